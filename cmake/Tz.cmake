@@ -1,0 +1,27 @@
+# tz_library(<name> DIR <dir> DEPS <libs...>)
+# A shared library made of <dir>/src/*.cpp with public headers in <dir>/include,
+# and, when tests are on, one GoogleTest program of <dir>/tests/*.cpp.
+function(tz_library name)
+  cmake_parse_arguments(T "" "DIR" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${T_DIR}/src/*.cpp)
+  add_library(${name} SHARED ${_src})
+  target_include_directories(${name} PUBLIC ${T_DIR}/include)
+  target_link_libraries(${name} PUBLIC ${T_DEPS})
+  tz_tests(${name}_tests DIR ${T_DIR}/tests DEPS ${name} ${T_TEST_DEPS})
+endfunction()
+
+# tz_tests(<name> DIR <dir> DEPS <libs...>): one test program of <dir>/*.cpp.
+function(tz_tests name)
+  cmake_parse_arguments(T "" "DIR" "DEPS" ${ARGN})
+  if(NOT TZ_BUILD_TESTS OR TZ_FUZZ)
+    return()
+  endif()
+  file(GLOB _tests CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
+  if(NOT _tests)
+    return()
+  endif()
+  add_executable(${name} ${_tests})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} tz_testmain GTest::gtest)
+  target_compile_definitions(${name} PRIVATE TZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,17 @@
+#include "tz/TzApp.h"
+
+CTzApp* TzGetApp() { return dynamic_cast<CTzApp*>(AfxGetApp()); }
+
+void TzLog(const std::string& text, int level) {
+    if (CTzApp* app = TzGetApp()) app->LogMsg(text, level);
+}
+
+bool TzIsOpt(uint32_t bits) {
+    CTzApp* app = TzGetApp();
+    return app && app->IsOpt(bits);
+}
+
+bool TzIsSupOpt(uint32_t bits) {
+    CTzApp* app = TzGetApp();
+    return app && app->IsSupOpt(bits);
+}

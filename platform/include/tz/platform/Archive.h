@@ -1,0 +1,162 @@
+// Binary archive in the framework's format: little-endian integers, length-
+// prefixed 8-bit texts, counts, string lists and tagged objects with class
+// records and back-references. Every length and count read from outside is
+// capped, and bytes are pulled in pieces, so a peer or a damaged file cannot
+// make the reader allocate without bound; malformed input raises
+// CArchiveException.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CObject;
+struct CRuntimeClass;
+
+class CArchiveException : public std::runtime_error {
+public:
+    enum Cause {
+        none,
+        generic,
+        readOnly,    // writing to an archive opened for loading
+        endOfFile,   // truncated input
+        writeOnly,   // reading from an archive opened for storing
+        badIndex,    // back-reference to an object or class never read
+        badClass,    // unknown class name, or not of the expected class
+        badSchema,   // stored schema differs from the class's schema
+        tooLarge,    // a length or count above the archive's limits
+    };
+    CArchiveException(Cause cause, const std::string& what) : std::runtime_error(what), m_cause(cause) {}
+    Cause m_cause;
+};
+
+// Where an archive's bytes come from or go to.
+class TzByteStream {
+public:
+    virtual ~TzByteStream() = default;
+    // Reads up to n bytes; fewer only at the end of the data.
+    virtual size_t Read(void* buf, size_t n) = 0;
+    virtual void Write(const void* buf, size_t n) = 0;
+    virtual void Flush() {}
+};
+
+// Bytes in memory.
+class TzMemoryStream : public TzByteStream {
+public:
+    TzMemoryStream() = default;
+    explicit TzMemoryStream(std::string bytes) : m_data(std::move(bytes)) {}
+    size_t Read(void* buf, size_t n) override;
+    void Write(const void* buf, size_t n) override;
+    const std::string& Data() const { return m_data; }
+    size_t Position() const { return m_pos; }
+
+private:
+    std::string m_data;
+    size_t m_pos = 0;
+};
+
+// A stdio file the caller opened (binary mode); not closed here.
+class TzFileStream : public TzByteStream {
+public:
+    explicit TzFileStream(std::FILE* f) : m_file(f) {}
+    size_t Read(void* buf, size_t n) override;
+    void Write(const void* buf, size_t n) override;
+    void Flush() override;
+
+private:
+    std::FILE* m_file;
+};
+
+class CArchive {
+public:
+    enum Mode { store = 0, load = 1 };
+
+    struct Limits {
+        size_t maxString = size_t(64) << 20;   // characters of one text
+        size_t maxCount = size_t(4) << 20;     // elements of one list
+        size_t maxObjects = size_t(4) << 20;   // tagged objects and classes of one archive
+    };
+
+    CArchive(TzByteStream& stream, Mode mode) : CArchive(stream, mode, Limits{}) {}
+    CArchive(TzByteStream& stream, Mode mode, Limits limits);
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsLoading() const { return m_mode == load; }
+    bool IsStoring() const { return m_mode == store; }
+    const Limits& GetLimits() const { return m_limits; }
+    void Flush();
+
+    // Raw bytes.
+    void Write(const void* buf, size_t n);
+    void Read(void* buf, size_t n);  // exactly n bytes or endOfFile
+
+    // Integers, little-endian.
+    void WriteU8(uint8_t v) { Write(&v, 1); }
+    void WriteU16(uint16_t v);
+    void WriteU32(uint32_t v);
+    uint8_t ReadU8();
+    uint16_t ReadU16();
+    uint32_t ReadU32();
+
+    CArchive& operator<<(uint8_t v) { WriteU8(v); return *this; }
+    CArchive& operator<<(uint16_t v) { WriteU16(v); return *this; }
+    CArchive& operator<<(uint32_t v) { WriteU32(v); return *this; }
+    CArchive& operator<<(int32_t v) { WriteU32(static_cast<uint32_t>(v)); return *this; }
+    CArchive& operator<<(const std::string& s) { WriteString(s); return *this; }
+    CArchive& operator>>(uint8_t& v) { v = ReadU8(); return *this; }
+    CArchive& operator>>(uint16_t& v) { v = ReadU16(); return *this; }
+    CArchive& operator>>(uint32_t& v) { v = ReadU32(); return *this; }
+    CArchive& operator>>(int32_t& v) { v = static_cast<int32_t>(ReadU32()); return *this; }
+    CArchive& operator>>(std::string& s) { s = ReadString(); return *this; }
+
+    // Texts: length prefix (byte; 0xFF + 16 bits; 0xFF 0xFFFF + 32 bits) and the
+    // characters. Reading also takes the wide-character marker (0xFF 0xFFFE) and
+    // turns its UTF-16 characters into 8-bit text.
+    void WriteString(const std::string& s);
+    std::string ReadString();
+
+    // Counts: 16 bits below 0xFFFF, else 0xFFFF and 32 bits.
+    void WriteCount(size_t n);
+    size_t ReadCount();
+
+    // String lists: a count, then each text. Reading appends.
+    void WriteStringList(const std::vector<std::string>& list);
+    void ReadStringList(std::vector<std::string>& list);
+
+    // Tagged objects. Null writes a null tag; an object already written writes
+    // its index; a new object writes its class (record or index) and then
+    // itself. ReadObject gives the caller a new object (or the one an earlier
+    // tag in this archive created, for a back-reference); it checks the class
+    // against `expected` (null: any class).
+    void WriteObject(const CObject* obj);
+    CObject* ReadObject(const CRuntimeClass* expected);
+
+    // Class records alone (used by WriteObject/ReadObject).
+    void WriteClass(const CRuntimeClass* cls);
+    const CRuntimeClass* ReadClass(const CRuntimeClass* expected, uint16_t* schemaOut = nullptr);
+
+private:
+    void CheckLoading() const;
+    void CheckStoring() const;
+    size_t ReadLength();
+    const CRuntimeClass* ClassFromTag(uint16_t wordTag, uint32_t tag, const CRuntimeClass* expected,
+                                      uint16_t* schemaOut);
+    uint32_t NextMapIndex();
+
+    TzByteStream& m_stream;
+    Mode m_mode;
+    Limits m_limits;
+    // Store side: pointer (object or class) -> index. Load side: index -> entry.
+    std::unordered_map<const void*, uint32_t> m_storeMap;
+    struct LoadEntry {
+        const CRuntimeClass* cls = nullptr;
+        CObject* obj = nullptr;
+    };
+    std::vector<LoadEntry> m_loadMap;
+    uint32_t m_mapCount = 1;
+};

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the program and starts it on the bundled
+# sample knowledge base.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+export CCACHE_DIR=${CCACHE_DIR:-$PWD/.cache/ccache}
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ -x build/bin/WinVLO ]; then
+  exec build/bin/WinVLO "$@"
+fi
+echo "Built the libraries and tests in build/; the program itself is not there yet."
