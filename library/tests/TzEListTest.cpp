@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TzArchiveBytes.h"
+#include "tz/TzEList.h"
+
+namespace {
+
+using Items = std::vector<std::pair<std::string, uint32_t>>;
+
+Items Contents(const CTzEList& list) {
+    Items items;
+    CTzEList::Position pos;
+    list.GetHeadPosition(pos);
+    while (pos) {
+        const CTzItem* item = list.GetNext(pos);
+        items.emplace_back(item->m_strKey, item->m_nValue);
+    }
+    return items;
+}
+
+const char* KeyOf(const CTzItem* item) { return item ? item->m_strKey.c_str() : "(null)"; }
+
+// a, c, e
+void FillAce(CTzEList& list) {
+    for (const char* k : {"e", "a", "c"}) list.AddKey(k, 0);
+}
+
+}  // namespace
+
+TEST(TzEList, CountingInsertKeepsOrderAndPrefersLowerCase) {
+    const struct {
+        std::vector<std::string> keys;
+        Items expected;
+    } cases[] = {
+        {{"Apple", "apple", "APPLE"}, {{"apple", 3}}},
+        {{"Apple", "APPLE"}, {{"Apple", 2}}},
+        {{"c", "a", "B", "b", "A"}, {{"a", 2}, {"b", 2}, {"c", 1}}},
+        {{"  pear\t", "pear"}, {{"pear", 2}}},
+        {{"Zed", "zed1", "_x"}, {{"_x", 1}, {"Zed", 1}, {"zed1", 1}}},
+    };
+    for (const auto& c : cases) {
+        CTzEList list;
+        for (const auto& k : c.keys) list.AddKey(k, 7);
+        EXPECT_EQ(Contents(list), c.expected) << c.keys.front();
+        EXPECT_TRUE(list.IsModified());
+    }
+}
+
+TEST(TzEList, CountingInsertKeepsTheFirstFlagAndIgnoresEmptyKeys) {
+    CTzEList list;
+    EXPECT_EQ(list.AddKey("   ", 1), nullptr);
+    EXPECT_EQ(list.AddKey("", 1), nullptr);
+    EXPECT_FALSE(list.IsModified());
+    EXPECT_EQ(list.GetCount(), 0u);
+
+    list.AddKey("Word", 3);
+    CTzItem* item = list.AddKey("word", 9);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_strKey, "word");
+    EXPECT_EQ(item->m_nValue, 2u);
+    EXPECT_EQ(item->m_cFlag, 3);
+}
+
+TEST(TzEList, OrderedInsertWithAndWithoutDuplicates) {
+    CTzEList dup;
+    dup.SetAllowDuplicates(true);
+    EXPECT_TRUE(dup.AddKeyValue("node", 5, 1));
+    EXPECT_TRUE(dup.AddKeyValue("node", 2, 1));
+    EXPECT_TRUE(dup.AddKeyValue("NODE", 5, 1));
+    EXPECT_TRUE(dup.AddKeyValue("Node", 9, 1));
+    EXPECT_TRUE(dup.AddKeyValue("alpha", 7, 1));
+    EXPECT_TRUE(dup.AddKeyValue("zeta", 1, 1));
+    EXPECT_EQ(Contents(dup), (Items{{"alpha", 7}, {"node", 2}, {"node", 5}, {"Node", 9}, {"zeta", 1}}));
+    EXPECT_EQ(KeyOf(dup.Lookup("NoDe")), std::string("node"));
+    EXPECT_EQ(dup.Lookup("NoDe")->m_nValue, 2u);
+
+    CTzEList single;
+    EXPECT_TRUE(single.AddKeyValue("node", 5));
+    EXPECT_FALSE(single.AddKeyValue("node", 2));
+    EXPECT_FALSE(single.AddKeyValue(" \t", 2));
+    EXPECT_EQ(Contents(single), (Items{{"node", 5}}));
+
+    EXPECT_TRUE(single.AddKeyNext("next", 0));  // value: number of items + 1
+    EXPECT_EQ(single.Lookup("next")->m_nValue, 2u);
+}
+
+TEST(TzEList, SearchesAndRemovals) {
+    // On the list a, c, e: what FindKey, FindNearest and RemoveKey give and
+    // where their position points.
+    const struct {
+        const char* key;
+        const char* findKey;   // FindKey's result
+        const char* nearest;   // FindNearest's result
+        const char* position;  // the item at the position afterwards
+    } cases[] = {
+        {"A", "a", "a", "c"},
+        {"c", "c", "c", "e"},
+        {"E", "e", "e", "(null)"},
+        {"b", "(null)", "c", "c"},
+        {"d", "(null)", "e", "e"},
+        {"0", "(null)", "a", "a"},
+        {"z", "(null)", "e", "e"},
+    };
+    for (const auto& c : cases) {
+        CTzEList list;
+        FillAce(list);
+        CTzEList::Position pos;
+        EXPECT_STREQ(KeyOf(list.FindKey(c.key, pos)), c.findKey) << c.key;
+        EXPECT_STREQ(KeyOf(pos ? list.GetNext(pos) : nullptr), c.position) << c.key;
+        EXPECT_STREQ(KeyOf(list.FindNearest(c.key, pos)), c.nearest) << c.key;
+
+        list.SetModified(false);
+        const bool present = std::string(c.findKey) != "(null)";
+        CTzItem* left = list.RemoveKey(c.key, pos);
+        EXPECT_EQ(left == nullptr, present) << c.key;
+        EXPECT_EQ(list.GetCount(), present ? 2u : 3u) << c.key;
+        EXPECT_EQ(list.IsModified(), present) << c.key;
+        if (present) {
+            EXPECT_STREQ(KeyOf(pos ? list.GetNext(pos) : nullptr), c.position) << c.key;
+        } else {
+            EXPECT_STREQ(KeyOf(left), c.nearest) << c.key;
+        }
+    }
+
+    CTzEList empty;
+    CTzEList::Position pos;
+    EXPECT_EQ(empty.FindKey("a", pos), nullptr);
+    EXPECT_FALSE(pos);
+    EXPECT_EQ(empty.FindNearest("a", pos), nullptr);
+    EXPECT_EQ(empty.RemoveKey("a", pos), nullptr);
+    EXPECT_FALSE(empty.IsModified());
+    EXPECT_EQ(empty.GetNext(pos), nullptr);
+}
+
+TEST(TzEList, WalkingWithPositions) {
+    CTzEList list;
+    FillAce(list);
+    CTzEList::Position pos;  // none: starts at the first item
+    EXPECT_STREQ(KeyOf(list.GetNext(pos)), "a");
+    EXPECT_STREQ(KeyOf(list.GetNext(pos)), "c");
+    // The position stands at e. Items added or removed elsewhere leave it
+    // valid; one added in front of it is not met.
+    list.AddKey("d", 0);
+    list.AddKey("b", 0);
+    list.AddKey("f", 0);
+    CTzEList::Position other;
+    list.RemoveKey("a", other);
+    EXPECT_STREQ(KeyOf(list.GetNext(pos)), "e");
+    EXPECT_STREQ(KeyOf(list.GetNext(pos)), "f");
+    EXPECT_FALSE(pos);
+
+    CTzEList::Position head = list.GetHeadPosition(pos);
+    EXPECT_TRUE(head);
+    EXPECT_STREQ(KeyOf(list.GetNext(head)), "b");
+
+    list.RemoveAll();
+    EXPECT_EQ(list.GetCount(), 0u);
+    EXPECT_FALSE(list.GetHeadPosition(pos));
+}
+
+TEST(TzEList, OptionsSetClearAndTest) {
+    CTzEList list;
+    EXPECT_EQ(list.SetOptions(0, 0x5), 1);
+    EXPECT_EQ(list.SetOptions(0x1, 0x8), 1);
+    EXPECT_FALSE(list.TestOptions(0x1));
+    EXPECT_TRUE(list.TestOptions(0x6));
+    EXPECT_TRUE(list.TestOptions(0x8));
+}
+
+TEST(TzEList, ArchiveBytes) {
+    CTzEList empty;
+    EXPECT_EQ(TzStoreBytes(empty), std::string(8, '\0'));
+
+    CTzEList list;
+    list.SetAllowDuplicates(true);
+    list.AddKeyValue("b", 2, 1);
+    list.AddKeyValue("B", 0x01020304, 0);
+    list.AddKeyValue("a", 7, 0x30);
+    const std::string bytes = TzStoreBytes(list);
+    EXPECT_EQ(bytes, TzBytes({0x01, 0, 0, 0, 0x03, 0, 0, 0,              //
+                              0x07, 0, 0, 0, 0x30, 0x01, 'a',            //
+                              0x02, 0, 0, 0, 0x01, 0x01, 'b',            //
+                              0x04, 0x03, 0x02, 0x01, 0x00, 0x01, 'B'}));
+
+    CTzEList in;
+    EXPECT_EQ(TzLoadBytes(in, bytes), bytes.size());
+    EXPECT_EQ(Contents(in), Contents(list));
+    EXPECT_FALSE(in.IsModified());
+    EXPECT_EQ(in.Lookup("A")->m_cFlag, 0x30);
+    EXPECT_EQ(TzStoreBytes(in), bytes);
+
+    // Loading an empty list adds nothing and keeps the flags.
+    in.SetModified(true);
+    EXPECT_EQ(TzLoadBytes(in, std::string(8, '\0')), 8u);
+    EXPECT_EQ(in.GetCount(), 3u);
+    EXPECT_TRUE(in.IsModified());
+}
+
+TEST(TzEList, LoadingAppendsAndKeepsKeyOrder) {
+    CTzEList list;
+    list.AddKey("m", 0);
+    // A stored list of z, b (out of order) loaded behind m.
+    TzLoadBytes(list, TzBytes({0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0, 1, 'z', 2, 0, 0, 0, 0, 1, 'b'}));
+    EXPECT_EQ(Contents(list), (Items{{"b", 2}, {"m", 1}, {"z", 1}}));
+    EXPECT_NE(list.Lookup("B"), nullptr);
+    EXPECT_NE(list.Lookup("Z"), nullptr);
+}
+
+TEST(TzEList, BadArchiveInput) {
+    // A count beyond the archive's limit is refused before anything is read.
+    CArchive::Limits limits;
+    limits.maxCount = 1000;
+    CTzEList list;
+    try {
+        TzLoadBytes(list, TzBytes({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}), limits);
+        FAIL() << "no exception";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::tooLarge);
+    }
+    EXPECT_EQ(list.GetCount(), 0u);
+
+    // Truncated: the items read in full stay.
+    CTzEList src;
+    for (const char* k : {"one", "two", "three"}) src.AddKey(k, 0);
+    const std::string bytes = TzStoreBytes(src);
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        CTzEList in;
+        EXPECT_THROW(TzLoadBytes(in, bytes.substr(0, n)), CArchiveException) << "cut at " << n;
+        EXPECT_LT(in.GetCount(), 3u);
+    }
+    CTzEList partial;
+    EXPECT_THROW(TzLoadBytes(partial, bytes.substr(0, bytes.size() - 1)), CArchiveException);
+    EXPECT_EQ(Contents(partial), (Items{{"one", 1}, {"three", 1}}));
+}
+
+TEST(TzEList, ManyKeysStayOrderedAndFindable) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 20000; ++i) keys.push_back("Key" + std::to_string(i));
+    std::mt19937 rng(7);
+    std::shuffle(keys.begin(), keys.end(), rng);
+    CTzEList list;
+    for (const auto& k : keys) list.AddKey(k, 0);
+    for (const auto& k : keys) list.AddKey(k, 0);
+    ASSERT_EQ(list.GetCount(), keys.size());
+    const Items items = Contents(list);
+    EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return TzKeyCompare(a.first, b.first) < 0;
+    }));
+    for (const auto& [key, value] : items) EXPECT_EQ(value, 2u);
+    for (size_t i = 0; i < keys.size(); i += 997) EXPECT_NE(list.Lookup(keys[i]), nullptr);
+}
+
+TEST(TzStatPak, Counters) {
+    CTzStatPak stats;
+    EXPECT_TRUE(stats.AddKey("Topics"));
+    stats.AddCount("topics", 4);
+    EXPECT_FALSE(stats.AddKey("TOPICS"));  // present: keeps its counter
+    EXPECT_EQ(stats.GetCount("Topics"), 4u);
+
+    stats.SetModified(false);
+    stats.AddCount("Nodes", 3);
+    EXPECT_EQ(stats.GetCount("Nodes"), 0u);
+    EXPECT_EQ(stats.GetCount(), 1u);
+    EXPECT_FALSE(stats.IsModified());
+}
+
+TEST(TzSort, SortsOnAKeyPartWithoutRegardToCaseAndKeepsEqualOrder) {
+    const struct {
+        int start, length;
+        std::vector<std::string> in, out;
+    } cases[] = {
+        {2, 3, {"xxBBB", "yyAAA"}, {"yyAAA", "xxBBB"}},
+        {0, 0, {"beta", "Alpha", "alpha", "ALPHA"}, {"Alpha", "alpha", "ALPHA", "beta"}},
+        {1, 1, {"zb", "ya", "xB", "wA"}, {"ya", "wA", "zb", "xB"}},
+        {5, 2, {"abcdefg", "ab", "abcdeaa"}, {"ab", "abcdeaa", "abcdefg"}},
+        {0, 0, {"only"}, {"only"}},
+    };
+    for (const auto& c : cases) {
+        CTzSort sort;
+        sort.m_List = c.in;
+        sort.Sort(c.start, c.length);
+        EXPECT_EQ(sort.m_List, c.out) << c.in.front();
+    }
+}
