@@ -1,0 +1,122 @@
+// The framework thread: a thread of its own with a message queue. It is
+// created (usually suspended), resumed, runs InitInstance, then handles its
+// posted messages one by one in OnThreadMessage until it gets WM_QUIT, and
+// ends with ExitInstance, whose result is the thread's exit code.
+//
+// Suspending takes effect at the thread's next message (or before
+// InitInstance when it was created suspended), never in the middle of the
+// thread's work. Priorities are recorded; the native thread's nice value
+// follows them as far as the process may change it.
+//
+// Lifetime: with the auto-delete flag set (the default) the object deletes
+// itself on its own thread when the thread ends; otherwise its owner deletes
+// it once the thread has ended (WaitForEnd).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "tz/platform/MessageQueue.h"
+#include "tz/platform/MessageTarget.h"
+#include "tz/platform/Object.h"
+
+// The exit code of a thread that still runs.
+inline constexpr uint32_t STILL_ACTIVE = 259;
+
+inline constexpr int THREAD_PRIORITY_LOWEST = -2;
+inline constexpr int THREAD_PRIORITY_BELOW_NORMAL = -1;
+inline constexpr int THREAD_PRIORITY_NORMAL = 0;
+inline constexpr int THREAD_PRIORITY_ABOVE_NORMAL = 1;
+inline constexpr int THREAD_PRIORITY_HIGHEST = 2;
+
+// The result of SuspendThread and ResumeThread when there is no thread.
+inline constexpr unsigned TZ_THREAD_FAILED = 0xFFFFFFFFu;
+
+// A process-wide number for the calling thread, framework thread or not;
+// never 0 and never reused.
+unsigned TzGetCurrentThreadId();
+
+class CTzThread : public CObject, public TzMessageTarget {
+    TZ_DECLARE_DYNCREATE(CTzThread)
+
+public:
+    CTzThread();
+    // Deleting the object of a thread that still runs waits for it to end
+    // (a thread that was never resumed is let go without running).
+    ~CTzThread() override;
+    CTzThread(const CTzThread&) = delete;
+    CTzThread& operator=(const CTzThread&) = delete;
+
+    // Starts the thread, suspended when asked; false when it already has
+    // one or the system cannot start one.
+    bool CreateThread(bool suspended = false, int priority = THREAD_PRIORITY_NORMAL);
+
+    // Both return the suspend count before the call (TZ_THREAD_FAILED with
+    // no thread). The thread runs while the count is 0.
+    unsigned SuspendThread();
+    unsigned ResumeThread();
+
+    // Queues a message for the thread; false when it has no thread or its
+    // thread has ended. Safe from any thread.
+    bool PostThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam);
+    bool PostMessage(unsigned message, TzWParam wParam, TzLParam lParam) override {
+        return PostThreadMessage(message, wParam, lParam);
+    }
+    // Ends the thread's message loop after the messages queued before it.
+    bool PostQuitMessage(int exitCode) { return PostThreadMessage(WM_QUIT, static_cast<TzWParam>(exitCode), 0); }
+
+    // STILL_ACTIVE while the thread runs, then its exit code; false when
+    // the object has no thread.
+    bool GetExitCode(uint32_t& code) const;
+    bool IsRunning() const;
+    // True once the thread has ended; false on time-out, with no thread, or
+    // when the thread would wait for itself. TZ_INFINITE waits for ever.
+    bool WaitForEnd(unsigned timeoutMs) const;
+
+    bool SetThreadPriority(int priority);
+    int GetThreadPriority() const;
+
+    void SetAutoDelete(bool autoDelete);
+    bool IsAutoDelete() const;
+    // Hands the object to its thread, which deletes it when it ends. False
+    // when the thread has already ended (or never existed): the caller
+    // deletes the object then.
+    bool DeleteWhenEnded();
+
+    unsigned GetThreadId() const { return m_nThreadID; }
+    std::size_t QueuedMessages() const { return m_queue.Size(); }
+
+    // The framework thread object running the caller; null on other threads.
+    static CTzThread* Current();
+
+protected:
+    // First thing on the new thread; false ends the thread at once (after
+    // ExitInstance).
+    virtual bool InitInstance() { return true; }
+    // Last thing on the thread, its end-of-thread step; the result is the
+    // exit code (by default the code that came with WM_QUIT).
+    virtual int ExitInstance() { return m_quitCode; }
+    // One posted message; messages nobody handles are dropped.
+    virtual void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam);
+
+private:
+    struct State;
+    static void ThreadMain(CTzThread* self, std::shared_ptr<State> state);
+    int Run();
+    bool PassGate();  // waits while suspended; false when the object is going away
+    void Finish(const std::shared_ptr<State>& state, int exitCode);
+    void ApplyPriority() const;
+
+    std::shared_ptr<State> m_state;
+    std::thread m_thread;
+    TzMessageQueue m_queue;
+    unsigned m_nThreadID = 0;
+    int m_quitCode = 0;
+};
+
+// Creates a framework thread object of a run-time class derived from
+// CTzThread and starts its thread (suspended when asked). Null when the class
+// is no thread class or the thread cannot be started.
+CTzThread* TzBeginThread(const CRuntimeClass* cls, int priority = THREAD_PRIORITY_NORMAL, bool suspended = false);

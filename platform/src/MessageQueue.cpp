@@ -1,0 +1,43 @@
+#include "tz/platform/MessageQueue.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "tz/platform/Mutex.h"
+
+void TzMessageQueue::Post(const TzMessage& msg) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_items.push_back(msg);
+    }
+    m_posted.notify_one();
+}
+
+std::optional<TzMessage> TzMessageQueue::Take(unsigned timeoutMs) {
+    std::unique_lock lock(m_mutex);
+    auto ready = [this] { return !m_items.empty(); };
+    if (timeoutMs == TZ_INFINITE)
+        m_posted.wait(lock, ready);
+    else if (!m_posted.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
+        return std::nullopt;
+    TzMessage msg = m_items.front();
+    m_items.pop_front();
+    return msg;
+}
+
+std::deque<TzMessage> TzMessageQueue::TakeAll() {
+    std::lock_guard lock(m_mutex);
+    std::deque<TzMessage> all;
+    all.swap(m_items);
+    return all;
+}
+
+void TzMessageQueue::Forget(const TzMessageHandler* target) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_items, [target](const TzMessage& m) { return m.target == target; });
+}
+
+std::size_t TzMessageQueue::Size() const {
+    std::lock_guard lock(m_mutex);
+    return m_items.size();
+}
