@@ -1,0 +1,350 @@
+#include "tz/platform/File.h"
+
+#include "tz/platform/PathMap.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int64_t kWriterByte = TzFile::kReservedOffset;
+constexpr int64_t kDenyWriteByte = TzFile::kReservedOffset + 1;
+
+std::string ErrnoText(const char* operation, const std::string& path, int code) {
+    return std::string(operation) + " '" + path + "': " + std::strerror(code);
+}
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+struct flock Range(short type, int64_t offset, int64_t length) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = length;
+    return fl;
+}
+
+bool OfdLock(int fd, short type, int64_t offset, int64_t length) {
+    struct flock fl = Range(type, offset, length);
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// True when a description other than fd's holds a lock on the byte.
+bool HeldElsewhere(int fd, int64_t byte) {
+    struct flock fl = Range(F_WRLCK, byte, 1);
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;
+    return fl.l_type != F_UNLCK;
+}
+
+// Writes all n bytes, at offset when it is not negative, else at the position.
+bool WriteFully(int fd, const char* data, size_t n, int64_t offset = -1) {
+    while (n > 0) {
+        ssize_t w = offset >= 0 ? ::pwrite(fd, data, n, offset) : ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += w;
+        n -= size_t(w);
+        if (offset >= 0) offset += w;
+    }
+    return true;
+}
+
+bool ReadFully(int fd, std::string& out) {
+    out.clear();
+    char buffer[65536];
+    int64_t offset = 0;
+    for (;;) {
+        ssize_t r = ::pread(fd, buffer, sizeof buffer, offset);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) return true;
+        out.append(buffer, size_t(r));
+        offset += r;
+    }
+}
+
+// Content replaced in place: write at 0, cut to length, sync.
+bool ReplaceContent(int fd, const std::string& bytes) {
+    return WriteFully(fd, bytes.data(), bytes.size(), 0) && ::ftruncate(fd, off_t(bytes.size())) == 0 &&
+           ::fsync(fd) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SyncFolder(const std::string& path) {
+    int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A new file in the folder of path, holding bytes, synced; its name in *temp
+// and its descriptor returned open (-1 on failure, nothing left behind).
+int WriteTempSibling(const std::string& path, const std::string& bytes, mode_t mode, std::string* temp,
+                     std::string* error) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    std::string tmpl = FolderOf(path) + "/." + name + ".tmpXXXXXX";
+    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, ErrnoText("create", tmpl, errno));
+        return -1;
+    }
+    if (::fchmod(fd, mode) != 0 || !WriteFully(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
+        int code = errno;
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        SetError(error, ErrnoText("write", tmpl, code));
+        return -1;
+    }
+    *temp = tmpl;
+    return fd;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool RenameOver(const std::string& from, const std::string& to, std::string* error) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        SetError(error, ErrnoText("rename", to, errno));
+        ::unlink(from.c_str());
+        return false;
+    }
+    if (!SyncFolder(to)) {
+        SetError(error, ErrnoText("sync folder of", to, errno));
+        return false;
+    }
+    return true;
+}
+
+bool RemoveJournal(const std::string& journal) {
+    return ::unlink(journal.c_str()) == 0 && SyncFolder(journal);
+}
+
+}  // namespace
+
+namespace tz {
+
+bool SaveFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
+    std::string native = NativePath(path);
+    if (native.empty()) {
+        SetError(error, "save '" + path + "': the drive is not mapped");
+        return false;
+    }
+    std::string temp;
+    int fd = WriteTempSibling(native, bytes, ModeOf(native), &temp, error);
+    if (fd < 0) return false;
+    ::close(fd);
+    return RenameOver(temp, native, error);
+}
+
+std::string RewriteJournalPath(const std::string& native) { return native + ".tzjournal"; }
+
+TzRecovery RecoverRewrite(const std::string& path, std::string* error) {
+    std::string native = NativePath(path);
+    std::string journal = RewriteJournalPath(native);
+    if (native.empty() || ::access(journal.c_str(), F_OK) != 0) return TzRecovery::nothing;
+    int jfd = ::open(journal.c_str(), O_RDWR | O_CLOEXEC);
+    if (jfd < 0) {
+        SetError(error, ErrnoText("open", journal, errno));
+        return errno == ENOENT ? TzRecovery::nothing : TzRecovery::failed;
+    }
+    TzRecovery result = TzRecovery::nothing;
+    struct stat byName, byFd;
+    // A held lock means the rewrite is still running; a journal that vanished
+    // or was replaced meanwhile belongs to a rewrite that has finished.
+    if (OfdLock(jfd, F_WRLCK, 0, 0) && ::fstat(jfd, &byFd) == 0 && ::stat(journal.c_str(), &byName) == 0 &&
+        byFd.st_ino == byName.st_ino && byFd.st_dev == byName.st_dev) {
+        std::string old;
+        int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0 && ReadFully(jfd, old) && ReplaceContent(fd, old) && RemoveJournal(journal)) {
+            result = TzRecovery::restored;
+        } else {
+            SetError(error, ErrnoText("restore", native, errno));
+            result = TzRecovery::failed;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    ::close(jfd);
+    return result;
+}
+
+}  // namespace tz
+
+TzFile::~TzFile() { Close(); }
+
+bool TzFile::Fail(const char* operation, int code) {
+    return FailText(code, ErrnoText(operation, m_path, code));
+}
+
+bool TzFile::FailText(int code, const std::string& text) {
+    m_error = code;
+    m_errorText = text;
+    return false;
+}
+
+bool TzFile::Open(const std::string& path, unsigned flags) {
+    Close();
+    m_error = 0;
+    m_errorText.clear();
+    m_path = tz::NativePath(path);
+    if (m_path.empty()) return FailText(ENOENT, "open '" + path + "': the drive is not mapped");
+    tz::RecoverRewrite(m_path);
+    const bool create = flags & modeCreate;
+    m_writable = create || (flags & modeReadWrite);
+    // Never O_TRUNC: a file whose writers are denied must not be emptied
+    // before the share check has passed.
+    int oflags = (m_writable ? O_RDWR : O_RDONLY) | (create ? O_CREAT : 0) | O_CLOEXEC;
+    m_fd = ::open(m_path.c_str(), oflags, 0666);
+    if (m_fd < 0) return Fail("open", errno);
+    bool ok = RegisterShare(flags);
+    if (ok && create && ::ftruncate(m_fd, 0) != 0) ok = Fail("truncate", errno);
+    if (!ok) {
+        int code = m_error;
+        std::string text = m_errorText;
+        Close();
+        return FailText(code, text);
+    }
+    return true;
+}
+
+bool TzFile::RegisterShare(unsigned flags) {
+    const bool deny = flags & shareDenyWrite;
+    if (m_writable && !OfdLock(m_fd, F_RDLCK, kWriterByte, 1)) return Fail("lock", errno);
+    if (deny && !OfdLock(m_fd, F_RDLCK, kDenyWriteByte, 1)) return Fail("lock", errno);
+    if (m_writable && HeldElsewhere(m_fd, kDenyWriteByte))
+        return FailText(EBUSY, "open '" + m_path + "': another holder denies writing to the file");
+    if (deny && HeldElsewhere(m_fd, kWriterByte))
+        return FailText(EBUSY, "open '" + m_path + "': the file is open for writing elsewhere");
+    return true;
+}
+
+void TzFile::Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_writable = false;
+}
+
+int64_t TzFile::Read(void* buffer, size_t n) {
+    if (m_fd < 0) return FailText(EBADF, "read: no file is open"), -1;
+    for (;;) {
+        ssize_t r = ::read(m_fd, buffer, n);
+        if (r >= 0) return r;
+        if (errno != EINTR) return Fail("read", errno), -1;
+    }
+}
+
+bool TzFile::ReadAll(std::string& bytes) {
+    if (m_fd < 0) return FailText(EBADF, "read: no file is open");
+    return ReadFully(m_fd, bytes) || Fail("read", errno);
+}
+
+bool TzFile::WriteAll(const std::string& bytes) {
+    if (m_fd < 0) return FailText(EBADF, "write: no file is open");
+    return WriteFully(m_fd, bytes.data(), bytes.size()) || Fail("write", errno);
+}
+
+bool TzFile::Truncate(int64_t length) {
+    if (m_fd < 0) return FailText(EBADF, "truncate: no file is open");
+    return ::ftruncate(m_fd, off_t(length)) == 0 || Fail("truncate", errno);
+}
+
+int64_t TzFile::Seek(int64_t offset, Whence whence) {
+    if (m_fd < 0) return FailText(EBADF, "seek: no file is open"), -1;
+    static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    off_t pos = ::lseek(m_fd, off_t(offset), kWhence[whence]);
+    if (pos < 0) return Fail("seek", errno), -1;
+    return pos;
+}
+
+int64_t TzFile::Size() {
+    if (m_fd < 0) return FailText(EBADF, "size: no file is open"), -1;
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0) return Fail("stat", errno), -1;
+    return st.st_size;
+}
+
+bool TzFile::Sync() {
+    if (m_fd < 0) return FailText(EBADF, "sync: no file is open");
+    return ::fsync(m_fd) == 0 || Fail("sync", errno);
+}
+
+bool TzFile::LockRange(int64_t offset, int64_t length, unsigned retries, unsigned retryDelayMs) {
+    if (m_fd < 0) return FailText(EBADF, "lock: no file is open");
+    if (offset < 0 || length <= 0 || offset > kReservedOffset - length)
+        return FailText(EINVAL, "lock '" + m_path + "': the byte range is out of bounds");
+    for (unsigned attempt = 0;; ++attempt) {
+        if (OfdLock(m_fd, F_WRLCK, offset, length)) return true;
+        int code = errno;
+        if ((code != EAGAIN && code != EACCES) || attempt >= retries) return Fail("lock", code);
+        std::this_thread::sleep_for(std::chrono::milliseconds(retryDelayMs));
+    }
+}
+
+bool TzFile::UnlockRange(int64_t offset, int64_t length) {
+    if (m_fd < 0) return FailText(EBADF, "unlock: no file is open");
+    if (offset < 0 || length <= 0 || offset > kReservedOffset - length)
+        return FailText(EINVAL, "unlock '" + m_path + "': the byte range is out of bounds");
+    return OfdLock(m_fd, F_UNLCK, offset, length) || Fail("unlock", errno);
+}
+
+bool TzFile::RestoreAfterFailedWrite(const std::string& old) {
+    return ReplaceContent(m_fd, old) && RemoveJournal(tz::RewriteJournalPath(m_path));
+}
+
+bool TzFile::Rewrite(const std::string& bytes) {
+    if (m_fd < 0) return FailText(EBADF, "rewrite: no file is open");
+    if (!m_writable) return FailText(EBADF, "rewrite '" + m_path + "': the file is open for reading only");
+    std::string error;
+    if (tz::RecoverRewrite(m_path, &error) == tz::TzRecovery::failed) return FailText(EIO, error);
+    std::string old;
+    if (!ReadFully(m_fd, old)) return Fail("read", errno);
+
+    const std::string journal = tz::RewriteJournalPath(m_path);
+    if (::access(journal.c_str(), F_OK) == 0)
+        return FailText(EBUSY, "rewrite '" + m_path + "': another rewrite of the file is running");
+    std::string temp;
+    int jfd = WriteTempSibling(journal, old, 0600, &temp, &error);
+    if (jfd < 0) return FailText(EIO, "rewrite: " + error);
+    if (!OfdLock(jfd, F_WRLCK, 0, 0) || !RenameOver(temp, journal, &error)) {
+        int code = errno;
+        ::close(jfd);
+        ::unlink(temp.c_str());
+        ::unlink(journal.c_str());  // ours when the rename went through but the folder sync failed
+        return FailText(code, "rewrite: " + (error.empty() ? ErrnoText("lock", temp, code) : error));
+    }
+
+    bool ok = ReplaceContent(m_fd, bytes);
+    if (!ok) {
+        Fail("rewrite", errno);
+        RestoreAfterFailedWrite(old);  // else the journal stays for recovery
+    } else if (!RemoveJournal(journal)) {
+        // The journal would put the old bytes back at the next open, so the
+        // rewrite cannot count as done.
+        ok = Fail("remove journal of", errno);
+    }
+    ::close(jfd);
+    if (ok) ::lseek(m_fd, off_t(bytes.size()), SEEK_SET);
+    return ok;
+}

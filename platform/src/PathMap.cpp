@@ -1,0 +1,212 @@
+#include "tz/platform/PathMap.h"
+
+#include "tz/platform/Profile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <dirent.h>
+#include <mutex>
+#include <pwd.h>
+#include <shared_mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tz {
+namespace {
+
+struct DriveTable {
+    std::shared_mutex mutex;
+    std::array<std::string, 26> folders;
+};
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/";
+}
+
+// A folder without trailing slashes ("/" stays "/").
+std::string TrimFolder(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+DriveTable& Drives() {
+    static DriveTable* table = [] {
+        auto* t = new DriveTable;
+        t->folders['C' - 'A'] = TrimFolder(HomeFolder());
+        return t;
+    }();
+    return *table;
+}
+
+int DriveIndex(char letter) {
+    char up = (letter >= 'a' && letter <= 'z') ? char(letter - 'a' + 'A') : letter;
+    return (up >= 'A' && up <= 'Z') ? up - 'A' : -1;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool SameNoCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size(); ++i)
+        if (b[i] == '\0' || Lower(a[i]) != Lower(b[i])) return false;
+    return b[i] == '\0';
+}
+
+// The entry of folder dir whose name equals name without regard to case; the
+// first in name order, so the choice does not depend on the listing order.
+std::string MatchEntry(const std::string& dir, const std::string& name) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    std::string best;
+    while (const dirent* e = ::readdir(d)) {
+        if (SameNoCase(name, e->d_name) && (best.empty() || best > e->d_name)) best = e->d_name;
+    }
+    ::closedir(d);
+    return best;
+}
+
+std::vector<std::string> SplitComponents(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string Join(const std::string& prefix, const std::string& name) {
+    if (prefix.empty()) return name;
+    return prefix.back() == '/' ? prefix + name : prefix + '/' + name;
+}
+
+// Matches the components of a native path that do not exist as written.
+std::string ResolveCase(const std::string& path) {
+    if (path.empty() || Exists(path)) return path;
+    const bool absolute = path.front() == '/';
+    const bool trailing = path.size() > 1 && path.back() == '/';
+    std::vector<std::string> parts = SplitComponents(path);
+    std::string out = absolute ? "/" : "";
+    bool resolving = true;
+    for (const std::string& part : parts) {
+        std::string next = Join(out, part);
+        if (resolving && part != "." && part != ".." && !Exists(next)) {
+            std::string match = MatchEntry(out, part);
+            if (match.empty())
+                resolving = false;
+            else
+                next = Join(out, match);
+        }
+        out = std::move(next);
+    }
+    if (trailing && out.back() != '/') out += '/';
+    return out;
+}
+
+std::string Slashes(std::string text, char from, char to) {
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
+}
+
+// The components of a drive path with "." and ".." taken out by name, as the
+// original platform does; ".." stops at the drive's root.
+std::string NormalizeDriveTail(const std::string& rest) {
+    std::vector<std::string> kept;
+    for (std::string& part : SplitComponents(Slashes(rest, '\\', '/'))) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!kept.empty()) kept.pop_back();
+            continue;
+        }
+        kept.push_back(std::move(part));
+    }
+    std::string tail;
+    for (const std::string& part : kept) tail = Join(tail, part);
+    const bool trailing = !rest.empty() && (rest.back() == '\\' || rest.back() == '/');
+    if (trailing && !tail.empty()) tail += '/';
+    return tail;
+}
+
+// The native form of "X:" + rest; empty for an unmapped drive.
+std::string OnDrive(char letter, const std::string& rest) {
+    std::string folder = DriveMapping(letter);
+    if (folder.empty()) return {};
+    std::string tail = NormalizeDriveTail(rest);
+    if (tail.empty()) return folder;
+    return Join(folder, tail);
+}
+
+}  // namespace
+
+std::string NativePath(const std::string& path) {
+    if (path.empty()) return {};
+    if (path[0] == '/') return ResolveCase(path);
+    if (path.size() >= 2 && path[1] == ':' && DriveIndex(path[0]) >= 0)
+        return ResolveCase(OnDrive(path[0], path.substr(2)));
+    if (path[0] == '\\') {
+        if (path.size() >= 2 && (path[1] == '\\' || path[1] == '/')) return {};
+        return ResolveCase(OnDrive('C', path));
+    }
+    return ResolveCase(Slashes(path, '\\', '/'));
+}
+
+std::string DrivePath(const std::string& native) {
+    if (native.empty() || native[0] != '/') return native;
+    DriveTable& table = Drives();
+    std::shared_lock lock(table.mutex);
+    int bestIndex = -1;
+    size_t bestLength = 0;
+    for (int i = 0; i < 26; ++i) {
+        const std::string& f = table.folders[i];
+        if (f.empty() || (bestIndex >= 0 && f.size() <= bestLength)) continue;
+        bool covers = f == "/" || (native.compare(0, f.size(), f) == 0 &&
+                                   (native.size() == f.size() || native[f.size()] == '/'));
+        if (covers) {
+            bestIndex = i;
+            bestLength = f.size();
+        }
+    }
+    if (bestIndex < 0) return native;
+    std::string rest = native.substr(bestLength == 1 ? 0 : bestLength);
+    std::string out(1, char('A' + bestIndex));
+    out += ':';
+    out += Slashes(rest.empty() ? "/" : rest, '/', '\\');
+    return out;
+}
+
+bool SetDriveMapping(char letter, const std::string& folder) {
+    int index = DriveIndex(letter);
+    if (index < 0 || (!folder.empty() && folder[0] != '/')) return false;
+    DriveTable& table = Drives();
+    std::unique_lock lock(table.mutex);
+    table.folders[index] = TrimFolder(folder);
+    return true;
+}
+
+std::string DriveMapping(char letter) {
+    int index = DriveIndex(letter);
+    if (index < 0) return {};
+    DriveTable& table = Drives();
+    std::shared_lock lock(table.mutex);
+    return table.folders[index];
+}
+
+void LoadDriveMappings(const TzIniProfile& profile) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::string folder = profile.GetString("Drives", std::string(1, letter), "");
+        if (!folder.empty()) SetDriveMapping(letter, folder);
+    }
+}
+
+}  // namespace tz

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include "tz/platform/File.h"
+#include "tz/platform/PathMap.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Files may not grow past limit bytes while this lives; a write beyond fails
+// with EFBIG (SIGXFSZ ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = m_old;
+        lim.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old;
+    sighandler_t m_oldHandler;
+};
+
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = std::string(std::getenv("HOME")) + "/files-XXXXXX";
+        dir = mkdtemp(tmpl.data());
+        path = dir + "/Title.htx";
+        Put(path, "old line\r\n");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Names in the folder besides the topic file.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path() != path) names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    std::string dir, path;
+};
+
+}  // namespace
+
+TEST_F(FileTest, ShareModesFollowWritersAndDeniers) {
+    constexpr unsigned R = TzFile::modeRead, RW = TzFile::modeReadWrite, D = TzFile::shareDenyWrite;
+    struct Case {
+        unsigned first, second;
+        bool secondOpens;
+    } cases[] = {
+        {RW | D, RW | D, false}, {RW | D, RW, false}, {RW | D, R, true},  {RW | D, R | D, false},
+        {R | D, R | D, true},    {R | D, RW, false},  {RW, RW, true},     {RW, R | D, false},
+        {RW, TzFile::modeCreate | D, false},
+    };
+    for (const Case& c : cases) {
+        TzFile first, second;
+        ASSERT_TRUE(first.Open(path, c.first)) << first.ErrorText();
+        EXPECT_EQ(second.Open(path, c.second), c.secondOpens) << c.first << "/" << c.second;
+        if (!c.secondOpens) {
+            EXPECT_EQ(second.Error(), EBUSY);
+        }
+        first.Close();
+        EXPECT_TRUE(second.Open(path, c.second)) << "after close: " << second.ErrorText();
+    }
+}
+
+TEST_F(FileTest, RefusedCreateLeavesTheHeldFileIntact) {
+    TzFile holder, other;
+    ASSERT_TRUE(holder.Open(path, TzFile::modeReadWrite | TzFile::shareDenyWrite));
+    EXPECT_FALSE(other.Open(path, TzFile::modeCreate | TzFile::shareDenyWrite));
+    EXPECT_EQ(Slurp(path), "old line\r\n");
+    std::string bytes;
+    ASSERT_TRUE(other.Open(path, TzFile::modeRead));
+    ASSERT_TRUE(other.ReadAll(bytes));
+    EXPECT_EQ(bytes, "old line\r\n");
+}
+
+TEST_F(FileTest, ShareLockHoldsAcrossProcesses) {
+    TzFile holder;
+    ASSERT_TRUE(holder.Open(path, TzFile::modeReadWrite | TzFile::shareDenyWrite));
+    pid_t pid = fork();
+    if (pid == 0) {
+        TzFile writer, reader;
+        bool refused = !writer.Open(path, TzFile::modeReadWrite | TzFile::shareDenyWrite);
+        _exit(refused && reader.Open(path, TzFile::modeRead) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(FileTest, UnlockingTheDataRangeKeepsTheShareLock) {
+    // The store pattern: lock everything, write, unlock.
+    TzFile a, b;
+    ASSERT_TRUE(a.Open(path, TzFile::modeReadWrite | TzFile::shareDenyWrite));
+    ASSERT_TRUE(a.LockRange(0, 4294967295LL));
+    ASSERT_TRUE(a.UnlockRange(0, 4294967295LL));
+    EXPECT_FALSE(b.Open(path, TzFile::modeReadWrite | TzFile::shareDenyWrite));
+
+    EXPECT_FALSE(a.LockRange(-1, 5));
+    EXPECT_EQ(a.Error(), EINVAL);
+    EXPECT_FALSE(a.LockRange(10, 0));
+    EXPECT_FALSE(a.LockRange(TzFile::kReservedOffset - 1, 2));
+}
+
+TEST_F(FileTest, ByteRangeLocksOfTwoWritersExcludeEachOther) {
+    TzFile a, b;
+    ASSERT_TRUE(a.Open(path, TzFile::modeReadWrite));
+    ASSERT_TRUE(b.Open(path, TzFile::modeReadWrite));
+    ASSERT_TRUE(a.LockRange(0, 100));
+    EXPECT_FALSE(b.LockRange(50, 10, 2, 1));
+    EXPECT_TRUE(b.Error() == EAGAIN || b.Error() == EACCES) << b.ErrorText();
+    EXPECT_TRUE(b.LockRange(100, 10));
+    EXPECT_TRUE(a.LockRange(0, 100));  // the holder may lock again
+    ASSERT_TRUE(a.UnlockRange(0, 100));
+    EXPECT_TRUE(b.LockRange(50, 10));
+    a.Close();
+    b.Close();
+}
+
+TEST_F(FileTest, ReadsWritesAndReportsErrors) {
+    ASSERT_TRUE(tz::SetDriveMapping('D', dir));
+    TzFile f;
+    ASSERT_TRUE(f.Open("D:\\notes\\..\\TITLE.HTX", TzFile::modeReadWrite)) << f.ErrorText();
+    EXPECT_EQ(f.Size(), 10);
+    EXPECT_EQ(f.Seek(0, TzFile::end), 10);
+    ASSERT_TRUE(f.WriteAll("more\r\n"));
+    ASSERT_TRUE(f.Truncate(14));
+    std::string bytes;
+    ASSERT_TRUE(f.ReadAll(bytes));
+    EXPECT_EQ(bytes, "old line\r\nmore");
+    EXPECT_EQ(f.Seek(4), 4);
+    char buf[4];
+    EXPECT_EQ(f.Read(buf, 4), 4);
+    EXPECT_EQ(std::string(buf, 4), "line");
+    ASSERT_TRUE(f.Sync());
+
+    TzFile missing;
+    EXPECT_FALSE(missing.Open("D:\\none.htx", TzFile::modeRead));
+    EXPECT_EQ(missing.Error(), ENOENT);
+    EXPECT_EQ(missing.ErrorText(), "open '" + dir + "/none.htx': No such file or directory");
+    EXPECT_FALSE(missing.Open("Q:\\none.htx", TzFile::modeRead));
+    EXPECT_EQ(missing.ErrorText(), "open 'Q:\\none.htx': the drive is not mapped");
+    EXPECT_FALSE(missing.WriteAll("x"));
+    EXPECT_EQ(missing.Error(), EBADF);
+
+    TzFile reader;
+    ASSERT_TRUE(reader.Open(path, TzFile::modeRead));
+    EXPECT_FALSE(reader.Rewrite("x"));
+    EXPECT_FALSE(reader.WriteAll("x"));
+    tz::SetDriveMapping('D', "");
+}
+
+TEST_F(FileTest, ModeCreateMakesOrEmptiesTheFile) {
+    TzFile f;
+    ASSERT_TRUE(f.Open(path, TzFile::modeCreate | TzFile::shareDenyWrite));
+    EXPECT_EQ(f.Size(), 0);
+    ASSERT_TRUE(f.Open(dir + "/New.htx", TzFile::modeCreate));
+    EXPECT_TRUE(fs::exists(dir + "/New.htx"));
+}
+
+TEST_F(FileTest, SaveFileAtomicReplacesWholeOrNotAtAll) {
+    chmod(path.c_str(), 0640);
+    std::string error;
+    ASSERT_TRUE(tz::SaveFileAtomic(path, "new\r\n", &error)) << error;
+    EXPECT_EQ(Slurp(path), "new\r\n");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    {
+        FileSizeLimit limit(100);
+        EXPECT_FALSE(tz::SaveFileAtomic(path, std::string(1000, 'x'), &error));
+    }
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+    EXPECT_EQ(Slurp(path), "new\r\n");
+    EXPECT_TRUE(Leftovers().empty());
+
+    EXPECT_FALSE(tz::SaveFileAtomic(dir + "/no/such/folder/x", "x", &error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+TEST_F(FileTest, RewriteKeepsTheLockedInodeAndTheOldBytesOnFailure) {
+    TzFile f;
+    ASSERT_TRUE(f.Open(path, TzFile::modeReadWrite | TzFile::shareDenyWrite));
+    struct stat before, after;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ASSERT_TRUE(f.Rewrite("first\r\nsecond\r\n")) << f.ErrorText();
+    EXPECT_EQ(Slurp(path), "first\r\nsecond\r\n");
+    EXPECT_EQ(f.Seek(0, TzFile::current), 15);
+    ASSERT_TRUE(f.Rewrite("short"));
+    EXPECT_EQ(Slurp(path), "short");
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    {
+        FileSizeLimit limit(100);
+        EXPECT_FALSE(f.Rewrite(std::string(1000, 'x')));
+    }
+    EXPECT_EQ(f.Error(), EFBIG);
+    EXPECT_EQ(Slurp(path), "short");
+    EXPECT_TRUE(Leftovers().empty());
+    TzFile other;
+    EXPECT_FALSE(other.Open(path, TzFile::modeReadWrite | TzFile::shareDenyWrite));
+}
+
+TEST_F(FileTest, RewriteCutShortByDeathIsRecoveredAtTheNextOpen) {
+    const std::string old = Slurp(path);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Dies of SIGXFSZ in the middle of writing the new bytes.
+        TzFile f;
+        if (!f.Open(path, TzFile::modeReadWrite | TzFile::shareDenyWrite)) _exit(1);
+        rlimit lim{100, 100};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        f.Rewrite(std::string(1000, 'n'));
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    ASSERT_TRUE(fs::exists(tz::RewriteJournalPath(path)));
+    EXPECT_EQ(Slurp(path), std::string(100, 'n'));
+
+    TzFile f;
+    ASSERT_TRUE(f.Open(path, TzFile::modeRead)) << f.ErrorText();
+    std::string bytes;
+    ASSERT_TRUE(f.ReadAll(bytes));
+    EXPECT_EQ(bytes, old);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(FileTest, RecoveryLeavesTheJournalOfARunningRewrite) {
+    const std::string journal = tz::RewriteJournalPath(path);
+    Put(journal, "before\r\n");
+    Put(path, "half-wri");
+    int fd = open(journal.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &fl), 0);
+    EXPECT_EQ(tz::RecoverRewrite(path), tz::TzRecovery::nothing);
+    EXPECT_EQ(Slurp(path), "half-wri");
+    TzFile f;
+    ASSERT_TRUE(f.Open(path, TzFile::modeReadWrite));
+    EXPECT_FALSE(f.Rewrite("mine"));
+    EXPECT_EQ(f.Error(), EBUSY);
+    close(fd);
+    EXPECT_EQ(tz::RecoverRewrite(path), tz::TzRecovery::restored);
+    EXPECT_EQ(Slurp(path), "before\r\n");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(tz::RecoverRewrite(path), tz::TzRecovery::nothing);
+}
