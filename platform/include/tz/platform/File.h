@@ -83,7 +83,8 @@ public:
 
     // Locks bytes [offset, offset + length) exclusively; when another holder
     // has a conflicting lock, tries again up to retries times, retryDelayMs
-    // apart. A range must be non-empty and end at or below kReservedOffset.
+    // apart. A range must be non-empty and end at or below kReservedOffset;
+    // the file must be open for writing (else EBADF).
     bool LockRange(int64_t offset, int64_t length, unsigned retries = 0, unsigned retryDelayMs = 50);
     bool UnlockRange(int64_t offset, int64_t length);
 
