@@ -1,0 +1,149 @@
+// Text records: a whole text file held in memory and addressed by line, by
+// field inside a line and by item, plus a small string with two splitting
+// operations and three free text helpers.
+//
+// Terms:
+// - Lines end with CR LF and are numbered from 1; line 0 never names a line.
+// - A field is the text in front of a "<>" separator; every field of a
+//   well-formed record is followed by "<>", the last one too ("a<>b<>c<>").
+//   Fields are numbered from 1 within the current line.
+// - An item is a piece of the text between delimiter characters (default
+//   backslash), numbered from 1; a last item without a trailing delimiter counts.
+// - Lines, fields and items that are returned are trimmed of blanks, TAB, CR,
+//   LF, vertical tab and form feed.
+//
+// Results that may be missing are `const std::string*`: a pointer to the
+// record's current line (or current field), valid until the next operation on
+// the record, or nullptr when there is no such line or field.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tz/platform/Object.h"
+
+class CTzString : public CObject {
+    TZ_DECLARE_DYNCREATE(CTzString)
+
+public:
+    explicit CTzString(char delimiter = '\\');
+    ~CTzString() override;  // logs the statistics line when TZOPT_TEST is on
+
+    // Virtual operations; classes built on this one add theirs behind these.
+    // Line n as the current line, or an empty current line when there is none.
+    virtual const std::string& GetLineText(int n);
+    // Item n into `item`; true when it is not empty.
+    virtual bool CopyItem(std::string& item, int n);
+    // Same as GetItem.
+    virtual const std::string& GetSubString(int n);
+    // Item n of the text as the current line; n = 0 gives the emptied current
+    // line; n beyond the last item gives an empty item and logs DDE101.
+    virtual const std::string& GetItem(int n);
+
+    // Lines.
+    const std::string* GetLine(int n);
+    // Reads the line that starts at `offset` and moves `offset` past its CR LF
+    // (or to the end of the text); at or past the end the offset becomes 0
+    // and the result is nullptr. An empty line gives an empty text.
+    const std::string* GetNextLine(std::size_t& offset);
+    const std::string* ReadNextLine(std::size_t& offset) { return GetNextLine(offset); }
+    int CountLines();
+    // Offset and length of line n, -1 when n is 0 or there are fewer lines.
+    std::ptrdiff_t FindLine(int n, std::size_t& length) const;
+    bool InsertLine(const std::string& line, int n);
+    bool DeleteLine(int n);
+    bool ReplaceLine(const std::string& line, int n);
+    bool StoreCurrentLine(int n);
+    bool AppendLine(const std::string& line);
+
+    void SetText(const std::string& text) { m_text = text; }
+    const std::string& GetText() const { return m_text; }
+    std::size_t GetLength() const { return m_text.size(); }
+    void Clear();
+    void SetCurrentLine(const std::string& line) { m_line = line; }
+    const std::string& GetCurrentLine() const { return m_line; }
+
+    // Fields of the current line.
+    // Field n as the current field; nullptr for n = 0 or an empty current
+    // line; a field beyond the last gives an empty text.
+    const std::string* GetField(int n);
+    int CountFields() const;
+    std::ptrdiff_t FindField(int n, std::size_t& length) const;
+    bool InsertField(const std::string& value, int n);
+    bool DeleteField(int n);
+    bool SetField(const std::string& value, int n);
+    const std::string& GetCurrentField() const { return m_field; }
+
+    int CountItems() const;
+
+    // Text utilities.
+    // Offset of the n-th piece (from 1) of `text` split at `separator`, and
+    // its length; -1 when n is 0 or there are fewer pieces.
+    static std::ptrdiff_t FindSegment(const std::string& text, int n, const std::string& separator,
+                                      std::size_t& length);
+    static bool EndsWith(const std::string& text, const std::string& suffix);
+    // Replaces each TAB by blanks up to the next column that is a multiple of 4
+    // (at least one blank). Always true.
+    static bool ExpandTabs(std::string& text);
+    // CR, LF, TAB and '^' become blanks, '~' is dropped, runs of blanks
+    // become one, and the text is trimmed.
+    void NormalizeBlanks();
+    void AddQuotes();
+    void RemoveQuotes();
+
+protected:
+    // Piece [begin, end) of the text, trimmed, as the current line.
+    const std::string& TakeLine(std::size_t begin, std::size_t end);
+    bool AppendTerminated(const std::string& line);
+
+    std::string m_text;
+    std::string m_line;   // current line
+    std::string m_field;  // current field
+    char m_delimiter;
+
+    // Operation counters for the statistics line.
+    uint32_t m_nGetLine = 0;
+    uint32_t m_nNextLine = 0;
+    uint32_t m_nCountLines = 0;
+    uint32_t m_nGetField = 0;
+    uint32_t m_nSetField = 0;
+    uint32_t m_nReplace = 0;
+    uint32_t m_nDelete = 0;
+    uint32_t m_nInsert = 0;
+};
+
+// A string with two splitting operations; the application object is reached
+// through TzGetApp().
+class CTzStr : public std::string {
+public:
+    using std::string::string;
+    CTzStr() = default;
+    CTzStr(const std::string& text) : std::string(text) {}  // NOLINT: a CTzStr is a string
+    using std::string::operator=;
+
+    // "A [B - C]": a = text before " [", b = text before " - " inside the
+    // brackets, c = the rest up to "]". Without " [" a is the whole text and
+    // b and c are empty; without " - " b is empty. Always true.
+    bool SplitBracketed(std::string& a, std::string& b, std::string& c) const;
+    // first = text before the first blank, rest = text after it; without a
+    // blank first is the whole text and rest is empty. True when a blank was
+    // found and first is not empty.
+    bool SplitFirstWord(std::string& first, std::string& rest) const;
+    // Logs DDS101 with the string's length and buffer size.
+    void DisplayStrSizes() const;
+};
+
+// Splits "Last, First Middle", "Last, Suffix, First Middle" or
+// "First Middle Last". The text before the first comma (one or more words) is
+// the last name. False for a name that is empty after trimming.
+bool SplitPersonName(const std::string& name, std::string& first, std::string& middle, std::string& last,
+                     std::string& suffix);
+
+// The quality number of a topic of `nodes` nodes and `pointers` pointers.
+double TopicIQ(int nodes, int pointers);
+
+// Splits a command line into the program (with its quotes when quoted) and the
+// arguments. True when the program could be delimited: a blank after an
+// unquoted program, or a closing quote.
+bool SplitCommandLine(const std::string& line, std::string& program, std::string& arguments);

@@ -1,0 +1,415 @@
+#include "tz/TzString.h"
+
+#include <cstdio>
+
+#include "tz/TzApp.h"
+#include "tz/TzOptions.h"
+
+namespace {
+
+constexpr const char* kWhite = " \t\r\n\v\f";
+const std::string kCrLf = "\r\n";
+const std::string kFieldSep = "<>";
+
+std::string Trimmed(const std::string& text, std::size_t begin, std::size_t end) {
+    std::size_t first = text.find_first_not_of(kWhite, begin);
+    if (first == std::string::npos || first >= end) return {};
+    std::size_t last = text.find_last_not_of(kWhite, end - 1);
+    return text.substr(first, last + 1 - first);
+}
+
+std::string Trimmed(const std::string& text) { return Trimmed(text, 0, text.size()); }
+
+// Removes the piece at `offset` of `length` characters and the separator
+// that follows it, when one does.
+void ErasePiece(std::string& text, std::size_t offset, std::size_t length, const std::string& sep) {
+    if (text.compare(offset + length, sep.size(), sep) == 0) length += sep.size();
+    text.erase(offset, length);
+}
+
+}  // namespace
+
+TZ_IMPLEMENT_DYNCREATE(CTzString, CObject)
+
+CTzString::CTzString(char delimiter) : m_delimiter(delimiter) {}
+
+CTzString::~CTzString() {
+    if (!TzIsOpt(TZOPT_TEST)) return;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "DDS990 TzString %u %u %u %u %u %u %u %u", m_nGetLine, m_nCountLines,
+                  m_nNextLine, m_nInsert, m_nDelete, m_nReplace, m_nGetField, m_nSetField);
+    TzLog(buf, 31);
+}
+
+const std::string& CTzString::TakeLine(std::size_t begin, std::size_t end) {
+    m_line = Trimmed(m_text, begin, end);
+    return m_line;
+}
+
+// ---------------------------------------------------------------- lines
+
+const std::string* CTzString::GetLine(int n) {
+    ++m_nGetLine;
+    if (n <= 0 || m_text.empty()) return nullptr;
+    std::size_t pos = 0;
+    for (int i = 1;; ++i) {
+        std::size_t cr = m_text.find('\r', pos);
+        if (i == n) return &TakeLine(pos, cr == std::string::npos ? m_text.size() : cr);
+        if (cr == std::string::npos) return nullptr;  // the text ended before line n
+        // Past the CR and the LF that follows it; a lone CR loses no character.
+        pos = cr + 1;
+        if (pos < m_text.size() && m_text[pos] == '\n') ++pos;
+    }
+}
+
+const std::string& CTzString::GetLineText(int n) {
+    if (!GetLine(n)) m_line.clear();
+    return m_line;
+}
+
+const std::string* CTzString::GetNextLine(std::size_t& offset) {
+    ++m_nNextLine;
+    if (offset >= m_text.size()) {
+        offset = 0;
+        return nullptr;
+    }
+    std::size_t cr = m_text.find('\r', offset);
+    std::size_t end = cr == std::string::npos ? m_text.size() : cr;
+    TakeLine(offset, end);
+    offset = end;
+    if (offset < m_text.size()) ++offset;  // the CR
+    if (offset < m_text.size() && m_text[offset] == '\n') ++offset;
+    return &m_line;
+}
+
+int CTzString::CountLines() {
+    ++m_nCountLines;
+    if (m_text.empty()) return 0;
+    int n = 0;
+    for (char c : m_text) n += c == '\n';
+    return m_text.back() == '\n' ? n : n + 1;
+}
+
+std::ptrdiff_t CTzString::FindLine(int n, std::size_t& length) const {
+    return FindSegment(m_text, n, kCrLf, length);
+}
+
+bool CTzString::AppendTerminated(const std::string& line) {
+    if (!m_text.empty() && !EndsWith(m_text, kCrLf)) m_text += kCrLf;
+    m_text += line;
+    if (!EndsWith(line, kCrLf)) m_text += kCrLf;
+    return true;
+}
+
+bool CTzString::InsertLine(const std::string& line, int n) {
+    ++m_nInsert;
+    if (n <= 0) return false;
+    if (n > CountLines()) return AppendTerminated(line);
+    std::size_t length = 0;
+    std::ptrdiff_t offset = FindLine(n, length);
+    if (offset < 0) return false;
+    m_text.insert(static_cast<std::size_t>(offset), EndsWith(line, kCrLf) ? line : line + kCrLf);
+    return true;
+}
+
+bool CTzString::DeleteLine(int n) {
+    ++m_nDelete;
+    m_line.clear();
+    std::size_t length = 0;
+    std::ptrdiff_t offset = FindLine(n, length);
+    // The empty remainder after a final CR LF is not a line that can go.
+    if (offset < 0 || static_cast<std::size_t>(offset) >= m_text.size()) return false;
+    ErasePiece(m_text, static_cast<std::size_t>(offset), length, kCrLf);
+    return true;
+}
+
+bool CTzString::ReplaceLine(const std::string& line, int n) {
+    ++m_nReplace;
+    DeleteLine(n);
+    return InsertLine(line, n);
+}
+
+bool CTzString::StoreCurrentLine(int n) {
+    std::string line = m_line;  // DeleteLine clears the current line
+    return ReplaceLine(line, n);
+}
+
+bool CTzString::AppendLine(const std::string& line) {
+    if (line.empty()) return false;
+    return AppendTerminated(line);
+}
+
+void CTzString::Clear() {
+    m_text.clear();
+    m_line.clear();
+    m_field.clear();
+}
+
+// ---------------------------------------------------------------- fields
+
+const std::string* CTzString::GetField(int n) {
+    ++m_nGetField;
+    if (n <= 0 || m_line.empty()) return nullptr;
+    std::size_t length = 0;
+    std::ptrdiff_t offset = FindField(n, length);
+    m_field = offset < 0 ? std::string() : Trimmed(m_line, offset, offset + length);
+    return &m_field;
+}
+
+int CTzString::CountFields() const {
+    int n = 0;
+    for (std::size_t pos = m_line.find(kFieldSep); pos != std::string::npos; pos = m_line.find(kFieldSep, pos + 2))
+        ++n;
+    return n;
+}
+
+std::ptrdiff_t CTzString::FindField(int n, std::size_t& length) const {
+    return FindSegment(m_line, n, kFieldSep, length);
+}
+
+bool CTzString::InsertField(const std::string& value, int n) {
+    if (n <= 0) return false;
+    std::string field = EndsWith(value, kFieldSep) ? value : value + kFieldSep;
+    if (!m_line.empty() && !EndsWith(m_line, kFieldSep)) m_line += kFieldSep;
+    int count = CountFields();
+    if (n > count) {
+        for (int i = count + 1; i < n; ++i) m_line += kFieldSep;
+        m_line += field;
+        return true;
+    }
+    std::size_t length = 0;
+    std::ptrdiff_t offset = FindField(n, length);
+    if (offset < 0) return false;
+    m_line.insert(static_cast<std::size_t>(offset), field);
+    return true;
+}
+
+bool CTzString::DeleteField(int n) {
+    m_field.clear();
+    std::size_t length = 0;
+    std::ptrdiff_t offset = FindField(n, length);
+    if (offset < 0 || static_cast<std::size_t>(offset) >= m_line.size()) return false;
+    ErasePiece(m_line, static_cast<std::size_t>(offset), length, kFieldSep);
+    return true;
+}
+
+bool CTzString::SetField(const std::string& value, int n) {
+    ++m_nSetField;
+    DeleteField(n);
+    return InsertField(value, n);
+}
+
+// ---------------------------------------------------------------- items
+
+const std::string& CTzString::GetItem(int n) {
+    m_line.clear();
+    if (n <= 0) return m_line;
+    if (n > CountItems()) {
+        TzLog("DDE101 Get Sub String length error.", 2);
+        return m_line;
+    }
+    std::size_t length = 0;
+    std::ptrdiff_t offset = FindSegment(m_text, n, std::string(1, m_delimiter), length);
+    return TakeLine(static_cast<std::size_t>(offset), static_cast<std::size_t>(offset) + length);
+}
+
+const std::string& CTzString::GetSubString(int n) { return CTzString::GetItem(n); }
+
+bool CTzString::CopyItem(std::string& item, int n) {
+    item = GetItem(n);
+    return !item.empty();
+}
+
+int CTzString::CountItems() const {
+    if (m_text.empty()) return 0;
+    int n = 0;
+    for (char c : m_text) n += c == m_delimiter;
+    return m_text.back() == m_delimiter ? n : n + 1;
+}
+
+// ---------------------------------------------------------------- utilities
+
+std::ptrdiff_t CTzString::FindSegment(const std::string& text, int n, const std::string& separator,
+                                      std::size_t& length) {
+    length = 0;
+    if (n <= 0 || separator.empty()) return -1;
+    std::size_t pos = 0;
+    for (int i = 1; i < n; ++i) {
+        std::size_t found = text.find(separator, pos);
+        if (found == std::string::npos) return -1;
+        pos = found + separator.size();
+    }
+    std::size_t end = text.find(separator, pos);
+    length = (end == std::string::npos ? text.size() : end) - pos;
+    return static_cast<std::ptrdiff_t>(pos);
+}
+
+bool CTzString::EndsWith(const std::string& text, const std::string& suffix) {
+    return suffix.size() <= text.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool CTzString::ExpandTabs(std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != '\t') {
+            out += c;
+            continue;
+        }
+        std::size_t lineStart = out.find_last_of("\r\n");
+        lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+        do out += ' ';
+        while ((out.size() - lineStart) % 4 != 0);
+    }
+    text.swap(out);
+    return true;
+}
+
+void CTzString::NormalizeBlanks() {
+    std::string out;
+    out.reserve(m_text.size());
+    for (char c : m_text) {
+        if (c == '~') continue;
+        if (c == '\r' || c == '\n' || c == '\t' || c == '^') c = ' ';
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out += c;
+    }
+    m_text = Trimmed(out);
+}
+
+void CTzString::AddQuotes() {
+    if (m_text.find(' ') == std::string::npos) return;
+    if (m_text.front() != '"') m_text.insert(m_text.begin(), '"');
+    if (m_text.back() != '"') m_text += '"';
+}
+
+void CTzString::RemoveQuotes() {
+    if (m_text.find('"') == std::string::npos) return;
+    if (m_text.front() == '"') m_text.erase(0, 1);
+    if (!m_text.empty() && m_text.back() == '"') m_text.pop_back();
+}
+
+// ---------------------------------------------------------------- CTzStr
+
+bool CTzStr::SplitBracketed(std::string& a, std::string& b, std::string& c) const {
+    b.clear();
+    c.clear();
+    std::size_t open = find(" [");
+    if (open == npos) {
+        a = *this;
+        return true;
+    }
+    a = substr(0, open);
+    c = substr(open + 2);
+    std::size_t dash = c.find(" - ");
+    if (dash != npos) {
+        b = c.substr(0, dash);
+        c.erase(0, dash + 3);
+    }
+    std::size_t close = c.find(']');
+    if (close != npos) c.erase(close);
+    return true;
+}
+
+bool CTzStr::SplitFirstWord(std::string& first, std::string& rest) const {
+    std::size_t blank = find(' ');
+    if (blank == npos) {
+        first = *this;
+        rest.clear();
+        return false;
+    }
+    first = substr(0, blank);
+    rest = substr(blank + 1);
+    return !first.empty();
+}
+
+void CTzStr::DisplayStrSizes() const {
+    TzLog("DDS101 nDataLen = " + std::to_string(size()) + ", nBufLen = " + std::to_string(capacity()), 31);
+}
+
+// ---------------------------------------------------------------- free helpers
+
+namespace {
+
+// "First Middle Middle" -> first word and the rest.
+void SplitFirstMiddle(const std::string& text, std::string& first, std::string& middle) {
+    std::size_t blank = text.find(' ');
+    if (blank == std::string::npos) {
+        first = text;
+        return;
+    }
+    first = text.substr(0, blank);
+    middle = Trimmed(text, blank, text.size());
+}
+
+}  // namespace
+
+bool SplitPersonName(const std::string& name, std::string& first, std::string& middle, std::string& last,
+                     std::string& suffix) {
+    first.clear();
+    middle.clear();
+    last.clear();
+    suffix.clear();
+    std::string text = Trimmed(name);
+    if (text.empty()) return false;
+
+    std::size_t comma = text.find(',');
+    std::string given;
+    if (comma != std::string::npos) {
+        last = Trimmed(text, 0, comma);
+        std::string rest = text.substr(comma + 1);
+        std::size_t second = rest.find(',');
+        if (second != std::string::npos) {
+            suffix = Trimmed(rest, 0, second);
+            rest.erase(0, second + 1);
+        }
+        given = Trimmed(rest);
+    } else {
+        std::size_t blank = text.find_last_of(" \t");
+        if (blank == std::string::npos) {
+            last = text;
+        } else {
+            last = text.substr(blank + 1);
+            given = Trimmed(text, 0, blank);
+        }
+    }
+    if (!given.empty()) SplitFirstMiddle(given, first, middle);
+    return true;
+}
+
+double TopicIQ(int nodes, int pointers) {
+    if (nodes == 0) return 0.0;
+    // Integers first, wide enough that no count overflows.
+    long long n = nodes;
+    long long sum = n + pointers;
+    long long square = n * n;
+    return static_cast<double>(sum) / static_cast<double>(n) *
+           (-0.00515 * static_cast<double>(square) + 5.35 * static_cast<double>(n) + 4.65515);
+}
+
+bool SplitCommandLine(const std::string& line, std::string& program, std::string& arguments) {
+    program.clear();
+    arguments.clear();
+    std::string text = Trimmed(line);
+    if (text.empty()) return false;
+    if (text.front() != '"') {
+        std::size_t blank = text.find(' ');
+        if (blank == std::string::npos) {
+            program = text;
+            return false;
+        }
+        program = text.substr(0, blank);
+        arguments = text.substr(blank + 1);
+        return true;
+    }
+    std::size_t close = text.find('"', 1);
+    if (close == std::string::npos) {
+        program = "\"";
+        arguments = text.substr(1);
+        return false;
+    }
+    program = text.substr(0, close + 1);
+    std::size_t args = text.find_first_not_of(' ', close + 1);
+    if (args != std::string::npos) arguments = text.substr(args);
+    return true;
+}
