@@ -1,0 +1,183 @@
+// The program's application object: the services that the program's classes
+// and every plug-in reach through CTzApp (option words and their counters,
+// named components, the plug-in loader, folders and file names, dates and
+// times, profile access), and the objects it owns (component manager,
+// parameters, user, project, progress dialog, network manager).
+//
+// Objects whose classes are not part of the program yet are created through
+// their run-time class names (tz/TzComponent.h); while a class is missing its
+// service answers empty, 0 or false, as for a missing component.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tz/TzApp.h"
+#include "tz/TzComponent.h"
+
+// The application title: product name of the program.
+inline constexpr const char* kTzAppTitle = "Lantern Notebook";
+
+// The folder of a program file in the system's path form: everything up to and
+// with the last backslash; else up to and with the last ':' followed by "\";
+// else "\".
+std::string TzProgramFolderOf(const std::string& programFile);
+// The parent of a program folder: its last character dropped when it is
+// longer than 3 characters, then the folder of the result as above (so "C:\"
+// stays "C:\").
+std::string TzParentFolderOf(const std::string& programFolder);
+
+class CTzMainApp : public CTzApp {
+public:
+    CTzMainApp();
+    // Deletes what the application owns: network manager, progress dialog,
+    // project, user, parameters, then the component manager with its
+    // components and plug-ins.
+    ~CTzMainApp() override;
+
+    // The folder texts from the program file's full path (system path form,
+    // "C:\Prog\KS\WinVLO.exe"): program, application, knowledge-base, phone
+    // and database folders, and with TZOPT_SYSTEM the library and system
+    // drives, system sub-folder, identifier and folder, from the profile.
+    void LoadFolders(const std::string& programFile);
+
+    // Calls of IsOpt, IsSupOpt and GetComponent during this run.
+    unsigned GetIsOptCount() const { return m_isOptCnt; }
+    unsigned GetIsSupCount() const { return m_isSupCnt; }
+    unsigned GetCompCount() const { return m_getComp; }
+    // The run count, file- and link-table load flags and tables-valid flag
+    // read by LoadStartFlags.
+    int GetRunCount() const { return m_runCount; }
+    bool GetLoadTzF() const { return m_loadTzF; }
+    bool GetLoadTzL() const { return m_loadTzL; }
+    int GetTzBaseValid() const { return m_tzBaseValid; }
+
+    void CheckSpin(uint32_t bits) override;
+    void LogEvent(uint32_t classFunc, int event) override;
+    int LogEventFailure(uint32_t classFunc, uint32_t stepEvent, int code) override;
+    int IsStarted() override { return m_started; }
+    CTzTaskMgr* GetTaskMgr() override;
+    CTzTaskMgr* GetTMgr() override { return GetTaskMgr(); }
+    int RemoveThread(CTzTask* task) override;
+    void GetTzBStatus(std::string& text) override;
+    int SetOpt(uint32_t clear, uint32_t set) override;
+    bool IsOpt(uint32_t bits) override;
+    int SetSupOpt(uint32_t clear, uint32_t set) override;
+    bool IsSupOpt(uint32_t bits) override;
+    int FlushTrace(int unused) override;
+    int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override;
+    int CallDll2(const std::string& plugin, const std::string& exportName, void* arg1, void* arg2) override;
+    void AddThread(CTzTask* task, bool ordinary) override;
+    uint32_t GetOpt() override { return m_options; }
+    unsigned GetNodeListMax() override { return m_nodeListMax; }
+    CTzPrgDlg* GetPrgDlg() override;
+    std::string GetSystemID() override { return m_systemID; }
+    std::string GetSysSubDir() override { return m_sysSubDir; }
+    std::string GetLibraryDrive() override { return m_libraryDrive; }
+    std::string GetSystemDrive() override { return m_systemDrive; }
+    std::string GetTzBaseID() override { return m_tzBaseID; }
+    std::string GetSystemDir() override { return m_systemDir; }
+    std::string GetUserBaseDir() override;
+    unsigned IsMultiUser() override { return m_options & TZOPT_SYSTEM; }
+    CTzCList* GetCList() override;
+    CObject* GetComponent(const std::string& name) override;
+    CTzNet* GetNet() override;
+    CTzLog* GetLog() override;
+    // The administration object of "TzBDLL02", or null. Its export
+    // "GetSysAdmin" receives the address of a pointer to fill in (a pointer
+    // does not fit an export's int result) and returns 1 or more when done.
+    void* GetSysAdmin() override;
+    CTzParm* GetParm() override;
+    unsigned IsTestVersion() override { return m_options & TZOPT_TEST; }
+    CTzUser* GetUser() override;
+    CTzProj* GetProj() override;
+    CTzVoice* GetVoice() override;
+    int ShowTextInactive() override;
+    int CallBaseDll(const std::string& exportName) override { return CallDll("TzBDLL", exportName, nullptr); }
+    int CallAdminDll(const std::string& exportName) override { return CallDll("TzBDLL02", exportName, nullptr); }
+    int CallPhoneDll(const std::string& exportName) override { return CallDll("TzBDLL30", exportName, nullptr); }
+    int CallSpeechDll(const std::string& exportName) override { return CallDll("TzBDLL31", exportName, nullptr); }
+    int CallTestDll(const std::string& exportName) override { return CallDll("TzBDLL50", exportName, nullptr); }
+    void SetTzBaseValid(int valid) override;
+    void RunBackup(int mode) override;
+    bool SaveTzBTables(int noQuestion) override;
+    void SetNodeListMax(unsigned length) override;
+    // Each call formats the current time into a text of its own.
+    std::string GetDateText() override;
+    std::string GetTimeText() override;
+    void GetDateTimeText(std::string& text) override;
+    std::string GetProgramDir() override { return m_programDir; }
+    std::string GetAppFolder() override { return m_appFolder; }
+    std::string GetTzBaseDir() override { return m_tzBaseDir; }
+    std::string GetPhnDir() override { return m_phnDir; }
+    std::string GetDbdDir() override { return m_dbdDir; }
+    CTzL* GetLinkTable() override { return nullptr; }
+    CTzF* GetFileTable() override { return nullptr; }
+    CTzD* GetPathTable() override { return nullptr; }
+    // There is no machine registry here: the text is always left empty.
+    void GetMachineRegString(const std::string& keyPath, const std::string& valueName, std::string& text) override;
+    void LogMsg(std::string text, int level) override;
+    void LogTiming(std::string first, std::string second, int level) override;
+    std::string GetRefFileName() override;
+    std::string GetRefTreeFileName() override;
+    std::string GetRefIndexFileName() override;
+    std::string GetFlrFileName(const std::string& name) override;
+    std::string GetRefFileNameOf(const std::string& name) override;
+    std::string GetDBMFileName(const std::string& name) override;
+    void GetDefaultTopic(std::string& text) override;
+    void ShowTestNotice(int location) override;
+    void OnAppCommand(unsigned command, intptr_t arg) override;
+    // Takes over msg: it is handed on or deleted.
+    void RunProcess(unsigned command, CTzNetMsg* msg) override;
+    bool StartPgm() override;
+    void WaitOnTasks() override;
+    bool EndPgm() override;
+    void LoadStartFlags() override;
+    CTzStore* GetStore() override { return nullptr; }
+    int GetProfileInt(const std::string& section, const std::string& key, int def) override;
+    bool WriteProfileInt(const std::string& section, const std::string& key, int value) override;
+    std::string GetProfileString(const std::string& section, const std::string& key, const std::string& def) override;
+    bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value) override;
+    bool IsU3Device() override { return m_u3Device; }
+    void GetU3Prefix(std::string& text) override;
+    void GetU3Drive(std::string& text) override { text = m_u3Drive; }
+    void GetU3DocumentPath(std::string& text) override { text = m_u3DocumentPath; }
+    bool GetParmValue(const std::string& name, std::string& text) override;
+    int GetRegistryInt(const std::string& section, const std::string& key, int def) override;
+    bool WriteRegistryInt(const std::string& section, const std::string& key, int value) override;
+    std::string GetRegistryString(const std::string& section, const std::string& key, const std::string& def) override;
+    bool WriteRegistryString(const std::string& section, const std::string& key, const std::string& value) override;
+    bool TestSystemState(uint32_t bits) override;
+
+private:
+    void StartBackup();
+
+    uint32_t m_options = TZOPT_DEFAULT;
+    uint32_t m_supOpt = 0;
+    uint32_t m_spinCtrl = 0;
+    unsigned m_isOptCnt = 0;
+    unsigned m_isSupCnt = 0;
+    unsigned m_getComp = 0;
+    int m_started = 0;
+    int m_runCount = 0;
+    bool m_loadTzF = false;
+    bool m_loadTzL = false;
+    int m_tzBaseValid = 0;
+    bool m_tablesSaved = false;
+    unsigned m_nodeListMax = 0;
+
+    std::string m_programDir, m_appFolder, m_tzBaseID, m_tzBaseDir, m_phnDir, m_dbdDir;
+    std::string m_libraryDrive, m_systemDrive, m_sysSubDir, m_systemID, m_systemDir;
+    bool m_u3Device = false;
+    std::string m_u3Prefix, m_u3Drive, m_u3DocumentPath;
+
+    CTzTaskMgr* m_taskMgr = nullptr;  // the component manager's, not owned
+    std::unique_ptr<CTzCList> m_cList;
+    std::unique_ptr<CTzLog> m_log;
+    TzComponent<CTzParm> m_parm;
+    TzComponent<CTzUser> m_user;
+    TzComponent<CTzProj> m_proj;
+    TzComponent<CTzPrgDlg> m_prgDlg;
+    TzComponent<CTzNet> m_net;
+};
