@@ -84,6 +84,10 @@ const std::string* CTzString::GetNextLine(std::size_t& offset) {
 
 int CTzString::CountLines() {
     ++m_nCountLines;
+    return LineTotal();
+}
+
+int CTzString::LineTotal() const {
     if (m_text.empty()) return 0;
     int n = 0;
     for (char c : m_text) n += c == '\n';
@@ -104,7 +108,7 @@ bool CTzString::AppendTerminated(const std::string& line) {
 bool CTzString::InsertLine(const std::string& line, int n) {
     ++m_nInsert;
     if (n <= 0) return false;
-    if (n > CountLines()) return AppendTerminated(line);
+    if (n > LineTotal()) return AppendTerminated(line);
     std::size_t length = 0;
     std::ptrdiff_t offset = FindLine(n, length);
     if (offset < 0) return false;

@@ -341,10 +341,11 @@ TEST(TzStringObject, StatisticsLineOnlyInTestMode) {
         s.GetNextLine(offset);
         s.GetField(1);
         s.SetField("x", 1);
+        s.InsertLine("z", 1);
         s.DeleteLine(2);
     }
     ASSERT_EQ(app.Lines().size(), 1u);
-    EXPECT_EQ(app.Lines()[0].text, "DDS990 TzString 2 0 1 0 1 0 1 1");
+    EXPECT_EQ(app.Lines()[0].text, "DDS990 TzString 2 0 1 1 1 0 1 1");
     EXPECT_EQ(app.Lines()[0].level, 31);
 }
 

@@ -96,6 +96,7 @@ protected:
     // Piece [begin, end) of the text, trimmed, as the current line.
     const std::string& TakeLine(std::size_t begin, std::size_t end);
     bool AppendTerminated(const std::string& line);
+    int LineTotal() const;  // CountLines without counting the call
 
     std::string m_text;
     std::string m_line;   // current line
