@@ -1,27 +1,9 @@
 #include "TzDailyFile.h"
 
-#include <cstdlib>
-
 #include "tz/TzApp.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
-
-namespace {
-
-// The folder in native form: "C:" is the home folder, backslashes are
-// separators.
-std::string NativeFolder(const std::string& folder) {
-    std::string out = folder;
-    if (out.size() >= 2 && (out[0] == 'C' || out[0] == 'c') && out[1] == ':') {
-        const char* home = std::getenv("HOME");
-        out = std::string(home ? home : "") + out.substr(2);
-    }
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    return out;
-}
-
-}  // namespace
+#include "tz/platform/PathMap.h"
 
 CTzDailyFile::CTzDailyFile(std::string pattern) : m_pattern(std::move(pattern)) {}
 
@@ -33,7 +15,10 @@ bool CTzDailyFile::Open(bool emptyLine) {
     CTzApp* app = TzGetApp();
     std::string folder = app ? app->GetTzBaseDir() : std::string();
     const std::string name = tz::FormatNow(m_pattern.c_str());
-    if (!folder.empty()) m_file = std::fopen((NativeFolder(folder) + name).c_str(), "a");
+    if (!folder.empty()) {
+        const std::string native = tz::NativePath(folder + name);
+        if (!native.empty()) m_file = std::fopen(native.c_str(), "a");
+    }
     if (!m_file) {
         TzMessageBox("Error opening file " + folder + name, MB_OK | MB_ICONSTOP);
         return false;
