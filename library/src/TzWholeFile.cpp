@@ -1,0 +1,41 @@
+#include "TzWholeFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "tz/platform/File.h"
+#include "tz/platform/PathMap.h"
+
+namespace tz::detail {
+
+bool CreateFileIfMissing(const std::string& path) {
+    const std::string native = tz::NativePath(path);
+    if (native.empty()) return false;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, bool create, std::string& bytes) {
+    if (create && !CreateFileIfMissing(path)) return false;
+    TzFile file;
+    if (!file.Open(path, create ? TzFile::modeRead | TzFile::shareDenyWrite : TzFile::modeRead)) return false;
+    std::string read;
+    if (!file.ReadAll(read)) return false;
+    bytes = std::move(read);
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    // Registering as a writer for the duration of the save makes a holder that
+    // denies writing refuse it, as every instance of the program expects.
+    TzFile writer;
+    if (!writer.Open(path, TzFile::modeReadWrite) && writer.Error() != ENOENT) return false;
+    return tz::SaveFileAtomic(path, bytes);
+}
+
+}  // namespace tz::detail
