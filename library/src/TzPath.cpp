@@ -48,7 +48,7 @@ bool CTzPath::MakeDirectories(const std::string& path) {
     if (m_directory.empty()) return false;
     std::string rest = m_directory;
     std::string folder = "\\";
-    if (const auto colon = rest.find(':'); colon != std::string::npos) {
+    if (rest.find(':') != std::string::npos) {
         folder = m_drive + "\\";
         rest.erase(0, m_drive.size());
     }
