@@ -1,0 +1,656 @@
+#include "tz/TzD.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "tz/TzApp.h"
+#include "tz/TzBSelf.h"
+#include "tz/TzDBFile.h"
+#include "tz/TzEList.h"
+#include "tz/TzEntries.h"
+#include "tz/TzLog.h"
+#include "tz/TzNetMsg.h"
+#include "tz/TzPath.h"
+#include "tz/TzUser.h"
+#include "tz/platform/File.h"
+#include "tz/platform/MessageBox.h"
+#include "tz/platform/PathMap.h"
+
+TZ_IMPLEMENT_DYNCREATE(CTzD, CObject)
+
+namespace {
+
+constexpr unsigned kLockWaitMs = 2000;
+constexpr auto kIgnoredTimeoutPause = std::chrono::milliseconds(600000);
+constexpr uint32_t kNdocSystemMember = 0x20000;
+constexpr uint8_t kKindNoShareCheck = 8;
+
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && TzKeyCompare(a, b) == 0;
+}
+
+std::string Trim(const std::string& text) {
+    const char* blanks = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// A folder or file name that names itself only: no "." or "..", no slash
+// (a separator of native paths) and no control character.
+bool IsPlainName(const std::string& name) {
+    if (name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == '/') return false;
+    return true;
+}
+
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name.find('\\') == std::string::npos && IsPlainName(name);
+}
+
+// A complete knowledge-base folder whose every part is a plain name: the only
+// kind of path-table line from which folders are made.
+bool IsSoundFolder(const CTzPath& path) {
+    if (!path.IsComplete()) return false;
+    std::string prefix = path.m_prefix;
+    for (std::size_t from = 0;;) {
+        const auto cut = prefix.find('\\', from);
+        if (!IsPlainName(prefix.substr(from, cut - from))) return false;
+        if (cut == std::string::npos) break;
+        from = cut + 1;
+    }
+    return IsPlainName(path.m_base) && IsPlainName(path.m_group) && IsPlainName(path.m_htx) &&
+           IsPlainName(path.m_subject);
+}
+
+// The lines of a file, each without its line end.
+std::vector<std::string> SplitLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        auto end = bytes.find('\n', from);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(from, end - from);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        from = end + 1;
+    }
+    return lines;
+}
+
+class TzDLock {
+public:
+    explicit TzDLock(CTzD& table) : m_table(table) { m_table.TzLock(); }
+    ~TzDLock() { m_table.TzUnLock(); }
+    TzDLock(const TzDLock&) = delete;
+    TzDLock& operator=(const TzDLock&) = delete;
+
+private:
+    CTzD& m_table;
+};
+
+// The file table as this table uses it: each use in one place.
+// TODO (file table): CTzF::TzLock / CTzF::TzUnLock, CTzF::FindByName and
+// CTzF::AddFile.
+void LockFileTable(CTzF*) {}
+void UnlockFileTable(CTzF*) {}
+const CTzFLE* FindInFileTable(CTzF*, const std::string&) { return nullptr; }
+void AddToFileTable(CTzF*, const std::string&, int /*dirNumber*/, CTzFLE& /*entry*/) {}
+
+// The current user's id.
+// TODO (user module): CTzUser::GetUserID.
+std::string UserIdOf(CTzUser*) { return {}; }
+
+// Adds to `collected` the active subject records of one subject table that
+// it does not hold yet.
+void CollectSubjectRecords(CTzDBFile& collected, const std::string& file, bool create) {
+    CTzDBFile table;
+    if (!table.LoadTzStr(file, create)) return;
+    const int lines = table.CountLines();
+    for (int n = 1; n <= lines; ++n) {
+        const std::string line = table.GetLineText(n);
+        const std::string* state = table.GetField(1);
+        if (!state || *state != "0") continue;
+        const std::string* kind = table.GetField(6);
+        if (!kind || !SameText(*kind, "Subject")) continue;
+        const std::string* subjectField = table.GetField(7);
+        const std::string subject = subjectField ? *subjectField : std::string();
+        int found = 0;
+        if (collected.FindRecord(subject, 7, found)) continue;
+        collected.AppendLine(line);
+    }
+}
+
+}  // namespace
+
+CTzD::CTzD() : m_pApp(TzGetApp()), m_pTzBMgr(nullptr) {
+    if (m_pApp) m_pTzBMgr = dynamic_cast<CTzBSelf*>(m_pApp->GetComponent("TzBMgr"));
+}
+
+CTzD::~CTzD() {
+    if (!m_pApp || !m_pApp->IsU3Device()) SaveModified();
+    m_subjects.clear();
+    Log("KAS999 TzD Open Count " + std::to_string(m_nOpenCount) + " Lock Count " + std::to_string(m_nLockCount) +
+            ".",
+        20);
+}
+
+void CTzD::Log(const std::string& text, int level) const {
+    if (m_pApp) m_pApp->LogMsg(text, level);
+}
+
+void CTzD::SetStatus(const std::string& text, int level) {
+    m_status = text;
+    Log(text, level);
+}
+
+bool CTzD::IsSystemMember() const {
+    CTzUser* user = m_pApp ? m_pApp->GetUser() : nullptr;
+    return user && user->TestNDocOpt(kNdocSystemMember);
+}
+
+std::string CTzD::ShareExemptGroup() const {
+    return m_pApp ? m_pApp->GetProfileString("TzBase", "ShareExemptGroup", "HLS") : std::string("HLS");
+}
+
+bool CTzD::OnNewDocument() {
+    m_bModified = false;
+    return true;
+}
+
+bool CTzD::SaveModified() {
+    Log("KAS120 S TzD SaveModified.", 3);
+    if (m_pApp) m_pApp->LogTiming("S", "StoreDirList", 21);
+    m_bModified = false;
+    if (m_pApp) m_pApp->LogTiming("E", "StoreDirList", 21);
+    Log("KAS120 E TzD SaveModified.", 3);
+    return true;
+}
+
+// ---------------------------------------------------------------- lock
+
+int CTzD::TzLock() {
+    ++m_nLockCount;
+    while (!m_mutex.Lock(kLockWaitMs)) {
+        if (CTzLog* log = m_pApp ? m_pApp->GetLog() : nullptr) log->FlushTrace();
+        while (TzMessageBox("KAS162 CTzD::TzLock Ignore Timeout.", MB_YESNO | MB_ICONQUESTION) == IDYES)
+            std::this_thread::sleep_for(kIgnoredTimeoutPause);
+    }
+    return 0;
+}
+
+void CTzD::TzUnLock() { m_mutex.Unlock(); }
+
+// ---------------------------------------------------------------- lists
+
+void CTzD::ClearLists() {
+    m_subjects.clear();
+    m_groups.clear();
+    m_dirs.clear();
+    m_activeDir = 0;
+}
+
+int CTzD::AddSubject(const CTzPath& path, uint8_t kind, int dirNumber) {
+    const std::string subject = Trim(path.m_subject);
+    const std::string group = Trim(path.m_group);
+    if (dirNumber == 0 || subject.empty() || group.empty()) return 0;
+    auto entry = std::make_unique<CTzSLE>();
+    entry->m_nSID = static_cast<uint16_t>(m_subjects.size() + 1);
+    entry->m_nDID = static_cast<uint16_t>(dirNumber);
+    entry->m_nKind = kind;
+    entry->m_strSubject = subject;
+    entry->m_strGroup = group;
+    for (auto it = m_subjects.begin(); it != m_subjects.end(); ++it) {
+        const int order = TzKeyCompare((*it)->m_strSubject, subject);
+        if (order == 0) return (*it)->m_nDID == dirNumber ? 1 : 0;
+        if (order > 0) {
+            m_subjects.insert(it, std::move(entry));
+            m_bModified = true;
+            return 1;
+        }
+    }
+    m_subjects.push_back(std::move(entry));
+    return 1;
+}
+
+void CTzD::AddGroup(const std::string& group) {
+    if (group.empty()) return;
+    for (auto it = m_groups.begin(); it != m_groups.end(); ++it) {
+        const int order = TzKeyCompare(*it, group);
+        if (order == 0) return;
+        if (order > 0) {
+            m_groups.insert(it, group);
+            return;
+        }
+    }
+    m_groups.push_back(group);
+}
+
+// ---------------------------------------------------------------- loading
+
+int CTzD::IsLoadSubjects() {
+    const std::string value = m_pApp ? m_pApp->GetProfileString("StartUp", "LoadTzS", "TRUE") : "TRUE";
+    m_bSubjectsNotLoaded = value == "FALSE";
+    return m_bSubjectsNotLoaded ? 0 : 1;
+}
+
+int CTzD::LoadPathTable() {
+    IsLoadSubjects();
+    std::string u3Drive, u3Prefix;
+    if (m_pApp) {
+        m_pApp->GetU3Drive(u3Drive);
+        m_pApp->GetU3Prefix(u3Prefix);
+    }
+    TzDLock lock(*this);
+    ClearLists();
+    const std::string file = (m_pApp ? m_pApp->GetTzBaseDir() : std::string()) + "TzB.PTH";
+    TzFile input;
+    std::string bytes;
+    if (!input.Open(file, TzFile::modeRead) || !input.ReadAll(bytes)) {
+        SetStatus("KAS101 No file " + file + ".", 10);
+        return 0;
+    }
+    input.Close();
+    const bool member = IsSystemMember();
+    for (std::string line : SplitLines(bytes)) {
+        if (!line.empty() && line[0] == ';') continue;
+        if (const auto cut = line.rfind('\\'); cut != std::string::npos) line.erase(cut + 1);
+        TakePathLine(std::move(line), u3Drive, u3Prefix);
+    }
+    m_activeDir = m_dirs.empty() ? 0 : 1;
+    m_bModified = false;
+    if (member) {
+        LoadGroupPaths();
+        LoadSystemPaths();
+    }
+    SetStatus("KAS101 " + file + ": " + std::to_string(m_dirs.size()) + " directories read.", 3);
+    LoadSubjects();
+    ValidatePathTable();
+    return 1;
+}
+
+void CTzD::TakePathLine(std::string line, const std::string& u3Drive, const std::string& u3Prefix) {
+    if (!m_bSubjectsNotLoaded) {
+        CTzPath path;
+        path.SetTzBPath(line);
+        if (!u3Drive.empty() && SameText(path.m_drive, "D:") && SameText(path.m_prefix, "Prefix")) {
+            path.m_drive = u3Drive;
+            path.m_prefix = u3Prefix;
+            line = path.BuildTzBPath();
+        }
+        const int accepted = AddSubject(path, TZD_KIND_PATH_TABLE, static_cast<int>(m_dirs.size()) + 1);
+        AddGroup(Trim(path.m_group));
+        if (!accepted) return;
+        if (IsSoundFolder(path)) path.MakeDirectories(line);
+    }
+    if (line.size() > 1) m_dirs.push_back(line);
+}
+
+void CTzD::TakeListedPath(CTzPath& path, uint8_t kind) {
+    const std::string composed = path.BuildTzBPath();
+    if (!m_bSubjectsNotLoaded) {
+        const int accepted = AddSubject(path, kind, static_cast<int>(m_dirs.size()) + 1);
+        AddGroup(Trim(path.m_group));
+        if (!accepted) return;
+    }
+    m_dirs.push_back(composed);
+}
+
+bool CTzD::LoadGroupPaths() {
+    const std::string file = m_pApp->GetTzBaseDir() + "Grp.pth";
+    CTzDBFile list;
+    if (!list.LoadTzStr(file, true)) {
+        SetStatus("KAI123 " + file + " did not load.", 3);
+        return false;
+    }
+    const std::size_t before = m_dirs.size();
+    const int lines = list.CountLines();
+    for (int n = 1; n <= lines; ++n) {
+        const std::string line = list.GetLineText(n);
+        if (line.empty() || line[0] == ';') continue;
+        CTzPath path;
+        path.SetTzBPath(line);
+        const std::string group = Trim(path.m_group);
+        if (group.empty() || !IsPlainName(group)) continue;
+        LoadGroupPathFile(path.m_drive, group);
+    }
+    return m_dirs.size() > before;
+}
+
+bool CTzD::LoadGroupPathFile(const std::string& drive, const std::string& group) {
+    const std::string file = drive + m_pApp->GetSysSubDir() + m_pApp->GetSystemID() + "\\" +
+                             m_pApp->GetTzBaseID() + "\\" + group + ".pth";
+    CTzDBFile paths;
+    if (!paths.LoadTzStr(file, true)) {
+        Log("KAI123 " + file + " did not load.", 3);
+        return false;
+    }
+    const std::size_t before = m_dirs.size();
+    const int lines = paths.CountLines();
+    for (int n = 1; n <= lines; ++n) {
+        const std::string line = paths.GetLineText(n);
+        if (line.empty()) break;
+        CTzPath path;
+        path.SetTzBPath(line);
+        path.m_drive = drive;
+        const std::string composed = path.BuildTzBPath();
+        if (SameText(Trim(path.m_group), group) && path.IsComplete()) {
+            TakeListedPath(path, TZD_KIND_GROUP_PATH);
+        } else {
+            Log("KAI123 For Group: " + group + ".", 3);
+            Log("KAI123 Invalid entry Excluded: " + composed + ".", 3);
+        }
+    }
+    return m_dirs.size() > before;
+}
+
+bool CTzD::LoadSystemPaths() {
+    const std::string file = m_pApp->GetUserBaseDir() + "TzBSys.pth";
+    CTzDBFile paths;
+    if (!paths.LoadTzStr(file, false)) {
+        Log("KAI123 " + file + " did not load.", 3);
+        return false;
+    }
+    const std::size_t before = m_dirs.size();
+    const int lines = paths.CountLines();
+    for (int n = 1; n <= lines; ++n) {
+        const std::string line = paths.GetLineText(n);
+        if (line.empty() || line[0] == ';') continue;
+        CTzPath path;
+        path.SetTzBPath(line);
+        if (!path.IsComplete()) break;
+        path.m_drive = m_pApp->GetLibraryDrive();
+        TakeListedPath(path, TZD_KIND_SYSTEM_PATH);
+    }
+    return m_dirs.size() > before;
+}
+
+int CTzD::LoadSubjectList() {
+    Log("KAS116 Start Loading Subject List", 4);
+    m_bSubjectsNotLoaded = false;
+    {
+        TzDLock lock(*this);
+        m_subjects.clear();
+        m_groups.clear();
+        RebuildSubjects();
+    }
+    LoadSubjects();
+    Log("KAS116 Subject List Load is complete.", 4);
+    return 1;
+}
+
+void CTzD::RebuildSubjects() {
+    if (m_bSubjectsNotLoaded) return;
+    TzDLock lock(*this);
+    for (std::size_t i = 0; i < m_dirs.size(); ++i) {
+        CTzPath path;
+        path.SetTzBPath(m_dirs[i]);
+        AddSubject(path, TZD_KIND_REBUILT, static_cast<int>(i + 1));
+        AddGroup(Trim(path.m_group));
+    }
+}
+
+int CTzD::LoadSubjects() {
+    if (!m_pApp) return 0;
+    CTzDBFile collected;
+    CollectSubjectRecords(collected, m_pApp->GetTzBaseDir() + "TzBSub.acf", true);
+    if (!m_pApp->GetUser() || IsSystemMember())
+        CollectSubjectRecords(collected, m_pApp->GetUserBaseDir() + m_pApp->GetTzBaseID() + "\\TzBSub.acf", false);
+    const int lines = collected.CountLines();
+    if (lines == 0) return 0;
+    TzDLock lock(*this);
+    for (int n = 1; n <= lines; ++n) {
+        collected.GetLineText(n);
+        const std::string* name = collected.GetField(7);
+        CTzSLE* entry = name ? FindSubject(*name) : nullptr;
+        if (!entry) continue;
+        const std::string* level = collected.GetField(10);
+        const long value = level ? std::strtol(level->c_str(), nullptr, 10) : 0;
+        entry->m_nShareLevel = static_cast<int8_t>(static_cast<uint8_t>(value & 0xFF));
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- look-ups
+
+int CTzD::GetDirCount() { return static_cast<int>(m_dirs.size()); }
+int CTzD::GetSubjectCount() { return static_cast<int>(m_subjects.size()); }
+int CTzD::GetGroupCount() { return static_cast<int>(m_groups.size()); }
+
+CTzSLE* CTzD::FindSubject(const std::string& name) {
+    const std::string wanted = Trim(name);
+    if (wanted.empty()) return nullptr;
+    TzDLock lock(*this);
+    for (const auto& entry : m_subjects)
+        if (SameText(entry->m_strSubject, wanted)) return entry.get();
+    return nullptr;
+}
+
+CTzSLE* CTzD::GetSubjectAt(int n) {
+    TzDLock lock(*this);
+    return n >= 1 && n <= GetSubjectCount() ? m_subjects[n - 1].get() : nullptr;
+}
+
+const std::string* CTzD::GetGroupAt(int n) {
+    TzDLock lock(*this);
+    return n >= 1 && n <= GetGroupCount() ? &m_groups[n - 1] : nullptr;
+}
+
+const std::string* CTzD::GetDirAt(int n) {
+    TzDLock lock(*this);
+    return n >= 1 && n <= GetDirCount() ? &m_dirs[n - 1] : nullptr;
+}
+
+int CTzD::FindDirIndex(const std::string& dir) {
+    TzDLock lock(*this);
+    for (std::size_t i = 0; i < m_dirs.size(); ++i)
+        if (SameText(m_dirs[i], dir)) return static_cast<int>(i + 1);
+    return 0;
+}
+
+void CTzD::GetDirParts(uint16_t n, std::string& subject, std::string& group) {
+    subject.clear();
+    group.clear();
+    const std::string* dir = GetDirAt(n);
+    if (!dir) return;
+    CTzPath path;
+    path.SetTzBPath(*dir);
+    subject = path.m_subject;
+    group = path.m_group;
+}
+
+int CTzD::FindDirOfPath(CTzPath* path, const std::string& subject) {
+    if (!path) return 0;
+    TzDLock lock(*this);
+    for (const std::string& dir : m_dirs) {
+        path->SetFilePath(dir);
+        path->ParseTzBPath();
+        if (SameText(path->m_subject, subject)) return 1;
+    }
+    return 0;
+}
+
+int CTzD::GetSubjectLevel(const std::string& subject, uint8_t& level) {
+    TzDLock lock(*this);
+    const CTzSLE* entry = FindSubject(subject);
+    if (!entry) return 0;
+    level = static_cast<uint8_t>(entry->m_nShareLevel);
+    return 1;
+}
+
+void CTzD::GetGroupList(CTzNetMsg* msg) {
+    if (!msg) return;
+    TzDLock lock(*this);
+    msg->m_List1 = m_groups;
+}
+
+void CTzD::FilterSubjects(CTzNetMsg* msg) {
+    if (!msg) return;
+    const std::string& filter = msg->m_strText;
+    const uint32_t mask = (msg->m_nType >> 24) & 0xF;
+    TzDLock lock(*this);
+    for (const auto& entry : m_subjects) {
+        const bool groupPasses = filter.empty() || SameText(entry->m_strGroup, filter);
+        const bool kindPasses = mask == 0 || (entry->m_nKind & mask) != 0;
+        if (groupPasses && kindPasses) msg->m_List1.push_back(entry->m_strSubject);
+    }
+}
+
+void CTzD::FillSubjectCombo(std::vector<std::string>* items, uint8_t kindMask) {
+    if (!items || m_bSubjectsNotLoaded) return;
+    TzDLock lock(*this);
+    for (const auto& entry : m_subjects) {
+        if ((entry->m_nKind & kindMask) == 0) continue;
+        bool present = false;
+        for (const std::string& item : *items) present = present || item == entry->m_strGroup;
+        if (!present) items->push_back(entry->m_strGroup);
+    }
+}
+
+// ---------------------------------------------------------------- files
+
+bool CTzD::FileExists(const std::string& path) {
+    m_probePath = path;
+    ++m_nOpenCount;
+    TzFile file;
+    std::error_code error;
+    return file.Open(path, TzFile::modeRead) && std::filesystem::is_regular_file(file.NativePath(), error);
+}
+
+const std::string* CTzD::ProbeDirectories(const std::string& fileName) {
+    TzDLock lock(*this);
+    if (m_activeDir == 0 || !IsPlainFileName(fileName)) return nullptr;
+    if (FileExists(m_dirs[m_activeDir - 1] + fileName)) return &m_dirs[m_activeDir - 1];
+    for (std::size_t i = 0; i < m_dirs.size(); ++i) {
+        if (FileExists(m_dirs[i] + fileName)) {
+            m_activeDir = static_cast<int>(i + 1);
+            return &m_dirs[i];
+        }
+    }
+    return nullptr;
+}
+
+const std::string* CTzD::ResolveFilePath(CTzFLE* entry) {
+    CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
+    if (!files || !entry) return nullptr;
+    const std::string name = entry->m_strName;
+    TzDLock lock(*this);
+    LockFileTable(files);
+    const std::string* dir = nullptr;
+    if (m_bValid) {
+        const CTzFLE* known = FindInFileTable(files, name);
+        if (known && known->m_nDID != 0 && (dir = GetDirAt(known->m_nDID)) != nullptr) {
+            entry->m_nFID = known->m_nFID;
+            entry->m_nDID = known->m_nDID;
+            entry->m_cFlag = known->m_cFlag;
+        }
+    }
+    if (!dir) {
+        if (m_activeDir == 0) {
+            SetStatus("KAX102 posActive==NULL for " + name + ".", 10);
+        } else if ((dir = ProbeDirectories(name)) != nullptr) {
+            AddToFileTable(files, name, m_activeDir, *entry);
+        }
+    }
+    UnlockFileTable(files);
+    if (!dir) Log("KAX504 Directory Name NF for " + name + ".", 13);
+    return dir;
+}
+
+const std::string* CTzD::FindTopicDir(const std::string& name) {
+    CTzPath path;
+    path.SetTzBPath(name);
+    CTzFLE entry;
+    entry.m_strName = path.m_fileName;
+    return ResolveFilePath(&entry);
+}
+
+// ---------------------------------------------------------------- backup and validity
+
+std::string CTzD::DirListText() const {
+    CTzString text;
+    for (const std::string& dir : m_dirs) text.AppendLine(dir);
+    return text.GetText();
+}
+
+int CTzD::SavePathTable() {
+    if (!m_pApp) return 0;
+    const std::string file = m_pApp->GetTzBaseDir() + "TzBBkp.pth";
+    TzDLock lock(*this);
+    CTzDBFile backup;
+    backup.SetText(DirListText());
+    if (!backup.SaveTzStr(file)) {
+        SetStatus("KAI128 " + file + " did not store.", 2);
+        return 0;
+    }
+    SetStatus("KAS128 Path Table was Saved.", 0);
+    return 1;
+}
+
+int CTzD::ValidatePathTable() {
+    if (!m_pApp) return 0;
+    TzDLock lock(*this);
+    CTzDBFile backup;
+    backup.LoadTzStr(m_pApp->GetTzBaseDir() + "TzBBkp.pth", true);
+    m_bValid = SameText(DirListText(), backup.GetText());
+    if (!m_bValid && m_pTzBMgr) m_pTzBMgr->SetFlags(0, TZB_STRUCTURE_MODIFIED);
+    SetStatus(std::string("KAS126 Path Table ") + (m_bValid ? "is" : "is NOT") + " Valid.", 0);
+    return m_bValid ? 1 : 0;
+}
+
+void CTzD::SetPathTableValid(bool valid) { m_bValid = valid; }
+int CTzD::IsPathTableValid() { return m_bValid ? 1 : 0; }
+
+// ---------------------------------------------------------------- reports
+
+int CTzD::GetStatusText(std::string& out) {
+    if (m_dirs.empty()) {
+        out = "KAS134 Path Table is empty.\n";
+        return 1;
+    }
+    out = "KAS134 Path Table has " + std::to_string(m_dirs.size()) + " entries.\n";
+    out += std::string("KAS134 Path Table is ") + (m_bModified ? "modified" : "NOT modified") + ".\n";
+    return 1;
+}
+
+int CTzD::ShowShareLevelReport(std::string& out) {
+    const std::string exempt = ShareExemptGroup();
+    int count = 0;
+    {
+        TzDLock lock(*this);
+        for (const auto& entry : m_subjects)
+            if ((entry->m_nKind & kKindNoShareCheck) == 0 && entry->m_nShareLevel == 0 &&
+                !SameText(entry->m_strGroup, exempt))
+                ++count;
+    }
+    out = "KAS133 There are " + std::to_string(count) + " active Subjects with no default Share Level.\n";
+    if (count >= 1) {
+        out += "\tAll Topics in these Subjects need to be checked for Share Level, \n";
+        out += "\tor use the Subject Wizard to set the default Share Level for all \n";
+        out += "\tSubjects. \n";
+    }
+    out += "NOTE: Show Index may be used to review Share Levels. \n";
+    out += "NOTE: HLS Subjects should retain a SL = 0. \n";
+    return 1;
+}
+
+// ---------------------------------------------------------------- the user's topic
+
+int CTzD::AddUserTopic(std::string& name) {
+    CTzUser* user = m_pApp ? m_pApp->GetUser() : nullptr;
+    if (!user || !m_pApp->IsOpt(TZOPT_ADD_USER_SELF)) return 0;
+    const std::string id = UserIdOf(user);
+    if (id.empty()) return 0;
+    name = id + ".top";
+    if (FindTopicDir(name)) return 1;
+    if (GetDirCount() > 0) return 0;
+    // TODO (application): the first page becomes `name` once the services
+    // offer a way to set it.
+    CTzNetMsg msg;
+    msg.m_nType = 8;
+    msg.m_List1 = {id, user->GetName()};
+    return m_pApp->CallDll("TzBDLL02", "AddUserSelf", &msg) == 3 ? 1 : 0;
+}

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KbFixture.h"
+#include "tz/TzComponent.h"
+#include "tz/TzUser.h"
+
+namespace {
+
+std::string Bytes(uint32_t word) {
+    return std::string{static_cast<char>(word & 0xFF), static_cast<char>((word >> 8) & 0xFF),
+                       static_cast<char>((word >> 16) & 0xFF), static_cast<char>(word >> 24)};
+}
+
+using KbState = KbFolder;
+
+TEST_F(KbState, NewBaseStartsModifiedAndWritesNothingUntilAChange) {
+    KbTestApp app;
+    CTzBSelf* state = app.State();
+    std::string status;
+    state->GetStatusText(status);
+    EXPECT_EQ(status, "MIS123 TzB Structure has been modified.\nMIS123 TzB Tables are Not valid.\n");
+    EXPECT_FALSE(std::filesystem::exists(Kb("TzBSelf.bin")));
+
+    // An empty file counts as missing.
+    Write(Kb("TzBSelf.bin"), "");
+    CTzBSelf again;
+    EXPECT_EQ(again.GetFlags(), TZB_STRUCTURE_MODIFIED);
+}
+
+TEST_F(KbState, FlagChangesAreWrittenAsFourLittleEndianBytes) {
+    KbTestApp app;
+    CTzBSelf* state = app.State();
+    const auto file = Kb("TzBSelf.bin");
+
+    ASSERT_TRUE(state->SetFlags(TZB_STRUCTURE_MODIFIED, TZB_TABLES_VALID));
+    EXPECT_EQ(Read(file), Bytes(0x1));
+    // Description brings content along.
+    ASSERT_TRUE(state->SetFlags(0, TZB_DESCRIPTION_MODIFIED));
+    EXPECT_EQ(Read(file), std::string("\x01\x00\x06\x00", 4));
+
+    // A change that changes nothing writes nothing.
+    std::filesystem::remove(file);
+    EXPECT_TRUE(state->SetFlags(0, TZB_TABLES_VALID));
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // SetFlagOnce takes only the content and tables-changed bits, and writes once.
+    EXPECT_FALSE(state->SetFlagOnce(TZB_STRUCTURE_MODIFIED));
+    EXPECT_TRUE(state->SetFlagOnce(TZB_TABLES_CHANGED));
+    EXPECT_EQ(Read(file), Bytes(0xE0001));
+    std::filesystem::remove(file);
+    EXPECT_TRUE(state->SetFlagOnce(TZB_TABLES_CHANGED));
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // A bit in both masks ends up set.
+    EXPECT_TRUE(state->SetFlags(TZB_TABLES_CHANGED | TZB_TABLES_VALID, TZB_TABLES_CHANGED));
+    EXPECT_EQ(Read(file), Bytes(0xE0000));
+
+    // A new record reads the stored word.
+    CTzBSelf reread;
+    EXPECT_EQ(reread.GetFlags(), 0xE0000u);
+    EXPECT_TRUE(app.Logged("MIS120 TzBSelf loaded."));
+}
+
+TEST_F(KbState, StoreFailureKeepsTheWordInMemory) {
+    KbTestApp app;
+    app.m_baseDir = "Q:\\KB1\\";  // unmapped drive: nothing can be written
+    CTzBSelf* state = app.State();
+    EXPECT_FALSE(state->SetTablesValid(true));
+    EXPECT_TRUE(state->TestFlags(TZB_TABLES_VALID));
+}
+
+TEST_F(KbState, DamagedFileIsLoggedAndTheTablesCountAsNotValid) {
+    for (const std::string& bytes : {std::string("\x01\x00\x05", 3), std::string("\x01\x00\x05\x00\x07\x07", 6)}) {
+        Write(Kb("TzBSelf.bin"), bytes);
+        KbTestApp app;
+        CTzBSelf* state = app.State();
+        EXPECT_EQ(state->GetFlags(), 0u) << bytes.size();
+        EXPECT_TRUE(app.LoggedPrefix("MIE120 TzBSelf damaged")) << bytes.size();
+        std::string status;
+        state->GetStatusText(status);
+        EXPECT_EQ(status, "MIS123 TzB Tables are Not valid.\n");
+        EXPECT_EQ(Read(Kb("TzBSelf.bin")), bytes);  // left for inspection until the next change
+    }
+}
+
+TEST_F(KbState, SaveTzBTablesClearsTablesChangedWhenEveryTableWasSaved) {
+    KbTestApp app;
+    CTzBSelf* state = app.State();
+    ASSERT_TRUE(state->SetFlagOnce(TZB_TABLES_CHANGED));
+    EXPECT_TRUE(state->SaveTzBTables());
+    EXPECT_FALSE(state->TestFlags(TZB_TABLES_CHANGED));
+
+    // With a path table present, its modified mark goes too.
+    CTzD paths;
+    app.m_pathTable = &paths;
+    ASSERT_TRUE(state->SetFlagOnce(TZB_TABLES_CHANGED));
+    EXPECT_TRUE(state->SaveTzBTables());
+    EXPECT_FALSE(state->TestFlags(TZB_TABLES_CHANGED));
+    EXPECT_TRUE(app.Logged("KAS120 E TzD SaveModified."));
+    app.m_pathTable = nullptr;
+}
+
+TEST_F(KbState, ConcurrentFlagChangesLoseNoBitAndTheFileMatches) {
+    KbTestApp app;
+    CTzBSelf* state = app.State();
+    ASSERT_TRUE(state->SetFlags(0xFFFFFFFF, 0));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([state, t] {
+            for (int i = 0; i < 10; ++i) {
+                state->SetFlags(0, 1u << (8 + t));
+                state->SetFlags(1u << (24 + t), 0);
+                state->SetFlags(0, 1u << (24 + t));
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(state->GetFlags(), 0xFF00FF00u);
+    EXPECT_EQ(Read(Kb("TzBSelf.bin")), Bytes(0xFF00FF00u));
+}
+
+TEST_F(KbState, TablesDirOwnerAndStopWords) {
+    KbTestApp app;
+    CTzBSelf* state = app.State();
+    EXPECT_FALSE(state->GetTablesDir().has_value());
+    CTzUser user;
+    app.m_user = &user;
+    EXPECT_EQ(state->GetTablesDir(), std::optional<std::string>("C:\\KB1\\"));
+    app.m_user = nullptr;
+
+    std::string owner = "Nobody";
+    state->GetOwnerName(owner);
+    EXPECT_EQ(owner, "Nobody");
+    app.WriteProfileString("TzBase", "TzBOwnerName", "Ann Gardener");
+    state->GetOwnerName(owner);
+    EXPECT_EQ(owner, "Ann Gardener");
+
+    CTzEList* words = state->GetStopWords();
+    ASSERT_EQ(words->GetCount(), 13u);
+    EXPECT_EQ(words->Lookup("at")->m_nValue, 1u);
+    EXPECT_EQ(words->Lookup("WITH")->m_nValue, 13u);
+}
+
+TEST(KbStateComponent, CreatedByItsClassName) {
+    CTzTestApp app;
+    TzComponent<CTzBSelf> slot;
+    EXPECT_EQ(slot.Create("CTzBSelf"), TzComponentSlot::Result::Created);
+    ASSERT_NE(slot.Get(), nullptr);
+    EXPECT_TRUE(slot.Get()->TestFlags(TZB_STRUCTURE_MODIFIED));
+}
+
+}  // namespace

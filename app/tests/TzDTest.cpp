@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "KbFixture.h"
+#include "ScriptedAnswerer.h"
+#include "tz/TzEntries.h"
+#include "tz/TzNetMsg.h"
+#include "tz/TzPath.h"
+#include "tz/TzUser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using PathTable = KbFolder;
+
+const std::string kLongSubject = "A-subject-folder-whose-name-runs-well-past-the-eighty-characters-of-old";
+
+std::string FixtureTable() {
+    return "; Path table of the tests\r\n"
+           "C:\\KB1\\Garden\\HTX\\Roses\\\r\n"
+           "C:\\KB1\\Garden\\HTX\\Herbs\\\r\n"
+           "C:\\KB1\\Orchard\\HTX\\Roses\\\r\n"            // same subject again
+           "C:\\KB1\\Orchard\\HTX\\Apples\\Trailing.txt\r\n"  // loses its last part
+           "C:\\KB1\\Garden\\HTX\\" + kLongSubject + "\\\r\n"
+           "C:\\KB1\\..\\..\\Outside\\HTX\\Bad\\\r\n"        // complete, but no folder is made from it
+           "not a path\r\n"
+           "C:\\Incomplete\\\r\n"
+           "\r\n";
+}
+
+std::vector<std::string> Dirs(CTzD& d) {
+    std::vector<std::string> dirs;
+    for (int n = 1; n <= d.GetDirCount(); ++n) dirs.push_back(*d.GetDirAt(n));
+    return dirs;
+}
+
+std::vector<std::string> Groups(CTzD& d) {
+    std::vector<std::string> groups;
+    for (int n = 1; n <= d.GetGroupCount(); ++n) groups.push_back(*d.GetGroupAt(n));
+    return groups;
+}
+
+TEST_F(PathTable, LoadsLinesWholeAndLeavesOutDuplicateSubjects) {
+    Write(Kb("TzB.PTH"), FixtureTable());
+    KbTestApp app;
+    CTzD d;
+    ASSERT_EQ(d.LoadPathTable(), 1);
+
+    const std::vector<std::string> dirs = {
+        "C:\\KB1\\Garden\\HTX\\Roses\\", "C:\\KB1\\Garden\\HTX\\Herbs\\", "C:\\KB1\\Orchard\\HTX\\Apples\\",
+        "C:\\KB1\\Garden\\HTX\\" + kLongSubject + "\\", "C:\\KB1\\..\\..\\Outside\\HTX\\Bad\\"};
+    EXPECT_EQ(Dirs(d), dirs);
+    EXPECT_EQ(Groups(d), (std::vector<std::string>{"Garden", "Orchard", "Outside"}));
+
+    // Subjects in name order; each carries its directory's position.
+    struct Want {
+        const char* subject;
+        uint16_t sid, did;
+    };
+    const Want want[] = {{kLongSubject.c_str(), 4, 4}, {"Apples", 3, 3}, {"Bad", 5, 5}, {"Herbs", 2, 2},
+                         {"Roses", 1, 1}};
+    ASSERT_EQ(d.GetSubjectCount(), 5);
+    for (int n = 1; n <= 5; ++n) {
+        const CTzSLE* e = d.GetSubjectAt(n);
+        EXPECT_EQ(e->m_strSubject, want[n - 1].subject);
+        EXPECT_EQ(e->m_nSID, want[n - 1].sid) << e->m_strSubject;
+        EXPECT_EQ(e->m_nDID, want[n - 1].did) << e->m_strSubject;
+        EXPECT_EQ(e->m_nKind, TZD_KIND_PATH_TABLE);
+    }
+    EXPECT_EQ(d.FindSubject("  roses "), d.GetSubjectAt(5));
+    EXPECT_EQ(d.FindSubject(""), nullptr);
+    EXPECT_EQ(d.GetSubjectAt(0), nullptr);
+    EXPECT_EQ(d.GetDirAt(0), nullptr);
+    EXPECT_EQ(d.GetGroupAt(4), nullptr);
+    EXPECT_EQ(d.FindDirIndex("c:\\kb1\\garden\\htx\\herbs\\"), 2);
+    EXPECT_EQ(d.GetActiveDir(), 1);
+
+    // Folders come only from complete, plain lines.
+    EXPECT_TRUE(fs::is_directory(Kb("Garden/HTX/Roses")));
+    EXPECT_TRUE(fs::is_directory(Kb("Garden/HTX/" + kLongSubject)));
+    EXPECT_FALSE(fs::exists(m_root / "Outside"));
+    EXPECT_FALSE(fs::exists(Kb("Orchard/HTX/Roses")));
+    EXPECT_FALSE(fs::exists(m_root / "Incomplete"));
+
+    EXPECT_TRUE(app.Logged("KAS101 C:\\KB1\\TzB.PTH: 5 directories read."));
+    std::string status;
+    d.GetStatusText(status);
+    EXPECT_EQ(status, "KAS134 Path Table has 5 entries.\nKAS134 Path Table is NOT modified.\n");
+}
+
+TEST_F(PathTable, LoadTzSFalseTakesLinesUnparsedUntilSubjectsAreLoaded) {
+    Write(Kb("TzB.PTH"), FixtureTable());
+    for (const char* value : {"FALSE", "false"}) {
+        KbTestApp app;
+        app.WriteProfileString("StartUp", "LoadTzS", value);
+        CTzD d;
+        ASSERT_EQ(d.LoadPathTable(), 1);
+        const bool off = std::string(value) == "FALSE";
+        EXPECT_EQ(d.GetDirCount(), off ? 8 : 5) << value;
+        EXPECT_EQ(d.GetSubjectCount(), off ? 0 : 5) << value;
+        EXPECT_EQ(d.GetGroupCount(), off ? 0 : 3) << value;
+        if (off) {
+            EXPECT_EQ(*d.GetDirAt(7), "not a path");
+            EXPECT_EQ(d.LoadSubjectList(), 1);
+            EXPECT_EQ(d.GetSubjectCount(), 5);
+            EXPECT_EQ(d.FindSubject("Roses")->m_nDID, 1);
+            EXPECT_EQ(d.FindSubject("Roses")->m_nKind, TZD_KIND_REBUILT);
+        }
+    }
+}
+
+TEST_F(PathTable, MissingPathTableGivesAnEmptyTable) {
+    KbTestApp app;
+    CTzD d;
+    EXPECT_EQ(d.LoadPathTable(), 0);
+    EXPECT_EQ(d.GetStatus(), "KAS101 No file C:\\KB1\\TzB.PTH.");
+    std::string status;
+    d.GetStatusText(status);
+    EXPECT_EQ(status, "KAS134 Path Table is empty.\n");
+}
+
+TEST_F(PathTable, ValidatedAgainstTheBackupWithoutRegardToCase) {
+    Write(Kb("TzB.PTH"), "C:\\KB1\\Garden\\HTX\\Roses\\\r\nC:\\KB1\\Garden\\HTX\\Herbs\\\r\n");
+    KbTestApp app;
+    CTzBSelf* state = app.State();
+    ASSERT_TRUE(state->SetFlags(0xFFFFFFFF, TZB_TABLES_VALID));
+
+    CTzD d;
+    ASSERT_EQ(d.LoadPathTable(), 1);
+    // No backup yet: it is created empty and the table is not valid.
+    EXPECT_EQ(d.IsPathTableValid(), 0);
+    EXPECT_TRUE(fs::exists(Kb("TzBBkp.pth")));
+    EXPECT_TRUE(app.Logged("KAS126 Path Table is NOT Valid."));
+    EXPECT_EQ(state->GetFlags(), TZB_TABLES_VALID | TZB_STRUCTURE_MODIFIED | TZB_CONTENT_MODIFIED);
+
+    ASSERT_EQ(d.SavePathTable(), 1);
+    EXPECT_EQ(Read(Kb("TzBBkp.pth")), "C:\\KB1\\Garden\\HTX\\Roses\\\r\nC:\\KB1\\Garden\\HTX\\Herbs\\\r\n");
+    EXPECT_EQ(d.ValidatePathTable(), 1);
+
+    Write(Kb("TzBBkp.pth"), "c:\\kb1\\GARDEN\\htx\\roses\\\r\nC:\\KB1\\Garden\\HTX\\HERBS\\\r\n");
+    EXPECT_EQ(d.ValidatePathTable(), 1);
+    Write(Kb("TzBBkp.pth"), "C:\\KB1\\Garden\\HTX\\Herbs\\\r\nC:\\KB1\\Garden\\HTX\\Roses\\\r\n");
+    EXPECT_EQ(d.ValidatePathTable(), 0);  // the order is part of the table
+}
+
+TEST_F(PathTable, ResolveFilePathProbesTheFoldersActiveFirst) {
+    Write(Kb("TzB.PTH"), "C:\\KB1\\Garden\\HTX\\Roses\\\r\nC:\\KB1\\Garden\\HTX\\Herbs\\\r\n");
+    Write(Kb("Garden/HTX/Herbs/Mint.htx"), ";start(Mint)\r\n;end(Mint)\r\n");
+    Write(Kb("Garden/HTX/Roses/Roses.htx"), ";start(Roses)\r\n;end(Roses)\r\n");
+    KbTestApp app;
+    CTzD d;
+    ASSERT_EQ(d.LoadPathTable(), 1);
+
+    // Without a file table nothing can be resolved.
+    CTzFLE entry;
+    entry.m_strName = "Mint.htx";
+    EXPECT_EQ(d.ResolveFilePath(&entry), nullptr);
+    EXPECT_EQ(d.FindTopicDir("C:\\KB1\\Garden\\HTX\\Herbs\\Mint.htx"), nullptr);
+
+    const std::string* dir = d.ProbeDirectories("Mint.htx");
+    ASSERT_NE(dir, nullptr);
+    EXPECT_EQ(*dir, "C:\\KB1\\Garden\\HTX\\Herbs\\");
+    EXPECT_EQ(d.GetActiveDir(), 2);
+    ASSERT_NE(d.ProbeDirectories("ROSES.HTX"), nullptr);  // names are matched as the platform does
+    EXPECT_EQ(d.GetActiveDir(), 1);
+
+    for (const char* name : {"Missing.htx", "", "..\\TzB.PTH", "../../TzB.PTH", "..", "Herbs"})
+        EXPECT_EQ(d.ProbeDirectories(name), nullptr) << name;
+}
+
+TEST_F(PathTable, GroupAndSystemPathsForAMemberOfADefinedSystem) {
+    Write(Kb("TzB.PTH"), "C:\\KB1\\Garden\\HTX\\Roses\\\r\n");
+    Write(Kb("Grp.pth"), "; groups of this system\r\n\r\nC:\\KB1\\Orchard\\HTX\\Apples\\\r\n");
+    Write(m_root / "Sys/TzB/SYS1/KB1/Orchard.pth",
+          "C:\\KB1\\Orchard\\HTX\\Pears\\\r\nD:\\KB1\\Garden\\HTX\\Weeds\\\r\n\r\nC:\\KB1\\Orchard\\HTX\\Plums\\\r\n");
+    Write(Kb("TzBSys.pth"), "C:\\Lib\\Library\\HTX\\Books\\\r\nC:\\KB1\\Broken\\\r\nC:\\KB1\\Garden\\HTX\\Late\\\r\n");
+    KbTestApp app;
+    CTzUser user;
+    user.SetNDocOpt(0, 0x20000);
+    app.m_user = &user;
+    CTzD d;
+    ASSERT_EQ(d.LoadPathTable(), 1);
+
+    EXPECT_EQ(Dirs(d), (std::vector<std::string>{"C:\\KB1\\Garden\\HTX\\Roses\\", "C:\\KB1\\Orchard\\HTX\\Pears\\",
+                                                 "C:\\Lib\\Library\\HTX\\Books\\"}));
+    EXPECT_EQ(d.FindSubject("Pears")->m_nKind, TZD_KIND_GROUP_PATH);
+    EXPECT_EQ(d.FindSubject("Pears")->m_nDID, 2);
+    EXPECT_EQ(d.FindSubject("Books")->m_nKind, TZD_KIND_SYSTEM_PATH);
+    EXPECT_EQ(Groups(d), (std::vector<std::string>{"Garden", "Library", "Orchard"}));
+    EXPECT_TRUE(app.Logged("KAI123 For Group: Orchard."));
+    EXPECT_TRUE(app.Logged("KAI123 Invalid entry Excluded: C:\\KB1\\Garden\\HTX\\Weeds\\."));
+    EXPECT_FALSE(fs::exists(Kb("KB1")));  // the system's subject table is read, never created
+    app.m_user = nullptr;
+}
+
+// The sample knowledge base shipped with the sources.
+fs::path SampleKb() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "samples" / "KB1"; }
+
+TEST_F(PathTable, SampleKnowledgeBaseLoads) {
+    ASSERT_TRUE(fs::is_directory(SampleKb())) << SampleKb();
+    fs::copy(SampleKb(), Kb(""), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string backup = Read(Kb("TzBBkp.pth"));
+    KbTestApp app;
+    CTzBSelf* state = app.State();
+    EXPECT_EQ(state->GetFlags(), TZB_STRUCTURE_MODIFIED | TZB_CONTENT_MODIFIED);
+
+    CTzD d;
+    ASSERT_EQ(d.LoadPathTable(), 1);
+    EXPECT_EQ(d.GetDirCount(), 7);
+    EXPECT_EQ(Groups(d), (std::vector<std::string>{"Compost", "Garden", "Orchard"}));
+    EXPECT_EQ(d.GetSubjectCount(), 7);
+    EXPECT_EQ(d.IsPathTableValid(), 1);  // its backup differs in letter case only
+    EXPECT_EQ(Read(Kb("TzBBkp.pth")), backup);
+
+    // Share levels from the subject table; a withdrawn record is not read.
+    uint8_t level = 99;
+    for (auto [subject, want] : {std::pair{"Roses", 2}, {"apples", 3}, {"Heaps", 1}, {"Garden", 0}}) {
+        ASSERT_EQ(d.GetSubjectLevel(subject, level), 1) << subject;
+        EXPECT_EQ(level, want) << subject;
+    }
+    EXPECT_EQ(d.GetSubjectLevel("Pears", level), 0);
+
+    std::string report;
+    d.ShowShareLevelReport(report);
+    EXPECT_EQ(report.rfind("KAS133 There are 3 active Subjects with no default Share Level.\n", 0), 0u);
+    app.WriteProfileString("TzBase", "ShareExemptGroup", "Garden");
+    d.ShowShareLevelReport(report);
+    EXPECT_EQ(report.rfind("KAS133 There are 2 active Subjects", 0), 0u);
+
+    // Subject filters and the group list, as the node server answers them.
+    CTzNetMsg msg;
+    msg.m_strText = "orchard";
+    d.FilterSubjects(&msg);
+    EXPECT_EQ(msg.m_List1, (std::vector<std::string>{"Apples", "Orchard"}));
+    msg.m_List1.clear();
+    msg.m_strText.clear();
+    msg.m_nType = uint32_t(TZD_KIND_GROUP_PATH) << 24;
+    d.FilterSubjects(&msg);
+    EXPECT_TRUE(msg.m_List1.empty());
+    d.GetGroupList(&msg);
+    EXPECT_EQ(msg.m_List1.size(), 3u);
+
+    std::vector<std::string> combo;
+    d.FillSubjectCombo(&combo, TZD_KIND_PATH_TABLE);
+    EXPECT_EQ(combo, (std::vector<std::string>{"Orchard", "Compost", "Garden"}));
+
+    // Topic folders.
+    const std::string* dir = d.ProbeDirectories("Heaps.htx");
+    ASSERT_NE(dir, nullptr);
+    EXPECT_EQ(*dir, "C:\\KB1\\Compost\\HTX\\Heaps\\");
+    EXPECT_NE(d.ProbeDirectories("WorkArea.htx"), nullptr);
+    std::string subject, group;
+    d.GetDirParts(2, subject, group);
+    EXPECT_EQ(subject + "/" + group, "Roses/Garden");
+    CTzPath path;
+    ASSERT_EQ(d.FindDirOfPath(&path, "APPLES"), 1);
+    EXPECT_EQ(path.m_group, "Orchard");
+    EXPECT_EQ(d.FindDirOfPath(&path, "Pears"), 0);
+}
+
+TEST_F(PathTable, LockTimeOutAsksAndWaitsOn) {
+    KbTestApp app;
+    TzScriptedAnswerer answers;
+    answers.Answer(IDNO);
+    CTzD d;
+    std::atomic<bool> held{false};
+    std::thread holder([&] {
+        d.TzLock();
+        held = true;
+        while (answers.Boxes().empty()) std::this_thread::yield();
+        d.TzUnLock();
+    });
+    while (!held) std::this_thread::yield();
+    EXPECT_EQ(d.TzLock(), 0);  // times out once, is told to wait on, then gets it
+    d.TzUnLock();
+    holder.join();
+    ASSERT_EQ(answers.Boxes().size(), 1u);
+    EXPECT_EQ(answers.Boxes()[0].text, "KAS162 CTzD::TzLock Ignore Timeout.");
+    EXPECT_EQ(answers.Boxes()[0].style, MB_YESNO | MB_ICONQUESTION);
+}
+
+}  // namespace
