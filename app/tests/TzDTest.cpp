@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -262,6 +263,20 @@ TEST_F(PathTable, SampleKnowledgeBaseLoads) {
     ASSERT_EQ(d.FindDirOfPath(&path, "APPLES"), 1);
     EXPECT_EQ(path.m_group, "Orchard");
     EXPECT_EQ(d.FindDirOfPath(&path, "Pears"), 0);
+
+    // Every file that a topic's file or show pointer names is found in a folder.
+    int pointers = 0;
+    for (const auto& item : fs::recursive_directory_iterator(Kb(""))) {
+        if (!item.is_regular_file()) continue;
+        std::istringstream lines(Read(item.path()));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(";file() ", 0) != 0 && line.rfind(";show() ", 0) != 0) continue;
+            const std::string file = line.substr(line.find(' ') + 1, line.find_first_of(" \r", 8) - 8);
+            EXPECT_NE(d.ProbeDirectories(file), nullptr) << item.path() << ": " << file;
+            ++pointers;
+        }
+    }
+    EXPECT_GE(pointers, 10);
 }
 
 TEST_F(PathTable, LockTimeOutAsksAndWaitsOn) {
