@@ -5,6 +5,8 @@
 #include "tz/TzCList.h"
 #include "tz/TzLog.h"
 #include "tz/TzNetMsg.h"
+#include "tz/TzParm.h"
+#include "tz/TzStore.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/Profile.h"
@@ -35,6 +37,7 @@ CTzMainApp::~CTzMainApp() {
     m_user.Delete();
     m_parm.Delete();
     m_log.reset();
+    m_store.Delete();
     m_taskMgr = nullptr;
     m_cList.reset();
 }
@@ -54,6 +57,11 @@ void CTzMainApp::LoadFolders(const std::string& programFile) {
         m_systemID = GetProfileString("Configuration", "TzS_ID", "KS1");
         m_systemDir = m_systemDrive + m_sysSubDir + m_systemID + "\\";
     }
+}
+
+CTzStore* CTzMainApp::CreateStore() {
+    m_store.Create("CTzStore");
+    return m_store.Get();
 }
 
 std::string CTzMainApp::GetUserBaseDir() {
@@ -236,14 +244,14 @@ CTzProj* CTzMainApp::GetProj() {
     return m_proj.Get();
 }
 
-bool CTzMainApp::GetParmValue(const std::string&, std::string&) {
-    // TODO (parameters): m_parm.Get()->GetParmValue(name, text).
-    return false;
+bool CTzMainApp::GetParmValue(const std::string& name, std::string& text) {
+    CTzParm* parm = m_parm.Get();
+    return parm && parm->GetParmValue(name, text);
 }
 
-bool CTzMainApp::TestSystemState(uint32_t) {
-    // TODO (parameters): m_parm.Get()->TestSystemState(bits).
-    return false;
+bool CTzMainApp::TestSystemState(uint32_t bits) {
+    CTzParm* parm = m_parm.Get();
+    return parm && parm->TestSystemState(bits);
 }
 
 // ---------------------------------------------------------------------------
@@ -382,38 +390,52 @@ void CTzMainApp::GetDefaultTopic(std::string& text) {
 
 void CTzMainApp::GetU3Prefix(std::string& text) {
     text = m_u3Prefix;
-    // TODO (parameters): with SystemState bit 0x10000 the prefix is
-    // "Configuration"/"U3Prefix" (empty when missing).
+    CTzParm* parm = GetParm();
+    if (parm && parm->TestSystemState(TZSYS_U3_PREFIX)) text = GetProfileString("Configuration", "U3Prefix", "");
 }
 
 // ---------------------------------------------------------------------------
-// Profile: through the settings store when there is one (not yet: the
-// registry operations serve every call). The registry is the program's INI
-// profile.
+// Profile: through the settings store when there is one, else the registry
+// operations. The registry is the program's INI profile; while an active
+// settings store exists it is not touched: reads give the default, writes do
+// nothing and answer false.
 
 int CTzMainApp::GetProfileInt(const std::string& section, const std::string& key, int def) {
+    if (CTzStore* store = m_store.Get()) return store->GetProfileInt(section, key, def);
     return GetRegistryInt(section, key, def);
 }
 bool CTzMainApp::WriteProfileInt(const std::string& section, const std::string& key, int value) {
+    if (CTzStore* store = m_store.Get()) return store->WriteProfileInt(section, key, value);
     return WriteRegistryInt(section, key, value);
 }
 std::string CTzMainApp::GetProfileString(const std::string& section, const std::string& key, const std::string& def) {
+    if (CTzStore* store = m_store.Get()) return store->GetProfileString(section, key, def);
     return GetRegistryString(section, key, def);
 }
 bool CTzMainApp::WriteProfileString(const std::string& section, const std::string& key, const std::string& value) {
+    if (CTzStore* store = m_store.Get()) return store->WriteProfileString(section, key, value);
     return WriteRegistryString(section, key, value);
 }
 
+bool CTzMainApp::IsStoreActive() {
+    CTzStore* store = m_store.Get();
+    return store && store->IsStoreActive();
+}
+
 int CTzMainApp::GetRegistryInt(const std::string& section, const std::string& key, int def) {
+    if (IsStoreActive()) return def;
     return TzProfile().GetInt(section, key, def);
 }
 bool CTzMainApp::WriteRegistryInt(const std::string& section, const std::string& key, int value) {
+    if (IsStoreActive()) return false;
     return TzProfile().WriteInt(section, key, value);
 }
 std::string CTzMainApp::GetRegistryString(const std::string& section, const std::string& key, const std::string& def) {
+    if (IsStoreActive()) return def;
     return TzProfile().GetString(section, key, def);
 }
 bool CTzMainApp::WriteRegistryString(const std::string& section, const std::string& key, const std::string& value) {
+    if (IsStoreActive()) return false;
     return TzProfile().WriteString(section, key, value);
 }
 

@@ -32,8 +32,8 @@ class CTzMainApp : public CTzApp {
 public:
     CTzMainApp();
     // Deletes what the application owns: network manager, progress dialog,
-    // project, user, parameters, then the component manager with its
-    // components and plug-ins.
+    // project, user, parameters, log, settings store, then the component
+    // manager with its components and plug-ins.
     ~CTzMainApp() override;
 
     // The folder texts from the program file's full path (system path form,
@@ -41,6 +41,10 @@ public:
     // and database folders, and with TZOPT_SYSTEM the library and system
     // drives, system sub-folder, identifier and folder, from the profile.
     void LoadFolders(const std::string& programFile);
+    // Creates the settings store when there is none (the start-up programme,
+    // once the folders are known and before any other setting is read).
+    // From then on every profile operation goes through it.
+    CTzStore* CreateStore();
 
     // Calls of IsOpt, IsSupOpt and GetComponent during this run.
     unsigned GetIsOptCount() const { return m_isOptCnt; }
@@ -134,7 +138,7 @@ public:
     void WaitOnTasks() override;
     bool EndPgm() override;
     void LoadStartFlags() override;
-    CTzStore* GetStore() override { return nullptr; }
+    CTzStore* GetStore() override { return m_store.Get(); }
     int GetProfileInt(const std::string& section, const std::string& key, int def) override;
     bool WriteProfileInt(const std::string& section, const std::string& key, int value) override;
     std::string GetProfileString(const std::string& section, const std::string& key, const std::string& def) override;
@@ -152,6 +156,7 @@ public:
 
 private:
     void StartBackup();
+    bool IsStoreActive();  // a settings store exists and holds the profile
 
     uint32_t m_options = TZOPT_DEFAULT;
     uint32_t m_supOpt = 0;
@@ -180,4 +185,5 @@ private:
     TzComponent<CTzProj> m_proj;
     TzComponent<CTzPrgDlg> m_prgDlg;
     TzComponent<CTzNet> m_net;
+    TzComponent<CTzStore> m_store;
 };

@@ -35,3 +35,20 @@ inline constexpr uint32_t TZOPT_RSO_USER_CHECK = 0x40000000;
 
 // The Options word of a newly constructed application object.
 inline constexpr uint32_t TZOPT_DEFAULT = 0x323F7459;
+
+// Support switches: the bits of the support option word "Options"/"SupOpt",
+// named after the check boxes of the support page.
+inline constexpr uint32_t TZSUP_TEST = 0x4;               // "Test Mode": TZOPT_TEST at start-up
+inline constexpr uint32_t TZSUP_MODULE_CALLS = 0x10;      // "Module Calls"
+inline constexpr uint32_t TZSUP_NET_TRAFFIC = 0x20;       // "Network Traffic"
+inline constexpr uint32_t TZSUP_DRIVER_SCRIPT = 0x40;     // "Driver Script"
+inline constexpr uint32_t TZSUP_PERFORMANCE = 0x80;       // "Performance Events"
+inline constexpr uint32_t TZSUP_TASK_EVENTS = 0x100;      // "Task Events"
+inline constexpr uint32_t TZSUP_GDF_TRAFFIC = 0x200;      // "GDF Traffic"
+inline constexpr uint32_t TZSUP_TZB_ACCESS = 0x400;       // "TzB Access"
+inline constexpr uint32_t TZSUP_LOCK_EVENTS = 0x800;      // "Lock Events"
+inline constexpr uint32_t TZSUP_SUPPORT = 0x8000;         // "Support Mode": TZOPT_SUPPORT at start-up
+inline constexpr uint32_t TZSUP_F1 = 0x10000;             // "F1" .. "F4": spare trace functions
+inline constexpr uint32_t TZSUP_F2 = 0x20000;
+inline constexpr uint32_t TZSUP_F3 = 0x40000;
+inline constexpr uint32_t TZSUP_F4 = 0x80000;
