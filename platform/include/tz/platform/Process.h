@@ -1,0 +1,29 @@
+// Starting outside programs. A program is started directly from an argument
+// vector, never through a shell: nothing in an argument is parsed, expanded
+// or split, so a file name or address from anywhere reaches the program as
+// exactly one argument. The program inherits the environment, the current
+// folder and the standard streams of this process; the program is looked up
+// on PATH when its name has no slash.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TzProcessResult {
+    bool started = false;  // the program was found and started
+    int pid = 0;           // its process id once started
+    // Only when waited for: the exit status, or 128 + the signal number when
+    // a signal ended it.
+    int exitCode = 0;
+    std::string error;     // why it did not start (or could not be waited for)
+};
+
+// Starts argv[0] with the arguments argv[1..]. With wait the call returns once
+// the program has ended and reports its exit code; without, it returns at
+// once and the program is reaped in the background when it ends. An empty
+// vector or an empty program name does not start anything.
+TzProcessResult TzStartProcess(const std::vector<std::string>& argv, bool wait);
+
+// Opens a document (native path) or an address with the desktop's opener
+// ("xdg-open"), not waited for.
+TzProcessResult TzOpenWithDesktop(const std::string& documentOrAddress);

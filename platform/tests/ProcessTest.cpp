@@ -1,0 +1,85 @@
+// Starting outside programs from an argument vector, without a shell.
+#include <gtest/gtest.h>
+
+#include "tz/platform/Process.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A program that was not waited for writes its file in its own time: look
+// for it for a generous while (this checks that it ran, not how fast).
+bool AppearsSoon(const fs::path& path) {
+    for (int i = 0; i < 1000 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return fs::exists(path);
+}
+
+fs::path Home() { return fs::path(std::getenv("HOME")); }
+
+}  // namespace
+
+TEST(Process, WaitedProgramsReportTheirExitCode) {
+    struct Case {
+        std::vector<std::string> argv;
+        int exitCode;
+    } cases[] = {
+        {{"/bin/true"}, 0},
+        {{"false"}, 1},  // found on PATH
+        {{"/bin/sh", "-c", "exit 3"}, 3},
+        {{"/bin/sh", "-c", "kill -9 $$"}, 128 + 9},
+    };
+    for (const Case& c : cases) {
+        TzProcessResult r = TzStartProcess(c.argv, true);
+        EXPECT_TRUE(r.started) << c.argv.back() << ": " << r.error;
+        EXPECT_GT(r.pid, 0);
+        EXPECT_EQ(c.exitCode, r.exitCode) << c.argv.back();
+        EXPECT_EQ("", r.error);
+    }
+}
+
+TEST(Process, MissingOrEmptyProgramDoesNotStart) {
+    for (const std::vector<std::string>& argv : std::vector<std::vector<std::string>>{
+             {"/no/such/program"}, {"tz-no-such-program-on-path"}, {""}, {}}) {
+        TzProcessResult r = TzStartProcess(argv, true);
+        EXPECT_FALSE(r.started);
+        EXPECT_EQ(0, r.pid);
+        EXPECT_NE("", r.error);
+    }
+    EXPECT_EQ("No such file or directory", TzStartProcess({"/no/such/program"}, false).error);
+}
+
+TEST(Process, ArgumentsReachTheProgramUnparsed) {
+    const fs::path out = Home() / "args.txt";
+    // Blanks, quotes, semicolons and substitutions stay inside one argument.
+    const std::string tricky = "a b; touch \"$HOME/pwned\" `id` $(id) *";
+    TzProcessResult r = TzStartProcess({"/bin/sh", "-c", "printf '%s|%s' \"$1\" \"$2\" > \"$0\"", out.string(), tricky, ""},
+                                       true);
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ(tricky + "|", Slurp(out));
+    EXPECT_FALSE(fs::exists(Home() / "pwned"));
+}
+
+TEST(Process, UnwaitedProgramRunsOnItsOwn) {
+    const fs::path out = Home() / "later.txt";
+    TzProcessResult r =
+        TzStartProcess({"/bin/sh", "-c", "echo done > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"", out.string()}, false);
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_GT(r.pid, 0);
+    ASSERT_TRUE(AppearsSoon(out));
+    EXPECT_EQ("done\n", Slurp(out));
+}
