@@ -1,0 +1,3 @@
+#include "tz/TzTask.h"
+
+TZ_IMPLEMENT_DYNCREATE(CTzTask, CTzThread)
