@@ -1,0 +1,205 @@
+// File and link tables at 1x, 2x and 4x sizes up to 10,000 files and 100,000
+// links: loading the archive form, finding every entry by name and id,
+// storing, and building a table by adding entries in random order.
+#include <benchmark/benchmark.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TzTestApp.h"
+#include "tz/TzBSelf.h"
+#include "tz/TzD.h"
+#include "tz/TzEntries.h"
+#include "tz/TzF.h"
+#include "tz/TzL.h"
+#include "tz/platform/PathMap.h"
+
+namespace {
+
+class BenchApp : public CTzTestApp {
+public:
+    BenchApp() { m_baseDir = "C:\\KB1\\"; }
+    CObject* GetComponent(const std::string& name) override {
+        if (strcasecmp(name.c_str(), "TzBMgr") != 0) return nullptr;
+        if (!m_state) m_state = std::make_unique<CTzBSelf>();
+        return m_state.get();
+    }
+    CTzD* GetPathTable() override { return m_paths; }
+    CTzF* GetFileTable() override { return m_files; }
+
+    std::unique_ptr<CTzBSelf> m_state;
+    CTzD* m_paths = nullptr;
+    CTzF* m_files = nullptr;
+};
+
+// A knowledge-base folder in a temporary folder, with the application object
+// and its tables, for the whole run.
+class BenchKb {
+public:
+    BenchKb() {
+        m_root = std::filesystem::temp_directory_path() / ("tablebench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_root / "KB1");
+        tz::SetDriveMapping('C', m_root.string());
+        m_app = std::make_unique<BenchApp>();
+        m_app->WriteProfileString("StartUp", "AutoSave", "FALSE");
+        paths = std::make_unique<CTzD>();
+        m_app->m_paths = paths.get();
+        files = std::make_unique<CTzF>();
+        m_app->m_files = files.get();
+        links = std::make_unique<CTzL>();
+    }
+    ~BenchKb() {
+        files->SetModified(false);
+        links->SetModified(false);
+        links.reset();
+        files.reset();
+        paths.reset();
+        m_app.reset();
+        std::filesystem::remove_all(m_root);
+    }
+
+    std::unique_ptr<CTzD> paths;
+    std::unique_ptr<CTzF> files;
+    std::unique_ptr<CTzL> links;
+
+private:
+    std::filesystem::path m_root;
+    std::unique_ptr<BenchApp> m_app;
+};
+
+BenchKb& Kb() {
+    static BenchKb kb;
+    return kb;
+}
+
+// n distinct names in a fixed random order.
+std::vector<std::string> Names(size_t n, const char* suffix) {
+    std::vector<std::string> names;
+    names.reserve(n);
+    for (size_t i = 0; i < n; ++i) names.push_back("Topic" + std::to_string(i * 7919 % 1000003) + suffix);
+    std::shuffle(names.begin(), names.end(), std::mt19937(42));
+    return names;
+}
+
+void FillFiles(const std::vector<std::string>& names) {
+    CTzF& files = *Kb().files;
+    files.RemoveAll();
+    for (size_t i = 0; i < names.size(); ++i) {
+        CTzFLE e;
+        e.m_strName = names[i];
+        e.m_nDID = uint16_t(i % 40 + 1);
+        e.m_cFlag = '3';
+        files.AddFile(e);
+    }
+}
+
+void FillLinks(const std::vector<std::string>& names, size_t fileCount) {
+    CTzL& links = *Kb().links;
+    links.RemoveAll();
+    for (size_t i = 0; i < names.size(); ++i) {
+        CTzLLE e;
+        e.m_strName = names[i];
+        e.m_nFID = uint16_t(i % fileCount + 1);
+        links.AddLink(e);
+    }
+}
+
+constexpr int kFiles = 10000;
+constexpr int kLinks = 100000;
+
+void FileSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(kFiles / 4)->Arg(kFiles / 2)->Arg(kFiles)->Complexity(benchmark::oNLogN)->Unit(benchmark::kMillisecond);
+}
+void LinkSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(kLinks / 4)->Arg(kLinks / 2)->Arg(kLinks)->Complexity(benchmark::oNLogN)->Unit(benchmark::kMillisecond);
+}
+
+void BM_FileBuild(benchmark::State& state) {
+    const auto names = Names(size_t(state.range(0)), ".htx");
+    for (auto _ : state) FillFiles(names);
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_FileStore(benchmark::State& state) {
+    FillFiles(Names(size_t(state.range(0)), ".htx"));
+    for (auto _ : state) benchmark::DoNotOptimize(Kb().files->StoreFileList());
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_FileLoad(benchmark::State& state) {
+    FillFiles(Names(size_t(state.range(0)), ".htx"));
+    Kb().files->StoreFileList();
+    for (auto _ : state) {
+        Kb().files->RemoveAll();
+        benchmark::DoNotOptimize(Kb().files->LoadFileList());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_FileFind(benchmark::State& state) {
+    const auto names = Names(size_t(state.range(0)), ".htx");
+    FillFiles(names);
+    CTzF& files = *Kb().files;
+    for (auto _ : state) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            CTzF::Position pos;
+            benchmark::DoNotOptimize(files.FindByName(names[i], pos));
+            benchmark::DoNotOptimize(files.FindById(uint16_t(i + 1)));
+            benchmark::DoNotOptimize(files.GetDirId(names[i]));
+        }
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_LinkBuild(benchmark::State& state) {
+    const auto names = Names(size_t(state.range(0)), "");
+    for (auto _ : state) FillLinks(names, kFiles);
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_LinkStore(benchmark::State& state) {
+    FillLinks(Names(size_t(state.range(0)), ""), kFiles);
+    for (auto _ : state) benchmark::DoNotOptimize(Kb().links->StoreLinkList());
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_LinkLoad(benchmark::State& state) {
+    FillLinks(Names(size_t(state.range(0)), ""), kFiles);
+    Kb().links->StoreLinkList();
+    for (auto _ : state) {
+        Kb().links->RemoveAll();
+        benchmark::DoNotOptimize(Kb().links->LoadLinkList());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_LinkFind(benchmark::State& state) {
+    const auto names = Names(size_t(state.range(0)), "");
+    FillLinks(names, kFiles);
+    CTzL& links = *Kb().links;
+    for (auto _ : state) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            CTzL::Position pos;
+            benchmark::DoNotOptimize(links.FindByName(names[i], pos));
+            benchmark::DoNotOptimize(links.FindById(uint32_t(i + 1)));
+        }
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_FileBuild)->Apply(FileSizes);
+BENCHMARK(BM_FileStore)->Apply(FileSizes);
+BENCHMARK(BM_FileLoad)->Apply(FileSizes);
+BENCHMARK(BM_FileFind)->Apply(FileSizes);
+BENCHMARK(BM_LinkBuild)->Apply(LinkSizes);
+BENCHMARK(BM_LinkStore)->Apply(LinkSizes);
+BENCHMARK(BM_LinkLoad)->Apply(LinkSizes);
+BENCHMARK(BM_LinkFind)->Apply(LinkSizes);
+
+}  // namespace
