@@ -36,9 +36,15 @@ struct StmTest : ::testing::Test {
         stm->ResumeThread();
         return stm;
     }
-    bool WaitShown(std::size_t window, int texts) {
+    // Waits until the window has shown that many texts and, when given,
+    // that caption (the caption follows the text).
+    bool WaitShown(std::size_t window, int texts, const std::string& caption = {}) {
         return windows.WaitFor(
-            [&](const auto& w) { return w.size() > window && w[window].textsShown >= texts; }, kWaitMs);
+            [&](const auto& w) {
+                return w.size() > window && w[window].textsShown >= texts &&
+                       (caption.empty() || w[window].caption == caption);
+            },
+            kWaitMs);
     }
     // The monitor has unregistered and its object is gone.
     bool WaitReleased() {
@@ -54,10 +60,9 @@ struct StmTest : ::testing::Test {
 TEST_F(StmTest, TaskStatusWindowListsTheTasksAndRefreshesOnCommandAndOnOK) {
     CTzSTM* stm = mgr.ShowTaskStatus();
     ASSERT_NE(stm, nullptr);
-    ASSERT_TRUE(WaitShown(0, 1));
+    ASSERT_TRUE(WaitShown(0, 1, "SHS131 ShowActiveTasks At 01/02/24 10:20"));
     TzHeadlessMsgWindows::Shown w = windows.Windows()[0];
     EXPECT_EQ(w.templateId, IDD_TZ_STATUS);
-    EXPECT_EQ(w.caption, "SHS131 ShowActiveTasks At 01/02/24 10:20");
     EXPECT_EQ(w.text, "\r\nSHS131 TaskMgr Status: 0 0 0 0 0 0 Threads are active.");  // listed before it was started
     EXPECT_EQ(stm->GetThreadPriority(), THREAD_PRIORITY_BELOW_NORMAL);
     EXPECT_TRUE(app.Logged("SHS129 TzTaskMgr::AddThread [TzTaskMgr ShowActiveTasks] to List."));
@@ -65,10 +70,8 @@ TEST_F(StmTest, TaskStatusWindowListsTheTasksAndRefreshesOnCommandAndOnOK) {
     const std::string listed =
         "MA - TzTaskMgr ShowActiveTasks\r\n\r\nSHS131 TaskMgr Status: 1 1 1 0 0 0 Threads are active.";
     ASSERT_TRUE(mgr.PostToTask(stm, WM_TZ_TASK_COMMAND, TASK_CMD_REFRESH, 0));
-    ASSERT_TRUE(WaitShown(0, 2));
-    w = windows.Windows()[0];
-    EXPECT_EQ(w.text, listed);
-    EXPECT_EQ(w.caption, "KZS123 ShowActiveTasks At 01/02/24 10:20");
+    ASSERT_TRUE(WaitShown(0, 2, "KZS123 ShowActiveTasks At 01/02/24 10:20"));
+    EXPECT_EQ(windows.Windows()[0].text, listed);
 
     ASSERT_TRUE(mgr.PostToTask(stm, WM_COMMAND, IDOK, 0));  // OK refreshes, the window stays
     ASSERT_TRUE(WaitShown(0, 3));
