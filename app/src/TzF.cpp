@@ -65,7 +65,10 @@ void CTzF::Log(const std::string& text, int level) const {
 }
 
 void CTzF::SetMessage(const std::string& text, int level) {
-    m_message = text;
+    {
+        Guard lock(*this);
+        m_message = text;
+    }
     Log(text, level);
 }
 
@@ -523,8 +526,12 @@ bool CTzF::SaveIfModified() {
         StoreFileList();
         return true;
     }
-    m_message = "HLS114 Save changes to File Table?";
-    if (TzMessageBox(m_message, MB_YESNO | MB_ICONQUESTION) == IDYES) StoreFileList();
+    const std::string question = "HLS114 Save changes to File Table?";
+    {
+        Guard lock(*this);
+        m_message = question;
+    }
+    if (TzMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES) StoreFileList();
     m_bModified = false;
     return true;
 }

@@ -61,7 +61,10 @@ void CTzL::Log(const std::string& text, int level) const {
 }
 
 void CTzL::SetMessage(const std::string& text, int level) {
-    m_message = text;
+    {
+        Guard lock(*this);
+        m_message = text;
+    }
     Log(text, level);
 }
 
@@ -522,8 +525,12 @@ bool CTzL::SaveIfModified() {
         StoreLinkList();
         return true;
     }
-    m_message = "KCS111 Save changes to Link Table?";
-    if (TzMessageBox(m_message, MB_YESNO | MB_ICONQUESTION) == IDYES) StoreLinkList();
+    const std::string question = "KCS111 Save changes to Link Table?";
+    {
+        Guard lock(*this);
+        m_message = question;
+    }
+    if (TzMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES) StoreLinkList();
     m_bModified = false;
     return true;
 }

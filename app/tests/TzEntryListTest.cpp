@@ -1,0 +1,108 @@
+#include "tz/TzEntryList.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tz/TzEntries.h"
+
+namespace {
+
+struct IdOf {
+    uint32_t operator()(const CTzFLE& e) const { return e.m_nFID; }
+};
+using List = TzEntryList<CTzFLE, IdOf>;
+
+// What a walk from the start gives, to hold the indexed answers against.
+struct Walk {
+    std::vector<const CTzFLE*> entries;
+
+    explicit Walk(List& list) {
+        for (List::Position pos = list.Head(); pos;) entries.push_back(list.Next(pos));
+    }
+    const CTzFLE* FirstNotLess(const std::string& name) const {
+        for (const CTzFLE* e : entries)
+            if (TzKeyCompare(e->m_strName, name) >= 0) return e;
+        return nullptr;
+    }
+    const CTzFLE* FindName(const std::string& name) const {
+        for (const CTzFLE* e : entries)
+            if (TzKeyCompare(e->m_strName, name) == 0) return e;
+        return nullptr;
+    }
+    std::vector<const CTzFLE*> Named(const std::string& name) const {
+        std::vector<const CTzFLE*> out;
+        for (const CTzFLE* e : entries)
+            if (TzKeyCompare(e->m_strName, name) == 0) out.push_back(e);
+        return out;
+    }
+    const CTzFLE* FindId(uint32_t id) const {
+        for (const CTzFLE* e : entries)
+            if (e->m_nFID == id) return e;
+        return nullptr;
+    }
+};
+
+// Random inserts (at their name place or anywhere), removals and sorts: every
+// indexed answer equals the walk's, in and out of name order.
+TEST(TzEntryListTest, IndexedLookUpsAnswerAsAWalk) {
+    std::mt19937 random(20240611);
+    const std::vector<std::string> names = {"a", "A", "b", "B.htx", "b.HTX", "c", "Cc", "d", "e", "E"};
+    List list;
+    uint16_t nextId = 1;
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned op = random() % 100;
+        if (op < 55) {
+            auto e = std::make_unique<CTzFLE>();
+            e->m_strName = names[random() % names.size()];
+            e->m_nFID = random() % 8 == 0 ? uint16_t(random() % nextId + 1) : nextId++;  // some ids twice
+            List::Position before = op < 50 ? list.FirstNotLess(e->m_strName) : list.PositionAt(random() % 4);
+            list.Insert(before, std::move(e));
+        } else if (op < 90 && list.Count() != 0) {
+            list.Take(list.PositionAt(random() % list.Count()));
+        } else if (op < 94) {
+            list.Sort([](const CTzFLE& a, const CTzFLE& b) { return TzKeyCompare(a.m_strName, b.m_strName) < 0; });
+        } else if (op < 98) {
+            list.Sort([](const CTzFLE& a, const CTzFLE& b) { return a.m_nFID < b.m_nFID; });
+        } else if (op == 99) {
+            list.Clear();
+        }
+
+        const Walk walk(list);
+        ASSERT_EQ(list.Count(), walk.entries.size());
+        for (const std::string& probe : {std::string("b.htx"), std::string("B"), std::string("cc"),
+                                         std::string("0"), std::string("z")}) {
+            ASSERT_EQ(List::At(list.FirstNotLess(probe)), walk.FirstNotLess(probe)) << step << " " << probe;
+            ASSERT_EQ(List::At(list.FindName(probe)), walk.FindName(probe)) << step << " " << probe;
+            std::vector<const CTzFLE*> named;
+            list.ForEachNamed(probe, [&](const CTzFLE& e) {
+                named.push_back(&e);
+                return true;
+            });
+            ASSERT_EQ(named, walk.Named(probe)) << step << " " << probe;
+        }
+        for (uint32_t id : {1u, 7u, uint32_t(nextId / 2), uint32_t(nextId - 1)})
+            ASSERT_EQ(list.FindId(id), walk.FindId(id)) << step << " " << id;
+        if (!walk.entries.empty()) {
+            const size_t at = random() % walk.entries.size();
+            ASSERT_EQ(List::At(list.PositionAt(at)), walk.entries[at]);
+        }
+    }
+}
+
+TEST(TzEntryListTest, IdsInUse) {
+    List list;
+    EXPECT_EQ(list.HighestId(), 0u);
+    for (uint16_t id : {3, 1, 2, 5}) {
+        auto e = std::make_unique<CTzFLE>();
+        e->m_nFID = id;
+        list.Insert({}, std::move(e));
+    }
+    EXPECT_EQ(list.HighestId(), 5u);
+    EXPECT_EQ(list.LowestFreeId(0xFFFF), 4u);
+    EXPECT_EQ(list.LowestFreeId(3), 0u);
+}
+
+}  // namespace
