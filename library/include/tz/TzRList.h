@@ -1,0 +1,197 @@
+// Index lists: record numbers filed under names. Each name (a keyword, an
+// author, a category path such as "Science\Physics") owns a sorted set of
+// record numbers, and the list stays in name order so that it can be shown,
+// searched and saved as one object.
+//
+//   CTzRList   the list: entries in ascending order of name without regard to
+//              case, each name at most once
+//   CTzRLE     one name with its identifier and its numbers
+//   CTzRNum    the number set: ascending, no duplicates, no 0
+//   CTzNumObj  one number
+//
+// Archive forms (tagged object lists are a count followed by each element as
+// a tagged object, with class records and back-references):
+//   CTzRList   entries as an object list of CTzRLE; next identifier (32 bits)
+//   CTzRLE     name (text); identifier (32 bits); numbers as CTzRNum (untagged)
+//   CTzRNum    numbers as an object list of CTzNumObj
+//   CTzNumObj  number (32 bits)
+// The list type, the created flag and the iteration state are not stored.
+// Loading replaces the content. Null elements are skipped; an element that is
+// a back-reference to an object some list already owns raises badIndex, and a
+// list whose stored order is not the name (or number) order is put in order.
+// Wrong schemas and truncated data raise the archive's exceptions, which are
+// not caught here.
+//
+// Name look-ups and insertions take logarithmic time (a look-up by identifier
+// or by leaf name is a hash look-up). Used by one thread; no lock.
+//
+// The order of the virtual operations is an interface: never insert, remove
+// or move one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tz/platform/Object.h"
+
+class CTzNumObj : public CObject {
+    TZ_DECLARE_SERIAL(CTzNumObj)
+
+public:
+    CTzNumObj() = default;
+    explicit CTzNumObj(uint32_t number) : m_number(number) {}
+    void Serialize(CArchive& ar) override;
+
+    uint32_t m_number = 0;
+    bool m_owned = false;  // a number set holds this object (guards loading)
+};
+
+class CTzRNum : public CObject {
+    TZ_DECLARE_SERIAL(CTzRNum)
+
+public:
+    CTzRNum() = default;
+    ~CTzRNum() override = default;
+    CTzRNum(const CTzRNum&) = delete;
+    CTzRNum& operator=(const CTzRNum&) = delete;
+
+    void Serialize(CArchive& ar) override;
+
+    // Inserts n in ascending order. 0 and a number already present are not
+    // added; every call succeeds (true).
+    virtual bool AddNumber(uint32_t n);
+
+    void RemoveAll();
+    std::size_t GetCount() const { return m_numbers.size(); }
+    bool IsEmpty() const { return m_numbers.empty(); }
+    // The i-th number (from 0) in ascending order.
+    uint32_t GetAt(std::size_t i) const { return m_numbers[i]->m_number; }
+    // The smallest number greater than `after`; 0 when there is none.
+    uint32_t NextAfter(uint32_t after) const;
+    uint32_t Last() const { return m_numbers.empty() ? 0 : m_numbers.back()->m_number; }
+
+private:
+    std::vector<std::unique_ptr<CTzNumObj>> m_numbers;
+};
+
+class CTzRLE : public CObject {
+    TZ_DECLARE_SERIAL(CTzRLE)
+
+public:
+    CTzRLE() = default;
+    ~CTzRLE() override = default;
+    CTzRLE(const CTzRLE&) = delete;
+    CTzRLE& operator=(const CTzRLE&) = delete;
+
+    void Serialize(CArchive& ar) override;
+
+    // Sets the name and identifier and adds the number. Not for an entry that
+    // a list already holds (the list is ordered and indexed by the name).
+    virtual void SetEntry(const std::string& name, uint32_t id, uint32_t number);
+
+    bool AddNumber(uint32_t number) { return m_numbers.AddNumber(number); }
+    const std::string& GetName() const { return m_name; }
+    // The part of the name after its last backslash (the whole name without one).
+    std::string GetLeafName() const;
+    uint32_t GetId() const { return m_id; }
+    const CTzRNum& GetNumbers() const { return m_numbers; }
+    CTzRNum& GetNumbers() { return m_numbers; }
+
+    bool m_owned = false;  // a list holds this entry (guards loading)
+
+private:
+    std::string m_name;
+    uint32_t m_id = 0;
+    CTzRNum m_numbers;
+};
+
+class CTzRList : public CObject {
+    TZ_DECLARE_SERIAL(CTzRList)
+
+public:
+    // Type 2: the list holds person names (see AddNames).
+    static constexpr uint32_t kPersonNames = 2;
+
+    explicit CTzRList(uint32_t type = 0);
+    ~CTzRList() override;
+    CTzRList(const CTzRList&) = delete;
+    CTzRList& operator=(const CTzRList&) = delete;
+
+    void Serialize(CArchive& ar) override;
+
+    // The entry whose name equals the text without regard to case (the text
+    // is not trimmed); null for an empty text or no match.
+    virtual CTzRLE* FindName(const std::string& text);
+    // The first entry whose leaf name equals the trimmed text without regard
+    // to case; null for an empty text or no match.
+    virtual CTzRLE* FindLeafName(const std::string& text);
+    // The entry with the identifier; null for 0 or no match.
+    virtual CTzRLE* FindId(uint32_t id);
+    // Without `split` the same as AddName. With it the text is a list of
+    // names separated by ';', each filed in turn; a list of type 2 first
+    // rewrites each person name as "Last, Suffix, First Middle" (without the
+    // suffix part when there is none), so "John Smith" is filed as
+    // "Smith, John" and a lone "Smith" as "Smith,". Stops at the first
+    // failure and returns it; an empty text gives true.
+    virtual bool AddNames(const std::string& names, uint32_t number, bool split);
+    // AddName; the identifier of the entry it made, or 0 when the name was
+    // there already or nothing was filed.
+    virtual uint32_t AddNameGetId(const std::string& name, uint32_t number);
+    // Removes and deletes the entry with the identifier, unless the entry
+    // after it has more backslash-separated parts in its name (it has
+    // sub-entries). False for 0, an unknown identifier or a refusal.
+    virtual bool RemoveId(uint32_t id);
+    // The next number of the walk over every entry whose name contains the
+    // text without regard to case (an empty text takes the name of the first
+    // entry the walk looks at). Numbers come in list order, each entry's in
+    // ascending order; after the last number of the last entry one call
+    // answers 0 and the next starts a new pass. 0 also when the walk finds
+    // no further number, which starts the next pass at the first entry.
+    virtual uint32_t FindNextNumber(const std::string& text);
+    // Files the number under the trimmed name: adds it to the entry of that
+    // name, or makes a new entry with the next identifier. An empty name
+    // changes nothing. True unless the entry could not be made.
+    virtual bool AddName(const std::string& name, uint32_t number);
+
+    static void GetLeafName(const CTzRLE& entry, std::string& leaf) { leaf = entry.GetLeafName(); }
+
+    std::size_t GetCount() const { return m_entries.size(); }
+    // The i-th entry (from 0) in list order.
+    CTzRLE* GetAt(std::size_t i) const { return m_entries[i].get(); }
+    uint32_t GetType() const { return m_type; }
+    void SetType(uint32_t type) { m_type = type; }
+    uint32_t GetNextId() const { return m_nextId; }
+    // True when the last AddName made a new entry.
+    bool WasCreated() const { return m_created; }
+
+private:
+    using Entries = std::vector<std::unique_ptr<CTzRLE>>;
+
+    Entries::iterator LowerBound(const std::string& name);
+    std::size_t IndexOf(const CTzRLE* entry);
+    void Insert(Entries::iterator where, std::unique_ptr<CTzRLE> entry);
+    void Erase(Entries::iterator where);
+    void IndexEntry(CTzRLE* entry);
+    void RebuildIndexes();
+    void ResetWalk();
+    bool HasSubEntry(std::size_t index) const;
+    // The number the walk gives from the entry at index, or 0 to pass it over.
+    uint32_t TakeNumber(std::size_t index);
+
+    Entries m_entries;
+    std::unordered_map<uint32_t, CTzRLE*> m_byId;                // first entry of each identifier
+    std::unordered_multimap<std::string, CTzRLE*> m_byLeaf;      // lower-case leaf name
+    uint32_t m_type = 0;
+    uint32_t m_nextId = 1;
+    bool m_created = false;
+
+    // FindNextNumber's walk.
+    std::string m_search;
+    CTzRLE* m_current = nullptr;
+    uint32_t m_currentNumber = 0;  // last number given from m_current; 0 for none yet
+    bool m_end = false;
+};

@@ -1,0 +1,364 @@
+#include "tz/TzRList.h"
+
+#include <algorithm>
+#include <new>
+
+#include "tz/TzEList.h"
+#include "tz/TzString.h"
+#include "tz/platform/Archive.h"
+
+TZ_IMPLEMENT_SERIAL(CTzNumObj, CObject, 9044)
+TZ_IMPLEMENT_SERIAL(CTzRNum, CObject, 9043)
+TZ_IMPLEMENT_SERIAL(CTzRLE, CObject, 9042)
+TZ_IMPLEMENT_SERIAL(CTzRList, CObject, 9041)
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string Trimmed(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+// Lower case as the C locale has it: ASCII letters only.
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+std::size_t CountParts(const std::string& name) { return std::size_t(std::count(name.begin(), name.end(), '\\')) + 1; }
+
+bool NameLess(const std::unique_ptr<CTzRLE>& a, const std::unique_ptr<CTzRLE>& b) {
+    return TzKeyCompare(a->GetName(), b->GetName()) < 0;
+}
+
+bool NumberLess(const std::unique_ptr<CTzNumObj>& a, const std::unique_ptr<CTzNumObj>& b) {
+    return a->m_number < b->m_number;
+}
+
+// Object lists in the framework's encoding: the count, then each element as a
+// tagged object.
+template <class T>
+void StoreObjects(CArchive& ar, const std::vector<std::unique_ptr<T>>& list) {
+    ar.WriteCount(list.size());
+    for (const auto& element : list) ar.WriteObject(element.get());
+}
+
+// Replaces the list with the stored elements, kept in the stored order. Null
+// elements are skipped. An element that another list already owns can only
+// come from a back-reference in damaged data; owning it twice would delete
+// it twice, so it is refused.
+template <class T>
+void LoadObjects(CArchive& ar, const CRuntimeClass* cls, std::vector<std::unique_ptr<T>>& list) {
+    list.clear();
+    const std::size_t count = ar.ReadCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* element = static_cast<T*>(ar.ReadObject(cls));  // class checked by the archive
+        if (!element) continue;
+        if (element->m_owned)
+            throw CArchiveException(CArchiveException::badIndex,
+                                    std::string("back-reference to a listed ") + cls->m_lpszClassName);
+        element->m_owned = true;
+        list.emplace_back(element);
+    }
+}
+
+// Puts loaded elements in order without dropping any: the archive may still
+// hand out back-references to them while the load goes on.
+template <class T, class Less>
+void SortIfNeeded(std::vector<std::unique_ptr<T>>& list, Less less) {
+    if (!std::is_sorted(list.begin(), list.end(), less)) std::stable_sort(list.begin(), list.end(), less);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- CTzNumObj
+
+void CTzNumObj::Serialize(CArchive& ar) {
+    if (ar.IsStoring())
+        ar.WriteU32(m_number);
+    else
+        m_number = ar.ReadU32();
+}
+
+// ---------------------------------------------------------------- CTzRNum
+
+void CTzRNum::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        StoreObjects(ar, m_numbers);
+        return;
+    }
+    LoadObjects(ar, TZ_RUNTIME_CLASS(CTzNumObj), m_numbers);
+    SortIfNeeded(m_numbers, NumberLess);
+}
+
+bool CTzRNum::AddNumber(uint32_t n) {
+    if (n == 0) return true;
+    auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), n,
+                               [](const std::unique_ptr<CTzNumObj>& o, uint32_t v) { return o->m_number < v; });
+    if (it != m_numbers.end() && (*it)->m_number == n) return true;
+    auto number = std::make_unique<CTzNumObj>(n);
+    number->m_owned = true;
+    m_numbers.insert(it, std::move(number));
+    return true;
+}
+
+void CTzRNum::RemoveAll() { m_numbers.clear(); }
+
+uint32_t CTzRNum::NextAfter(uint32_t after) const {
+    auto it = std::upper_bound(m_numbers.begin(), m_numbers.end(), after,
+                               [](uint32_t v, const std::unique_ptr<CTzNumObj>& o) { return v < o->m_number; });
+    return it == m_numbers.end() ? 0 : (*it)->m_number;
+}
+
+// ---------------------------------------------------------------- CTzRLE
+
+void CTzRLE::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteString(m_name);
+        ar.WriteU32(m_id);
+    } else {
+        m_name = ar.ReadString();
+        m_id = ar.ReadU32();
+    }
+    m_numbers.Serialize(ar);
+}
+
+void CTzRLE::SetEntry(const std::string& name, uint32_t id, uint32_t number) {
+    m_name = name;
+    m_id = id;
+    m_numbers.AddNumber(number);
+}
+
+std::string CTzRLE::GetLeafName() const {
+    const std::size_t slash = m_name.rfind('\\');
+    return slash == std::string::npos ? m_name : m_name.substr(slash + 1);
+}
+
+// ---------------------------------------------------------------- CTzRList: storage
+
+CTzRList::CTzRList(uint32_t type) : m_type(type) {}
+
+CTzRList::~CTzRList() = default;
+
+void CTzRList::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        StoreObjects(ar, m_entries);
+        ar.WriteU32(m_nextId);
+        return;
+    }
+    ResetWalk();
+    m_byId.clear();
+    m_byLeaf.clear();
+    try {
+        LoadObjects(ar, TZ_RUNTIME_CLASS(CTzRLE), m_entries);
+        m_nextId = ar.ReadU32();
+    } catch (...) {
+        // What was read stays usable.
+        SortIfNeeded(m_entries, NameLess);
+        RebuildIndexes();
+        throw;
+    }
+    SortIfNeeded(m_entries, NameLess);
+    RebuildIndexes();
+}
+
+CTzRList::Entries::iterator CTzRList::LowerBound(const std::string& name) {
+    return std::lower_bound(m_entries.begin(), m_entries.end(), name,
+                            [](const std::unique_ptr<CTzRLE>& e, const std::string& n) {
+                                return TzKeyCompare(e->GetName(), n) < 0;
+                            });
+}
+
+std::size_t CTzRList::IndexOf(const CTzRLE* entry) {
+    for (auto it = LowerBound(entry->GetName()); it != m_entries.end(); ++it)
+        if (it->get() == entry) return std::size_t(it - m_entries.begin());
+    return m_entries.size();
+}
+
+void CTzRList::IndexEntry(CTzRLE* entry) {
+    m_byId.emplace(entry->GetId(), entry);  // keeps an earlier entry of the same identifier
+    m_byLeaf.emplace(Lower(entry->GetLeafName()), entry);
+}
+
+void CTzRList::RebuildIndexes() {
+    m_byId.clear();
+    m_byLeaf.clear();
+    for (const auto& entry : m_entries) IndexEntry(entry.get());
+}
+
+void CTzRList::Insert(Entries::iterator where, std::unique_ptr<CTzRLE> entry) {
+    entry->m_owned = true;
+    CTzRLE* raw = entry.get();
+    m_entries.insert(where, std::move(entry));
+    IndexEntry(raw);
+}
+
+void CTzRList::Erase(Entries::iterator where) {
+    CTzRLE* entry = where->get();
+    if (entry == m_current) ResetWalk();
+    auto leaves = m_byLeaf.equal_range(Lower(entry->GetLeafName()));
+    for (auto it = leaves.first; it != leaves.second; ++it) {
+        if (it->second == entry) {
+            m_byLeaf.erase(it);
+            break;
+        }
+    }
+    const uint32_t id = entry->GetId();
+    m_entries.erase(where);
+    // Another entry may carry the same identifier (only in damaged data).
+    if (auto it = m_byId.find(id); it != m_byId.end() && it->second == entry) {
+        m_byId.erase(it);
+        for (const auto& other : m_entries) {
+            if (other->GetId() == id) {
+                m_byId.emplace(id, other.get());
+                break;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- CTzRList: finding
+
+CTzRLE* CTzRList::FindName(const std::string& text) {
+    if (text.empty()) return nullptr;
+    auto it = LowerBound(text);
+    return it != m_entries.end() && TzKeyCompare((*it)->GetName(), text) == 0 ? it->get() : nullptr;
+}
+
+CTzRLE* CTzRList::FindLeafName(const std::string& text) {
+    const std::string leaf = Trimmed(text);
+    if (leaf.empty()) return nullptr;
+    // The first in list order is the one with the smallest name.
+    CTzRLE* first = nullptr;
+    auto matches = m_byLeaf.equal_range(Lower(leaf));
+    for (auto it = matches.first; it != matches.second; ++it)
+        if (!first || TzKeyCompare(it->second->GetName(), first->GetName()) < 0) first = it->second;
+    return first;
+}
+
+CTzRLE* CTzRList::FindId(uint32_t id) {
+    if (id == 0) return nullptr;
+    auto it = m_byId.find(id);
+    return it == m_byId.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------- CTzRList: filing
+
+bool CTzRList::AddName(const std::string& name, uint32_t number) {
+    m_created = false;
+    const std::string s = Trimmed(name);
+    if (s.empty()) return true;
+    auto where = LowerBound(s);
+    if (where != m_entries.end() && TzKeyCompare((*where)->GetName(), s) == 0) {
+        (*where)->AddNumber(number);
+        return true;
+    }
+    try {
+        auto entry = std::make_unique<CTzRLE>();
+        entry->SetEntry(s, m_nextId, number);
+        Insert(where, std::move(entry));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    ++m_nextId;
+    m_created = true;
+    return true;
+}
+
+namespace {
+// "Last, Suffix, First Middle" (no suffix part without a suffix); the
+// filing trims the blanks that empty parts leave. Empty for an empty name.
+std::string PersonNameForFiling(const std::string& name) {
+    std::string first, middle, last, suffix;
+    if (!SplitPersonName(name, first, middle, last, suffix)) return {};
+    std::string filed = last;
+    if (!suffix.empty()) filed += ", " + suffix;
+    filed += ", " + first + " " + middle;
+    return filed;
+}
+}  // namespace
+
+bool CTzRList::AddNames(const std::string& names, uint32_t number, bool split) {
+    if (!split) return AddName(names, number);
+    std::size_t begin = 0;
+    while (begin <= names.size()) {
+        std::size_t end = names.find(';', begin);
+        if (end == std::string::npos) end = names.size();
+        std::string name = names.substr(begin, end - begin);
+        if (m_type == kPersonNames) name = PersonNameForFiling(name);
+        if (!AddName(name, number)) return false;
+        begin = end + 1;
+    }
+    return true;
+}
+
+uint32_t CTzRList::AddNameGetId(const std::string& name, uint32_t number) {
+    if (!AddName(name, number) || !m_created) return 0;
+    return m_nextId - 1;
+}
+
+bool CTzRList::HasSubEntry(std::size_t index) const {
+    return index + 1 < m_entries.size() &&
+           CountParts(m_entries[index + 1]->GetName()) > CountParts(m_entries[index]->GetName());
+}
+
+bool CTzRList::RemoveId(uint32_t id) {
+    CTzRLE* entry = FindId(id);
+    if (!entry) return false;
+    const std::size_t index = IndexOf(entry);
+    if (index == m_entries.size() || HasSubEntry(index)) return false;
+    Erase(m_entries.begin() + std::ptrdiff_t(index));
+    return true;
+}
+
+// ---------------------------------------------------------------- CTzRList: the number walk
+
+void CTzRList::ResetWalk() {
+    m_current = nullptr;
+    m_currentNumber = 0;
+}
+
+uint32_t CTzRList::TakeNumber(std::size_t index) {
+    CTzRLE& entry = *m_entries[index];
+    if (&entry != m_current) {
+        m_current = &entry;
+        m_currentNumber = 0;
+    }
+    const std::string name = Lower(entry.GetName());
+    if (m_search.empty()) m_search = name;
+    if (name.find(m_search) == std::string::npos) return 0;
+    return entry.GetNumbers().NextAfter(m_currentNumber);
+}
+
+uint32_t CTzRList::FindNextNumber(const std::string& text) {
+    m_search = Lower(text);
+    std::size_t index = 0;
+    if (!m_current) {
+        if (m_end) {
+            m_end = false;
+            return 0;
+        }
+    } else {
+        index = IndexOf(m_current);
+    }
+    for (; index < m_entries.size(); ++index) {
+        const uint32_t number = TakeNumber(index);
+        if (number == 0) continue;
+        const bool lastEntry = index + 1 == m_entries.size();
+        if (lastEntry) m_end = true;
+        m_currentNumber = number;
+        if (number == m_current->GetNumbers().Last()) {
+            m_current = lastEntry ? nullptr : m_entries[index + 1].get();
+            m_currentNumber = 0;
+        }
+        return number;
+    }
+    ResetWalk();
+    return 0;
+}
