@@ -369,7 +369,8 @@ void CTzF::SortByFileId() {
 }
 
 void CTzF::SortByName() {
-    SortWith("HLS110 Sort TzF on Name.", "HLS110 No change to TzF sort order.", "HLS110 ------------------------------------",
+    SortWith("HLS110 Sort TzF on Name.", "HLS110 No change to TzF sort order.",
+             "HLS110 ------------------------------------",
              [](const CTzFLE& a, const CTzFLE& b) { return TzKeyCompare(a.m_strName, b.m_strName) < 0; });
 }
 

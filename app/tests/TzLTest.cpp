@@ -114,7 +114,8 @@ TEST_F(LinkTableTest, TextFormKeepsLongIdsAndLongLinesWhole) {
           "    6 01 2 NoBlank\r\n"
           "    7 0   3 \r\n");
     ASSERT_TRUE(links->ReadLinkTable());
-    EXPECT_EQ(LinkRows(), (std::vector<std::string>{"70000 1 2 Big node", "5 0 1 " + longName, "4294967295 x 65 Last"}));
+    EXPECT_EQ(LinkRows(),
+              (std::vector<std::string>{"70000 1 2 Big node", "5 0 1 " + longName, "4294967295 x 65 Last"}));
     EXPECT_TRUE(app->Logged("KCW101 Line 5 of C:\\KB1\\TzB.LL1 is not a link entry, skipped."));
     EXPECT_TRUE(app->Logged("KCW101 Line 6 of C:\\KB1\\TzB.LL1 is not a link entry, skipped."));
     EXPECT_FALSE(app->LoggedPrefix("KCW101 Line 2 "));
