@@ -14,16 +14,6 @@ TZ_IMPLEMENT_SERIAL(CTzRList, CObject, 9041)
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string Trimmed(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
-
 // Lower case as the C locale has it: ASCII letters only.
 std::string Lower(std::string text) {
     for (char& c : text)
@@ -232,7 +222,7 @@ CTzRLE* CTzRList::FindName(const std::string& text) {
 }
 
 CTzRLE* CTzRList::FindLeafName(const std::string& text) {
-    const std::string leaf = Trimmed(text);
+    const std::string leaf = TzTrimmed(text);
     if (leaf.empty()) return nullptr;
     // The first in list order is the one with the smallest name.
     CTzRLE* first = nullptr;
@@ -252,7 +242,7 @@ CTzRLE* CTzRList::FindId(uint32_t id) {
 
 bool CTzRList::AddName(const std::string& name, uint32_t number) {
     m_created = false;
-    const std::string s = Trimmed(name);
+    const std::string s = TzTrimmed(name);
     if (s.empty()) return true;
     auto where = LowerBound(s);
     if (where != m_entries.end() && TzKeyCompare((*where)->GetName(), s) == 0) {

@@ -348,6 +348,8 @@ void SplitFirstMiddle(const std::string& text, std::string& first, std::string& 
 
 }  // namespace
 
+std::string TzTrimmed(const std::string& text) { return Trimmed(text); }
+
 bool SplitPersonName(const std::string& name, std::string& first, std::string& middle, std::string& last,
                      std::string& suffix) {
     first.clear();

@@ -135,6 +135,10 @@ public:
     void DisplayStrSizes() const;
 };
 
+// The text without the blanks, TAB, CR, LF, vertical tabs and form feeds at
+// its ends (the trimming of lines and fields above).
+std::string TzTrimmed(const std::string& text);
+
 // Splits "Last, First Middle", "Last, Suffix, First Middle" or
 // "First Middle Last". The text before the first comma (one or more words) is
 // the last name. False for a name that is empty after trimming.
