@@ -7,6 +7,7 @@
 #include "tz/TzNetMsg.h"
 #include "tz/TzParm.h"
 #include "tz/TzStore.h"
+#include "tz/TzUser.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/Profile.h"
@@ -65,9 +66,9 @@ CTzStore* CTzMainApp::CreateStore() {
 }
 
 std::string CTzMainApp::GetUserBaseDir() {
-    // TODO: the system folder for a user who is a member of a defined system,
-    // once the user can tell.
-    return m_tzBaseDir;
+    // Asks an existing user only: the logon itself reads this folder.
+    CTzUser* user = m_user.Get();
+    return user && user->IsSystemMember() && !m_systemDir.empty() ? m_systemDir : m_tzBaseDir;
 }
 
 // ---------------------------------------------------------------------------

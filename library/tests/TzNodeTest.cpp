@@ -26,6 +26,7 @@ protected:
     void SetUp() override {
         tz::SetClock([] { return kToday; });
         m_user.SetName("alice");
+        m_user.SetNDocOptWord(0);  // no node-document options; tests turn on what they need
         m_app.m_user = &m_user;
     }
     void TearDown() override { tz::SetClock({}); }

@@ -1,0 +1,42 @@
+// The token field (field 9) of a "User" record of the system user table.
+//
+// The field holds a salted Argon2id hash of the user's token in its encoded
+// text form ("$argon2id$v=19$m=...,t=...,p=...$salt$hash"); the writer of the
+// table makes it with TzHashUserToken and the logon checks it with
+// TzVerifyUserToken. A table of an earlier version may still hold the old
+// check value (16 hexadecimal digits computed from the user identifier and
+// the token); the logon accepts it once and replaces it with the hash.
+//
+// A token is checked only when it is exactly 8 characters long.
+#pragma once
+
+#include <optional>
+#include <string>
+
+inline constexpr std::size_t TZ_USER_TOKEN_LENGTH = 8;
+
+// The encoded hash of the token, or nothing when it could not be made (the
+// library could not start, no memory, or a token that is not 8 characters).
+std::optional<std::string> TzHashUserToken(const std::string& token);
+
+// True when the field holds an encoded hash.
+bool TzIsUserTokenHash(const std::string& field);
+
+enum class TzTokenMatch {
+    None,      // no match
+    Hash,      // the field's hash matches the token
+    OldCheck,  // the field's old check value matches: replace it with the hash
+};
+
+// Checks the token against the field: a hash, or else an old check value
+// computed with the identifier. None for an empty identifier (old check
+// values only), a token that is not 8 characters, or an empty field.
+TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& userID, const std::string& token);
+
+// The old check value of token and identifier, with the installation's
+// settings "Configuration"/"TokenCheckOrder1" and "TokenCheckOrder2" (two
+// permutations of the digits 0 to 7) and "Configuration"/"TokenCheckMix" (an
+// 8-character mixing key); a setting that is not well formed is taken at its
+// default. Nothing for an empty identifier or a token that is not 8
+// characters. Only reading tables of earlier versions needs it.
+std::optional<std::string> TzOldTokenCheck(const std::string& userID, const std::string& token);

@@ -1,0 +1,96 @@
+#include "tz/TzUserToken.h"
+
+#include <sodium.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "tz/TzApp.h"
+
+namespace {
+
+constexpr char kHashPrefix[] = "$argon2id$";
+
+bool SodiumReady() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = sodium_init() >= 0; });
+    return ready;
+}
+
+// ------------------------------------------------------------ old check
+
+// Defaults of the installation settings of the old check. They are no
+// secret: the old check value only scrambles the token, which is why tables
+// holding one are moved to the hash.
+constexpr char kDefaultOrder1[] = "52741036";
+constexpr char kDefaultOrder2[] = "36015472";
+constexpr char kDefaultMix[] = "Hl7qWx2K";
+
+bool IsPermutation(const std::string& s) {
+    if (s.size() != 8) return false;
+    bool seen[8] = {};
+    for (char c : s) {
+        if (c < '0' || c > '7' || seen[c - '0']) return false;
+        seen[c - '0'] = true;
+    }
+    return true;
+}
+
+std::string Setting(const char* key, const char* def, bool (*valid)(const std::string&)) {
+    CTzApp* app = TzGetApp();
+    std::string value = app ? app->GetProfileString("Configuration", key, def) : std::string(def);
+    return valid(value) ? value : std::string(def);
+}
+
+bool IsMixKey(const std::string& s) { return s.size() == 8; }
+
+int Signed(char c) { return static_cast<signed char>(c); }
+
+}  // namespace
+
+std::optional<std::string> TzOldTokenCheck(const std::string& userID, const std::string& token) {
+    if (userID.empty() || token.size() != TZ_USER_TOKEN_LENGTH) return std::nullopt;
+    const std::string order1 = Setting("TokenCheckOrder1", kDefaultOrder1, IsPermutation);
+    const std::string order2 = Setting("TokenCheckOrder2", kDefaultOrder2, IsPermutation);
+    const std::string mix = Setting("TokenCheckMix", kDefaultMix, IsMixKey);
+
+    std::string id;
+    while (id.size() < 8) id += userID;
+    id.resize(8);
+
+    std::string check;
+    for (int i = 0; i < 8; ++i) {
+        int sum = Signed(token[order1[i] - '0']) + Signed(id[order2[i] - '0']) + Signed(mix[i]);
+        if (sum > 256) sum -= 256;
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(sum));
+        check += digits;
+    }
+    return check;
+}
+
+// ----------------------------------------------------------------- hash
+
+std::optional<std::string> TzHashUserToken(const std::string& token) {
+    if (token.size() != TZ_USER_TOKEN_LENGTH || !SodiumReady()) return std::nullopt;
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, token.data(), token.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return std::nullopt;
+    return std::string(out);
+}
+
+bool TzIsUserTokenHash(const std::string& field) { return field.rfind(kHashPrefix, 0) == 0; }
+
+TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& userID, const std::string& token) {
+    if (field.empty() || token.size() != TZ_USER_TOKEN_LENGTH) return TzTokenMatch::None;
+    if (TzIsUserTokenHash(field)) {
+        if (field.size() >= crypto_pwhash_STRBYTES || !SodiumReady()) return TzTokenMatch::None;
+        return crypto_pwhash_str_verify(field.c_str(), token.data(), token.size()) == 0 ? TzTokenMatch::Hash
+                                                                                       : TzTokenMatch::None;
+    }
+    std::optional<std::string> check = TzOldTokenCheck(userID, token);
+    bool same = check && check->size() == field.size() && sodium_memcmp(check->data(), field.data(), field.size()) == 0;
+    return same ? TzTokenMatch::OldCheck : TzTokenMatch::None;
+}
