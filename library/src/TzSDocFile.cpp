@@ -1,0 +1,281 @@
+// The topic document's files: opening by path or topic name, loading and
+// storing the lines, new files and new topics.
+#include <filesystem>
+
+#include "SDocSupport.h"
+#include "tz/TopicFormat.h"
+#include "tz/TzApp.h"
+#include "tz/TzD.h"
+#include "tz/TzEntries.h"
+#include "tz/TzF.h"
+#include "tz/TzPath.h"
+#include "tz/TzSDoc.h"
+#include "tz/platform/Archive.h"
+#include "tz/platform/File.h"
+#include "tz/platform/MessageBox.h"
+#include "tz/platform/PathMap.h"
+
+using tz::sdoc::EqualNoCase;
+
+namespace {
+
+constexpr int64_t kWholeFile = INT64_C(4294967295);
+
+CTzD* PathTable() {
+    CTzApp* app = TzGetApp();
+    return app ? app->GetPathTable() : nullptr;
+}
+
+CTzF* FileTable() {
+    CTzApp* app = TzGetApp();
+    return app ? app->GetFileTable() : nullptr;
+}
+
+}  // namespace
+
+bool tz::sdoc::IsPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+// ---------------------------------------------------------------- opening
+
+bool CTzSDoc::OnOpenDocument(const std::string& path) {
+    Timing("S", "TzSDoc::OnOpenDocument", 48, 0x20);
+    if (TzIsOpt(TZOPT_TEST)) TzLog("DIS128 Start CTzSDoc OnOpenDocument.", 26);
+    DeleteContents();
+    SetNewFileState(false);
+    bool opened = CheckFileInTzB(path) && ReloadFile();
+    if (opened) {
+        if (TestMode(SDOC_MODE_UPDATE_VIEW) && m_nodeDoc) m_nodeDoc->SetPathName(m_path);
+        if (TestMode(SDOC_MODE_LOGGING)) TzLog("DIP128 File : '" + m_fileName + "'", 4);
+        if (!TestMode(SDOC_MODE_QUIET)) TzLog("DIP128 Topic: '" + m_title + "'", 26);
+        ScanFirstNode();
+        if (m_nodeDoc) m_nodeDoc->CheckModifyAllowed();
+    }
+    Timing("E", "TzSDoc::OnOpenDocument", 48, 0x20);
+    return opened;
+}
+
+bool CTzSDoc::OpenTopic(const std::string& name) {
+    if (name.empty()) return false;
+    CTzD* table = PathTable();
+    const std::string* dir = table && tz::sdoc::IsPlainFileName(name) ? table->FindTopicDir(name) : nullptr;
+    std::string candidate = dir ? *dir + name : name;
+    m_topicName = name;
+    if (dir && EqualNoCase(candidate, m_path)) return true;
+    DeleteContents();
+    m_path = candidate;
+    if (!dir || !OnOpenDocument(candidate)) {
+        std::string text = "DAE129 File read failed for " + m_path + ".";
+        TzLog(text, 2);
+        if (CanShowMessages()) TzMessageBox(text, MB_ICONINFORMATION);
+        return false;
+    }
+    TzLog("DIP129 File: " + m_path, 6);
+    return true;
+}
+
+bool CTzSDoc::CheckFileInTzB(const std::string& path) {
+    CTzPath parts;
+    parts.SetTzBPath(path);
+    CTzFLE entry;
+    entry.m_strName = parts.m_fileName;
+    CTzD* table = PathTable();
+    const std::string* dir =
+        table && tz::sdoc::IsPlainFileName(entry.m_strName) ? table->ResolveFilePath(&entry) : nullptr;
+    if (!dir) {
+        m_messages = "DIX145 File is not in the knowledge base";
+        return false;
+    }
+    m_dirId = entry.m_nDID;
+    m_fileId = entry.m_nFID;
+    m_path = *dir + entry.m_strName;
+    SetTopicPath(m_path);
+    return true;
+}
+
+// ---------------------------------------------------------------- the file object
+
+std::unique_ptr<TzFile> CTzSDoc::OpenFile(const std::string& path, bool forUpdate, bool create) {
+    auto file = std::make_unique<TzFile>();
+    SetState(0, SDOC_STATE_READ_ONLY);
+    ++m_openCount;
+    bool opened = false;
+    if (forUpdate) {
+        opened = file->Open(path, (create ? TzFile::modeCreate : TzFile::modeReadWrite) | TzFile::shareDenyWrite);
+        if (opened) SetState(SDOC_STATE_READ_ONLY, 0);
+    }
+    if (!opened) opened = file->Open(path, TzFile::modeRead);
+    if (!opened) {
+        ReportFileException(path, false);
+        return nullptr;
+    }
+    file->Seek(0);
+    return file;
+}
+
+void CTzSDoc::CloseFile() {
+    m_file.reset();
+    SetState(SDOC_STATE_FILE_OPEN, 0);
+}
+
+void CTzSDoc::ReportFileException(const std::string& path, bool saving) {
+    AddMessage(std::string("DIS120 File ") + (saving ? "Save" : "Load") + " Exception for '" + path + "'\n");
+}
+
+// ---------------------------------------------------------------- load and store
+
+void CTzSDoc::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        std::string bytes = tz::WriteTopicLines(m_lines.Texts());
+        ar.Write(bytes.data(), bytes.size());
+        return;
+    }
+    std::string bytes;
+    try {
+        for (;;) bytes.push_back(static_cast<char>(ar.ReadU8()));
+    } catch (const CArchiveException& e) {
+        if (e.m_cause != CArchiveException::endOfFile) throw;
+    }
+    m_lines.Clear();
+    for (std::string& line : tz::ReadTopicLines(bytes)) m_lines.Append(std::move(line));
+}
+
+bool CTzSDoc::ReloadFile() { return LoadFile(m_path); }
+
+bool CTzSDoc::LoadFile(const std::string& path) {
+    if (TzIsOpt(TZOPT_TEST)) TzLog("DIS153 Start CTzSDoc::LoadFile.", 6);
+    const bool trace = IsSupportTraceOn();
+    if (trace && m_app) m_app->LogTiming("S", "LoadSDoc '" + path + "'", 31);
+    CloseFile();
+    bool loaded = false;
+    m_file = OpenFile(path, TestState(SDOC_STATE_OPEN_UPDATE), false);
+    if (m_file) {
+        SetState(0, SDOC_STATE_FILE_OPEN);
+        std::string bytes;
+        if (m_file->ReadAll(bytes)) {
+            m_lines.Clear();
+            for (std::string& line : tz::ReadTopicLines(bytes)) m_lines.Append(std::move(line));
+            SetModified(false);
+            loaded = true;
+        } else {
+            CloseFile();
+            DeleteContents();
+            ReportFileException(path, false);
+        }
+    }
+    if (trace && m_app) m_app->LogTiming("E", "LoadSDoc", 31);
+    return loaded;
+}
+
+bool CTzSDoc::StoreFile(const std::string& path) {
+    if (IsRemote() || path.empty() || !m_file || !m_file->IsOpen() || TestState(SDOC_STATE_READ_ONLY) ||
+        tz::NativePath(path) != m_file->NativePath())
+        return false;
+    const bool trace = IsSupportTraceOn();
+    if (trace && m_app) m_app->LogTiming("S", "StoreSDoc", 31);
+    // The whole file is locked while it is rewritten; the rewrite keeps the
+    // old bytes in a journal until the new ones are safely on disk, so the
+    // file is never left half-written, and it stays the same file, so the
+    // share lock held since the file was locked stays in force.
+    const bool rangeLocked = m_file->LockRange(0, kWholeFile);
+    bool stored = rangeLocked && m_file->Rewrite(tz::WriteTopicLines(m_lines.Texts()));
+    if (stored) SetModified(false);
+    else ReportFileException(path, true);
+    if (rangeLocked) m_file->UnlockRange(0, kWholeFile);
+    if (trace && m_app) m_app->LogTiming("E", "StoreSDoc", 31);
+    return stored;
+}
+
+bool CTzSDoc::DeleteContents() {
+    Timing("S", "TzSDoc::DeleteContents", 48, 0x400);
+    if (IsModified()) TzLog("DIE121 Warning: DeleteContents for unsaved document.", 2);
+    m_fileName.clear();
+    m_lines.Clear();
+    for (CTzNode* node : {m_firstNode.get(), m_cNode.get()}) {
+        if (!node) continue;
+        node->Reset();
+        node->SetFlags(~0u, 0);
+    }
+    m_fileId = 0;
+    m_dirId = 0;
+    Timing("E", "TzSDoc::DeleteContents", 48, 0x400);
+    return true;
+}
+
+// ---------------------------------------------------------------- new files
+
+bool CTzSDoc::CreateNewFile(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::exists(tz::NativePath(path), error)) {
+        AddMessage("DIS126 '" + path + "' already exist!");
+        return false;
+    }
+    DeleteContents();
+    CloseFile();
+    m_file = OpenFile(path, true, true);
+    if (!m_file || TestState(SDOC_STATE_READ_ONLY)) {
+        CloseFile();
+        TzLog("DIX140 '" + path + "' create failed!", 10);
+        return false;
+    }
+    SetState(0, SDOC_STATE_FILE_OPEN);
+    return true;
+}
+
+bool CTzSDoc::CreateTopic(CTzPath& path) {
+    CTzD* table = PathTable();
+    CTzF* files = FileTable();
+    if (IsRemote() || IsModified() || !table || !files) return false;
+    CTzPath found;
+    if (table->FindDirOfPath(&found, path.m_subject) != 1 || !EqualNoCase(found.m_group, path.m_group) ||
+        !EqualNoCase(found.m_base, path.m_base) || !EqualNoCase(found.m_drive, path.m_drive))
+        return false;
+    if (EqualNoCase(path.m_title, path.m_group)) path.BuildTzBPath();
+    CTzF::Position pos{};
+    if (files->FindByName(path.m_fileName, pos)) {
+        if (CanShowMessages()) TzMessageBox("DIS156 " + path.m_fileName + " already exist!", MB_ICONEXCLAMATION);
+        return false;
+    }
+    DeleteContents();
+    if (!CreateNewFile(path.m_path)) return false;
+    m_title = path.m_title;
+    m_fileName = path.m_fileName;
+    m_node = m_cNode.get();
+    m_node->m_name = m_title;
+    if (!LockThisFile()) return false;
+
+    CTzFLE entry;
+    entry.m_strName = m_fileName;
+    entry.m_nFID = 0;
+    entry.m_nDID = static_cast<uint16_t>(table->FindDirIndex(path.m_directory));
+    entry.m_cFlag = entry.m_nDID != 0 ? '3' : '1';
+    if (!files->FindFile(entry)) files->AddFile(entry);
+    if (!m_lines.empty()) TzLog("DIS156 New Document create error", 2);
+    CheckFileInTzB(path.m_path);
+
+    bool created = false;
+    if (InsertNode(m_title)) {
+        m_node->SetCopyright();
+        m_node->SetAuthor(m_title);
+        if (SaveFile(true)) {
+            created = true;
+            TzLog("DIS156 New File  " + m_fileName + " created.", 3);
+            AddLLE('4');
+            TzLog("DIS156 New Topic " + m_node->GetNodeName() + " created.", 3);
+        } else {
+            UnLockThisFile();
+        }
+    } else {
+        UnLockThisFile();
+        TzLog("DIS124 New Document add TOC error", 2);
+    }
+    TzLog("DIP156 Dir  : " + m_directory, 4);
+    TzLog("DIP156 File : " + m_fileName, 4);
+    TzLog("DIP156 Topic: " + m_title, 26);
+    ScanFirstNode();
+    if (m_nodeDoc) m_nodeDoc->CheckModifyAllowed();
+    SetStructureModified();
+    return created;
+}

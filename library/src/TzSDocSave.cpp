@@ -1,0 +1,281 @@
+// Saving a topic document: the changed statements of a node are written into
+// the lines in a fixed order (replacing their recorded lines, or inserting
+// new ones after an anchor line), the node's text replaces its old text
+// lines, pointer nodes are appended or removed, and the whole file is stored.
+#include "SDocSupport.h"
+#include "tz/TopicFormat.h"
+#include "tz/TzApp.h"
+#include "tz/TzBSelf.h"
+#include "tz/TzSDoc.h"
+#include "tz/platform/Clock.h"
+
+using tz::sdoc::EqualNoCase;
+
+bool CTzSDoc::SaveFile(bool unlock) {
+    if (!IsCurrentNodeLocked()) {
+        const std::string text = "DIE122 File save failed - Lock not held.";
+        TzLog(text, 2);
+        AddMessage(text);
+        return false;
+    }
+    // The first node is written too when it has changes of its own (its title,
+    // update rule or security level), so that they are not lost.
+    CTzNode* first = m_firstNode.get();
+    const bool firstPending = first && first != m_node && first->TestFlags(TZNODE_CHG_MASK);
+    const bool nodePending = m_node->TestFlags(TZNODE_CHG_MASK);
+    if (firstPending || nodePending) SetModified(true);
+    if (!IsModified()) {
+        if (unlock) UnLockThisFile();
+        return true;
+    }
+    if (firstPending) {
+        if (!WriteNode(*first)) return false;
+        const TzLinePos start = first->GetLinePos(TzNodeLine::Start);
+        if (nodePending && start != 0 && start == m_node->GetLinePos(TzNodeLine::Start)) RefreshLinePositions(*m_node);
+    }
+    if (nodePending && !WriteNode(*m_node)) return false;
+    if (IsRemote()) return SendReplaceFile();
+    if (!StoreFile(m_path)) {
+        const std::string text = "DIE122 File save failed for '" + m_fileName + "'.";
+        TzLog(text, 2);
+        AddMessage(text);
+        return false;
+    }
+    if (unlock) UnLockThisFile();
+    m_node->SetFlags(TZNODE_CHG_MASK, 0);
+    if (firstPending) first->SetFlags(TZNODE_CHG_MASK, 0);
+    return true;
+}
+
+bool CTzSDoc::WriteNode(CTzNode& node) {
+    if (node.TestFlags(TZNODE_CHG_POINTER) && !WritePointer(node)) return false;
+    if (node.TestFlags(TZNODE_CHG_TEXT)) {
+        CTzNode* current = m_node;
+        m_node = &node;
+        const bool replaced = ReplaceNodeLines();
+        m_node = current;
+        if (!replaced) {
+            const std::string text = "DIE122 Node Text Replacement failed for '" + m_fileName + "'.";
+            TzLog(text, 2);
+            AddMessage(text);
+        }
+    }
+    WriteStatements(node);
+    return true;
+}
+
+// ---------------------------------------------------------------- pointer
+
+bool CTzSDoc::WritePointer(CTzNode& node) {
+    if (node.GetPointerFile().empty()) return RemovePointerLine(node);
+    const TzLinePos start = node.GetLinePos(TzNodeLine::Start);
+    if (start == 0) {
+        CTzNode* current = m_node;
+        m_node = &node;
+        const bool inserted = InsertPointer();
+        m_node = current;
+        return inserted;
+    }
+    if (std::string* line = m_lines.Find(node.GetLinePos(TzNodeLine::Pointer)))
+        *line = tz::RenderPointer(node.GetPointerType(), node.GetPointerFile(), node.GetPointerNode());
+    return true;
+}
+
+bool CTzSDoc::RemovePointerLine(CTzNode& node) {
+    const TzLinePos start = node.GetLinePos(TzNodeLine::Start);
+    const TzLinePos pointer = node.GetLinePos(TzNodeLine::Pointer);
+    if (!node.HasPointer() || !start || !node.GetLinePos(TzNodeLine::End) || !pointer || !IsCurrentNodeLocked())
+        return false;
+    if (node.HasTextSeen()) {
+        // A node with text keeps its text and its other statements: only the
+        // pointer statement goes.
+        m_lines.Remove(pointer);
+        node.SetLinePos(TzNodeLine::Pointer, 0);
+        node.m_pointerPresent = false;
+        node.m_pointerKind &= static_cast<uint8_t>(~tz::TZPTR_KINDS);
+        return true;
+    }
+    CTzNode* current = m_node;
+    m_node = &node;
+    const bool removed = RemovePointer();
+    m_node = current;
+    return removed;
+}
+
+bool CTzSDoc::RemovePointer() {
+    CTzNode& node = *m_node;
+    const TzLinePos start = node.GetLinePos(TzNodeLine::Start);
+    const TzLinePos end = node.GetLinePos(TzNodeLine::End);
+    if (!node.HasPointer() || !start || !end || !node.GetLinePos(TzNodeLine::Pointer) || !IsCurrentNodeLocked())
+        return false;
+    // The end line must follow the start line before anything is removed.
+    TzLinePos p = start;
+    while (p && p != end) p = m_lines.Next(p);
+    if (!p) {
+        TzLog("DIE133 Remove Pointer failed for " + node.GetNodeName() + ".", 2);
+        AddMessage("DIE133 File DAMAGED - manually refresh now!");
+        return false;
+    }
+    for (p = start; p != end;) p = m_lines.Remove(p);
+    p = m_lines.Remove(end);
+    if (p && tz::IsSeparatorLine(m_lines.At(p))) m_lines.Remove(p);
+    node.m_name.clear();
+    node.m_pointerPresent = false;
+    node.SetLinePos(TzNodeLine::Start, 0);
+    node.SetLinePos(TzNodeLine::Pointer, 0);
+    node.SetLinePos(TzNodeLine::End, 0);
+    return true;
+}
+
+bool CTzSDoc::InsertPointer() {
+    if (TzIsOpt(TZOPT_TEST)) TzLog("DIS132 Start CTzSDoc InsertPointer.", 52);
+    if (!IsCurrentNodeLocked()) {
+        m_messages = "DIX132 File NOT Locked";
+        TzLog(m_messages, 2);
+        return false;
+    }
+    if (m_lines.empty()) return false;
+    CTzNode& node = *m_node;
+    const std::string& name = node.GetNodeName();
+    node.SetLinePos(TzNodeLine::Start, m_lines.Append(";start(" + name + ")"));
+    node.SetLinePos(TzNodeLine::Pointer, m_lines.Append(tz::RenderPointer(node.GetPointerType(), node.GetPointerFile(),
+                                                                           node.GetPointerNode())));
+    node.SetLinePos(TzNodeLine::End, m_lines.Append(";end(" + name + ")"));
+    m_scanPos = m_lines.Append(tz::sdoc::kSeparatorLine);
+    return true;
+}
+
+// ---------------------------------------------------------------- text
+
+bool CTzSDoc::RemoveNodeText(const std::string& name) {
+    if (!m_node || !EqualNoCase(name, m_node->GetNodeName())) return false;
+    CTzNode& node = *m_node;
+    const TzLinePos start = node.GetLinePos(TzNodeLine::Start);
+    if (!m_lines.Contains(start)) return false;
+    const TzLinePos end = node.GetLinePos(TzNodeLine::End);
+    bool removed = false;
+    TzLinePos p = start;
+    while (p && p != end) {
+        const std::string& line = m_lines.At(p);
+        if (line.empty() || line[0] != ';') {
+            p = m_lines.Remove(p);
+            removed = true;
+            continue;
+        }
+        if (removed) break;
+        p = m_lines.Next(p);
+    }
+    node.SetLinePos(TzNodeLine::LastText, p);
+    return true;
+}
+
+bool CTzSDoc::ReplaceNodeLines() {
+    CTzNode& node = *m_node;
+    m_messages = "DAX108 Node not found";
+    if (!node.GetLinePos(TzNodeLine::Start) || !node.GetLinePos(TzNodeLine::End)) return false;
+    if (node.m_text.empty()) {
+        m_messages = "DAX108 Node is empty";
+        return false;
+    }
+    m_messages.clear();
+    const int lines = node.m_text.GetLineCount();
+    if (!IsCurrentNodeLocked()) {
+        AddMessage("DAX108 File NOT Locked");
+        return false;
+    }
+    TzLog("DIP508 Replace Node " + node.GetNodeName() + " with " + std::to_string(lines) + " lines.", 7);
+    if (!RemoveNodeText(node.GetNodeName())) return false;
+    const TzLinePos place = node.GetLinePos(TzNodeLine::LastText);
+    if (!place) return false;
+    std::string line;
+    for (int pos = 0; pos < node.GetTextLength();) {
+        node.m_text.ReadLine(pos, line);
+        m_lines.InsertBefore(place, line);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- statements
+
+void CTzSDoc::PutLine(CTzNode& node, TzNodeLine which, const std::string& text, TzLinePos anchor) {
+    if (std::string* line = m_lines.Find(node.GetLinePos(which))) {
+        *line = text;
+        return;
+    }
+    if (!m_lines.Contains(anchor)) return;
+    node.SetLinePos(which, m_lines.InsertAfter(anchor, text));
+}
+
+void CTzSDoc::DropLine(CTzNode& node, TzNodeLine which) {
+    m_lines.Remove(node.GetLinePos(which));
+    node.SetLinePos(which, 0);
+}
+
+void CTzSDoc::WriteStatements(CTzNode& node) {
+    const TzLinePos start = node.GetLinePos(TzNodeLine::Start);
+    if (!m_lines.Contains(start)) return;
+    auto has = [&](TzNodeLine which) { return m_lines.Contains(node.GetLinePos(which)); };
+    auto changed = [&](uint32_t bit) { return node.TestFlags(bit); };
+    // Put the line, or take it away when the value became empty.
+    auto putOrDrop = [&](TzNodeLine which, bool empty, const std::string& text) {
+        if (empty) DropLine(node, which);
+        else PutLine(node, which, text, start);
+    };
+
+    if (changed(TZNODE_CHG_STATUS)) putOrDrop(TzNodeLine::Status, node.m_status.empty(), tz::RenderStatus(node.m_status));
+    if (changed(TZNODE_CHG_INDXF))
+        putOrDrop(TzNodeLine::Indxf, node.m_indexText.empty(), tz::RenderIndxf(node.m_indexText));
+    if (changed(TZNODE_CHG_BDATE) && !has(TzNodeLine::BDate)) {
+        const TzLinePos anchor = has(TzNodeLine::CDate)   ? node.GetLinePos(TzNodeLine::CDate)
+                                 : has(TzNodeLine::Title) ? node.GetLinePos(TzNodeLine::Title)
+                                                          : start;
+        PutLine(node, TzNodeLine::BDate, tz::RenderBDate(node.m_bDate), anchor);
+    }
+    if (changed(TZNODE_CHG_TITLE)) {
+        putOrDrop(TzNodeLine::Title, node.m_title.empty(), tz::RenderTitle(node.m_title));
+        if (EqualNoCase(node.GetNodeName(), GetFirstNodePointer()->GetNodeName()))
+            if (CTzBSelf* state = tz::sdoc::StateRecord()) state->SetFlags(0, TZB_DESCRIPTION_MODIFIED);
+    }
+    if (changed(TZNODE_CHG_COPYRIGHT) && !node.m_copyright.empty() && !has(TzNodeLine::Copyright))
+        PutLine(node, TzNodeLine::Copyright, tz::RenderCopyright(node.m_copyright), start);
+    if (changed(TZNODE_CHG_AUTHOR)) PutLine(node, TzNodeLine::Author, tz::RenderAuthor(node.m_author), start);
+    if (changed(TZNODE_CHG_ACCESS)) {
+        const TzLinePos anchor = has(TzNodeLine::Author) ? node.GetLinePos(TzNodeLine::Author) : 0;
+        PutLine(node, TzNodeLine::Access, tz::RenderAccess(node.m_updateRule), anchor);
+    }
+    if (changed(TZNODE_CHG_SECLVL)) putOrDrop(TzNodeLine::SecLvl, node.m_secLevel == 0, tz::RenderSecLvl(node.m_secLevel));
+    if (changed(TZNODE_CHG_EDITOR)) {
+        node.m_editorLast = tz::FormatNow("%x %H:%M");
+        node.AddEditorEntry(node.m_editor, node.m_editorSince, node.m_editorLast);
+        PutLine(node, TzNodeLine::Editor, tz::RenderEditor(node.m_editor, node.m_editorSince, node.m_editorLast),
+                start);
+    }
+    if (changed(TZNODE_CHG_CDATE)) {
+        const TzLinePos anchor = has(TzNodeLine::Title) ? node.GetLinePos(TzNodeLine::Title) : start;
+        PutLine(node, TzNodeLine::CDate, tz::RenderCDate(node.m_cDate), anchor);
+    }
+    if (changed(TZNODE_CHG_CURSOR)) putOrDrop(TzNodeLine::Cursor, node.m_cursor == -1, tz::RenderCursor(node.m_cursor));
+    if (changed(TZNODE_CHG_AUTOWRAP))
+        putOrDrop(TzNodeLine::Win, tz::NormalAutoWrap(node.m_autoWrap) == ' ', tz::RenderWin(node.m_autoWrap));
+}
+
+// The line positions of a node again from the lines, when another node object
+// of the same node has just inserted or removed statement lines.
+void CTzSDoc::RefreshLinePositions(CTzNode& node) {
+    CTzNode scratch(m_task);
+    scratch.SetDoc(this);
+    scratch.SetFileName(m_fileName);
+    const TzLinePos start = node.GetLinePos(TzNodeLine::Start);
+    std::string wanted = node.GetNodeName();
+    if (!scratch.ParseStart(m_lines.At(start), start, wanted)) return;
+    for (TzLinePos p = m_lines.Next(start); p; p = m_lines.Next(p)) {
+        const std::string& line = m_lines.At(p);
+        if (tz::IsStartLine(line)) continue;
+        if (tz::IsEndLine(line)) {
+            if (scratch.ParseEnd(line, p)) break;
+            continue;
+        }
+        scratch.ParseLine(line, p, tz::TZPTR_ALL_MASK);
+    }
+    for (int i = 0; i < static_cast<int>(TzNodeLine::Count); ++i) node.m_linePos[i] = scratch.m_linePos[i];
+}

@@ -1,0 +1,391 @@
+// The topic document's scanners: the first node, the node-by-node statement
+// scan, the file scan for one named node, nesting counts and the positions at
+// which a node ends or an inner node is inserted.
+#include "SDocSupport.h"
+#include "tz/TopicFormat.h"
+#include "tz/TzApp.h"
+#include "tz/TzD.h"
+#include "tz/TzEntries.h"
+#include "tz/TzSDoc.h"
+
+using tz::sdoc::EqualNoCase;
+
+namespace {
+
+constexpr int kNodeTextReserve = 64000;
+
+}  // namespace
+
+// ---------------------------------------------------------------- node objects
+
+CTzNode* CTzSDoc::GetFirstNodePointer() {
+    if (!m_firstNode) {
+        m_firstNode = std::make_unique<CTzNode>(m_task);
+        m_firstNode->SetDoc(this);
+    }
+    return m_firstNode.get();
+}
+
+CTzNode* CTzSDoc::GetCNodePointer() {
+    Timing("S", "TzSDoc::GetCNodePointer", 48, 0x400);
+    if (m_cNode) {
+        m_cNode->Reset();
+    } else {
+        m_cNode = std::make_unique<CTzNode>(m_task);
+        m_cNode->SetDoc(this);
+        m_cNode->m_text.GetBuffer(kNodeTextReserve);
+    }
+    m_cNode->SetParent(GetFirstNodePointer());
+    Timing("E", "TzSDoc::GetCNodePointer", 48, 0x400);
+    return m_cNode.get();
+}
+
+CTzNode* CTzSDoc::GetNodePointer(const std::string& name, unsigned kinds) {
+    Timing("S", "TzSDoc::GetNodePointer", 52, 0x20);
+    CTzNode* node = nullptr;
+    if (!m_firstNode) {
+        node = GetFirstNodePointer();
+    } else if (EqualNoCase(m_firstNode->GetNodeName(), name) && m_firstNode->GetPointerType() == kinds) {
+        node = m_firstNode.get();
+    } else if (!m_cNode) {
+        node = GetCNodePointer();
+    } else if (EqualNoCase(m_cNode->GetNodeName(), name) && m_cNode->GetPointerType() == kinds) {
+        node = m_cNode.get();
+    } else {
+        m_cNode->Reset();
+        m_cNode->SetParent(m_firstNode.get());
+        node = m_cNode.get();
+    }
+    Timing("E", "TzSDoc::GetNodePointer", 52, 0x20);
+    return node;
+}
+
+// ---------------------------------------------------------------- scan state
+
+void CTzSDoc::ResetScan() {
+    m_scanPos = 0;
+    m_linePos = 0;
+    m_topStartPos = 0;
+    m_startCount = 0;
+    m_firstStartLevel = 0;
+    m_endCount = 0;
+    m_topStartCount = 0;
+}
+
+void CTzSDoc::TakeScanLine(TzLinePos pos) {
+    m_linePos = pos;
+    m_lineBuffer = m_lines.At(pos);
+    m_scanPos = m_lines.Next(pos);
+}
+
+const std::string& CTzSDoc::GetStatementArgument() {
+    m_statementArgument.clear();
+    size_t open = m_lineBuffer.find('(');
+    size_t close = m_lineBuffer.rfind(')');
+    if (open != std::string::npos && close != std::string::npos && close > open + 1)
+        m_statementArgument = m_lineBuffer.substr(open + 1, close - open - 1);
+    return m_statementArgument;
+}
+
+void CTzSDoc::CountLevelTo(TzLinePos position) {
+    m_startCount = m_endCount = m_topStartCount;
+    m_scanPos = m_topStartPos;
+    for (TzLinePos p = m_topStartPos; p && p != position; p = m_lines.Next(p)) {
+        const std::string& line = m_lines.At(p);
+        if (tz::IsStartLine(line)) ++m_startCount;
+        else if (tz::IsEndLine(line)) ++m_endCount;
+    }
+}
+
+// ---------------------------------------------------------------- the first node
+
+void CTzSDoc::ScanFirstNode() {
+    Timing("S", "TzSDoc::ScanFirstNode", 52, 0x20);
+    m_node = GetFirstNodePointer();
+    CTzNode& node = *m_node;
+    node.Reset();
+    node.SetFileName(m_fileName);
+    m_messages.clear();
+    m_wantedName.clear();
+    ResetScan();
+    m_lineIndex = 0;
+    for (TzLinePos pos = m_lines.First(); pos; pos = m_scanPos) {
+        TakeScanLine(pos);
+        const std::string& line = m_lineBuffer;
+        bool stop = false;
+        if (tz::IsStartLine(line)) {
+            ++m_startCount;
+            if (m_firstStartLevel == 0) m_firstStartLevel = m_startCount;
+            if (!node.IsStarted()) {
+                node.SetLineNumber(m_lineIndex);
+                std::string wanted;
+                node.ParseStart(line, pos, wanted);
+            }
+        } else if (tz::IsEndLine(line)) {
+            ++m_endCount;
+            if (!node.IsStarted() && m_startCount == m_endCount) m_firstStartLevel = 0;
+            if (node.IsStarted()) stop = node.ParseEnd(line, pos);
+        } else if (node.IsStarted()) {
+            node.SetLineNumber(m_lineIndex);
+            node.ParseLine(line, pos, tz::TZPTR_ALL_MASK);
+        }
+        ++m_lineIndex;
+        if (stop) break;
+    }
+    if (!node.IsStarted()) node.SetLinePos(TzNodeLine::End, m_linePos);
+    // The first node keeps only its statements.
+    node.m_text.Clear();
+    if (node.GetSecLevel() == 0 && !IsRemote()) {
+        CTzApp* app = TzGetApp();
+        CTzD* table = app ? app->GetPathTable() : nullptr;
+        if (CTzSLE* subject = table ? table->FindSubject(m_subject) : nullptr) node.m_secLevel = subject->m_nShareLevel;
+    }
+    Timing("E", "TzSDoc::ScanFirstNode", 52, 0x20);
+}
+
+// ---------------------------------------------------------------- the statement scan
+
+const std::string* CTzSDoc::ScanStatements(TzLinePos& position, int& kind, unsigned mask) {
+    kind = 0;
+    if (m_lines.empty()) return nullptr;
+    m_node = GetCNodePointer();
+    CTzNode& node = *m_node;
+    node.SetFileName(m_fileName);
+    node.m_secLevel = m_firstNode->GetSecLevel();
+    m_wantedName.clear();
+
+    TzLinePos pos;
+    if (position != 0) {
+        CountLevelTo(position);
+        pos = position;
+    } else {
+        ResetScan();
+        m_lineIndex = 0;
+        pos = m_lines.First();
+    }
+    TzLinePos result = 0;
+    bool found = false;
+    for (; pos; pos = m_scanPos) {
+        TakeScanLine(pos);
+        const std::string& line = m_lineBuffer;
+        const int index = m_lineIndex++;
+        if (line.empty()) continue;
+        if (tz::IsStartLine(line)) {
+            if (m_startCount == m_endCount) {
+                m_firstStartLevel = 0;
+                m_topStartCount = m_startCount;
+                m_topStartPos = pos;
+            }
+            ++m_startCount;
+            if (m_firstStartLevel == 0) m_firstStartLevel = m_startCount;
+            if (node.IsStarted()) {
+                if (mask & SDOC_SCAN_STOP_INNER) break;
+                node.m_stmtAfterText = true;
+                continue;
+            }
+            node.SetLineNumber(index);
+            node.ParseStart(line, pos, m_wantedName);
+            if (!node.GetNodeName().empty()) {
+                result = m_lines.Next(pos);
+            } else if (mask & SDOC_SCAN_STOP_INNER) {
+                node.m_started = true;
+                result = m_lines.Next(pos);
+                break;
+            }
+        } else if (tz::IsEndLine(line)) {
+            ++m_endCount;
+            if (!node.IsStarted()) continue;
+            m_wantedName = GetStatementArgument();
+            if (!EqualNoCase(m_wantedName, node.GetNodeName())) continue;  // an inner node ends
+            const bool wanted = ((mask & SDOC_SCAN_TEXT) && node.HasTextSeen()) ||
+                                ((mask & tz::TZPTR_KINDS) && node.HasPointer());
+            if (wanted) {
+                node.ParseEnd(line, pos);
+                found = true;
+                break;
+            }
+            node.m_started = false;
+            node.m_name.clear();
+            m_wantedName.clear();
+            node.m_textSeen = false;
+            node.m_pointerPresent = false;
+            node.m_pointerKind = 0;
+        } else if (node.IsStarted()) {
+            node.SetLineNumber(index);
+            node.ParseLine(line, pos, mask);
+        }
+    }
+
+    position = result;
+    if (!node.IsStarted()) {
+        ResetScan();
+        position = 0;
+        return &node.GetNodeName();
+    }
+    kind = static_cast<int8_t>(node.m_pointerKind);
+    if (node.HasTextSeen()) {
+        node.m_pointerKind |= tz::TZPTR_HAS_TEXT;
+        kind = static_cast<int8_t>(node.m_pointerKind);
+    } else if (!node.HasPointer()) {
+        kind = SDOC_SCAN_TEXT;
+    }
+    if (!found) kind = SDOC_KIND_NO_END;
+    return &node.GetNodeName();
+}
+
+const std::string* CTzSDoc::GetNextStatement(TzLinePos& position, unsigned mask) {
+    int kind = 0;
+    const std::string* name = ScanStatements(position, kind, mask);
+    return kind != 0 ? name : nullptr;
+}
+
+bool CTzSDoc::FindStatement(const std::string& text, std::string& name, TzLinePos& position, unsigned mask) {
+    while (const std::string* found = GetNextStatement(position, mask)) {
+        if (found->empty()) return false;
+        if (EqualNoCase(*found, text) || EqualNoCase(m_node->GetPointerNode(), text)) {
+            name = *found;
+            return true;
+        }
+        // A node whose start line gave no place to go on from would be found
+        // again and again.
+        if (position == 0) return false;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- one named node
+
+void CTzSDoc::FindFNode(const std::string& name) {
+    if (IsTraceOn()) TzLog("DIS135 S TzSDoc::FindFNode.", 27);
+    m_node = GetNodePointer(name, tz::TZPTR_ALL_MASK);
+    CTzNode& node = *m_node;
+    node.SetFileName(m_fileName);
+    node.m_secLevel = m_firstNode->GetSecLevel();
+    node.m_cursor = -1;
+    node.SetLinePos(TzNodeLine::Cursor, 0);
+    node.m_ended = false;
+    m_messages.clear();
+    std::string sought = name;
+    ResetScan();
+    m_lineIndex = 0;
+    for (TzLinePos pos = m_lines.First(); pos; pos = m_scanPos) {
+        TakeScanLine(pos);
+        const std::string& line = m_lineBuffer;
+        bool stop = false;
+        if (tz::IsStartLine(line)) {
+            ++m_startCount;
+            if (m_firstStartLevel == 0) m_firstStartLevel = m_startCount;
+            if (node.IsStarted()) {
+                node.m_stmtAfterText = true;
+            } else {
+                node.SetLineNumber(m_lineIndex);
+                node.ParseStart(line, pos, sought);
+            }
+        } else if (tz::IsEndLine(line)) {
+            ++m_endCount;
+            if (!node.IsStarted() && m_endCount == m_startCount) m_firstStartLevel = 0;
+            if (node.IsStarted()) {
+                stop = node.ParseEnd(line, pos);
+                if (!stop && node.HasTextSeen()) node.m_stmtAfterText = true;
+            }
+        } else if (node.IsStarted()) {
+            node.SetLineNumber(m_lineIndex);
+            node.ParseLine(line, pos, tz::TZPTR_ALL_MASK);
+        }
+        ++m_lineIndex;
+        if (stop) break;
+    }
+    if (!node.IsStarted()) node.SetLinePos(TzNodeLine::End, m_linePos);
+    node.SetLocked(IsCurrentNodeLocked());
+    if (IsTraceOn()) TzLog("DIS135 E TzSDoc::FindFNode.", 27);
+}
+
+TzLinePos CTzSDoc::LocateNode(const std::string& name) {
+    m_searchName = name;
+    FindFNode(name);
+    CTzNode& node = *m_node;
+    if (node.IsComplete()) node.m_pointerKind = tz::TZPTR_HAS_TEXT;
+    if (node.IsStarted() && (node.IsComplete() || node.HasPointer())) return node.GetLinePos(TzNodeLine::Start);
+    return 0;
+}
+
+// ---------------------------------------------------------------- ends and embedding
+
+TzLinePos CTzSDoc::GetNodeEndPos() {
+    if (m_lines.empty() || !m_node) return 0;
+    TzLinePos end = m_node->GetLinePos(TzNodeLine::End);
+    if (!end) return 0;
+    m_linePos = end;
+    TzLinePos next = m_lines.Next(end);
+    if (next && tz::IsSeparatorLine(m_lines.At(next))) {
+        m_linePos = next;
+        return next;
+    }
+    return end;
+}
+
+TzLinePos CTzSDoc::FindNodeEnd() {
+    TzLinePos last = GetNodeEndPos();
+    if (!last) return 0;
+    for (TzLinePos p = m_lines.Next(last); p && m_startCount != m_endCount; p = m_lines.Next(p)) {
+        const std::string& line = m_lines.At(p);
+        if (tz::IsStartLine(line)) {
+            ++m_startCount;
+        } else if (tz::IsEndLine(line)) {
+            ++m_endCount;
+            m_node->SetLinePos(TzNodeLine::End, p);
+        }
+    }
+    return GetNodeEndPos();
+}
+
+TzLinePos CTzSDoc::FindEmbedPosition(int count) {
+    if (!m_node) {
+        TzLog("DIS173 Missing pNode [Logic error].", 2);
+        return 0;
+    }
+    const TzLinePos start = m_node->GetLinePos(TzNodeLine::Start);
+    if (!start || !m_lines.Contains(start)) return 0;
+    if (!tz::IsStartLine(m_lines.At(start))) return m_lines.Next(start);
+    int starts = 1;
+    int ends = 0;
+    TzLinePos p = m_lines.Next(start);
+    for (int passed = 0; passed < count; p = m_lines.Next(p)) {
+        if (!p) return 0;
+        const std::string& line = m_lines.At(p);
+        if (line.empty() || line[0] != ';') ++passed;
+        else if (tz::IsStartLine(line)) ++starts;
+        else if (tz::IsEndLine(line)) ++ends;
+    }
+    for (; p; p = m_lines.Next(p)) {
+        const std::string& line = m_lines.At(p);
+        if (tz::IsStartLine(line)) return p;
+        if (tz::IsEndLine(line) && ++ends == starts) break;
+    }
+    if (!p) return m_lines.Last();
+    std::string name;
+    CTzNode::GetStartEndName(m_lines.At(p), name);
+    if (!EqualNoCase(name, m_node->GetNodeName())) {
+        TzLinePos next = m_lines.Next(p);
+        return next ? m_lines.Next(next) : 0;
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------- index entries
+
+bool CTzSDoc::CollectIndexEntry() {
+    if (!m_node || m_node->GetIndexKey().empty() || m_node->GetIndexValue().empty()) return false;
+    for (const auto& entry : m_indexEntries) {
+        if (EqualNoCase(entry->m_strIndexFile, m_node->GetIndexKey()) &&
+            EqualNoCase(entry->m_strIndexNode, m_node->GetIndexValue()))
+            return true;
+    }
+    auto entry = std::make_unique<CTzIndxf>();
+    entry->m_strSrcFile = m_fileName;
+    entry->m_strSrcNode = m_node->GetNodeName();
+    entry->m_strIndexFile = m_node->GetIndexKey();
+    entry->m_strIndexNode = m_node->GetIndexValue();
+    m_indexEntries.push_back(std::move(entry));
+    return true;
+}
