@@ -20,7 +20,7 @@ bool IsPlainFileName(const std::string& name);
 
 // The user's author right and group membership as the update rule needs them.
 bool UserMayAuthor(const CTzUser& user);
-bool UserInGroup(const CTzUser& user, const std::string& group);
+bool UserInGroup(CTzUser& user, const std::string& group);
 
 // The separator line written after a node.
 inline constexpr const char* kSeparatorLine = ";===========================";

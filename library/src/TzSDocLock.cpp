@@ -10,11 +10,8 @@
 
 using tz::sdoc::EqualNoCase;
 
-// The user module keeps the author right and the group memberships. Until a
-// user carries them, every user may author and belongs to no group, so that
-// "update=group" grants the author alone.
-bool tz::sdoc::UserMayAuthor(const CTzUser&) { return true; }
-bool tz::sdoc::UserInGroup(const CTzUser&, const std::string&) { return false; }
+bool tz::sdoc::UserMayAuthor(const CTzUser& user) { return user.IsAuthor() != 0; }
+bool tz::sdoc::UserInGroup(CTzUser& user, const std::string& group) { return user.IsGroupMember(group); }
 
 // ---------------------------------------------------------------- owner
 
