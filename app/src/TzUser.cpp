@@ -12,6 +12,7 @@
 #include "tz/TzLog.h"
 #include "tz/TzNetMsg.h"
 #include "tz/TzOptions.h"
+#include "tz/TzString.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzUser, CObject)
 
@@ -35,13 +36,6 @@ int ProfileInt(const char* section, const char* key, int def) {
 bool WriteProfile(const char* section, const char* key, uint32_t value) {
     CTzApp* app = TzGetApp();
     return app && app->WriteProfileInt(section, key, static_cast<int>(value));
-}
-
-std::string Trim(const std::string& text) {
-    const char* blanks = " \t\r\n\v\f";
-    size_t begin = text.find_first_not_of(blanks);
-    if (begin == std::string::npos) return {};
-    return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
 }
 
 std::string Format(const char* format, unsigned a, unsigned b = 0, unsigned c = 0) {
@@ -240,7 +234,7 @@ int CTzUser::CountMemberGroups() const {
 
 bool CTzUser::IsGroupMember(const std::string& groupName) {
     if (!m_pApp || !m_pApp->IsOpt(TZOPT_SYSTEM)) return true;
-    const std::string group = Trim(groupName);
+    const std::string group = TzTrimmed(groupName);
     if (group.empty()) return false;
     if (!m_userID.empty() && strcasecmp(group.c_str(), m_userID.c_str()) == 0) return true;
     auto cached = m_memberGroups.find(group);
@@ -257,7 +251,7 @@ bool CTzUser::IsGroupMember(const std::string& groupName) {
 void CTzUser::SetMemberGroups(const CTzNetMsg* msg) {
     if (!msg) return;
     for (const std::string& group : msg->m_List2) {
-        const std::string name = Trim(group);
+        const std::string name = TzTrimmed(group);
         if (!name.empty()) m_memberGroups.emplace(name, 1);
     }
 }
