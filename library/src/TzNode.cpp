@@ -6,6 +6,7 @@
 #include "tz/TzApp.h"
 #include "tz/TzBOwner.h"
 #include "tz/TzEList.h"
+#include "tz/TzSDoc.h"
 #include "tz/TzString.h"
 #include "tz/TzUser.h"
 #include "tz/platform/Clock.h"
@@ -28,10 +29,9 @@ std::string Arg(const std::string& line, size_t offset) {
 
 std::string Today() { return tz::FormatNow("%x"); }
 
-// Seam to the topic document: a node of a document connected to another
-// workstation shows "&Owner" as "TzB Owner". The document answers this once it
-// exists; until then no document is remote.
-bool IsRemoteDocument(const CTzSDoc* /*doc*/) { return false; }
+// A node of a document connected to another workstation shows "&Owner" as
+// "TzB Owner".
+bool IsRemoteDocument(const CTzSDoc* doc) { return doc->IsRemote(); }
 
 }  // namespace
 
