@@ -1,16 +1,29 @@
 #include "tz/TzMainApp.h"
 
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <new>
 
+#include "tz/TzAdminDll.h"
+#include "tz/TzBSelf.h"
 #include "tz/TzCList.h"
 #include "tz/TzLog.h"
+#include "tz/TzMFrame.h"
+#include "tz/TzMessages.h"
+#include "tz/TzNet.h"
 #include "tz/TzNetMsg.h"
 #include "tz/TzParm.h"
 #include "tz/TzStore.h"
 #include "tz/TzUser.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/PathMap.h"
+#include "tz/platform/Process.h"
 #include "tz/platform/Profile.h"
+#include "tz/platform/Thread.h"
 
 // ---------------------------------------------------------------------------
 // Folders
@@ -265,18 +278,23 @@ void CTzMainApp::GetTzBStatus(std::string&) {
 
 void CTzMainApp::SetTzBaseValid(int valid) {
     m_tzBaseValid = valid;
-    // TODO (table manager): set or clear TZB_TABLES_VALID of the component
-    // "TzBMgr" when it exists.
+    if (CTzBSelf* bMgr = m_cList ? m_cList->GetBMgr() : nullptr)
+        bMgr->SetFlags(valid ? 0 : TZB_TABLES_VALID, valid ? TZB_TABLES_VALID : 0);
     WriteProfileString("TzBase", "TzBaseValid", valid == 1 ? "TRUE" : "FALSE");
-    // TODO (main frame): for a non-zero argument the active node document
-    // updates its views with the hint 0x100000.
+    if (valid && m_mainFrame)
+        if (CTzNDoc* doc = m_mainFrame->GetActiveNodeDoc()) doc->UpdateAllViews(nullptr, TZ_HINT_TABLES_VALID, nullptr);
 }
 
-bool CTzMainApp::SaveTzBTables(int) {
-    // TODO (table manager): ask "TzS175 SaveTzBTables and Backup TzB?" and
-    // save through the component "TzBMgr". Without a table manager nothing
-    // is saved.
-    return false;
+bool CTzMainApp::SaveTzBTables(int noQuestion) {
+    CTzBSelf* bMgr = dynamic_cast<CTzBSelf*>(GetComponent("TzBMgr"));
+    if (!bMgr) return false;
+    if (!bMgr->TestFlags(TZB_TABLES_CHANGED)) return true;
+    if (noQuestion != 0 || m_u3Device) return false;
+    if (TzMessageBox("TzS175 SaveTzBTables and Backup TzB?", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    bMgr->SaveTzBTables();
+    m_tablesSaved = true;
+    LogMsg("TzS175 SaveTzBTables was run", 0);
+    return true;
 }
 
 void CTzMainApp::RunBackup(int mode) {
@@ -285,13 +303,13 @@ void CTzMainApp::RunBackup(int mode) {
                      MB_ICONINFORMATION);
         return;
     }
-    // TODO (user, parameters): no backup for a user without the author right
-    // or while a remote user is authorised.
-    if (!m_started) return;
+    // TODO (user): no backup for a user without the author right
+    // (CTzUser::IsAuthor).
+    if (!m_started || TestSystemState(TZSYS_REMOTE_AUTHORISED)) return;
     if (mode != 0) {
         CTzNetMsg msg;
         msg.m_nType = static_cast<uint32_t>(mode);
-        CallDll("TzBDLL02", "RunTzBBackup", &msg);
+        CallDll(kTzAdminDll, kTzExportRunTzBBackup, &msg);
         return;
     }
     if (m_u3Device) return;
@@ -301,13 +319,53 @@ void CTzMainApp::RunBackup(int mode) {
     StartBackup();
 }
 
-// The backup never runs a script from the knowledge-base folder (a file there
-// could be replaced by anyone who can write the folder); it is a folder copy
-// done by the program itself.
+// The backup program is started directly with the knowledge-base folder as its
+// one argument, never through a shell, and not waited for.
 void CTzMainApp::StartBackup() {
-    // TODO (backup): copy the knowledge-base folder into its dated backup
-    // folder with std::filesystem. Not done yet: only the line is logged.
-    LogMsg("TzS137 Run " + m_tzBaseDir, 0);
+    const std::string baseFolder = tz::NativePath(m_tzBaseDir);
+    if (baseFolder.empty()) {
+        LogMsg("TzS137 Backup not run: the knowledge-base folder " + m_tzBaseDir + " is not reachable.", 0);
+        return;
+    }
+    const std::string program = BackupProgram(baseFolder);
+    if (program.empty()) return;
+    TzProcessResult started = TzStartProcess({program, baseFolder}, false);
+    if (started.started)
+        LogMsg("TzS137 Run " + program + " " + baseFolder, 0);
+    else
+        LogMsg("TzS137 Unable to run " + program + ": " + started.error, 2);
+}
+
+// A program that sits in the knowledge-base folder is never run: anyone who
+// may write topic files there (a remote user, a copied-in base) could have
+// put it there.
+std::string CTzMainApp::BackupProgram(const std::string& baseFolder) {
+    namespace fs = std::filesystem;
+    std::string configured = GetProfileString("TzBase", "BackupCommand", "");
+    std::string program;
+    if (!configured.empty()) {
+        // A bare name is looked up on PATH; anything else is a path.
+        program = configured.find_first_of("\\/:") == std::string::npos ? configured : tz::NativePath(configured);
+    } else {
+        const std::string ownProgram = tz::NativePath(m_programDir + "TzBackup");
+        if (!ownProgram.empty() && access(ownProgram.c_str(), X_OK) == 0) program = ownProgram;
+    }
+    if (program.empty()) {
+        LogMsg("TzS137 No backup program: set \"TzBase\"/\"BackupCommand\" or place TzBackup in the program folder.",
+               0);
+        return {};
+    }
+    if (program.find('/') != std::string::npos) {
+        std::error_code ec;
+        const fs::path base = fs::weakly_canonical(baseFolder, ec);
+        const fs::path prog = fs::weakly_canonical(program, ec);
+        auto [b, p] = std::mismatch(base.begin(), base.end(), prog.begin(), prog.end());
+        if (!base.empty() && b == base.end()) {
+            LogMsg("TzS137 Backup program " + program + " is in the knowledge-base folder and is not run.", 2);
+            return {};
+        }
+    }
+    return program;
 }
 
 // ---------------------------------------------------------------------------
@@ -335,24 +393,51 @@ void CTzMainApp::OnAppCommand(unsigned command, intptr_t) {
     }
 }
 
+bool TzIsAppProcess(const std::string& name) {
+    for (const char* process : {"BuildTzBTables", "DisplayTzBStatus", "LoadEventTable"})
+        if (strcasecmp(name.c_str(), process) == 0) return true;
+    return false;
+}
+
+namespace {
+// A name from a message as it may go into a log line: control characters
+// (a forged line end) are shown as '?'.
+std::string Printable(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
+}  // namespace
+
+// The message comes from another workstation: its text picks one of the
+// application's processes, never an arbitrary export of the plug-in.
 void CTzMainApp::RunProcess(unsigned command, CTzNetMsg* msg) {
     std::unique_ptr<CTzNetMsg> owned(msg);
     if (!msg) return;
-    if (IsOpt(TZOPT_TEST)) LogMsg("TzS166 Process '" + msg->m_strText + "' is being run now.", 25);
-    CallDll("TzBDLL05", msg->m_strText, msg);
-    if (!GetNet()) return;
+    if (IsOpt(TZOPT_TEST)) LogMsg("TzS166 Process '" + Printable(msg->m_strText) + "' is being run now.", 25);
+    if (TzIsAppProcess(msg->m_strText))
+        CallDll("TzBDLL05", msg->m_strText, msg);
+    else
+        LogMsg("TzS166 Process '" + Printable(msg->m_strText) + "' refused: not a process of this program.", 2);
+    CTzNet* net = GetNet();
+    if (!net) return;
     msg->m_nType += 1;
-    (void)command;
-    // TODO (network): with command 0x65 and a running remote-administration
-    // client, post the message on to the client's thread (0x81AB, wParam
-    // 0x65) and release it; until then it is deleted here.
+    if (command != NET_RUN_PROCESS) return;
+    CTzThread* client = net->GetRAOClient();
+    if (client && client->PostThreadMessage(WM_TZ_NET_MESSAGE, NET_RUN_PROCESS, reinterpret_cast<TzLParam>(msg)))
+        owned.release();  // the client's thread owns it now
 }
 
 // ---------------------------------------------------------------------------
 // Start and end of the run (the start-up and shut-down programmes are added
 // with the classes they drive)
 
-bool CTzMainApp::StartPgm() { return true; }
+bool CTzMainApp::StartPgm() {
+    // Last step of a successful start: what depends on a completed start
+    // (backup, run count, status line) may run from now on.
+    m_started = 1;
+    return true;
+}
 bool CTzMainApp::EndPgm() { return true; }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,11 @@
 #include "tz/TzApp.h"
 #include "tz/TzComponent.h"
 
+// True for the names of the processes that node tasks hand to the
+// application thread ("BuildTzBTables", "DisplayTzBStatus", "LoadEventTable";
+// compared without regard to case).
+bool TzIsAppProcess(const std::string& name);
+
 // The application title: product name of the program.
 inline constexpr const char* kTzAppTitle = "Lantern Notebook";
 
@@ -27,6 +32,8 @@ std::string TzProgramFolderOf(const std::string& programFile);
 // longer than 3 characters, then the folder of the result as above (so "C:\"
 // stays "C:\").
 std::string TzParentFolderOf(const std::string& programFolder);
+
+class CTzMFrame;
 
 class CTzMainApp : public CTzApp {
 public:
@@ -45,6 +52,11 @@ public:
     // once the folders are known and before any other setting is read).
     // From then on every profile operation goes through it.
     CTzStore* CreateStore();
+
+    // The main frame, set by the window layer once it has loaded the frame
+    // (and cleared before it goes); null without a window.
+    void SetMainFrame(CTzMFrame* frame) { m_mainFrame = frame; }
+    CTzMFrame* GetMainFrame() const { return m_mainFrame; }
 
     // Calls of IsOpt, IsSupOpt and GetComponent during this run.
     unsigned GetIsOptCount() const { return m_isOptCnt; }
@@ -104,6 +116,11 @@ public:
     int CallSpeechDll(const std::string& exportName) override { return CallDll("TzBDLL31", exportName, nullptr); }
     int CallTestDll(const std::string& exportName) override { return CallDll("TzBDLL50", exportName, nullptr); }
     void SetTzBaseValid(int valid) override;
+    // Mode 0 (the end of the run) starts the backup program of
+    // "TzBase"/"BackupCommand", else the program folder's "TzBackup" when it
+    // is there, with the knowledge-base folder as its one argument; a program
+    // in the knowledge-base folder itself is never run. Other modes are the
+    // administration plug-in's backups.
     void RunBackup(int mode) override;
     bool SaveTzBTables(int noQuestion) override;
     void SetNodeListMax(unsigned length) override;
@@ -132,7 +149,9 @@ public:
     void GetDefaultTopic(std::string& text) override;
     void ShowTestNotice(int location) override;
     void OnAppCommand(unsigned command, intptr_t arg) override;
-    // Takes over msg: it is handed on or deleted.
+    // Takes over msg: it is handed on or deleted. Only the processes that a
+    // node task hands to the application thread are run (TzIsAppProcess); any
+    // other name is refused and logged.
     void RunProcess(unsigned command, CTzNetMsg* msg) override;
     bool StartPgm() override;
     void WaitOnTasks() override;
@@ -156,6 +175,9 @@ public:
 
 private:
     void StartBackup();
+    // The backup program's native path; empty when there is none to run
+    // (logged).
+    std::string BackupProgram(const std::string& baseFolder);
     bool IsStoreActive();  // a settings store exists and holds the profile
 
     uint32_t m_options = TZOPT_DEFAULT;
@@ -178,6 +200,7 @@ private:
     std::string m_u3Prefix, m_u3Drive, m_u3DocumentPath;
 
     CTzTaskMgr* m_taskMgr = nullptr;  // the component manager's, not owned
+    CTzMFrame* m_mainFrame = nullptr;  // the window layer's, not owned
     std::unique_ptr<CTzCList> m_cList;
     std::unique_ptr<CTzLog> m_log;
     TzComponent<CTzParm> m_parm;

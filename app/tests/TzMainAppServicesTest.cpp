@@ -1,0 +1,444 @@
+// The application object's reach into its neighbours: the backup program at
+// the end of the run, the processes that remote-administration requests may
+// run, and the tables-valid notice to the main frame's views.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "ScriptedAnswerer.h"
+#include "tz/TzBSelf.h"
+#include "tz/TzLog.h"
+#include "tz/TzMFrame.h"
+#include "tz/TzMainApp.h"
+#include "tz/TzMessages.h"
+#include "tz/TzNet.h"
+#include "tz/TzNetMsg.h"
+#include "tz/TzParm.h"
+#include "tz/platform/Mutex.h"
+#include "tz/platform/PathMap.h"
+#include "tz/platform/Profile.h"
+#include "tz/platform/Thread.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A backup program that was not waited for leaves its mark in its own time:
+// look for it for a generous while (this checks that it ran, not how fast).
+bool AppearsSoon(const fs::path& path) {
+    for (int i = 0; i < 1000 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return fs::exists(path);
+}
+
+// The remote-administration client thread: keeps what reaches it.
+class RecordingClient : public CTzThread {
+public:
+    unsigned message = 0;
+    TzWParam wParam = 0;
+    std::unique_ptr<CTzNetMsg> received;
+
+protected:
+    void OnThreadMessage(unsigned msg, TzWParam w, TzLParam l) override {
+        message = msg;
+        wParam = w;
+        received.reset(reinterpret_cast<CTzNetMsg*>(l));
+    }
+};
+
+// The network manager as the network layer will give it: only what the
+// application asks of it here answers anything.
+class TestNet : public CTzNet {
+public:
+    static inline CTzThread* s_client = nullptr;
+    bool StartServers() override { return true; }
+    void StopAllServers() override {}
+    CTzThread* GetRAOClient() override { return s_client; }
+    bool IsRSOServerRunning() override { return false; }
+    void WriteNetDefaults(intptr_t, intptr_t) override {}
+    void ShowTaskList() override {}
+    bool LookupRSOAddress(std::string&, const std::string&) override { return false; }
+    bool TestNetOpt(uint32_t) override { return false; }
+};
+bool StartTestNet(CTzNet&, const std::string&) { return true; }
+void StopTestNet(CTzNet&) {}
+
+}  // namespace
+
+TZ_IMPLEMENT_NET(TestNet, &StartTestNet, &StopTestNet)
+
+namespace {
+
+// Component classes are registered process-wide, and another suite of this
+// program puts stand-ins in their place: take the real ones (and the test
+// network manager) back before a test creates components, and map drive C:
+// to the home folder again.
+void UseRealComponents() {
+    static const TzComponentKind bSelf = {"CTzBSelf", &tz::detail::ComponentCast<CTzBSelf>, nullptr, nullptr};
+    static const TzComponentKind parm = {"CTzParm", &tz::detail::ComponentCast<CTzParm>, nullptr, nullptr};
+    CRuntimeClass::Register(TZ_RUNTIME_CLASS(CTzBSelf));
+    TzRegisterComponentKind(&bSelf);
+    CRuntimeClass::Register(TZ_RUNTIME_CLASS(CTzParm));
+    TzRegisterComponentKind(&parm);
+    CRuntimeClass::Register(&tzNetClassTestNet);
+    TzRegisterComponentKind(&tzNetKindTestNet);
+    tz::SetDriveMapping('C', std::getenv("HOME"));
+}
+
+class TestNDoc : public CTzNDoc {
+public:
+    std::vector<TzLParam> hints;
+    void UpdateAllViews(CView* sender, TzLParam hint, CObject* hintObject) override {
+        EXPECT_EQ(nullptr, sender);
+        EXPECT_EQ(nullptr, hintObject);
+        hints.push_back(hint);
+    }
+    void SetModifiedFlag(bool) override {}
+    void SetPathName(const std::string&, bool) override {}
+    bool SendAndReceive(CTzNetMsg*) override { return false; }
+    void CloseROSocket() override {}
+    bool RecvNetMsg(CTzNetMsg*) override { return false; }
+    bool SendNetMsg(CTzNetMsg*) override { return false; }
+    void CloseNodeView() override {}
+    void AutoOpenTree() override {}
+    bool RequestIPAddress(std::string&, const std::string&) override { return false; }
+    void CheckModifyAllowed() override {}
+    bool StartRSOClient(const std::string&) override { return false; }
+    CTzSDoc* GetSDoc() override { return nullptr; }
+    void BuildLogonRequest(CTzNetMsg*) override {}
+};
+
+class TestFrame : public CTzMFrame {
+public:
+    CTzNDoc* active = nullptr;
+    bool PostMessage(unsigned, TzWParam, TzLParam) override { return true; }
+    CView* ActivateViewOfClass(CTzNDoc*, const CRuntimeClass*) override { return nullptr; }
+    CView* OpenViewOfClass(CDocTemplate*, CTzNDoc*, const CRuntimeClass*) override { return nullptr; }
+    const CRuntimeClass* GetNodeViewClass() override { return nullptr; }
+    const CRuntimeClass* GetChildFrameClass() override { return nullptr; }
+    const CRuntimeClass* GetNodeDocClass() override { return nullptr; }
+    bool OpenRSOView(const std::string&, const std::string&, const std::string&, const std::string&) override {
+        return false;
+    }
+    void TakePendingOpenName(std::string& text) override { text.clear(); }
+    bool RunFunction(std::string&, std::string&) override { return false; }
+    bool RunTextEditor(const std::string&, const std::string&) override { return false; }
+    bool RunWebBrowser(const std::string&) override { return false; }
+    bool OpenUrl(const std::string&) override { return false; }
+    int OpenRefFieldEditor() override { return 0; }
+    CTzNDoc* FindFirstNodeDoc() override { return active; }
+    CTzNDoc* GetActiveNodeDoc() override { return active; }
+    CTzSDoc* GetActiveSDoc() override { return nullptr; }
+    CTzRAOSD* FindFirstRAOSD() override { return nullptr; }
+    CTzRAOCD* FindFirstRAOCD() override { return nullptr; }
+    int ShowRefView(TzWParam, TzLParam) override { return 0; }
+    int OnFindReplace(TzWParam, TzLParam) override { return 0; }
+    void BrowseNodes() override {}
+    void CloseAllDocuments() override {}
+    void CountDocTemplates(const CRuntimeClass*) override {}
+    void InitialShowWindow(int) override {}
+    int StartEventTimer(unsigned) override { return 1; }
+    void KillEventTimer() override {}
+    int OnTimerEvent(unsigned, unsigned) override { return 0; }
+    void SwitchLogFiles() override {}
+    int OnBeginRAOSessionMsg(TzWParam, TzLParam) override { return 0; }
+};
+
+// A program folder C:\Prog\KS\ and a knowledge-base folder C:\Prog\KB1\ under
+// the test's home folder, with a backup program that writes the folder it was
+// given into a marker file beside the knowledge-base folder.
+class Services : public ::testing::Test {
+public:
+    fs::path home = std::getenv("HOME");
+    fs::path programDir = home / "Prog" / "KS";
+    fs::path baseDir = home / "Prog" / "KB1";
+    fs::path marker = home / "Prog" / "marker.txt";
+
+    void SetUp() override {
+        UseRealComponents();
+        for (const char* s : {"Options", "TzBase", "Configuration", "StartUp", "Parameters"})
+            TzProfile().DeleteSection(s);
+        fs::remove_all(home / "Prog");
+        fs::create_directories(programDir);
+        fs::create_directories(baseDir);
+    }
+
+    void AddBackupProgram(const fs::path& path) {
+        Put(path, "#!/bin/sh\nprintf '%s' \"$1\" > \"" + marker.string() + ".tmp\" && mv \"" + marker.string() +
+                      ".tmp\" \"" + marker.string() + "\"\n");
+        fs::permissions(path, fs::perms::owner_all);
+    }
+
+    // A started application on the folders, with its log.
+    void Start(CTzMainApp& app) {
+        app.LoadFolders("C:\\Prog\\KS\\WinVLO.exe");
+        ASSERT_NE(nullptr, app.GetLog());
+        app.StartPgm();
+    }
+
+    std::string LogText(CTzMainApp& app) {
+        app.GetLog()->Flush();
+        std::string text;
+        for (const auto& entry : fs::directory_iterator(baseDir))
+            if (entry.path().extension() == ".LOG") text += Slurp(entry.path());
+        return text;
+    }
+};
+
+}  // namespace
+
+TEST_F(Services, BackupAtTheEndRunsTheProgramFolderProgramAfterTheQuestion) {
+    AddBackupProgram(programDir / "TzBackup");
+    TzScriptedAnswerer boxes;
+    CTzMainApp app;
+    Start(app);
+
+    boxes.Answer(IDNO);
+    app.RunBackup(0);
+    boxes.Answer(IDYES);
+    app.RunBackup(0);
+    ASSERT_TRUE(AppearsSoon(marker));
+    EXPECT_EQ(baseDir.string() + "/", Slurp(marker));
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    for (const auto& box : boxes.Boxes()) {
+        EXPECT_EQ("TzS137 Run Knowledge Base Backup process?", box.text);
+        EXPECT_EQ(MB_YESNO | MB_ICONQUESTION, box.style);
+    }
+    EXPECT_NE(std::string::npos, LogText(app).find("TzS137 Run " + (programDir / "TzBackup").string() + " " +
+                                                  baseDir.string() + "/"));
+}
+
+TEST_F(Services, BackupWithoutTheQuestionOnceTheTablesWereSaved) {
+    AddBackupProgram(programDir / "TzBackup");
+    TzScriptedAnswerer boxes;
+    CTzMainApp app;
+    Start(app);
+    auto* bMgr = dynamic_cast<CTzBSelf*>(app.GetComponent("TzBMgr"));
+    ASSERT_NE(nullptr, bMgr);
+    bMgr->SetFlags(0, TZB_TABLES_CHANGED);
+
+    EXPECT_FALSE(app.SaveTzBTables(1));  // not asked
+    boxes.Answer(IDYES);
+    EXPECT_TRUE(app.SaveTzBTables(0));
+    app.RunBackup(0);
+    ASSERT_TRUE(AppearsSoon(marker));
+    const std::vector<std::string> expected = {"TzS175 SaveTzBTables and Backup TzB?"};
+    EXPECT_EQ(expected, boxes.Texts());
+    EXPECT_NE(std::string::npos, LogText(app).find("TzS175 SaveTzBTables was run"));
+}
+
+TEST_F(Services, BackupCommandFromTheSettings) {
+    AddBackupProgram(programDir / "TzBackup");  // not the one that runs
+    fs::create_directories(home / "Tools");
+    AddBackupProgram(home / "Tools" / "MyBackup");
+    TzScriptedAnswerer boxes;
+    CTzMainApp app;
+    app.WriteProfileString("TzBase", "BackupCommand", "C:\\Tools\\MyBackup");
+    Start(app);
+    boxes.Answer(IDYES);
+    app.RunBackup(0);
+    ASSERT_TRUE(AppearsSoon(marker));
+    EXPECT_NE(std::string::npos, LogText(app).find("TzS137 Run " + (home / "Tools" / "MyBackup").string()));
+}
+
+// Each case: nothing runs, and only the boxes and log lines named appear.
+TEST_F(Services, BackupRefusals) {
+    struct Case {
+        const char* name;
+        void (*prepare)(Services& t, CTzMainApp& app);
+        std::vector<std::string> boxes;
+        const char* logged;  // a part of a log line; null: none expected
+    } cases[] = {
+        {"not started", [](Services& t, CTzMainApp& app) {
+             t.AddBackupProgram(t.programDir / "TzBackup");
+             app.LoadFolders("C:\\Prog\\KS\\WinVLO.exe");
+             app.GetLog();
+         }, {}, nullptr},
+        {"errors logged", [](Services& t, CTzMainApp& app) {
+             t.AddBackupProgram(t.programDir / "TzBackup");
+             t.Start(app);
+             app.LogMsg("TzS000 something failed", 2);
+         }, {"TzS995 1 Error events have been logged."}, nullptr},
+        {"remote user authorised", [](Services& t, CTzMainApp& app) {
+             t.AddBackupProgram(t.programDir / "TzBackup");
+             t.Start(app);
+             ASSERT_NE(nullptr, app.GetParm());
+             app.GetParm()->SetSystemState(0, TZSYS_REMOTE_AUTHORISED, 0);
+         }, {}, nullptr},
+        {"no program", [](Services& t, CTzMainApp& app) { t.Start(app); },
+         {"TzS137 Run Knowledge Base Backup process?"}, "TzS137 No backup program"},
+        {"program not executable", [](Services& t, CTzMainApp& app) {
+             Put(t.programDir / "TzBackup", "#!/bin/sh\ntouch \"$1/../marker.txt\"\n");
+             t.Start(app);
+         }, {"TzS137 Run Knowledge Base Backup process?"}, "TzS137 No backup program"},
+        {"program in the knowledge-base folder", [](Services& t, CTzMainApp& app) {
+             t.AddBackupProgram(t.baseDir / "TzBackup.sh");
+             app.WriteProfileString("TzBase", "BackupCommand", "C:\\Prog\\KB1\\TzBackup.sh");
+             t.Start(app);
+         }, {"TzS137 Run Knowledge Base Backup process?"}, "is in the knowledge-base folder and is not run."},
+        {"missing configured program", [](Services& t, CTzMainApp& app) {
+             app.WriteProfileString("TzBase", "BackupCommand", "C:\\Tools\\NoSuchBackup");
+             t.Start(app);
+         }, {"TzS137 Run Knowledge Base Backup process?"}, "Unable to run /"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        TzScriptedAnswerer boxes;
+        {
+            CTzMainApp app;
+            c.prepare(*this, app);
+            boxes.Answer(IDYES);
+            app.RunBackup(0);
+            EXPECT_EQ(c.boxes, boxes.Texts()) << c.name;
+            const std::string log = LogText(app);
+            if (c.logged) {
+                EXPECT_NE(std::string::npos, log.find(c.logged)) << c.name << "\n" << log;
+            }
+            EXPECT_EQ(std::string::npos, log.find("TzS137 Run /")) << c.name;
+        }
+        EXPECT_FALSE(fs::exists(marker)) << c.name;
+    }
+}
+
+TEST_F(Services, BackupOfOtherModesGoesToTheAdministrationPlugin) {
+    AddBackupProgram(programDir / "TzBackup");
+    TzScriptedAnswerer boxes;
+    CTzMainApp app;
+    Start(app);
+    app.RunBackup(2);
+    // The plug-in is not there: only the loader's box, no question, no program.
+    const std::vector<std::string> expected = {"KMS157 Unable to load TzBDLL02.DLL"};
+    EXPECT_EQ(expected, boxes.Texts());
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(AppProcesses, OnlyTheNamedProcessesOfTheApplicationThread) {
+    struct Case {
+        const char* name;
+        bool allowed;
+    } cases[] = {
+        {"BuildTzBTables", true},    {"displaytzbstatus", true},      {"LOADEVENTTABLE", true},
+        {"GetEnvironment", false},   {"ModifyEnvironment", false},    {"RunTzBBackup", false},
+        {"", false},                 {"LoadEventTable ", false},      {"LoadEventTables", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.allowed, TzIsAppProcess(c.name)) << c.name;
+}
+
+TEST(AppProcesses, RequestAnsweredToTheRemoteAdministrationClient) {
+    struct Case {
+        const char* name;
+        bool run;  // handed to the operations plug-in
+    } cases[] = {{"LoadEventTable", true}, {"Nested", false}, {"GetEnvironment\r\nTzS000 forged", false}};
+    UseRealComponents();
+    for (const Case& c : cases) {
+        TzScriptedAnswerer boxes;
+        RecordingClient client;
+        client.SetAutoDelete(false);
+        ASSERT_TRUE(client.CreateThread());
+        TestNet::s_client = &client;
+        {
+            CTzMainApp app;
+            app.LoadFolders("C:\\Prog\\KS\\WinVLO.exe");
+            fs::create_directories(fs::path(std::getenv("HOME")) / "Prog" / "KB1");
+            app.GetLog();
+            auto* msg = new CTzNetMsg;
+            msg->m_nType = 40;
+            msg->m_strText = c.name;
+            app.RunProcess(NET_RUN_PROCESS, msg);
+            TestNet::s_client = nullptr;
+            client.PostQuitMessage(0);
+            ASSERT_TRUE(client.WaitForEnd(TZ_INFINITE));
+
+            // The operations plug-in is not delivered: a name it may run gets
+            // the loader's box; any other never reaches the loader.
+            const std::vector<std::string> loader = {"KMS157 Unable to load TzBDLL05.DLL"};
+            EXPECT_EQ(c.run ? loader : std::vector<std::string>{}, boxes.Texts()) << c.name;
+            ASSERT_NE(nullptr, client.received) << c.name;
+            EXPECT_EQ(WM_TZ_NET_MESSAGE, client.message);
+            EXPECT_EQ(NET_RUN_PROCESS, client.wParam);
+            EXPECT_EQ(41u, client.received->m_nType);
+            app.GetLog()->Flush();
+        }
+    }
+}
+
+TEST(AppProcesses, RefusedNameIsLoggedOnOneLine) {
+    UseRealComponents();
+    fs::path home = std::getenv("HOME");
+    fs::remove_all(home / "Prog");
+    fs::create_directories(home / "Prog" / "KB1");
+    CTzMainApp app;
+    app.LoadFolders("C:\\Prog\\KS\\WinVLO.exe");
+    CTzLog* log = app.GetLog();
+    auto* msg = new CTzNetMsg;
+    msg->m_strText = "Nested\r\nTzS000 forged";
+    app.RunProcess(0, msg);
+    log->Flush();
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(home / "Prog" / "KB1"))
+        if (entry.path().extension() == ".LOG") text += Slurp(entry.path());
+    EXPECT_NE(std::string::npos, text.find("Process 'Nested??TzS000 forged' refused: not a process of this program."))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("\nTzS000"));
+    EXPECT_EQ(1u, log->GetErrorCount());
+}
+
+TEST(AppProcesses, WithoutNetworkOrClientTheMessageIsDeleted) {
+    UseRealComponents();
+    // Deleting is checked by the leak checker of the sanitizer build.
+    TzScriptedAnswerer boxes;
+    CTzMainApp app;
+    app.SetOpt(TZOPT_NET, 0);
+    app.RunProcess(NET_RUN_PROCESS, new CTzNetMsg);
+    EXPECT_EQ(nullptr, app.GetNet());
+    app.SetOpt(0, TZOPT_NET);
+    TestNet::s_client = nullptr;
+    app.RunProcess(NET_RUN_PROCESS, new CTzNetMsg);
+    EXPECT_NE(nullptr, app.GetNet());
+    app.RunProcess(0, nullptr);
+}
+
+TEST(TablesValid, ActiveNodeDocumentRefreshesAndTheTableManagerFollows) {
+    UseRealComponents();
+    TzProfile().DeleteSection("TzBase");
+    CTzMainApp app;
+    TestFrame frame;
+    TestNDoc doc;
+    app.SetTzBaseValid(1);  // no main frame yet: nothing to tell
+    app.SetMainFrame(&frame);
+    EXPECT_EQ(&frame, app.GetMainFrame());
+    app.SetTzBaseValid(1);  // no active document
+    frame.active = &doc;
+    auto* bMgr = dynamic_cast<CTzBSelf*>(app.GetComponent("TzBMgr"));
+    ASSERT_NE(nullptr, bMgr);
+
+    app.SetTzBaseValid(2);
+    EXPECT_TRUE(bMgr->TestFlags(TZB_TABLES_VALID));
+    EXPECT_EQ("FALSE", TzProfile().GetString("TzBase", "TzBaseValid", ""));
+    app.SetTzBaseValid(0);
+    EXPECT_FALSE(bMgr->TestFlags(TZB_TABLES_VALID));
+    EXPECT_EQ("FALSE", TzProfile().GetString("TzBase", "TzBaseValid", ""));
+    app.SetTzBaseValid(1);
+    EXPECT_TRUE(bMgr->TestFlags(TZB_TABLES_VALID));
+    EXPECT_EQ("TRUE", TzProfile().GetString("TzBase", "TzBaseValid", ""));
+    // Tables-built notice from the table builder.
+    app.OnAppCommand(APP_CMD_TABLES_BUILT, 0);
+    const std::vector<TzLParam> expected = {TZ_HINT_TABLES_VALID, TZ_HINT_TABLES_VALID, TZ_HINT_TABLES_VALID};
+    EXPECT_EQ(expected, doc.hints);
+    app.SetMainFrame(nullptr);
+}
