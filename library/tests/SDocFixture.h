@@ -64,6 +64,7 @@ protected:
                  ("sdoc-" + std::to_string(::getpid()) + "-" + info->name());
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root / "KB1" / "Garden" / "HTX" / "Roses");
+        m_previousC = tz::DriveMapping('C');
         tz::SetDriveMapping('C', m_root.string());
         Write(Kb("TzB.PTH"), "C:\\KB1\\Garden\\HTX\\Roses\\\r\n");
         // 5 March 2024, 14:30 UTC.
@@ -74,6 +75,7 @@ protected:
     void TearDown() override {
         m_app.reset();
         tz::SetClock(nullptr);
+        tz::SetDriveMapping('C', m_previousC);
         std::filesystem::remove_all(m_root);
     }
 
@@ -92,5 +94,6 @@ protected:
     }
 
     std::filesystem::path m_root;
+    std::string m_previousC;
     std::unique_ptr<SDocTestApp> m_app;
 };
