@@ -5,13 +5,15 @@
 #include <sodium.h>
 #include <strings.h>
 
-#include <atomic>
 #include <cstdio>
 
 #include "tz/TzApp.h"
 #include "tz/TzLog.h"
+#include "tz/TzMFrame.h"
+#include "tz/TzMainApp.h"
 #include "tz/TzNetMsg.h"
 #include "tz/TzOptions.h"
+#include "tz/TzSDoc.h"
 #include "tz/TzString.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzUser, CObject)
@@ -20,8 +22,6 @@ namespace {
 
 bool LogonHook(CTzUser& user, const std::string&) { return user.LogonUser(); }
 void NoTearDown(CTzUser&) {}
-
-std::atomic<TzRemoteSessionQuery> g_remoteSession{nullptr};
 
 constexpr uint32_t kDefaultUserOpt = 0x302;
 constexpr uint32_t kDefaultNDocOpt = 0x1700106;
@@ -47,8 +47,6 @@ std::string Format(const char* format, unsigned a, unsigned b = 0, unsigned c = 
 }  // namespace
 
 TZ_IMPLEMENT_COMPONENT_HOOKS(CTzUser, &LogonHook, &NoTearDown)
-
-TzRemoteSessionQuery TzSetRemoteSessionQuery(TzRemoteSessionQuery query) { return g_remoteSession.exchange(query); }
 
 bool CTzUser::NoCaseLess::operator()(const std::string& a, const std::string& b) const {
     return strcasecmp(a.c_str(), b.c_str()) < 0;
@@ -212,8 +210,11 @@ int CTzUser::IsRSOModify() const { return m_rsoModify; }
 int CTzUser::IsRSOPrivate() const { return m_rsoPrivate; }
 
 bool CTzUser::IsRemoteSession() const {
-    TzRemoteSessionQuery query = g_remoteSession.load();
-    return query && query();
+    auto* app = dynamic_cast<CTzMainApp*>(m_pApp);
+    CTzMFrame* frame = app ? app->GetMainFrame() : nullptr;
+    CTzNDoc* nodeDoc = frame ? frame->GetActiveNodeDoc() : nullptr;
+    CTzSDoc* topic = nodeDoc ? nodeDoc->GetSDoc() : nullptr;
+    return topic && (topic->GetMode() & SDOC_MODE_REMOTE) != 0;
 }
 
 // ---------------------------------------------------------------- groups

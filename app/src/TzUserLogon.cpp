@@ -12,6 +12,7 @@
 
 #include "tz/TzApp.h"
 #include "tz/TzDBFile.h"
+#include "tz/TzNet.h"
 #include "tz/TzOptions.h"
 #include "tz/TzUser.h"
 #include "tz/TzUserDlg.h"
@@ -184,9 +185,10 @@ bool CTzUser::EncodeToken(const std::string& userID, const std::string& token, s
 // ----------------------------------------------------------- group files
 
 bool CTzUser::GroupFilesInUse() const {
-    // The node server of this workstation also reads them; it is not part
-    // of the program yet, so only the member of a defined system does.
-    return m_pApp && m_pApp->IsOpt(TZOPT_SYSTEM) && IsSystemMember();
+    if (!m_pApp || !m_pApp->IsOpt(TZOPT_SYSTEM)) return false;
+    if (IsSystemMember()) return true;
+    CTzNet* net = m_pApp->GetNet();  // this workstation's node server reads them too
+    return net && net->IsRSOServerRunning();
 }
 
 bool CTzUser::ReadGroupFile(const std::string& group) const {

@@ -440,8 +440,6 @@ TEST_F(UserTest, WithoutASystemEveryGroupIsTheUsersAndTheReportIsEmpty) {
     EXPECT_EQ(text, "");
 }
 
-bool g_remote = false;
-
 TEST_F(UserTest, RightsReport) {
     MakeMember();
     m_app.m_options |= TZOPT_SUPPORT;
@@ -462,18 +460,13 @@ TEST_F(UserTest, RightsReport) {
                     "\tUser is member of 1 Groups.\n"
                     "KES111 UserOpt = 302, NDocOpt = 1420106, RefDocOpt = 0\n");
 
-    g_remote = true;
-    TzRemoteSessionQuery previous = TzSetRemoteSessionQuery([] { return g_remote; });
     m_app.m_options &= ~TZOPT_SUPPORT;
-    user.SetUserNameOnly("ann");
     m_app.WriteProfileString("TzBase", "TzBOwnerName", "ANN");
+    EXPECT_FALSE(user.IsRemoteSession());  // no main frame here
     user.ShowUserRights(text);
-    TzSetRemoteSessionQuery(previous);
     EXPECT_EQ(text, "KES111 User is TzB Owner\n"
                     "\tUser owns 2 Groups\n"
-                    "\tUser is member of 1 Groups.\n"
-                    "KES111 User is authorized for RSO Read.\n"
-                    "KES111 User is authorized for RSO Private material.\n");
+                    "\tUser is member of 1 Groups.\n");
 }
 
 TEST_F(UserTest, GroupAdministratorOutsideASystemIsThePublishingOwner) {

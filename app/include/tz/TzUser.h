@@ -60,13 +60,6 @@ inline constexpr uint32_t TZNDOC_LINE_LIMIT_MARK = 0x4000000;  // cleared whenev
 // Bits of RefDocOpt.
 inline constexpr uint32_t TZREF_INITIALISED = 0x10000000;  // InitRefDocOpt has run
 
-// Tells whether the main frame of the calling thread has an active node
-// document whose topic document is connected to another system's node
-// server. The main frame installs it; without one there is no main frame and
-// so no remote session. Returns the query it replaces.
-using TzRemoteSessionQuery = bool (*)();
-TzRemoteSessionQuery TzSetRemoteSessionQuery(TzRemoteSessionQuery query);
-
 class CTzUser : public CObject {
     TZ_DECLARE_DYNCREATE(CTzUser)
 
@@ -82,6 +75,8 @@ public:
     // The operations below keep their order: plug-ins call them through the
     // table of virtual operations.
     virtual int GetOwnedGroupCount() const;
+    // The main frame's active node document shows a topic of another
+    // system's node server; false when any of these is missing.
     virtual bool IsRemoteSession() const;
     // Every text of the message's second list becomes a member group (a
     // group already cached keeps its answer). Null does nothing.
