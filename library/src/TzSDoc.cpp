@@ -1,5 +1,6 @@
 // The topic document: construction, path parts, accessors, modes and states,
 // and the message services.
+#include "tz/TzMFrame.h"
 #include "tz/TzSDoc.h"
 
 #include <strings.h>

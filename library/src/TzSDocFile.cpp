@@ -9,6 +9,7 @@
 #include "tz/TzEntries.h"
 #include "tz/TzF.h"
 #include "tz/TzPath.h"
+#include "tz/TzMFrame.h"
 #include "tz/TzSDoc.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/File.h"
@@ -47,7 +48,7 @@ bool CTzSDoc::OnOpenDocument(const std::string& path) {
     SetNewFileState(false);
     bool opened = CheckFileInTzB(path) && ReloadFile();
     if (opened) {
-        if (TestMode(SDOC_MODE_UPDATE_VIEW) && m_nodeDoc) m_nodeDoc->SetPathName(m_path);
+        if (TestMode(SDOC_MODE_UPDATE_VIEW) && m_nodeDoc) m_nodeDoc->SetPathName(m_path, false);
         if (TestMode(SDOC_MODE_LOGGING)) TzLog("DIP128 File : '" + m_fileName + "'", 4);
         if (!TestMode(SDOC_MODE_QUIET)) TzLog("DIP128 Topic: '" + m_title + "'", 26);
         ScanFirstNode();

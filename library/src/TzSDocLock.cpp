@@ -4,6 +4,7 @@
 // node decides who may take it.
 #include "SDocSupport.h"
 #include "tz/TzApp.h"
+#include "tz/TzMFrame.h"
 #include "tz/TzSDoc.h"
 #include "tz/TzUser.h"
 #include "tz/platform/MessageBox.h"

@@ -2,12 +2,13 @@
 // system, through the client connection of its node document.
 #include "tz/TzApp.h"
 #include "tz/TzNetMsg.h"
+#include "tz/TzMFrame.h"
 #include "tz/TzSDoc.h"
 
 bool CTzSDoc::Send(CTzNetMsg& msg) {
     msg.m_strPeer = "Clt";
     if (!msg.m_List2.empty()) msg.m_nType |= NETMSG_EXTENDED;  // the second list travels only then
-    return m_nodeDoc && m_nodeDoc->SendNetMsg(msg);
+    return m_nodeDoc && m_nodeDoc->SendNetMsg(&msg);
 }
 
 std::string CTzSDoc::NodeRequestText() const {

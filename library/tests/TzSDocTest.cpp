@@ -7,6 +7,7 @@
 #include "ScriptedAnswerer.h"
 #include "tz/TopicFormat.h"
 #include "tz/TzEntries.h"
+#include "tz/TzMFrame.h"
 #include "tz/TzNetMsg.h"
 #include "tz/TzPath.h"
 #include "tz/TzSDoc.h"
@@ -303,15 +304,25 @@ TEST_F(TopicDocument, CreateTopicReportsFailureWhenTheFirstNodeCannotBeWritten) 
 }
 
 // A node document that records what it is asked to send.
-class RecordingLink : public CTzNDocLink {
+class RecordingLink : public CTzNDoc {
 public:
-    bool SendNetMsg(CTzNetMsg& msg) override {
-        sent.push_back({msg.m_nType, msg.m_strText, msg.m_List1, msg.m_List2});
+    bool SendNetMsg(CTzNetMsg* msg) override {
+        sent.push_back({msg->m_nType, msg->m_strText, msg->m_List1, msg->m_List2});
         return connected;
     }
-    void SetPathName(const std::string& path) override { shownPath = path; }
+    void SetPathName(const std::string& path, bool) override { shownPath = path; }
     void CheckModifyAllowed() override { ++checks; }
     void SetModifiedFlag(bool modified) override { this->modified = modified; }
+    void UpdateAllViews(CView*, TzLParam, CObject*) override {}
+    bool SendAndReceive(CTzNetMsg*) override { return false; }
+    void CloseROSocket() override {}
+    bool RecvNetMsg(CTzNetMsg*) override { return false; }
+    void CloseNodeView() override {}
+    void AutoOpenTree() override {}
+    bool RequestIPAddress(std::string&, const std::string&) override { return false; }
+    bool StartRSOClient(const std::string&) override { return false; }
+    CTzSDoc* GetSDoc() override { return nullptr; }
+    void BuildLogonRequest(CTzNetMsg*) override {}
 
     struct Sent {
         uint32_t type;

@@ -32,6 +32,7 @@ class CArchive;
 class CTzApp;
 class CTzEList;
 class CTzIndxf;
+class CTzNDoc;  // the node document that shows a topic document (tz/TzMFrame.h)
 class CTzNetMsg;
 class CTzPath;
 class CTzTask;
@@ -61,23 +62,6 @@ inline constexpr uint32_t SDOC_STATE_FILE_OPEN = 0x200;     // the file object i
 inline constexpr unsigned SDOC_SCAN_TEXT = 0x40;        // nodes with text wanted / the node has text
 inline constexpr unsigned SDOC_SCAN_STOP_INNER = 0x80;  // stop at the start line of an inner node
 inline constexpr int SDOC_KIND_NO_END = 0x41;           // the node's own end line did not come
-
-// The node document that shows a topic document, as the document sees it.
-// The main window's node document implements it; for a remote document it
-// also carries the client connection to the other system's node server.
-class CTzNDocLink {
-public:
-    virtual ~CTzNDocLink() = default;
-    // Sends one message over the client connection. False when it could not
-    // be sent, or when there is no connection.
-    virtual bool SendNetMsg(CTzNetMsg& msg) = 0;
-    // Shows the path as the document's path, without the recent-file list.
-    virtual void SetPathName(const std::string& path) = 0;
-    // Re-checks whether the views may modify the document.
-    virtual void CheckModifyAllowed() = 0;
-    // The node document's own modified flag.
-    virtual void SetModifiedFlag(bool modified) = 0;
-};
 
 class CTzSDoc : public CObject {
     TZ_DECLARE_DYNCREATE(CTzSDoc)
@@ -287,8 +271,8 @@ public:
     bool CanShowMessages() const;
     void AddMessage(const std::string& text);
     CTzUser* GetUser();
-    void SetNDoc(CTzNDocLink* nodeDocument) { m_nodeDoc = nodeDocument; }
-    CTzNDocLink* GetNDoc() const { return m_nodeDoc; }
+    void SetNDoc(CTzNDoc* nodeDocument) { m_nodeDoc = nodeDocument; }
+    CTzNDoc* GetNDoc() const { return m_nodeDoc; }
     void SetStructureModified();
     // "TzB Open Count %d, Lock Counts %d/%d".
     void GetOpenCounts(std::string& text) const;
@@ -339,7 +323,7 @@ private:
     CTzUser* m_user = nullptr;
     CTzTask* m_task = nullptr;
     std::unique_ptr<TzFile> m_file;
-    CTzNDocLink* m_nodeDoc = nullptr;
+    CTzNDoc* m_nodeDoc = nullptr;
     uint32_t m_mode = 0;
     TzLineList m_lines;
     std::string m_focusArea;
