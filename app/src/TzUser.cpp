@@ -11,6 +11,7 @@
 #include "tz/TzLog.h"
 #include "tz/TzMFrame.h"
 #include "tz/TzMainApp.h"
+#include "tz/TzNet.h"
 #include "tz/TzNetMsg.h"
 #include "tz/TzOptions.h"
 #include "tz/TzSDoc.h"
@@ -133,13 +134,12 @@ bool CTzUser::DefaultUserOpt() {
     return SaveUserOpt();
 }
 
-bool CTzUser::RestoreDefaults(int, int) {
+bool CTzUser::RestoreDefaults(int arg1, int arg2) {
     DefaultRefDocOpt();
     DefaultNDocOpt();
     DefaultUserOpt();
     if (CTzLog* log = m_pApp ? m_pApp->GetLog() : nullptr) log->ResetLevels();
-    // The network manager's defaults follow once the network layer is part
-    // of the program; without one they are skipped.
+    if (CTzNet* net = m_pApp ? m_pApp->GetNet() : nullptr) net->WriteNetDefaults(arg1, arg2);
     return true;
 }
 
