@@ -303,9 +303,8 @@ void CTzMainApp::RunBackup(int mode) {
                      MB_ICONINFORMATION);
         return;
     }
-    // TODO (user): no backup for a user without the author right
-    // (CTzUser::IsAuthor).
-    if (!m_started || TestSystemState(TZSYS_REMOTE_AUTHORISED)) return;
+    CTzUser* user = m_user.Get();
+    if (!m_started || (user && !user->IsAuthor()) || TestSystemState(TZSYS_REMOTE_AUTHORISED)) return;
     if (mode != 0) {
         CTzNetMsg msg;
         msg.m_nType = static_cast<uint32_t>(mode);

@@ -19,6 +19,7 @@
 #include "tz/TzNet.h"
 #include "tz/TzNetMsg.h"
 #include "tz/TzParm.h"
+#include "tz/TzUser.h"
 #include "tz/platform/Mutex.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/Profile.h"
@@ -280,6 +281,13 @@ TEST_F(Services, BackupRefusals) {
              ASSERT_NE(nullptr, app.GetParm());
              app.GetParm()->SetSystemState(0, TZSYS_REMOTE_AUTHORISED, 0);
          }, {}, nullptr},
+        {"user without the author right", [](Services& t, CTzMainApp& app) {
+             t.AddBackupProgram(t.programDir / "TzBackup");
+             t.Start(app);
+             CTzUser* user = app.GetUser();
+             ASSERT_NE(nullptr, user);
+             user->SetAuthorWord(0);
+         }, {}, nullptr},
         {"no program", [](Services& t, CTzMainApp& app) { t.Start(app); },
          {"TzS137 Run Knowledge Base Backup process?"}, "TzS137 No backup program"},
         {"program not executable", [](Services& t, CTzMainApp& app) {
@@ -302,9 +310,11 @@ TEST_F(Services, BackupRefusals) {
         {
             CTzMainApp app;
             c.prepare(*this, app);
+            const size_t before = boxes.Texts().size();  // the logon may have asked
             boxes.Answer(IDYES);
             app.RunBackup(0);
-            EXPECT_EQ(c.boxes, boxes.Texts()) << c.name;
+            const std::vector<std::string> texts = boxes.Texts();
+            EXPECT_EQ(c.boxes, std::vector<std::string>(texts.begin() + before, texts.end())) << c.name;
             const std::string log = LogText(app);
             if (c.logged) {
                 EXPECT_NE(std::string::npos, log.find(c.logged)) << c.name << "\n" << log;
