@@ -312,15 +312,7 @@ void CTzMainApp::RunBackup(int mode) {
         return;
     }
     if (m_u3Device) return;
-    if (!m_tablesSaved &&
-        TzMessageBox("TzS137 Run Knowledge Base Backup process?", MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    StartBackup();
-}
-
-// The backup program is started directly with the knowledge-base folder as its
-// one argument, never through a shell, and not waited for.
-void CTzMainApp::StartBackup() {
+    // Without a program to run the user is not asked at all.
     const std::string baseFolder = tz::NativePath(m_tzBaseDir);
     if (baseFolder.empty()) {
         LogMsg("TzS137 Backup not run: the knowledge-base folder " + m_tzBaseDir + " is not reachable.", 0);
@@ -328,6 +320,15 @@ void CTzMainApp::StartBackup() {
     }
     const std::string program = BackupProgram(baseFolder);
     if (program.empty()) return;
+    if (!m_tablesSaved &&
+        TzMessageBox("TzS137 Run Knowledge Base Backup process?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    StartBackup(program, baseFolder);
+}
+
+// The backup program is started directly with the knowledge-base folder as its
+// one argument, never through a shell, and not waited for.
+void CTzMainApp::StartBackup(const std::string& program, const std::string& baseFolder) {
     TzProcessResult started = TzStartProcess({program, baseFolder}, false);
     if (started.started)
         LogMsg("TzS137 Run " + program + " " + baseFolder, 0);

@@ -288,17 +288,16 @@ TEST_F(Services, BackupRefusals) {
              ASSERT_NE(nullptr, user);
              user->SetAuthorWord(0);
          }, {}, nullptr},
-        {"no program", [](Services& t, CTzMainApp& app) { t.Start(app); },
-         {"TzS137 Run Knowledge Base Backup process?"}, "TzS137 No backup program"},
+        {"no program", [](Services& t, CTzMainApp& app) { t.Start(app); }, {}, "TzS137 No backup program"},
         {"program not executable", [](Services& t, CTzMainApp& app) {
              Put(t.programDir / "TzBackup", "#!/bin/sh\ntouch \"$1/../marker.txt\"\n");
              t.Start(app);
-         }, {"TzS137 Run Knowledge Base Backup process?"}, "TzS137 No backup program"},
+         }, {}, "TzS137 No backup program"},
         {"program in the knowledge-base folder", [](Services& t, CTzMainApp& app) {
              t.AddBackupProgram(t.baseDir / "TzBackup.sh");
              app.WriteProfileString("TzBase", "BackupCommand", "C:\\Prog\\KB1\\TzBackup.sh");
              t.Start(app);
-         }, {"TzS137 Run Knowledge Base Backup process?"}, "is in the knowledge-base folder and is not run."},
+         }, {}, "is in the knowledge-base folder and is not run."},
         {"missing configured program", [](Services& t, CTzMainApp& app) {
              app.WriteProfileString("TzBase", "BackupCommand", "C:\\Tools\\NoSuchBackup");
              t.Start(app);

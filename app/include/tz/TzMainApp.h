@@ -174,7 +174,7 @@ public:
     bool TestSystemState(uint32_t bits) override;
 
 private:
-    void StartBackup();
+    void StartBackup(const std::string& program, const std::string& baseFolder);
     // The backup program's native path; empty when there is none to run
     // (logged).
     std::string BackupProgram(const std::string& baseFolder);
