@@ -1,0 +1,113 @@
+#include "tz/TzAList.h"
+
+#include <strings.h>
+
+#include <cstdio>
+
+#include "tz/TzApp.h"
+#include "tz/TzComponent.h"
+#include "tz/TzMFrame.h"
+#include "tz/TzMainApp.h"
+
+TZ_IMPLEMENT_DYNCREATE(CTzAList, CObject)
+TZ_IMPLEMENT_COMPONENT(CTzAList)
+
+namespace {
+
+constexpr int kFieldState = 1;
+constexpr int kFieldFirstArgument = 7;
+constexpr int kFieldCount = 9;
+constexpr const char* kPending = "0";
+
+constexpr const char* kActionNames[] = {"MoveFile",    "ChangeFileName", "MoveNode",
+                                        "CopyPointer", "NormalizeTopic", "RemovePointer"};
+
+bool IsActionName(const std::string& action) {
+    for (const char* name : kActionNames)
+        if (strcasecmp(name, action.c_str()) == 0) return true;
+    return false;
+}
+
+// A field may hold neither the field separator nor a line end: either would
+// split the record when the table is read back.
+bool FitsInField(const std::string& value) {
+    return value.find("<>") == std::string::npos && value.find_first_of("\r\n") == std::string::npos;
+}
+
+}  // namespace
+
+CTzAList::CTzAList() { SetFileName(kFileName); }
+
+CTzAList::~CTzAList() {
+    if (MayWrite() && m_modified) SaveModified();
+}
+
+void CTzAList::SetFileName(const std::string& name) {
+    CTzApp* app = TzGetApp();
+    const std::string folder = app ? app->GetTzBaseDir() : std::string();
+    // Without a knowledge-base folder there is no file to read or write (a
+    // bare name would land in whatever the current folder is).
+    m_filePath = folder.empty() ? std::string() : folder + name;
+    Reload();
+    m_modified = false;
+}
+
+bool CTzAList::Reload() {
+    m_table.Clear();
+    if (m_filePath.empty()) return false;
+    return m_table.LoadTzStr(m_filePath, true);
+}
+
+bool CTzAList::SaveModified() {
+    if (!MayWrite() || !m_modified || m_filePath.empty()) return false;
+    return m_table.SaveTzStr(m_filePath);
+}
+
+bool CTzAList::EditActionList() {
+    auto* app = dynamic_cast<CTzMainApp*>(TzGetApp());
+    CTzMFrame* frame = app ? app->GetMainFrame() : nullptr;
+    if (!frame) return false;
+    return frame->RunTextEditor(
+        "KTS123 Run NotePad to change Action List?"
+        "\nRemember to re-Load List if modified.",
+        m_filePath);
+}
+
+bool CTzAList::AddAction(const std::string& action, const std::string& first, const std::string& second,
+                         const std::string& third) {
+    if (!IsActionName(action)) return false;
+    if (!FitsInField(first) || !FitsInField(second) || !FitsInField(third)) return false;
+    int line = 0;
+    if (m_table.FindRecord(first, kFieldFirstArgument, line)) return false;
+    if (!m_table.NewRecord(m_table.CountLines() + 1, action, kFieldCount)) return false;
+    m_table.SetField(first, kFieldFirstArgument);
+    m_table.SetField(second, kFieldFirstArgument + 1);
+    m_table.SetField(third, kFieldFirstArgument + 2);
+    m_table.AppendLine(m_table.GetCurrentLine());
+    m_modified = true;
+    return true;
+}
+
+bool CTzAList::FindPending(const std::string& first, int& count) {
+    count = m_table.CountLines();
+    int line = 0;
+    return m_table.FindRecord(first, kFieldFirstArgument, line);
+}
+
+bool CTzAList::GetStatusText(std::string& text) {
+    const int records = m_table.CountLines();
+    if (records == 0) {
+        text = "KTS121 Action List is empty.\n";
+        return true;
+    }
+    int pending = 0;
+    for (int n = 1; n <= records; ++n) {
+        if (!m_table.GetLine(n)) continue;
+        const std::string* state = m_table.GetField(kFieldState);
+        if (state && *state == kPending) ++pending;
+    }
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "KTS121 Action List has %d entries: with %d pending.\n", records, pending);
+    text = buffer;
+    return true;
+}

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KbFixture.h"
+#include "TzTestApp.h"
+#include "tz/TzACList.h"
+#include "tz/TzAList.h"
+#include "tz/TzComponent.h"
+#include "tz/platform/Clock.h"
+
+namespace {
+
+constexpr std::time_t kNow = 1709643845;  // 2024-03-05 13:04:05 UTC
+const std::string kStamp = "03/05/24<>13:04:05<>";
+
+class TzAListTest : public KbFolder {
+protected:
+    void SetUp() override {
+        KbFolder::SetUp();
+        tz::SetClock([] { return kNow; });
+        m_app.m_baseDir = "C:\\KB1\\";
+    }
+    void TearDown() override {
+        tz::SetClock({});
+        KbFolder::TearDown();
+    }
+
+    std::string File() const { return Read(Kb("AList.dbf")); }
+
+    CTzTestApp m_app;
+};
+
+std::string Record(const char* state, const char* id, const std::string& rest) {
+    return std::string(state) + "<>0<>" + id + "<>" + kStamp + rest + "\r\n";
+}
+
+}  // namespace
+
+TEST_F(TzAListTest, CreatedByNameWithAnEmptyFile) {
+    std::unique_ptr<CTzAList> list(static_cast<CTzAList*>(TzComponentSlot::CreateDetached("CTzAList")));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetMode(), 0);
+    EXPECT_FALSE(list->IsModified());
+    EXPECT_EQ(list->GetFilePath(), "C:\\KB1\\AList.dbf");
+    EXPECT_TRUE(std::filesystem::exists(Kb("AList.dbf")));
+    std::string status;
+    EXPECT_TRUE(list->GetStatusText(status));
+    EXPECT_EQ(status, "KTS121 Action List is empty.\n");
+    EXPECT_FALSE(list->SaveModified());  // nothing changed
+}
+
+TEST_F(TzAListTest, AddActionRules) {
+    const struct {
+        const char* action;
+        std::string first, second, third;
+        bool added;
+    } steps[] = {
+        {"RemovePointer", "Garden\\Roses.htx", "Roses", "", true},
+        {"MoveNode", "garden\\ROSES.htx", "x", "y", false},  // same first argument pending
+        {"movefile", "Garden\\Tulips.htx", "Bulbs", "", true},  // any case, kept as given
+        {"CopyFile", "Garden\\Lilies.htx", "", "", false},     // not an action name
+        {"", "Garden\\Lilies.htx", "", "", false},
+        {"NormalizeTopic", "a<>b", "", "", false},             // would split the record
+        {"NormalizeTopic", "Garden\\Lilies.htx", "two\r\nlines", "", false},
+        {"ChangeFileName", "Garden\\Lilies.htx", "Lily.htx", "", true},
+        {"CopyPointer", "", "", "", true},  // an empty first argument is a value too
+        {"MoveFile", "", "Elsewhere", "", false},
+    };
+    CTzAList list;
+    for (const auto& s : steps)
+        EXPECT_EQ(list.AddAction(s.action, s.first, s.second, s.third), s.added) << s.action << " " << s.first;
+    EXPECT_TRUE(list.IsModified());
+    ASSERT_TRUE(list.SaveModified());
+    EXPECT_EQ(File(), Record("0", "001", "RemovePointer<>Garden\\Roses.htx<>Roses<><>") +
+                          Record("0", "002", "movefile<>Garden\\Tulips.htx<>Bulbs<><>") +
+                          Record("0", "003", "ChangeFileName<>Garden\\Lilies.htx<>Lily.htx<><>") +
+                          Record("0", "004", "CopyPointer<><><><>"));
+    EXPECT_TRUE(list.IsModified());  // a save does not clear the flag
+}
+
+TEST_F(TzAListTest, ProcessedRecordsNoLongerBlockAndTheFileRoundTrips) {
+    // A list the processor has worked on: one done, one failed, one pending.
+    const std::string before = Record("1", "001", "RemovePointer<>A.htx<>p<><>") +
+                               Record("3", "002", "MoveFile<>B.htx<>Sub<><>") +
+                               Record("0", "003", "MoveNode<>C.htx<>n<>Sub<>");
+    Write(Kb("AList.dbf"), before);
+    {
+        CTzAList list;
+        int count = 0;
+        EXPECT_FALSE(list.FindPending("a.htx", count));
+        EXPECT_EQ(count, 3);
+        EXPECT_TRUE(list.FindPending("c.HTX", count));
+        std::string status;
+        list.GetStatusText(status);
+        EXPECT_EQ(status, "KTS121 Action List has 3 entries: with 1 pending.\n");
+
+        EXPECT_FALSE(list.AddAction("CopyPointer", "C.htx", "", ""));
+        EXPECT_TRUE(list.AddAction("MoveNode", "a.htx", "n2", ""));
+        EXPECT_EQ(File(), before);  // written later
+    }  // the destructor writes the modified list
+    EXPECT_EQ(File(), before + Record("0", "004", "MoveNode<>a.htx<>n2<><>"));
+
+    // Read back, edited outside and reloaded.
+    CTzAList list;
+    EXPECT_FALSE(list.AddAction("RemovePointer", "A.HTX", "", ""));
+    Write(Kb("AList.dbf"), before);
+    EXPECT_TRUE(list.Reload());
+    EXPECT_TRUE(list.AddAction("RemovePointer", "A.HTX", "", ""));
+}
+
+TEST_F(TzAListTest, OnlyModesZeroAndOneWriteBack) {
+    for (uint8_t mode : {0, 1, 2}) {
+        std::filesystem::remove(Kb("AList.dbf"));
+        {
+            CTzAList list;
+            list.SetMode(mode);
+            ASSERT_TRUE(list.AddAction("MoveFile", "X.htx", "", ""));
+        }
+        EXPECT_EQ(File().empty(), mode == 2) << int(mode);
+    }
+}
+
+TEST(TzACList, AddNameAndLookup) {
+    CTzACList list;
+    EXPECT_TRUE(list.AddName("  Staff ", 3));
+    EXPECT_TRUE(list.AddName("admins", 1));
+    EXPECT_TRUE(list.AddName("STAFF", 9));  // present: keeps 3
+    EXPECT_TRUE(list.AddName("Zebra", 0));
+    EXPECT_FALSE(list.AddName(" \t", 5));
+    ASSERT_EQ(list.GetCount(), 3u);
+    EXPECT_EQ(list.GetAt(0).m_strName, "admins");
+    EXPECT_EQ(list.GetAt(1).m_strName, "Staff");
+    EXPECT_EQ(list.GetAt(2).m_strName, "Zebra");
+
+    const struct {
+        const char* name;
+        bool found;
+        uint32_t value;
+    } lookups[] = {
+        {"staff", true, 3}, {"ADMINS", true, 1}, {"zebra", true, 0},
+        {"aaa", false, 77},  // sorts before every entry
+        {"Staff ", false, 77}, {"zzz", false, 77}, {"", false, 77},
+    };
+    for (const auto& l : lookups) {
+        uint32_t value = 77;
+        EXPECT_EQ(list.Lookup(l.name, value), l.found) << l.name;
+        EXPECT_EQ(value, l.value) << l.name;
+    }
+}
