@@ -1,0 +1,154 @@
+// Frame windows: the MDI main frame (a QMainWindow holding a QMdiArea) and
+// its MDI child frames (QMdiSubWindows). A frame routes commands: the MDI
+// frame to its active child, which offers them to its active view (and the
+// view to its document), then to itself; then the main frame itself, then
+// the application's command target.
+//
+// Menu items, tool-bar buttons and accelerators are QActions carrying the
+// command id. The update handlers are asked before a menu shows, at idle
+// moments for the tool bar, and again right before a command runs, so a
+// disabled command never runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tz/gui/Wnd.h"
+
+class CDocTemplate;
+class CDocument;
+class CMDIChildWnd;
+class CView;
+class QAction;
+class QKeySequence;
+class QMdiArea;
+class QMenu;
+
+// Framework command ids, with the platform's numbers.
+inline constexpr unsigned ID_WINDOW_CASCADE = 0xE132;
+inline constexpr unsigned ID_WINDOW_TILE_HORZ = 0xE133;
+inline constexpr unsigned ID_APP_EXIT = 0xE141;
+
+// What a template hands to the frame it creates.
+struct CCreateContext {
+    const CRuntimeClass* m_pNewViewClass = nullptr;
+    CDocument* m_pCurrentDoc = nullptr;
+    CDocTemplate* m_pNewDocTemplate = nullptr;
+};
+
+class CFrameWnd : public CWnd {
+    TZ_DECLARE_DYNAMIC(CFrameWnd)
+
+public:
+    CView* GetActiveView() const { return m_pViewActive; }
+    void SetActiveView(CView* view) { m_pViewActive = view; }
+    // The active view's document; null without one.
+    virtual CDocument* GetActiveDocument();
+    // Lays out the bars and the client area; notify is passed on.
+    virtual void RecalcLayout(bool notify = true);
+    // Activates the frame (brings it forward).
+    virtual void ActivateFrame(int showCmd = -1);
+    // Creates the frame's view from the context and makes it the active one.
+    CView* CreateView(const CCreateContext& context);
+    // The initial update of the frame's views after its creation.
+    void InitialUpdateFrame(CDocument* doc, bool makeVisible);
+
+    // The views made in this frame.
+    const std::vector<CView*>& GetFrameViews() const { return m_views; }
+    void AddFrameView(CView* view);
+    void RemoveFrameView(CView* view);
+    unsigned GetStyle() const { return m_style; }
+
+    bool OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) override;
+
+protected:
+    virtual bool PreCreateWindow(CREATESTRUCT& cs);
+    // 0 to go on, -1 to refuse the window.
+    virtual int OnCreate(const CREATESTRUCT& cs);
+    void OnDestroy() override;
+
+    CView* m_pViewActive = nullptr;
+    std::vector<CView*> m_views;
+    unsigned m_style = 0;
+};
+
+class CMDIFrameWnd : public CFrameWnd {
+    TZ_DECLARE_DYNAMIC(CMDIFrameWnd)
+
+public:
+    CMDIFrameWnd();
+    ~CMDIFrameWnd() override;
+
+    // Creates the window: PreCreateWindow, the widgets, OnCreate. False
+    // (no window) when OnCreate refuses.
+    bool LoadFrame(unsigned resourceId, unsigned style);
+
+    // The active MDI child and whether it is maximised; null when none.
+    CMDIChildWnd* MDIGetActive(bool* maximized = nullptr) const;
+    // The MDI children from the active (top) one down the window order.
+    std::vector<CMDIChildWnd*> GetMDIChildren() const;
+    QMdiArea* GetMdiArea() const { return m_pMdiArea; }
+    CWnd* GetMDIClient() { return &m_wndMDIClient; }
+
+    // Menus and accelerators of commands.
+    QMenu* AddMenu(const std::string& title);
+    QAction* AddMenuCommand(QMenu* menu, unsigned id, const std::string& text, const QKeySequence& shortcut);
+    QAction* AddAccelerator(unsigned id, const QKeySequence& shortcut);
+    // An action for the id, also for tool bars (one per id and frame).
+    QAction* CommandAction(unsigned id, const std::string& text);
+    // Asks the update handlers of the actions given (all when empty).
+    void UpdateCommandActions(const std::vector<QAction*>& actions = {});
+    // Runs the command the way a menu item does.
+    bool RunFrameCommand(unsigned id);
+
+    bool OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) override;
+    CDocument* GetActiveDocument() override;
+    void RecalcLayout(bool notify = true) override;
+
+    // Framework commands of every MDI frame.
+    void OnWindowCascade();
+    void OnWindowTile();
+    void OnAppExit();
+
+    TZ_DECLARE_MESSAGE_MAP()
+
+protected:
+    void OnClose() override;
+    void PostNcDestroy() override;
+
+private:
+    friend class TzMainWindow;
+    friend class CMDIChildWnd;
+    QMdiArea* m_pMdiArea = nullptr;
+    CWnd m_wndMDIClient;
+    std::vector<QAction*> m_actions;
+    bool m_inRecalc = false;
+};
+
+class CMDIChildWnd : public CFrameWnd {
+    TZ_DECLARE_DYNAMIC(CMDIChildWnd)
+
+public:
+    ~CMDIChildWnd() override;
+    // Creates the child in the main frame's MDI area with its view.
+    bool LoadFrame(unsigned resourceId, unsigned style, CMDIFrameWnd* parent, const CCreateContext* context);
+    CMDIFrameWnd* GetMDIFrame() const { return m_pMDIFrame; }
+    void MDIActivate();
+    void MDIMaximize();
+    void ActivateFrame(int showCmd = -1) override;
+    bool OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) override;
+
+protected:
+    void OnClose() override;
+    void PostNcDestroy() override;
+
+private:
+    CMDIFrameWnd* m_pMDIFrame = nullptr;
+};
+
+// The main window of the application and the command target of the
+// application itself (the last stop of command routing).
+CMDIFrameWnd* AfxGetMainWnd();
+void AfxSetMainWnd(CMDIFrameWnd* frame);
+CCmdTarget* TzGetAppCommandTarget();
+void TzSetAppCommandTarget(CCmdTarget* target);

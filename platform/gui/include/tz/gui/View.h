@@ -1,0 +1,38 @@
+// Views: a window showing a document, told of its changes. A view routes
+// commands to itself, then to its document.
+#pragma once
+
+#include "tz/gui/Wnd.h"
+
+class CDocument;
+class CFrameWnd;
+
+class CView : public CWnd {
+    TZ_DECLARE_DYNAMIC(CView)
+
+public:
+    ~CView() override;
+
+    CDocument* GetDocument() const { return m_pDocument; }
+    CFrameWnd* GetParentFrame() const { return m_pFrame; }
+
+    // Called once after the frame is made; by default an update without hint.
+    virtual void OnInitialUpdate();
+    // The document changed (sender: the view that changed it, or null).
+    virtual void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject);
+
+    bool OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) override;
+
+    // Makes the view's widget inside the frame's widget.
+    bool Create(CFrameWnd* frame, CDocument* doc, unsigned id);
+
+protected:
+    // The widget that shows the view; a plain widget by default.
+    virtual QWidget* CreateViewWidget(QWidget* parent);
+    void PostNcDestroy() override;
+
+private:
+    friend class CDocument;
+    CDocument* m_pDocument = nullptr;
+    CFrameWnd* m_pFrame = nullptr;
+};

@@ -1,0 +1,141 @@
+#include "tz/gui/Bars.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QStyle>
+#include <QThread>
+#include <QToolBar>
+
+#include "tz/gui/Frame.h"
+#include "tz/gui/Text.h"
+
+namespace {
+QMainWindow* WindowOf(CMDIFrameWnd* frame) {
+    return frame ? qobject_cast<QMainWindow*>(frame->GetWidget()) : nullptr;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CToolBar
+
+bool CToolBar::Create(CMDIFrameWnd* frame, unsigned style, unsigned id) {
+    QMainWindow* window = WindowOf(frame);
+    if (!window) return false;
+    auto* bar = new QToolBar(window);
+    bar->setObjectName(QStringLiteral("ToolBar%1").arg(id));
+    window->addToolBar((style & CBRS_BOTTOM) ? Qt::BottomToolBarArea : Qt::TopToolBarArea, bar);
+    AttachWidget(bar, frame, id);
+    m_pFrame = frame;
+    return true;
+}
+
+bool CToolBar::LoadToolBar(std::span<const TzToolButton> buttons) {
+    QToolBar* bar = GetToolBar();
+    if (!bar || !m_pFrame) return false;
+    for (const TzToolButton& b : buttons) {
+        if (b.id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* action = m_pFrame->CommandAction(b.id, b.text);
+        if (!action) return false;
+        action->setToolTip(TzToQString(b.text));
+        if (b.standardIcon >= 0) {
+            action->setIcon(QApplication::style()->standardIcon(static_cast<QStyle::StandardPixmap>(b.standardIcon)));
+        }
+        bar->addAction(action);
+    }
+    return true;
+}
+
+std::vector<unsigned> CToolBar::GetButtonIds() const {
+    std::vector<unsigned> ids;
+    if (QToolBar* bar = GetToolBar()) {
+        for (QAction* a : bar->actions()) ids.push_back(a->isSeparator() ? 0 : a->data().toUInt());
+    }
+    return ids;
+}
+
+QToolBar* CToolBar::GetToolBar() const { return qobject_cast<QToolBar*>(GetWidget()); }
+
+void CToolBar::EnableDocking(bool anySide) {
+    if (QToolBar* bar = GetToolBar()) {
+        bar->setAllowedAreas(anySide ? Qt::AllToolBarAreas : Qt::TopToolBarArea);
+        bar->setMovable(anySide);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// CStatusBar
+
+bool CStatusBar::Create(CMDIFrameWnd* frame, unsigned, unsigned id) {
+    QMainWindow* window = WindowOf(frame);
+    if (!window) return false;
+    auto* bar = new QStatusBar(window);
+    window->setStatusBar(bar);
+    AttachWidget(bar, frame, id);
+    return true;
+}
+
+bool CStatusBar::SetIndicators(std::span<const TzIndicator> indicators) {
+    auto* bar = qobject_cast<QStatusBar*>(GetWidget());
+    if (!bar) return false;
+    for (QLabel* pane : m_panes) delete pane;
+    m_panes.clear();
+    m_ids.clear();
+    for (const TzIndicator& ind : indicators) {
+        auto* pane = new QLabel(bar);
+        pane->setObjectName(QStringLiteral("Pane%1").arg(m_panes.size()));
+        if (ind.id == 0) {
+            bar->addWidget(pane, 1);
+        } else {
+            pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(TzToQString(ind.sample)) + 8);
+            bar->addPermanentWidget(pane);
+        }
+        m_panes.push_back(pane);
+        m_ids.push_back(ind.id);
+    }
+    return true;
+}
+
+int CStatusBar::CommandToIndex(unsigned id) const {
+    for (size_t i = 0; i < m_ids.size(); ++i) {
+        if (m_ids[i] == id) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool CStatusBar::SetPaneText(int index, const std::string& text) {
+    if (index < 0 || index >= GetCount()) return false;
+    QLabel* pane = m_panes[static_cast<size_t>(index)];
+    QString shown = TzToQString(text);
+    if (QThread::currentThread() == pane->thread()) pane->setText(shown);
+    else QMetaObject::invokeMethod(pane, [pane, shown] { pane->setText(shown); }, Qt::QueuedConnection);
+    return true;
+}
+
+std::string CStatusBar::GetPaneText(int index) const {
+    if (index < 0 || index >= GetCount()) return {};
+    return TzFromQString(m_panes[static_cast<size_t>(index)]->text());
+}
+
+// ---------------------------------------------------------------------------
+// CDialogBar
+
+bool CDialogBar::Create(CMDIFrameWnd* frame, QWidget* content, unsigned style, unsigned id) {
+    QMainWindow* window = WindowOf(frame);
+    if (!window || !content) return false;
+    auto* bar = new QToolBar(window);
+    bar->setObjectName(QStringLiteral("DialogBar%1").arg(id));
+    bar->setMovable(false);
+    bar->addWidget(content);
+    window->addToolBar((style & CBRS_BOTTOM) ? Qt::BottomToolBarArea : Qt::TopToolBarArea, bar);
+    AttachWidget(bar, frame, id);
+    m_content = content;
+    return true;
+}

@@ -1,0 +1,181 @@
+#include "tz/gui/DocTemplate.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "tz/gui/Document.h"
+#include "tz/gui/Frame.h"
+#include "tz/gui/View.h"
+
+namespace {
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+}  // namespace
+
+CDocTemplate::CDocTemplate(unsigned resourceId, std::string docString, const CRuntimeClass* docClass,
+                           const CRuntimeClass* frameClass, const CRuntimeClass* viewClass)
+    : m_nIDResource(resourceId),
+      m_strDocStrings(std::move(docString)),
+      m_pDocClass(docClass),
+      m_pFrameClass(frameClass),
+      m_pViewClass(viewClass) {}
+
+// Documents still open at the end of the process stay as they are: the main
+// frame closes them while the windows exist.
+CDocTemplate::~CDocTemplate() {
+    for (CDocument* doc : m_docList) doc->m_pDocTemplate = nullptr;
+}
+
+std::string CDocTemplate::GetDocString(DocStringIndex index) const {
+    size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        start = m_strDocStrings.find('\n', start);
+        if (start == std::string::npos) return {};
+        ++start;
+    }
+    size_t end = m_strDocStrings.find('\n', start);
+    return m_strDocStrings.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool CDocTemplate::MatchDocType(const std::string& path) const {
+    std::string ext = GetDocString(filterExt);
+    return !ext.empty() && path.size() > ext.size() && SameText(path.substr(path.size() - ext.size()), ext);
+}
+
+void CDocTemplate::AddDocument(CDocument* doc) {
+    if (std::find(m_docList.begin(), m_docList.end(), doc) != m_docList.end()) return;
+    m_docList.push_back(doc);
+    doc->m_pDocTemplate = this;
+}
+
+void CDocTemplate::RemoveDocument(CDocument* doc) {
+    std::erase(m_docList, doc);
+    if (doc->m_pDocTemplate == this) doc->m_pDocTemplate = nullptr;
+}
+
+CDocument* CDocTemplate::CreateNewDocument() {
+    if (!m_pDocClass) return nullptr;
+    CObject* object = m_pDocClass->CreateObject();
+    auto* doc = dynamic_cast<CDocument*>(object);
+    if (!doc) {
+        delete object;
+        return nullptr;
+    }
+    AddDocument(doc);
+    return doc;
+}
+
+CMDIChildWnd* CDocTemplate::CreateNewFrame(CDocument* doc) {
+    CMDIFrameWnd* main = AfxGetMainWnd();
+    if (!main || !m_pFrameClass) return nullptr;
+    CObject* object = m_pFrameClass->CreateObject();
+    auto* frame = dynamic_cast<CMDIChildWnd*>(object);
+    if (!frame) {
+        delete object;
+        return nullptr;
+    }
+    CCreateContext context{m_pViewClass, doc, this};
+    if (!frame->LoadFrame(m_nIDResource, FWS_ADDTOTITLE, main, &context)) return nullptr;  // it deletes itself
+    return frame;
+}
+
+void CDocTemplate::InitialUpdateFrame(CFrameWnd* frame, CDocument* doc, bool makeVisible) {
+    if (frame) frame->InitialUpdateFrame(doc, makeVisible);
+}
+
+CDocument* CDocTemplate::OpenDocumentFile(const std::string& path, bool makeVisible) {
+    CDocument* doc = CreateNewDocument();
+    if (!doc) return nullptr;
+    bool autoDelete = doc->m_bAutoDelete;
+    doc->m_bAutoDelete = false;  // a failed frame must not take the document with it
+    CMDIChildWnd* frame = CreateNewFrame(doc);
+    doc->m_bAutoDelete = autoDelete;
+    if (!frame) {
+        delete doc;
+        return nullptr;
+    }
+    bool opened = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
+    if (!opened) {
+        frame->DestroyWindow();  // its view leaves and the document closes
+        return nullptr;
+    }
+    if (path.empty()) {
+        std::string name = GetDocString(docName);
+        doc->SetTitle((name.empty() ? std::string("Untitled") : name) + std::to_string(++m_nUntitledCount));
+    } else {
+        doc->SetPathName(path);
+    }
+    InitialUpdateFrame(frame, doc, makeVisible);
+    return doc;
+}
+
+void CDocTemplate::CloseAllDocuments() {
+    while (!m_docList.empty()) {
+        CDocument* doc = m_docList.back();
+        bool autoDelete = doc->m_bAutoDelete;
+        doc->OnCloseDocument();
+        if (!autoDelete) RemoveDocument(doc);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// CDocManager
+
+CDocManager::~CDocManager() = default;
+
+CDocTemplate* CDocManager::AddDocTemplate(std::unique_ptr<CDocTemplate> tmpl) {
+    m_templates.push_back(std::move(tmpl));
+    return m_templates.back().get();
+}
+
+CDocTemplate* CDocManager::FindTemplate(const CRuntimeClass* docClass, const CRuntimeClass* viewClass) const {
+    for (const auto& t : m_templates) {
+        if (t->GetDocClass() == docClass && (!viewClass || t->GetViewClass() == viewClass)) return t.get();
+    }
+    return nullptr;
+}
+
+CDocTemplate* CDocManager::FindTemplateFor(const std::string& path) const {
+    for (const auto& t : m_templates) {
+        if (t->MatchDocType(path)) return t.get();
+    }
+    return nullptr;
+}
+
+std::vector<CDocument*> CDocManager::GetDocuments() const {
+    std::vector<CDocument*> docs;
+    for (const auto& t : m_templates) docs.insert(docs.end(), t->GetDocuments().begin(), t->GetDocuments().end());
+    return docs;
+}
+
+CDocument* CDocManager::OpenDocumentFile(const std::string& path) {
+    for (CDocument* doc : GetDocuments()) {
+        if (!path.empty() && SameText(doc->GetPathName(), path)) {
+            if (!doc->GetViews().empty()) {
+                if (CFrameWnd* frame = doc->GetViews().front()->GetParentFrame()) frame->ActivateFrame();
+            }
+            return doc;
+        }
+    }
+    CDocTemplate* tmpl = FindTemplateFor(path);
+    return tmpl ? tmpl->OpenDocumentFile(path) : nullptr;
+}
+
+bool CDocManager::SaveAllModified() {
+    for (CDocument* doc : GetDocuments()) {
+        if (!doc->SaveModified()) return false;
+    }
+    return true;
+}
+
+void CDocManager::CloseAllDocuments() {
+    for (const auto& t : m_templates) t->CloseAllDocuments();
+}
+
+CDocManager* AfxGetDocManager() {
+    static CDocManager manager;
+    return &manager;
+}

@@ -1,0 +1,245 @@
+// The framework against real widgets on the offscreen platform: command
+// routing through every level, disabled commands from each place a command
+// comes from, messages posted from other threads, and message boxes asked
+// from a worker thread.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TzQtTestApp.h"
+#include "tz/gui/Bars.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/gui/Document.h"
+#include "tz/gui/Frame.h"
+#include "tz/gui/QtMessageBox.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/gui/View.h"
+
+namespace {
+std::vector<std::string> g_ran;
+
+enum : unsigned {
+    kDocCmd = 100,
+    kViewCmd = 101,
+    kChildCmd = 102,
+    kMainCmd = 103,
+    kAppCmd = 104,
+    kDisabledCmd = 105,
+    kSharedCmd = 106,  // handled by the document and the main frame
+    kUnhandledCmd = 107,
+};
+}  // namespace
+
+class RouteDoc : public CDocument {
+    TZ_DECLARE_DYNCREATE(RouteDoc)
+    TZ_DECLARE_MESSAGE_MAP()
+public:
+    void OnDoc() { g_ran.push_back("doc"); }
+    void OnShared() { g_ran.push_back("doc shared"); }
+};
+TZ_IMPLEMENT_DYNCREATE(RouteDoc, CDocument)
+TZ_BEGIN_MESSAGE_MAP(RouteDoc, CDocument)
+    TZ_ON_COMMAND(kDocCmd, OnDoc)
+    TZ_ON_COMMAND(kSharedCmd, OnShared)
+TZ_END_MESSAGE_MAP()
+
+class RouteView : public CView {
+    TZ_DECLARE_DYNCREATE(RouteView)
+    TZ_DECLARE_MESSAGE_MAP()
+public:
+    void OnView() { g_ran.push_back("view"); }
+    void OnDisabled() { g_ran.push_back("disabled ran"); }
+    void OnUpdateDisabled(CCmdUI* ui) { ui->Enable(false); }
+};
+TZ_IMPLEMENT_DYNCREATE(RouteView, CView)
+TZ_BEGIN_MESSAGE_MAP(RouteView, CView)
+    TZ_ON_COMMAND(kViewCmd, OnView)
+    TZ_ON_COMMAND(kDisabledCmd, OnDisabled)
+    TZ_ON_UPDATE_COMMAND_UI(kDisabledCmd, OnUpdateDisabled)
+TZ_END_MESSAGE_MAP()
+
+class RouteChild : public CMDIChildWnd {
+    TZ_DECLARE_DYNCREATE(RouteChild)
+    TZ_DECLARE_MESSAGE_MAP()
+public:
+    void OnChild() { g_ran.push_back("child"); }
+};
+TZ_IMPLEMENT_DYNCREATE(RouteChild, CMDIChildWnd)
+TZ_BEGIN_MESSAGE_MAP(RouteChild, CMDIChildWnd)
+    TZ_ON_COMMAND(kChildCmd, OnChild)
+TZ_END_MESSAGE_MAP()
+
+class RouteMain : public CMDIFrameWnd {
+    TZ_DECLARE_MESSAGE_MAP()
+public:
+    void OnMain() { g_ran.push_back("main"); }
+    void OnShared() { g_ran.push_back("main shared"); }
+    // Messages posted to the frame, in the order handled.
+    intptr_t OnNote(TzWParam w, TzLParam) {
+        notes.push_back(static_cast<int>(w));
+        return 0;
+    }
+    std::vector<int> notes;
+};
+TZ_BEGIN_MESSAGE_MAP(RouteMain, CMDIFrameWnd)
+    TZ_ON_COMMAND(kMainCmd, OnMain)
+    TZ_ON_COMMAND(kSharedCmd, OnShared)
+    TZ_ON_MESSAGE(0x7000, OnNote)
+TZ_END_MESSAGE_MAP()
+
+class RouteApp : public CCmdTarget {
+    TZ_DECLARE_MESSAGE_MAP()
+public:
+    void OnApp() { g_ran.push_back("app"); }
+};
+TZ_BEGIN_MESSAGE_MAP(RouteApp, CCmdTarget)
+    TZ_ON_COMMAND(kAppCmd, OnApp)
+TZ_END_MESSAGE_MAP()
+
+class FrameworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        g_ran.clear();
+        main = new RouteMain;
+        ASSERT_TRUE(main->LoadFrame(128, 0));
+        AfxSetMainWnd(main);
+        TzSetAppCommandTarget(&app);
+        tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
+            200, "\nRoute\nRoute\nRoute (*.rte)\n.rte\n\n", TZ_RUNTIME_CLASS(RouteDoc), TZ_RUNTIME_CLASS(RouteChild),
+            TZ_RUNTIME_CLASS(RouteView)));
+        doc = tmpl->OpenDocumentFile("");
+        ASSERT_NE(doc, nullptr);
+    }
+    void TearDown() override {
+        main->SendMessage(WM_CLOSE);  // closes the document, destroys the frame, deletes it later
+        QCoreApplication::sendPostedEvents();
+        TzSetAppCommandTarget(nullptr);
+    }
+
+    TzQtUiLoop loop;
+    RouteApp app;
+    RouteMain* main = nullptr;
+    CDocTemplate* tmpl = nullptr;
+    CDocument* doc = nullptr;
+};
+
+TEST_F(FrameworkTest, CommandsGoToViewDocumentChildMainFrameAndApplicationInThatOrder) {
+    for (unsigned id : {kViewCmd, kDocCmd, kChildCmd, kMainCmd, kAppCmd, kSharedCmd}) {
+        EXPECT_TRUE(main->RunFrameCommand(id)) << id;
+    }
+    EXPECT_FALSE(main->RunFrameCommand(kUnhandledCmd));
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"view", "doc", "child", "main", "app", "doc shared"}));
+
+    // Without a handler anywhere a command shows disabled; with one, enabled.
+    EXPECT_FALSE(main->QueryCommand(kUnhandledCmd).m_bEnabled);
+    EXPECT_TRUE(main->QueryCommand(kChildCmd).m_bEnabled);
+}
+
+TEST_F(FrameworkTest, DisabledCommandNeverRunsFromMenuToolBarOrAccelerator) {
+    QMenu* menu = main->AddMenu("&Test");
+    QAction* item = main->AddMenuCommand(menu, kDisabledCmd, "Disabled", QKeySequence());
+    CToolBar bar;
+    ASSERT_TRUE(bar.Create(main, CBRS_TOP, 0xE800));
+    const TzToolButton buttons[] = {{kDisabledCmd, "Disabled", -1}, {0, nullptr, -1}, {kViewCmd, "View", -1}};
+    ASSERT_TRUE(bar.LoadToolBar(buttons));
+    EXPECT_EQ(bar.GetButtonIds(), (std::vector<unsigned>{kDisabledCmd, 0, kViewCmd}));
+    QAction* accel = main->AddAccelerator(kDisabledCmd, QKeySequence(QStringLiteral("Ctrl+D")));
+
+    // The menu asks before it shows.
+    item->setEnabled(true);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(item->isEnabled());
+
+    // Even when the widget state is stale, the command is asked again first.
+    item->setEnabled(true);
+    item->trigger();
+    auto* button = qobject_cast<QToolButton*>(bar.GetToolBar()->widgetForAction(item));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    accel->setEnabled(true);
+    accel->trigger();
+    EXPECT_TRUE(g_ran.empty());
+
+    auto* viewButton = qobject_cast<QToolButton*>(bar.GetToolBar()->widgetForAction(main->CommandAction(kViewCmd, "")));
+    ASSERT_NE(viewButton, nullptr);
+    viewButton->click();
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"view"}));
+}
+
+TEST_F(FrameworkTest, MessagesPostedFromThreadsAreHandledInOrderOnTheUiThread) {
+    std::thread worker([this] {
+        for (int i = 0; i < 50; ++i) main->PostMessage(0x7000, static_cast<TzWParam>(i), 0);
+    });
+    worker.join();
+    main->PostMessage(0x7000, 50, 0);
+    ASSERT_TRUE(TzPumpUntil([this] { return main->notes.size() == 51; }, 5000));
+    for (int i = 0; i <= 50; ++i) EXPECT_EQ(main->notes[static_cast<size_t>(i)], i);
+}
+
+TEST_F(FrameworkTest, StatusPanesByIndexAcceptTextFromAnyThread) {
+    CStatusBar status;
+    ASSERT_TRUE(status.Create(main, CBRS_BOTTOM, 0xE801));
+    const TzIndicator panes[] = {{0, ""}, {59147, "MM"}, {59142, "TzL= nn"}};
+    ASSERT_TRUE(status.SetIndicators(panes));
+    EXPECT_EQ(main->GetDescendantWindow(0xE801), &status);
+    EXPECT_EQ(status.CommandToIndex(59142), 2);
+    EXPECT_FALSE(status.SetPaneText(3, "none"));
+    std::thread([&] { status.SetPaneText(1, "7"); }).join();
+    ASSERT_TRUE(TzPumpUntil([&] { return status.GetPaneText(1) == "7"; }, 5000));
+}
+
+// Clicks the button of the next message box that shows.
+class BoxClicker {
+public:
+    explicit BoxClicker(QMessageBox::StandardButton button) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts.push_back(box->text().toStdString());
+                box->button(button)->click();
+            }
+        });
+        m_timer.start(5);
+    }
+    std::vector<std::string> texts;
+
+private:
+    QTimer m_timer;
+};
+
+TEST(QtMessageBoxTest, WorkerThreadWaitsForTheAnswerGivenOnTheUiThread) {
+    TzTestQApp();
+    TzQtMessageBoxHandler handler;
+    BoxClicker clicker(QMessageBox::No);
+    std::atomic<int> answer{0};
+    std::thread worker([&] { answer = TzMessageBox("WAS147 Remote user?", MB_YESNO | MB_ICONQUESTION); });
+    ASSERT_TRUE(TzPumpUntil([&] { return answer.load() != 0; }, 10000));
+    worker.join();
+    EXPECT_EQ(answer.load(), IDNO);
+
+    // On the user-interface thread itself the box shows at once.
+    EXPECT_EQ(TzMessageBox("Second", MB_YESNO), IDNO);
+    EXPECT_EQ(clicker.texts, (std::vector<std::string>{"WAS147 Remote user?", "Second"}));
+}
+
+TEST(QtMessageBoxTest, StyleGivesButtonsIconAndDefault) {
+    TzTestQApp();
+    std::unique_ptr<QMessageBox> box(
+        TzQtMessageBoxHandler::MakeBox("Save?", "", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Lantern Notebook"));
+}

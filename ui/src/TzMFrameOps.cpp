@@ -1,0 +1,134 @@
+// The main frame's operations for the core, the plug-ins and the views:
+// finding and opening views and documents, the pending open name, outside
+// programs, the reference manager and the two timers.
+#include "tz/TzMFrameWnd.h"
+
+#include <string>
+
+#include "tz/TzApp.h"
+#include "tz/TzCFrame.h"
+#include "tz/TzLog.h"
+#include "tz/TzOptions.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/gui/Document.h"
+#include "tz/gui/View.h"
+
+namespace {
+CView* FirstViewOfClass(CDocument* doc, const CRuntimeClass* viewClass) {
+    if (!doc || !viewClass) return nullptr;
+    for (CView* view : doc->GetViews()) {
+        if (view->IsKindOf(viewClass)) return view;
+    }
+    return nullptr;
+}
+
+CView* BringForward(CView* view) {
+    if (!view) return nullptr;
+    if (CFrameWnd* frame = view->GetParentFrame()) {
+        frame->ActivateFrame();
+        frame->ShowWindow(SW_RESTORE);
+    }
+    return view;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Views and documents
+
+CView* CTzMFrameWnd::ActivateViewOfClass(CTzNDoc* doc, const CRuntimeClass* viewClass) {
+    return BringForward(FirstViewOfClass(dynamic_cast<CDocument*>(doc), viewClass));
+}
+
+CView* CTzMFrameWnd::OpenViewOfClass(CDocTemplate* tmpl, CTzNDoc* doc, const CRuntimeClass* viewClass) {
+    auto* document = dynamic_cast<CDocument*>(doc);
+    if (!tmpl || !document) return nullptr;
+    CMDIChildWnd* frame = tmpl->CreateNewFrame(document);
+    if (!frame) return nullptr;
+    tmpl->InitialUpdateFrame(frame, document, true);
+    return BringForward(FirstViewOfClass(document, viewClass));
+}
+
+const CRuntimeClass* CTzMFrameWnd::GetNodeViewClass() { return CRuntimeClass::FromName("CTzNView"); }
+const CRuntimeClass* CTzMFrameWnd::GetChildFrameClass() { return TZ_RUNTIME_CLASS(CTzCFrame); }
+const CRuntimeClass* CTzMFrameWnd::GetNodeDocClass() { return CRuntimeClass::FromName("CTzNDoc"); }
+
+CTzNDoc* CTzMFrameWnd::FindFirstNodeDoc() {
+    for (CDocument* doc : AfxGetDocManager()->GetDocuments()) {
+        if (auto* node = dynamic_cast<CTzNDoc*>(doc)) return node;
+    }
+    return nullptr;
+}
+
+CTzNDoc* CTzMFrameWnd::GetActiveNodeDoc() {
+    CMDIChildWnd* child = MDIGetActive();
+    CDocument* active = child ? child->GetActiveDocument() : nullptr;
+    if (!active) return nullptr;
+    if (auto* node = dynamic_cast<CTzNDoc*>(active)) return node;
+    return FindFirstNodeDoc();
+}
+
+CTzSDoc* CTzMFrameWnd::GetActiveSDoc() {
+    CTzNDoc* doc = GetActiveNodeDoc();
+    return doc ? doc->GetSDoc() : nullptr;
+}
+
+CTzRAOSD* CTzMFrameWnd::FindFirstRAOSD() { return nullptr; }  // no remote-administration documents yet
+CTzRAOCD* CTzMFrameWnd::FindFirstRAOCD() { return nullptr; }
+
+void CTzMFrameWnd::CountDocTemplates(const CRuntimeClass*) {
+    int count = static_cast<int>(AfxGetDocManager()->GetTemplates().size());
+    if (TzIsOpt(TZOPT_SUPPORT)) TzLog("WAS156 " + std::to_string(count) + " MultiDocTemplates", 21);
+}
+
+void CTzMFrameWnd::TakePendingOpenName(std::string& text) {
+    text = m_strPendingOpen;
+    m_strPendingOpen.clear();
+}
+
+// The operations below belong to the node views, the network services and
+// the reference manager; until those exist they answer "not done".
+bool CTzMFrameWnd::OpenRSOView(const std::string&, const std::string&, const std::string&, const std::string&) {
+    return false;
+}
+bool CTzMFrameWnd::RunFunction(std::string&, std::string&) { return false; }
+bool CTzMFrameWnd::RunTextEditor(const std::string&, const std::string&) { return false; }
+bool CTzMFrameWnd::RunWebBrowser(const std::string&) { return false; }
+bool CTzMFrameWnd::OpenUrl(const std::string&) { return false; }
+int CTzMFrameWnd::OpenRefFieldEditor() { return 0; }
+int CTzMFrameWnd::ShowRefView(TzWParam, TzLParam) { return 0; }
+int CTzMFrameWnd::OnFindReplace(TzWParam, TzLParam) { return 0; }
+void CTzMFrameWnd::BrowseNodes() {}
+void CTzMFrameWnd::CloseAllDocuments() {}
+int CTzMFrameWnd::OnBeginRAOSessionMsg(TzWParam, TzLParam) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Timers
+
+int CTzMFrameWnd::StartEventTimer(unsigned seconds) {
+    m_nEventTimer = SetTimer(TZ_EVENT_TIMER_ID, seconds * 1000);
+    if (m_nEventTimer == 0) TzLog("TZS121 Event Timer did not start.", 2);
+    return 1;
+}
+
+void CTzMFrameWnd::KillEventTimer() {
+    KillTimer(TZ_EVENT_TIMER_ID);
+    m_nEventTimer = 0;
+}
+
+int CTzMFrameWnd::StartNetworkTimer(unsigned seconds) {
+    if (m_nNetTimer == 0) {
+        m_nNetTimer = SetTimer(TZ_NET_TIMER_ID, seconds * 1000);
+        if (m_nNetTimer == 0) TzLog("WAS159 Network Timer did not start.", 2);
+    }
+    return 1;
+}
+
+void CTzMFrameWnd::OnTimer(unsigned id) { OnTimerEvent(id, 0); }
+
+// The scheduled events and the network heartbeat hang their work here once
+// they exist; any other id is ignored.
+int CTzMFrameWnd::OnTimerEvent(unsigned, unsigned) { return 0; }
+
+void CTzMFrameWnd::SwitchLogFiles() {
+    if (CTzLog* log = m_pApp ? m_pApp->GetLog() : nullptr) log->LogSwitch();
+}

@@ -1,0 +1,217 @@
+#include "tz/TzMFrameWnd.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+
+#include <cstdio>
+
+#include "tz/TzApp.h"
+#include "tz/TzCFrame.h"
+#include "tz/TzMainApp.h"
+#include "tz/TzNetMsg.h"
+#include "tz/TzOptions.h"
+
+TZ_IMPLEMENT_DYNAMIC(CTzMFrameWnd, CMDIFrameWnd)
+
+TZ_BEGIN_MESSAGE_MAP(CTzMFrameWnd, CMDIFrameWnd)
+    TZ_ON_COMMAND(ID_TZ_SAVE_FRAME_POSITION, OnSaveFramePosition)
+TZ_END_MESSAGE_MAP()
+
+namespace {
+const char* const kPlacementKey = "TzMFPos";
+
+// Tool bar 128.
+const TzToolButton kToolBar[] = {
+    {0xE100, "New", QStyle::SP_FileIcon},
+    {0xE101, "Open", QStyle::SP_DialogOpenButton},
+    {0xE103, "Save", QStyle::SP_DialogSaveButton},
+    {0, nullptr, -1},
+    {0xE123, "Cut", -1},
+    {0xE122, "Copy", -1},
+    {0xE125, "Paste", -1},
+    {0, nullptr, -1},
+    {0xE107, "Print", -1},
+    {0xE140, "About", QStyle::SP_MessageBoxInformation},
+    {0xE145, "Help", QStyle::SP_DialogHelpButton},
+    {0, nullptr, -1},
+    {32877, "Previous item", QStyle::SP_ArrowBack},
+    {32878, "Next item", QStyle::SP_ArrowForward},
+    {32854, "Edit Node", -1},
+    {32894, "New link", -1},
+};
+
+// The nine status panes with the sample texts that size them.
+const TzIndicator kIndicators[] = {
+    {0, ""},           {59147, "MM"},  {59144, "MMMMMMMM"}, {59143, "MMMMMMMM"}, {59145, "MMMMMMMM"},
+    {59137, "CAP"},    {59138, "NUM"}, {59139, "SCRL"},     {59142, "TzL= nn"},
+};
+
+int ScreenHeight() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 0;
+}
+}  // namespace
+
+std::string TzFormatPlacement(const WINDOWPLACEMENT& wp) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", wp.flags, wp.showCmd, wp.ptMinPosition.x,
+                  wp.ptMinPosition.y, wp.ptMaxPosition.x, wp.ptMaxPosition.y, wp.rcNormalPosition.left,
+                  wp.rcNormalPosition.top, wp.rcNormalPosition.right, wp.rcNormalPosition.bottom);
+    return buf;
+}
+
+bool TzParsePlacement(const std::string& text, WINDOWPLACEMENT* wp) {
+    WINDOWPLACEMENT read;
+    if (text.empty() ||
+        std::sscanf(text.c_str(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &read.flags, &read.showCmd, &read.ptMinPosition.x,
+                    &read.ptMinPosition.y, &read.ptMaxPosition.x, &read.ptMaxPosition.y, &read.rcNormalPosition.left,
+                    &read.rcNormalPosition.top, &read.rcNormalPosition.right, &read.rcNormalPosition.bottom) != 10) {
+        return false;
+    }
+    read.length = sizeof(WINDOWPLACEMENT);
+    *wp = read;
+    return true;
+}
+
+TzSize TzDefaultFrameSize(int screenHeight) { return screenHeight == 480 ? TzSize{640, 452} : TzSize{652, 572}; }
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+CTzMFrameWnd::CTzMFrameWnd() {
+    m_pApp = TzGetApp();
+    m_pUser = m_pApp ? m_pApp->GetUser() : nullptr;
+    m_bSupportUnlocked = false;
+    m_nEventTimer = m_nNetTimer = 0;
+    m_nRSOViews = 0;
+
+    // The fixed-pitch system font 2 and the edit font of the reference views.
+    m_pFont2 = std::make_unique<QFont>(QStringLiteral("WinTzB System Font2"));
+    m_pFont2->setStyleHint(QFont::TypeWriter);
+    m_pFont2->setFixedPitch(true);
+    m_pFont2->setPixelSize(12);
+    m_pFont2->setWeight(QFont::Medium);
+    m_strFont2Name = "TzB Font2";
+    m_nFont2 = 2;
+    m_pEditFont = std::make_unique<QFont>(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    WINDOWPLACEMENT wp;
+    if (!ReadWindowPlacement(&wp, kPlacementKey)) FirstTimeEver();
+}
+
+CTzMFrameWnd::~CTzMFrameWnd() {
+    if (TzIsOpt(TZOPT_TEST)) TzLog("MGS999 TzMFrame is released.", 25);
+}
+
+void CTzMFrameWnd::FirstTimeEver() {
+    TzLog("WAS153 Run TzMFrame::FirstTimeEver.", 0);
+    if (TzIsOpt(TZOPT_TEST)) TzLog("WAS153 TzMFrame::FirstTimeEver[1].", 61);
+    if (m_pApp) m_pApp->CallAdminDll("SetupApp");
+    if (TzIsOpt(TZOPT_TEST)) TzLog("WAS153 TzMFrame::FirstTimeEver[2].", 61);
+    CTzNetMsg msg;
+    if (m_pApp) m_pApp->CallDll("TzBDLL01", "Wiz01", &msg);
+    if (TzIsOpt(TZOPT_TEST)) TzLog("WAS153 TzMFrame::FirstTimeEver[3].", 61);
+}
+
+// ---------------------------------------------------------------------------
+// Placement
+
+bool CTzMFrameWnd::ReadWindowPlacement(WINDOWPLACEMENT* wp, const std::string& key) {
+    if (!m_pApp) return false;
+    return TzParsePlacement(m_pApp->GetProfileString("Settings", key, ""), wp);
+}
+
+bool CTzMFrameWnd::SaveWindowPlacement(const WINDOWPLACEMENT& wp, const std::string& key) {
+    return m_pApp && m_pApp->WriteProfileString("Settings", key, TzFormatPlacement(wp));
+}
+
+bool CTzMFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
+    TzSize size = TzDefaultFrameSize(ScreenHeight());
+    cs.x = 0;
+    cs.y = 0;
+    cs.cx = size.cx;
+    cs.cy = size.cy;
+    WINDOWPLACEMENT wp;
+    if (ReadWindowPlacement(&wp, kPlacementKey)) {
+        cs.x = wp.rcNormalPosition.left;
+        cs.y = wp.rcNormalPosition.top;
+        cs.cx = wp.rcNormalPosition.Width();
+        cs.cy = wp.rcNormalPosition.Height();
+    }
+    return CMDIFrameWnd::PreCreateWindow(cs);
+}
+
+void CTzMFrameWnd::InitialShowWindow(int showCommand) {
+    WINDOWPLACEMENT wp;
+    if (!ReadWindowPlacement(&wp, kPlacementKey)) {
+        ShowWindow(SW_SHOWNORMAL);
+        return;
+    }
+    if (showCommand != SW_SHOWNORMAL) wp.showCmd = static_cast<unsigned>(showCommand);
+    SetWindowPlacement(&wp);
+    if (TzIsOpt(TZOPT_TEST)) TzLog("WAS145 CTzMFrame InitialShowWindow finished.", 29);
+}
+
+void CTzMFrameWnd::OnSaveFramePosition() {
+    CMDIFrameWnd* main = AfxGetMainWnd();
+    WINDOWPLACEMENT wp;
+    if (!m_pApp || !main || !main->GetWindowPlacement(&wp)) return;
+    if (wp.showCmd == SW_SHOWNORMAL) {
+        m_pApp->WriteProfileInt("Windows", "TzBMFState", 1);
+        m_pApp->WriteProfileInt("Windows", "TzBMFX", wp.rcNormalPosition.left);
+        m_pApp->WriteProfileInt("Windows", "TzBMFY", wp.rcNormalPosition.top);
+        m_pApp->WriteProfileInt("Windows", "TzBMFCX", wp.rcNormalPosition.Width());
+        m_pApp->WriteProfileInt("Windows", "TzBMFCY", wp.rcNormalPosition.Height());
+    } else if (wp.showCmd == SW_SHOWMAXIMIZED) {
+        m_pApp->WriteProfileInt("Windows", "TzBMFState", 3);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bars, closing, layout
+
+int CTzMFrameWnd::OnCreate(const CREATESTRUCT& cs) {
+    if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
+    if (!m_wndToolBar.Create(this, CBRS_TOP, TZ_ID_TOOLBAR) || !m_wndToolBar.LoadToolBar(kToolBar)) return -1;
+    if (!m_wndStatusBar.Create(this, CBRS_BOTTOM, TZ_ID_STATUSBAR) || !m_wndStatusBar.SetIndicators(kIndicators)) {
+        return -1;
+    }
+    m_wndToolBar.EnableDocking(true);
+    return 0;
+}
+
+void CTzMFrameWnd::OnClose() {
+    TzLog("WAS139 Start CTzMFrame OnClose.", 0);
+    WINDOWPLACEMENT wp;
+    if (GetWindowPlacement(&wp)) {
+        wp.flags = 0;
+        if (IsZoomed()) wp.flags |= WPF_RESTORETOMAXIMIZED;
+        SaveWindowPlacement(wp, kPlacementKey);
+    }
+    CMDIFrameWnd::OnClose();
+}
+
+bool CTzMFrameWnd::DestroyWindow() {
+    TzLog("WAS138 Start CTzMFrame DestroyWindow.", 43);
+    return CMDIFrameWnd::DestroyWindow();
+}
+
+void CTzMFrameWnd::OnDestroy() {
+    CMDIFrameWnd::OnDestroy();
+    if (m_nEventTimer != 0) KillEventTimer();
+    if (auto* app = dynamic_cast<CTzMainApp*>(m_pApp); app && app->GetMainFrame() == this) app->SetMainFrame(nullptr);
+    if (AfxGetMainWnd() == this) AfxSetMainWnd(nullptr);
+}
+
+void CTzMFrameWnd::RecalcLayout(bool notify) {
+    bool maximized = false;
+    CMDIChildWnd* active = MDIGetActive(&maximized);
+    if (active && !maximized) {
+        // Posted: the children fit themselves after the new layout.
+        for (CMDIChildWnd* child : GetMDIChildren()) child->PostMessage(WM_TZ_FIT_CHILD_FRAME, 0, 0);
+    }
+    CMDIFrameWnd::RecalcLayout(notify);
+}
