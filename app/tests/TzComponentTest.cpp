@@ -55,11 +55,20 @@ template <const char* Name>
 struct Stand {
     static inline const CRuntimeClass cls = {Name, kTzSchemaNone, &ProbeOf<Name>::Create, &CObject::classCObject};
     static inline TzComponentKind kind = {Name, &CastProbe, nullptr, nullptr};
+    // The real class and kind this stand-in hides, put back after the suite.
+    static inline const CRuntimeClass* realCls = nullptr;
+    static inline const TzComponentKind* realKind = nullptr;
     static void Register(bool setUp = false, bool tearDown = false) {
         kind.setUp = setUp ? &SetUpProbe : nullptr;
         kind.tearDown = tearDown ? &TearDownProbe : nullptr;
+        realCls = CRuntimeClass::FromName(Name);
+        realKind = TzFindComponentKind(Name);
         CRuntimeClass::Register(&cls);
         TzRegisterComponentKind(&kind);
+    }
+    static void Restore() {
+        if (realCls) CRuntimeClass::Register(realCls);
+        if (realKind) TzRegisterComponentKind(realKind);
     }
 };
 
@@ -85,6 +94,22 @@ protected:
         Stand<kProj>::Register();
         Stand<kNet>::Register(true, true);
         Stand<kSDoc>::Register();
+    }
+    static void TearDownTestSuite() {
+        Stand<kBSelf>::Restore();
+        Stand<kEvent>::Restore();
+        Stand<kAList>::Restore();
+        Stand<kPList>::Restore();
+        Stand<kPrgDlg>::Restore();
+        Stand<kRacf>::Restore();
+        Stand<kWords>::Restore();
+        Stand<kVoice>::Restore();
+        Stand<kTaskMgr>::Restore();
+        Stand<kParm>::Restore();
+        Stand<kUser>::Restore();
+        Stand<kProj>::Restore();
+        Stand<kNet>::Restore();
+        Stand<kSDoc>::Restore();
     }
     void SetUp() override {
         g_events.clear();
