@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <strings.h>
 #include <thread>
 
@@ -56,25 +57,19 @@ bool Storable(const std::string& text) {
     return text.find_first_of("\r\n") == std::string::npos && text.find("<>") == std::string::npos;
 }
 
-// Where a walk over the entry records ended.
-struct WalkEnd {
-    int line;      // the line it stopped at, or one past the last line
-    bool foreign;  // stopped at an entry record of another kind
-};
-
 // Walks the entry records of a table from line 1: lines whose state is not
 // "0" are passed over; the first record in use of another kind than "RDF"
 // ends the walk. visit(line) sees each entry record as the table's current
-// line and returns false to stop there.
+// line and returns false to stop there. Returns the line where the walk
+// stopped, or one past the last line.
 template <class Visit>
-WalkEnd WalkEntries(CTzString& table, Visit visit) {
+int WalkEntries(CTzString& table, Visit visit) {
     const int lines = table.CountLines();
     for (int n = 1; n <= lines; ++n) {
         if (!table.GetLine(n) || FieldOf(table, kState) != "0") continue;
-        if (FieldOf(table, kKindField) != kKind) return {n, true};
-        if (!visit(n)) return {n, false};
+        if (FieldOf(table, kKindField) != kKind || !visit(n)) return n;
     }
-    return {lines + 1, false};
+    return lines + 1;
 }
 
 int CountEntries(CTzString& table) {
@@ -100,7 +95,6 @@ struct CTzStore::Found {
     bool match = false;      // a record of the section and entry
     std::string type;        // its type and value
     std::string value;
-    bool foreign = false;    // stopped at a record of another kind
 };
 
 CTzStore::CTzStore() : m_pApp(TzGetApp()) {
@@ -209,7 +203,7 @@ private:
 
 CTzStore::Found CTzStore::Lookup(const std::string& section, const std::string& entry) {
     Found found;
-    const WalkEnd end = WalkEntries(m_store, [&](int line) {
+    const int end = WalkEntries(m_store, [&](int line) {
         if (!EqualNoCase(FieldOf(m_store, kSection), section) || !EqualNoCase(FieldOf(m_store, kEntry), entry))
             return true;
         found.match = true;
@@ -218,18 +212,14 @@ CTzStore::Found CTzStore::Lookup(const std::string& section, const std::string& 
         found.line = line;
         return false;
     });
-    if (!found.match) {
-        found.line = end.line;
-        found.foreign = end.foreign;
-    }
+    if (!found.match) found.line = end;
     return found;
 }
 
-const std::string* CTzStore::Read(const std::string& section, const std::string& entry, const char* type) {
+std::optional<std::string> CTzStore::Read(const std::string& section, const std::string& entry, const char* type) {
     Found found = Lookup(section, entry);
-    if (!found.match || found.type != type) return nullptr;
-    m_store.SetCurrentLine(found.value);
-    return &m_store.GetCurrentLine();
+    if (!found.match || found.type != type) return std::nullopt;
+    return found.value;
 }
 
 std::string CTzStore::NewEntry(int id, const std::string& section, const std::string& entry, const std::string& type,
@@ -270,7 +260,7 @@ bool CTzStore::Write(const std::string& section, const std::string& entry, const
 int CTzStore::GetProfileInt(const std::string& section, const std::string& entry, int def) {
     StoreLock lock(*this);
     if (!m_active) return m_pApp ? m_pApp->GetRegistryInt(section, entry, def) : def;
-    const std::string* value = Read(section, entry, "I");
+    const std::optional<std::string> value = Read(section, entry, "I");
     return value && !value->empty() ? std::atoi(value->c_str()) : def;
 }
 
@@ -283,7 +273,7 @@ bool CTzStore::WriteProfileInt(const std::string& section, const std::string& en
 std::string CTzStore::GetProfileString(const std::string& section, const std::string& entry, const std::string& def) {
     StoreLock lock(*this);
     if (!m_active) return m_pApp ? m_pApp->GetRegistryString(section, entry, def) : def;
-    const std::string* value = Read(section, entry, "S");
+    const std::optional<std::string> value = Read(section, entry, "S");
     return value ? *value : def;
 }
 

@@ -26,6 +26,7 @@
 // (TzLock); so are the moves and the status text.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "tz/TzDBFile.h"
@@ -97,7 +98,8 @@ private:
     void LoadStoreTable();
     bool SaveStoreTable();
     Found Lookup(const std::string& section, const std::string& entry);
-    const std::string* Read(const std::string& section, const std::string& entry, const char* type);
+    // The value of the section's entry when it is stored with that type.
+    std::optional<std::string> Read(const std::string& section, const std::string& entry, const char* type);
     bool Write(const std::string& section, const std::string& entry, const char* type, const std::string& value);
     std::string NewEntry(int id, const std::string& section, const std::string& entry, const std::string& type,
                          const std::string& value);
