@@ -10,6 +10,7 @@
 #include "tz/TzDBFile.h"
 #include "tz/TzEList.h"
 #include "tz/TzEntries.h"
+#include "tz/TzF.h"
 #include "tz/TzLog.h"
 #include "tz/TzNetMsg.h"
 #include "tz/TzPath.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr unsigned kLockWaitMs = 2000;
 constexpr auto kIgnoredTimeoutPause = std::chrono::milliseconds(600000);
-constexpr uint32_t kNdocSystemMember = 0x20000;
 constexpr uint8_t kKindNoShareCheck = 8;
 
 bool SameText(const std::string& a, const std::string& b) {
@@ -92,17 +92,40 @@ private:
     CTzD& m_table;
 };
 
-// The file table as this table uses it: each use in one place.
-// TODO (file table): CTzF::TzLock / CTzF::TzUnLock, CTzF::FindByName and
-// CTzF::AddFile.
-void LockFileTable(CTzF*) {}
-void UnlockFileTable(CTzF*) {}
-const CTzFLE* FindInFileTable(CTzF*, const std::string&) { return nullptr; }
-void AddToFileTable(CTzF*, const std::string&, int /*dirNumber*/, CTzFLE& /*entry*/) {}
+// Holds the file table's lock for a scope.
+class TzFLock {
+public:
+    explicit TzFLock(CTzF& table) : m_table(table) { m_table.TzLock(); }
+    ~TzFLock() { m_table.TzUnLock(); }
+    TzFLock(const TzFLock&) = delete;
+    TzFLock& operator=(const TzFLock&) = delete;
 
-// The current user's id.
-// TODO (user module): CTzUser::GetUserID.
-std::string UserIdOf(CTzUser*) { return {}; }
+private:
+    CTzF& m_table;
+};
+
+void CopyIds(const CTzFLE& from, CTzFLE& to) {
+    to.m_nFID = from.m_nFID;
+    to.m_nDID = from.m_nDID;
+    to.m_cFlag = from.m_cFlag;
+}
+
+// Lists a file found on disk in directory `dirNumber` and gives `entry` the
+// ids and flag that the file table holds for it. A file that the table
+// already lists in that directory keeps its entry; AddFile then fills in no
+// id, so the id is read back from the table.
+void AddToFileTable(CTzF& files, const std::string& name, int dirNumber, CTzFLE& entry) {
+    CTzFLE added;
+    added.m_strName = name;
+    added.m_nDID = static_cast<uint16_t>(dirNumber);
+    added.m_cFlag = entry.m_cFlag;
+    if (!files.AddFile(added)) return;
+    CTzF::Position pos;
+    if (const CTzFLE* held = files.FindByName(name, pos); held && held->m_nDID == added.m_nDID)
+        CopyIds(*held, entry);
+    else
+        CopyIds(added, entry);
+}
 
 // Adds to `collected` the active subject records of one subject table that
 // it does not hold yet.
@@ -149,7 +172,7 @@ void CTzD::SetStatus(const std::string& text, int level) {
 
 bool CTzD::IsSystemMember() const {
     CTzUser* user = m_pApp ? m_pApp->GetUser() : nullptr;
-    return user && user->TestNDocOpt(kNdocSystemMember);
+    return user && user->IsSystemMember();
 }
 
 std::string CTzD::ShareExemptGroup() const {
@@ -537,25 +560,23 @@ const std::string* CTzD::ResolveFilePath(CTzFLE* entry) {
     CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
     if (!files || !entry) return nullptr;
     const std::string name = entry->m_strName;
-    TzDLock lock(*this);
-    LockFileTable(files);
     const std::string* dir = nullptr;
-    if (m_bValid) {
-        const CTzFLE* known = FindInFileTable(files, name);
-        if (known && known->m_nDID != 0 && (dir = GetDirAt(known->m_nDID)) != nullptr) {
-            entry->m_nFID = known->m_nFID;
-            entry->m_nDID = known->m_nDID;
-            entry->m_cFlag = known->m_cFlag;
+    {
+        TzDLock lock(*this);
+        TzFLock fileLock(*files);
+        if (m_bValid) {
+            CTzF::Position pos;
+            const CTzFLE* known = files->FindByName(name, pos);
+            if (known && known->m_nDID != 0 && (dir = GetDirAt(known->m_nDID)) != nullptr) CopyIds(*known, *entry);
+        }
+        if (!dir) {
+            if (m_activeDir == 0) {
+                SetStatus("KAX102 posActive==NULL for " + name + ".", 10);
+            } else if ((dir = ProbeDirectories(name)) != nullptr) {
+                AddToFileTable(*files, name, m_activeDir, *entry);
+            }
         }
     }
-    if (!dir) {
-        if (m_activeDir == 0) {
-            SetStatus("KAX102 posActive==NULL for " + name + ".", 10);
-        } else if ((dir = ProbeDirectories(name)) != nullptr) {
-            AddToFileTable(files, name, m_activeDir, *entry);
-        }
-    }
-    UnlockFileTable(files);
     if (!dir) Log("KAX504 Directory Name NF for " + name + ".", 13);
     return dir;
 }
@@ -642,7 +663,7 @@ int CTzD::ShowShareLevelReport(std::string& out) {
 int CTzD::AddUserTopic(std::string& name) {
     CTzUser* user = m_pApp ? m_pApp->GetUser() : nullptr;
     if (!user || !m_pApp->IsOpt(TZOPT_ADD_USER_SELF)) return 0;
-    const std::string id = UserIdOf(user);
+    const std::string id = user->GetUserID();
     if (id.empty()) return 0;
     name = id + ".top";
     if (FindTopicDir(name)) return 1;

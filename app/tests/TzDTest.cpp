@@ -10,6 +10,7 @@
 #include "KbFixture.h"
 #include "ScriptedAnswerer.h"
 #include "tz/TzEntries.h"
+#include "tz/TzF.h"
 #include "tz/TzNetMsg.h"
 #include "tz/TzPath.h"
 #include "tz/TzUser.h"
@@ -173,6 +174,100 @@ TEST_F(PathTable, ResolveFilePathProbesTheFoldersActiveFirst) {
 
     for (const char* name : {"Missing.htx", "", "..\\TzB.PTH", "../../TzB.PTH", "..", "Herbs"})
         EXPECT_EQ(d.ProbeDirectories(name), nullptr) << name;
+}
+
+// The path table with a real file table behind it.
+class FilesKbApp : public KbTestApp {
+public:
+    CTzF* GetFileTable() override { return m_files; }
+    CTzF* m_files = nullptr;
+};
+
+struct Resolved {
+    const std::string* dir;
+    CTzFLE entry;
+};
+
+Resolved Resolve(CTzD& d, const std::string& name) {
+    Resolved r;
+    r.entry.m_strName = name;
+    r.dir = d.ResolveFilePath(&r.entry);
+    return r;
+}
+
+TEST_F(PathTable, ResolvedFilesAreListedInTheFileTableAndTrustedOnceValid) {
+    const std::string roses = "C:\\KB1\\Garden\\HTX\\Roses\\", herbs = "C:\\KB1\\Garden\\HTX\\Herbs\\";
+    Write(Kb("TzB.PTH"), roses + "\r\n" + herbs + "\r\n");
+    Write(Kb("Garden/HTX/Herbs/Mint.htx"), ";start(Mint)\r\n;end(Mint)\r\n");
+    FilesKbApp app;
+    CTzD d;
+    CTzF files;
+    app.m_files = &files;
+    ASSERT_EQ(d.LoadPathTable(), 1);
+    ASSERT_EQ(d.IsPathTableValid(), 0);
+
+    // Found on disk: listed with its folder's number, the entry takes the ids.
+    Resolved mint = Resolve(d, "Mint.htx");
+    ASSERT_NE(mint.dir, nullptr);
+    EXPECT_EQ(*mint.dir, herbs);
+    EXPECT_EQ(mint.entry.m_nFID, 1);
+    EXPECT_EQ(mint.entry.m_nDID, 2);
+    EXPECT_EQ(files.GetCount(), 1);
+    EXPECT_EQ(files.GetDirId("Mint.htx"), 2);
+
+    // Found again while the table is not valid: the listed entry's id is
+    // given back, nothing is added.
+    mint = Resolve(d, "MINT.HTX");
+    ASSERT_NE(mint.dir, nullptr);
+    EXPECT_EQ(mint.entry.m_nFID, 1);
+    EXPECT_EQ(mint.entry.m_nDID, 2);
+    EXPECT_EQ(files.GetCount(), 1);
+    ASSERT_NE(d.FindTopicDir(herbs + "Mint.htx"), nullptr);
+
+    // Once valid, a listed file's folder is taken from the file table without
+    // looking on disk.
+    ASSERT_EQ(d.SavePathTable(), 1);
+    ASSERT_EQ(d.ValidatePathTable(), 1);
+    CTzFLE listed;
+    listed.m_strName = "Listed.htx";
+    listed.m_nDID = 1;
+    listed.m_cFlag = '3';
+    ASSERT_TRUE(files.AddFile(listed));
+    Resolved known = Resolve(d, "Listed.htx");
+    ASSERT_NE(known.dir, nullptr);
+    EXPECT_EQ(*known.dir, roses);
+    EXPECT_EQ(known.entry.m_nFID, listed.m_nFID);
+    EXPECT_EQ(known.entry.m_cFlag, '3');
+
+    // Neither listed nor on disk.
+    EXPECT_EQ(Resolve(d, "Missing.htx").dir, nullptr);
+    EXPECT_TRUE(app.Logged("KAX504 Directory Name NF for Missing.htx."));
+    EXPECT_EQ(files.GetCount(), 2);
+    app.m_files = nullptr;
+}
+
+TEST_F(PathTable, UsersOwnTopicIsFoundByTheUserId) {
+    Write(Kb("TzB.PTH"), "C:\\KB1\\Garden\\HTX\\Roses\\\r\n");
+    Write(Kb("Garden/HTX/Roses/ANN.top"), ";start(ANN)\r\n;end(ANN)\r\n");
+    FilesKbApp app;
+    CTzD d;
+    CTzF files;
+    app.m_files = &files;
+    CTzUser user;
+    app.m_user = &user;
+    ASSERT_EQ(d.LoadPathTable(), 1);
+
+    std::string name;
+    user.SetUserID("ANN");
+    EXPECT_EQ(d.AddUserTopic(name), 0);  // without the feature switch
+    app.m_options = TZOPT_ADD_USER_SELF;
+    EXPECT_EQ(d.AddUserTopic(name), 1);
+    EXPECT_EQ(name, "ANN.top");
+    user.SetUserID("BOB");
+    EXPECT_EQ(d.AddUserTopic(name), 0);  // not found while folders are listed
+    EXPECT_EQ(name, "BOB.top");
+    app.m_user = nullptr;
+    app.m_files = nullptr;
 }
 
 TEST_F(PathTable, GroupAndSystemPathsForAMemberOfADefinedSystem) {
