@@ -1,4 +1,11 @@
 #include "tz/TzBOwner.h"
 
-// The knowledge-base state record replaces this with its owner name.
-std::string TzGetTzBOwnerName(CObject* /*tableManager*/) { return {}; }
+#include "tz/TzBSelf.h"
+
+std::string TzGetTzBOwnerName(CObject* tableManager) {
+    auto* state = dynamic_cast<CTzBSelf*>(tableManager);
+    if (!state) return {};
+    std::string name;
+    state->GetOwnerName(name);
+    return name;
+}

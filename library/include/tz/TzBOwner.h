@@ -6,7 +6,8 @@
 
 class CObject;
 
-// The owner name held by the table manager; empty when it has none. The
-// knowledge-base state module provides the real answer; until then there is
-// no owner name and "&Owner" stays as written.
+// The owner name that the table manager (the knowledge-base state record,
+// CTzBSelf) gives: "TzBase"/"TzBOwnerName" of the profile. Empty when the
+// object is not a state record or no owner name is set; "&Owner" then stays
+// as written.
 std::string TzGetTzBOwnerName(CObject* tableManager);
