@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "tz/TzLog.h"
 #include "tz/platform/Clock.h"
 
 CTzTestApp::CTzTestApp() = default;
@@ -72,13 +73,21 @@ std::string CTzTestApp::GetDateText() { return tz::FormatNow("%x"); }
 std::string CTzTestApp::GetTimeText() { return tz::FormatNow("%H:%M:%S"); }
 void CTzTestApp::GetDateTimeText(std::string& text) { text = tz::FormatNow("%x %H:%M"); }
 
-void CTzTestApp::LogMsg(std::string text, int level) {
+void CTzTestApp::Record(std::string text, int level) {
     std::lock_guard lock(m_mutex);
     m_lines.push_back({std::move(text), level});
 }
 
+// The real log is written outside the lines' lock: it takes its own lock and
+// may call back into the application.
+void CTzTestApp::LogMsg(std::string text, int level) {
+    Record(text, level);
+    if (m_log) m_log->Write(std::move(text), level);
+}
+
 void CTzTestApp::LogTiming(std::string first, std::string second, int level) {
-    LogMsg(first + " " + second, level);
+    Record(first + " " + second, level);
+    if (m_log) m_log->WriteTiming(first, second, level);
 }
 
 std::string CTzTestApp::Key(const std::string& section, const std::string& key) {

@@ -33,7 +33,7 @@ public:
     std::string m_baseDir;      // knowledge-base folder, drive form ("C:\KB1\")
     std::string m_programDir;
     std::string m_appFolder;
-    CTzLog* m_log = nullptr;    // when a test wires a real log
+    CTzLog* m_log = nullptr;    // when a test wires a real log, lines also go to it
     CTzUser* m_user = nullptr;
 
     void CheckSpin(uint32_t) override {}
@@ -134,6 +134,7 @@ public:
     bool TestSystemState(uint32_t) override { return false; }
 
 private:
+    void Record(std::string text, int level);
     static std::string Key(const std::string& section, const std::string& key);
     mutable std::mutex m_mutex;
     std::vector<Line> m_lines;

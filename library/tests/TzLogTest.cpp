@@ -376,6 +376,22 @@ TEST_F(LogTest, TimingLevelCountsAndStatus) {
     EXPECT_EQ(status, "KKS997 Log events = 4, report = 2, errors = 0.");
 }
 
+TEST_F(LogTest, ApplicationLinesReachAWiredLogAndAreStillRecorded) {
+    CTzLog log;
+    app.LogMsg("KKS400 before wiring", 0);
+    app.m_log = &log;
+    app.LogMsg("KKS401 through the application", 0);
+    app.LogTiming("E", "StoreFileList", 0);
+    app.m_log = nullptr;
+    log.Flush();
+    EXPECT_FALSE(Has("KKS400 before wiring"));
+    EXPECT_TRUE(Has("KKS401 through the application"));
+    EXPECT_TRUE(std::regex_search(Day(), std::regex(R"(: E \d+ \d+ StoreFileList)")));
+    EXPECT_TRUE(app.Logged("KKS400 before wiring"));
+    EXPECT_TRUE(app.Logged("KKS401 through the application"));
+    EXPECT_TRUE(app.Logged("E StoreFileList"));
+}
+
 TEST_F(LogTest, FolderThatCannotBeOpenedIsReportedAndTheTraceStillFills) {
     const fs::path missing = fs::path(std::getenv("HOME")) / "Missing";
     fs::remove_all(missing);
