@@ -244,10 +244,19 @@ TEST(Voice, StoppingEndsTheTextAtTheNextChunkAndDropsTheQueue) {
 
 TEST(Voice, WithoutASoundDeviceTheVoiceLogsAndStaysSilent) {
     // No sound server and an ALSA configuration without a default device.
-    const std::filesystem::path config = std::filesystem::path(::testing::TempDir()) / "voice-no-alsa.conf";
-    std::ofstream(config) << "\n";
-    setenv("PULSE_SERVER", "unix:/nonexistent/pulse/native", 1);
-    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    struct NoSoundDevice {
+        NoSoundDevice() {
+            std::ofstream(config) << "\n";
+            setenv("PULSE_SERVER", "unix:/nonexistent/pulse/native", 1);
+            setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+        }
+        ~NoSoundDevice() {
+            unsetenv("PULSE_SERVER");
+            unsetenv("ALSA_CONFIG_PATH");
+            std::filesystem::remove(config);
+        }
+        const std::filesystem::path config = std::filesystem::path(::testing::TempDir()) / "voice-no-alsa.conf";
+    } noDevice;
 
     CTzTestApp app;
     app.WriteProfileString("Voice", "Speak", "TRUE");
@@ -261,7 +270,4 @@ TEST(Voice, WithoutASoundDeviceTheVoiceLogsAndStaysSilent) {
 
     voice.ReleaseVoice();
     EXPECT_TRUE(app.Logged("SVS121 Release Voice Text."));
-    unsetenv("PULSE_SERVER");
-    unsetenv("ALSA_CONFIG_PATH");
-    std::filesystem::remove(config);
 }
