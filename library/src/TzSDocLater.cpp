@@ -1,5 +1,5 @@
 // Operations of the topic document that this build does not offer yet:
-// finding and following nodes, node and pointer editing, rights, creating
+// finding and following nodes, node and pointer editing, creating
 // topics and remote access. Each logs that it is not available and fails.
 #include "tz/TzApp.h"
 #include "tz/TzSDoc.h"
@@ -16,19 +16,6 @@ bool NotAvailable(const char* operation) {
 bool CTzSDoc::GetSiteAddress(std::string&, const std::string&) { return NotAvailable("GetSiteAddress"); }
 bool CTzSDoc::CreateSubjectTopic(CTzNetMsg*) { return NotAvailable("CreateSubjectTopic"); }
 bool CTzSDoc::BuildNewTopic(const std::string&) { return NotAvailable("BuildNewTopic"); }
-bool CTzSDoc::IsReadAllowed() { return NotAvailable("IsReadAllowed"); }
-bool CTzSDoc::CanUpdate(const std::string&, bool) { return NotAvailable("CanUpdate"); }
-void CTzSDoc::GetLinkFileName(CTzNetMsg*) { NotAvailable("GetLinkFileName"); }
-bool CTzSDoc::GetUpdateStatus(std::string& text) {
-    text.clear();
-    NotAvailable("GetUpdateStatus");
-    return true;  // read only while the rights are not known
-}
-bool CTzSDoc::IsGroupAllowed(const std::string&) { return NotAvailable("IsGroupAllowed"); }
-bool CTzSDoc::IsReadOnly() {
-    NotAvailable("IsReadOnly");
-    return true;
-}
 int CTzSDoc::CountPointers() {
     NotAvailable("CountPointers");
     return 0;
@@ -58,7 +45,6 @@ const std::string* CTzSDoc::GetNextNodeName(TzLinePos&) {
 }
 bool CTzSDoc::ChangeFile(const std::string&, const std::string&) { return NotAvailable("ChangeFile"); }
 bool CTzSDoc::ChangeFileNode(const std::string&, const std::string&) { return NotAvailable("ChangeFileNode"); }
-bool CTzSDoc::SetFocusArea(const std::string&) { return NotAvailable("SetFocusArea"); }
 void CTzSDoc::GetEditorList(std::string&) { NotAvailable("GetEditorList"); }
 bool CTzSDoc::GetNodeNames(CTzEList&) { return NotAvailable("GetNodeNames"); }
 bool CTzSDoc::GetNodeText(const std::string&, std::string&) { return NotAvailable("GetNodeText"); }

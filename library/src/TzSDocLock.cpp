@@ -52,8 +52,7 @@ bool CTzSDoc::CanUserModify(const std::string& name, bool report) {
     const std::string& rule = GetFirstNodePointer()->GetUpdateRule();
     if (rule.empty() || rule == "update=any") return true;
     std::string author;
-    if (m_node) m_node->GetAuthor(author);
-    if (author.empty()) m_firstNode->GetAuthor(author);
+    GetNodeAuthor(author);
     const std::string& who = name.empty() ? user->GetName() : name;
     const bool isAuthor = EqualNoCase(author, who);
     if (rule == "update=author" && isAuthor) return true;
@@ -64,7 +63,8 @@ bool CTzSDoc::CanUserModify(const std::string& name, bool report) {
         TzLog(m_messageBuffer, 10);
         if (CanShowMessages()) TzMessageBox(m_messageBuffer, MB_ICONEXCLAMATION);
     }
-    return TestMode(SDOC_MODE_QUIET);
+    // A quiet document only shows no box: the refusal stands.
+    return false;
 }
 
 bool CTzSDoc::CheckModifyAccess() {
@@ -94,12 +94,7 @@ bool CTzSDoc::LockThisFile(const std::string& who) {
         return true;
     }
     if (!CanUserModify({}, TestMode(SDOC_MODE_UPDATE_VIEW))) return false;
-    if (IsRemote()) {
-        // The other system holds the real lock.
-        if (!TestState(SDOC_STATE_REMOTE_GRANTED) || !m_node) return false;
-        m_node->SetLocked(true);
-        return true;
-    }
+    if (IsRemote()) return MarkRemoteNodeLocked(who);  // the other system holds the real lock
     if (TestState(SDOC_STATE_READ_ONLY)) {
         SetNewFileState(true);
         if (!ReloadFile()) {
@@ -124,10 +119,7 @@ bool CTzSDoc::LockThisFile(const std::string& who) {
 
 bool CTzSDoc::UnLockThisFile(const std::string& who) {
     if (TzIsOpt(TZOPT_TEST)) TzLog("DIS137 Start CTzSDoc UnLockThisFile.", 51);
-    if (IsRemote()) {
-        if (m_node) m_node->SetLocked(false);
-        return true;
-    }
+    if (IsRemote()) return MarkNodeUnlocked(who);  // released by its own request to the other system
     if (HasOtherOwner()) {
         TzLog("DIS182 TzSDoc_UnLockThisFile: error.", 2);
         return false;

@@ -267,6 +267,20 @@ public:
     // ---- locking, states, messages ----------------------------------------
     bool CheckModifyAccess();
     bool SetState(uint32_t clear, uint32_t set);
+    // One mode bit each: set when `on`, else cleared.
+    bool SetBrowseOnly(bool on);
+    bool SetRemote(bool on);
+    bool SetRemoteUpdate(bool on);
+    // On: browse only off and the remote grant (state 0x20) on; off: the
+    // reverse. True.
+    bool SetUpdateAllowed(bool on);
+    // A remote document that the other system granted: the current node is
+    // marked locked; false otherwise.
+    bool MarkRemoteNodeLocked(const std::string& who = {});
+    // Clears the current node's locked mark; true.
+    bool MarkNodeUnlocked(const std::string& who = {});
+    // The current node's author; when it has none, the first node's.
+    void GetNodeAuthor(std::string& text) const;
     bool RefreshCurrentNode();
     bool CanShowMessages() const;
     void AddMessage(const std::string& text);
