@@ -1,0 +1,243 @@
+#include "tz/TzWords.h"
+
+#include <cstdio>
+
+#include "tz/TzApp.h"
+#include "tz/TzBSelf.h"
+#include "tz/TzComponent.h"
+#include "tz/TzLStr.h"
+#include "tz/TzParm.h"
+#include "tz/platform/Archive.h"
+#include "tz/platform/File.h"
+#include "tz/platform/MessageBox.h"
+
+TZ_IMPLEMENT_SERIAL(CTzWords, CTzEList, 1)
+
+namespace {
+
+constexpr const char* kDefaultFile = "Words.WL1";
+constexpr const char* kDefaultBaseDate = "10/02/07 15:48";
+constexpr const char* kFolder = "Prp\\";
+constexpr uint32_t kOptionOne = 0x1;
+constexpr uint32_t kStoredFlags = TZW_HAS_BASE_COUNT | TZW_HAS_BASE_DATE;
+
+// The component's set-up: the argument is the file name.
+bool SetUpWords(CTzWords& words, const std::string& fileName) { return words.LoadWords(fileName); }
+void TearDownWords(CTzWords&) {}
+
+template <class... Args>
+std::string Format(const char* pattern, Args... args) {
+    const int n = std::snprintf(nullptr, 0, pattern, args...);
+    std::string text(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::snprintf(text.data(), text.size() + 1, pattern, args...);
+    return text;
+}
+
+// Calls f(word, special) for every word of the text.
+template <class F>
+void ForEachWord(const std::string& text, F f) {
+    CTzLStr scanner(text);
+    std::string word;
+    int pos = 0, line = 0, column = 0;
+    // An empty word before the end is one too long to return: the walk goes
+    // on past it.
+    while (pos < int(scanner.size())) {
+        const bool special = scanner.GetNextWord(word, pos, line, column);
+        if (!word.empty()) f(word, special);
+    }
+}
+
+}  // namespace
+
+TZ_IMPLEMENT_COMPONENT_HOOKS(CTzWords, &SetUpWords, &TearDownWords)
+
+CTzWords::CTzWords() : m_strFileName(kDefaultFile), m_strBaseDate(kDefaultBaseDate) {}
+
+CTzWords::CTzWords(const std::string& fileName) : CTzWords() { LoadWords(fileName); }
+
+CTzWords::~CTzWords() {
+    if (!m_pApp || !m_pApp->IsU3Device()) SaveModified();
+}
+
+void CTzWords::Log(const std::string& text, int level) const {
+    if (m_pApp) m_pApp->LogMsg(text, level);
+}
+
+bool CTzWords::IsPlainFileName(const std::string& name) {
+    return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name != "." &&
+           name.find("..") == std::string::npos;
+}
+
+std::string CTzWords::FilePath() const {
+    if (!m_pApp) return {};
+    return m_pApp->GetAppFolder() + kFolder + m_strFileName;
+}
+
+// ---------------------------------------------------------------- the file
+
+void CTzWords::Serialize(CArchive& ar) {
+    CTzEList::Serialize(ar);
+    if (ar.IsStoring()) {
+        m_nFlags |= kStoredFlags;
+        ar.WriteU32(m_nFlags);
+        ar.WriteU32(m_nBaseCount);
+        ar.WriteString(m_strReserved);
+        ar.WriteString(m_strBaseDate);
+        return;
+    }
+    m_nFlags = ar.ReadU32();
+    if (m_nFlags & TZW_HAS_BASE_COUNT) {
+        m_nBaseCount = ar.ReadU32();
+        m_strReserved = ar.ReadString();
+    }
+    if (m_nFlags & TZW_HAS_BASE_DATE) m_strBaseDate = ar.ReadString();
+}
+
+void CTzWords::ClearQuietly() {
+    m_bQuiet = true;
+    RemoveAll();
+    m_bQuiet = false;
+    m_bModified = false;
+}
+
+bool CTzWords::LoadWords(const std::string& fileName) {
+    const std::string name = fileName.empty() ? std::string(kDefaultFile) : fileName;
+    if (!IsPlainFileName(name)) {
+        if (CTzApp* app = TzGetApp()) app->LogMsg("KQE126 Word list name refused: '" + name + "'.", 2);
+        return false;
+    }
+    m_pApp = TzGetApp();
+    m_pTzBMgr = m_pApp ? dynamic_cast<CTzBSelf*>(m_pApp->GetComponent("TzBMgr")) : nullptr;
+    ClearQuietly();
+    m_strFileName = name;
+    m_nFlags = 0;
+    m_nBaseCount = 0;
+    m_strReserved.clear();
+    m_strBaseDate = kDefaultBaseDate;
+    SetOptions(0, kOptionOne);
+
+    const std::string path = FilePath();
+    TzFile file;
+    std::string bytes;
+    if (path.empty() || !file.Open(path, TzFile::modeRead) || !file.ReadAll(bytes) || bytes.empty()) return true;
+    try {
+        TzMemoryStream stream(std::move(bytes));
+        CArchive ar(stream, CArchive::load);
+        Serialize(ar);
+    } catch (const CArchiveException& e) {
+        ClearQuietly();
+        m_nFlags = 0;
+        m_nBaseCount = 0;
+        m_strReserved.clear();
+        m_strBaseDate = kDefaultBaseDate;
+        Log("KQE126 " + path + " is damaged, no words loaded: " + e.what() + ".", 2);
+    }
+    return true;
+}
+
+bool CTzWords::SaveModified() {
+    if (!IsModified()) return true;
+    Log("KQS125 Start CTzWords SaveModified.", 3);
+    const std::string path = FilePath();
+    bool saved = false;
+    if (!path.empty()) {
+        TzMemoryStream bytes;
+        {
+            CArchive ar(bytes, CArchive::store);
+            Serialize(ar);
+            ar.Flush();
+        }
+        saved = tz::SaveFileAtomic(path, bytes.Data());
+    }
+    if (saved) {
+        Log(GetCount() == 0 ? std::string("KQS121 Dictionary is empty. ")
+                            : Format("KQS121 Dictionary has %d entries. ", int(GetCount())),
+            3);
+        SetModified(false);
+    }
+    Log("KQS125 End CTzWords SaveModified.", 3);
+    return saved;
+}
+
+void CTzWords::SetModified(bool modified) {
+    const bool changedToModified = modified && !m_bModified;
+    CTzEList::SetModified(modified);
+    if (changedToModified && !m_bQuiet && m_pTzBMgr) m_pTzBMgr->SetFlagOnce(TZB_TABLES_CHANGED);
+}
+
+// ---------------------------------------------------------------- words
+
+bool CTzWords::AddWords(const std::string& text) {
+    bool added = false;
+    ForEachWord(text, [this, &added](const std::string& word, bool special) {
+        if (!special && AddKey(word, TZW_ORIGINAL)) added = true;
+    });
+    if (added) SetModified(true);
+    return added;
+}
+
+bool CTzWords::CheckNodeWords(const std::string& text, const std::string& nodeName) {
+    CTzParm* parm = m_pApp ? m_pApp->GetParm() : nullptr;
+    if (!parm) return false;
+    CTzWords* aux = nullptr;
+    if (parm->TestSystemState(TZSYS_AUX_WORDS)) {
+        aux = dynamic_cast<CTzWords*>(m_pApp->GetComponent("TzAuxWords"));
+        if (!aux) return false;
+    }
+    int words = 0, special = 0, bad = 0;
+    ForEachWord(text, [&](const std::string& word, bool isSpecial) {
+        ++words;
+        if (isSpecial) ++special;
+        const bool known = Lookup(word) || (aux && aux->Lookup(word));
+        if (!known) ++bad;
+    });
+    if (bad > 0)
+        Log(Format("KQS123 Node '%-40s': %5d words, %4d Special, %3d Bad", nodeName.c_str(), words, special, bad),
+            21);
+    return bad == 0;
+}
+
+void CTzWords::ShowStatistics() {
+    int original = 0, userAdded = 0;
+    Position pos;
+    for (size_t n = GetCount(); n > 0; --n) {
+        const CTzItem* item = GetNext(pos);
+        if (item->m_cFlag == TZW_ORIGINAL) ++original;
+        if (item->m_cFlag == TZW_USER_ADDED) ++userAdded;
+    }
+    const std::string had = Format("KQS124 '%s' Dictionay had %d words at %s.\n", m_strFileName.c_str(),
+                                   int(m_nBaseCount), m_strBaseDate.c_str());
+    Log(had, 3);
+    TzMessageBox(had + Format("KQS124 '%s' Dictionay has %d Original - %d User Added Words.", m_strFileName.c_str(),
+                              original, userAdded),
+                 MB_ICONINFORMATION);
+}
+
+bool CTzWords::MarkAllOriginal() {
+    Position pos;
+    for (size_t n = GetCount(); n > 0; --n) {
+        CTzItem* item = GetNext(pos);
+        if (item->m_cFlag == TZW_USER_ADDED) item->m_cFlag = TZW_ORIGINAL;
+    }
+    SetModified(true);
+    m_nBaseCount = uint32_t(GetCount());
+    if (m_pApp) m_pApp->GetDateTimeText(m_strBaseDate);
+    return GetCount() > 0;
+}
+
+int CTzWords::GetStatusText(std::string& text) {
+    text = Format("KQS117 %s [%d] has %d entries.\n", m_strFileName.c_str(), int((m_nFlags >> 16) & 0xFF),
+                  int(GetCount()));
+    return 1;
+}
+
+int CTzWords::SetAuxWordsFile(const std::string& fileName) {
+    if (!IsPlainFileName(fileName)) {
+        Log("KQE126 Word list name refused: '" + fileName + "'.", 2);
+        return 0;
+    }
+    SaveModified();
+    LoadWords(fileName);
+    if (m_pApp && m_pApp->WriteProfileString("Files", "AUXWordsFile", fileName)) SetModified(true);
+    return 1;
+}

@@ -1,0 +1,370 @@
+#include "tz/TzPList.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <thread>
+
+#include "tz/TzApp.h"
+#include "tz/TzBSelf.h"
+#include "tz/TzComponent.h"
+#include "tz/TzD.h"
+#include "tz/TzDBFile.h"
+#include "tz/TzEntries.h"
+#include "tz/TzF.h"
+#include "tz/TzLog.h"
+#include "tz/TzNetMsg.h"
+#include "tz/TzPrgDlg.h"
+#include "tz/platform/Archive.h"
+#include "tz/platform/File.h"
+#include "tz/platform/MessageBox.h"
+
+TZ_IMPLEMENT_SERIAL(CTzPList, CTzEList, 1)
+TZ_IMPLEMENT_COMPONENT(CTzPList)
+
+namespace {
+
+constexpr const char* kFileName = "TzB.PL1";
+constexpr unsigned kLockWaitMs = 2000;
+constexpr auto kIgnoredTimeoutPause = std::chrono::minutes(10);
+constexpr uint32_t kOptionOne = 0x1;
+constexpr uint8_t kEntryFlag = 1;
+
+std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, pattern, args);
+    va_end(args);
+    std::string text(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, pattern, again);
+    va_end(again);
+    return text;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool StartsWithNoCase(const std::string& line, const char* tag) {
+    return strncasecmp(line.c_str(), tag, std::char_traits<char>::length(tag)) == 0;
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// Holds a table's lock for a scope; nothing for null.
+template <class Table>
+class Locked {
+public:
+    explicit Locked(Table* table) : m_table(table) {
+        if (m_table) m_table->TzLock();
+    }
+    ~Locked() {
+        if (m_table) m_table->TzUnLock();
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    Table* m_table;
+};
+
+// Whether an entry of a report passes the request's filter.
+bool PassesFilter(uint32_t kind, const std::vector<std::string>& values, const std::string& fileName,
+                  const std::string& subject, const std::string& group) {
+    auto value = [&values](size_t i) { return i < values.size() ? values[i] : std::string(); };
+    switch (kind) {
+        case TZP_FILTER_ALL: return true;
+        case TZP_FILTER_GROUP: return SameNoCase(group, value(0));
+        case TZP_FILTER_SUBJECT: return SameNoCase(subject, value(1));
+        case TZP_FILTER_TOPIC: return SameNoCase(fileName, value(2));
+        default: return false;
+    }
+}
+
+}  // namespace
+
+// The list's own lock for a scope.
+class CTzPList::Held : public Locked<CTzPList> {
+public:
+    explicit Held(CTzPList& list) : Locked<CTzPList>(&list) {}
+};
+
+// A topic file of the build: its id and full path.
+struct CTzPList::Topic {
+    uint16_t id;
+    std::string name;
+    std::string path;
+};
+
+CTzPList::CTzPList() : m_pApp(TzGetApp()), m_pTzBMgr(nullptr) {
+    if (m_pApp) m_pTzBMgr = dynamic_cast<CTzBSelf*>(m_pApp->GetComponent("TzBMgr"));
+    SetOptions(0, kOptionOne);
+    LoadFile();
+}
+
+CTzPList::~CTzPList() {
+    if (!m_pApp || !m_pApp->IsU3Device()) SaveModified();
+    Log(Format("KPS999 TzP Released: Lock Count = %d.", int(m_nLockCount)), 20);
+}
+
+void CTzPList::Log(const std::string& text, int level) const {
+    if (m_pApp) m_pApp->LogMsg(text, level);
+}
+
+std::string CTzPList::FilePath() const {
+    const std::string folder = m_pApp ? m_pApp->GetTzBaseDir() : std::string();
+    return folder.empty() ? std::string() : folder + kFileName;
+}
+
+// ---------------------------------------------------------------- the file
+
+void CTzPList::Serialize(CArchive& ar) {
+    Log("KPS123 Start CTzPList::Serialize.", 57);
+    CTzEList::Serialize(ar);
+    if (ar.IsStoring())
+        ar.WriteString(m_strBuilt);
+    else
+        m_strBuilt = ar.ReadString();
+    Log(Format(ar.IsStoring() ? "KPS103 TzP: %d Pointers stored." : "KPS103 TzP: %d Pointers loaded.",
+               int(GetCount())),
+        3);
+}
+
+void CTzPList::ClearQuietly() {
+    m_bQuiet = true;
+    RemoveAll();
+    m_bQuiet = false;
+    m_bModified = false;
+}
+
+bool CTzPList::LoadFile() {
+    const std::string path = FilePath();
+    if (path.empty()) return false;
+    TzFile file;
+    std::string bytes;
+    if (!file.Open(path, TzFile::modeRead) || !file.ReadAll(bytes) || bytes.empty()) return false;
+    SetAllowDuplicates(true);
+    try {
+        TzMemoryStream stream(std::move(bytes));
+        CArchive ar(stream, CArchive::load);
+        Serialize(ar);
+    } catch (const CArchiveException& e) {
+        // What was read before the damage is no list to trust.
+        ClearQuietly();
+        m_strBuilt.clear();
+        Log(Format("KPE103 TzP: %s is damaged, no pointers loaded: %s.", path.c_str(), e.what()), 2);
+        return false;
+    }
+    return true;
+}
+
+bool CTzPList::SaveModified() {
+    if (!IsModified()) return true;
+    Log("KPS124 Start CTzPList SaveModified.", 3);
+    if (m_pApp) m_pApp->LogTiming("S", "StorePtrList", 31);
+    const std::string path = FilePath();
+    bool saved = false;
+    if (!path.empty()) {
+        TzMemoryStream bytes;
+        {
+            CArchive ar(bytes, CArchive::store);
+            Serialize(ar);
+            ar.Flush();
+        }
+        saved = tz::SaveFileAtomic(path, bytes.Data());
+    }
+    if (saved) SetModified(false);
+    if (m_pApp) m_pApp->LogTiming("E", "StorePtrList", 31);
+    Log("KPS124 End CTzPList SaveModified.", 3);
+    return saved;
+}
+
+void CTzPList::SetModified(bool modified) {
+    CTzEList::SetModified(modified);
+    if (modified && !m_bQuiet && m_pTzBMgr) m_pTzBMgr->SetFlagOnce(TZB_TABLES_CHANGED);
+}
+
+bool CTzPList::GetListStatus(std::string& text) const {
+    if (GetCount() == 0) {
+        text += "KPS121 Pointer List is empty.\n";
+    } else {
+        text += Format("KPS121 Pointer List has %d entries.\n", int(GetCount()));
+        text += "KPS121 Pointer List was built " + m_strBuilt + ".\n";
+    }
+    text += std::string("KPS121 Pointer List is ") + (IsModified() ? "modified" : "NOT modified") + ".\n";
+    return true;
+}
+
+// ---------------------------------------------------------------- lock
+
+void CTzPList::TzUnLock() { m_mutex.Unlock(); }
+
+int CTzPList::TzLock() {
+    ++m_nLockCount;
+    while (!m_mutex.Lock(kLockWaitMs)) {
+        if (CTzLog* log = m_pApp ? m_pApp->GetLog() : nullptr) log->FlushTrace();
+        while (TzMessageBox("KPS162 CTzP::TzLock Ignore Timeout.", MB_YESNO) == IDYES)
+            std::this_thread::sleep_for(kIgnoredTimeoutPause);
+    }
+    return 0;
+}
+
+bool CTzPList::AddItemLocked(const std::string& key, uint32_t value, uint8_t flag) {
+    Held lock(*this);
+    return AddKeyValue(key, value, flag);
+}
+
+// ---------------------------------------------------------------- build
+
+// Every file of the file table with the folder the path table finds for it,
+// in the table's order; files without a folder are left out. Asked before
+// the list's lock is taken: the path and file tables come first in the lock
+// order, and finding a folder takes both locks.
+std::vector<CTzPList::Topic> CTzPList::ListTopics() const {
+    CTzF* files = m_pApp->GetFileTable();
+    CTzD* paths = m_pApp->GetPathTable();
+    std::vector<Topic> topics;
+    {
+        Locked<CTzF> held(files);
+        CTzF::Position pos;
+        for (int n = files->GetCount(); n > 0; --n) {
+            const CTzFLE* entry = files->GetNext(pos);
+            if (!entry) break;
+            topics.push_back({entry->m_nFID, entry->m_strName, {}});
+        }
+    }
+    std::vector<Topic> found;
+    for (Topic& topic : topics) {
+        const std::string* dir = paths->FindTopicDir(topic.name);
+        if (!dir) continue;
+        topic.path = *dir + topic.name;
+        found.push_back(std::move(topic));
+    }
+    return found;
+}
+
+void CTzPList::ScanTopic(const Topic& topic, CTzPrgDlg* progress) {
+    CTzKBFile file;
+    if (!file.LoadFile(topic.path, false) || file.GetText().empty()) return;
+    if (progress) progress->SetProgressText(topic.name);
+    std::size_t offset = 0;
+    while (const std::string* line = file.GetNextLine(offset)) {
+        if (StartsWithNoCase(*line, ";start(")) {
+            if (!file.m_inNode) file.BeginNode();
+        } else if (!file.m_inNode) {
+            continue;
+        } else if (line->empty() || line->front() != ';') {
+            file.m_hasText = true;
+        } else if (StartsWithNoCase(*line, ";file()")) {
+            file.ReadPointer();
+        } else if (StartsWithNoCase(*line, ";end(")) {
+            if (file.IsNodeEnd() && file.m_hasPointer) {
+                const std::string& key = file.m_pointerNode.empty() ? file.m_nodeName : file.m_pointerNode;
+                AddKeyValue(key, topic.id, kEntryFlag);
+            }
+        }
+    }
+}
+
+bool CTzPList::BuildList(bool interactive) {
+    if (m_pApp && m_pApp->IsOpt(TZOPT_PRODUCTION)) Log("KPS120 start TzPList::BuildList.", 1);
+    if (!m_pApp || !m_pTzBMgr) return false;
+    CTzD* paths = m_pApp->GetPathTable();
+    CTzF* files = m_pApp->GetFileTable();
+    if (!paths || !files || files->GetCount() == 0) return false;
+    if (interactive &&
+        TzMessageBox("KPS120 Starting to read all files: ENTER to Continue", MB_OKCANCEL, "Build Pointer List") != IDOK)
+        return false;
+
+    CTzPrgDlg* progress = nullptr;
+    {
+        Locked<CTzBSelf> state(m_pTzBMgr);
+        const std::vector<Topic> topics = ListTopics();
+        Held own(*this);
+        if (interactive) {
+            progress = dynamic_cast<CTzPrgDlg*>(m_pApp->GetComponent("TzPrgDlg"));
+            if (progress) progress->SetProgressText("Build Pointer List");
+        }
+        RemoveAll();
+        SetAllowDuplicates(true);
+        for (const Topic& topic : topics) ScanTopic(topic, progress);
+        SetModified(true);
+    }
+    m_pApp->GetDateTimeText(m_strBuilt);
+    if (progress) progress->SetProgressText("");
+
+    const std::string done = Format("KPS120 TzP build complete with %d valid entries.", int(GetCount()));
+    if (interactive) TzMessageBox(done, MB_ICONINFORMATION);
+    Log(done, 3);
+    return true;
+}
+
+// ---------------------------------------------------------------- report
+
+// The report lists, for the entries whose key contains the request's text
+// (lower case; empty matches all), one line per entry:
+//   "%5d %3d %c %4d %-12s %-8s %-8s %s"
+// file id, key length, '8', file id, file name, subject, group, key. Entries
+// whose file id is not in the file table are passed over. Every entry met
+// counts its topic, subject and group; the filter kind then decides which
+// lines are kept (1 all; 2, 3, 4 the group, subject or topic equal to the
+// first, second or third text of the second list, without regard to case;
+// any other kind none), and so does the subject's share level: a known
+// subject with a level that is not 0 but below the request's minimum (bits
+// 16 to 23) is left out. At most TZP_REPORT_MAX_LINES lines.
+bool CTzPList::GetPointerList(CTzNetMsg* msg, CTzStatPak* counters) {
+    if (!msg) return false;
+    msg->m_List1.clear();
+    if (!(msg->m_nType & NETMSG_EXTENDED) || !m_pApp) return false;
+    CTzD* paths = m_pApp->GetPathTable();
+    CTzF* files = m_pApp->GetFileTable();
+    if (!paths || !files) return false;
+
+    const std::string search = Lower(msg->m_strText);
+    const int minLevel = int((msg->m_nType >> 16) & 0xFF);
+    const uint32_t filter = (msg->m_nType >> 24) & 0xF;
+    CTzStatPak topics, subjects, groups;
+    const bool timing = m_pApp->IsOpt(TZOPT_TEST);
+    if (timing) m_pApp->LogTiming("S", "TzP_GetPointerList", 20);
+    {
+        Locked<CTzD> pathLock(paths);
+        Locked<CTzF> fileLock(files);
+        Held own(*this);
+        Position pos;
+        for (size_t n = GetCount(); n > 0 && msg->m_List1.size() < TZP_REPORT_MAX_LINES; --n) {
+            const CTzItem* item = GetNext(pos);
+            if (!search.empty() && Lower(item->m_strKey).find(search) == std::string::npos) continue;
+            const CTzFLE* file = files->FindById(uint16_t(item->m_nValue));
+            if (!file) continue;
+            const std::string name = file->m_strName;
+            std::string subject, group;
+            paths->GetDirParts(files->GetDirId(name), subject, group);
+            topics.AddKey(name);
+            subjects.AddKey(subject);
+            groups.AddKey(group);
+            const int id = int(item->m_nValue);
+            std::string line = Format("%5d %3d %c %4d %-12s %-8s %-8s %s", id, int(item->m_strKey.size()), '8', id,
+                                      name.c_str(), subject.c_str(), group.c_str(), item->m_strKey.c_str());
+            if (!PassesFilter(filter, msg->m_List2, name, subject, group)) continue;
+            if (const CTzSLE* known = paths->FindSubject(subject);
+                known && known->m_nShareLevel != 0 && known->m_nShareLevel < minLevel)
+                continue;
+            msg->m_List1.push_back(std::move(line));
+        }
+    }
+    if (timing) m_pApp->LogTiming("E", "TzP_GetPointerList", 20);
+    if (counters) {
+        counters->AddCount("Topics", uint32_t(topics.GetCount()));
+        counters->AddCount("Subjects", uint32_t(subjects.GetCount()));
+        counters->AddCount("Groups", uint32_t(groups.GetCount()));
+    }
+    return true;
+}
