@@ -169,32 +169,6 @@ bool CTzSDoc::RemoveNodeText(const std::string& name) {
     return true;
 }
 
-bool CTzSDoc::ReplaceNodeLines() {
-    CTzNode& node = *m_node;
-    m_messages = "DAX108 Node not found";
-    if (!node.GetLinePos(TzNodeLine::Start) || !node.GetLinePos(TzNodeLine::End)) return false;
-    if (node.m_text.empty()) {
-        m_messages = "DAX108 Node is empty";
-        return false;
-    }
-    m_messages.clear();
-    const int lines = node.m_text.GetLineCount();
-    if (!IsCurrentNodeLocked()) {
-        AddMessage("DAX108 File NOT Locked");
-        return false;
-    }
-    TzLog("DIP508 Replace Node " + node.GetNodeName() + " with " + std::to_string(lines) + " lines.", 7);
-    if (!RemoveNodeText(node.GetNodeName())) return false;
-    const TzLinePos place = node.GetLinePos(TzNodeLine::LastText);
-    if (!place) return false;
-    std::string line;
-    for (int pos = 0; pos < node.GetTextLength();) {
-        node.m_text.ReadLine(pos, line);
-        m_lines.InsertBefore(place, line);
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------- statements
 
 void CTzSDoc::PutLine(CTzNode& node, TzNodeLine which, const std::string& text, TzLinePos anchor) {

@@ -1,6 +1,6 @@
 // The topic document's scanners: the first node, the node-by-node statement
-// scan, the file scan for one named node, nesting counts and the positions at
-// which a node ends or an inner node is inserted.
+// scan, nesting counts and the positions at which a node ends or an inner
+// node is inserted.
 #include "SDocSupport.h"
 #include "tz/TopicFormat.h"
 #include "tz/TzApp.h"
@@ -251,62 +251,6 @@ bool CTzSDoc::FindStatement(const std::string& text, std::string& name, TzLinePo
         if (position == 0) return false;
     }
     return false;
-}
-
-// ---------------------------------------------------------------- one named node
-
-void CTzSDoc::FindFNode(const std::string& name) {
-    if (IsTraceOn()) TzLog("DIS135 S TzSDoc::FindFNode.", 27);
-    m_node = GetNodePointer(name, tz::TZPTR_ALL_MASK);
-    CTzNode& node = *m_node;
-    node.SetFileName(m_fileName);
-    node.m_secLevel = m_firstNode->GetSecLevel();
-    node.m_cursor = -1;
-    node.SetLinePos(TzNodeLine::Cursor, 0);
-    node.m_ended = false;
-    m_messages.clear();
-    std::string sought = name;
-    ResetScan();
-    m_lineIndex = 0;
-    for (TzLinePos pos = m_lines.First(); pos; pos = m_scanPos) {
-        TakeScanLine(pos);
-        const std::string& line = m_lineBuffer;
-        bool stop = false;
-        if (tz::IsStartLine(line)) {
-            ++m_startCount;
-            if (m_firstStartLevel == 0) m_firstStartLevel = m_startCount;
-            if (node.IsStarted()) {
-                node.m_stmtAfterText = true;
-            } else {
-                node.SetLineNumber(m_lineIndex);
-                node.ParseStart(line, pos, sought);
-            }
-        } else if (tz::IsEndLine(line)) {
-            ++m_endCount;
-            if (!node.IsStarted() && m_endCount == m_startCount) m_firstStartLevel = 0;
-            if (node.IsStarted()) {
-                stop = node.ParseEnd(line, pos);
-                if (!stop && node.HasTextSeen()) node.m_stmtAfterText = true;
-            }
-        } else if (node.IsStarted()) {
-            node.SetLineNumber(m_lineIndex);
-            node.ParseLine(line, pos, tz::TZPTR_ALL_MASK);
-        }
-        ++m_lineIndex;
-        if (stop) break;
-    }
-    if (!node.IsStarted()) node.SetLinePos(TzNodeLine::End, m_linePos);
-    node.SetLocked(IsCurrentNodeLocked());
-    if (IsTraceOn()) TzLog("DIS135 E TzSDoc::FindFNode.", 27);
-}
-
-TzLinePos CTzSDoc::LocateNode(const std::string& name) {
-    m_searchName = name;
-    FindFNode(name);
-    CTzNode& node = *m_node;
-    if (node.IsComplete()) node.m_pointerKind = tz::TZPTR_HAS_TEXT;
-    if (node.IsStarted() && (node.IsComplete() || node.HasPointer())) return node.GetLinePos(TzNodeLine::Start);
-    return 0;
 }
 
 // ---------------------------------------------------------------- ends and embedding

@@ -290,16 +290,17 @@ TEST_F(TopicDocument, CreateTopicRefusesUnknownFoldersAndKnownFiles) {
     EXPECT_EQ(Read(RosesFile()), Data("Roses.htx"));
 }
 
-TEST_F(TopicDocument, CreateTopicReportsFailureWhenTheFirstNodeCannotBeWritten) {
-    // This build cannot insert nodes yet: the file is made and entered in
-    // the file table, and the creation says it failed.
+TEST_F(TopicDocument, CreateTopicWritesTheFirstNodeAndEntersTheFile) {
     CTzSDoc doc;
     CTzPath path;
     path.SetTzBPath("C:\\KB1\\Garden\\HTX\\Roses\\Hips.htx");
-    EXPECT_FALSE(doc.CreateTopic(path));
-    EXPECT_TRUE(std::filesystem::exists(Kb("Garden/HTX/Roses/Hips.htx")));
+    EXPECT_TRUE(doc.CreateTopic(path));
+    const std::string written = Read(Kb("Garden/HTX/Roses/Hips.htx"));
+    EXPECT_EQ(written.rfind(";start(Hips)\r\n;copyright:", 0), 0u) << written;
+    EXPECT_NE(written.find("\r\n;author:ann\r\n"), std::string::npos);
     CTzF::Position pos{};
     EXPECT_NE(m_app->m_files->FindByName("Hips.htx", pos), nullptr);
+    EXPECT_EQ(doc.GetFirstNodePointer()->GetNodeName(), "Hips");
     EXPECT_FALSE(doc.IsFileLocked());
 }
 

@@ -242,6 +242,12 @@ public:
     CTzNode* GetCurrentNode() const { return m_node; }
     // Fills the current node from the file by name ("*": any; empty: the first).
     void FindFNode(const std::string& name);
+    // The line at `position` (0: the first line) into `text`, and `position`
+    // moved to the next line (0 after the last). False without lines.
+    bool GetNextLine(std::string& text, TzLinePos& position);
+    // As GetNextLine, but 0 starts at the current node's start line and the
+    // position becomes 0 after the node's end line.
+    bool GetNextNodeLine(std::string& text, TzLinePos& position);
 
     // ---- scanning ----------------------------------------------------------
     void ScanFirstNode();
@@ -255,8 +261,19 @@ public:
     bool CollectIndexEntry();
     const std::vector<std::unique_ptr<CTzIndxf>>& GetIndexEntries() const { return m_indexEntries; }
 
+    // ---- editing -----------------------------------------------------------
+    // A new node from the node template inside the current node, before the
+    // inner start line or end line that follows its text line `textLine`.
+    bool InsertEmbeddedNode(const std::string& name, int textLine);
+    // Replaces every line by the lines of `text` (a last line without a line
+    // end is kept) and finds the current node again; needs the lock for
+    // update and the exact file name.
+    bool ReplaceFile(const std::string& file, const std::string& text);
+
     // ---- writing back ------------------------------------------------------
-    // The current node's text in place of its old text lines.
+    // The current node's text in place of its old text lines: the lines that
+    // differ from the text as the file holds it (inner nodes' text lines
+    // included) are replaced where they stand.
     bool ReplaceNodeLines();
     bool RemoveNodeText(const std::string& name);
     // Appends the current node as a pointer node (start, pointer, end, separator).
@@ -299,6 +316,8 @@ public:
     bool ReleaseReadForUpdate();
     bool SendReplaceFile();
     bool SendReleaseFile();
+    // Asks the other system for a file and node.
+    bool RequestNetFile(const std::string& file, const std::string& node);
     void SetWaitForServer();
     void RelWaitForServer(bool ok);
 
@@ -317,6 +336,25 @@ private:
 
     // Makes a line the line in hand of a scan.
     void TakeScanLine(TzLinePos pos);
+
+    // Finding.
+    // A pointer to another workstation: opens a remote view of it.
+    void OpenRemotePointer(CTzNode& node);
+    // Counts the scanner's statements of one kind, keeping the current node.
+    int CountStatements(unsigned mask, int kind);
+
+    // Editing.
+    // Writes the node template after `after` (0: at the front) or, when
+    // `before` is given, its start line before `before`, and makes the
+    // current node the new node.
+    bool InsertTemplate(const std::string& name, TzLinePos after, TzLinePos before);
+    // Does the current node carry this name and is it a whole node of the file.
+    bool IsCurrentCompleteNode(const std::string& name) const;
+    // Takes the file lock for an edit of the named current node; the node
+    // must still be there after the lock's re-read.
+    bool LockForEdit(const std::string& name);
+    // Inserts the lines of a text after `after`, parsing each into the node.
+    void PasteLines(const std::string& text, TzLinePos after);
 
     // Writing back.
     bool WriteNode(CTzNode& node);
