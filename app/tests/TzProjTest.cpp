@@ -95,6 +95,7 @@ std::unique_ptr<TzProgressWindow> MakeRecordingWindow() { return std::make_uniqu
 
 TEST(PrgDlg, InstalledWindowFactoryMakesTheWindows) {
     CTzTestApp app;
+    RecordingWindow::lines.clear();
     CTzPrgDlg::WindowFactory previous = CTzPrgDlg::SetWindowFactory(&MakeRecordingWindow);
     {
         CTzPrgDlg dlg;

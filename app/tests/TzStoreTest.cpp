@@ -48,6 +48,7 @@ class Store : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* s : {"Options", "TzBase", "Cfg", "New", "A"}) TzProfile().DeleteSection(s);
+        fs::remove_all(tz::NativePath("C:\\Prog"));
         NewApp();
     }
     void NewApp() {
