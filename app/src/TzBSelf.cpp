@@ -3,6 +3,8 @@
 #include "tz/TzApp.h"
 #include "tz/TzComponent.h"
 #include "tz/TzD.h"
+#include "tz/TzF.h"
+#include "tz/TzL.h"
 #include "tz/TzUser.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/File.h"
@@ -14,22 +16,18 @@ namespace {
 
 constexpr const char* kFileName = "TzBSelf.bin";
 constexpr uint32_t kSupLockTrace = 0x800;
-constexpr uint32_t kNdocSystemMember = 0x20000;
 constexpr const char* kStopWords[] = {"at", "by", "in", "is", "of", "on", "to",
                                       "and", "for", "the", "can", "this", "with"};
 
-bool IsSystemMember(CTzUser* user) { return user && user->TestNDocOpt(kNdocSystemMember); }
-
 // Each system table saves itself when it exists; true when it does not
-// exist or was saved.
-bool SaveLinkTable(CTzApp& app) {
-    // TODO (link table): return table->SaveIfModified().
-    return app.GetLinkTable() == nullptr;
-}
-
-bool SaveFileTable(CTzApp& app) {
-    // TODO (file table): return table->SaveIfModified().
-    return app.GetFileTable() == nullptr;
+// exist or was saved. The file and link tables answer true also when their
+// store failed, so a table still marked modified counts as not saved (a
+// declined save question clears the mark).
+template <class Table>
+bool SaveTable(Table* table) {
+    if (!table) return true;
+    table->SaveIfModified();
+    return !table->IsModified();
 }
 
 bool SavePathTable(CTzApp& app) {
@@ -164,8 +162,8 @@ bool CTzBSelf::SaveTzBTables() {
     bool saved = true;
     if (m_pApp) {
         // Every table is offered its save, also after one has failed.
-        saved = SaveLinkTable(*m_pApp) && saved;
-        saved = SaveFileTable(*m_pApp) && saved;
+        saved = SaveTable(m_pApp->GetLinkTable()) && saved;
+        saved = SaveTable(m_pApp->GetFileTable()) && saved;
         saved = SavePathTable(*m_pApp) && saved;
         saved = SaveComponent(*m_pApp, "TzPList") && saved;
         saved = SaveComponent(*m_pApp, "TzWords") && saved;
@@ -179,7 +177,7 @@ bool CTzBSelf::SaveTzBTables() {
 std::optional<std::string> CTzBSelf::GetTablesDir() {
     CTzUser* user = m_pApp ? m_pApp->GetUser() : nullptr;
     if (!user) return std::nullopt;
-    return IsSystemMember(user) ? m_pApp->GetUserBaseDir() : m_pApp->GetTzBaseDir();
+    return user->IsSystemMember() ? m_pApp->GetUserBaseDir() : m_pApp->GetTzBaseDir();
 }
 
 void CTzBSelf::GetOwnerName(std::string& name) {

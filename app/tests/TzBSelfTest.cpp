@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "KbFixture.h"
+#include "ScriptedAnswerer.h"
+#include "tz/TzBOwner.h"
 #include "tz/TzComponent.h"
+#include "tz/TzF.h"
+#include "tz/TzL.h"
+#include "tz/TzNode.h"
 #include "tz/TzUser.h"
 
 namespace {
@@ -105,6 +110,59 @@ TEST_F(KbState, SaveTzBTablesClearsTablesChangedWhenEveryTableWasSaved) {
     app.m_pathTable = nullptr;
 }
 
+// The state record with real file and link tables.
+class TablesKbApp : public KbTestApp {
+public:
+    CTzF* GetFileTable() override { return m_files; }
+    CTzL* GetLinkTable() override { return m_links; }
+    CTzF* m_files = nullptr;
+    CTzL* m_links = nullptr;
+};
+
+TEST_F(KbState, SaveTzBTablesStoresTheFileAndLinkTables) {
+    TablesKbApp app;
+    CTzBSelf* state = app.State();
+    CTzF files;
+    CTzL links;
+    app.m_files = &files;
+    app.m_links = &links;
+    CTzFLE file;
+    file.m_strName = "Roses.htx";
+    file.m_nDID = 1;
+    ASSERT_TRUE(files.AddFile(file));
+    CTzLLE link;
+    link.m_strName = "Pruning";
+    link.m_nFID = file.m_nFID;
+    ASSERT_TRUE(links.AddLink(link));
+    ASSERT_TRUE(state->TestFlags(TZB_TABLES_CHANGED));
+
+    // A file table that cannot be stored keeps the mark; the link table is
+    // stored all the same.
+    std::filesystem::create_directories(Kb("TzF.FL1"));
+    EXPECT_FALSE(state->SaveTzBTables());
+    EXPECT_TRUE(state->TestFlags(TZB_TABLES_CHANGED));
+    EXPECT_TRUE(files.IsModified());
+    EXPECT_FALSE(links.IsModified());
+    EXPECT_TRUE(std::filesystem::is_regular_file(Kb("TzL.LL1")));
+
+    std::filesystem::remove(Kb("TzF.FL1"));
+    EXPECT_TRUE(state->SaveTzBTables());
+    EXPECT_FALSE(state->TestFlags(TZB_TABLES_CHANGED));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Kb("TzF.FL1")));
+
+    // Without automatic saves a declined question also counts as done.
+    app.WriteProfileString("StartUp", "AutoSave", "FALSE");
+    ASSERT_TRUE(files.RenameFile("Roses.htx", "Herbs.htx"));
+    TzScriptedAnswerer answers;
+    answers.Answer(IDNO);
+    EXPECT_TRUE(state->SaveTzBTables());
+    ASSERT_EQ(answers.Boxes().size(), 1u);
+    EXPECT_EQ(answers.Boxes()[0].text, "HLS114 Save changes to File Table?");
+    EXPECT_FALSE(state->TestFlags(TZB_TABLES_CHANGED));
+    app.m_files = nullptr;
+    app.m_links = nullptr;
+}
+
 TEST_F(KbState, ConcurrentFlagChangesLoseNoBitAndTheFileMatches) {
     KbTestApp app;
     CTzBSelf* state = app.State();
@@ -143,6 +201,19 @@ TEST_F(KbState, TablesDirOwnerAndStopWords) {
     ASSERT_EQ(words->GetCount(), 13u);
     EXPECT_EQ(words->Lookup("at")->m_nValue, 1u);
     EXPECT_EQ(words->Lookup("WITH")->m_nValue, 13u);
+}
+
+TEST_F(KbState, OwnerAuthorOfANodeNamesTheKnowledgeBaseOwner) {
+    KbTestApp app;
+    CTzNode node;
+    node.LoadNode(";start(Beds)\r\n;author:&owner\r\n");
+    std::string author;
+    node.GetAuthor(author);
+    EXPECT_EQ(author, "&owner");  // no owner name set
+    app.WriteProfileString("TzBase", "TzBOwnerName", "Ann Gardener");
+    node.GetAuthor(author);
+    EXPECT_EQ(author, "Ann Gardener");
+    EXPECT_EQ(TzGetTzBOwnerName(nullptr), "");
 }
 
 TEST(KbStateComponent, CreatedByItsClassName) {
