@@ -43,6 +43,7 @@ protected:
                     ";start(Self)", ";file() Alpha.htx", ";end(Self)", kSep,
                     ";start(Broken)", ";file() Gamma.htx Any", ";end(Broken)", kSep,
                     ";start(Web)", ";htm() https://example.org Page", ";end(Web)", kSep,
+                    ";start(Remote)", ";file() rso:Far Other.htx Node", ";end(Remote)", kSep,
                     ";start(Unfinished)", "Text without its end."}));
         Write(Kb("Garden/HTX/Roses/Beta.htx"),
               Crlf({";start(Beta)", "Beta first.", ";end(Beta)", kSep, ";start(Berry)", "Berry text.", ";end(Berry)",
@@ -77,9 +78,11 @@ TEST_F(FindingNodes, FollowsPointersAndEndsEveryChain) {
         {"Loop", false, "Alpha.htx", "", "DIX170 Knowledge Pointer loop at 'Loop' in 'Alpha.htx'."},
         {"Mirror", false, "Alpha.htx", "", "DIX170 Knowledge Pointer loop at 'Mirror' in 'Alpha.htx'."},
         {"Self", false, "Alpha.htx", "", "DIX170 Knowledge Pointer 'Self' Invalid in 'Alpha.htx'."},
+        {"Remote", false, "Alpha.htx", "", "DIX170 'Far' not found in System Name Table."},
         // The unreadable topic leaves the document empty, as a failed open does.
         {"Broken", false, "", "", "DIX170 Knowledge Node 'Broken' not found in ''."},
     };
+    TzScriptedAnswerer boxes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
         CTzSDoc doc;
@@ -100,6 +103,7 @@ TEST_F(FindingNodes, FollowsPointersAndEndsEveryChain) {
         }
     }
     EXPECT_TRUE(m_app->Logged("DIX115 File read failed for Gamma.htx."));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"DIX170 'Far' not found in System Name Table."});
 }
 
 TEST_F(FindingNodes, LocatingAndPointerStatementsDoNotFollowPointers) {
