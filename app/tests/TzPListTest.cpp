@@ -3,10 +3,12 @@
 // file, the report and its filters.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -294,6 +296,24 @@ TEST_F(PointerList, FailedSaveKeepsTheListModified) {
     EXPECT_FALSE(list.SaveModified());
     EXPECT_TRUE(list.IsModified());
     app->m_baseDir = "C:\\KB1\\";
+}
+
+TEST_F(PointerList, LockTimeOutAsksAndWaitsOn) {
+    CTzPList list;
+    ASSERT_EQ(list.TzLock(), 0);
+    boxes.Answer(IDNO);  // do not ignore: wait again
+    std::thread other([&list] {
+        EXPECT_EQ(list.TzLock(), 0);
+        list.TzUnLock();
+    });
+    // Released once the question has been asked.
+    for (int i = 0; i < 3000 && boxes.Boxes().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    list.TzUnLock();
+    other.join();
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes()[0].text, "KPS162 CTzP::TzLock Ignore Timeout.");
+    EXPECT_EQ(boxes.Boxes()[0].style & MB_TYPEMASK, MB_YESNO);
+    EXPECT_EQ(list.GetLockCount(), 2u);
 }
 
 TEST_F(PointerList, ReportLineNamesFileSubjectGroupAndKey) {

@@ -91,12 +91,6 @@ bool PassesFilter(uint32_t kind, const std::vector<std::string>& values, const s
 
 }  // namespace
 
-// The list's own lock for a scope.
-class CTzPList::Held : public Locked<CTzPList> {
-public:
-    explicit Held(CTzPList& list) : Locked<CTzPList>(&list) {}
-};
-
 // A topic file of the build: its id and full path.
 struct CTzPList::Topic {
     uint16_t id;
@@ -218,7 +212,7 @@ int CTzPList::TzLock() {
 }
 
 bool CTzPList::AddItemLocked(const std::string& key, uint32_t value, uint8_t flag) {
-    Held lock(*this);
+    Locked<CTzPList> own(this);
     return AddKeyValue(key, value, flag);
 }
 
@@ -288,7 +282,7 @@ bool CTzPList::BuildList(bool interactive) {
     {
         Locked<CTzBSelf> state(m_pTzBMgr);
         const std::vector<Topic> topics = ListTopics();
-        Held own(*this);
+        Locked<CTzPList> own(this);
         if (interactive) {
             progress = dynamic_cast<CTzPrgDlg*>(m_pApp->GetComponent("TzPrgDlg"));
             if (progress) progress->SetProgressText("Build Pointer List");
@@ -337,7 +331,7 @@ bool CTzPList::GetPointerList(CTzNetMsg* msg, CTzStatPak* counters) {
     {
         Locked<CTzD> pathLock(paths);
         Locked<CTzF> fileLock(files);
-        Held own(*this);
+        Locked<CTzPList> own(this);
         Position pos;
         for (size_t n = GetCount(); n > 0 && msg->m_List1.size() < TZP_REPORT_MAX_LINES; --n) {
             const CTzItem* item = GetNext(pos);

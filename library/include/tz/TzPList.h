@@ -83,7 +83,7 @@ public:
     // Setting the flag also marks the knowledge base's tables changed.
     void SetModified(bool modified) override;
 
-    // Status lines, each ending with "\n"; true.
+    // Appends the status lines, each ending with "\n"; true.
     bool GetListStatus(std::string& text) const;
 
     const std::string& GetBuiltText() const { return m_strBuilt; }
@@ -92,7 +92,6 @@ public:
     std::string FilePath() const;
 
 private:
-    class Held;
     struct Topic;
     void Log(const std::string& text, int level) const;
     bool LoadFile();
