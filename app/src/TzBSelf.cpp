@@ -5,6 +5,8 @@
 #include "tz/TzD.h"
 #include "tz/TzF.h"
 #include "tz/TzL.h"
+#include "tz/TzPList.h"
+#include "tz/TzWords.h"
 #include "tz/TzUser.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/File.h"
@@ -35,11 +37,12 @@ bool SavePathTable(CTzApp& app) {
     return !table || table->SaveModified();
 }
 
+// A component that saves itself: true when there is none (or it is not of
+// the expected class) or its save succeeded.
+template <class List>
 bool SaveComponent(CTzApp& app, const char* name) {
-    // TODO (pointer list, word lists): "TzPList" saves with
-    // CTzPList::SaveModified, "TzWords" and "TzAuxWords" with
-    // CTzWords::SaveModified.
-    return app.GetComponent(name) == nullptr;
+    auto* list = dynamic_cast<List*>(app.GetComponent(name));
+    return !list || list->SaveModified();
 }
 
 }  // namespace
@@ -165,9 +168,9 @@ bool CTzBSelf::SaveTzBTables() {
         saved = SaveTable(m_pApp->GetLinkTable()) && saved;
         saved = SaveTable(m_pApp->GetFileTable()) && saved;
         saved = SavePathTable(*m_pApp) && saved;
-        saved = SaveComponent(*m_pApp, "TzPList") && saved;
-        saved = SaveComponent(*m_pApp, "TzWords") && saved;
-        saved = SaveComponent(*m_pApp, "TzAuxWords") && saved;
+        saved = SaveComponent<CTzPList>(*m_pApp, "TzPList") && saved;
+        saved = SaveComponent<CTzWords>(*m_pApp, "TzWords") && saved;
+        saved = SaveComponent<CTzWords>(*m_pApp, "TzAuxWords") && saved;
     }
     if (saved) SetFlags(TZB_TABLES_CHANGED, 0);
     Log("MIS124 End CTzBSelf SaveTzBTables.", 3);

@@ -11,6 +11,8 @@
 #include "tz/TzComponent.h"
 #include "tz/TzF.h"
 #include "tz/TzL.h"
+#include "tz/TzPList.h"
+#include "tz/TzWords.h"
 #include "tz/TzNode.h"
 #include "tz/TzUser.h"
 
@@ -110,13 +112,23 @@ TEST_F(KbState, SaveTzBTablesClearsTablesChangedWhenEveryTableWasSaved) {
     app.m_pathTable = nullptr;
 }
 
-// The state record with real file and link tables.
+// The state record with real file and link tables, pointer list and word
+// lists.
 class TablesKbApp : public KbTestApp {
 public:
     CTzF* GetFileTable() override { return m_files; }
     CTzL* GetLinkTable() override { return m_links; }
+    CObject* GetComponent(const std::string& name) override {
+        if (name == "TzPList") return m_pointers;
+        if (name == "TzWords") return m_words;
+        if (name == "TzAuxWords") return m_auxWords;
+        return KbTestApp::GetComponent(name);
+    }
     CTzF* m_files = nullptr;
     CTzL* m_links = nullptr;
+    CTzPList* m_pointers = nullptr;
+    CTzWords* m_words = nullptr;
+    CTzWords* m_auxWords = nullptr;
 };
 
 TEST_F(KbState, SaveTzBTablesStoresTheFileAndLinkTables) {
@@ -161,6 +173,37 @@ TEST_F(KbState, SaveTzBTablesStoresTheFileAndLinkTables) {
     EXPECT_FALSE(state->TestFlags(TZB_TABLES_CHANGED));
     app.m_files = nullptr;
     app.m_links = nullptr;
+}
+
+TEST_F(KbState, SaveTzBTablesStoresThePointerAndWordLists) {
+    TablesKbApp app;
+    app.m_appFolder = "C:\\KB1\\";
+    std::filesystem::create_directories(Kb("Prp"));
+    CTzBSelf* state = app.State();
+    CTzPList pointers;
+    CTzWords words("Words.WL1"), auxWords("Aux.WL1");
+    app.m_pointers = &pointers;
+    app.m_words = &words;
+    app.m_auxWords = &auxWords;
+    ASSERT_TRUE(pointers.AddItemLocked("Pruning", 1, 0));
+    ASSERT_TRUE(words.AddWords("roses climb"));
+    ASSERT_TRUE(auxWords.AddWords("espalier"));
+
+    // An auxiliary list that cannot be written keeps the mark.
+    std::filesystem::create_directories(Kb("Prp/Aux.WL1"));
+    EXPECT_FALSE(state->SaveTzBTables());
+    EXPECT_TRUE(state->TestFlags(TZB_TABLES_CHANGED));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Kb("TzB.PL1")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Kb("Prp/Words.WL1")));
+    EXPECT_FALSE(pointers.IsModified());
+    EXPECT_FALSE(words.IsModified());
+
+    std::filesystem::remove(Kb("Prp/Aux.WL1"));
+    EXPECT_TRUE(state->SaveTzBTables());
+    EXPECT_FALSE(state->TestFlags(TZB_TABLES_CHANGED));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Kb("Prp/Aux.WL1")));
+    app.m_pointers = nullptr;
+    app.m_words = app.m_auxWords = nullptr;
 }
 
 TEST_F(KbState, ConcurrentFlagChangesLoseNoBitAndTheFileMatches) {
