@@ -125,7 +125,8 @@ protected:
         Request(msg, filter, search, minLevel, std::move(values));
         EXPECT_TRUE(list.GetPointerList(&msg, nullptr));
         std::vector<std::string> keys;
-        for (const std::string& line : msg.m_List1) keys.push_back(line.substr(line.size() - std::stoul(line.substr(6, 3))));
+        for (const std::string& line : msg.m_List1)
+            keys.push_back(line.substr(line.size() - std::stoul(line.substr(6, 3))));
         return keys;
     }
 
