@@ -193,11 +193,9 @@ int CTzEvent::CheckEvent(unsigned timerId, unsigned) {
     if (m_records.empty()) return 0;
     const std::string date = tz::FormatNow("%y:%m:%d");
     const std::string time = tz::FormatNow("%H:%M:%S");
-    // A copy: an event may reload the table while the tick walks it.
-    const std::vector<TzEventRecord> records = m_records;
     // Dated schedules are recognised but have no action: TzEventDue passes
     // them over.
-    for (const TzEventRecord& record : records)
+    for (const TzEventRecord& record : m_records)
         if (TzEventDue(record, elapsed, time)) RunEvent(record, date, time);
     return 1;
 }
@@ -254,7 +252,8 @@ void CTzEvent::CopyKnowledgeBase(const std::string& target, bool archive) {
     }
     std::string source;
     m_pApp->GetParmValue("TzBBase", source);
-    const std::string folder = TzKbCopyTarget(target, source, archive ? kTzArchivePattern : kTzBackupPattern, tz::Now());
+    const char* pattern = archive ? kTzArchivePattern : kTzBackupPattern;
+    const std::string folder = TzKbCopyTarget(target, source, pattern, tz::Now());
     Log(code + " Run Copy " + source + "*.* " + folder, 3);
     std::string error;
     if (!TzCopyTree(source, folder, error)) {

@@ -332,8 +332,10 @@ TEST_F(Events, ProgramsGetTheirArgumentsAsWrittenWithoutAShell) {
     const fs::path bin = m_root / "C" / "bin";
     fs::create_directories(bin);
     const fs::path script = bin / "argv.sh";
-    std::ofstream(script) << "#!/bin/sh\nout=\"$(dirname \"$0\")/$(basename \"$0\").out\"\n"
-                             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "out=\"$(dirname \"$0\")/$(basename \"$0\").out\"\n"
+                             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
+                             "mv \"$out.tmp\" \"$out\"\n";
     fs::permissions(script, fs::perms::owner_all);
     fs::copy_file(script, bin / "gen.sh");
 

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tz/platform/Object.h"
@@ -101,7 +102,8 @@ public:
     // The 14 most visited entries and the reset time in a box "Focus List".
     virtual void ShowFocusList();
     // The key text of the entry at index (the first entry without one); null
-    // for an index past the end or an empty list.
+    // for an index past the end or an empty list. Valid until the list
+    // changes.
     virtual const std::string* GetEntryText(std::optional<std::size_t> index = std::nullopt) const;
     virtual int GetCount() const;
     // Counts a hit of the focus text in the topic file. Always true.
@@ -123,7 +125,9 @@ public:
     uint32_t GetFormatFlags() const { return m_flags; }
     const std::string& GetResetTime() const { return m_resetTime; }
     const std::string& GetMessage() const { return m_message; }
-    const CTzFE* GetEntry(std::size_t index) const { return index < m_entries.size() ? m_entries[index].get() : nullptr; }
+    const CTzFE* GetEntry(std::size_t index) const {
+        return index < m_entries.size() ? m_entries[index].get() : nullptr;
+    }
     // The path of "Focus.bin" for a user.
     std::string FocusFilePath(CTzUser& user) const;
 
