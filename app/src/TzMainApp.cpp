@@ -10,6 +10,9 @@
 #include "tz/TzAdminDll.h"
 #include "tz/TzBSelf.h"
 #include "tz/TzCList.h"
+#include "tz/TzD.h"
+#include "tz/TzF.h"
+#include "tz/TzL.h"
 #include "tz/TzLog.h"
 #include "tz/TzMFrame.h"
 #include "tz/TzMessages.h"
@@ -17,6 +20,7 @@
 #include "tz/TzNetMsg.h"
 #include "tz/TzParm.h"
 #include "tz/TzStore.h"
+#include "tz/TzTaskMgr.h"
 #include "tz/TzUser.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
@@ -47,6 +51,9 @@ CTzMainApp::~CTzMainApp() {
     // destructor logs or asks of the application finds it missing.
     m_net.Delete();
     m_prgDlg.Delete();
+    m_linkTable.reset();
+    m_fileTable.reset();
+    m_pathTable.reset();
     m_proj.Delete();
     m_user.Delete();
     m_parm.Delete();
@@ -57,8 +64,17 @@ CTzMainApp::~CTzMainApp() {
 }
 
 void CTzMainApp::LoadFolders(const std::string& programFile) {
+    SetProgramFolders(programFile);
+    LoadDataFolders();
+}
+
+void CTzMainApp::SetProgramFolders(const std::string& programFile) {
+    m_programFile = programFile;
     m_programDir = TzProgramFolderOf(programFile);
     m_appFolder = TzParentFolderOf(m_programDir);
+}
+
+void CTzMainApp::LoadDataFolders() {
     m_tzBaseID = GetProfileString("TzBase", "TzBaseID", "KB1");
     m_tzBaseDir = m_appFolder;
     if (!m_tzBaseID.empty()) m_tzBaseDir += m_tzBaseID + "\\";
@@ -122,7 +138,7 @@ int CTzMainApp::FlushTrace(int) {
 }
 
 CTzLog* CTzMainApp::GetLog() {
-    if (!m_log) m_log.reset(new (std::nothrow) CTzLog);
+    if (!m_log && !m_ended) m_log.reset(new (std::nothrow) CTzLog);
     return m_log.get();
 }
 
@@ -198,17 +214,21 @@ CTzTaskMgr* CTzMainApp::GetTaskMgr() {
     return m_taskMgr;
 }
 
-int CTzMainApp::RemoveThread(CTzTask*) {
-    // TODO (task manager): GetTaskMgr()->RemoveThread(task).
-    return 0;
+int CTzMainApp::RemoveThread(CTzTask* task) {
+    CTzTaskMgr* taskMgr = GetTaskMgr();
+    return taskMgr ? taskMgr->RemoveThread(task) : 0;
 }
 
-void CTzMainApp::AddThread(CTzTask*, bool) {
-    // TODO (task manager): GetTaskMgr()->AddThread(task, ordinary).
+void CTzMainApp::AddThread(CTzTask* task, bool ordinary) {
+    if (CTzTaskMgr* taskMgr = GetTaskMgr()) taskMgr->AddThread(task, ordinary);
 }
 
 void CTzMainApp::WaitOnTasks() {
-    // TODO (task manager): GetTaskMgr()->WaitOnTasks().
+    if (CTzTaskMgr* taskMgr = GetTaskMgr()) taskMgr->WaitOnTasks();
+}
+
+void CTzMainApp::StopThreads() {
+    if (CTzTaskMgr* taskMgr = GetTaskMgr()) taskMgr->StopThreads();
 }
 
 int CTzMainApp::CallDll(const std::string& plugin, const std::string& exportName, void* arg) {
@@ -234,7 +254,7 @@ CTzPrgDlg* CTzMainApp::GetPrgDlg() {
 }
 
 CTzParm* CTzMainApp::GetParm() {
-    m_parm.Create("CTzParm");
+    if (!m_ended) m_parm.Create("CTzParm");
     return m_parm.Get();
 }
 
@@ -271,9 +291,16 @@ bool CTzMainApp::TestSystemState(uint32_t bits) {
 // ---------------------------------------------------------------------------
 // Knowledge-base state, tables and backup
 
-void CTzMainApp::GetTzBStatus(std::string&) {
-    // TODO (system tables): the status line needs the path, file and link
-    // tables; until they exist the text is left as it is.
+void CTzMainApp::GetTzBStatus(std::string& text) {
+    if (!(m_options & TZOPT_KBASE)) return;
+    const int groups = m_pathTable ? m_pathTable->GetGroupCount() : 0;
+    const int subjects = m_pathTable ? m_pathTable->GetSubjectCount() : 0;
+    const int files = m_fileTable ? m_fileTable->GetCount() : 0;
+    const int links = m_linkTable ? m_linkTable->GetCount() : 0;
+    text = "TzS996 TzB Status: Grp=" + std::to_string(groups) + ",Sub=" + std::to_string(subjects) +
+           ",File=" + std::to_string(files) + ",Node=" + std::to_string(links) +
+           ",TzL=" + std::to_string(m_nodeListMax);
+    LogMsg(text, 3);
 }
 
 void CTzMainApp::SetTzBaseValid(int valid) {
@@ -384,13 +411,25 @@ void CTzMainApp::ShowTestNotice(int location) {
 // ---------------------------------------------------------------------------
 // Thread messages
 
-void CTzMainApp::OnAppCommand(unsigned command, intptr_t) {
-    GetTaskMgr();
-    if (command == 1) {
-        // TODO (task manager): m_taskMgr->OnAppCommand(arg).
-    } else if (command == 2) {
+void CTzMainApp::OnAppCommand(unsigned command, intptr_t arg) {
+    CTzTaskMgr* taskMgr = GetTaskMgr();
+    if (command == APP_CMD_STOP_RAO_CLIENT) {
+        if (taskMgr) taskMgr->OnAppCommand(arg);
+    } else if (command == APP_CMD_TABLES_BUILT) {
         SetTzBaseValid(1);
     }
+}
+
+bool CTzMainApp::OnThreadMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
+    if (message == WM_TZ_APP_COMMAND) {
+        OnAppCommand(static_cast<unsigned>(wParam), lParam);
+        return true;
+    }
+    if (message == WM_TZ_NET_MESSAGE) {
+        RunProcess(static_cast<unsigned>(wParam), reinterpret_cast<CTzNetMsg*>(lParam));
+        return true;
+    }
+    return false;
 }
 
 bool TzIsAppProcess(const std::string& name) {
@@ -427,18 +466,6 @@ void CTzMainApp::RunProcess(unsigned command, CTzNetMsg* msg) {
     if (client && client->PostThreadMessage(WM_TZ_NET_MESSAGE, NET_RUN_PROCESS, reinterpret_cast<TzLParam>(msg)))
         owned.release();  // the client's thread owns it now
 }
-
-// ---------------------------------------------------------------------------
-// Start and end of the run (the start-up and shut-down programmes are added
-// with the classes they drive)
-
-bool CTzMainApp::StartPgm() {
-    // Last step of a successful start: what depends on a completed start
-    // (backup, run count, status line) may run from now on.
-    m_started = 1;
-    return true;
-}
-bool CTzMainApp::EndPgm() { return true; }
 
 // ---------------------------------------------------------------------------
 // Dates and times

@@ -188,6 +188,10 @@ public:
     // A started application on the folders, with its log.
     void Start(CTzMainApp& app) {
         app.LoadFolders("C:\\Prog\\KS\\WinVLO.exe");
+        // The one-time conversions have run: their plug-in is not here, and
+        // its missing-library error would count among the logged errors.
+        app.WriteProfileInt("Configuration", "SpinCtrl", 1);
+        app.SetOpt(TZOPT_KBASE, 0);  // no system tables to load here
         ASSERT_NE(nullptr, app.GetLog());
         app.StartPgm();
     }

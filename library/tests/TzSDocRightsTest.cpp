@@ -244,7 +244,7 @@ TEST_F(Rights, UpdateStatusAndReadOnlyFollowModesAndRule) {
     }
 
     // A remote document may be updated only while the other system allows it.
-    m_rights->user.member = true;
+    WriteTopic("ann", "", "ann");
     CTzSDoc remote;
     Open(remote);
     remote.SetRemote(true);

@@ -33,7 +33,12 @@ std::string TzProgramFolderOf(const std::string& programFile);
 // stays "C:\").
 std::string TzParentFolderOf(const std::string& programFolder);
 
+class CTzD;
+class CTzF;
+class CTzL;
 class CTzMFrame;
+class TzAppWindows;
+struct TzCommandLine;
 
 class CTzMainApp : public CTzApp {
 public:
@@ -47,6 +52,7 @@ public:
     // "C:\Prog\KS\WinVLO.exe"): program, application, knowledge-base, phone
     // and database folders, and with TZOPT_SYSTEM the library and system
     // drives, system sub-folder, identifier and folder, from the profile.
+    // The start-up programme takes the program file given here.
     void LoadFolders(const std::string& programFile);
     // Creates the settings store when there is none (the start-up programme,
     // once the folders are known and before any other setting is read).
@@ -57,6 +63,60 @@ public:
     // (and cleared before it goes); null without a window.
     void SetMainFrame(CTzMFrame* frame) { m_mainFrame = frame; }
     CTzMFrame* GetMainFrame() const { return m_mainFrame; }
+
+    // ---- the run of the program -------------------------------------------
+    // The framework's start: the start-up programme, then the window steps
+    // through `windows` (null: headless), the first page, the command line's
+    // document, the automatic openings, the tables check and the network.
+    // False ends the program before its message loop (the failing step has
+    // said why); ExitInstance must still run. `cmdLine`'s file name becomes
+    // the first page's path when the knowledge base is on.
+    bool InitInstance(TzAppWindows* windows, TzCommandLine& cmdLine, int showCommand);
+    // Idle processing: the first call that finds the framework idle posts
+    // WM_TZ_AFTER_STARTUP to the main frame, once per run. True when more
+    // idle time is wanted.
+    bool OnIdle(long count);
+    // The program is about to close: servers stopped, task threads asked to
+    // stop, then the window layer's save-all (true without one).
+    bool SaveAllModified();
+    // The shut-down, in its fixed order, ending with the component manager
+    // and its plug-ins; the exit code (0).
+    int ExitInstance();
+    // The first-run set-up of the administration plug-in, until it reports
+    // that it has run (SystemState bit 0x10).
+    void FirstTimeEver();
+    // Asks every ordinary task thread to stop.
+    void StopThreads();
+    // Handler of the thread message WM_TZ_APP_COMMAND, WM_TZ_NET_MESSAGE or
+    // another number (false: not the application's).
+    bool OnThreadMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
+
+    // ---- commands of the application --------------------------------------
+    // Runs a command id of the application's table; false when the id is not
+    // the application's.
+    bool OnCommand(unsigned id);
+    // Whether the command is enabled now; true for ids the application does
+    // not guard.
+    bool IsCommandEnabled(unsigned id);
+    void OnMarkLog();
+    void OnSupportMode();
+    void OnFlushTrace();
+    void OnOpenKnowledgeBase();
+    void OnSelectDBFile();
+    void OnOpenUserDBFile();
+    void OnOpenReference();
+    void OnSelectRefFile();
+    void OnRunPhone();
+    void OnRSODriver();
+
+    const std::string& GetFirstPage() const { return m_firstPage; }
+    const std::string& GetHelpFile() const { return m_helpFile; }
+    // Portable-device texts (besides GetU3Prefix, GetU3Drive and
+    // GetU3DocumentPath).
+    const std::string& GetU3ExecPath() const { return m_u3ExecPath; }
+    const std::string& GetU3DataPath() const { return m_u3DataPath; }
+    const std::string& GetU3DevicePath() const { return m_u3DevicePath; }
+    const std::string& GetU3ConnectString() const { return m_u3ConnectString; }
 
     // Calls of IsOpt, IsSupOpt and GetComponent during this run.
     unsigned GetIsOptCount() const { return m_isOptCnt; }
@@ -99,11 +159,13 @@ public:
     CTzCList* GetCList() override;
     CObject* GetComponent(const std::string& name) override;
     CTzNet* GetNet() override;
+    // Null once EndPgm has run.
     CTzLog* GetLog() override;
     // The administration object of "TzBDLL02", or null. Its export
     // "GetSysAdmin" receives the address of a pointer to fill in (a pointer
     // does not fit an export's int result) and returns 1 or more when done.
     void* GetSysAdmin() override;
+    // Null once EndPgm has run.
     CTzParm* GetParm() override;
     unsigned IsTestVersion() override { return m_options & TZOPT_TEST; }
     CTzUser* GetUser() override;
@@ -133,9 +195,11 @@ public:
     std::string GetTzBaseDir() override { return m_tzBaseDir; }
     std::string GetPhnDir() override { return m_phnDir; }
     std::string GetDbdDir() override { return m_dbdDir; }
-    CTzL* GetLinkTable() override { return nullptr; }
-    CTzF* GetFileTable() override { return nullptr; }
-    CTzD* GetPathTable() override { return nullptr; }
+    // The system tables, created by the start-up programme with
+    // TZOPT_KBASE and deleted by ExitInstance; null outside that time.
+    CTzL* GetLinkTable() override { return m_linkTable.get(); }
+    CTzF* GetFileTable() override { return m_fileTable.get(); }
+    CTzD* GetPathTable() override { return m_pathTable.get(); }
     // There is no machine registry here: the text is always left empty.
     void GetMachineRegString(const std::string& keyPath, const std::string& valueName, std::string& text) override;
     void LogMsg(std::string text, int level) override;
@@ -174,6 +238,16 @@ public:
     bool TestSystemState(uint32_t bits) override;
 
 private:
+    void SetProgramFolders(const std::string& programFile);
+    void LoadDataFolders();
+    void LoadU3Variables();
+    void LogU3Variables();
+    void StartStep(int step);
+    bool LoadTables();
+    void ChooseFirstPage(TzCommandLine& cmdLine);
+    void SetCurrentDirectory();
+    void CheckTables();
+    void OpenAtStart(TzCommandLine& cmdLine);
     void StartBackup(const std::string& program, const std::string& baseFolder);
     // The backup program's native path; empty when there is none to run
     // (logged).
@@ -198,11 +272,20 @@ private:
     std::string m_libraryDrive, m_systemDrive, m_sysSubDir, m_systemID, m_systemDir;
     bool m_u3Device = false;
     std::string m_u3Prefix, m_u3Drive, m_u3DocumentPath;
+    std::string m_u3ExecPath, m_u3DataPath, m_u3ConnectString, m_u3DevicePath;
+    std::string m_programFile, m_firstPage, m_helpFile;
+    uint64_t m_startTick = 0;
+    bool m_ended = false;  // EndPgm has run: log and parameters are not made again
+    uint32_t m_idleFlags = 1;  // bit 0: the after-start-up notice is still to be posted
+    TzAppWindows* m_windows = nullptr;  // the program's, not owned
 
     CTzTaskMgr* m_taskMgr = nullptr;  // the component manager's, not owned
     CTzMFrame* m_mainFrame = nullptr;  // the window layer's, not owned
     std::unique_ptr<CTzCList> m_cList;
     std::unique_ptr<CTzLog> m_log;
+    std::unique_ptr<CTzD> m_pathTable;
+    std::unique_ptr<CTzF> m_fileTable;
+    std::unique_ptr<CTzL> m_linkTable;
     TzComponent<CTzParm> m_parm;
     TzComponent<CTzUser> m_user;
     TzComponent<CTzProj> m_proj;

@@ -1,0 +1,448 @@
+// The run of the program: start-up and shut-down over the sample knowledge
+// base, the idle notice, the thread messages, the portable-device variables,
+// the command line and the desktop registration.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ScriptedAnswerer.h"
+#include "tz/TzAppWindows.h"
+#include "tz/TzCmdLine.h"
+#include "tz/TzDLM.h"
+#include "tz/TzEntries.h"
+#include "tz/TzF.h"
+#include "tz/TzMFrame.h"
+#include "tz/TzMainApp.h"
+#include "tz/TzMessages.h"
+#include "tz/TzNetMsg.h"
+#include "tz/TzShellReg.h"
+#include "tz/platform/Clock.h"
+#include "tz/platform/PathMap.h"
+#include "tz/platform/Profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A main frame that records the messages posted to it.
+class PostFrame : public CTzMFrame {
+public:
+    std::vector<unsigned> posted;
+    int shown = -1;
+    bool PostMessage(unsigned message, TzWParam, TzLParam) override {
+        posted.push_back(message);
+        return true;
+    }
+    CView* ActivateViewOfClass(CTzNDoc*, const CRuntimeClass*) override { return nullptr; }
+    CView* OpenViewOfClass(CDocTemplate*, CTzNDoc*, const CRuntimeClass*) override { return nullptr; }
+    const CRuntimeClass* GetNodeViewClass() override { return nullptr; }
+    const CRuntimeClass* GetChildFrameClass() override { return nullptr; }
+    const CRuntimeClass* GetNodeDocClass() override { return nullptr; }
+    bool OpenRSOView(const std::string&, const std::string&, const std::string&, const std::string&) override {
+        return false;
+    }
+    void TakePendingOpenName(std::string& text) override { text.clear(); }
+    bool RunFunction(std::string&, std::string&) override { return false; }
+    bool RunTextEditor(const std::string&, const std::string&) override { return false; }
+    bool RunWebBrowser(const std::string&) override { return false; }
+    bool OpenUrl(const std::string&) override { return false; }
+    int OpenRefFieldEditor() override { return 0; }
+    CTzNDoc* FindFirstNodeDoc() override { return nullptr; }
+    CTzNDoc* GetActiveNodeDoc() override { return nullptr; }
+    CTzSDoc* GetActiveSDoc() override { return nullptr; }
+    CTzRAOSD* FindFirstRAOSD() override { return nullptr; }
+    CTzRAOCD* FindFirstRAOCD() override { return nullptr; }
+    int ShowRefView(TzWParam, TzLParam) override { return 0; }
+    int OnFindReplace(TzWParam, TzLParam) override { return 0; }
+    void BrowseNodes() override {}
+    void CloseAllDocuments() override {}
+    void CountDocTemplates(const CRuntimeClass*) override {}
+    void InitialShowWindow(int command) override { shown = command; }
+    int StartEventTimer(unsigned) override { return 1; }
+    void KillEventTimer() override {}
+    int OnTimerEvent(unsigned, unsigned) override { return 0; }
+    void SwitchLogFiles() override {}
+    int OnBeginRAOSessionMsg(TzWParam, TzLParam) override { return 0; }
+};
+
+// The window layer as a list of the steps asked of it.
+class StepWindows : public TzAppWindows {
+public:
+    std::vector<std::string> steps;
+    PostFrame frame;
+    bool frameLoads = true;
+    void LoadStdProfileSettings(int recent) override { steps.push_back("recent " + std::to_string(recent)); }
+    int AddDocTemplates(const std::vector<TzDocTemplateSpec>& specs) override {
+        steps.push_back("templates " + std::to_string(specs.size()));
+        return 0;
+    }
+    CTzMFrame* LoadMainFrame() override {
+        steps.push_back("frame");
+        return frameLoads ? &frame : nullptr;
+    }
+    bool OpenDocumentFile(const std::string& path) override {
+        steps.push_back("open " + path);
+        return true;
+    }
+    bool SaveAllModified() override {
+        steps.push_back("save all");
+        return true;
+    }
+    bool OnIdle(long) override { return false; }
+};
+
+// The sample knowledge base copied to C:\KB1\ of a temporary drive C:, the
+// program at C:\WinVLO\, an empty plug-in folder, and a profile that logs
+// every level.
+class Run : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_root = fs::path(::testing::TempDir()) / ("run-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "WinVLO");
+        fs::create_directories(m_root / "plugins");
+        fs::copy(fs::path(TZ_SOURCE_DIR) / "samples" / "KB1", m_root / "KB1", fs::copy_options::recursive);
+        m_previousC = tz::DriveMapping('C');
+        tz::SetDriveMapping('C', m_root.string());
+        TzSetPluginDir((m_root / "plugins").string());
+        for (const char* s : {"Options", "TzBase", "Configuration", "StartUp", "Parameters", "TzBLog", "TzBUser"})
+            TzProfile().DeleteSection(s);
+        TzProfile().WriteInt("TzBLog", "MsgLevel", 99);
+        m_cwd = fs::current_path();
+    }
+    void TearDown() override {
+        fs::current_path(m_cwd);
+        TzSetPluginDir({});
+        tz::SetDriveMapping('C', m_previousC);
+        tz::SetTickSource(nullptr);
+        fs::remove_all(m_root);
+    }
+
+    // An application on the sample: no network, system, voice or project.
+    static void Prepare(CTzMainApp& app) {
+        app.SetOpt(TZOPT_NET | TZOPT_SYSTEM | TZOPT_VOICE | TZOPT_LISTEN | TZOPT_PROJECT, 0);
+        app.LoadFolders("C:\\WinVLO\\WinVLO.exe");
+    }
+
+    std::string LogText() const {
+        std::string text;
+        for (const auto& entry : fs::directory_iterator(m_root / "KB1"))
+            if (entry.path().extension() == ".LOG") text += Slurp(entry.path());
+        return text;
+    }
+
+    // The positions of the lines in the log; each must be there, in order.
+    void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines) const {
+        std::size_t at = 0;
+        for (const std::string& line : lines) {
+            const std::size_t found = log.find(line, at);
+            ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << line << "\n" << log;
+            at = found + line.size();
+        }
+    }
+
+    fs::path m_root;
+    fs::path m_cwd;
+    std::string m_previousC;
+};
+
+TEST_F(Run, StartUpAndShutDownOverTheSampleKnowledgeBase) {
+    TzScriptedAnswerer boxes;
+    StepWindows windows;
+    {
+        CTzMainApp app;
+        Prepare(app);
+        TzCommandLine cmd;
+        ASSERT_TRUE(app.InitInstance(&windows, cmd, 5));
+        EXPECT_EQ(1, app.IsStarted());
+        ASSERT_NE(nullptr, app.GetPathTable());
+        ASSERT_NE(nullptr, app.GetFileTable());
+        ASSERT_NE(nullptr, app.GetLinkTable());
+        EXPECT_EQ(app.GetAppFolder(), "C:\\");
+        EXPECT_EQ(app.GetHelpFile(), "C:\\WinVLO\\WinVLO.hlp");
+        EXPECT_EQ(cmd.fileName, app.GetFirstPage());
+        EXPECT_EQ(windows.steps.at(0), "recent 4");
+        EXPECT_EQ(windows.steps.at(1), "templates 9");
+        EXPECT_EQ(windows.steps.at(2), "frame");
+        EXPECT_EQ(windows.frame.shown, 5);
+        EXPECT_EQ(app.GetMainFrame(), &windows.frame);
+
+        // Something to save at the end.
+        CTzFLE entry;
+        entry.m_strName = "Garden.top";
+        entry.m_nDID = 1;
+        ASSERT_TRUE(app.GetFileTable()->AddFile(entry));
+
+        EXPECT_TRUE(app.SaveAllModified());
+        EXPECT_EQ(windows.steps.back(), "save all");
+        EXPECT_EQ(0, app.ExitInstance());
+        EXPECT_EQ(nullptr, app.GetPathTable());
+        EXPECT_EQ(nullptr, app.GetFileTable());
+        EXPECT_EQ(nullptr, app.GetLinkTable());
+        EXPECT_EQ(nullptr, app.GetStore());
+        EXPECT_EQ(nullptr, app.GetParm());  // not created again after the end
+    }
+    EXPECT_TRUE(fs::exists(m_root / "KB1" / "TzF.FL1"));
+    EXPECT_EQ(1, TzProfile().GetInt("StartUp", "RunCount", 0));
+
+    const std::string log = LogText();
+    ExpectInOrder(log, {
+                           "TzS101 Lantern Notebook Started",
+                           "TzS177 StartPgm step 3 complete.",
+                           "TzS177 StartPgm step 4 complete.",
+                           "TzS177 StartPgm step 5 complete.",
+                           "TzS177 StartPgm step 6 complete.",
+                           "TzS177 StartPgm step 7 complete.",
+                           "TzS177 StartPgm step 8 complete.",
+                           "TZS155 CmdLine FileName = ",
+                           "TZS155 First Page = ",
+                           "TzS155 TzApp InitInstance complete!",
+                           "TzS163 Start CTzApp SaveAllModified.",
+                           "TzS990 Running CTzApp ExitInstance",
+                           "TzS996 TzB Status: Grp=3,Sub=7,File=1,Node=0,TzL=0",
+                           "TzS999 IsOptCnt ",
+                           "TzS998 Lantern Notebook Ended",
+                           "TzS999 Lantern Notebook total run time was ",
+                       });
+    // The log is closed with the run time line: nothing follows it.
+    const std::size_t last = log.rfind("total run time was ");
+    EXPECT_EQ(log.find('\n', last), std::string::npos);
+}
+
+TEST_F(Run, TheAfterStartUpNoticeIsPostedOnce) {
+    TzScriptedAnswerer boxes;
+    StepWindows windows;
+    CTzMainApp app;
+    Prepare(app);
+    TzCommandLine cmd;
+    ASSERT_TRUE(app.InitInstance(&windows, cmd, 1));
+    windows.frame.posted.clear();
+    for (long i = 0; i < 5; ++i) EXPECT_FALSE(app.OnIdle(i));
+    EXPECT_EQ(windows.frame.posted, std::vector<unsigned>{WM_TZ_AFTER_STARTUP});
+    app.ExitInstance();
+}
+
+TEST_F(Run, AFrameThatCannotLoadEndsTheStart) {
+    TzScriptedAnswerer boxes;
+    StepWindows windows;
+    windows.frameLoads = false;
+    CTzMainApp app;
+    Prepare(app);
+    TzCommandLine cmd;
+    EXPECT_FALSE(app.InitInstance(&windows, cmd, 1));
+    EXPECT_EQ(boxes.Texts().back(), "TZE155 Error Loading Main Frame [contact HLS support]");
+    app.ExitInstance();
+    EXPECT_NE(LogText().find("Error Loading Main Frame [contact HLS support]"), std::string::npos);
+}
+
+// A library named like a plug-in in the knowledge-base folder, or in the
+// folder the start-up makes current, is never loaded: plug-ins come from the
+// plug-in folder only.
+TEST_F(Run, StartUpNeverLoadsAPlugInFromTheDataFolders) {
+    TzSetPluginDir({});
+    const fs::path real = fs::path(TzGetPluginDir()) / "TzBDLL99.so";
+    TzSetPluginDir((m_root / "plugins").string());
+    ASSERT_TRUE(fs::exists(real)) << real;
+    std::vector<fs::path> planted;
+    for (const fs::path& dir : {m_root / "KB1", m_root / "KB1" / "Garden" / "HTX" / "Garden", m_root / "WinVLO"}) {
+        planted.push_back(dir / "TzBDLL02.so");
+        fs::copy_file(real, planted.back(), fs::copy_options::overwrite_existing);
+    }
+    fs::current_path(m_root / "KB1");
+    TzScriptedAnswerer boxes;
+    StepWindows windows;
+    CTzMainApp app;
+    Prepare(app);
+    app.WriteProfileString("StartUp", "FirstPage", "C:\\KB1\\Garden\\HTX\\Garden\\Garden.top");
+    TzCommandLine cmd;
+    ASSERT_TRUE(app.InitInstance(&windows, cmd, 1));
+    for (const fs::path& file : planted)
+        EXPECT_EQ(nullptr, dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD)) << file;
+    const std::vector<std::string> texts = boxes.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "KMS157 Unable to load TzBDLL02.DLL"), texts.end());
+    app.ExitInstance();
+    const std::string log = LogText();
+    EXPECT_EQ(log.find("TzS176 CheckSpin has run."), std::string::npos);
+    EXPECT_EQ(log.find("TzS174 TzApp::FirstTimeEver was run."), std::string::npos);
+}
+
+TEST_F(Run, PortableDeviceVariables) {
+    struct Case {
+        const char* dataPath;  // null: no portable device
+        const char* drive;
+        const char* prefix;
+    } cases[] = {
+        {nullptr, "", ""},
+        {"X:\\Apps\\Data", "X:", "Apps\\Data"},
+        {"NoColonHere", "", ""},
+        {"Y:", "Y:", ""},
+    };
+    TzScriptedAnswerer boxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataPath ? c.dataPath : "none");
+        if (c.dataPath) {
+            setenv("U3_IS_DEVICE_AVAILABLE", "", 1);
+            setenv("U3_APP_DATA_PATH", c.dataPath, 1);
+            setenv("U3_DEVICE_EXEC_PATH", "X:\\Exec", 1);
+            setenv("U3_DEVICE_DOCUMENT_PATH", "X:\\Docs", 1);
+            setenv("U3_DAPI_CONNECT_STRING", "dapi:1", 1);
+            setenv("U3_DEVICE_PATH", "X:\\", 1);
+        }
+        {
+            CTzMainApp app;
+            Prepare(app);
+            ASSERT_TRUE(app.StartPgm());
+            EXPECT_EQ(app.IsU3Device(), c.dataPath != nullptr);
+            std::string drive, prefix, docs;
+            app.GetU3Drive(drive);
+            app.GetU3Prefix(prefix);
+            app.GetU3DocumentPath(docs);
+            EXPECT_EQ(drive, c.drive);
+            EXPECT_EQ(prefix, c.prefix);
+            EXPECT_EQ(docs, c.dataPath ? "X:\\Docs" : "");
+            EXPECT_EQ(app.GetU3ExecPath(), c.dataPath ? "X:\\Exec" : "");
+            EXPECT_EQ(app.GetU3ConnectString(), c.dataPath ? "dapi:1" : "");
+            app.ExitInstance();
+        }
+        for (const char* name : {"U3_IS_DEVICE_AVAILABLE", "U3_APP_DATA_PATH", "U3_DEVICE_EXEC_PATH",
+                                 "U3_DEVICE_DOCUMENT_PATH", "U3_DAPI_CONNECT_STRING", "U3_DEVICE_PATH"})
+            unsetenv(name);
+    }
+    const std::string log = LogText();
+    ExpectInOrder(log, {"TZS103 U3DExecPath = X:\\Exec", "TZS103 U3DataPath  = X:\\Apps\\Data",
+                        "TZS103 U3DocumentPath = X:\\Docs", "TZS103 U3DevicePath = X:\\",
+                        "TZS103 U3DAPIString = dapi:1", "TZS103 U3Prefix = Apps\\Data", "TZS103 U3Drive = X:",
+                        "TzS177 StartPgm step 8 complete."});
+}
+
+// The message whose deletion the test sees.
+class WatchedMsg : public CTzNetMsg {
+public:
+    explicit WatchedMsg(bool& deleted) : m_deleted(deleted) {}
+    ~WatchedMsg() override { m_deleted = true; }
+
+private:
+    bool& m_deleted;
+};
+
+TEST_F(Run, ThreadMessagesOfTheApplication) {
+    TzScriptedAnswerer boxes;
+    CTzMainApp app;
+    Prepare(app);
+    ASSERT_TRUE(app.StartPgm());
+
+    // A process request without a network manager: refused plug-in call,
+    // message deleted, nothing handed on.
+    bool deleted = false;
+    auto* msg = new WatchedMsg(deleted);
+    msg->m_strText = "BuildTzBTables";
+    msg->m_nType = 7;
+    EXPECT_TRUE(app.OnThreadMessage(WM_TZ_NET_MESSAGE, 0x65, reinterpret_cast<intptr_t>(msg)));
+    EXPECT_TRUE(deleted);
+
+    EXPECT_TRUE(app.OnThreadMessage(WM_TZ_APP_COMMAND, 3, 0));  // ignored
+    EXPECT_EQ(0, app.GetTzBaseValid());
+    EXPECT_TRUE(app.OnThreadMessage(WM_TZ_APP_COMMAND, APP_CMD_TABLES_BUILT, 0));
+    EXPECT_EQ(1, app.GetTzBaseValid());
+    EXPECT_EQ("TRUE", app.GetProfileString("TzBase", "TzBaseValid", ""));
+    EXPECT_TRUE(app.OnThreadMessage(WM_TZ_APP_COMMAND, APP_CMD_STOP_RAO_CLIENT, 1));
+    EXPECT_FALSE(app.OnThreadMessage(WM_TZ_TASK_COMMAND, 1, 0));
+    app.ExitInstance();
+}
+
+TEST_F(Run, TheRunTimeLinePrintsTheMillisecondsAsAPlainNumber) {
+    struct Case {
+        uint64_t elapsed;
+        const char* text;
+    } cases[] = {{12005, "12.5 seconds"}, {12050, "12.50 seconds"}, {12500, "12.500 seconds"}};
+    TzScriptedAnswerer boxes;
+    for (const Case& c : cases) {
+        uint64_t now = 1000;
+        tz::SetTickSource([&now] { return now; });
+        CTzMainApp app;
+        Prepare(app);
+        ASSERT_TRUE(app.StartPgm());
+        now += c.elapsed;
+        app.EndPgm();
+        tz::SetTickSource(nullptr);
+        EXPECT_NE(LogText().find(std::string("total run time was ") + c.text), std::string::npos) << c.text;
+    }
+}
+
+TEST(CommandLine, FileNameAndSwitches) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* file;
+        bool open, embedding, automation;
+    } cases[] = {
+        {{}, "", false, false, false},
+        {{"C:\\KB1\\Garden\\HTX\\Garden\\Garden.top"}, "C:\\KB1\\Garden\\HTX\\Garden\\Garden.top", true, false, false},
+        {{"-Embedding"}, "", false, true, false},
+        {{"/automation", "D:\\a.top", "ignored.top"}, "D:\\a.top", true, false, true},
+        {{"--Embedding", "", "x.top"}, nullptr, true, true, false},
+    };
+    for (const Case& c : cases) {
+        TzCommandLine line = TzParseCommandLine(c.args);
+        if (c.file) EXPECT_EQ(line.fileName, c.file);
+        EXPECT_EQ(line.shell == TzCommandLine::Shell::FileOpen, c.open);
+        EXPECT_EQ(line.embedding, c.embedding);
+        EXPECT_EQ(line.automation, c.automation);
+        EXPECT_EQ(line.RunsHidden(), c.embedding || c.automation);
+    }
+}
+
+TEST(CommandLine, NativePathsShowInDriveFormWhereAMappingCoversThem) {
+    const std::string previous = tz::DriveMapping('C');
+    const fs::path home = std::getenv("HOME");
+    tz::SetDriveMapping('C', home.string());
+    EXPECT_EQ(TzParseCommandLine({(home / "KB1" / "a.top").string()}).fileName, "C:\\KB1\\a.top");
+    EXPECT_EQ(TzParseCommandLine({"/nowhere/mapped/b.top"}).fileName, "/nowhere/mapped/b.top");
+    tz::SetDriveMapping('C', previous);
+}
+
+TEST(ShellRegistration, WritesTheDesktopEntryAndMimeTypesOnce) {
+    const fs::path data = fs::path(std::getenv("HOME")) / "xdg-data";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ASSERT_TRUE(TzRegisterShellTypes("/opt/Win VLO/WinVLO", TzDocTemplateSpecs()));
+    const fs::path desktop = data / "applications" / "WinVLO.desktop";
+    const fs::path mime = data / "mime" / "packages" / "WinVLO.xml";
+    const std::string entry = Slurp(desktop);
+    EXPECT_NE(entry.find("Exec=\"/opt/Win VLO/WinVLO\" %f\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("MimeType=application/x-wintzb-entry;application/x-wintzb-content;"
+                         "application/x-wintzb-traffic;application/x-wintzb-script;"
+                         "application/x-tzbrao-traffic;application/x-tzbra0-traffic;\n"),
+              std::string::npos)
+        << entry;
+    const std::string types = Slurp(mime);
+    EXPECT_NE(types.find("<glob pattern=\"*.top\"/>"), std::string::npos);
+    EXPECT_NE(types.find("<comment>Knowledge Base Content</comment>"), std::string::npos);
+
+    // A second registration leaves both files alone.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(desktop, old);
+    fs::last_write_time(mime, old);
+    ASSERT_TRUE(TzRegisterShellTypes("/opt/Win VLO/WinVLO", TzDocTemplateSpecs()));
+    EXPECT_EQ(fs::last_write_time(desktop), old);
+    EXPECT_EQ(fs::last_write_time(mime), old);
+
+    // A program path that cannot stand in a desktop entry writes nothing.
+    EXPECT_FALSE(TzRegisterShellTypes("/opt/bad\nname", TzDocTemplateSpecs()));
+    EXPECT_EQ(fs::last_write_time(desktop), old);
+    unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
