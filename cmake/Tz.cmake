@@ -13,7 +13,7 @@ endfunction()
 # tz_tests(<name> DIR <dir> DEPS <libs...>): one test program of <dir>/*.cpp.
 function(tz_tests name)
   cmake_parse_arguments(T "" "DIR" "DEPS" ${ARGN})
-  if(NOT TZ_BUILD_TESTS OR TZ_FUZZ)
+  if(NOT TZ_BUILD_TESTS)
     return()
   endif()
   file(GLOB _tests CONFIGURE_DEPENDS ${T_DIR}/*.cpp)

@@ -12,13 +12,12 @@ echo "== build and test"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build -j "$jobs" --output-on-failure
 
-echo "== sanitizers (non-GUI)"
-scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTZ_SANITIZE=ON -DTZ_BUILD_GUI=OFF -DTZ_BUILD_BENCH=OFF
+# One clang build serves both the sanitizer run of the non-GUI tests and the
+# fuzz targets, so the libraries are compiled twice in all, not three times.
+echo "== sanitizers (non-GUI) and fuzzing"
+CC=clang CXX=clang++ scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTZ_SANITIZE=ON -DTZ_FUZZ=ON \
+  -DTZ_BUILD_GUI=OFF -DTZ_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure
-
-echo "== fuzzing"
-CC=clang CXX=clang++ scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTZ_FUZZ=ON \
-  -DTZ_BUILD_TESTS=OFF -DTZ_BUILD_GUI=OFF -DTZ_BUILD_BENCH=OFF
-scripts/fuzz.sh build-fuzz "${TZ_FUZZ_SECONDS:-30}"
+scripts/fuzz.sh build-asan "${TZ_FUZZ_SECONDS:-30}"
 echo "== all tests passed"
