@@ -1,5 +1,5 @@
 // Operations of the topic document that this build does not offer yet:
-// pointer and index editing, creating topics and remote access. Each logs
+// pointer and index editing and creating topics. Each logs
 // that it is not available and fails. The node buffer's guard follows them.
 #include "SDocSupport.h"
 #include "tz/TzApp.h"
@@ -15,10 +15,8 @@ bool NotAvailable(const char* operation) {
 
 }  // namespace
 
-bool CTzSDoc::GetSiteAddress(std::string&, const std::string&) { return NotAvailable("GetSiteAddress"); }
 bool CTzSDoc::CreateSubjectTopic(CTzNetMsg*) { return NotAvailable("CreateSubjectTopic"); }
 bool CTzSDoc::BuildNewTopic(const std::string&) { return NotAvailable("BuildNewTopic"); }
-void CTzSDoc::ProcessNetMessage(CTzNetMsg*) { NotAvailable("ProcessNetMessage"); }
 bool CTzSDoc::NewDocument(const std::string&, const std::string&) { return NotAvailable("NewDocument"); }
 bool CTzSDoc::AddPointerHere(const std::string&, const std::string&) { return NotAvailable("AddPointerHere"); }
 bool CTzSDoc::AddPointer(const std::string&, const std::string&, const std::string&, uint8_t) {
@@ -33,7 +31,6 @@ bool CTzSDoc::AddLLE(char) { return NotAvailable("AddLLE"); }
 bool CTzSDoc::AddIndxf(const std::string&, const std::string&) { return NotAvailable("AddIndxf"); }
 bool CTzSDoc::DeleteIndxf(const std::string&) { return NotAvailable("DeleteIndxf"); }
 bool CTzSDoc::ChangeIndxf(const std::string&, const std::string&) { return NotAvailable("ChangeIndxf"); }
-bool CTzSDoc::RequestNetFile(const std::string&, const std::string&) { return NotAvailable("RequestNetFile"); }
 
 // The node buffer's guard: the knowledge-base state record's busy mark is set
 // while a cut node waits to be pasted, and its name holds the node last

@@ -56,7 +56,7 @@ bool CTzSDoc::CanUserModify(const std::string& name, bool report) {
     const std::string& who = name.empty() ? user->GetName() : name;
     const bool isAuthor = EqualNoCase(author, who);
     if (rule == "update=author" && isAuthor) return true;
-    if (rule == "update=group" && (isAuthor || tz::sdoc::UserInGroup(*user, m_group))) return true;
+    if (rule == "update=group" && (isAuthor || IsSessionGroupMember(m_group))) return true;
     m_messageBuffer = "DIW191 Warning: User NOT authorized to modify document '" + m_fileName + "'.";
     AddMessage(m_messageBuffer);
     if (report && TestMode(SDOC_MODE_UPDATE_VIEW)) {

@@ -1,14 +1,25 @@
 // The requests a remote topic document sends to the node server of the other
 // system, through the client connection of its node document.
 #include "tz/TzApp.h"
+#include "tz/TzNetLink.h"
 #include "tz/TzNetMsg.h"
 #include "tz/TzMFrame.h"
 #include "tz/TzSDoc.h"
 
-bool CTzSDoc::Send(CTzNetMsg& msg) {
-    msg.m_strPeer = "Clt";
+bool CTzSDoc::Send(CTzNetMsg& msg, const char* peer) {
+    msg.m_strPeer = peer;
     if (!msg.m_List2.empty()) msg.m_nType |= NETMSG_EXTENDED;  // the second list travels only then
+    if (m_netLink) return m_netLink->Send(msg);
     return m_nodeDoc && m_nodeDoc->SendNetMsg(&msg);
+}
+
+bool CTzSDoc::SendRequest(CTzNetMsg& msg) {
+    SetWaitForServer();
+    if (Send(msg)) return true;
+    // No answer will come: the wait ends at once as failed.
+    TzLog("DIS175 SendNetMsg failed.", 2);
+    RelWaitForServer(false);
+    return false;
 }
 
 std::string CTzSDoc::NodeRequestText() const {
@@ -22,12 +33,7 @@ bool CTzSDoc::RequestReadForUpdate() {
     CTzNetMsg msg;
     msg.m_nType = TestMode(SDOC_MODE_REMOTE_UPDATE) ? GET_FILE_UPD : GET_FILE;
     msg.m_strText = NodeRequestText();
-    SetWaitForServer();
-    if (!Send(msg)) {
-        // No answer will come: the wait ends at once as failed.
-        TzLog("DIS175 SendNetMsg failed.", 2);
-        RelWaitForServer(false);
-    }
+    SendRequest(msg);
     return false;
 }
 
@@ -45,9 +51,9 @@ bool CTzSDoc::SendReplaceFile() {
     msg.m_nType = REPLACE_FILE;
     msg.m_strText = m_fileName;
     msg.m_List1 = m_lines.Texts();
-    if (!Send(msg)) return false;
-    SetModified(false);
-    return true;
+    // The document stays modified until the other system answers that it
+    // wrote the file (OnRemoteOperationReply).
+    return Send(msg);
 }
 
 bool CTzSDoc::SendReleaseFile() {

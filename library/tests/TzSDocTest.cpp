@@ -355,8 +355,9 @@ TEST_F(TopicDocument, ARemoteSaveSendsTheWholeFileAndWritesNothing) {
     ASSERT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(link.sent[0].type, REPLACE_FILE);
     EXPECT_EQ(link.sent[0].list1, (std::vector<std::string>{";start(Far)", ";status:Near", "Far text.", ";end(Far)"}));
-    EXPECT_FALSE(doc.IsModified());
-    EXPECT_FALSE(link.modified);
+    // Modified until the other system answers that it wrote the file.
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(link.modified);
 
     // Without a connection nothing is sent and the document stays modified.
     link.connected = false;

@@ -33,6 +33,7 @@ class CTzApp;
 class CTzEList;
 class CTzIndxf;
 class CTzNDoc;  // the node document that shows a topic document (tz/TzMFrame.h)
+class CTzNetLink;
 class CTzNetMsg;
 class CTzPath;
 class CTzTask;
@@ -321,6 +322,46 @@ public:
     void SetWaitForServer();
     void RelWaitForServer(bool ok);
 
+    // ---- remote access, client side (TzSDocAccess.cpp, TzSDocReply.cpp) ----
+    // Requests travel through the link when one is set, else through the node
+    // document; a synchronous request reads its reply only through a link,
+    // which bounds the wait. The link is not owned.
+    void SetNetLink(CTzNetLink* link) { m_netLink = link; }
+    CTzNetLink* GetNetLink() const { return m_netLink; }
+    // Opens a file and node of another system (of this one when `site` is
+    // empty): true when the file was opened locally or the node document
+    // started its client connection, which then logs on and hands every
+    // reply to ProcessNetMessage.
+    bool AccessRSOSite(const std::string& host, const std::string& file, const std::string& node,
+                       const std::string& site);
+    // GET_FILE, or GET_FILE_UPD in remote-update mode after a yes to the
+    // modify question. With the busy byte set the reply is awaited (at most
+    // kReplyWaitSeconds) and handled: true when a reply came and was taken.
+    // Without it the reply comes later: false.
+    bool RequestFile(const std::string& file, const std::string& node);
+    // CREATE_FILE for a remote document whose update is granted or confirmed;
+    // true when sent.
+    bool RequestCreateFile(const std::string& file, const std::string& node);
+    // May the user modify the remote knowledge base (asked through the
+    // prompt plug-in at most once a document when the answer is to stand).
+    bool AskModifyRemote();
+    // Reply handlers, called by ProcessNetMessage; each takes the received
+    // message and says whether the reply was a success.
+    bool OnLogonReply(CTzNetMsg* msg);
+    bool OnConnectLogonReply(CTzNetMsg* msg);
+    bool OnClientLogonReply(CTzNetMsg* msg);
+    bool OnServiceRequest(CTzNetMsg* msg);
+    bool ReplaceNetFile(CTzNetMsg* msg);
+    bool OnLockReleasedReply(CTzNetMsg* msg);
+    bool OnRemoteOperationReply(CTzNetMsg* msg);
+    // The groups the other system grants this document's session; they never
+    // change the local user's membership.
+    const std::vector<std::string>& GetRemoteGroups() const { return m_remoteGroups; }
+    // In a remote document: is the session a member of the group; elsewhere
+    // the local user's membership.
+    bool IsSessionGroupMember(const std::string& group);
+    static constexpr int kReplyWaitSeconds = 30;
+
     // ---- the lines ---------------------------------------------------------
     const TzLineList& Lines() const { return m_lines; }
     TzLineList& Lines() { return m_lines; }
@@ -331,8 +372,18 @@ private:
     bool HasOtherOwner() const;
     void SetOwner(bool owned);
     void Timing(const char* edge, const std::string& what, int level, uint32_t supportBit) const;
-    bool Send(CTzNetMsg& msg);
+    bool Send(CTzNetMsg& msg, const char* peer = "Clt");
     std::string NodeRequestText() const;
+    // Marks the current node waiting and sends; a failed send ends the wait
+    // as failed at once.
+    bool SendRequest(CTzNetMsg& msg);
+    // Reads the reply of a synchronous request into `msg` within the bounded
+    // wait; false (logged and shown) when none came.
+    bool ReceiveReply(CTzNetMsg& msg);
+    // The dispatch of ProcessNetMessage: whether the message was taken.
+    bool DispatchNetMessage(CTzNetMsg* msg);
+    bool TakeLogonReply(CTzNetMsg* msg, const char* code, bool requestFile);
+    void TellViews(int hint, CTzNetMsg* msg);
 
     // Makes a line the line in hand of a scan.
     void TakeScanLine(TzLinePos pos);
@@ -397,6 +448,11 @@ private:
     uint16_t m_fileId = 0;
     uint16_t m_dirId = 0;
     std::string m_remoteSite;
+    std::string m_rsoHost;   // remembered by AccessRSOSite
+    std::string m_rsoFile;   // the file and node last requested
+    std::string m_rsoNode;
+    std::vector<std::string> m_remoteGroups;
+    CTzNetLink* m_netLink = nullptr;
     std::string m_messages;
     std::string m_focusSubject;
     std::string m_searchName;
