@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "ScriptedAnswerer.h"
 #include "tz/TzAppWindows.h"
@@ -361,6 +362,15 @@ TEST_F(Run, ThreadMessagesOfTheApplication) {
     EXPECT_EQ("TRUE", app.GetProfileString("TzBase", "TzBaseValid", ""));
     EXPECT_TRUE(app.OnThreadMessage(WM_TZ_APP_COMMAND, APP_CMD_STOP_RAO_CLIENT, 1));
     EXPECT_FALSE(app.OnThreadMessage(WM_TZ_TASK_COMMAND, 1, 0));
+
+    // Posted from another thread, handled on the user-interface thread.
+    TzUiQueue loop;
+    app.SetTzBaseValid(0);
+    std::thread poster([&app] { app.PostMessage(WM_TZ_APP_COMMAND, APP_CMD_TABLES_BUILT, 0); });
+    poster.join();
+    EXPECT_EQ(0, app.GetTzBaseValid());
+    EXPECT_EQ(1u, loop.Pump());
+    EXPECT_EQ(1, app.GetTzBaseValid());
     app.ExitInstance();
 }
 

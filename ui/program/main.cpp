@@ -1,10 +1,13 @@
 // WinVLO: the knowledge system's desktop program.
 #include <QApplication>
+#include <QTimer>
 
 #include <filesystem>
 #include <system_error>
 
+#include "TzProgramWindows.h"
 #include "TzWindowSteps.h"
+#include "tz/TzCmdLine.h"
 #include "tz/TzMainApp.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtMessageBox.h"
@@ -25,12 +28,18 @@ int main(int argc, char** argv) {
         CTzMainApp app;
         app.LoadFolders(TzProgramFileOf(exe.string()));
         TzInstallSampleBase((exe.parent_path() / "samples" / "KB1").string(), app.GetTzBaseDir());
-        if (app.StartPgm()) {
-            TzAddDocTemplates(*AfxGetDocManager());
-            if (TzStartWindows(app, SW_SHOWNORMAL)) code = QApplication::exec();
+        TzCommandLine cmdLine = TzParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        TzProgramWindows windows;
+        if (app.InitInstance(&windows, cmdLine, SW_SHOWNORMAL)) {
+            // The first idle moment, once the window shows.
+            QTimer::singleShot(0, [&app] {
+                for (long count = 0; app.OnIdle(count); ++count) {
+                }
+            });
+            code = QApplication::exec();
         }
         QCoreApplication::sendPostedEvents();  // frames and views that closed delete themselves
-        app.EndPgm();
+        app.ExitInstance();
     }
     return code;
 }

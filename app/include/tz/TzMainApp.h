@@ -15,6 +15,7 @@
 
 #include "tz/TzApp.h"
 #include "tz/TzComponent.h"
+#include "tz/platform/UiQueue.h"
 
 // True for the names of the processes that node tasks hand to the
 // application thread ("BuildTzBTables", "DisplayTzBStatus", "LoadEventTable";
@@ -40,7 +41,10 @@ class CTzMFrame;
 class TzAppWindows;
 struct TzCommandLine;
 
-class CTzMainApp : public CTzApp {
+// The application is also the target of the application thread's messages:
+// other threads post WM_TZ_APP_COMMAND and WM_TZ_NET_MESSAGE to it
+// (PostMessage, from any thread) and the user-interface thread handles them.
+class CTzMainApp : public CTzApp, public TzUiTarget {
 public:
     CTzMainApp();
     // Deletes what the application owns: network manager, progress dialog,
@@ -90,6 +94,9 @@ public:
     // Handler of the thread message WM_TZ_APP_COMMAND, WM_TZ_NET_MESSAGE or
     // another number (false: not the application's).
     bool OnThreadMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
+    void OnMessage(unsigned message, TzWParam wParam, TzLParam lParam) override {
+        OnThreadMessage(message, wParam, lParam);
+    }
 
     // ---- commands of the application --------------------------------------
     // Runs a command id of the application's table; false when the id is not

@@ -1,0 +1,36 @@
+#include "TzProgramWindows.h"
+
+#include <memory>
+
+#include "tz/TzMFrameWnd.h"
+#include "tz/gui/DocTemplate.h"
+
+int TzProgramWindows::AddDocTemplates(const std::vector<TzDocTemplateSpec>& specs) {
+    int added = 0;
+    for (const TzDocTemplateSpec& t : specs) {
+        // A template is added once the program has its classes.
+        const CRuntimeClass* doc = CRuntimeClass::FromName(t.doc);
+        const CRuntimeClass* frame = CRuntimeClass::FromName(t.frame);
+        const CRuntimeClass* view = CRuntimeClass::FromName(t.view);
+        if (!doc || !frame || !view) continue;
+        AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(t.id, t.docString, doc, frame, view));
+        ++added;
+    }
+    return added;
+}
+
+CTzMFrame* TzProgramWindows::LoadMainFrame() {
+    auto* frame = new CTzMFrameWnd;
+    if (!frame->LoadFrame(128, 0x00CF8000)) return nullptr;  // it deletes itself
+    AfxSetMainWnd(frame);
+    return frame;
+}
+
+bool TzProgramWindows::OpenDocumentFile(const std::string& path) {
+    CDocManager* docs = AfxGetDocManager();
+    if (!path.empty()) return docs->OpenDocumentFile(path) != nullptr;
+    const auto& templates = docs->GetTemplates();
+    return !templates.empty() && templates.front()->OpenDocumentFile({}) != nullptr;
+}
+
+bool TzProgramWindows::SaveAllModified() { return AfxGetDocManager()->SaveAllModified(); }

@@ -1,0 +1,17 @@
+// The window layer of the program for the application's start and close:
+// document templates, the main frame, opening documents through the
+// templates and the save-all of the open documents.
+#pragma once
+
+#include "tz/TzAppWindows.h"
+
+class TzProgramWindows : public TzAppWindows {
+public:
+    // The recent-file list is kept by the document manager itself.
+    void LoadStdProfileSettings(int) override {}
+    int AddDocTemplates(const std::vector<TzDocTemplateSpec>& specs) override;
+    CTzMFrame* LoadMainFrame() override;
+    bool OpenDocumentFile(const std::string& path) override;
+    bool SaveAllModified() override;
+    bool OnIdle(long) override { return false; }
+};
