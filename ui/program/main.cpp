@@ -7,6 +7,7 @@
 
 #include "TzProgramWindows.h"
 #include "TzWindowSteps.h"
+#include "tz/TzCoreDialogs.h"
 #include "tz/TzCmdLine.h"
 #include "tz/TzMainApp.h"
 #include "tz/gui/DocTemplate.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLatin1(kTzAppTitle));
     TzQtUiLoop loop;
     TzQtMessageBoxHandler boxes;
+    TzCoreDialogs dialogs;
 
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -1,0 +1,15 @@
+#include "tz/TzCoreDialogs.h"
+
+#include "tz/TzQtPrgWnd.h"
+#include "tz/TzQtUserDlg.h"
+
+TzCoreDialogs::TzCoreDialogs()
+    : m_previousProgress(CTzPrgDlg::SetWindowFactory(&TzQtProgressWindow::Make)),
+      m_previousMsg(TzSetMsgWindowFactory(&m_msgWindows)),
+      m_previousUser(TzSetUserDlgFactory(&CTzQtUserDlg::Make)) {}
+
+TzCoreDialogs::~TzCoreDialogs() {
+    TzSetUserDlgFactory(m_previousUser);
+    TzSetMsgWindowFactory(m_previousMsg);
+    CTzPrgDlg::SetWindowFactory(m_previousProgress);
+}
