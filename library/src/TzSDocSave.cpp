@@ -1,7 +1,8 @@
 // Saving a topic document: the changed statements of a node are written into
 // the lines in a fixed order (replacing their recorded lines, or inserting
 // new ones after an anchor line), the node's text replaces its old text
-// lines, pointer nodes are appended or removed, and the whole file is stored.
+// lines, pointer nodes are appended or removed (TzSDocPointer.cpp), and the
+// whole file is stored.
 #include "SDocSupport.h"
 #include "tz/TopicFormat.h"
 #include "tz/TzApp.h"
@@ -100,49 +101,6 @@ bool CTzSDoc::RemovePointerLine(CTzNode& node) {
     const bool removed = RemovePointer();
     m_node = current;
     return removed;
-}
-
-bool CTzSDoc::RemovePointer() {
-    CTzNode& node = *m_node;
-    const TzLinePos start = node.GetLinePos(TzNodeLine::Start);
-    const TzLinePos end = node.GetLinePos(TzNodeLine::End);
-    if (!node.HasPointer() || !start || !end || !node.GetLinePos(TzNodeLine::Pointer) || !IsCurrentNodeLocked())
-        return false;
-    // The end line must follow the start line before anything is removed.
-    TzLinePos p = start;
-    while (p && p != end) p = m_lines.Next(p);
-    if (!p) {
-        TzLog("DIE133 Remove Pointer failed for " + node.GetNodeName() + ".", 2);
-        AddMessage("DIE133 File DAMAGED - manually refresh now!");
-        return false;
-    }
-    for (p = start; p != end;) p = m_lines.Remove(p);
-    p = m_lines.Remove(end);
-    if (p && tz::IsSeparatorLine(m_lines.At(p))) m_lines.Remove(p);
-    node.m_name.clear();
-    node.m_pointerPresent = false;
-    node.SetLinePos(TzNodeLine::Start, 0);
-    node.SetLinePos(TzNodeLine::Pointer, 0);
-    node.SetLinePos(TzNodeLine::End, 0);
-    return true;
-}
-
-bool CTzSDoc::InsertPointer() {
-    if (TzIsOpt(TZOPT_TEST)) TzLog("DIS132 Start CTzSDoc InsertPointer.", 52);
-    if (!IsCurrentNodeLocked()) {
-        m_messages = "DIX132 File NOT Locked";
-        TzLog(m_messages, 2);
-        return false;
-    }
-    if (m_lines.empty()) return false;
-    CTzNode& node = *m_node;
-    const std::string& name = node.GetNodeName();
-    node.SetLinePos(TzNodeLine::Start, m_lines.Append(";start(" + name + ")"));
-    node.SetLinePos(TzNodeLine::Pointer, m_lines.Append(tz::RenderPointer(node.GetPointerType(), node.GetPointerFile(),
-                                                                           node.GetPointerNode())));
-    node.SetLinePos(TzNodeLine::End, m_lines.Append(";end(" + name + ")"));
-    m_scanPos = m_lines.Append(tz::sdoc::kSeparatorLine);
-    return true;
 }
 
 // ---------------------------------------------------------------- text

@@ -203,6 +203,10 @@ public:
     // End of a network session: closes the file and deletes the document.
     void Discard();
 
+    // NewDocument for "Topic01" without a subject: the node document's new
+    // document.
+    bool NewDefaultDocument();
+
     // ---- path --------------------------------------------------------------
     // Full path, directory and file name of a knowledge-base path; true when
     // the path is empty.
@@ -277,10 +281,14 @@ public:
     // included) are replaced where they stand.
     bool ReplaceNodeLines();
     bool RemoveNodeText(const std::string& name);
-    // Appends the current node as a pointer node (start, pointer, end, separator).
+    // Appends the current node as a pointer node (start, pointer, end,
+    // separator) and files it in the pointer list.
     bool InsertPointer();
-    // Removes the current pointer node's lines.
+    // Removes the current pointer node's lines (and its separator line) and
+    // its entry in the link table.
     bool RemovePointer();
+    // Did the last scan find its node outside any other node.
+    bool IsScanBalanced() const;
 
     // ---- locking, states, messages ----------------------------------------
     bool CheckModifyAccess();
@@ -406,6 +414,30 @@ private:
     bool LockForEdit(const std::string& name);
     // Inserts the lines of a text after `after`, parsing each into the node.
     void PasteLines(const std::string& text, TzLinePos after);
+
+    // Pointers and index statements.
+    enum class IndxfEdit { Add, Change, Delete };
+    bool EditIndxf(const std::string& name, const std::string& text, IndxfEdit edit);
+    // The link rule: the current node goes to the link table with flag '8'
+    // unless it is a file pointer into another file and the user keeps no
+    // links of those.
+    void AddPointerLink(uint8_t kind, const std::string& file);
+
+    // Creating topics (TzSDocCreate.cpp).
+    struct NewTopic;
+    // The file-table entry of a new file, and its ids for this document;
+    // true when the table has it.
+    bool AddNewFileEntry(const NewTopic& topic);
+    // Gives the new, locked, empty file its first node named after the title.
+    bool WriteFirstNode(const NewTopic& topic);
+    // Creates the topic file of a creation request in this unused document,
+    // with its first node and the extra node; a failure takes it back.
+    bool BuildSubjectTopic(const NewTopic& topic);
+    // The link-table entries of the nodes BuildSubjectTopic made.
+    void AddSubjectTopicLinks(const NewTopic& topic);
+    // Takes back a file that this document created: closes and deletes it,
+    // and drops its file-table entry when the table grew since.
+    void DiscardNewFile(const NewTopic& topic);
 
     // Writing back.
     bool WriteNode(CTzNode& node);
