@@ -222,7 +222,7 @@ bool CTzPtrDlg::OnInitDialog() {
     return true;
 }
 
-void CTzPtrDlg::UpdateData(bool save) {
+void CTzPtrDlg::DoDataExchange(bool save) {
     if (save) {
         if (m_rbTzB->isChecked()) m_nPtrType = TZ_PTRDLG_TZB;
         if (m_rbDbf->isChecked()) m_nPtrType = TZ_PTRDLG_DBF;

@@ -97,8 +97,10 @@ public:
     static constexpr const char* kSampleSystemName = "rso:HarrowLaneSoftware";
 
 protected:
-    // Fields to controls (save false) or controls to fields (save true).
-    void UpdateData(bool save);
+    // Binds the controls to the fields: fields to controls (save false) or
+    // controls to fields (save true).
+    virtual void DoDataExchange(bool save);
+    void UpdateData(bool save) { DoDataExchange(save); }
 
     // Pointer kinds (the radio buttons), alias, remote system, browsing.
     void OnTzBPointer();
