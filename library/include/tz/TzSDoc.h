@@ -87,7 +87,15 @@ public:
     // user) change the file; `report` logs and shows a refusal.
     virtual bool CanUserModify(const std::string& name, bool report);
     virtual bool SetPath(const CTzPath& path);
+    // Creates the topic file that a creation request names (bits 16-23 of
+    // the type word: share level, 0 for the subject's; bits 24-31: update
+    // rule; text: full path, optionally a blank and a second node) and then
+    // a pointer node to it at the end of this document's file. A refusal
+    // with a reason puts it in the request's first list. Nothing created
+    // stays behind after a failure.
     virtual bool CreateSubjectTopic(CTzNetMsg* request);
+    // The new-topic command: asks for the topic in the Knowledge Item dialog
+    // and creates it here, or on the other system for a remote document.
     virtual bool BuildNewTopic(const std::string& name);
     virtual bool IsReadAllowed();
     virtual bool CanUpdate(const std::string& name, bool report);
@@ -171,6 +179,9 @@ public:
     virtual int GetTextLength() const;
     virtual int GetLineCount() const;
     virtual const std::string& GetSearchName() const;
+    // The document becomes a new topic of the subject (empty: chosen in the
+    // Knowledge Item dialog) with its first node; false, with no file left
+    // behind, when it cannot be created.
     virtual bool NewDocument(const std::string& topic, const std::string& subject);
     virtual bool EndTzBWork();
     virtual bool ReleaseTzB();
@@ -180,6 +191,8 @@ public:
     virtual bool CopyNode(const std::string& name, std::string& text, std::string& source);
     virtual bool PasteNode(const std::string& name, const std::string& text);
     virtual bool AddPointerHere(const std::string& target, const std::string& name);
+    // Appends a pointer node; kind 'A' is an alias (a file pointer marked
+    // "Special"). A lock taken here is given back.
     virtual bool AddPointer(const std::string& name, const std::string& file, const std::string& node, uint8_t kind);
     virtual bool CopyNodeSource(const std::string& name);
     virtual bool DeletePointer(const std::string& name);
