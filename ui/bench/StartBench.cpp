@@ -1,8 +1,9 @@
-// Start of the program to its first shown window on the offscreen platform:
-// the application object, the document templates, the main frame with its
-// bars and placement, and the window shown. Plug-ins are loaded only on
-// first use, so none is loaded here (the placement is saved, so the
-// first-run set-up does not run). The median of the repetitions is reported.
+// Start of the program to its first shown window on the offscreen platform,
+// through the application's start as the program runs it: the start-up
+// programme, the document templates, the main frame with its bars and
+// placement, and the window shown. The plug-in folder is empty, so no plug-in
+// is loaded (the placement is saved, so the frame's first-run set-up does not
+// run). The median of the repetitions is reported.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,10 +12,11 @@
 #include <filesystem>
 #include <string>
 
-#include "TzWindowSteps.h"
+#include "TzProgramWindows.h"
+#include "tz/TzCmdLine.h"
+#include "tz/TzDLM.h"
 #include "tz/TzMFrameWnd.h"
 #include "tz/TzMainApp.h"
-#include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/platform/MessageBox.h"
 
@@ -29,16 +31,18 @@ void BM_StartToFirstWindow(benchmark::State& state) {
     TzMessageBoxHandler* previous = TzSetMessageBoxHandler(&boxes);
     for (auto _ : state) {
         CTzMainApp app;
+        app.SetOpt(TZOPT_NET | TZOPT_SYSTEM | TZOPT_VOICE | TZOPT_LISTEN | TZOPT_PROJECT, 0);
         app.LoadFolders("C:\\WinVLO\\WinVLO");
         app.WriteProfileString("Settings", "TzMFPos", "0,1,-1,-1,-1,-1,0,0,652,572");
-        app.StartPgm();
-        TzAddDocTemplates(*AfxGetDocManager());
-        CTzMFrameWnd* frame = TzStartWindows(app, SW_SHOWNORMAL);
+        TzProgramWindows windows;
+        TzCommandLine cmdLine;
+        const bool started = app.InitInstance(&windows, cmdLine, SW_SHOWNORMAL);
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(frame);
+        benchmark::DoNotOptimize(started);
         state.PauseTiming();
-        if (frame) frame->SendMessage(WM_CLOSE);
+        if (auto* frame = dynamic_cast<CTzMFrameWnd*>(app.GetMainFrame())) frame->SendMessage(WM_CLOSE);
         QCoreApplication::sendPostedEvents();
+        app.ExitInstance();
         state.ResumeTiming();
     }
     TzSetMessageBoxHandler(previous);
@@ -50,6 +54,8 @@ int main(int argc, char** argv) {
     // A private home and configuration folder, the offscreen platform.
     std::filesystem::path home = std::filesystem::temp_directory_path() / "tz-startbench";
     std::filesystem::create_directories(home / "config");
+    std::filesystem::create_directories(home / "plugins");
+    TzSetPluginDir((home / "plugins").string());
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,13 +1,12 @@
 // The main frame's operations for the core, the plug-ins and the views:
 // finding and opening views and documents, the pending open name, outside
-// programs, the reference manager and the two timers.
+// programs and the reference manager.
 #include "tz/TzMFrameWnd.h"
 
 #include <string>
 
 #include "tz/TzApp.h"
 #include "tz/TzCFrame.h"
-#include "tz/TzLog.h"
 #include "tz/TzOptions.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Document.h"
@@ -100,35 +99,3 @@ int CTzMFrameWnd::OnFindReplace(TzWParam, TzLParam) { return 0; }
 void CTzMFrameWnd::BrowseNodes() {}
 void CTzMFrameWnd::CloseAllDocuments() {}
 int CTzMFrameWnd::OnBeginRAOSessionMsg(TzWParam, TzLParam) { return 0; }
-
-// ---------------------------------------------------------------------------
-// Timers
-
-int CTzMFrameWnd::StartEventTimer(unsigned seconds) {
-    m_nEventTimer = SetTimer(TZ_EVENT_TIMER_ID, seconds * 1000);
-    if (m_nEventTimer == 0) TzLog("TZS121 Event Timer did not start.", 2);
-    return 1;
-}
-
-void CTzMFrameWnd::KillEventTimer() {
-    KillTimer(TZ_EVENT_TIMER_ID);
-    m_nEventTimer = 0;
-}
-
-int CTzMFrameWnd::StartNetworkTimer(unsigned seconds) {
-    if (m_nNetTimer == 0) {
-        m_nNetTimer = SetTimer(TZ_NET_TIMER_ID, seconds * 1000);
-        if (m_nNetTimer == 0) TzLog("WAS159 Network Timer did not start.", 2);
-    }
-    return 1;
-}
-
-void CTzMFrameWnd::OnTimer(unsigned id) { OnTimerEvent(id, 0); }
-
-// The scheduled events and the network heartbeat hang their work here once
-// they exist; any other id is ignored.
-int CTzMFrameWnd::OnTimerEvent(unsigned, unsigned) { return 0; }
-
-void CTzMFrameWnd::SwitchLogFiles() {
-    if (CTzLog* log = m_pApp ? m_pApp->GetLog() : nullptr) log->LogSwitch();
-}

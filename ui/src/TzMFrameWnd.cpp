@@ -11,6 +11,7 @@
 #include "tz/TzApp.h"
 #include "tz/TzCFrame.h"
 #include "tz/TzMainApp.h"
+#include "tz/TzMessages.h"
 #include "tz/TzNetMsg.h"
 #include "tz/TzOptions.h"
 
@@ -18,6 +19,9 @@ TZ_IMPLEMENT_DYNAMIC(CTzMFrameWnd, CMDIFrameWnd)
 
 TZ_BEGIN_MESSAGE_MAP(CTzMFrameWnd, CMDIFrameWnd)
     TZ_ON_COMMAND(ID_TZ_SAVE_FRAME_POSITION, OnSaveFramePosition)
+    TZ_ON_MESSAGE(WM_TZ_AFTER_STARTUP, OnAuthorizeRemoteUser)
+    TZ_ON_MESSAGE(WM_TZ_TIMER_EVENT, OnTimerEventMsg)
+    TZ_ON_MESSAGE(WM_TZ_BEGIN_RAO_SESSION, OnBeginRAOSessionPosted)
 TZ_END_MESSAGE_MAP()
 
 namespace {
@@ -192,6 +196,11 @@ void CTzMFrameWnd::OnClose() {
         SaveWindowPlacement(wp, kPlacementKey);
     }
     CMDIFrameWnd::OnClose();
+}
+
+bool CTzMFrameWnd::SaveAllModified() {
+    if (auto* app = dynamic_cast<CTzMainApp*>(m_pApp)) return app->SaveAllModified();
+    return CMDIFrameWnd::SaveAllModified();
 }
 
 bool CTzMFrameWnd::DestroyWindow() {

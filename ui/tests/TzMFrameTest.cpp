@@ -2,8 +2,6 @@
 // application object whose profile lives in memory.
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -14,7 +12,6 @@
 
 #include "TzQtTestApp.h"
 #include "TzTestApp.h"
-#include "TzWindowSteps.h"
 #include "tz/TzCFrame.h"
 #include "tz/TzDLM.h"
 #include "tz/TzMFrameWnd.h"
@@ -218,20 +215,5 @@ TEST_F(TzMFrameTest, ChildStartsWithTheClientSizeAndFitsIntoTheClientArea) {
     TzRect after = child->GetWindowRect();
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(after.bottom, area.bottom);
-    Close(frame);
-}
-
-TEST_F(TzMFrameTest, StartedWindowShowsAtItsSizeInTheScreenshot) {
-    app.WriteProfileString("Settings", "TzMFPos", "0,1,-1,-1,-1,-1,0,0,652,572");
-    CTzMFrameWnd* frame = TzStartWindows(app, SW_SHOWNORMAL);
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(AfxGetMainWnd(), frame);
-    EXPECT_TRUE(frame->IsWindowVisible());
-    EXPECT_TRUE(app.Logged("TZS155 First Page = KB1.top"));
-    QImage shot = frame->GetWidget()->grab().toImage();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.width(), 652);
-    EXPECT_EQ(shot.height(), 572);
-    EXPECT_TRUE(shot.save(QString::fromStdString(testing::TempDir() + "WinVLO-start.png")));
     Close(frame);
 }

@@ -278,10 +278,11 @@ void CMDIFrameWnd::OnWindowTile() {
 
 void CMDIFrameWnd::OnAppExit() { PostMessage(WM_CLOSE, 0, 0); }
 
+bool CMDIFrameWnd::SaveAllModified() { return AfxGetDocManager()->SaveAllModified(); }
+
 void CMDIFrameWnd::OnClose() {
-    CDocManager* docs = AfxGetDocManager();
-    if (!docs->SaveAllModified()) return;
-    docs->CloseAllDocuments();
+    if (!SaveAllModified()) return;
+    AfxGetDocManager()->CloseAllDocuments();
     bool mainWindow = AfxGetMainWnd() == this;
     DestroyWindow();
     if (mainWindow) QCoreApplication::quit();

@@ -24,9 +24,12 @@ inline constexpr unsigned TZ_ID_FOCUSBAR = 1048;
 inline constexpr unsigned TZ_ID_REFBAR = 1043;
 // "Save main frame size and position".
 inline constexpr unsigned ID_TZ_SAVE_FRAME_POSITION = 33049;
-// The two timers of the frame.
-inline constexpr unsigned TZ_EVENT_TIMER_ID = 1;
+// The network heartbeat timer; the event timer is the scheduled events'
+// kTzEventTimerId (tz/TzEvent.h).
 inline constexpr unsigned TZ_NET_TIMER_ID = 2;
+// A timer tick sent as a window message: wParam the timer id, lParam passed
+// on to the timer's owner.
+inline constexpr unsigned WM_TZ_TIMER_EVENT = 0x7D18;
 
 // The placement text "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d": flags, show command,
 // minimised x, y, maximised x, y, normal left, top, right, bottom.
@@ -117,6 +120,17 @@ protected:
     void OnClose() override;
     void OnDestroy() override;
     void OnTimer(unsigned id) override;
+    // The application's save-all (servers and task threads stopped, then
+    // the documents); the framework's own without the program's application.
+    bool SaveAllModified() override;
+
+    // Window messages of the frame.
+    // WM_TZ_AFTER_STARTUP, posted once by the application's first idle
+    // moment: the scheduled events start, then, when the set-up asked for
+    // it, the question whether a remote user may work on this system.
+    intptr_t OnAuthorizeRemoteUser(TzWParam wParam, TzLParam lParam);
+    intptr_t OnTimerEventMsg(TzWParam wParam, TzLParam lParam);
+    intptr_t OnBeginRAOSessionPosted(TzWParam wParam, TzLParam lParam);
 
 private:
     CStatusBar m_wndStatusBar;

@@ -113,7 +113,13 @@ public:
     TZ_DECLARE_MESSAGE_MAP()
 
 protected:
+    // Closing: SaveAllModified, then the documents close and the window goes
+    // (the main window also ends the user-interface loop).
     void OnClose() override;
+    // The save-all step of closing: the documents' save-all, asking about
+    // modified ones; false keeps the window open. A program's main frame
+    // puts the application's own save-all here.
+    virtual bool SaveAllModified();
     void PostNcDestroy() override;
 
 private:

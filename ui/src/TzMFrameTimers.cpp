@@ -1,0 +1,84 @@
+// The main frame's timers and its deferred start-up: the scheduled events'
+// timer and the network heartbeat, the dispatch of their ticks, the log
+// switch, and the work of the application's first idle moment.
+#include <string>
+
+#include "tz/TzApp.h"
+#include "tz/TzCList.h"
+#include "tz/TzEvent.h"
+#include "tz/TzLog.h"
+#include "tz/TzMFrameWnd.h"
+#include "tz/TzMessages.h"
+#include "tz/TzParm.h"
+#include "tz/platform/MessageBox.h"
+
+static_assert(TZ_NET_TIMER_ID != kTzEventTimerId, "the frame's two timers need their own ids");
+
+namespace {
+const char* const kRemoteUserQuestion =
+    "WAS147  Do you authorize a Remote user to Read/Modify Files\n "
+    "\ton this Knowledge System?";
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Timers
+
+int CTzMFrameWnd::StartEventTimer(unsigned seconds) {
+    m_nEventTimer = SetTimer(kTzEventTimerId, seconds * 1000);
+    if (m_nEventTimer == 0) TzLog("TZS121 Event Timer did not start.", 2);
+    return 1;
+}
+
+void CTzMFrameWnd::KillEventTimer() {
+    KillTimer(kTzEventTimerId);
+    m_nEventTimer = 0;
+}
+
+int CTzMFrameWnd::StartNetworkTimer(unsigned seconds) {
+    if (m_nNetTimer == 0) {
+        m_nNetTimer = SetTimer(TZ_NET_TIMER_ID, seconds * 1000);
+        if (m_nNetTimer == 0) TzLog("WAS159 Network Timer did not start.", 2);
+    }
+    return 1;
+}
+
+void CTzMFrameWnd::OnTimer(unsigned id) { OnTimerEvent(id, 0); }
+
+intptr_t CTzMFrameWnd::OnTimerEventMsg(TzWParam wParam, TzLParam lParam) {
+    return OnTimerEvent(static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
+}
+
+// The event timer's ticks run the scheduled events that are due. The network
+// manager has no heartbeat operation yet, so its ticks are ignored like any
+// other id.
+int CTzMFrameWnd::OnTimerEvent(unsigned timerId, unsigned second) {
+    if (timerId != kTzEventTimerId || !m_pApp) return 0;
+    if (auto* events = dynamic_cast<CTzEvent*>(m_pApp->GetComponent("TzEvent"))) events->CheckEvent(timerId, second);
+    return 0;
+}
+
+void CTzMFrameWnd::SwitchLogFiles() {
+    if (CTzLog* log = m_pApp ? m_pApp->GetLog() : nullptr) log->LogSwitch();
+}
+
+// ---------------------------------------------------------------------------
+// Deferred start-up
+
+intptr_t CTzMFrameWnd::OnAuthorizeRemoteUser(TzWParam, TzLParam) {
+    if (!m_pApp) return 0;
+    // Creating the scheduled events loads their table and starts the timer.
+    if (auto* components = dynamic_cast<CTzCList*>(m_pApp->GetComponent("CM"))) components->StartEvents();
+    CTzParm* parm = m_pApp->GetParm();
+    if (!parm || !parm->TestSystemState(TZSYS_ASK_REMOTE)) return 0;
+    if (TzMessageBox(kRemoteUserQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        parm->SetSystemState(0, TZSYS_REMOTE_AUTHORISED, 0);
+        PostMessage(WM_TZ_BEGIN_RAO_SESSION, 0, 0);
+    } else {
+        parm->SetSystemState(TZSYS_REMOTE_AUTHORISED, 0, 0);
+    }
+    return 0;
+}
+
+intptr_t CTzMFrameWnd::OnBeginRAOSessionPosted(TzWParam wParam, TzLParam lParam) {
+    return OnBeginRAOSessionMsg(wParam, lParam);
+}

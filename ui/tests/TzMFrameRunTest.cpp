@@ -1,0 +1,241 @@
+// The main frame in the program's own run: started through the application's
+// start with the program's window layer over the sample knowledge base in a
+// temporary drive C:, then the first idle moment, the event timer's ticks and
+// closing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ScriptedAnswerer.h"
+#include "TzProgramWindows.h"
+#include "TzQtTestApp.h"
+#include "tz/TzCmdLine.h"
+#include "tz/TzDLM.h"
+#include "tz/TzEvent.h"
+#include "tz/TzMFrameWnd.h"
+#include "tz/TzMainApp.h"
+#include "tz/TzMessages.h"
+#include "tz/TzParm.h"
+#include "tz/TzUser.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/platform/PathMap.h"
+#include "tz/platform/Profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kSaveAllLine = "TzS163 Start CTzApp SaveAllModified.";
+const char* const kRemoteQuestion =
+    "WAS147  Do you authorize a Remote user to Read/Modify Files\n \ton this Knowledge System?";
+
+// The program's application object, its log lines also kept for the test.
+class RunApp : public CTzMainApp {
+public:
+    void LogMsg(std::string text, int level) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_lines.push_back(text);
+        }
+        CTzMainApp::LogMsg(std::move(text), level);
+    }
+    int Count(const std::string& text) const {
+        std::lock_guard lock(m_mutex);
+        return static_cast<int>(std::count(m_lines.begin(), m_lines.end(), text));
+    }
+    bool LoggedPrefix(const std::string& prefix) const {
+        std::lock_guard lock(m_mutex);
+        return std::any_of(m_lines.begin(), m_lines.end(), [&](const auto& l) { return l.rfind(prefix, 0) == 0; });
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// The program's window layer, counting its save-all; a refused save-all
+// stands for a user who cancels closing.
+class CountingWindows : public TzProgramWindows {
+public:
+    bool SaveAllModified() override {
+        ++saveAlls;
+        return allowClose && TzProgramWindows::SaveAllModified();
+    }
+    int saveAlls = 0;
+    bool allowClose = true;
+};
+
+}  // namespace
+
+class TzMFrameRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_root = fs::path(::testing::TempDir()) / ("mframe-run-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "WinVLO");
+        fs::create_directories(m_root / "plugins");
+        fs::copy(fs::path(TZ_SOURCE_DIR) / "samples" / "KB1", m_root / "KB1", fs::copy_options::recursive);
+        m_previousC = tz::DriveMapping('C');
+        tz::SetDriveMapping('C', m_root.string());
+        TzSetPluginDir((m_root / "plugins").string());
+        for (const char* s : {"Options", "TzBase", "Configuration", "StartUp", "Parameters", "TzBLog", "TzBUser",
+                              "Settings", "Windows"})
+            TzProfile().DeleteSection(s);
+        m_cwd = fs::current_path();
+    }
+    void TearDown() override {
+        Stop();
+        fs::current_path(m_cwd);
+        TzSetPluginDir({});
+        tz::SetDriveMapping('C', m_previousC);
+        fs::remove_all(m_root);
+    }
+
+    // The program's start, without network, system, voice and project.
+    void Start() {
+        app = std::make_unique<RunApp>();
+        app->SetOpt(TZOPT_NET | TZOPT_SYSTEM | TZOPT_VOICE | TZOPT_LISTEN | TZOPT_PROJECT, 0);
+        app->LoadFolders("C:\\WinVLO\\WinVLO.exe");
+        TzCommandLine cmdLine;
+        ASSERT_TRUE(app->InitInstance(&windows, cmdLine, SW_SHOWNORMAL));
+        frame = dynamic_cast<CTzMFrameWnd*>(app->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+    }
+    // The first idle moments, and the messages they post.
+    void Idle() {
+        for (long count = 0; count < 3; ++count) app->OnIdle(count);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    void Close() {
+        if (app && app->GetMainFrame()) frame->SendMessage(WM_CLOSE);
+        QCoreApplication::sendPostedEvents();
+    }
+    void Stop() {
+        if (!app) return;
+        windows.allowClose = true;
+        Close();
+        app->ExitInstance();
+        app.reset();
+        frame = nullptr;
+    }
+    TzQtUiLoop loop;
+    TzScriptedAnswerer boxes;
+    CountingWindows windows;
+    std::unique_ptr<RunApp> app;
+    CTzMFrameWnd* frame = nullptr;
+    fs::path m_root;
+    fs::path m_cwd;
+    std::string m_previousC;
+};
+
+TEST_F(TzMFrameRun, StartsThroughTheApplicationAndShowsAtItsSizeInTheScreenshot) {
+    TzProfile().WriteString("Settings", "TzMFPos", "0,1,-1,-1,-1,-1,0,0,652,572");
+    Start();
+    EXPECT_EQ(AfxGetMainWnd(), frame);
+    EXPECT_TRUE(frame->IsWindowVisible());
+    EXPECT_TRUE(app->LoggedPrefix("TZS155 First Page = "));
+    QImage shot = frame->GetWidget()->grab().toImage();
+    EXPECT_EQ(shot.width(), 652);
+    EXPECT_EQ(shot.height(), 572);
+    EXPECT_TRUE(shot.save(QString::fromStdString(testing::TempDir() + "WinVLO-start.png")));
+}
+
+// Closing goes through the application's save-all (servers and task threads
+// stop there) and asks the documents once; a refused save-all keeps the
+// window.
+TEST_F(TzMFrameRun, ClosingRunsTheApplicationsSaveAllOnce) {
+    Start();
+    windows.allowClose = false;
+    frame->SendMessage(WM_CLOSE);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(app->Count(kSaveAllLine), 1);
+    EXPECT_EQ(windows.saveAlls, 1);
+    ASSERT_EQ(app->GetMainFrame(), frame);
+    EXPECT_TRUE(frame->IsWindowVisible());
+
+    windows.allowClose = true;
+    frame->SendMessage(WM_CLOSE);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(app->Count(kSaveAllLine), 2);
+    EXPECT_EQ(windows.saveAlls, 2);
+    EXPECT_EQ(app->GetMainFrame(), nullptr);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
+// The first idle moment starts the scheduled events (their table loaded, the
+// frame's event timer running) and, only when the set-up asked for it, asks
+// once whether a remote user may work here.
+TEST_F(TzMFrameRun, FirstIdleStartsTheEventsAndAsksAboutARemoteUserOnce) {
+    struct Case {
+        const char* what;
+        uint32_t state;
+        int answer;
+        std::size_t questions;
+        bool authorised;
+    } cases[] = {
+        {"not asked for", 0, IDYES, 0, false},
+        {"Yes authorises", TZSYS_ASK_REMOTE, IDYES, 1, true},
+        {"No clears an earlier authorisation", TZSYS_ASK_REMOTE | TZSYS_REMOTE_AUTHORISED, IDNO, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        CTzParm* parm = app->GetParm();
+        ASSERT_NE(parm, nullptr);
+        parm->SetSystemState(TZSYS_ASK_REMOTE | TZSYS_REMOTE_AUTHORISED, c.state, 0);
+        TzScriptedAnswerer idleBoxes;
+        if (c.questions) idleBoxes.Answer(c.answer);
+        Idle();
+        Idle();  // the notice is posted once per run
+        EXPECT_EQ(idleBoxes.Texts(), std::vector<std::string>(c.questions, kRemoteQuestion));
+        EXPECT_EQ(parm->TestSystemState(TZSYS_REMOTE_AUTHORISED), c.authorised);
+        EXPECT_EQ(app->Count("KXS126 Event Table was loaded."), 1);
+        EXPECT_TRUE(frame->IsTimerRunning(kTzEventTimerId));
+        EXPECT_EQ(frame->m_nEventTimer, kTzEventTimerId);
+        Stop();
+    }
+}
+
+// A tick of the frame's event timer reaches the scheduled events, which run
+// a due reminder of "EList.dbf"; a tick of another timer changes nothing.
+TEST_F(TzMFrameRun, EventTimerTicksRunTheDueEvents) {
+    std::ofstream(m_root / "KB1" / "EList.dbf", std::ios::binary)
+        << "0<>0<>001<>04/01/11<>09:00<>LogReminder<>600<><>00:00:00<>23:59:59<>Call<>Ann<><>\r\n";
+    Start();
+    CTzUser* user = app->GetUser();
+    ASSERT_NE(user, nullptr);
+    user->SetUserOpt(0, TZUSR_EVENTS);
+    Idle();
+    auto* events = dynamic_cast<CTzEvent*>(app->GetComponent("TzEvent"));
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(events->GetPeriod(), 600u);
+
+    frame->SendMessage(WM_TZ_TIMER_EVENT, TZ_NET_TIMER_ID, 0);
+    frame->SendMessage(WM_TZ_TIMER_EVENT, 99, 0);
+    EXPECT_EQ(events->GetTickCount(), 0u);
+    EXPECT_EQ(app->Count("KXS123 Reminder: Call Ann."), 0);
+
+    // The frame's own timer, set to fire at once, ticks through the same
+    // path as the platform's timer message.
+    frame->StartEventTimer(0);
+    for (int pass = 0; pass < 1000 && events->GetTickCount() == 0; ++pass) QCoreApplication::processEvents();
+    frame->KillEventTimer();
+    EXPECT_GE(events->GetTickCount(), 1u);
+    EXPECT_GE(app->Count("KXS123 Reminder: Call Ann."), 1);
+    EXPECT_FALSE(frame->IsTimerRunning(kTzEventTimerId));
+}
