@@ -330,14 +330,7 @@ void CTzF::ListDirFiles(CTzNetMsg* msg) {
 
 bool CTzF::GetStatusText(std::string& text) {
     Guard lock(*this);
-    const int count = int(m_list.Count());
-    if (count == 0) {
-        text = "HLS126 File List is empty.\n";
-        return true;
-    }
-    text = Format("HLS126 File List has %d entries.\n", count);
-    text += Format("HLS126 File List maximum nFID is %u.\n", unsigned(m_list.HighestId()));
-    text += Format("HLS126 File List is %s.\n", m_bModified ? "modified" : "NOT modified");
+    text = tztable::StatusLines("HLS126 File List", "nFID", int(m_list.Count()), m_list.HighestId(), m_bModified);
     return true;
 }
 
@@ -381,25 +374,13 @@ void CTzF::SortByFlag() {
 
 // ---------------------------------------------------------------- stored forms
 
-void CTzF::ReadEntries(CArchive& ar, std::vector<std::unique_ptr<CTzFLE>>& entries) {
-    const uint32_t count = ar.ReadU32();
-    for (uint32_t n = 0; n < count; ++n) {
-        auto entry = std::make_unique<CTzFLE>();
-        entry->Serialize(ar);
-        entries.push_back(std::move(entry));
-    }
-}
-
 void CTzF::Serialize(CArchive& ar) {
     Log("HLS124 Start CTzF::Serialize.", 57);
     if (ar.IsStoring()) {
-        ar.WriteU32(uint32_t(m_list.Count()));
-        for (Position pos = m_list.Head(); pos;) m_list.Next(pos)->Serialize(ar);
+        tztable::WriteEntries(ar, m_list);
         return;
     }
-    std::vector<std::unique_ptr<CTzFLE>> entries;
-    ReadEntries(ar, entries);
-    for (auto& entry : entries) m_list.Insert({}, std::move(entry));
+    for (auto& entry : tztable::ReadEntries<CTzFLE>(ar)) m_list.Insert({}, std::move(entry));
 }
 
 bool CTzF::StoreFileList() {
@@ -426,12 +407,9 @@ bool CTzF::LoadFileList() {
         Held<CTzBSelf> state(m_pTzBMgr);
         Held<CTzD> paths(m_pApp->GetPathTable());
         Guard own(*this);
-        try {
-            TzMemoryStream stream(std::move(bytes));
-            CArchive ar(stream, CArchive::load);
-            Serialize(ar);
-        } catch (const CArchiveException& e) {
-            Log(Format("HLE119 TzF: %s is damaged, no entries loaded: %s.", path.c_str(), e.what()), 2);
+        std::string damage;
+        if (!tztable::LoadArchive(std::move(bytes), [this](CArchive& ar) { Serialize(ar); }, &damage)) {
+            Log(Format("HLE119 TzF: %s is damaged, no entries loaded: %s.", path.c_str(), damage.c_str()), 2);
             m_pApp->SetTzBaseValid(0);
             return false;
         }

@@ -324,14 +324,7 @@ void CTzL::GetNodeList(CTzNetMsg* msg, CTzStatPak* counters) {
 
 bool CTzL::GetStatusText(std::string& text) {
     Guard lock(*this);
-    const int count = int(m_list.Count());
-    if (count == 0) {
-        text = "KCS118 Link List is empty.\n";
-        return true;
-    }
-    text = Format("KCS118 Link List has %d entries.\n", count);
-    text += Format("KCS118 Link List maximum nLID is %u.\n", unsigned(m_nHighestId));
-    text += Format("KCS118 Link List is %s.\n", m_bModified ? "modified" : "NOT modified");
+    text = tztable::StatusLines("KCS118 Link List", "nLID", int(m_list.Count()), m_nHighestId, m_bModified);
     return true;
 }
 
@@ -378,26 +371,14 @@ void CTzL::SortByFlag() {
 
 // ---------------------------------------------------------------- stored forms
 
-void CTzL::ReadEntries(CArchive& ar, std::vector<std::unique_ptr<CTzLLE>>& entries) {
-    const uint32_t count = ar.ReadU32();
-    for (uint32_t n = 0; n < count; ++n) {
-        auto entry = std::make_unique<CTzLLE>();
-        entry->Serialize(ar);
-        entries.push_back(std::move(entry));
-    }
-}
-
 void CTzL::Serialize(CArchive& ar) {
     Log("KCS123 Start CTzL::Serialize.", 57);
     Guard lock(*this);
     if (ar.IsStoring()) {
-        ar.WriteU32(uint32_t(m_list.Count()));
-        for (Position pos = m_list.Head(); pos;) m_list.Next(pos)->Serialize(ar);
+        tztable::WriteEntries(ar, m_list);
         return;
     }
-    std::vector<std::unique_ptr<CTzLLE>> entries;
-    ReadEntries(ar, entries);
-    for (auto& entry : entries) Append(std::move(entry));
+    for (auto& entry : tztable::ReadEntries<CTzLLE>(ar)) Append(std::move(entry));
 }
 
 bool CTzL::StoreLinkList() {
@@ -420,12 +401,9 @@ bool CTzL::LoadLinkList() {
     std::string bytes;
     if (!tztable::ReadWhole(path, bytes) || bytes.empty()) return false;
     Guard lock(*this);
-    try {
-        TzMemoryStream stream(std::move(bytes));
-        CArchive ar(stream, CArchive::load);
-        Serialize(ar);
-    } catch (const CArchiveException& e) {
-        Log(Format("KCE120 TzL: %s is damaged, no entries loaded: %s.", path.c_str(), e.what()), 2);
+    std::string damage;
+    if (!tztable::LoadArchive(std::move(bytes), [this](CArchive& ar) { Serialize(ar); }, &damage)) {
+        Log(Format("KCE120 TzL: %s is damaged, no entries loaded: %s.", path.c_str(), damage.c_str()), 2);
         if (m_pApp) m_pApp->SetTzBaseValid(0);
         return false;
     }

@@ -61,6 +61,26 @@ bool StoreArchive(const std::string& path, const std::function<void(CArchive&)>&
     return tz::SaveFileAtomic(path, bytes.Data(), error);
 }
 
+bool LoadArchive(std::string bytes, const std::function<void(CArchive&)>& read, std::string* error) {
+    try {
+        TzMemoryStream stream(std::move(bytes));
+        CArchive ar(stream, CArchive::load);
+        read(ar);
+    } catch (const CArchiveException& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+    return true;
+}
+
+std::string StatusLines(const char* title, const char* idName, int count, uint32_t highest, bool modified) {
+    if (count == 0) return Format("%s is empty.\n", title);
+    std::string text = Format("%s has %d entries.\n", title, count);
+    text += Format("%s maximum %s is %u.\n", title, idName, unsigned(highest));
+    text += Format("%s is %s.\n", title, modified ? "modified" : "NOT modified");
+    return text;
+}
+
 bool ReadWhole(const std::string& path, std::string& bytes) {
     TzFile file;
     if (!file.Open(path, TzFile::modeRead)) return false;

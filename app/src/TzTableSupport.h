@@ -1,14 +1,17 @@
-// What the file and link tables share: message formatting, the table lock's
+// What the knowledge-base tables share: message formatting, the table lock's
 // wait with its time-out question, the stored files (archive form in and out
-// of memory, whole-file atomic saves, text lines) and the auto-save setting.
+// of memory, counted entry lists, whole-file atomic saves, text lines), the
+// status lines and the auto-save setting.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-class CArchive;
+#include "tz/platform/Archive.h"
+
 class CTzApp;
 class CTzMutex;
 
@@ -49,6 +52,36 @@ int LockWithQuestion(CTzMutex& mutex, CTzApp* app, const std::string& question);
 // The archive form produced by `write`, saved as the whole file through a
 // temporary file; false with *error set when it could not be saved.
 bool StoreArchive(const std::string& path, const std::function<void(CArchive&)>& write, std::string* error);
+
+// Reads `bytes` as an archive through `read`; false with *error (may be
+// null) set to the archive's complaint when they are damaged or cut short.
+bool LoadArchive(std::string bytes, const std::function<void(CArchive&)>& read, std::string* error);
+
+// A counted entry list: the count (32 bits), then each entry's archive form,
+// in the list's order.
+template <class List>
+void WriteEntries(CArchive& ar, List& list) {
+    ar.WriteU32(uint32_t(list.Count()));
+    for (auto pos = list.Head(); pos;) list.Next(pos)->Serialize(ar);
+}
+
+// The entries of a counted list, all or none: a damaged list raises
+// CArchiveException before the caller sees any entry.
+template <class Entry>
+std::vector<std::unique_ptr<Entry>> ReadEntries(CArchive& ar) {
+    std::vector<std::unique_ptr<Entry>> entries;
+    const uint32_t count = ar.ReadU32();
+    for (uint32_t n = 0; n < count; ++n) {
+        auto entry = std::make_unique<Entry>();
+        entry->Serialize(ar);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// A table's status: "<title> is empty." alone, or its count, highest id (as
+// "<title> maximum <idName> is N.") and modified state, one line each.
+std::string StatusLines(const char* title, const char* idName, int count, uint32_t highest, bool modified);
 
 // The whole file; false when it cannot be opened or read.
 bool ReadWhole(const std::string& path, std::string& bytes);

@@ -168,7 +168,6 @@ private:
     // when nothing moved.
     template <class Less>
     void SortWith(const char* startLine, const char* noChangeLine, const char* endLine, Less less);
-    static void ReadEntries(CArchive& ar, std::vector<std::unique_ptr<CTzFLE>>& entries);
     static bool ParseTextLine(const std::string& line, CTzFLE& entry);
 
     CTzApp* m_pApp;

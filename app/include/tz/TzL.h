@@ -161,7 +161,6 @@ private:
     void Select(CTzNetMsg& msg, bool useKey, Visit visit);
     template <class Less>
     void SortWith(const char* startLine, const char* noChangeLine, const char* endLine, Less less);
-    static void ReadEntries(CArchive& ar, std::vector<std::unique_ptr<CTzLLE>>& entries);
     // 1 for an entry, 0 for a line that is passed over silently, -1 for a line
     // that is not an entry.
     static int ParseTextLine(const std::string& line, CTzLLE& entry);
