@@ -51,6 +51,22 @@ bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name.find('\\') == std::string::npos && IsPlainName(name);
 }
 
+// Hands each line of a list file to take(line), from the first, until take
+// returns false. False when the file did not load.
+template <class Take>
+bool ForEachListLine(const std::string& file, bool create, Take take) {
+    CTzDBFile list;
+    if (!list.LoadTzStr(file, create)) return false;
+    const int lines = list.CountLines();
+    for (int n = 1; n <= lines; ++n)
+        if (!take(list.GetLineText(n))) break;
+    return true;
+}
+
+bool IsCommentOrEmpty(const std::string& line) { return line.empty() || line[0] == ';'; }
+
+std::string NotLoadedText(const std::string& file) { return "KAI123 " + file + " did not load."; }
+
 // A complete knowledge-base folder whose every part is a plain name: the only
 // kind of path-table line from which folders are made.
 bool IsSoundFolder(const CTzPath& path) {
@@ -324,21 +340,18 @@ void CTzD::TakeListedPath(CTzPath& path, uint8_t kind) {
 
 bool CTzD::LoadGroupPaths() {
     const std::string file = m_pApp->GetTzBaseDir() + "Grp.pth";
-    CTzDBFile list;
-    if (!list.LoadTzStr(file, true)) {
-        SetStatus("KAI123 " + file + " did not load.", 3);
-        return false;
-    }
     const std::size_t before = m_dirs.size();
-    const int lines = list.CountLines();
-    for (int n = 1; n <= lines; ++n) {
-        const std::string line = list.GetLineText(n);
-        if (line.empty() || line[0] == ';') continue;
+    const bool loaded = ForEachListLine(file, true, [this](const std::string& line) {
+        if (IsCommentOrEmpty(line)) return true;
         CTzPath path;
         path.SetTzBPath(line);
         const std::string group = Trim(path.m_group);
-        if (group.empty() || !IsPlainName(group)) continue;
-        LoadGroupPathFile(path.m_drive, group);
+        if (!group.empty() && IsPlainName(group)) LoadGroupPathFile(path.m_drive, group);
+        return true;
+    });
+    if (!loaded) {
+        SetStatus(NotLoadedText(file), 3);
+        return false;
     }
     return m_dirs.size() > before;
 }
@@ -346,16 +359,9 @@ bool CTzD::LoadGroupPaths() {
 bool CTzD::LoadGroupPathFile(const std::string& drive, const std::string& group) {
     const std::string file = drive + m_pApp->GetSysSubDir() + m_pApp->GetSystemID() + "\\" +
                              m_pApp->GetTzBaseID() + "\\" + group + ".pth";
-    CTzDBFile paths;
-    if (!paths.LoadTzStr(file, true)) {
-        Log("KAI123 " + file + " did not load.", 3);
-        return false;
-    }
     const std::size_t before = m_dirs.size();
-    const int lines = paths.CountLines();
-    for (int n = 1; n <= lines; ++n) {
-        const std::string line = paths.GetLineText(n);
-        if (line.empty()) break;
+    const bool loaded = ForEachListLine(file, true, [&](const std::string& line) {
+        if (line.empty()) return false;
         CTzPath path;
         path.SetTzBPath(line);
         path.m_drive = drive;
@@ -366,27 +372,30 @@ bool CTzD::LoadGroupPathFile(const std::string& drive, const std::string& group)
             Log("KAI123 For Group: " + group + ".", 3);
             Log("KAI123 Invalid entry Excluded: " + composed + ".", 3);
         }
+        return true;
+    });
+    if (!loaded) {
+        Log(NotLoadedText(file), 3);
+        return false;
     }
     return m_dirs.size() > before;
 }
 
 bool CTzD::LoadSystemPaths() {
     const std::string file = m_pApp->GetUserBaseDir() + "TzBSys.pth";
-    CTzDBFile paths;
-    if (!paths.LoadTzStr(file, false)) {
-        Log("KAI123 " + file + " did not load.", 3);
-        return false;
-    }
     const std::size_t before = m_dirs.size();
-    const int lines = paths.CountLines();
-    for (int n = 1; n <= lines; ++n) {
-        const std::string line = paths.GetLineText(n);
-        if (line.empty() || line[0] == ';') continue;
+    const bool loaded = ForEachListLine(file, false, [this](const std::string& line) {
+        if (IsCommentOrEmpty(line)) return true;
         CTzPath path;
         path.SetTzBPath(line);
-        if (!path.IsComplete()) break;
+        if (!path.IsComplete()) return false;
         path.m_drive = m_pApp->GetLibraryDrive();
         TakeListedPath(path, TZD_KIND_SYSTEM_PATH);
+        return true;
+    });
+    if (!loaded) {
+        Log(NotLoadedText(file), 3);
+        return false;
     }
     return m_dirs.size() > before;
 }
