@@ -1,7 +1,6 @@
 #include "tz/TzWords.h"
 
-#include <cstdio>
-
+#include "TzTableSupport.h"
 #include "tz/TzApp.h"
 #include "tz/TzBSelf.h"
 #include "tz/TzComponent.h"
@@ -25,14 +24,6 @@ constexpr uint32_t kStoredFlags = TZW_HAS_BASE_COUNT | TZW_HAS_BASE_DATE;
 bool SetUpWords(CTzWords& words, const std::string& fileName) { return words.LoadWords(fileName); }
 void TearDownWords(CTzWords&) {}
 
-template <class... Args>
-std::string Format(const char* pattern, Args... args) {
-    const int n = std::snprintf(nullptr, 0, pattern, args...);
-    std::string text(n > 0 ? size_t(n) : 0, '\0');
-    if (n > 0) std::snprintf(text.data(), text.size() + 1, pattern, args...);
-    return text;
-}
-
 // Calls f(word, special) for every word of the text.
 template <class F>
 void ForEachWord(const std::string& text, F f) {
@@ -48,6 +39,8 @@ void ForEachWord(const std::string& text, F f) {
 }
 
 }  // namespace
+
+using tztable::Format;
 
 TZ_IMPLEMENT_COMPONENT_HOOKS(CTzWords, &SetUpWords, &TearDownWords)
 
@@ -117,20 +110,16 @@ bool CTzWords::LoadWords(const std::string& fileName) {
     SetOptions(0, kOptionOne);
 
     const std::string path = FilePath();
-    TzFile file;
     std::string bytes;
-    if (path.empty() || !file.Open(path, TzFile::modeRead) || !file.ReadAll(bytes) || bytes.empty()) return true;
-    try {
-        TzMemoryStream stream(std::move(bytes));
-        CArchive ar(stream, CArchive::load);
-        Serialize(ar);
-    } catch (const CArchiveException& e) {
+    if (path.empty() || !tztable::ReadWhole(path, bytes) || bytes.empty()) return true;
+    std::string damage;
+    if (!tztable::LoadArchive(std::move(bytes), [this](CArchive& ar) { Serialize(ar); }, &damage)) {
         ClearQuietly();
         m_nFlags = 0;
         m_nBaseCount = 0;
         m_strReserved.clear();
         m_strBaseDate = kDefaultBaseDate;
-        Log("KQE126 " + path + " is damaged, no words loaded: " + e.what() + ".", 2);
+        Log("KQE126 " + path + " is damaged, no words loaded: " + damage + ".", 2);
     }
     return true;
 }
@@ -139,16 +128,8 @@ bool CTzWords::SaveModified() {
     if (!IsModified()) return true;
     Log("KQS125 Start CTzWords SaveModified.", 3);
     const std::string path = FilePath();
-    bool saved = false;
-    if (!path.empty()) {
-        TzMemoryStream bytes;
-        {
-            CArchive ar(bytes, CArchive::store);
-            Serialize(ar);
-            ar.Flush();
-        }
-        saved = tz::SaveFileAtomic(path, bytes.Data());
-    }
+    const bool saved =
+        !path.empty() && tztable::StoreArchive(path, [this](CArchive& ar) { Serialize(ar); }, nullptr);
     if (saved) {
         Log(GetCount() == 0 ? std::string("KQS121 Dictionary is empty. ")
                             : Format("KQS121 Dictionary has %d entries. ", int(GetCount())),

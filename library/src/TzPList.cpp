@@ -4,11 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <cstdarg>
-#include <cstdio>
-#include <thread>
 
+#include "../../app/src/TzTableSupport.h"
 #include "tz/TzApp.h"
 #include "tz/TzBSelf.h"
 #include "tz/TzComponent.h"
@@ -16,7 +13,6 @@
 #include "tz/TzDBFile.h"
 #include "tz/TzEntries.h"
 #include "tz/TzF.h"
-#include "tz/TzLog.h"
 #include "tz/TzNetMsg.h"
 #include "tz/TzPrgDlg.h"
 #include "tz/platform/Archive.h"
@@ -29,24 +25,8 @@ TZ_IMPLEMENT_COMPONENT(CTzPList)
 namespace {
 
 constexpr const char* kFileName = "TzB.PL1";
-constexpr unsigned kLockWaitMs = 2000;
-constexpr auto kIgnoredTimeoutPause = std::chrono::minutes(10);
 constexpr uint32_t kOptionOne = 0x1;
 constexpr uint8_t kEntryFlag = 1;
-
-std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* pattern, ...) {
-    va_list args;
-    va_start(args, pattern);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, pattern, args);
-    va_end(args);
-    std::string text(n > 0 ? size_t(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, pattern, again);
-    va_end(again);
-    return text;
-}
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -58,23 +38,6 @@ bool StartsWithNoCase(const std::string& line, const char* tag) {
 }
 
 bool SameNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
-// Holds a table's lock for a scope; nothing for null.
-template <class Table>
-class Locked {
-public:
-    explicit Locked(Table* table) : m_table(table) {
-        if (m_table) m_table->TzLock();
-    }
-    ~Locked() {
-        if (m_table) m_table->TzUnLock();
-    }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    Table* m_table;
-};
 
 // Whether an entry of a report passes the request's filter.
 bool PassesFilter(uint32_t kind, const std::vector<std::string>& values, const std::string& fileName,
@@ -90,6 +53,9 @@ bool PassesFilter(uint32_t kind, const std::vector<std::string>& values, const s
 }
 
 }  // namespace
+
+using tztable::Format;
+using tztable::Held;
 
 // A topic file of the build: its id and full path.
 struct CTzPList::Topic {
@@ -142,22 +108,16 @@ void CTzPList::ClearQuietly() {
 bool CTzPList::LoadFile() {
     const std::string path = FilePath();
     if (path.empty()) return false;
-    TzFile file;
     std::string bytes;
-    if (!file.Open(path, TzFile::modeRead) || !file.ReadAll(bytes) || bytes.empty()) return false;
+    if (!tztable::ReadWhole(path, bytes) || bytes.empty()) return false;
     SetAllowDuplicates(true);
-    try {
-        TzMemoryStream stream(std::move(bytes));
-        CArchive ar(stream, CArchive::load);
-        Serialize(ar);
-    } catch (const CArchiveException& e) {
-        // What was read before the damage is no list to trust.
-        ClearQuietly();
-        m_strBuilt.clear();
-        Log(Format("KPE103 TzP: %s is damaged, no pointers loaded: %s.", path.c_str(), e.what()), 2);
-        return false;
-    }
-    return true;
+    std::string damage;
+    if (tztable::LoadArchive(std::move(bytes), [this](CArchive& ar) { Serialize(ar); }, &damage)) return true;
+    // What was read before the damage is no list to trust.
+    ClearQuietly();
+    m_strBuilt.clear();
+    Log(Format("KPE103 TzP: %s is damaged, no pointers loaded: %s.", path.c_str(), damage.c_str()), 2);
+    return false;
 }
 
 bool CTzPList::SaveModified() {
@@ -165,16 +125,8 @@ bool CTzPList::SaveModified() {
     Log("KPS124 Start CTzPList SaveModified.", 3);
     if (m_pApp) m_pApp->LogTiming("S", "StorePtrList", 31);
     const std::string path = FilePath();
-    bool saved = false;
-    if (!path.empty()) {
-        TzMemoryStream bytes;
-        {
-            CArchive ar(bytes, CArchive::store);
-            Serialize(ar);
-            ar.Flush();
-        }
-        saved = tz::SaveFileAtomic(path, bytes.Data());
-    }
+    const bool saved =
+        !path.empty() && tztable::StoreArchive(path, [this](CArchive& ar) { Serialize(ar); }, nullptr);
     if (saved) SetModified(false);
     if (m_pApp) m_pApp->LogTiming("E", "StorePtrList", 31);
     Log("KPS124 End CTzPList SaveModified.", 3);
@@ -203,16 +155,11 @@ void CTzPList::TzUnLock() { m_mutex.Unlock(); }
 
 int CTzPList::TzLock() {
     ++m_nLockCount;
-    while (!m_mutex.Lock(kLockWaitMs)) {
-        if (CTzLog* log = m_pApp ? m_pApp->GetLog() : nullptr) log->FlushTrace();
-        while (TzMessageBox("KPS162 CTzP::TzLock Ignore Timeout.", MB_YESNO) == IDYES)
-            std::this_thread::sleep_for(kIgnoredTimeoutPause);
-    }
-    return 0;
+    return tztable::LockWithQuestion(m_mutex, m_pApp, "KPS162 CTzP::TzLock Ignore Timeout.");
 }
 
 bool CTzPList::AddItemLocked(const std::string& key, uint32_t value, uint8_t flag) {
-    Locked<CTzPList> own(this);
+    Held<CTzPList> own(this);
     return AddKeyValue(key, value, flag);
 }
 
@@ -227,7 +174,7 @@ std::vector<CTzPList::Topic> CTzPList::ListTopics() const {
     CTzD* paths = m_pApp->GetPathTable();
     std::vector<Topic> topics;
     {
-        Locked<CTzF> held(files);
+        Held<CTzF> held(files);
         CTzF::Position pos;
         for (int n = files->GetCount(); n > 0; --n) {
             const CTzFLE* entry = files->GetNext(pos);
@@ -280,9 +227,9 @@ bool CTzPList::BuildList(bool interactive) {
 
     CTzPrgDlg* progress = nullptr;
     {
-        Locked<CTzBSelf> state(m_pTzBMgr);
+        Held<CTzBSelf> state(m_pTzBMgr);
         const std::vector<Topic> topics = ListTopics();
-        Locked<CTzPList> own(this);
+        Held<CTzPList> own(this);
         if (interactive) {
             progress = dynamic_cast<CTzPrgDlg*>(m_pApp->GetComponent("TzPrgDlg"));
             if (progress) progress->SetProgressText("Build Pointer List");
@@ -329,9 +276,9 @@ bool CTzPList::GetPointerList(CTzNetMsg* msg, CTzStatPak* counters) {
     const bool timing = m_pApp->IsOpt(TZOPT_TEST);
     if (timing) m_pApp->LogTiming("S", "TzP_GetPointerList", 20);
     {
-        Locked<CTzD> pathLock(paths);
-        Locked<CTzF> fileLock(files);
-        Locked<CTzPList> own(this);
+        Held<CTzD> pathLock(paths);
+        Held<CTzF> fileLock(files);
+        Held<CTzPList> own(this);
         Position pos;
         for (size_t n = GetCount(); n > 0 && msg->m_List1.size() < TZP_REPORT_MAX_LINES; --n) {
             const CTzItem* item = GetNext(pos);
