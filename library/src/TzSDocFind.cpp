@@ -54,36 +54,7 @@ void CTzSDoc::FindFNode(const std::string& name) {
     node.m_ended = false;
     m_messages.clear();
     m_wantedName = name;
-    ResetScan();
-    m_lineIndex = 0;
-    for (TzLinePos pos = m_lines.First(); pos; pos = m_scanPos) {
-        TakeScanLine(pos);
-        const std::string& line = m_lineBuffer;
-        bool stop = false;
-        if (tz::IsStartLine(line)) {
-            ++m_startCount;
-            if (m_firstStartLevel == 0) m_firstStartLevel = m_startCount;
-            if (node.IsStarted()) {
-                node.m_stmtAfterText = true;
-            } else {
-                node.SetLineNumber(m_lineIndex);
-                node.ParseStart(line, pos, m_wantedName);
-            }
-        } else if (tz::IsEndLine(line)) {
-            ++m_endCount;
-            if (!node.IsStarted() && m_endCount == m_startCount) m_firstStartLevel = 0;
-            if (node.IsStarted()) {
-                stop = node.ParseEnd(line, pos);
-                if (!stop && node.HasTextSeen()) node.m_stmtAfterText = true;
-            }
-        } else if (node.IsStarted()) {
-            node.SetLineNumber(m_lineIndex);
-            node.ParseLine(line, pos, tz::TZPTR_ALL_MASK);
-        }
-        ++m_lineIndex;
-        if (stop) break;
-    }
-    if (!node.IsStarted()) node.SetLinePos(TzNodeLine::End, m_linePos);
+    ScanForNode(node, m_wantedName, true);
     node.SetLocked(IsCurrentNodeLocked());
     if (IsTraceOn()) TzLog("DIS135 E TzSDoc::FindFNode.", 27);
 }

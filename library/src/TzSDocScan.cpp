@@ -99,14 +99,7 @@ void CTzSDoc::CountLevelTo(TzLinePos position) {
 
 // ---------------------------------------------------------------- the first node
 
-void CTzSDoc::ScanFirstNode() {
-    Timing("S", "TzSDoc::ScanFirstNode", 52, 0x20);
-    m_node = GetFirstNodePointer();
-    CTzNode& node = *m_node;
-    node.Reset();
-    node.SetFileName(m_fileName);
-    m_messages.clear();
-    m_wantedName.clear();
+void CTzSDoc::ScanForNode(CTzNode& node, std::string& wanted, bool markLateStatements) {
     ResetScan();
     m_lineIndex = 0;
     for (TzLinePos pos = m_lines.First(); pos; pos = m_scanPos) {
@@ -118,13 +111,17 @@ void CTzSDoc::ScanFirstNode() {
             if (m_firstStartLevel == 0) m_firstStartLevel = m_startCount;
             if (!node.IsStarted()) {
                 node.SetLineNumber(m_lineIndex);
-                std::string wanted;
                 node.ParseStart(line, pos, wanted);
+            } else if (markLateStatements) {
+                node.m_stmtAfterText = true;
             }
         } else if (tz::IsEndLine(line)) {
             ++m_endCount;
-            if (!node.IsStarted() && m_startCount == m_endCount) m_firstStartLevel = 0;
-            if (node.IsStarted()) stop = node.ParseEnd(line, pos);
+            if (!node.IsStarted() && m_endCount == m_startCount) m_firstStartLevel = 0;
+            if (node.IsStarted()) {
+                stop = node.ParseEnd(line, pos);
+                if (markLateStatements && !stop && node.HasTextSeen()) node.m_stmtAfterText = true;
+            }
         } else if (node.IsStarted()) {
             node.SetLineNumber(m_lineIndex);
             node.ParseLine(line, pos, tz::TZPTR_ALL_MASK);
@@ -133,6 +130,18 @@ void CTzSDoc::ScanFirstNode() {
         if (stop) break;
     }
     if (!node.IsStarted()) node.SetLinePos(TzNodeLine::End, m_linePos);
+}
+
+void CTzSDoc::ScanFirstNode() {
+    Timing("S", "TzSDoc::ScanFirstNode", 52, 0x20);
+    m_node = GetFirstNodePointer();
+    CTzNode& node = *m_node;
+    node.Reset();
+    node.SetFileName(m_fileName);
+    m_messages.clear();
+    m_wantedName.clear();
+    std::string wanted;  // the first node, whatever its name
+    ScanForNode(node, wanted, false);
     // The first node keeps only its statements.
     node.m_text.Clear();
     if (node.GetSecLevel() == 0 && !IsRemote()) {

@@ -408,6 +408,12 @@ private:
 
     // Makes a line the line in hand of a scan.
     void TakeScanLine(TzLinePos pos);
+    // Scans the file from its first line for the first node whose start line
+    // `wanted` accepts (see CTzNode::ParseStart) and fills `node` up to its
+    // end line, counting the nesting on the way. With `markLateStatements` a
+    // start line inside the node, or an inner end line after node text,
+    // marks a statement after text.
+    void ScanForNode(CTzNode& node, std::string& wanted, bool markLateStatements);
 
     // Finding.
     // A pointer to another workstation: opens a remote view of it.
