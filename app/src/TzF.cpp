@@ -3,7 +3,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "TzTableSupport.h"
+#include "tz/TzTableSupport.h"
 #include "tz/TzApp.h"
 #include "tz/TzBSelf.h"
 #include "tz/TzD.h"

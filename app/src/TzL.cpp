@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "TzTableSupport.h"
+#include "tz/TzTableSupport.h"
 #include "tz/TzApp.h"
 #include "tz/TzBSelf.h"
 #include "tz/TzD.h"

@@ -1,4 +1,4 @@
-#include "TzTableSupport.h"
+#include "tz/TzTableSupport.h"
 
 #include <strings.h>
 

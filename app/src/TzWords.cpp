@@ -1,6 +1,6 @@
 #include "tz/TzWords.h"
 
-#include "TzTableSupport.h"
+#include "tz/TzTableSupport.h"
 #include "tz/TzApp.h"
 #include "tz/TzBSelf.h"
 #include "tz/TzComponent.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "../../app/src/TzTableSupport.h"
+#include "tz/TzTableSupport.h"
 #include "tz/TzApp.h"
 #include "tz/TzBSelf.h"
 #include "tz/TzComponent.h"
