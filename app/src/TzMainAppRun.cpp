@@ -391,7 +391,9 @@ struct AppCommand {
 // the knowledge-base switch.
 constexpr unsigned kCmdFileNew = 57600;
 const AppCommand kCommands[] = {
+    {57664, &CTzMainApp::OnAppAbout, 0},
     {32879, &CTzMainApp::OnMarkLog, 0},
+    {32930, &CTzMainApp::OnLogComment, 0},
     {33191, &CTzMainApp::OnSupportMode, 0},
     {33283, &CTzMainApp::OnFlushTrace, TZOPT_SUPPORT},
     {33016, &CTzMainApp::OnOpenKnowledgeBase, TZOPT_KBASE},
@@ -420,8 +422,19 @@ bool CTzMainApp::IsCommandEnabled(unsigned id) {
     return true;
 }
 
+void CTzMainApp::OnAppAbout() {
+    if (m_windows) m_windows->RunAboutBox();
+}
+
 void CTzMainApp::OnMarkLog() {
     LogMsg("TzS116 --- Manual Mark --------------------", 0);
+    Beep();
+}
+
+void CTzMainApp::OnLogComment() {
+    std::string comment;
+    if (!m_windows || !m_windows->RunCommentDialog(comment)) return;
+    LogMsg("TzS111 " + comment, 0);
     Beep();
 }
 

@@ -42,4 +42,14 @@ public:
     virtual bool SaveAllModified() = 0;
     // The framework's own idle work; true when it wants more idle time.
     virtual bool OnIdle(long count) = 0;
+    // The About box (dialog 100), run modally. A window layer without
+    // dialogs shows nothing.
+    virtual void RunAboutBox() {}
+    // The "Log Comment" dialog (template 160), run modally: true when the
+    // user pressed OK, and then `comment` holds the text entered (at most 40
+    // characters). A window layer without dialogs answers false.
+    virtual bool RunCommentDialog(std::string& comment) {
+        (void)comment;
+        return false;
+    }
 };

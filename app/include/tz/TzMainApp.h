@@ -67,6 +67,10 @@ public:
     // (and cleared before it goes); null without a window.
     void SetMainFrame(CTzMFrame* frame) { m_mainFrame = frame; }
     CTzMFrame* GetMainFrame() const { return m_mainFrame; }
+    // The window layer that the commands' dialogs go through; InitInstance
+    // sets it and ExitInstance clears it (null: headless, the dialogs show
+    // nothing).
+    void SetWindows(TzAppWindows* windows) { m_windows = windows; }
 
     // ---- the run of the program -------------------------------------------
     // The framework's start: the start-up programme, then the window steps
@@ -105,7 +109,9 @@ public:
     // Whether the command is enabled now; true for ids the application does
     // not guard.
     bool IsCommandEnabled(unsigned id);
+    void OnAppAbout();
     void OnMarkLog();
+    void OnLogComment();
     void OnSupportMode();
     void OnFlushTrace();
     void OnOpenKnowledgeBase();
