@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "ProcessStateGuard.h"
 #include "TzTestApp.h"
 #include "tz/TzBSelf.h"
 #include "tz/TzD.h"
@@ -38,6 +39,8 @@ public:
 
 class KbFolder : public ::testing::Test {
 protected:
+    TzProcessStateGuard m_processState;  // first member: restores drives and clocks last
+
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_root = std::filesystem::path(::testing::TempDir()) /

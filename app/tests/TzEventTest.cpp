@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "ProcessStateGuard.h"
+#include "ProfileGuard.h"
 #include "tz/TzBSelf.h"
 #include "tz/TzEvent.h"
 #include "tz/TzFocus.h"
@@ -160,6 +162,9 @@ bool AppearsSoon(const fs::path& path) {
 
 class Events : public ::testing::Test {
 protected:
+    TzProcessStateGuard m_processState;  // first member: restores drives and clocks last
+    TzProfileGuard m_profile;  // before the application objects, which write the profile as they go
+
     void SetUp() override {
         m_root = fs::path(::testing::TempDir()) /
                  ("events-" + std::to_string(::getpid()) + "-" +
@@ -180,8 +185,6 @@ protected:
     void TearDown() override {
         app.SetMainFrame(nullptr);
         app.m_user = nullptr;
-        tz::SetClock({});
-        tz::SetDriveMapping('E', "");
         fs::remove_all(m_root);
     }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
 #include "tz/TzFocus.h"
@@ -31,6 +32,8 @@ public:
 
 class Focus : public ::testing::Test {
 protected:
+    TzProcessStateGuard m_processState;  // first member: restores drives and clocks last
+
     void SetUp() override {
         m_root = fs::path(::testing::TempDir()) /
                  ("focus-" + std::to_string(::getpid()) + "-" +
@@ -46,7 +49,6 @@ protected:
     }
     void TearDown() override {
         app.m_user = nullptr;
-        tz::SetClock({});
         fs::remove_all(m_root);
     }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ProfileGuard.h"
 #include "ScriptedAnswerer.h"
 #include "tz/TzAppWindows.h"
 #include "tz/TzCmdLine.h"
@@ -110,6 +111,8 @@ public:
 // every level.
 class Run : public ::testing::Test {
 protected:
+    TzProfileGuard m_profile;  // before the application objects, which write the profile as they go
+
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_root = fs::path(::testing::TempDir()) / ("run-" + std::to_string(::getpid()) + "-" + info->name());
@@ -120,8 +123,6 @@ protected:
         m_previousC = tz::DriveMapping('C');
         tz::SetDriveMapping('C', m_root.string());
         TzSetPluginDir((m_root / "plugins").string());
-        for (const char* s : {"Options", "TzBase", "Configuration", "StartUp", "Parameters", "TzBLog", "TzBUser"})
-            TzProfile().DeleteSection(s);
         TzProfile().WriteInt("TzBLog", "MsgLevel", 99);
         m_cwd = fs::current_path();
     }

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ProfileGuard.h"
 #include "ScriptedAnswerer.h"
 #include "tz/TzBSelf.h"
 #include "tz/TzLog.h"
@@ -165,6 +166,7 @@ public:
 // given into a marker file beside the knowledge-base folder.
 class Services : public ::testing::Test {
 public:
+    TzProfileGuard m_profile;  // before the application objects, which write the profile as they go
     fs::path home = std::getenv("HOME");
     fs::path programDir = home / "Prog" / "KS";
     fs::path baseDir = home / "Prog" / "KB1";
@@ -172,8 +174,7 @@ public:
 
     void SetUp() override {
         UseRealComponents();
-        for (const char* s : {"Options", "TzBase", "Configuration", "StartUp", "Parameters"})
-            TzProfile().DeleteSection(s);
+        TzProfileGuard::Clear();
         fs::remove_all(home / "Prog");
         fs::create_directories(programDir);
         fs::create_directories(baseDir);
@@ -428,7 +429,7 @@ TEST(AppProcesses, WithoutNetworkOrClientTheMessageIsDeleted) {
 
 TEST(TablesValid, ActiveNodeDocumentRefreshesAndTheTableManagerFollows) {
     UseRealComponents();
-    TzProfile().DeleteSection("TzBase");
+    TzProfileGuard profile;
     CTzMainApp app;
     TestFrame frame;
     TestNDoc doc;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ProfileGuard.h"
 #include "ScriptedAnswerer.h"
 #include "tz/TzLog.h"
 #include "tz/TzMainApp.h"
@@ -12,13 +13,10 @@
 
 namespace {
 
-// Every test starts from a profile without the sections these tests use.
+// Every test starts from an empty profile and leaves one.
 class MainApp : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* s : {"Options", "TzBase", "Configuration", "DBF", "StartUp", "Files"})
-            TzProfile().DeleteSection(s);
-    }
+    TzProfileGuard m_profile;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzTablesFixture.h"
 #include "tz/TzNetMsg.h"
@@ -59,6 +60,8 @@ std::vector<Entry> Entries(const CTzEList& list) {
 
 class PointerList : public ::testing::Test {
 protected:
+    TzProcessStateGuard m_processState;  // first member: restores drives and clocks last
+
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_root = fs::path(::testing::TempDir()) / ("plist-" + std::to_string(::getpid()) + "-" + info->name());

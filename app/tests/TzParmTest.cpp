@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ProfileGuard.h"
 #include "TzTestApp.h"
 #include "tz/TzMainApp.h"
 #include "tz/TzParm.h"
@@ -54,7 +55,7 @@ TEST(Parm, SetHomeStoresThePageOnceStarted) {
 }
 
 TEST(Parm, SetHomeDuringStartUpLeavesTheFirstPage) {
-    TzProfile().DeleteSection("StartUp");
+    TzProfileGuard profile;
     CTzMainApp app;  // not started yet
     CTzParm parm;
     parm.SetHome("C:\\KB1\\Home\\HTX\\Notes\\Ideas.htx");
@@ -94,7 +95,7 @@ TEST(Parm, DateAndTimeAreLiveUntilFixed) {
 }
 
 TEST(Parm, ApplicationForwardsToItsParameters) {
-    TzProfile().DeleteSection("Configuration");
+    TzProfileGuard profile;
     TzProfile().WriteInt("Configuration", "SystemState", 0x10000);
     TzProfile().WriteString("Configuration", "U3Prefix", "Portable");
     CTzMainApp app;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ProfileGuard.h"
 #include "ScriptedAnswerer.h"
 #include "tz/TzMainApp.h"
 #include "tz/TzStore.h"
@@ -47,7 +48,6 @@ const char* kTitle = "1<>0<>001<>01/01/26<>10:00:00<>RDF<>Section name<>Entry na
 class Store : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* s : {"Options", "TzBase", "Cfg", "New", "A"}) TzProfile().DeleteSection(s);
         fs::remove_all(tz::NativePath("C:\\Prog"));
         NewApp();
     }
@@ -63,6 +63,7 @@ protected:
     }
     static std::string IniBytes() { return ReadFile(TzProfile().FilePath()); }
 
+    TzProfileGuard m_profile;  // first: the program writes the profile up to its end
     TzScriptedAnswerer answerer;  // no box may block a test
     std::unique_ptr<CTzMainApp> app;
 };

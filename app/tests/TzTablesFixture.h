@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessStateGuard.h"
 #include "TzTestApp.h"
 #include "tz/TzBSelf.h"
 #include "tz/TzD.h"
@@ -43,6 +44,8 @@ public:
 
 class TablesTest : public ::testing::Test {
 protected:
+    TzProcessStateGuard m_processState;  // first member: restores drives and clocks last
+
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_root = std::filesystem::path(::testing::TempDir()) /

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
 #include "tz/TzBSelf.h"
@@ -67,6 +68,8 @@ std::vector<Word> Words(const CTzEList& list) {
 
 class WordLists : public ::testing::Test {
 protected:
+    TzProcessStateGuard m_processState;  // first member: restores drives and clocks last
+
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_root = fs::path(::testing::TempDir()) / ("words-" + std::to_string(::getpid()) + "-" + info->name());
@@ -76,10 +79,7 @@ protected:
         tz::SetDriveMapping('C', m_root.string());
         tz::SetClock([] { return std::time_t(1700000000); });  // 11/14/23 22:13 UTC
     }
-    void TearDown() override {
-        tz::SetClock({});
-        fs::remove_all(m_root);
-    }
+    void TearDown() override { fs::remove_all(m_root); }
 
     fs::path Prp(const std::string& name) const { return m_root / "App" / "Prp" / name; }
     std::string Read(const std::string& name) const {

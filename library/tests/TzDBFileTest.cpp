@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
 #include "tz/platform/Clock.h"
@@ -27,6 +28,8 @@ constexpr std::time_t kFixedTime = 1709647629;
 
 class TextTables : public ::testing::Test {
 protected:
+    TzProcessStateGuard m_processState;  // first member: restores drives and clocks last
+
     void SetUp() override {
         m_root = fs::path(::testing::TempDir()) / ("tzdbf-" + std::to_string(::getpid()));
         fs::remove_all(m_root);
@@ -34,10 +37,7 @@ protected:
         ASSERT_TRUE(tz::SetDriveMapping('C', m_root.string()));
         tz::SetClock([] { return kFixedTime; });
     }
-    void TearDown() override {
-        tz::SetClock({});
-        fs::remove_all(m_root);
-    }
+    void TearDown() override { fs::remove_all(m_root); }
 
     void WriteFile(const fs::path& p, const std::string& bytes) {
         fs::create_directories(p.parent_path());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "ProcessStateGuard.h"
 #include "TzTestApp.h"
 #include "tz/platform/PathMap.h"
 
@@ -172,6 +173,8 @@ TEST(TzPath, CreatedByName) {
 
 class TzPathOnDisk : public ::testing::Test {
 protected:
+    TzProcessStateGuard m_processState;  // first member: restores drives and clocks last
+
     void SetUp() override {
         m_root = fs::path(::testing::TempDir()) / ("tzpath-" + std::to_string(::getpid()));
         fs::remove_all(m_root);
