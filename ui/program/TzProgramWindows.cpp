@@ -2,8 +2,19 @@
 
 #include <memory>
 
+#include "tz/TzAppDlgs.h"
 #include "tz/TzMFrameWnd.h"
 #include "tz/gui/DocTemplate.h"
+#include "tz/gui/Frame.h"
+#include "tz/platform/MessageBox.h"
+
+namespace {
+// The parent of the application's dialogs: the main window, when there is one.
+QWidget* MainWidget() {
+    CMDIFrameWnd* main = AfxGetMainWnd();
+    return main ? main->GetWidget() : nullptr;
+}
+}  // namespace
 
 int TzProgramWindows::AddDocTemplates(const std::vector<TzDocTemplateSpec>& specs) {
     int added = 0;
@@ -34,3 +45,12 @@ bool TzProgramWindows::OpenDocumentFile(const std::string& path) {
 }
 
 bool TzProgramWindows::SaveAllModified() { return AfxGetDocManager()->SaveAllModified(); }
+
+void TzProgramWindows::RunAboutBox() { CAboutDlg(MainWidget()).DoModal(); }
+
+bool TzProgramWindows::RunCommentDialog(std::string& comment) {
+    CTzAMsgDlg dlg(MainWidget());
+    if (dlg.DoModal() != IDOK) return false;
+    comment = dlg.m_strComment;
+    return true;
+}

@@ -1,6 +1,7 @@
 // The window layer of the program for the application's start and close:
 // document templates, the main frame, opening documents through the
-// templates and the save-all of the open documents.
+// templates, the save-all of the open documents, and the application's own
+// dialogs.
 #pragma once
 
 #include "tz/TzAppWindows.h"
@@ -14,4 +15,7 @@ public:
     bool OpenDocumentFile(const std::string& path) override;
     bool SaveAllModified() override;
     bool OnIdle(long) override { return false; }
+    // The About box and the "Log Comment" dialog over the main window.
+    void RunAboutBox() override;
+    bool RunCommentDialog(std::string& comment) override;
 };
