@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -121,9 +122,12 @@ protected:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+    // The window's widgets go with it, as when the event loop returns: the
+    // frame object is deleted by then.
     void Close() {
         if (app && app->GetMainFrame()) frame->SendMessage(WM_CLOSE);
         QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void Stop() {
         if (!app) return;
