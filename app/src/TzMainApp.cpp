@@ -11,6 +11,7 @@
 #include "tz/TzBSelf.h"
 #include "tz/TzCList.h"
 #include "tz/TzD.h"
+#include "tz/TzEvent.h"
 #include "tz/TzF.h"
 #include "tz/TzL.h"
 #include "tz/TzLog.h"
@@ -446,6 +447,17 @@ std::string Printable(std::string text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     return text;
 }
+
+// One of the application's processes: "LoadEventTable" reloads the event list
+// of the component "TzEvent", as the "Load Event List" command does; the
+// others are exports of the operations plug-in.
+void RunAppProcess(CTzApp& app, CTzNetMsg& msg) {
+    if (strcasecmp(msg.m_strText.c_str(), "LoadEventTable") == 0) {
+        if (auto* events = dynamic_cast<CTzEvent*>(app.GetComponent("TzEvent"))) events->LoadEventTable();
+        return;
+    }
+    app.CallDll("TzBDLL05", msg.m_strText, &msg);
+}
 }  // namespace
 
 // The message comes from another workstation: its text picks one of the
@@ -455,7 +467,7 @@ void CTzMainApp::RunProcess(unsigned command, CTzNetMsg* msg) {
     if (!msg) return;
     if (IsOpt(TZOPT_TEST)) LogMsg("TzS166 Process '" + Printable(msg->m_strText) + "' is being run now.", 25);
     if (TzIsAppProcess(msg->m_strText))
-        CallDll("TzBDLL05", msg->m_strText, msg);
+        RunAppProcess(*this, *msg);
     else
         LogMsg("TzS166 Process '" + Printable(msg->m_strText) + "' refused: not a process of this program.", 2);
     CTzNet* net = GetNet();

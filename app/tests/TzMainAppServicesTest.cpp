@@ -356,10 +356,16 @@ TEST(AppProcesses, OnlyTheNamedProcessesOfTheApplicationThread) {
 TEST(AppProcesses, RequestAnsweredToTheRemoteAdministrationClient) {
     struct Case {
         const char* name;
-        bool run;  // handed to the operations plug-in
-    } cases[] = {{"LoadEventTable", true}, {"Nested", false}, {"GetEnvironment\r\nTzS000 forged", false}};
+        bool plugin;  // handed to the operations plug-in
+        bool events;  // reloads the event list
+    } cases[] = {{"DisplayTzBStatus", true, false},
+                 {"loadeventtable", false, true},
+                 {"Nested", false, false},
+                 {"GetEnvironment\r\nTzS000 forged", false, false}};
     UseRealComponents();
+    const fs::path baseDir = fs::path(std::getenv("HOME")) / "Prog" / "KB1";
     for (const Case& c : cases) {
+        fs::remove_all(baseDir);
         TzScriptedAnswerer boxes;
         RecordingClient client;
         client.SetAutoDelete(false);
@@ -368,7 +374,7 @@ TEST(AppProcesses, RequestAnsweredToTheRemoteAdministrationClient) {
         {
             CTzMainApp app;
             app.LoadFolders("C:\\Prog\\KS\\WinVLO.exe");
-            fs::create_directories(fs::path(std::getenv("HOME")) / "Prog" / "KB1");
+            fs::create_directories(baseDir);
             app.GetLog();
             auto* msg = new CTzNetMsg;
             msg->m_nType = 40;
@@ -379,9 +385,11 @@ TEST(AppProcesses, RequestAnsweredToTheRemoteAdministrationClient) {
             ASSERT_TRUE(client.WaitForEnd(TZ_INFINITE));
 
             // The operations plug-in is not delivered: a name it may run gets
-            // the loader's box; any other never reaches the loader.
+            // the loader's box; any other never reaches the loader. The event
+            // list is the application's own and is loaded (made when missing).
             const std::vector<std::string> loader = {"KMS157 Unable to load TzBDLL05.DLL"};
-            EXPECT_EQ(c.run ? loader : std::vector<std::string>{}, boxes.Texts()) << c.name;
+            EXPECT_EQ(c.plugin ? loader : std::vector<std::string>{}, boxes.Texts()) << c.name;
+            EXPECT_EQ(c.events, fs::exists(baseDir / "EList.dbf")) << c.name;
             ASSERT_NE(nullptr, client.received) << c.name;
             EXPECT_EQ(WM_TZ_NET_MESSAGE, client.message);
             EXPECT_EQ(NET_RUN_PROCESS, client.wParam);

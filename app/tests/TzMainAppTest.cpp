@@ -6,8 +6,10 @@
 
 #include "ProfileGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TaskTestApp.h"
 #include "tz/TzLog.h"
 #include "tz/TzMainApp.h"
+#include "tz/TzTaskMgr.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/Profile.h"
 
@@ -50,6 +52,27 @@ TEST_F(MainApp, OptionTestsCountAndSettersClearThenSet) {
     EXPECT_EQ(nullptr, app.GetComponent("NoSuchComponent"));
     EXPECT_EQ(1u, app.GetCompCount());
     EXPECT_EQ(5u, app.GetIsOptCount());
+}
+
+// Tasks are registered with the task manager of the component manager; before
+// there is a component manager there is nothing to register with.
+TEST_F(MainApp, TasksGoToTheTaskManagerOfTheComponentManager) {
+    CTzMainApp app;
+    CTestTask server;  // a server is only listed and unlisted, never deleted
+    app.AddThread(&server, false);
+    EXPECT_EQ(nullptr, app.GetTaskMgr());
+    EXPECT_EQ(0, app.RemoveThread(&server));
+
+    ASSERT_NE(nullptr, app.GetCList());
+    CTzTaskMgr* mgr = app.GetTaskMgr();
+    ASSERT_NE(nullptr, mgr);
+    EXPECT_EQ(mgr, app.GetTMgr());
+    app.AddThread(&server, false);
+    EXPECT_TRUE(mgr->IsRegistered(&server));
+    EXPECT_EQ(TZ_TASK_SERVER_LEVEL, server.m_nSrvLevel);
+    EXPECT_EQ(1, app.RemoveThread(&server));
+    EXPECT_FALSE(mgr->IsRegistered(&server));
+    EXPECT_EQ(0, app.RemoveThread(&server));
 }
 
 TEST_F(MainApp, NodeListMaxKeepsTheLargest) {

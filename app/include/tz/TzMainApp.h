@@ -227,8 +227,9 @@ public:
     void ShowTestNotice(int location) override;
     void OnAppCommand(unsigned command, intptr_t arg) override;
     // Takes over msg: it is handed on or deleted. Only the processes that a
-    // node task hands to the application thread are run (TzIsAppProcess); any
-    // other name is refused and logged.
+    // node task hands to the application thread are run (TzIsAppProcess):
+    // "LoadEventTable" through the component "TzEvent", the others through the
+    // operations plug-in "TzBDLL05". Any other name is refused and logged.
     void RunProcess(unsigned command, CTzNetMsg* msg) override;
     bool StartPgm() override;
     void WaitOnTasks() override;
