@@ -172,9 +172,9 @@ bool CMDIFrameWnd::LoadFrame(unsigned, unsigned style) {
         return false;
     }
     // Tool-bar buttons show the state of their commands at idle moments.
-    auto* idle = new QTimer(window);
-    QObject::connect(idle, &QTimer::timeout, [this] { UpdateCommandActions(); });
-    idle->start(kIdleUpdateMs);
+    m_idleTimer = std::make_unique<QTimer>();
+    QObject::connect(m_idleTimer.get(), &QTimer::timeout, [this] { UpdateCommandActions(); });
+    m_idleTimer->start(kIdleUpdateMs);
     return true;
 }
 

@@ -10,6 +10,7 @@
 // disabled command never runs.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class QAction;
 class QKeySequence;
 class QMdiArea;
 class QMenu;
+class QTimer;
 
 // Framework command ids, with the platform's numbers.
 inline constexpr unsigned ID_WINDOW_CASCADE = 0xE132;
@@ -129,6 +131,9 @@ private:
     CWnd m_wndMDIClient;
     std::vector<QAction*> m_actions;
     bool m_inRecalc = false;
+    // The idle update of the tool bar lives and dies with this object, not
+    // with the window widget, which Qt may delete later.
+    std::unique_ptr<QTimer> m_idleTimer;
 };
 
 class CMDIChildWnd : public CFrameWnd {
