@@ -415,6 +415,13 @@ bool CTzMainApp::OnCommand(unsigned id) {
     return false;
 }
 
+bool CTzMainApp::HasCommand(unsigned id) const {
+    if (id == kCmdFileNew) return true;
+    for (const AppCommand& c : kCommands)
+        if (c.id == id) return true;
+    return false;
+}
+
 bool CTzMainApp::IsCommandEnabled(unsigned id) {
     if (id == kCmdFileNew) return (m_options & TZOPT_KBASE) != 0;
     for (const AppCommand& c : kCommands)

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "tz/TzAppDlgs.h"
+#include "tz/TzMainApp.h"
 #include "tz/TzMFrameWnd.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
@@ -53,4 +54,20 @@ bool TzProgramWindows::RunCommentDialog(std::string& comment) {
     if (dlg.DoModal() != IDOK) return false;
     comment = dlg.m_strComment;
     return true;
+}
+
+TzAppCommandTarget::TzAppCommandTarget(CTzMainApp& app) : m_app(app) { TzSetAppCommandTarget(this); }
+
+TzAppCommandTarget::~TzAppCommandTarget() { TzSetAppCommandTarget(nullptr); }
+
+bool TzAppCommandTarget::OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) {
+    if (!m_app.HasCommand(id)) return false;
+    switch (call) {
+    case TzCmdCall::Probe: return true;
+    case TzCmdCall::Update:
+        if (ui) ui->Enable(m_app.IsCommandEnabled(id));
+        return true;
+    case TzCmdCall::Run: return m_app.OnCommand(id);
+    }
+    return false;
 }

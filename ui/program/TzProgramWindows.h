@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tz/TzAppWindows.h"
+#include "tz/gui/CmdTarget.h"
 
 class TzProgramWindows : public TzAppWindows {
 public:
@@ -18,4 +19,19 @@ public:
     // The About box and the "Log Comment" dialog over the main window.
     void RunAboutBox() override;
     bool RunCommentDialog(std::string& comment) override;
+};
+
+class CTzMainApp;
+
+// The application as the last stop of command routing: menu items, tool-bar
+// buttons and accelerators reach the application's own command table, and
+// its enabling rules decide their state. Installed for its lifetime.
+class TzAppCommandTarget : public CCmdTarget {
+public:
+    explicit TzAppCommandTarget(CTzMainApp& app);
+    ~TzAppCommandTarget() override;
+    bool OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) override;
+
+private:
+    CTzMainApp& m_app;
 };

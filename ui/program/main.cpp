@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     int code = 1;
     {
         CTzMainApp app;
+        TzAppCommandTarget commands(app);
         app.LoadFolders(TzProgramFileOf(exe.string()));
         TzInstallSampleBase((exe.parent_path() / "samples" / "KB1").string(), app.GetTzBaseDir());
         TzCommandLine cmdLine = TzParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
