@@ -14,6 +14,8 @@
 #include "tz/gui/QtMessageBox.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Wnd.h"
+#include "tz/platform/PathMap.h"
+#include "tz/platform/Profile.h"
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
 
     int code = 1;
     {
+        // Drive letters other than C: come from the profile's "Drives" section.
+        tz::LoadDriveMappings(TzProfile());
         CTzMainApp app;
         TzAppCommandTarget commands(app);
         app.LoadFolders(TzProgramFileOf(exe.string()));
