@@ -304,7 +304,7 @@ TEST_F(PathTable, SampleKnowledgeBaseLoads) {
     const std::string backup = Read(Kb("TzBBkp.pth"));
     KbTestApp app;
     CTzBSelf* state = app.State();
-    EXPECT_EQ(state->GetFlags(), TZB_STRUCTURE_MODIFIED | TZB_CONTENT_MODIFIED);
+    EXPECT_EQ(state->GetFlags(), TZB_TABLES_VALID | TZB_STRUCTURE_MODIFIED | TZB_CONTENT_MODIFIED);
 
     CTzD d;
     ASSERT_EQ(d.LoadPathTable(), 1);

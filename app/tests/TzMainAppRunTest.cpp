@@ -183,9 +183,14 @@ TEST_F(Run, StartUpAndShutDownOverTheSampleKnowledgeBase) {
         EXPECT_EQ(windows.frame.shown, 5);
         EXPECT_EQ(app.GetMainFrame(), &windows.frame);
 
+        // The sample's tables load without a notice.
+        const std::vector<std::string> shown = boxes.Texts();
+        for (const char* notice : {"TZW104 Unable to load File Table.", "TZW104 Unable to load Link Table."})
+            EXPECT_EQ(std::find(shown.begin(), shown.end(), notice), shown.end()) << notice;
+
         // Something to save at the end.
         CTzFLE entry;
-        entry.m_strName = "Garden.top";
+        entry.m_strName = "Mulch.htx";
         entry.m_nDID = 1;
         ASSERT_TRUE(app.GetFileTable()->AddFile(entry));
 
@@ -215,7 +220,7 @@ TEST_F(Run, StartUpAndShutDownOverTheSampleKnowledgeBase) {
                            "TzS155 TzApp InitInstance complete!",
                            "TzS163 Start CTzApp SaveAllModified.",
                            "TzS990 Running CTzApp ExitInstance",
-                           "TzS996 TzB Status: Grp=3,Sub=7,File=1,Node=0,TzL=0",
+                           "TzS996 TzB Status: Grp=3,Sub=7,File=9,Node=20,TzL=0",
                            "TzS999 IsOptCnt ",
                            "TzS998 Lantern Notebook Ended",
                            "TzS999 Lantern Notebook total run time was ",
