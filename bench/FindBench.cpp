@@ -4,70 +4,20 @@
 // fitted as O(n): a find walks the file once, and a chain opens each topic of
 // the chain once.
 #include <benchmark/benchmark.h>
-#include <strings.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
-#include "TzTestApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzD.h"
-#include "tz/TzF.h"
+#include "BenchKb.h"
 #include "tz/TzSDoc.h"
-#include "tz/TzUser.h"
-#include "tz/platform/PathMap.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kSeparator = ";===========================\r\n";
 
-class BenchApp : public CTzTestApp {
+class FindKb : public BenchKb {
 public:
-    BenchApp() {
-        m_baseDir = "C:\\KB1\\";
-        m_user = &m_ann;
-        m_ann.SetName("ann");
-    }
-    ~BenchApp() override {
-        m_paths.reset();
-        m_files.reset();
-    }
-    CObject* GetComponent(const std::string& name) override {
-        return strcasecmp(name.c_str(), "TzBMgr") == 0 ? m_state.get() : nullptr;
-    }
-    CTzD* GetPathTable() override { return m_paths.get(); }
-    CTzF* GetFileTable() override { return m_files.get(); }
-
-    CTzUser m_ann;
-    std::unique_ptr<CTzBSelf> m_state;
-    std::unique_ptr<CTzF> m_files;
-    std::unique_ptr<CTzD> m_paths;
-};
-
-// A knowledge base with one subject folder in a temporary folder mapped as
-// drive C:, for the whole run.
-class FindKb {
-public:
-    FindKb() : m_root(fs::temp_directory_path() / ("findbench-" + std::to_string(::getpid()))) {
-        fs::create_directories(Folder());
-        tz::SetDriveMapping('C', m_root.string());
-        std::ofstream(m_root / "KB1" / "TzB.PTH", std::ios::binary) << "C:\\KB1\\Garden\\HTX\\Roses\\\r\n";
-        m_app = std::make_unique<BenchApp>();
-        m_app->WriteProfileString("StartUp", "AutoSave", "FALSE");
-        m_app->m_state = std::make_unique<CTzBSelf>();
-        m_app->m_files = std::make_unique<CTzF>();
-        m_app->m_paths = std::make_unique<CTzD>();
-        m_app->m_paths->LoadPathTable();
-    }
-    ~FindKb() {
-        m_app.reset();
-        fs::remove_all(m_root);
-    }
+    FindKb() : BenchKb("findbench") {}
 
     // A topic of n nodes with a title and two text lines each.
     std::string MakeTopic(int n) {
@@ -95,14 +45,9 @@ public:
     }
 
 private:
-    fs::path Folder() const { return m_root / "KB1" / "Garden" / "HTX" / "Roses"; }
-    static std::string Path(const std::string& name) { return "C:\\KB1\\Garden\\HTX\\Roses\\" + name; }
     static std::string ChainName(int n, int i) {
         return "Chain" + std::to_string(n) + "-" + std::to_string(i) + ".htx";
     }
-
-    fs::path m_root;
-    std::unique_ptr<BenchApp> m_app;
 };
 
 FindKb& Kb() {

@@ -4,91 +4,39 @@
 // topic size with the complexity fitted as O(n); the ratio of opening or
 // saving to reading is the quotient of their times at the same size.
 #include <benchmark/benchmark.h>
-#include <strings.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 
-#include "TzTestApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzD.h"
-#include "tz/TzF.h"
+#include "BenchKb.h"
 #include "tz/TzSDoc.h"
-#include "tz/TzUser.h"
 #include "tz/platform/PathMap.h"
 
 namespace {
 
-class BenchApp : public CTzTestApp {
+class TopicKb : public BenchKb {
 public:
-    BenchApp() {
-        m_baseDir = "C:\\KB1\\";
-        m_user = &m_ann;
-        m_ann.SetName("ann");
-    }
-    ~BenchApp() override {
-        m_files.reset();
-        m_paths.reset();
-    }
-    CObject* GetComponent(const std::string& name) override {
-        return strcasecmp(name.c_str(), "TzBMgr") == 0 ? m_state.get() : nullptr;
-    }
-    CTzD* GetPathTable() override { return m_paths.get(); }
-    CTzF* GetFileTable() override { return m_files.get(); }
-
-    CTzUser m_ann;
-    std::unique_ptr<CTzBSelf> m_state;
-    std::unique_ptr<CTzF> m_files;
-    std::unique_ptr<CTzD> m_paths;
-};
-
-// A knowledge base in a temporary folder with one subject folder, for the
-// whole run.
-class BenchKb {
-public:
-    BenchKb() {
-        m_root = std::filesystem::temp_directory_path() / ("topicbench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_root / "KB1" / "Garden" / "HTX" / "Roses");
-        tz::SetDriveMapping('C', m_root.string());
-        std::ofstream(m_root / "KB1" / "TzB.PTH", std::ios::binary) << "C:\\KB1\\Garden\\HTX\\Roses\\\r\n";
-        m_app = std::make_unique<BenchApp>();
-        m_app->WriteProfileString("StartUp", "AutoSave", "FALSE");
-        m_app->m_state = std::make_unique<CTzBSelf>();
-        m_app->m_files = std::make_unique<CTzF>();
-        m_app->m_paths = std::make_unique<CTzD>();
-        m_app->m_paths->LoadPathTable();
-    }
-    ~BenchKb() {
-        m_app.reset();
-        std::filesystem::remove_all(m_root);
-    }
+    TopicKb() : BenchKb("topicbench") {}
 
     // A topic of n nodes, each with a title, a date, two text lines and the
     // separator; the file's name tells its size.
     std::string MakeTopic(int n) {
         const std::string name = "Topic" + std::to_string(n) + ".htx";
-        std::ofstream out(m_root / "KB1" / "Garden" / "HTX" / "Roses" / name, std::ios::binary);
+        std::ofstream out(Folder() / name, std::ios::binary);
         for (int i = 0; i < n; ++i) {
             const std::string node = "Node" + std::to_string(i);
             out << ";start(" << node << ")\r\n;title() Title of " << node << "\r\n;cdate:03/05/24\r\n"
                 << "The first line of the text of " << node << ".\r\nA second line with ^Node" << (i + 1) % n
                 << "^ in it.\r\n;end(" << node << ")\r\n;===========================\r\n";
         }
-        return "C:\\KB1\\Garden\\HTX\\Roses\\" + name;
+        return Path(name);
     }
     std::string Native(const std::string& path) const { return tz::NativePath(path); }
-
-private:
-    std::filesystem::path m_root;
-    std::unique_ptr<BenchApp> m_app;
 };
 
-BenchKb& Kb() {
-    static BenchKb kb;
+TopicKb& Kb() {
+    static TopicKb kb;
     return kb;
 }
 

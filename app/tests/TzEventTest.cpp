@@ -15,6 +15,7 @@
 
 #include "ProcessStateGuard.h"
 #include "ProfileGuard.h"
+#include "TzNullFrame.h"
 #include "tz/TzBSelf.h"
 #include "tz/TzEvent.h"
 #include "tz/TzFocus.h"
@@ -93,7 +94,7 @@ private:
 };
 
 // The main frame as the event component sees it.
-class EventFrame : public CTzMFrame {
+class EventFrame : public CTzNullMFrame {
 public:
     std::vector<unsigned> periods;
     int kills = 0;
@@ -110,34 +111,6 @@ public:
         ++raoSessions;
         return 0;
     }
-
-    bool PostMessage(unsigned, TzWParam, TzLParam) override { return true; }
-    CView* ActivateViewOfClass(CTzNDoc*, const CRuntimeClass*) override { return nullptr; }
-    CView* OpenViewOfClass(CDocTemplate*, CTzNDoc*, const CRuntimeClass*) override { return nullptr; }
-    const CRuntimeClass* GetNodeViewClass() override { return nullptr; }
-    const CRuntimeClass* GetChildFrameClass() override { return nullptr; }
-    const CRuntimeClass* GetNodeDocClass() override { return nullptr; }
-    bool OpenRSOView(const std::string&, const std::string&, const std::string&, const std::string&) override {
-        return false;
-    }
-    void TakePendingOpenName(std::string& text) override { text.clear(); }
-    bool RunFunction(std::string&, std::string&) override { return false; }
-    bool RunTextEditor(const std::string&, const std::string&) override { return false; }
-    bool RunWebBrowser(const std::string&) override { return false; }
-    bool OpenUrl(const std::string&) override { return false; }
-    int OpenRefFieldEditor() override { return 0; }
-    CTzNDoc* FindFirstNodeDoc() override { return nullptr; }
-    CTzNDoc* GetActiveNodeDoc() override { return nullptr; }
-    CTzSDoc* GetActiveSDoc() override { return nullptr; }
-    CTzRAOSD* FindFirstRAOSD() override { return nullptr; }
-    CTzRAOCD* FindFirstRAOCD() override { return nullptr; }
-    int ShowRefView(TzWParam, TzLParam) override { return 0; }
-    int OnFindReplace(TzWParam, TzLParam) override { return 0; }
-    void BrowseNodes() override {}
-    void CloseAllDocuments() override {}
-    void CountDocTemplates(const CRuntimeClass*) override {}
-    void InitialShowWindow(int) override {}
-    int OnTimerEvent(unsigned, unsigned) override { return 0; }
 };
 
 // "EList.dbf" records: kind, interval, from, to and the three arguments.

@@ -14,6 +14,7 @@
 
 #include "ProfileGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzNullFrame.h"
 #include "tz/TzAppWindows.h"
 #include "tz/TzCmdLine.h"
 #include "tz/TzDLM.h"
@@ -40,7 +41,7 @@ std::string Slurp(const fs::path& path) {
 }
 
 // A main frame that records the messages posted to it.
-class PostFrame : public CTzMFrame {
+class PostFrame : public CTzNullMFrame {
 public:
     std::vector<unsigned> posted;
     int shown = -1;
@@ -48,36 +49,7 @@ public:
         posted.push_back(message);
         return true;
     }
-    CView* ActivateViewOfClass(CTzNDoc*, const CRuntimeClass*) override { return nullptr; }
-    CView* OpenViewOfClass(CDocTemplate*, CTzNDoc*, const CRuntimeClass*) override { return nullptr; }
-    const CRuntimeClass* GetNodeViewClass() override { return nullptr; }
-    const CRuntimeClass* GetChildFrameClass() override { return nullptr; }
-    const CRuntimeClass* GetNodeDocClass() override { return nullptr; }
-    bool OpenRSOView(const std::string&, const std::string&, const std::string&, const std::string&) override {
-        return false;
-    }
-    void TakePendingOpenName(std::string& text) override { text.clear(); }
-    bool RunFunction(std::string&, std::string&) override { return false; }
-    bool RunTextEditor(const std::string&, const std::string&) override { return false; }
-    bool RunWebBrowser(const std::string&) override { return false; }
-    bool OpenUrl(const std::string&) override { return false; }
-    int OpenRefFieldEditor() override { return 0; }
-    CTzNDoc* FindFirstNodeDoc() override { return nullptr; }
-    CTzNDoc* GetActiveNodeDoc() override { return nullptr; }
-    CTzSDoc* GetActiveSDoc() override { return nullptr; }
-    CTzRAOSD* FindFirstRAOSD() override { return nullptr; }
-    CTzRAOCD* FindFirstRAOCD() override { return nullptr; }
-    int ShowRefView(TzWParam, TzLParam) override { return 0; }
-    int OnFindReplace(TzWParam, TzLParam) override { return 0; }
-    void BrowseNodes() override {}
-    void CloseAllDocuments() override {}
-    void CountDocTemplates(const CRuntimeClass*) override {}
     void InitialShowWindow(int command) override { shown = command; }
-    int StartEventTimer(unsigned) override { return 1; }
-    void KillEventTimer() override {}
-    int OnTimerEvent(unsigned, unsigned) override { return 0; }
-    void SwitchLogFiles() override {}
-    int OnBeginRAOSessionMsg(TzWParam, TzLParam) override { return 0; }
 };
 
 // The window layer as a list of the steps asked of it.

@@ -12,6 +12,7 @@
 
 #include "ProfileGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzNullFrame.h"
 #include "tz/TzBSelf.h"
 #include "tz/TzLog.h"
 #include "tz/TzMFrame.h"
@@ -102,7 +103,7 @@ void UseRealComponents() {
     tz::SetDriveMapping('C', std::getenv("HOME"));
 }
 
-class TestNDoc : public CTzNDoc {
+class TestNDoc : public CTzNullNDoc {
 public:
     std::vector<TzLParam> hints;
     void UpdateAllViews(CView* sender, TzLParam hint, CObject* hintObject) override {
@@ -110,55 +111,13 @@ public:
         EXPECT_EQ(nullptr, hintObject);
         hints.push_back(hint);
     }
-    void SetModifiedFlag(bool) override {}
-    void SetPathName(const std::string&, bool) override {}
-    bool SendAndReceive(CTzNetMsg*) override { return false; }
-    void CloseROSocket() override {}
-    bool RecvNetMsg(CTzNetMsg*) override { return false; }
-    bool SendNetMsg(CTzNetMsg*) override { return false; }
-    void CloseNodeView() override {}
-    void AutoOpenTree() override {}
-    bool RequestIPAddress(std::string&, const std::string&) override { return false; }
-    void CheckModifyAllowed() override {}
-    bool StartRSOClient(const std::string&) override { return false; }
-    CTzSDoc* GetSDoc() override { return nullptr; }
-    void BuildLogonRequest(CTzNetMsg*) override {}
 };
 
-class TestFrame : public CTzMFrame {
+class TestFrame : public CTzNullMFrame {
 public:
     CTzNDoc* active = nullptr;
-    bool PostMessage(unsigned, TzWParam, TzLParam) override { return true; }
-    CView* ActivateViewOfClass(CTzNDoc*, const CRuntimeClass*) override { return nullptr; }
-    CView* OpenViewOfClass(CDocTemplate*, CTzNDoc*, const CRuntimeClass*) override { return nullptr; }
-    const CRuntimeClass* GetNodeViewClass() override { return nullptr; }
-    const CRuntimeClass* GetChildFrameClass() override { return nullptr; }
-    const CRuntimeClass* GetNodeDocClass() override { return nullptr; }
-    bool OpenRSOView(const std::string&, const std::string&, const std::string&, const std::string&) override {
-        return false;
-    }
-    void TakePendingOpenName(std::string& text) override { text.clear(); }
-    bool RunFunction(std::string&, std::string&) override { return false; }
-    bool RunTextEditor(const std::string&, const std::string&) override { return false; }
-    bool RunWebBrowser(const std::string&) override { return false; }
-    bool OpenUrl(const std::string&) override { return false; }
-    int OpenRefFieldEditor() override { return 0; }
     CTzNDoc* FindFirstNodeDoc() override { return active; }
     CTzNDoc* GetActiveNodeDoc() override { return active; }
-    CTzSDoc* GetActiveSDoc() override { return nullptr; }
-    CTzRAOSD* FindFirstRAOSD() override { return nullptr; }
-    CTzRAOCD* FindFirstRAOCD() override { return nullptr; }
-    int ShowRefView(TzWParam, TzLParam) override { return 0; }
-    int OnFindReplace(TzWParam, TzLParam) override { return 0; }
-    void BrowseNodes() override {}
-    void CloseAllDocuments() override {}
-    void CountDocTemplates(const CRuntimeClass*) override {}
-    void InitialShowWindow(int) override {}
-    int StartEventTimer(unsigned) override { return 1; }
-    void KillEventTimer() override {}
-    int OnTimerEvent(unsigned, unsigned) override { return 0; }
-    void SwitchLogFiles() override {}
-    int OnBeginRAOSessionMsg(TzWParam, TzLParam) override { return 0; }
 };
 
 // A program folder C:\Prog\KS\ and a knowledge-base folder C:\Prog\KB1\ under

@@ -8,6 +8,7 @@
 
 #include "SDocLinksFixture.h"
 #include "ScriptedAnswerer.h"
+#include "TzNullFrame.h"
 #include "tz/TzD.h"
 #include "tz/TzEntries.h"
 #include "tz/TzItemDlg.h"
@@ -51,25 +52,6 @@ public:
 };
 
 std::unique_ptr<CTzItemDlg> MakeScriptedDlg(CTzSDoc*) { return std::make_unique<ScriptedItemDlg>(); }
-
-// A node document without a window: BuildNewTopic only needs one to exist.
-class QuietNDoc : public CTzNDoc {
-public:
-    void UpdateAllViews(CView*, TzLParam, CObject*) override {}
-    void SetModifiedFlag(bool) override {}
-    void SetPathName(const std::string&, bool) override {}
-    bool SendAndReceive(CTzNetMsg*) override { return false; }
-    void CloseROSocket() override {}
-    bool RecvNetMsg(CTzNetMsg*) override { return false; }
-    bool SendNetMsg(CTzNetMsg*) override { return false; }
-    void CloseNodeView() override {}
-    void AutoOpenTree() override {}
-    bool RequestIPAddress(std::string&, const std::string&) override { return false; }
-    void CheckModifyAllowed() override {}
-    bool StartRSOClient(const std::string&) override { return false; }
-    CTzSDoc* GetSDoc() override { return nullptr; }
-    void BuildLogonRequest(CTzNetMsg*) override {}
-};
 
 class CreatingTopics : public SDocLinks {
 protected:
@@ -257,7 +239,7 @@ TEST_F(CreatingTopics, BuildNewTopicProposesANameAndCreatesTheTopicHere) {
         const char* proposal;
     };
     const Case cases[] = {{"Seeds", "Seeds"}, {"Seedlings", "Topic01"}, {"Pruning", "Topic01"}};
-    QuietNDoc nodeDoc;
+    CTzNullNDoc nodeDoc;  // BuildNewTopic only needs a node document to exist
     CTzSDoc doc;
     doc.SetNDoc(&nodeDoc);
     OpenRoses(doc, "Pruning");
