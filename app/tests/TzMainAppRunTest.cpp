@@ -385,7 +385,9 @@ TEST(CommandLine, FileNameAndSwitches) {
     };
     for (const Case& c : cases) {
         TzCommandLine line = TzParseCommandLine(c.args);
-        if (c.file) EXPECT_EQ(line.fileName, c.file);
+        if (c.file) {
+            EXPECT_EQ(line.fileName, c.file);
+        }
         EXPECT_EQ(line.shell == TzCommandLine::Shell::FileOpen, c.open);
         EXPECT_EQ(line.embedding, c.embedding);
         EXPECT_EQ(line.automation, c.automation);
