@@ -124,12 +124,16 @@ TEST_F(StmTest, EveryWayOfClosingEndsAndUnregistersTheMonitor) {
         app.ClearLines();
         std::size_t before = windows.Windows().size();
         CTzSTM* stm = StartMessage(c.templateId, "Bye");
-        if (c.templateId != 999) ASSERT_TRUE(WaitShown(before, 1));
+        if (c.templateId != 999) {
+            ASSERT_TRUE(WaitShown(before, 1));
+        }
         ASSERT_TRUE(mgr.PostToTask(stm, c.message, c.wParam, 0));
         ASSERT_TRUE(WaitReleased());
         EXPECT_FALSE(mgr.IsRegistered(stm));
         EXPECT_EQ(windows.Windows().size(), before + (c.templateId != 999 ? 1 : 0));
-        if (c.templateId != 999) EXPECT_TRUE(windows.Windows()[before].destroyed);
+        if (c.templateId != 999) {
+            EXPECT_TRUE(windows.Windows()[before].destroyed);
+        }
     }
 }
 

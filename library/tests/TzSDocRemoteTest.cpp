@@ -3,6 +3,8 @@
 // from a recorded transcript.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <deque>
 #include <memory>
 #include <optional>
@@ -25,6 +27,10 @@ const std::vector<std::string> kFarLines = {";start(Far)", ";access(update=group
                                             ";end(Far)"};
 
 struct Wire {
+    Wire() = default;
+    Wire(uint32_t t, std::string x, std::vector<std::string> l1 = {}, std::vector<std::string> l2 = {},
+         std::string p = {})
+        : type(t), text(std::move(x)), list1(std::move(l1)), list2(std::move(l2)), peer(std::move(p)) {}
     uint32_t type = 0;
     std::string text;
     std::vector<std::string> list1, list2;
