@@ -243,7 +243,9 @@ TEST_F(CoreDialogsTest, SystemMemberIsAskedForTheTokenInTheLogonDialog) {
         EXPECT_TRUE(hidden);
         EXPECT_EQ(logon.IsSystemMember() != 0, c.member);
         EXPECT_EQ(boxes.Boxes().size(), c.member ? 0u : 1u);
-        if (c.member) EXPECT_TRUE(logon.IsAuthor());
+        if (c.member) {
+            EXPECT_TRUE(logon.IsAuthor());
+        }
     }
     tz::SetDriveMapping('C', std::getenv("HOME"));
     std::filesystem::remove_all(root);

@@ -86,7 +86,9 @@ TEST(TzCFrameFit, MovesAndShrinksIntoTheArea) {
     for (const Case& c : cases) {
         std::optional<TzRect> fit = CTzCFrame::FitIntoArea(c.win, area);
         ASSERT_EQ(fit.has_value(), c.moved) << c.what;
-        if (c.moved) EXPECT_EQ(*fit, c.fit) << c.what;
+        if (c.moved) {
+            EXPECT_EQ(*fit, c.fit) << c.what;
+        }
     }
 }
 
