@@ -13,10 +13,10 @@
 #include <string>
 
 #include "TzTestApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzD.h"
-#include "tz/TzF.h"
-#include "tz/TzUser.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/PathMap.h"
 
 class BenchApp : public CTzTestApp {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "BenchKb.h"
-#include "tz/TzSDoc.h"
+#include "tz/kb/TzSDoc.h"
 
 namespace {
 

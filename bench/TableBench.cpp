@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "TzTestApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzD.h"
-#include "tz/TzEntries.h"
-#include "tz/TzF.h"
-#include "tz/TzL.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzD.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
 #include "tz/platform/PathMap.h"
 
 namespace {

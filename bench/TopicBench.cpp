@@ -10,7 +10,7 @@
 #include <string>
 
 #include "BenchKb.h"
-#include "tz/TzSDoc.h"
+#include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
 
 namespace {

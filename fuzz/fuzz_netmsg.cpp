@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tz/TzNetMsg.h"
+#include "tz/kb/TzNetMsg.h"
 #include "tz/platform/Archive.h"
 
 namespace {

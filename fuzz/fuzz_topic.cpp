@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tz/TopicFormat.h"
-#include "tz/TzEList.h"
-#include "tz/TzNode.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzEList.h"
+#include "tz/kb/TzNode.h"
 
 namespace {
 

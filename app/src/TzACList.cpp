@@ -1,9 +1,9 @@
-#include "tz/TzACList.h"
+#include "tz/core/TzACList.h"
 
 #include <algorithm>
 
-#include "tz/TzEList.h"
-#include "tz/TzString.h"
+#include "tz/kb/TzEList.h"
+#include "tz/kb/TzString.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzACList, CObject)
 

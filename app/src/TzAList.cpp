@@ -1,13 +1,13 @@
-#include "tz/TzAList.h"
+#include "tz/core/TzAList.h"
 
 #include <strings.h>
 
 #include <cstdio>
 
-#include "tz/TzApp.h"
-#include "tz/TzComponent.h"
-#include "tz/TzMFrame.h"
-#include "tz/TzMainApp.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzComponent.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/core/TzMainApp.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzAList, CObject)
 TZ_IMPLEMENT_COMPONENT(CTzAList)
@@ -64,7 +64,7 @@ bool CTzAList::SaveModified() {
 }
 
 bool CTzAList::EditActionList() {
-    auto* app = dynamic_cast<CTzMainApp*>(TzGetApp());
+    CTzApp* app = TzGetApp();
     CTzMFrame* frame = app ? app->GetMainFrame() : nullptr;
     if (!frame) return false;
     return frame->RunTextEditor(

@@ -1,12 +1,18 @@
-#include "tz/TzCList.h"
+#include "tz/core/TzCList.h"
 
 #include <strings.h>
 
-#include "tz/TzApp.h"
+#include "tz/core/TzComponent.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzPList.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/WinApp.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzCList, CObject)
+
+// The knowledge-base library's classes that the component manager creates by
+// name; the library itself knows nothing of components.
+TZ_IMPLEMENT_COMPONENT(CTzPList)
 
 CTzCList::CTzCList() : m_pApp(AfxGetApp()) {}
 

@@ -1,4 +1,4 @@
-#include "tz/TzCmdLine.h"
+#include "tz/core/TzCmdLine.h"
 
 #include <strings.h>
 

@@ -1,4 +1,4 @@
-#include "tz/TzComponent.h"
+#include "tz/core/TzComponent.h"
 
 #include <strings.h>
 

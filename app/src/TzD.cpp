@@ -1,20 +1,20 @@
-#include "tz/TzD.h"
+#include "tz/core/TzD.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
-#include "tz/TzApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzDBFile.h"
-#include "tz/TzEList.h"
-#include "tz/TzEntries.h"
-#include "tz/TzF.h"
-#include "tz/TzLog.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzPath.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/kb/TzDBFile.h"
+#include "tz/kb/TzEList.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/core/TzF.h"
+#include "tz/kb/TzLog.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzPath.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"

@@ -1,4 +1,4 @@
-#include "tz/TzDLM.h"
+#include "tz/core/TzDLM.h"
 
 #include <dlfcn.h>
 #include <strings.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tz/TzApp.h"
+#include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzDLM, CObject)

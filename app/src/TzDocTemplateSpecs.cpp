@@ -1,4 +1,4 @@
-#include "tz/TzAppWindows.h"
+#include "tz/core/TzAppWindows.h"
 
 const std::vector<TzDocTemplateSpec>& TzDocTemplateSpecs() {
     static const std::vector<TzDocTemplateSpec> specs = {

@@ -1,22 +1,22 @@
-#include "tz/TzEvent.h"
+#include "tz/core/TzEvent.h"
 
 #include <strings.h>
 
 #include <algorithm>
 #include <charconv>
 
-#include "tz/TzApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzBuildDll.h"
-#include "tz/TzComponent.h"
-#include "tz/TzFocus.h"
-#include "tz/TzKbCopy.h"
-#include "tz/TzMFrame.h"
-#include "tz/TzMainApp.h"
-#include "tz/TzMsgWindow.h"
-#include "tz/TzParm.h"
-#include "tz/TzSTM.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzBuildDll.h"
+#include "tz/core/TzComponent.h"
+#include "tz/core/TzFocus.h"
+#include "tz/core/TzKbCopy.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/core/TzMainApp.h"
+#include "tz/core/TzMsgWindow.h"
+#include "tz/core/TzParm.h"
+#include "tz/core/TzSTM.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/Process.h"
@@ -143,8 +143,7 @@ void CTzEvent::Log(const std::string& text, int level) const {
 }
 
 CTzMFrame* CTzEvent::MainFrame() const {
-    auto* app = dynamic_cast<CTzMainApp*>(m_pApp);
-    return app ? app->GetMainFrame() : nullptr;
+    return m_pApp ? m_pApp->GetMainFrame() : nullptr;
 }
 
 CTzUser* CTzEvent::EventUser() const {

@@ -1,4 +1,4 @@
-#include "tz/TzFocus.h"
+#include "tz/core/TzFocus.h"
 
 #include <strings.h>
 
@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <string_view>
 
-#include "tz/TzApp.h"
-#include "tz/TzComponent.h"
-#include "tz/TzEList.h"
-#include "tz/TzNode.h"
-#include "tz/TzPath.h"
-#include "tz/TzProj.h"
-#include "tz/TzSDoc.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzComponent.h"
+#include "tz/kb/TzEList.h"
+#include "tz/kb/TzNode.h"
+#include "tz/kb/TzPath.h"
+#include "tz/core/TzProj.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/File.h"

@@ -1,4 +1,4 @@
-#include "tz/TzKbCopy.h"
+#include "tz/core/TzKbCopy.h"
 
 #include <filesystem>
 #include <system_error>

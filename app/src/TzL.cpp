@@ -1,14 +1,14 @@
-#include "tz/TzL.h"
+#include "tz/core/TzL.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "tz/TzTableSupport.h"
-#include "tz/TzApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzD.h"
-#include "tz/TzF.h"
-#include "tz/TzNetMsg.h"
+#include "tz/kb/TzTableSupport.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzF.h"
+#include "tz/kb/TzNetMsg.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"

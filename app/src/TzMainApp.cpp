@@ -1,4 +1,4 @@
-#include "tz/TzMainApp.h"
+#include "tz/core/TzMainApp.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -7,22 +7,22 @@
 #include <filesystem>
 #include <new>
 
-#include "tz/TzAdminDll.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzCList.h"
-#include "tz/TzD.h"
-#include "tz/TzEvent.h"
-#include "tz/TzF.h"
-#include "tz/TzL.h"
-#include "tz/TzLog.h"
-#include "tz/TzMFrame.h"
-#include "tz/TzMessages.h"
-#include "tz/TzNet.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzParm.h"
-#include "tz/TzStore.h"
-#include "tz/TzTaskMgr.h"
-#include "tz/TzUser.h"
+#include "tz/core/TzAdminDll.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzCList.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzEvent.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/kb/TzLog.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/core/TzNet.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/core/TzParm.h"
+#include "tz/core/TzStore.h"
+#include "tz/core/TzTaskMgr.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
@@ -309,8 +309,8 @@ void CTzMainApp::SetTzBaseValid(int valid) {
     if (CTzBSelf* bMgr = m_cList ? m_cList->GetBMgr() : nullptr)
         bMgr->SetFlags(valid ? 0 : TZB_TABLES_VALID, valid ? TZB_TABLES_VALID : 0);
     WriteProfileString("TzBase", "TzBaseValid", valid == 1 ? "TRUE" : "FALSE");
-    if (valid && m_mainFrame)
-        if (CTzNDoc* doc = m_mainFrame->GetActiveNodeDoc()) doc->UpdateAllViews(nullptr, TZ_HINT_TABLES_VALID, nullptr);
+    if (valid && GetMainFrame())
+        if (CTzNDoc* doc = GetMainFrame()->GetActiveNodeDoc()) doc->UpdateAllViews(nullptr, TZ_HINT_TABLES_VALID, nullptr);
 }
 
 bool CTzMainApp::SaveTzBTables(int noQuestion) {

@@ -8,23 +8,23 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tz/TzAppWindows.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzCList.h"
-#include "tz/TzCmdLine.h"
-#include "tz/TzD.h"
-#include "tz/TzF.h"
-#include "tz/TzL.h"
-#include "tz/TzLog.h"
-#include "tz/TzMFrame.h"
-#include "tz/TzMainApp.h"
-#include "tz/TzMessages.h"
-#include "tz/TzNet.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzParm.h"
-#include "tz/TzShellReg.h"
-#include "tz/TzUser.h"
-#include "tz/TzVoice.h"
+#include "tz/core/TzAppWindows.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzCList.h"
+#include "tz/core/TzCmdLine.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/kb/TzLog.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/core/TzMainApp.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/core/TzNet.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/core/TzParm.h"
+#include "tz/core/TzShellReg.h"
+#include "tz/core/TzUser.h"
+#include "tz/core/TzVoice.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
@@ -210,7 +210,7 @@ bool CTzMainApp::InitInstance(TzAppWindows* windows, TzCommandLine& cmdLine, int
         voice->InitListen();
     }
     if (m_options & TZOPT_PROJECT) GetProj();
-    if (m_mainFrame) m_mainFrame->InitialShowWindow(showCommand);
+    if (GetMainFrame()) GetMainFrame()->InitialShowWindow(showCommand);
     if (m_options & TZOPT_TEST) ShowTestNotice(0);
     CTzUser* user = m_user.Get();
     if (user && user->TestUserOpt(kUserTips)) CallDll("TzBDLL04", "RunTips", nullptr);
@@ -263,8 +263,8 @@ void CTzMainApp::OpenAtStart(TzCommandLine& cmdLine) {
         }
     }
     SetCurrentDirectory();
-    if (m_mainFrame)
-        if (CTzNDoc* doc = m_mainFrame->GetActiveNodeDoc()) doc->AutoOpenTree();
+    if (GetMainFrame())
+        if (CTzNDoc* doc = GetMainFrame()->GetActiveNodeDoc()) doc->AutoOpenTree();
     if (user && user->TestRefDocOpt(kRefOpenUserDB)) OnOpenUserDBFile();
     if (user && user->TestRefDocOpt(kRefOpenReference)) OnOpenReference();
 }
@@ -288,8 +288,8 @@ void CTzMainApp::CheckTables() {
                                  "\n\tThe TzB Tables should be re-built NOW."
                                  "\n\tThis may require a few minutes."
                                  "\n\tIs it OK to rebuild now?";
-    if (TzMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES && m_mainFrame)
-        m_mainFrame->PostMessage(WM_TZ_BUILD_TABLES, 0, 0);
+    if (TzMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES && GetMainFrame())
+        GetMainFrame()->PostMessage(WM_TZ_BUILD_TABLES, 0, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -299,7 +299,7 @@ bool CTzMainApp::OnIdle(long count) {
     if (m_windows && m_windows->OnIdle(count)) return true;
     if (m_idleFlags & 1) {
         m_idleFlags &= ~1u;
-        if (m_mainFrame) m_mainFrame->PostMessage(WM_TZ_AFTER_STARTUP, 0, 0);
+        if (GetMainFrame()) GetMainFrame()->PostMessage(WM_TZ_AFTER_STARTUP, 0, 0);
     }
     return false;
 }
@@ -349,7 +349,7 @@ int CTzMainApp::ExitInstance() {
     if (voice) voice->ReleaseVoice();
     m_taskMgr = nullptr;
     m_cList.reset();  // every component, then every plug-in
-    m_mainFrame = nullptr;
+    SetMainFrame(nullptr);
     m_windows = nullptr;
     return 0;
 }

@@ -1,7 +1,7 @@
-#include "tz/TzMsgDlg.h"
+#include "tz/core/TzMsgDlg.h"
 
-#include "tz/TzApp.h"
-#include "tz/TzMessages.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzMessages.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/Thread.h"
 

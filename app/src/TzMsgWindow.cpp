@@ -1,4 +1,4 @@
-#include "tz/TzMsgWindow.h"
+#include "tz/core/TzMsgWindow.h"
 
 #include <atomic>
 #include <chrono>

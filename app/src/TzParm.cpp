@@ -1,11 +1,11 @@
-#include "tz/TzParm.h"
+#include "tz/core/TzParm.h"
 
 #include <mutex>
 #include <strings.h>
 
-#include "tz/TzApp.h"
-#include "tz/TzComponent.h"
-#include "tz/TzD.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzComponent.h"
+#include "tz/core/TzD.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzParm, CObject)
 TZ_IMPLEMENT_COMPONENT(CTzParm)

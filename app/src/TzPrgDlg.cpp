@@ -1,9 +1,9 @@
-#include "tz/TzPrgDlg.h"
+#include "tz/core/TzPrgDlg.h"
 
 #include <atomic>
 
-#include "tz/TzApp.h"
-#include "tz/TzComponent.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzComponent.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzPrgDlg, CObject)
 TZ_IMPLEMENT_COMPONENT(CTzPrgDlg)

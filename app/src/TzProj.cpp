@@ -1,9 +1,9 @@
-#include "tz/TzProj.h"
+#include "tz/core/TzProj.h"
 
 #include <strings.h>
 
-#include "tz/TzApp.h"
-#include "tz/TzComponent.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzComponent.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzProj, CObject)
 TZ_IMPLEMENT_COMPONENT(CTzProj)

@@ -1,16 +1,16 @@
-#include "tz/TzRACF.h"
+#include "tz/core/TzRACF.h"
 
 #include <strings.h>
 
 #include <memory>
 
-#include "tz/TzApp.h"
-#include "tz/TzComponent.h"
-#include "tz/TzD.h"
-#include "tz/TzEntries.h"
-#include "tz/TzF.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzSDoc.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzComponent.h"
+#include "tz/core/TzD.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/core/TzF.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzSDoc.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzRACF, CObject)
 TZ_IMPLEMENT_COMPONENT(CTzRACF)

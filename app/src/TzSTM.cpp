@@ -1,9 +1,9 @@
-#include "tz/TzSTM.h"
+#include "tz/core/TzSTM.h"
 
-#include "tz/TzApp.h"
-#include "tz/TzMessages.h"
-#include "tz/TzMsgDlg.h"
-#include "tz/TzTaskMgr.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/core/TzMsgDlg.h"
+#include "tz/core/TzTaskMgr.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzSTM, CTzTask)
 

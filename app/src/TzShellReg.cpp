@@ -1,4 +1,4 @@
-#include "tz/TzShellReg.h"
+#include "tz/core/TzShellReg.h"
 
 #include <cctype>
 #include <cstdlib>

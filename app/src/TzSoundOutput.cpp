@@ -3,7 +3,7 @@
 // ALSA default device.
 #include <pcaudiolib/audio.h>
 
-#include "tz/TzSpeech.h"
+#include "tz/core/TzSpeech.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tz/TzSpeech.h"
+#include "tz/core/TzSpeech.h"
 
 #include <espeak-ng/speak_lib.h>
 

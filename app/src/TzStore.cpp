@@ -1,4 +1,4 @@
-#include "tz/TzStore.h"
+#include "tz/core/TzStore.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include <strings.h>
 #include <thread>
 
-#include "tz/TzApp.h"
-#include "tz/TzComponent.h"
-#include "tz/TzPath.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzComponent.h"
+#include "tz/kb/TzPath.h"
 #include "tz/platform/MessageBox.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzStore, CObject)

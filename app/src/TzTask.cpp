@@ -1,3 +1,3 @@
-#include "tz/TzTask.h"
+#include "tz/core/TzTask.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzTask, CTzThread)

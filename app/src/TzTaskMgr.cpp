@@ -1,14 +1,14 @@
-#include "tz/TzTaskMgr.h"
+#include "tz/core/TzTaskMgr.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "tz/TzApp.h"
-#include "tz/TzComponent.h"
-#include "tz/TzMessages.h"
-#include "tz/TzSTM.h"
-#include "tz/TzTask.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzComponent.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/core/TzSTM.h"
+#include "tz/core/TzTask.h"
 #include "tz/platform/MessageBox.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzTaskMgr, CObject)

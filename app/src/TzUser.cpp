@@ -1,21 +1,22 @@
 // The user object: identity, option words, rights and the rights report.
 // The logon, the user table and the group files are in TzUserLogon.cpp.
-#include "tz/TzUser.h"
+#include "tz/core/TzUser.h"
+#include "tz/core/TzFocus.h"
 
 #include <sodium.h>
 #include <strings.h>
 
 #include <cstdio>
 
-#include "tz/TzApp.h"
-#include "tz/TzLog.h"
-#include "tz/TzMFrame.h"
-#include "tz/TzMainApp.h"
-#include "tz/TzNet.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzOptions.h"
-#include "tz/TzSDoc.h"
-#include "tz/TzString.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzLog.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/core/TzMainApp.h"
+#include "tz/core/TzNet.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/kb/TzString.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzUser, CObject)
 
@@ -210,8 +211,7 @@ int CTzUser::IsRSOModify() const { return m_rsoModify; }
 int CTzUser::IsRSOPrivate() const { return m_rsoPrivate; }
 
 bool CTzUser::IsRemoteSession() const {
-    auto* app = dynamic_cast<CTzMainApp*>(m_pApp);
-    CTzMFrame* frame = app ? app->GetMainFrame() : nullptr;
+    CTzMFrame* frame = m_pApp ? m_pApp->GetMainFrame() : nullptr;
     CTzNDoc* nodeDoc = frame ? frame->GetActiveNodeDoc() : nullptr;
     CTzSDoc* topic = nodeDoc ? nodeDoc->GetSDoc() : nullptr;
     return topic && (topic->GetMode() & SDOC_MODE_REMOTE) != 0;
@@ -269,6 +269,13 @@ void CTzUser::GetMemberGroups(CTzNetMsg* msg) const {
 CTzFocus* CTzUser::GetFocus() {
     m_focus.Create("CTzFocus");
     return m_focus.Get();
+}
+
+bool CTzUser::AddFocusEntry(const std::string& focusText, const std::string& fileName, char weight) {
+    CTzFocus* focus = GetFocus();
+    if (!focus) return false;
+    focus->AddEntry(focusText, fileName, weight);
+    return true;
 }
 
 // ----------------------------------------------------------------- report

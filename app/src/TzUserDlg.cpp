@@ -1,8 +1,8 @@
-#include "tz/TzUserDlg.h"
+#include "tz/core/TzUserDlg.h"
 
 #include <atomic>
 
-#include "tz/TzApp.h"
+#include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <sodium.h>
 #include <strings.h>
 
-#include "tz/TzApp.h"
-#include "tz/TzDBFile.h"
-#include "tz/TzNet.h"
-#include "tz/TzOptions.h"
-#include "tz/TzUser.h"
-#include "tz/TzUserDlg.h"
-#include "tz/TzUserToken.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzDBFile.h"
+#include "tz/core/TzNet.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/core/TzUser.h"
+#include "tz/core/TzUserDlg.h"
+#include "tz/core/TzUserToken.h"
 #include "tz/platform/MessageBox.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "tz/TzUserToken.h"
+#include "tz/core/TzUserToken.h"
 
 #include <sodium.h>
 
 #include <cstdio>
 #include <mutex>
 
-#include "tz/TzApp.h"
+#include "tz/kb/TzApp.h"
 
 namespace {
 

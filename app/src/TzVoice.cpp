@@ -1,10 +1,10 @@
-#include "tz/TzVoice.h"
+#include "tz/core/TzVoice.h"
 
 #include <cstdio>
 
-#include "tz/TzApp.h"
-#include "tz/TzComponent.h"
-#include "tz/TzSpeech.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzComponent.h"
+#include "tz/core/TzSpeech.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzVoice, CObject)
 TZ_IMPLEMENT_COMPONENT(CTzVoice)

@@ -15,8 +15,8 @@
 
 #include "ProcessStateGuard.h"
 #include "TzTestApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzD.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzD.h"
 #include "tz/platform/PathMap.h"
 
 class KbTestApp : public CTzTestApp {

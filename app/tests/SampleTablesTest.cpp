@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "TzTablesFixture.h"
-#include "tz/TopicFormat.h"
-#include "tz/TzNode.h"
-#include "tz/TzSDoc.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzNode.h"
+#include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
 
 namespace fs = std::filesystem;

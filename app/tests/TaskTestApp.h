@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "TzTestApp.h"
-#include "tz/TzMessages.h"
-#include "tz/TzTask.h"
-#include "tz/TzTaskMgr.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/core/TzTask.h"
+#include "tz/core/TzTaskMgr.h"
 
 class CTaskTestApp : public CTzTestApp {
 public:

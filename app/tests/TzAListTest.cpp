@@ -6,9 +6,9 @@
 
 #include "KbFixture.h"
 #include "TzTestApp.h"
-#include "tz/TzACList.h"
-#include "tz/TzAList.h"
-#include "tz/TzComponent.h"
+#include "tz/core/TzACList.h"
+#include "tz/core/TzAList.h"
+#include "tz/core/TzComponent.h"
 #include "tz/platform/Clock.h"
 
 namespace {

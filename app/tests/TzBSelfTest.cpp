@@ -7,14 +7,14 @@
 
 #include "KbFixture.h"
 #include "ScriptedAnswerer.h"
-#include "tz/TzBOwner.h"
-#include "tz/TzComponent.h"
-#include "tz/TzF.h"
-#include "tz/TzL.h"
-#include "tz/TzPList.h"
-#include "tz/TzWords.h"
-#include "tz/TzNode.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TzBOwner.h"
+#include "tz/core/TzComponent.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/kb/TzPList.h"
+#include "tz/core/TzWords.h"
+#include "tz/kb/TzNode.h"
+#include "tz/core/TzUser.h"
 
 namespace {
 

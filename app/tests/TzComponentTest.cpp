@@ -8,9 +8,9 @@
 
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
-#include "tz/TzCList.h"
-#include "tz/TzDLM.h"
-#include "tz/TzMainApp.h"
+#include "tz/core/TzCList.h"
+#include "tz/core/TzDLM.h"
+#include "tz/core/TzMainApp.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
-#include "tz/TzDLM.h"
+#include "tz/core/TzDLM.h"
 
 namespace fs = std::filesystem;
 

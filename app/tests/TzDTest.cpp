@@ -9,11 +9,11 @@
 
 #include "KbFixture.h"
 #include "ScriptedAnswerer.h"
-#include "tz/TzEntries.h"
-#include "tz/TzF.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzPath.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/core/TzF.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzPath.h"
+#include "tz/core/TzUser.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "tz/TzEntryList.h"
+#include "tz/core/TzEntryList.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tz/TzEntries.h"
+#include "tz/kb/TzEntries.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "ScriptedAnswerer.h"
 #include "TzTablesFixture.h"
-#include "tz/TzNetMsg.h"
+#include "tz/kb/TzNetMsg.h"
 
 namespace {
 

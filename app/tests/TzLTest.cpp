@@ -1,7 +1,7 @@
 #include "ScriptedAnswerer.h"
 #include "TzTablesFixture.h"
-#include "tz/TzEList.h"
-#include "tz/TzNetMsg.h"
+#include "tz/kb/TzEList.h"
+#include "tz/kb/TzNetMsg.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "tz/TzAppWindows.h"
-#include "tz/TzMainApp.h"
+#include "tz/core/TzAppWindows.h"
+#include "tz/core/TzMainApp.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "ProfileGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TaskTestApp.h"
-#include "tz/TzLog.h"
-#include "tz/TzMainApp.h"
-#include "tz/TzTaskMgr.h"
+#include "tz/kb/TzLog.h"
+#include "tz/core/TzMainApp.h"
+#include "tz/core/TzTaskMgr.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/Profile.h"
 

@@ -15,9 +15,9 @@
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzTablesFixture.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzPList.h"
-#include "tz/TzPrgDlg.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzPList.h"
+#include "tz/core/TzPrgDlg.h"
 #include "tz/platform/Archive.h"
 
 namespace fs = std::filesystem;

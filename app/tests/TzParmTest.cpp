@@ -6,8 +6,8 @@
 
 #include "ProfileGuard.h"
 #include "TzTestApp.h"
-#include "tz/TzMainApp.h"
-#include "tz/TzParm.h"
+#include "tz/core/TzMainApp.h"
+#include "tz/core/TzParm.h"
 #include "tz/platform/Profile.h"
 
 TEST(Parm, GetParmValueAnswersTheNamedQuestions) {

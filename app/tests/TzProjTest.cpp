@@ -5,8 +5,8 @@
 #include <string>
 
 #include "TzTestApp.h"
-#include "tz/TzPrgDlg.h"
-#include "tz/TzProj.h"
+#include "tz/core/TzPrgDlg.h"
+#include "tz/core/TzProj.h"
 #include "tz/platform/Object.h"
 
 TEST(Proj, ProjOptSplitsIntoThreePartsAndJoinsBack) {

@@ -14,13 +14,13 @@
 #include <string>
 
 #include "TzTestApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzD.h"
-#include "tz/TzEntries.h"
-#include "tz/TzF.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzRACF.h"
-#include "tz/TzUser.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzD.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/core/TzF.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/core/TzRACF.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/PathMap.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "TaskTestApp.h"
-#include "tz/TzMsgWindow.h"
-#include "tz/TzSTM.h"
+#include "tz/core/TzMsgWindow.h"
+#include "tz/core/TzSTM.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/Thread.h"

@@ -10,8 +10,8 @@
 
 #include "ProfileGuard.h"
 #include "ScriptedAnswerer.h"
-#include "tz/TzMainApp.h"
-#include "tz/TzStore.h"
+#include "tz/core/TzMainApp.h"
+#include "tz/core/TzStore.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/Profile.h"
 

@@ -17,10 +17,10 @@
 
 #include "ProcessStateGuard.h"
 #include "TzTestApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzD.h"
-#include "tz/TzF.h"
-#include "tz/TzL.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
 #include "tz/platform/PathMap.h"
 
 class TablesTestApp : public CTzTestApp {

@@ -4,9 +4,9 @@
 
 #include "ScriptedAnswerer.h"
 #include "TaskTestApp.h"
-#include "tz/TzMessages.h"
-#include "tz/TzTask.h"
-#include "tz/TzTaskMgr.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/core/TzTask.h"
+#include "tz/core/TzTaskMgr.h"
 #include "tz/platform/Mutex.h"
 
 namespace {

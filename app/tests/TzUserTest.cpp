@@ -7,11 +7,11 @@
 
 #include "KbFixture.h"
 #include "ScriptedAnswerer.h"
-#include "tz/TzDBFile.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzUser.h"
-#include "tz/TzUserDlg.h"
-#include "tz/TzUserToken.h"
+#include "tz/kb/TzDBFile.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/core/TzUser.h"
+#include "tz/core/TzUserDlg.h"
+#include "tz/core/TzUserToken.h"
 
 namespace {
 

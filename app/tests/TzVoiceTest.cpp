@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "TzTestApp.h"
-#include "tz/TzSpeech.h"
-#include "tz/TzVoice.h"
+#include "tz/core/TzSpeech.h"
+#include "tz/core/TzVoice.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tz/TzApp.h"
+#include "tz/kb/TzApp.h"
 
 CTzApp* TzGetApp() { return dynamic_cast<CTzApp*>(AfxGetApp()); }
 

@@ -1,6 +1,6 @@
-#include "tz/TzBOwner.h"
+#include "tz/kb/TzBOwner.h"
 
-#include "tz/TzBSelf.h"
+#include "tz/core/TzBSelf.h"
 
 std::string TzGetTzBOwnerName(CObject* tableManager) {
     auto* state = dynamic_cast<CTzBSelf*>(tableManager);

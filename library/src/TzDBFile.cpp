@@ -1,4 +1,4 @@
-#include "tz/TzDBFile.h"
+#include "tz/kb/TzDBFile.h"
 
 #include <strings.h>
 
@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "TzWholeFile.h"
-#include "tz/TopicFormat.h"
-#include "tz/TzApp.h"
-#include "tz/TzOptions.h"
-#include "tz/TzPath.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/kb/TzPath.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
 

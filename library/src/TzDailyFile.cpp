@@ -1,6 +1,6 @@
 #include "TzDailyFile.h"
 
-#include "tz/TzApp.h"
+#include "tz/kb/TzApp.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"

@@ -1,4 +1,4 @@
-#include "tz/TzEList.h"
+#include "tz/kb/TzEList.h"
 
 #include <algorithm>
 #include <iterator>

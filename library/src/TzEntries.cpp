@@ -1,4 +1,4 @@
-#include "tz/TzEntries.h"
+#include "tz/kb/TzEntries.h"
 
 #include "tz/platform/Archive.h"
 

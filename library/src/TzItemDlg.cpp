@@ -1,8 +1,8 @@
-#include "tz/TzItemDlg.h"
+#include "tz/kb/TzItemDlg.h"
 
 #include <atomic>
 
-#include "tz/TzApp.h"
+#include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
 
 namespace {

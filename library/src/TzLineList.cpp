@@ -1,4 +1,4 @@
-#include "tz/TzLineList.h"
+#include "tz/kb/TzLineList.h"
 
 #include <iterator>
 #include <limits>

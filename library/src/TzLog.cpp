@@ -1,4 +1,4 @@
-#include "tz/TzLog.h"
+#include "tz/kb/TzLog.h"
 
 #include <cctype>
 #include <chrono>
@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "TzDailyFile.h"
-#include "tz/TzApp.h"
-#include "tz/TzTrace.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzTrace.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
 

@@ -1,8 +1,8 @@
-#include "tz/TzNetMsg.h"
+#include "tz/kb/TzNetMsg.h"
 
 #include <cstdint>
 
-#include "tz/TzApp.h"
+#include "tz/kb/TzApp.h"
 #include "tz/platform/Archive.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzNetMsg, CObject)

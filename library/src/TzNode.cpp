@@ -1,14 +1,14 @@
-#include "tz/TzNode.h"
+#include "tz/kb/TzNode.h"
 
 #include <strings.h>
 
-#include "tz/TopicFormat.h"
-#include "tz/TzApp.h"
-#include "tz/TzBOwner.h"
-#include "tz/TzEList.h"
-#include "tz/TzSDoc.h"
-#include "tz/TzString.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzBOwner.h"
+#include "tz/kb/TzEList.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/kb/TzString.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/Clock.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzNode, CObject)

@@ -1,26 +1,24 @@
-#include "tz/TzPList.h"
+#include "tz/kb/TzPList.h"
 
 #include <strings.h>
 
 #include <algorithm>
 #include <cctype>
 
-#include "tz/TzTableSupport.h"
-#include "tz/TzApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzComponent.h"
-#include "tz/TzD.h"
-#include "tz/TzDBFile.h"
-#include "tz/TzEntries.h"
-#include "tz/TzF.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzPrgDlg.h"
+#include "tz/kb/TzTableSupport.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzD.h"
+#include "tz/kb/TzDBFile.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/core/TzF.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/core/TzPrgDlg.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
 
 TZ_IMPLEMENT_SERIAL(CTzPList, CTzEList, 1)
-TZ_IMPLEMENT_COMPONENT(CTzPList)
 
 namespace {
 

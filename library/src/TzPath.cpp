@@ -1,4 +1,4 @@
-#include "tz/TzPath.h"
+#include "tz/kb/TzPath.h"
 
 #include <strings.h>
 
@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "TzWholeFile.h"
-#include "tz/TzApp.h"
+#include "tz/kb/TzApp.h"
 #include "tz/platform/PathMap.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzPath, CObject)

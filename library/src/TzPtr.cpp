@@ -1,6 +1,6 @@
-#include "tz/TzPtr.h"
+#include "tz/kb/TzPtr.h"
 
-#include "tz/TzString.h"
+#include "tz/kb/TzString.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzPtr, CObject)
 

@@ -1,10 +1,10 @@
-#include "tz/TzRList.h"
+#include "tz/kb/TzRList.h"
 
 #include <algorithm>
 #include <new>
 
-#include "tz/TzEList.h"
-#include "tz/TzString.h"
+#include "tz/kb/TzEList.h"
+#include "tz/kb/TzString.h"
 #include "tz/platform/Archive.h"
 
 TZ_IMPLEMENT_SERIAL(CTzNumObj, CObject, 9044)

@@ -1,17 +1,17 @@
 // The topic document: construction, path parts, accessors, modes and states,
 // and the message services.
-#include "tz/TzMFrame.h"
-#include "tz/TzSDoc.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/kb/TzSDoc.h"
 
 #include <strings.h>
 
 #include "SDocSupport.h"
-#include "tz/TopicFormat.h"
-#include "tz/TzApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzEntries.h"
-#include "tz/TzPath.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/kb/TzPath.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
 

@@ -4,13 +4,13 @@
 #include <chrono>
 
 #include "SDocSupport.h"
-#include "tz/TzApp.h"
-#include "tz/TzMFrame.h"
-#include "tz/TzNet.h"
-#include "tz/TzNetLink.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzSDoc.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/core/TzNet.h"
+#include "tz/kb/TzNetLink.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/MessageBox.h"
 
 namespace {

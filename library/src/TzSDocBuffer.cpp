@@ -2,9 +2,9 @@
 // record's busy mark is set while a cut node waits to be pasted, and its name
 // holds the node last copied or cut.
 #include "SDocSupport.h"
-#include "tz/TzApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzSDoc.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/kb/TzSDoc.h"
 
 bool CTzSDoc::ReleaseTzB() {
     CTzBSelf* state = tz::sdoc::StateRecord();

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "SDocSupport.h"
-#include "tz/TopicFormat.h"
-#include "tz/TzApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzEList.h"
-#include "tz/TzSDoc.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/kb/TzEList.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/MessageBox.h"
 
 using tz::sdoc::EqualNoCase;

@@ -6,13 +6,12 @@
 #include <set>
 
 #include "SDocSupport.h"
-#include "tz/TopicFormat.h"
-#include "tz/TzApp.h"
-#include "tz/TzEList.h"
-#include "tz/TzMFrame.h"
-#include "tz/TzMainApp.h"
-#include "tz/TzSDoc.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzEList.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/MessageBox.h"
 
 using tz::sdoc::EqualNoCase;
@@ -179,7 +178,7 @@ void CTzSDoc::OpenRemotePointer(CTzNode& node) {
         ShowMessage("DIX170 '" + system + "' not found in System Name Table.", 0, true);
         return;
     }
-    auto* app = dynamic_cast<CTzMainApp*>(TzGetApp());
+    CTzApp* app = TzGetApp();
     CTzMFrame* frame = app ? app->GetMainFrame() : nullptr;
     const std::string& target = node.GetPointerNode().empty() ? m_searchName : node.GetPointerNode();
     if (!frame || !frame->OpenRSOView(address, node.GetRemoteSystem(), node.GetPointerFile(), target)) {

@@ -3,10 +3,10 @@
 // and only that thread may release it; the update rule of the file's first
 // node decides who may take it.
 #include "SDocSupport.h"
-#include "tz/TzApp.h"
-#include "tz/TzMFrame.h"
-#include "tz/TzSDoc.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/MessageBox.h"
 
 using tz::sdoc::EqualNoCase;

@@ -3,15 +3,15 @@
 // their separator line by the save), telling the link table and the pointer
 // list about them, and adding, changing or deleting a node's index statement.
 #include "SDocSupport.h"
-#include "tz/TopicFormat.h"
-#include "tz/TzApp.h"
-#include "tz/TzEntries.h"
-#include "tz/TzF.h"
-#include "tz/TzL.h"
-#include "tz/TzPList.h"
-#include "tz/TzSDoc.h"
-#include "tz/TzString.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/kb/TzPList.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/kb/TzString.h"
+#include "tz/core/TzUser.h"
 
 using tz::sdoc::EqualNoCase;
 

@@ -1,10 +1,10 @@
 // The requests a remote topic document sends to the node server of the other
 // system, through the client connection of its node document.
-#include "tz/TzApp.h"
-#include "tz/TzNetLink.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzMFrame.h"
-#include "tz/TzSDoc.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzNetLink.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/kb/TzSDoc.h"
 
 bool CTzSDoc::Send(CTzNetMsg& msg, const char* peer) {
     msg.m_strPeer = peer;

@@ -2,12 +2,12 @@
 // logon answers, the file replies, the lock-release and operation replies,
 // the service request of an administration session and the server's stop.
 #include "SDocSupport.h"
-#include "tz/TzApp.h"
-#include "tz/TzMFrame.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzPath.h"
-#include "tz/TzSDoc.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzPath.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/MessageBox.h"
 
 using tz::sdoc::EqualNoCase;

@@ -5,16 +5,15 @@
 // bits that say what kind of view the document is, and the document's links
 // to the focus list and the tables.
 #include "SDocSupport.h"
-#include "tz/TzApp.h"
-#include "tz/TzD.h"
-#include "tz/TzEntries.h"
-#include "tz/TzF.h"
-#include "tz/TzFocus.h"
-#include "tz/TzL.h"
-#include "tz/TzNet.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzSDoc.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzD.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/core/TzNet.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/core/TzUser.h"
 
 namespace {
 
@@ -160,12 +159,11 @@ bool CTzSDoc::MarkNodeUnlocked(const std::string&) {
 
 bool CTzSDoc::SetFocusArea(const std::string& text) {
     CTzUser* user = GetUser();
-    CTzFocus* focus = user ? user->GetFocus() : nullptr;
-    if (!focus) return false;
+    if (!user || !user->GetFocus()) return false;
     m_focusSubject = m_subject;
     m_focusArea = text;
     TzLog("DIP125 Focus: " + text, 4);
-    focus->AddEntry(text, m_fileName, 50);
+    user->AddFocusEntry(text, m_fileName, 50);
     return true;
 }
 

@@ -4,10 +4,10 @@
 // lines, pointer nodes are appended or removed (TzSDocPointer.cpp), and the
 // whole file is stored.
 #include "SDocSupport.h"
-#include "tz/TopicFormat.h"
-#include "tz/TzApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzSDoc.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/kb/TzSDoc.h"
 #include "tz/platform/Clock.h"
 
 using tz::sdoc::EqualNoCase;

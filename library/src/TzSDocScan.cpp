@@ -2,11 +2,11 @@
 // scan, nesting counts and the positions at which a node ends or an inner
 // node is inserted.
 #include "SDocSupport.h"
-#include "tz/TopicFormat.h"
-#include "tz/TzApp.h"
-#include "tz/TzD.h"
-#include "tz/TzEntries.h"
-#include "tz/TzSDoc.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzD.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/kb/TzSDoc.h"
 
 using tz::sdoc::EqualNoCase;
 

@@ -1,9 +1,9 @@
-#include "tz/TzString.h"
+#include "tz/kb/TzString.h"
 
 #include <cstdio>
 
-#include "tz/TzApp.h"
-#include "tz/TzOptions.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzOptions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tz/TzTrace.h"
+#include "tz/kb/TzTrace.h"
 
 #include "TzDailyFile.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tz/TzMFrame.h"
+#include "tz/core/TzMFrame.h"
 
 class CTzNullNDoc : public CTzNDoc {
 public:

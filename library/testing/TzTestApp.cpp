@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "tz/TzLog.h"
+#include "tz/kb/TzLog.h"
 #include "tz/platform/Clock.h"
 
 CTzTestApp::CTzTestApp() = default;

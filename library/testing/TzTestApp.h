@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tz/TzApp.h"
+#include "tz/kb/TzApp.h"
 
 class CTzTestApp : public CTzApp {
 public:

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "TzTestApp.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzD.h"
-#include "tz/TzF.h"
-#include "tz/TzUser.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/PathMap.h"
 

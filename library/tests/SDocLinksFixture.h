@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "SDocFixture.h"
-#include "tz/TzL.h"
-#include "tz/TzPList.h"
+#include "tz/core/TzL.h"
+#include "tz/kb/TzPList.h"
 
 class SDocLinksApp : public SDocTestApp {
 public:

@@ -1,4 +1,4 @@
-#include "tz/TopicFormat.h"
+#include "tz/kb/TopicFormat.h"
 
 #include <gtest/gtest.h>
 

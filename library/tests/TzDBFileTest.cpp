@@ -1,4 +1,4 @@
-#include "tz/TzDBFile.h"
+#include "tz/kb/TzDBFile.h"
 
 #include <gtest/gtest.h>
 #include <strings.h>

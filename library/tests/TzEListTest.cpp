@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TzArchiveBytes.h"
-#include "tz/TzEList.h"
+#include "tz/kb/TzEList.h"
 
 namespace {
 

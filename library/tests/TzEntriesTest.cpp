@@ -4,9 +4,9 @@
 #include <string>
 
 #include "TzArchiveBytes.h"
-#include "tz/TzEntries.h"
-#include "tz/TzEList.h"
-#include "tz/TzNetMsg.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/kb/TzEList.h"
+#include "tz/kb/TzNetMsg.h"
 
 TEST(TzFLE, DefaultBytesAndRoundTrip) {
     CTzFLE def;

@@ -1,4 +1,4 @@
-#include "tz/TzLStr.h"
+#include "tz/kb/TzLStr.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
-#include "tz/TzLog.h"
+#include "tz/kb/TzLog.h"
 #include "tz/platform/Clock.h"
 
 namespace fs = std::filesystem;

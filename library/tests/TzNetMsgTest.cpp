@@ -6,7 +6,7 @@
 
 #include "TzArchiveBytes.h"
 #include "TzTestApp.h"
-#include "tz/TzNetMsg.h"
+#include "tz/kb/TzNetMsg.h"
 
 namespace {
 

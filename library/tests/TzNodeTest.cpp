@@ -1,4 +1,4 @@
-#include "tz/TzNode.h"
+#include "tz/kb/TzNode.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "TzTestApp.h"
-#include "tz/TopicFormat.h"
-#include "tz/TzEList.h"
-#include "tz/TzUser.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzEList.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/Clock.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tz/TzPath.h"
+#include "tz/kb/TzPath.h"
 
 #include <gtest/gtest.h>
 

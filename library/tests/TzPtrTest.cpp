@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "tz/TzPtr.h"
+#include "tz/kb/TzPtr.h"
 
 TEST(TzPtr, DerivesHostPathAndKeyFromTheAddress) {
     struct Case {

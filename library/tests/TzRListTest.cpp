@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TzArchiveBytes.h"
-#include "tz/TzRList.h"
+#include "tz/kb/TzRList.h"
 
 namespace {
 

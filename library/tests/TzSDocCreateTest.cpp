@@ -9,12 +9,12 @@
 #include "SDocLinksFixture.h"
 #include "ScriptedAnswerer.h"
 #include "TzNullFrame.h"
-#include "tz/TzD.h"
-#include "tz/TzEntries.h"
-#include "tz/TzItemDlg.h"
-#include "tz/TzMFrame.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzSDoc.h"
+#include "tz/core/TzD.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/kb/TzItemDlg.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzSDoc.h"
 
 namespace {
 

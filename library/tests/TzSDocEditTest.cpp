@@ -5,8 +5,8 @@
 
 #include "SDocFixture.h"
 #include "ScriptedAnswerer.h"
-#include "tz/TzBSelf.h"
-#include "tz/TzSDoc.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/kb/TzSDoc.h"
 
 namespace {
 

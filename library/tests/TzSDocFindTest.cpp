@@ -8,9 +8,9 @@
 
 #include "SDocFixture.h"
 #include "ScriptedAnswerer.h"
-#include "tz/TzEList.h"
-#include "tz/TzEntries.h"
-#include "tz/TzSDoc.h"
+#include "tz/kb/TzEList.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/kb/TzSDoc.h"
 
 namespace {
 

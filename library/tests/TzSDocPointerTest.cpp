@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SDocLinksFixture.h"
-#include "tz/TzSDoc.h"
+#include "tz/kb/TzSDoc.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include "SDocFixture.h"
 #include "ScriptedAnswerer.h"
-#include "tz/TzMFrame.h"
-#include "tz/TzNetLink.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzSDoc.h"
-#include "tz/TzUser.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/kb/TzNetLink.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/Archive.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "SDocFixture.h"
 #include "ScriptedAnswerer.h"
-#include "tz/TzNet.h"
-#include "tz/TzSDoc.h"
+#include "tz/core/TzNet.h"
+#include "tz/kb/TzSDoc.h"
 
 namespace {
 

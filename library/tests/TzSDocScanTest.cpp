@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "TzTestApp.h"
-#include "tz/TopicFormat.h"
-#include "tz/TzEntries.h"
-#include "tz/TzSDoc.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/kb/TzSDoc.h"
 
 namespace {
 

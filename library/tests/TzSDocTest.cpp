@@ -5,12 +5,12 @@
 
 #include "SDocFixture.h"
 #include "ScriptedAnswerer.h"
-#include "tz/TopicFormat.h"
-#include "tz/TzEntries.h"
-#include "tz/TzMFrame.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzPath.h"
-#include "tz/TzSDoc.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzPath.h"
+#include "tz/kb/TzSDoc.h"
 #include "tz/platform/File.h"
 
 namespace {

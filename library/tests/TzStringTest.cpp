@@ -1,4 +1,4 @@
-#include "tz/TzString.h"
+#include "tz/kb/TzString.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TzTestApp.h"
-#include "tz/TzOptions.h"
+#include "tz/kb/TzOptions.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
-#include "tz/TzTrace.h"
+#include "tz/kb/TzTrace.h"
 #include "tz/platform/Clock.h"
 
 namespace fs = std::filesystem;

@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "tz/TzNetMsg.h"
+#include "tz/kb/TzNetMsg.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Text.h"
 

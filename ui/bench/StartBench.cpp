@@ -13,10 +13,10 @@
 #include <string>
 
 #include "TzProgramWindows.h"
-#include "tz/TzCmdLine.h"
-#include "tz/TzDLM.h"
-#include "tz/TzMFrameWnd.h"
-#include "tz/TzMainApp.h"
+#include "tz/core/TzCmdLine.h"
+#include "tz/core/TzDLM.h"
+#include "tz/ui/TzMFrameWnd.h"
+#include "tz/core/TzMainApp.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/platform/MessageBox.h"
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "tz/TzAppDlgs.h"
-#include "tz/TzMainApp.h"
-#include "tz/TzMFrameWnd.h"
+#include "tz/ui/TzAppDlgs.h"
+#include "tz/core/TzMainApp.h"
+#include "tz/ui/TzMFrameWnd.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
 #include "tz/platform/MessageBox.h"

@@ -4,7 +4,7 @@
 // dialogs.
 #pragma once
 
-#include "tz/TzAppWindows.h"
+#include "tz/core/TzAppWindows.h"
 #include "tz/gui/CmdTarget.h"
 
 class TzProgramWindows : public TzAppWindows {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tz/TzApp.h"
+#include "tz/kb/TzApp.h"
 #include "tz/platform/PathMap.h"
 
 namespace fs = std::filesystem;

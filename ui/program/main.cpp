@@ -7,9 +7,9 @@
 
 #include "TzProgramWindows.h"
 #include "TzWindowSteps.h"
-#include "tz/TzCoreDialogs.h"
-#include "tz/TzCmdLine.h"
-#include "tz/TzMainApp.h"
+#include "tz/ui/TzCoreDialogs.h"
+#include "tz/core/TzCmdLine.h"
+#include "tz/core/TzMainApp.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtMessageBox.h"
 #include "tz/gui/QtUiLoop.h"

@@ -1,4 +1,4 @@
-#include "tz/TzAppDlgs.h"
+#include "tz/ui/TzAppDlgs.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "tz/TzDlgCtrl.h"
-#include "tz/TzMainApp.h"
+#include "tz/ui/TzDlgCtrl.h"
+#include "tz/core/TzMainApp.h"
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
 

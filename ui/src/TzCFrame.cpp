@@ -1,8 +1,8 @@
-#include "tz/TzCFrame.h"
+#include "tz/ui/TzCFrame.h"
 
 #include <algorithm>
 
-#include "tz/TzApp.h"
+#include "tz/kb/TzApp.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzCFrame, CMDIChildWnd)
 

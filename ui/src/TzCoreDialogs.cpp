@@ -1,7 +1,7 @@
-#include "tz/TzCoreDialogs.h"
+#include "tz/ui/TzCoreDialogs.h"
 
-#include "tz/TzQtPrgWnd.h"
-#include "tz/TzQtUserDlg.h"
+#include "tz/ui/TzQtPrgWnd.h"
+#include "tz/ui/TzQtUserDlg.h"
 
 TzCoreDialogs::TzCoreDialogs()
     : m_previousProgress(CTzPrgDlg::SetWindowFactory(&TzQtProgressWindow::Make)),

@@ -1,13 +1,13 @@
 // The main frame's operations for the core, the plug-ins and the views:
 // finding and opening views and documents, the pending open name, outside
 // programs and the reference manager.
-#include "tz/TzMFrameWnd.h"
+#include "tz/ui/TzMFrameWnd.h"
 
 #include <string>
 
-#include "tz/TzApp.h"
-#include "tz/TzCFrame.h"
-#include "tz/TzOptions.h"
+#include "tz/kb/TzApp.h"
+#include "tz/ui/TzCFrame.h"
+#include "tz/kb/TzOptions.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Document.h"
 #include "tz/gui/View.h"

@@ -3,13 +3,13 @@
 // switch, and the work of the application's first idle moment.
 #include <string>
 
-#include "tz/TzApp.h"
-#include "tz/TzCList.h"
-#include "tz/TzEvent.h"
-#include "tz/TzLog.h"
-#include "tz/TzMFrameWnd.h"
-#include "tz/TzMessages.h"
-#include "tz/TzParm.h"
+#include "tz/kb/TzApp.h"
+#include "tz/core/TzCList.h"
+#include "tz/core/TzEvent.h"
+#include "tz/kb/TzLog.h"
+#include "tz/ui/TzMFrameWnd.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/core/TzParm.h"
 #include "tz/platform/MessageBox.h"
 
 static_assert(TZ_NET_TIMER_ID != kTzEventTimerId, "the frame's two timers need their own ids");

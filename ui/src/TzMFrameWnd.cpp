@@ -1,4 +1,4 @@
-#include "tz/TzMFrameWnd.h"
+#include "tz/ui/TzMFrameWnd.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -8,12 +8,12 @@
 
 #include <cstdio>
 
-#include "tz/TzApp.h"
-#include "tz/TzCFrame.h"
-#include "tz/TzMainApp.h"
-#include "tz/TzMessages.h"
-#include "tz/TzNetMsg.h"
-#include "tz/TzOptions.h"
+#include "tz/kb/TzApp.h"
+#include "tz/ui/TzCFrame.h"
+#include "tz/core/TzMainApp.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzOptions.h"
 
 TZ_IMPLEMENT_DYNAMIC(CTzMFrameWnd, CMDIFrameWnd)
 
@@ -199,7 +199,7 @@ void CTzMFrameWnd::OnClose() {
 }
 
 bool CTzMFrameWnd::SaveAllModified() {
-    if (auto* app = dynamic_cast<CTzMainApp*>(m_pApp)) return app->SaveAllModified();
+    if (m_pApp) return m_pApp->SaveAllModified();
     return CMDIFrameWnd::SaveAllModified();
 }
 
@@ -211,7 +211,7 @@ bool CTzMFrameWnd::DestroyWindow() {
 void CTzMFrameWnd::OnDestroy() {
     CMDIFrameWnd::OnDestroy();
     if (m_nEventTimer != 0) KillEventTimer();
-    if (auto* app = dynamic_cast<CTzMainApp*>(m_pApp); app && app->GetMainFrame() == this) app->SetMainFrame(nullptr);
+    if (m_pApp && m_pApp->GetMainFrame() == this) m_pApp->SetMainFrame(nullptr);
     if (AfxGetMainWnd() == this) AfxSetMainWnd(nullptr);
 }
 

@@ -1,4 +1,4 @@
-#include "tz/TzPtrDlg.h"
+#include "tz/ui/TzPtrDlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,12 +15,12 @@
 
 #include <strings.h>
 
-#include "tz/TzApp.h"
-#include "tz/TzDlgCtrl.h"
-#include "tz/TzMFrame.h"
-#include "tz/TzMainApp.h"
-#include "tz/TzSDoc.h"
-#include "tz/TzString.h"
+#include "tz/kb/TzApp.h"
+#include "tz/ui/TzDlgCtrl.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/core/TzMainApp.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/kb/TzString.h"
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
@@ -351,7 +351,7 @@ void CTzPtrDlg::OnRemoteSystem() {
 }
 
 std::optional<std::string> CTzPtrDlg::ActiveTopicFile() const {
-    auto* app = dynamic_cast<CTzMainApp*>(TzGetApp());
+    CTzApp* app = TzGetApp();
     CTzMFrame* frame = app ? app->GetMainFrame() : nullptr;
     CTzSDoc* doc = frame ? frame->GetActiveSDoc() : nullptr;
     if (!doc) return std::nullopt;

@@ -1,4 +1,4 @@
-#include "tz/TzQtMsgWindows.h"
+#include "tz/ui/TzQtMsgWindows.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "TzUiPost.h"
-#include "tz/TzDlgCtrl.h"
+#include "tz/ui/TzDlgCtrl.h"
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "tz/TzQtPrgWnd.h"
+#include "tz/ui/TzQtPrgWnd.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "TzUiPost.h"
-#include "tz/TzDlgCtrl.h"
+#include "tz/ui/TzDlgCtrl.h"
 #include "tz/gui/Text.h"
 
 // Touched on the user-interface thread only.

@@ -9,8 +9,8 @@
 
 #include "TzProgramWindows.h"
 #include "TzQtTestApp.h"
-#include "tz/TzMainApp.h"
-#include "tz/TzOptions.h"
+#include "tz/core/TzMainApp.h"
+#include "tz/kb/TzOptions.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 
 #include "TzProgramWindows.h"
 #include "TzQtTestApp.h"
-#include "tz/TzAppDlgs.h"
-#include "tz/TzDlgCtrl.h"
-#include "tz/TzMainApp.h"
+#include "tz/ui/TzAppDlgs.h"
+#include "tz/ui/TzDlgCtrl.h"
+#include "tz/core/TzMainApp.h"
 #include "tz/platform/MessageBox.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "TzQtTestApp.h"
-#include "tz/TzDLM.h"
-#include "tz/TzNetMsg.h"
+#include "tz/core/TzDLM.h"
+#include "tz/kb/TzNetMsg.h"
 
 namespace {
 using Export = int (*)(void*);

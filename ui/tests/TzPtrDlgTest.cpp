@@ -15,8 +15,8 @@
 
 #include "TzQtTestApp.h"
 #include "TzTestApp.h"
-#include "tz/TzDlgCtrl.h"
-#include "tz/TzPtrDlg.h"
+#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/TzPtrDlg.h"
 #include "tz/platform/MessageBox.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <string>
 
-#include "tz/TzApp.h"
+#include "tz/kb/TzApp.h"
 
 #define TZ_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -6,6 +6,7 @@
 #include "tz/gui/Document.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/View.h"
+#include "tz/platform/WinApp.h"
 
 namespace {
 bool SameText(const std::string& a, const std::string& b) {
@@ -163,6 +164,12 @@ CDocument* CDocManager::OpenDocumentFile(const std::string& path) {
     CDocTemplate* tmpl = FindTemplateFor(path);
     return tmpl ? tmpl->OpenDocumentFile(path) : nullptr;
 }
+
+namespace {
+// The application object's default save-all asks the open documents.
+[[maybe_unused]] const bool g_documentsSaveAllInstalled =
+    (CWinApp::SetDocumentsSaveAll([] { return AfxGetDocManager()->SaveAllModified(); }), true);
+}  // namespace
 
 bool CDocManager::SaveAllModified() {
     for (CDocument* doc : GetDocuments()) {

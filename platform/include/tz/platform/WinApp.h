@@ -11,6 +11,16 @@ public:
     ~CWinApp() override;   // stops being it
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
+
+    // The program is about to close: may every open document be left? The
+    // main frame asks it before it closes (true: close). By default the
+    // documents' own save-all decides (see SetDocumentsSaveAll).
+    virtual bool SaveAllModified();
+
+    // The save-all of the open documents, installed by the document layer
+    // when it is loaded; without one there is nothing to save.
+    using DocumentsSaveAll = bool (*)();
+    static void SetDocumentsSaveAll(DocumentsSaveAll saveAll);
 };
 
 CWinApp* AfxGetApp();

@@ -1,0 +1,140 @@
+// The MDI main window of the program: the window layer's implementation of
+// the main frame that the core and the plug-ins call (tz/TzMFrame.h). It
+// keeps its placement in the profile ("Settings"/"TzMFPos"), runs the
+// first-run set-up when there is none, carries the tool bar, the nine status
+// panes, the focus and reference bars and the two fonts that the reference
+// views use, and keeps the MDI child frames inside the client area.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tz/core/TzMFrame.h"
+#include "tz/gui/Bars.h"
+#include "tz/gui/Frame.h"
+
+class CTzApp;
+class CTzUser;
+class QFont;
+
+// Child ids of the bars; views of the plug-ins find the dialog bars by them.
+inline constexpr unsigned TZ_ID_TOOLBAR = 0xE800;
+inline constexpr unsigned TZ_ID_STATUSBAR = 0xE801;
+inline constexpr unsigned TZ_ID_FOCUSBAR = 1048;
+inline constexpr unsigned TZ_ID_REFBAR = 1043;
+// "Save main frame size and position".
+inline constexpr unsigned ID_TZ_SAVE_FRAME_POSITION = 33049;
+// The network heartbeat timer; the event timer is the scheduled events'
+// kTzEventTimerId (tz/TzEvent.h).
+inline constexpr unsigned TZ_NET_TIMER_ID = 2;
+// A timer tick sent as a window message: wParam the timer id, lParam passed
+// on to the timer's owner.
+inline constexpr unsigned WM_TZ_TIMER_EVENT = 0x7D18;
+
+// The placement text "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d": flags, show command,
+// minimised x, y, maximised x, y, normal left, top, right, bottom.
+std::string TzFormatPlacement(const WINDOWPLACEMENT& wp);
+// True when the text gives all ten fields (text after them is ignored);
+// otherwise wp is left untouched.
+bool TzParsePlacement(const std::string& text, WINDOWPLACEMENT* wp);
+
+struct TzSize {
+    int cx;
+    int cy;
+};
+// The main window's size without a saved placement.
+TzSize TzDefaultFrameSize(int screenHeight);
+
+class CTzMFrameWnd : public CMDIFrameWnd, public CTzMFrame {
+    TZ_DECLARE_DYNAMIC(CTzMFrameWnd)
+    TZ_DECLARE_MESSAGE_MAP()
+
+public:
+    // May run the first-run set-up (no saved placement).
+    CTzMFrameWnd();
+    ~CTzMFrameWnd() override;
+
+    bool PostMessage(unsigned message, TzWParam wParam, TzLParam lParam) override {
+        return CMDIFrameWnd::PostMessage(message, wParam, lParam);
+    }
+
+    // Placement under a key of section "Settings".
+    bool ReadWindowPlacement(WINDOWPLACEMENT* wp, const std::string& key);
+    bool SaveWindowPlacement(const WINDOWPLACEMENT& wp, const std::string& key);
+    void FirstTimeEver();
+    bool DestroyWindow() override;
+    void RecalcLayout(bool notify = true) override;
+    void OnSaveFramePosition();
+
+    CStatusBar& GetStatusBar() { return m_wndStatusBar; }
+    CToolBar& GetToolBarWnd() { return m_wndToolBar; }
+
+    // The frame's operations for the core, plug-ins and views.
+    CView* ActivateViewOfClass(CTzNDoc* doc, const CRuntimeClass* viewClass) override;
+    CView* OpenViewOfClass(CDocTemplate* tmpl, CTzNDoc* doc, const CRuntimeClass* viewClass) override;
+    const CRuntimeClass* GetNodeViewClass() override;
+    const CRuntimeClass* GetChildFrameClass() override;
+    const CRuntimeClass* GetNodeDocClass() override;
+    bool OpenRSOView(const std::string& address, const std::string& systemName, const std::string& fileName,
+                     const std::string& nodeName) override;
+    void TakePendingOpenName(std::string& text) override;
+    bool RunFunction(std::string& question, std::string& command) override;
+    bool RunTextEditor(const std::string& question, const std::string& file) override;
+    bool RunWebBrowser(const std::string& address) override;
+    bool OpenUrl(const std::string& address) override;
+    int OpenRefFieldEditor() override;
+    CTzNDoc* FindFirstNodeDoc() override;
+    CTzNDoc* GetActiveNodeDoc() override;
+    CTzSDoc* GetActiveSDoc() override;
+    CTzRAOSD* FindFirstRAOSD() override;
+    CTzRAOCD* FindFirstRAOCD() override;
+    int ShowRefView(TzWParam wParam, TzLParam lParam) override;
+    int OnFindReplace(TzWParam wParam, TzLParam lParam) override;
+    void BrowseNodes() override;
+    void CloseAllDocuments() override;
+    void CountDocTemplates(const CRuntimeClass* viewClass) override;
+    void InitialShowWindow(int showCommand) override;
+    int StartEventTimer(unsigned seconds) override;
+    void KillEventTimer() override;
+    int StartNetworkTimer(unsigned seconds);
+    int OnTimerEvent(unsigned timerId, unsigned second) override;
+    void SwitchLogFiles() override;
+    int OnBeginRAOSessionMsg(TzWParam wParam, TzLParam lParam) override;
+
+    // Members that the documents and plug-in views reach.
+    std::unique_ptr<QFont> m_pFont2;
+    int m_nFont2 = 0;
+    std::string m_strFont2Name;
+    std::unique_ptr<QFont> m_pEditFont;
+    CDialogBar m_wndRefBar;
+    CDialogBar m_wndFocusBar;
+    CTzApp* m_pApp = nullptr;
+    CTzUser* m_pUser = nullptr;
+    bool m_bSupportUnlocked = false;
+    unsigned m_nEventTimer = 0;
+    unsigned m_nNetTimer = 0;
+
+protected:
+    bool PreCreateWindow(CREATESTRUCT& cs) override;
+    int OnCreate(const CREATESTRUCT& cs) override;
+    void OnClose() override;
+    void OnDestroy() override;
+    void OnTimer(unsigned id) override;
+    // The application's save-all (servers and task threads stopped, then
+    // the documents); the framework's own without the program's application.
+    bool SaveAllModified() override;
+
+    // Window messages of the frame.
+    // WM_TZ_AFTER_STARTUP, posted once by the application's first idle
+    // moment: the scheduled events start, then, when the set-up asked for
+    // it, the question whether a remote user may work on this system.
+    intptr_t OnAuthorizeRemoteUser(TzWParam wParam, TzLParam lParam);
+    intptr_t OnTimerEventMsg(TzWParam wParam, TzLParam lParam);
+    intptr_t OnBeginRAOSessionPosted(TzWParam wParam, TzLParam lParam);
+
+private:
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+    std::string m_strPendingOpen;
+    int m_nRSOViews = 0;
+};
