@@ -1,13 +1,50 @@
-# tz_library(<name> DIR <dir> DEPS <libs...>)
+# Build cost. Test programs compile without optimisation and with line
+# tables only: they are compiled far more often than they run long. They
+# share one precompiled header of GoogleTest and the standard library.
+set(TZ_TEST_COMPILE_OPTIONS -O0 -g1 CACHE STRING "Compile options of the test programs")
+option(TZ_UNITY "Unity builds of the libraries that build cleanly that way" ON)
+
+# tz_library(<name> DIR <dir> DEPS <libs...> [UNITY])
 # A shared library made of <dir>/src/*.cpp with public headers in <dir>/include,
-# and, when tests are on, one GoogleTest program of <dir>/tests/*.cpp.
+# and, when tests are on, one GoogleTest program of <dir>/tests/*.cpp. UNITY
+# compiles its sources in batches (when TZ_UNITY is on).
 function(tz_library name)
-  cmake_parse_arguments(T "" "DIR" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(T "UNITY" "DIR" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${T_DIR}/src/*.cpp)
   add_library(${name} SHARED ${_src})
   target_include_directories(${name} PUBLIC ${T_DIR}/include)
   target_link_libraries(${name} PUBLIC ${T_DEPS})
+  if(T_UNITY AND TZ_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A file's private types look like a header's to the compiler in a batch.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   tz_tests(${name}_tests DIR ${T_DIR}/tests DEPS ${name} ${T_TEST_DEPS})
+endfunction()
+
+# The precompiled headers the test programs reuse, made once per build:
+# tz_testpch (GoogleTest and the standard library) and, for programs that
+# link the Qt layers, tz_testpch_gui (the same and Qt Widgets; Qt's targets
+# compile position-independent code, so the two cannot be one).
+function(tz_test_pch pch)
+  if(TARGET ${pch})
+    return()
+  endif()
+  # A program, so that it is compiled as the test programs that reuse it.
+  add_executable(${pch} ${CMAKE_SOURCE_DIR}/cmake/TestPch.cpp)
+  target_link_libraries(${pch} PRIVATE GTest::gtest)
+  target_compile_options(${pch} PRIVATE ${TZ_TEST_COMPILE_OPTIONS})
+  target_compile_definitions(${pch} PRIVATE TZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(_headers <gtest/gtest.h> <algorithm> <cstdint> <filesystem> <fstream> <functional> <map>
+               <memory> <set> <sstream> <string> <thread> <vector>)
+  if(pch STREQUAL "tz_testpch_gui")
+    target_link_libraries(${pch} PRIVATE Qt6::Widgets)
+    list(APPEND _headers <QtWidgets/QApplication> <QtWidgets/QWidget> <QtWidgets/QMainWindow>
+                         <QtWidgets/QDialog> <QtWidgets/QLineEdit> <QtWidgets/QPushButton>)
+  endif()
+  target_precompile_headers(${pch} PRIVATE ${_headers})
 endfunction()
 
 # tz_tests(<name> DIR <dir> DEPS <libs...>): one test program of <dir>/*.cpp.
@@ -23,5 +60,14 @@ function(tz_tests name)
   add_executable(${name} ${_tests})
   target_link_libraries(${name} PRIVATE ${T_DEPS} tz_testmain GTest::gtest)
   target_compile_definitions(${name} PRIVATE TZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_options(${name} PRIVATE ${TZ_TEST_COMPILE_OPTIONS})
+  set(_pch tz_testpch)
+  set(_gui ${T_DEPS})
+  list(FILTER _gui INCLUDE REGEX "^(tzgui|tzui|tzgui_testing)$")
+  if(_gui)
+    set(_pch tz_testpch_gui)
+  endif()
+  tz_test_pch(${_pch})
+  target_precompile_headers(${name} REUSE_FROM ${_pch})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

@@ -1,28 +1,38 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzz build for a bounded time, all at once:
-# fuzz.sh <build folder> <seconds>. New inputs go to a temporary folder; the
-# corpus in fuzz/corpus/<target> is read only.
+# Runs every fuzz target of a fuzz build within a fixed total budget:
+#   fuzz.sh <build folder> <total seconds>
+# The budget is CPU time, split evenly among the targets (at least 5 s each)
+# and run as many at a time as there are cores, so adding targets does not
+# add minutes. New inputs go to a temporary folder; the corpus in
+# fuzz/corpus/<target> is read only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=$1; seconds=$2
+dir=$1; budget=$2
 work=$(mktemp -d)
-pids=()
+trap 'rm -rf "$work"' EXIT
+
+targets=()
 for f in "$dir"/bin/fuzz_*; do
-  [ -x "$f" ] || continue
+  [ -x "$f" ] && targets+=("$(realpath "$f")")
+done
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $dir"; exit 0; }
+each=$(( budget / ${#targets[@]} ))
+[ "$each" -ge 5 ] || each=5
+echo "fuzzing ${#targets[@]} targets for $each s each, $(nproc) at a time"
+
+run_one() {
+  local f=$1 each=$2 work=$3 root=$4
+  local name corpus
   name=$(basename "$f")
+  corpus=$root/fuzz/corpus/${name#fuzz_}
   mkdir -p "$work/$name"
-  corpus=fuzz/corpus/${name#fuzz_}
-  ( cd "$work" && "$OLDPWD/$f" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-      "$work/$name" "$OLDPWD/$corpus" >"$work/$name.log" 2>&1 ) &
-  pids+=("$!:$name")
-done
-rc=0
-for p in "${pids[@]}"; do
-  if ! wait "${p%%:*}"; then
-    echo "fuzz target ${p#*:} found a fault:"; tail -40 "$work/${p#*:}.log"; rc=1
+  if (cd "$work" && "$f" -max_total_time="$each" -rss_limit_mb=2048 -print_final_stats=0 \
+        "$work/$name" "$corpus" >"$work/$name.log" 2>&1); then
+    echo "fuzz target $name: $(grep -E '^Done' "$work/$name.log" | tail -1)"
   else
-    echo "fuzz target ${p#*:}: $(grep -E '^Done' "$work/${p#*:}.log" | tail -1)"
+    echo "fuzz target $name found a fault:"; tail -40 "$work/$name.log"
+    return 1
   fi
-done
-rm -rf "$work"
-exit $rc
+}
+export -f run_one
+printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ "{}" "$each" "$work" "$PWD"

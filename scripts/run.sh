@@ -4,7 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-export CCACHE_DIR=${CCACHE_DIR:-$PWD/.cache/ccache}
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ -x build/bin/WinVLO ]; then
   exec build/bin/WinVLO "$@"
