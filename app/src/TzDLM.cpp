@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <strings.h>
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -49,6 +50,21 @@ fs::path FindLibrary(const std::string& plugin) {
     return {};
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The dynamic loader's text for the latest failure on this thread; empty when
+// there is none.
+std::string TakeDlError() {
+    const char* text = dlerror();
+    return text ? text : "";
+}
+
+// The log's level for causes: level 0 is always written.
+constexpr int kCauseLevel = 0;
+
 // A failure of the loader: a box with the information icon, then the same
 // text in the log at level 2.
 void ReportFailure(const std::string& text) {
@@ -90,33 +106,93 @@ void* CTzDLMList::FindLoaded(const std::string& plugin) const {
     return nullptr;
 }
 
-void* CTzDLMList::LoadLocked(const std::string& plugin) {
-    if (void* handle = FindLoaded(plugin)) return handle;
-    const fs::path file = FindLibrary(plugin);
-    if (file.empty()) return nullptr;
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle) m_list.push_back(std::make_unique<CTzDLM>(handle, plugin));
+CTzDLMList::Attempt& CTzDLMList::Record(const std::string& plugin) { return m_attempts[Lower(plugin)]; }
+
+CTzDLMList::Attempt CTzDLMList::Recorded(const std::string& plugin) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_attempts.find(Lower(plugin));
+    return it == m_attempts.end() ? Attempt{} : it->second;
+}
+
+TzPluginState CTzDLMList::State(const std::string& plugin) const { return Recorded(plugin).state; }
+std::string CTzDLMList::TriedPath(const std::string& plugin) const { return Recorded(plugin).path; }
+std::string CTzDLMList::LoadError(const std::string& plugin) const { return Recorded(plugin).error; }
+
+void* CTzDLMList::LoadLocked(const std::string& plugin, Attempt& attempt) {
+    Attempt& recorded = Record(plugin);
+    void* handle = FindLoaded(plugin);
+    if (handle) {
+        recorded.state = TzPluginState::Loaded;
+        recorded.error.clear();
+    } else {
+        handle = OpenLocked(plugin, recorded);
+    }
+    attempt = recorded;
     return handle;
+}
+
+void* CTzDLMList::OpenLocked(const std::string& plugin, Attempt& recorded) {
+    const fs::path file = FindLibrary(plugin);
+    if (file.empty()) {
+        recorded = {TzPluginState::NotFound, (fs::path(TzGetPluginDir()) / (plugin + ".so")).string(), {}};
+        return nullptr;
+    }
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        recorded = {TzPluginState::LoadFailed, file.string(), TakeDlError()};
+        return nullptr;
+    }
+    m_list.push_back(std::make_unique<CTzDLM>(handle, plugin));
+    recorded = {TzPluginState::Loaded, file.string(), {}};
+    return handle;
+}
+
+std::string CTzDLMList::LoadCause(const std::string& plugin, const Attempt& attempt) {
+    if (attempt.state == TzPluginState::NotFound)
+        return "KMS157 " + plugin + " is not in the plug-in folder: no " + attempt.path;
+    return "KMS157 " + plugin + " failed to load from " + attempt.path + ": " + attempt.error;
 }
 
 void* CTzDLMList::LoadModule(const std::string& plugin) {
     void* handle;
+    Attempt attempt;
     {
         std::lock_guard lock(m_mutex);
-        handle = LoadLocked(plugin);
+        handle = LoadLocked(plugin, attempt);
     }
     // Reported outside the lock, so that a box left open does not hold up
     // the other threads' calls.
-    if (!handle) ReportFailure("KMS157 Unable to load " + plugin + ".DLL");
+    if (!handle) {
+        TzLog(LoadCause(plugin, attempt), kCauseLevel);
+        ReportFailure("KMS157 Unable to load " + plugin + ".DLL");
+    }
     return handle;
 }
 
 void* CTzDLMList::FindExport(const std::string& plugin, const std::string& exportName, const char* code) {
     void* module = LoadModule(plugin);
     if (!module) return nullptr;
-    void* fn = exportName.empty() ? nullptr : dlsym(module, exportName.c_str());
-    if (!fn) ReportFailure(std::string(code) + " Unable to locate " + exportName);
-    return fn;
+    void* fn = nullptr;
+    std::string error;
+    if (!exportName.empty()) {
+        dlerror();  // clears an earlier text of this thread
+        fn = dlsym(module, exportName.c_str());
+        if (!fn) error = TakeDlError();
+    }
+    if (fn) return fn;
+    std::string path;
+    {
+        std::lock_guard lock(m_mutex);
+        Attempt& recorded = Record(plugin);
+        recorded.state = TzPluginState::ExportMissing;
+        recorded.error = error;
+        path = recorded.path;
+    }
+    TzLog(std::string(code) + " " + plugin + " lacks the export \"" + exportName + "\" in " + path +
+              (error.empty() ? std::string() : ": " + error),
+          kCauseLevel);
+    ReportFailure(std::string(code) + " Unable to locate " + exportName);
+    return nullptr;
 }
 
 void CTzDLMList::LogResult(const char* code, const std::string& plugin, const std::string& exportName, int r) {

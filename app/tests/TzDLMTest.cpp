@@ -1,4 +1,5 @@
-// The plug-in loader over the real test plug-in TzBDLL99 in the plug-in folder.
+// The plug-in loader over the real test plug-ins in the plug-in folder:
+// TzBDLL99, and TzBDLL97, which the dynamic loader refuses.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -106,7 +107,11 @@ TEST(TzDLMList, MissingPluginOrExportIsShownLoggedAndYieldsZero) {
         "KMS158 Unable to locate _ZN12_GLOBAL__N_17g_callsE"};
     EXPECT_EQ(expected, boxes.Texts());
     for (const auto& b : boxes.Boxes()) EXPECT_EQ(MB_ICONINFORMATION, b.style);
-    auto lines = app.Lines();
+    // The loader's own lines; the causes logged beside them at level 0 are
+    // checked in FailuresLeaveTheirStateAndLogTheirCause.
+    std::vector<CTzTestApp::Line> lines;
+    for (const auto& l : app.Lines())
+        if (l.level != 0) lines.push_back(l);
     ASSERT_EQ(expected.size(), lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(expected[i], lines[i].text);
@@ -156,4 +161,91 @@ TEST(TzDLMList, ThreadsCallingAtOnceLoadThePluginOnce) {
     for (auto& th : threads) th.join();
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(kCalls, done[t]);
     EXPECT_EQ(1u, list.GetNames().size());
+}
+
+TEST(TzDLMList, FailuresLeaveTheirStateAndLogTheirCause) {
+    const std::string dir = TzGetPluginDir();
+    ASSERT_TRUE(fs::exists(dir + "/TzBDLL97.so"));
+    struct Case {
+        const char* plugin;
+        const char* exportName;
+        TzPluginState state;
+        const char* file;   // the library the loader looked for or loaded
+        const char* error;  // in the dynamic loader's text and the cause; "" for none
+        const char* box;
+        const char* cause;  // the cause logged at level 0 begins so
+    } cases[] = {
+        {"TzBDLL98", "Export", TzPluginState::NotFound, "TzBDLL98.so", "", "KMS157 Unable to load TzBDLL98.DLL",
+         "KMS157 TzBDLL98 is not in the plug-in folder: no "},
+        {"TzBDLL97", "Export", TzPluginState::LoadFailed, "TzBDLL97.so", "undefined symbol: TzBDLL97Missing",
+         "KMS157 Unable to load TzBDLL97.DLL", "KMS157 TzBDLL97 failed to load from "},
+        {"TzBDLL99", "NoSuchExport", TzPluginState::ExportMissing, "TzBDLL99.so", "undefined symbol: NoSuchExport",
+         "KMS158 Unable to locate NoSuchExport", "KMS158 TzBDLL99 lacks the export \"NoSuchExport\" in "},
+        {"TzBDLL99", "", TzPluginState::ExportMissing, "TzBDLL99.so", "", "KMS158 Unable to locate ",
+         "KMS158 TzBDLL99 lacks the export \"\" in "},
+    };
+    for (const Case& c : cases) {
+        CTzTestApp app;
+        TzScriptedAnswerer boxes;
+        CTzDLMList list;
+        EXPECT_EQ(TzPluginState::NotTried, list.State(c.plugin));
+        EXPECT_EQ(0, list.CallDll(c.plugin, c.exportName, nullptr)) << c.plugin;
+
+        // Asked for under any spelling.
+        const std::string other = "tzbdll" + std::string(c.plugin + 6);
+        EXPECT_EQ(c.state, list.State(other)) << c.plugin;
+        EXPECT_EQ(dir + "/" + c.file, list.TriedPath(other)) << c.plugin;
+        const std::string error = list.LoadError(c.plugin);
+        if (*c.error) {
+            EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+        } else {
+            EXPECT_EQ("", error);
+        }
+
+        // The box and its level-2 line as ever, the cause logged before them.
+        EXPECT_EQ(std::vector<std::string>{c.box}, boxes.Texts());
+        auto lines = app.Lines();
+        ASSERT_EQ(2u, lines.size()) << c.plugin;
+        EXPECT_EQ(0, lines[0].level);
+        EXPECT_EQ(0u, lines[0].text.rfind(c.cause, 0)) << lines[0].text;
+        EXPECT_NE(std::string::npos, lines[0].text.find(dir + "/" + c.file)) << lines[0].text;
+        if (*c.error) {
+            EXPECT_NE(std::string::npos, lines[0].text.find(error)) << lines[0].text;
+        }
+        EXPECT_EQ(c.box, lines[1].text);
+        EXPECT_EQ(2, lines[1].level);
+    }
+}
+
+TEST(TzDLMList, StateFollowsTheLatestAttempt) {
+    CTzTestApp app;
+    TzScriptedAnswerer boxes;
+    TempDir dir;
+    const std::string real = PluginFile();
+    PluginDirOverride override(dir.path.string());
+    CTzDLMList list;
+    const std::string file = (dir.path / "TzBDLL99.so").string();
+
+    // Not there, then put there: the next call loads it.
+    EXPECT_EQ(0, list.CallDll("TzBDLL99", "Fail", nullptr));
+    EXPECT_EQ(TzPluginState::NotFound, list.State("TzBDLL99"));
+    EXPECT_EQ(file, list.TriedPath("TzBDLL99"));
+    fs::copy_file(real, dir.path / "tzbdll99.so");
+    std::string text = "a";
+    EXPECT_EQ(36, list.CallDll("TzBDLL99", "Export", &text));
+    EXPECT_EQ(TzPluginState::Loaded, list.State("TzBDLL99"));
+    EXPECT_EQ((dir.path / "tzbdll99.so").string(), list.TriedPath("TzBDLL99"));
+
+    // A missing export, then a present one; the library stays loaded throughout.
+    EXPECT_EQ(0, list.CallDll2("TzBDLL99", "Missing2", nullptr, nullptr));
+    EXPECT_EQ(TzPluginState::ExportMissing, list.State("TzBDLL99"));
+    EXPECT_NE(std::string::npos, list.LoadError("TzBDLL99").find("Missing2"));
+    EXPECT_EQ(36, list.CallDll("TzBDLL99", "Export", &text));
+    EXPECT_EQ(TzPluginState::Loaded, list.State("TzBDLL99"));
+    EXPECT_EQ("", list.LoadError("TzBDLL99"));
+    EXPECT_EQ(std::vector<std::string>{"TzBDLL99"}, list.GetNames());
+
+    const std::vector<std::string> expected = {"KMS157 Unable to load TzBDLL99.DLL", "KMS159 Unable to locate Missing2"};
+    EXPECT_EQ(expected, boxes.Texts());
+    EXPECT_TRUE(app.LoggedPrefix("KMS159 TzBDLL99 lacks the export \"Missing2\" in " + (dir.path / "tzbdll99.so").string()));
 }

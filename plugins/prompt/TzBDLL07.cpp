@@ -22,8 +22,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Text.h"
-
-#define TZ_EXPORT extern "C" __attribute__((visibility("default")))
+#include "tz/platform/PluginExport.h"
 
 namespace {
 enum SpellAnswer { kStop = QDialog::Rejected, kKeep = 10, kCorrect = 11 };
@@ -93,5 +92,5 @@ int OnUiThread(void* arg, int (*ask)(CTzNetMsg&)) {
 }
 }  // namespace
 
-TZ_EXPORT int ShowPrompt(void* arg) { return OnUiThread(arg, AskQuestion); }
-TZ_EXPORT int CheckSpelling(void* arg) { return OnUiThread(arg, AskSpelling); }
+TZ_PLUGIN_EXPORT int ShowPrompt(void* arg) { return OnUiThread(arg, AskQuestion); }
+TZ_PLUGIN_EXPORT int CheckSpelling(void* arg) { return OnUiThread(arg, AskSpelling); }

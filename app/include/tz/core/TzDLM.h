@@ -10,12 +10,21 @@
 // Exports are plain functions `extern "C" int Name(void*)` (or with two
 // arguments). A result of 1 or more means done; 0 or less failed or declined.
 //
+// For every name it was asked for, the list keeps what became of the latest
+// attempt (the state, the library's full path, the dynamic loader's text), so
+// that a plug-in that is not in the folder, one that the dynamic loader
+// refuses (an undefined symbol, a library it needs is missing) and one that
+// lacks an export can be told apart. Each failure writes its cause to the log
+// at level 0, which is always written, just before the unchanged box and its
+// level-2 line.
+//
 // The list may be used from several threads at once: loading and list
 // updates are serialised, and a plug-in is loaded once even when two threads
 // ask for it together. Exports run on the caller's thread without any lock
 // held, so an export may call other exports through the loader.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +36,15 @@
 // was replaced. An empty text restores the default.
 std::string TzGetPluginDir();
 void TzSetPluginDir(const std::string& dir);
+
+// What became of the latest attempt to reach a plug-in through the list.
+enum class TzPluginState {
+    NotTried,       // the list was never asked for it
+    NotFound,       // no library of that name in the plug-in folder
+    LoadFailed,     // the library is there, but the dynamic loader refused it
+    ExportMissing,  // loaded, but the export asked for last is not among its exports
+    Loaded,         // loaded (and the export asked for last, if any, was found)
+};
 
 // One loaded plug-in library.
 class CTzDLM : public CObject {
@@ -59,25 +77,51 @@ public:
     CTzDLMList(const CTzDLMList&) = delete;
     CTzDLMList& operator=(const CTzDLMList&) = delete;
 
-    // The module of the plug-in, loaded on first use; null after
-    // "KMS157 Unable to load %s.DLL" was shown and logged (nothing is kept,
-    // so the next call tries again).
+    // The module of the plug-in, loaded on first use; null after the cause
+    // was logged and "KMS157 Unable to load %s.DLL" shown and logged (no
+    // module is kept, so the next call tries again).
     void* LoadModule(const std::string& plugin);
 
     // Calls plugin's export with one or two arguments and returns its result;
-    // 0 when the plug-in cannot be loaded or lacks the export.
+    // 0 when the plug-in cannot be loaded or lacks the export (then the cause
+    // is logged and "KMS158 Unable to locate %s", or KMS159 with two
+    // arguments, shown and logged).
     int CallDll(const std::string& plugin, const std::string& exportName, void* arg);
     int CallDll2(const std::string& plugin, const std::string& exportName, void* arg1, void* arg2);
 
     // The loaded plug-ins' names in load order.
     std::vector<std::string> GetNames() const;
 
+    // The latest attempt for the plug-in, the name compared without regard to
+    // case. State is NotTried before the first. TriedPath is the full path of
+    // the library looked for ("<plug-in folder>/<plugin>.so" when none was
+    // found) or loaded. LoadError is the dynamic loader's text for LoadFailed
+    // and ExportMissing, empty otherwise (and for an empty export name).
+    TzPluginState State(const std::string& plugin) const;
+    std::string TriedPath(const std::string& plugin) const;
+    std::string LoadError(const std::string& plugin) const;
+
 private:
+    struct Attempt {
+        TzPluginState state = TzPluginState::NotTried;
+        std::string path;
+        std::string error;
+    };
+
     void* FindLoaded(const std::string& plugin) const;
-    void* LoadLocked(const std::string& plugin);
+    // The module of a loaded plug-in, else the one that OpenLocked loads; the
+    // attempt as recorded is copied to `attempt`. m_mutex held.
+    void* LoadLocked(const std::string& plugin, Attempt& attempt);
+    // Finds the plug-in's library in the folder and loads it, recording how
+    // that went in `recorded`. m_mutex held.
+    void* OpenLocked(const std::string& plugin, Attempt& recorded);
+    static std::string LoadCause(const std::string& plugin, const Attempt& attempt);
     void* FindExport(const std::string& plugin, const std::string& exportName, const char* code);
+    Attempt& Record(const std::string& plugin);  // m_mutex held
+    Attempt Recorded(const std::string& plugin) const;
     static void LogResult(const char* code, const std::string& plugin, const std::string& exportName, int r);
 
     mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<CTzDLM>> m_list;
+    std::map<std::string, Attempt> m_attempts;  // by the name in lower case
 };

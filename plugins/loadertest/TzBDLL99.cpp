@@ -3,8 +3,7 @@
 #include <string>
 
 #include "tz/kb/TzApp.h"
-
-#define TZ_EXPORT extern "C" __attribute__((visibility("default")))
+#include "tz/platform/PluginExport.h"
 
 namespace {
 std::atomic<int> g_calls{0};
@@ -12,7 +11,7 @@ std::atomic<int> g_calls{0};
 
 // arg: a std::string that receives "TzBDLL99 " before its text. 36 when done;
 // -3 without an argument.
-TZ_EXPORT int Export(void* arg) {
+TZ_PLUGIN_EXPORT int Export(void* arg) {
     ++g_calls;
     if (!arg) return -3;
     auto* text = static_cast<std::string*>(arg);
@@ -21,19 +20,19 @@ TZ_EXPORT int Export(void* arg) {
 }
 
 // *second = *first * 2; 1 when done, 0 without both arguments.
-TZ_EXPORT int Export2(void* first, void* second) {
+TZ_PLUGIN_EXPORT int Export2(void* first, void* second) {
     if (!first || !second) return 0;
     *static_cast<int*>(second) = *static_cast<int*>(first) * 2;
     return 1;
 }
 
-TZ_EXPORT int Fail(void*) { return 0; }
+TZ_PLUGIN_EXPORT int Fail(void*) { return 0; }
 
 // The calls of Export since this library was loaded.
-TZ_EXPORT int Calls(void*) { return g_calls.load(); }
+TZ_PLUGIN_EXPORT int Calls(void*) { return g_calls.load(); }
 
 // Calls Export of this plug-in back through the application's loader.
-TZ_EXPORT int Nested(void* arg) {
+TZ_PLUGIN_EXPORT int Nested(void* arg) {
     CTzApp* app = TzGetApp();
     return app ? app->CallDll("TzBDLL99", "Export", arg) : -1;
 }
