@@ -296,7 +296,7 @@ TEST_F(PathTable, GroupAndSystemPathsForAMemberOfADefinedSystem) {
 }
 
 // The sample knowledge base shipped with the sources.
-fs::path SampleKb() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "samples" / "KB1"; }
+fs::path SampleKb() { return fs::path(TZ_SOURCE_DIR) / "samples" / "KB1"; }
 
 TEST_F(PathTable, SampleKnowledgeBaseLoads) {
     ASSERT_TRUE(fs::is_directory(SampleKb())) << SampleKb();
