@@ -118,6 +118,7 @@ std::unique_ptr<TzFile> CTzSDoc::OpenFile(const std::string& path, bool forUpdat
 
 void CTzSDoc::CloseFile() {
     m_file.reset();
+    m_filePath.clear();
     SetState(SDOC_STATE_FILE_OPEN, 0);
 }
 
@@ -153,6 +154,7 @@ bool CTzSDoc::LoadFile(const std::string& path) {
     bool loaded = false;
     m_file = OpenFile(path, TestState(SDOC_STATE_OPEN_UPDATE), false);
     if (m_file) {
+        m_filePath = path;
         SetState(0, SDOC_STATE_FILE_OPEN);
         std::string bytes;
         if (m_file->ReadAll(bytes)) {
@@ -172,7 +174,7 @@ bool CTzSDoc::LoadFile(const std::string& path) {
 
 bool CTzSDoc::StoreFile(const std::string& path) {
     if (IsRemote() || path.empty() || !m_file || !m_file->IsOpen() || TestState(SDOC_STATE_READ_ONLY) ||
-        tz::NativePath(path) != m_file->NativePath())
+        path != m_filePath)
         return false;
     const bool trace = IsSupportTraceOn();
     if (trace && m_app) m_app->LogTiming("S", "StoreSDoc", 31);
@@ -187,6 +189,11 @@ bool CTzSDoc::StoreFile(const std::string& path) {
     if (rangeLocked) m_file->UnlockRange(0, kWholeFile);
     if (trace && m_app) m_app->LogTiming("E", "StoreSDoc", 31);
     return stored;
+}
+
+const std::string& CTzSDoc::SavePath() const {
+    const bool namesOpenFile = m_file && m_file->IsOpen() && tz::NativePath(m_path) == m_file->NativePath();
+    return namesOpenFile ? m_filePath : m_path;
 }
 
 bool CTzSDoc::DeleteContents() {
@@ -221,6 +228,7 @@ bool CTzSDoc::CreateNewFile(const std::string& path) {
         TzLog("DIX140 '" + path + "' create failed!", 10);
         return false;
     }
+    m_filePath = path;
     SetState(0, SDOC_STATE_FILE_OPEN);
     return true;
 }
