@@ -1,6 +1,7 @@
 // The topic document's files: opening by path or topic name, loading and
 // storing the lines, new files and new topics.
 #include <filesystem>
+#include <optional>
 
 #include "SDocSupport.h"
 #include "tz/kb/TopicFormat.h"
@@ -41,12 +42,15 @@ bool tz::sdoc::IsPlainFileName(const std::string& name) {
 
 // ---------------------------------------------------------------- opening
 
-bool CTzSDoc::OnOpenDocument(const std::string& path) {
+bool CTzSDoc::OnOpenDocument(const std::string& path) { return OpenDocument(nullptr, path); }
+
+bool CTzSDoc::OpenDocument(const TzTopicLocation* where, const std::string& path) {
     Timing("S", "TzSDoc::OnOpenDocument", 48, 0x20);
     if (TzIsOpt(TZOPT_TEST)) TzLog("DIS128 Start CTzSDoc OnOpenDocument.", 26);
     DeleteContents();
     SetNewFileState(false);
-    bool opened = CheckFileInTzB(path) && ReloadFile();
+    if (where) TakeLocation(*where);
+    bool opened = (where || CheckFileInTzB(path)) && ReloadFile();
     if (opened) {
         if (TestMode(SDOC_MODE_UPDATE_VIEW) && m_nodeDoc) m_nodeDoc->SetPathName(m_path, false);
         if (TestMode(SDOC_MODE_LOGGING)) TzLog("DIP128 File : '" + m_fileName + "'", 4);
@@ -61,13 +65,16 @@ bool CTzSDoc::OnOpenDocument(const std::string& path) {
 bool CTzSDoc::OpenTopic(const std::string& name) {
     if (name.empty()) return false;
     CTzD* table = PathTable();
-    const std::string* dir = table && tz::sdoc::IsPlainFileName(name) ? table->FindTopicDir(name) : nullptr;
-    std::string candidate = dir ? *dir + name : name;
+    // One resolution gives both the candidate and the identity of the file
+    // that is then opened.
+    const std::optional<TzTopicLocation> where =
+        table && tz::sdoc::IsPlainFileName(name) ? table->LocateTopic(name) : std::nullopt;
+    std::string candidate = where ? where->fullPath : name;
     m_topicName = name;
-    if (dir && EqualNoCase(candidate, m_path)) return true;
+    if (where && EqualNoCase(candidate, m_path)) return true;
     DeleteContents();
     m_path = candidate;
-    if (!dir || !OnOpenDocument(candidate)) {
+    if (!where || !OpenDocument(&*where, candidate)) {
         std::string text = "DAE129 File read failed for " + m_path + ".";
         TzLog(text, 2);
         if (CanShowMessages()) TzMessageBox(text, MB_ICONINFORMATION);
@@ -78,22 +85,21 @@ bool CTzSDoc::OpenTopic(const std::string& name) {
 }
 
 bool CTzSDoc::CheckFileInTzB(const std::string& path) {
-    CTzPath parts;
-    parts.SetTzBPath(path);
-    CTzFLE entry;
-    entry.m_strName = parts.m_fileName;
     CTzD* table = PathTable();
-    const std::string* dir =
-        table && tz::sdoc::IsPlainFileName(entry.m_strName) ? table->ResolveFilePath(&entry) : nullptr;
-    if (!dir) {
+    const std::optional<TzTopicLocation> where = table ? table->LocateTopic(path) : std::nullopt;
+    if (!where) {
         m_messages = "DIX145 File is not in the knowledge base";
         return false;
     }
-    m_dirId = entry.m_nDID;
-    m_fileId = entry.m_nFID;
-    m_path = *dir + entry.m_strName;
-    SetTopicPath(m_path);
+    TakeLocation(*where);
     return true;
+}
+
+void CTzSDoc::TakeLocation(const TzTopicLocation& where) {
+    m_dirId = where.dirId;
+    m_fileId = where.fileId;
+    m_path = where.fullPath;
+    SetTopicPath(m_path);
 }
 
 // ---------------------------------------------------------------- the file object

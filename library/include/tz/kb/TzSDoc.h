@@ -39,6 +39,7 @@ class CTzPath;
 class CTzTask;
 class CTzUser;
 class TzFile;
+struct TzTopicLocation;  // where a topic file lies (tz/core/TzD.h)
 
 // Mode bits.
 inline constexpr uint32_t SDOC_MODE_QUIET = 0x1;           // no message boxes, no trace lines
@@ -398,6 +399,11 @@ private:
     void Timing(const char* edge, const std::string& what, int level, uint32_t supportBit) const;
 
     // Opening and storing (TzSDocFile.cpp).
+    // The steps of OnOpenDocument. The file identity is taken from `where`
+    // when the topic was resolved already, else from CheckFileInTzB(path).
+    bool OpenDocument(const TzTopicLocation* where, const std::string& path);
+    // The file identity of a resolved topic: ids, full path and its parts.
+    void TakeLocation(const TzTopicLocation& where);
     // The path SaveFile stores to: the open file's own path when the
     // document's full path names that file (the two may be spelt in different
     // case, as when a new topic's path and the path table's folder differ),
