@@ -1,5 +1,6 @@
 // The topic document on generated topics of 5,000 and 10,000 nodes: opening
-// the topic and finding its last node, saving after a change, and, for
+// the topic and finding its last node, opening it by its topic name (the
+// path table resolves the name once), saving after a change, and, for
 // comparison, reading the same bytes from disk. Each reports its time per
 // topic size with the complexity fitted as O(n); the ratio of opening or
 // saving to reading is the quotient of their times at the same size.
@@ -53,6 +54,19 @@ void OpenAndFindLast(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
+void OpenByTopicName(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Kb().MakeTopic(n);
+    const std::string name = "Topic" + std::to_string(n) + ".htx";
+    for (auto _ : state) {
+        CTzSDoc doc;
+        doc.SetMode(0, SDOC_MODE_QUIET);
+        if (!doc.OpenTopic(name)) state.SkipWithError("topic not opened");
+        benchmark::DoNotOptimize(doc.GetLineCount());
+    }
+    state.SetComplexityN(n);
+}
+
 void SaveAfterChange(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = Kb().MakeTopic(n);
@@ -87,4 +101,5 @@ void ReadSameBytes(benchmark::State& state) {
 
 BENCHMARK(ReadSameBytes)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenAndFindLast)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenByTopicName)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveAfterChange)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);

@@ -51,6 +51,13 @@ bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name.find('\\') == std::string::npos && IsPlainName(name);
 }
 
+// A file name that LocateTopic looks up: it names no file of another folder
+// (not empty, not "." or "..", no slash or backslash) and holds no NUL.
+bool IsTopicFileName(const std::string& name) {
+    using namespace std::string_literals;
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\\0"s) == std::string::npos;
+}
+
 // Hands each line of a list file to take(line), from the first, until take
 // returns false. False when the file did not load.
 template <class Take>
@@ -552,8 +559,16 @@ bool CTzD::FileExists(const std::string& path) {
     return file.Open(path, TzFile::modeRead) && std::filesystem::is_regular_file(file.NativePath(), error);
 }
 
+const std::string* CTzD::DirAtLocked(int n) const {
+    return n >= 1 && n <= static_cast<int>(m_dirs.size()) ? &m_dirs[n - 1] : nullptr;
+}
+
 const std::string* CTzD::ProbeDirectories(const std::string& fileName) {
     TzDLock lock(*this);
+    return ProbeLocked(fileName);
+}
+
+const std::string* CTzD::ProbeLocked(const std::string& fileName) {
     if (m_activeDir == 0 || !IsPlainFileName(fileName)) return nullptr;
     if (FileExists(m_dirs[m_activeDir - 1] + fileName)) return &m_dirs[m_activeDir - 1];
     for (std::size_t i = 0; i < m_dirs.size(); ++i) {
@@ -565,28 +580,33 @@ const std::string* CTzD::ProbeDirectories(const std::string& fileName) {
     return nullptr;
 }
 
+const std::string* CTzD::ResolveLocked(CTzF& files, CTzFLE& entry) {
+    const std::string& name = entry.m_strName;
+    const std::string* dir = nullptr;
+    if (m_bValid) {
+        CTzF::Position pos;
+        const CTzFLE* known = files.FindByName(name, pos);
+        if (known && known->m_nDID != 0 && (dir = DirAtLocked(known->m_nDID)) != nullptr) CopyIds(*known, entry);
+    }
+    if (dir) return dir;
+    if (m_activeDir == 0) {
+        SetStatus("KAX102 posActive==NULL for " + name + ".", 10);
+    } else if ((dir = ProbeLocked(name)) != nullptr) {
+        AddToFileTable(files, name, m_activeDir, entry);
+    }
+    return dir;
+}
+
 const std::string* CTzD::ResolveFilePath(CTzFLE* entry) {
     CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
     if (!files || !entry) return nullptr;
-    const std::string name = entry->m_strName;
     const std::string* dir = nullptr;
     {
         TzDLock lock(*this);
         TzFLock fileLock(*files);
-        if (m_bValid) {
-            CTzF::Position pos;
-            const CTzFLE* known = files->FindByName(name, pos);
-            if (known && known->m_nDID != 0 && (dir = GetDirAt(known->m_nDID)) != nullptr) CopyIds(*known, *entry);
-        }
-        if (!dir) {
-            if (m_activeDir == 0) {
-                SetStatus("KAX102 posActive==NULL for " + name + ".", 10);
-            } else if ((dir = ProbeDirectories(name)) != nullptr) {
-                AddToFileTable(*files, name, m_activeDir, *entry);
-            }
-        }
+        dir = ResolveLocked(*files, *entry);
     }
-    if (!dir) Log("KAX504 Directory Name NF for " + name + ".", 13);
+    if (!dir) Log("KAX504 Directory Name NF for " + entry->m_strName + ".", 13);
     return dir;
 }
 
@@ -596,6 +616,24 @@ const std::string* CTzD::FindTopicDir(const std::string& name) {
     CTzFLE entry;
     entry.m_strName = path.m_fileName;
     return ResolveFilePath(&entry);
+}
+
+std::optional<TzTopicLocation> CTzD::LocateTopic(const std::string& topic) {
+    CTzPath path;
+    path.SetTzBPath(topic);
+    CTzFLE entry;
+    entry.m_strName = path.m_fileName;
+    CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
+    if (!files || !IsTopicFileName(entry.m_strName)) return std::nullopt;
+    std::optional<TzTopicLocation> where;
+    {
+        TzDLock lock(*this);
+        TzFLock fileLock(*files);
+        if (const std::string* dir = ResolveLocked(*files, entry))
+            where = TzTopicLocation{entry.m_nDID, entry.m_nFID, *dir + entry.m_strName};
+    }
+    if (!where) Log("KAX504 Directory Name NF for " + entry.m_strName + ".", 13);
+    return where;
 }
 
 // ---------------------------------------------------------------- backup and validity

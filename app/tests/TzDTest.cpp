@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <string>
@@ -244,6 +245,70 @@ TEST_F(PathTable, ResolvedFilesAreListedInTheFileTableAndTrustedOnceValid) {
     EXPECT_TRUE(app.Logged("KAX504 Directory Name NF for Missing.htx."));
     EXPECT_EQ(files.GetCount(), 2);
     app.m_files = nullptr;
+}
+
+TEST_F(PathTable, LocateTopicGivesWhatTheTwoStepResolutionGave) {
+    const std::string roses = "C:\\KB1\\Garden\\HTX\\Roses\\";
+    const std::string herbs = "C:\\Deep\\Er\\KB1\\Garden\\HTX\\Herbs\\";  // below two prefix folders
+    Write(Kb("TzB.PTH"), roses + "\r\n" + herbs + "\r\n");
+    Write(m_root / "Deep/Er/KB1/Garden/HTX/Herbs/Mint.htx", ";start(Mint)\r\n;end(Mint)\r\n");
+    Write(Kb("Garden/HTX/Roses/Roses.htx"), ";start(Roses)\r\n;end(Roses)\r\n");
+    FilesKbApp app;
+    CTzD d;
+    CTzF files;
+    app.m_files = &files;
+    ASSERT_EQ(d.LoadPathTable(), 1);
+
+    // The folder is the path table's, the file name as asked; first found on
+    // disk, then, once the table is valid, taken from the file table.
+    struct Case {
+        std::string topic, fullPath;
+        uint16_t dirId, fileId;
+    };
+    const std::vector<Case> cases = {
+        {"Mint.htx", herbs + "Mint.htx", 2, 1},
+        {"MINT.HTX", herbs + "MINT.HTX", 2, 1},
+        {herbs + "mint.Htx", herbs + "mint.Htx", 2, 1},
+        {"c:\\kb1\\garden\\htx\\roses\\ROSES.htx", roses + "ROSES.htx", 1, 2},
+        {"Roses.htx", roses + "Roses.htx", 1, 2},
+    };
+    for (const bool valid : {false, true}) {
+        if (valid) {
+            ASSERT_EQ(d.SavePathTable(), 1);
+            ASSERT_EQ(d.ValidatePathTable(), 1);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.topic + (valid ? " (valid)" : ""));
+            // The two steps of old: the folder of the topic, then the ids of
+            // the folder's file.
+            const std::string* dir = d.FindTopicDir(c.topic);
+            ASSERT_NE(dir, nullptr);
+            CTzPath parts;
+            parts.SetTzBPath(*dir + c.topic.substr(c.topic.rfind('\\') + 1));
+            const Resolved before = Resolve(d, parts.m_fileName);
+            ASSERT_NE(before.dir, nullptr);
+
+            const std::optional<TzTopicLocation> where = d.LocateTopic(c.topic);
+            ASSERT_TRUE(where.has_value());
+            EXPECT_EQ(where->fullPath, *before.dir + parts.m_fileName);
+            EXPECT_EQ(where->dirId, before.entry.m_nDID);
+            EXPECT_EQ(where->fileId, before.entry.m_nFID);
+            EXPECT_EQ(where->fullPath, c.fullPath);
+            EXPECT_EQ(where->dirId, c.dirId);
+            EXPECT_EQ(where->fileId, c.fileId);
+        }
+    }
+    EXPECT_EQ(files.GetCount(), 2);
+
+    // A name that could reach a file of another folder is not looked up.
+    for (const std::string& topic : {std::string(), std::string("."), std::string(".."), std::string("up/Mint.htx"),
+                                     std::string(";Mint.htx"), std::string("Mint\0.htx", 9), herbs})
+        EXPECT_FALSE(d.LocateTopic(topic).has_value()) << topic;
+    EXPECT_FALSE(app.LoggedPrefix("KAX504"));
+    EXPECT_FALSE(d.LocateTopic("Missing.htx").has_value());
+    EXPECT_TRUE(app.Logged("KAX504 Directory Name NF for Missing.htx."));
+    app.m_files = nullptr;
+    EXPECT_FALSE(d.LocateTopic("Mint.htx").has_value());
 }
 
 TEST_F(PathTable, UsersOwnTopicIsFoundByTheUserId) {

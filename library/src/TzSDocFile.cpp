@@ -1,6 +1,7 @@
 // The topic document's files: opening by path or topic name, loading and
 // storing the lines, new files and new topics.
 #include <filesystem>
+#include <optional>
 
 #include "SDocSupport.h"
 #include "tz/kb/TopicFormat.h"
@@ -41,12 +42,15 @@ bool tz::sdoc::IsPlainFileName(const std::string& name) {
 
 // ---------------------------------------------------------------- opening
 
-bool CTzSDoc::OnOpenDocument(const std::string& path) {
+bool CTzSDoc::OnOpenDocument(const std::string& path) { return OpenDocument(nullptr, path); }
+
+bool CTzSDoc::OpenDocument(const TzTopicLocation* where, const std::string& path) {
     Timing("S", "TzSDoc::OnOpenDocument", 48, 0x20);
     if (TzIsOpt(TZOPT_TEST)) TzLog("DIS128 Start CTzSDoc OnOpenDocument.", 26);
     DeleteContents();
     SetNewFileState(false);
-    bool opened = CheckFileInTzB(path) && ReloadFile();
+    if (where) TakeLocation(*where);
+    bool opened = (where || CheckFileInTzB(path)) && ReloadFile();
     if (opened) {
         if (TestMode(SDOC_MODE_UPDATE_VIEW) && m_nodeDoc) m_nodeDoc->SetPathName(m_path, false);
         if (TestMode(SDOC_MODE_LOGGING)) TzLog("DIP128 File : '" + m_fileName + "'", 4);
@@ -61,13 +65,16 @@ bool CTzSDoc::OnOpenDocument(const std::string& path) {
 bool CTzSDoc::OpenTopic(const std::string& name) {
     if (name.empty()) return false;
     CTzD* table = PathTable();
-    const std::string* dir = table && tz::sdoc::IsPlainFileName(name) ? table->FindTopicDir(name) : nullptr;
-    std::string candidate = dir ? *dir + name : name;
+    // One resolution gives both the candidate and the identity of the file
+    // that is then opened.
+    const std::optional<TzTopicLocation> where =
+        table && tz::sdoc::IsPlainFileName(name) ? table->LocateTopic(name) : std::nullopt;
+    std::string candidate = where ? where->fullPath : name;
     m_topicName = name;
-    if (dir && EqualNoCase(candidate, m_path)) return true;
+    if (where && EqualNoCase(candidate, m_path)) return true;
     DeleteContents();
     m_path = candidate;
-    if (!dir || !OnOpenDocument(candidate)) {
+    if (!where || !OpenDocument(&*where, candidate)) {
         std::string text = "DAE129 File read failed for " + m_path + ".";
         TzLog(text, 2);
         if (CanShowMessages()) TzMessageBox(text, MB_ICONINFORMATION);
@@ -78,22 +85,21 @@ bool CTzSDoc::OpenTopic(const std::string& name) {
 }
 
 bool CTzSDoc::CheckFileInTzB(const std::string& path) {
-    CTzPath parts;
-    parts.SetTzBPath(path);
-    CTzFLE entry;
-    entry.m_strName = parts.m_fileName;
     CTzD* table = PathTable();
-    const std::string* dir =
-        table && tz::sdoc::IsPlainFileName(entry.m_strName) ? table->ResolveFilePath(&entry) : nullptr;
-    if (!dir) {
+    const std::optional<TzTopicLocation> where = table ? table->LocateTopic(path) : std::nullopt;
+    if (!where) {
         m_messages = "DIX145 File is not in the knowledge base";
         return false;
     }
-    m_dirId = entry.m_nDID;
-    m_fileId = entry.m_nFID;
-    m_path = *dir + entry.m_strName;
-    SetTopicPath(m_path);
+    TakeLocation(*where);
     return true;
+}
+
+void CTzSDoc::TakeLocation(const TzTopicLocation& where) {
+    m_dirId = where.dirId;
+    m_fileId = where.fileId;
+    m_path = where.fullPath;
+    SetTopicPath(m_path);
 }
 
 // ---------------------------------------------------------------- the file object
@@ -118,6 +124,7 @@ std::unique_ptr<TzFile> CTzSDoc::OpenFile(const std::string& path, bool forUpdat
 
 void CTzSDoc::CloseFile() {
     m_file.reset();
+    m_filePath.clear();
     SetState(SDOC_STATE_FILE_OPEN, 0);
 }
 
@@ -153,6 +160,7 @@ bool CTzSDoc::LoadFile(const std::string& path) {
     bool loaded = false;
     m_file = OpenFile(path, TestState(SDOC_STATE_OPEN_UPDATE), false);
     if (m_file) {
+        m_filePath = path;
         SetState(0, SDOC_STATE_FILE_OPEN);
         std::string bytes;
         if (m_file->ReadAll(bytes)) {
@@ -172,7 +180,7 @@ bool CTzSDoc::LoadFile(const std::string& path) {
 
 bool CTzSDoc::StoreFile(const std::string& path) {
     if (IsRemote() || path.empty() || !m_file || !m_file->IsOpen() || TestState(SDOC_STATE_READ_ONLY) ||
-        tz::NativePath(path) != m_file->NativePath())
+        path != m_filePath)
         return false;
     const bool trace = IsSupportTraceOn();
     if (trace && m_app) m_app->LogTiming("S", "StoreSDoc", 31);
@@ -187,6 +195,11 @@ bool CTzSDoc::StoreFile(const std::string& path) {
     if (rangeLocked) m_file->UnlockRange(0, kWholeFile);
     if (trace && m_app) m_app->LogTiming("E", "StoreSDoc", 31);
     return stored;
+}
+
+const std::string& CTzSDoc::SavePath() const {
+    const bool namesOpenFile = m_file && m_file->IsOpen() && tz::NativePath(m_path) == m_file->NativePath();
+    return namesOpenFile ? m_filePath : m_path;
 }
 
 bool CTzSDoc::DeleteContents() {
@@ -221,6 +234,7 @@ bool CTzSDoc::CreateNewFile(const std::string& path) {
         TzLog("DIX140 '" + path + "' create failed!", 10);
         return false;
     }
+    m_filePath = path;
     SetState(0, SDOC_STATE_FILE_OPEN);
     return true;
 }

@@ -36,7 +36,7 @@ bool CTzSDoc::SaveFile(bool unlock) {
     }
     if (nodePending && !WriteNode(*m_node)) return false;
     if (IsRemote()) return SendReplaceFile();
-    if (!StoreFile(m_path)) {
+    if (!StoreFile(SavePath())) {
         const std::string text = "DIE122 File save failed for '" + m_fileName + "'.";
         TzLog(text, 2);
         AddMessage(text);

@@ -163,6 +163,17 @@ TEST_F(CreatingTopics, NewDefaultDocumentAsksForTheTopicInTheDialog) {
     EXPECT_NE(plan.find(";seclvl(2)\r\n"), std::string::npos) << plan;
 }
 
+TEST_F(CreatingTopics, NewDocumentIsWrittenWhenThePathTableSpellsTheFolderInOtherCase) {
+    // The new file's path is built with "HTX"; the document's path takes the
+    // path table's spelling. Both name the same file, which is written.
+    Write(Kb("TzB.PTH"), "C:\\KB1\\Garden\\htx\\Roses\\\r\n");
+    ASSERT_EQ(m_app->m_paths->LoadPathTable(), 1);
+    CTzSDoc doc;
+    ASSERT_TRUE(doc.NewDocument("Ideas", "Roses")) << doc.GetMessages();
+    EXPECT_EQ(doc.GetPathName(), "C:\\KB1\\Garden\\htx\\Roses\\Ideas.htx");
+    EXPECT_EQ(Read(Topic("Ideas.htx")), Data("New-Ideas.htx"));
+}
+
 TEST_F(CreatingTopics, NewDocumentTakesItsFileBackWhenTheTopicCannotBeWritten) {
     m_app->m_ann.SetAuthorWord(0);  // may not lock a file
     CTzSDoc doc;

@@ -230,6 +230,24 @@ TEST_F(TopicDocument, ASecondDocumentCannotLockOrStoreWhileTheFirstHoldsTheFile)
     EXPECT_TRUE(second.LockThisFile()) << second.GetMessages();
 }
 
+TEST_F(TopicDocument, StoreFileWritesOnlyToThePathTheFileWasOpenedWithCaseCounted) {
+    Write(RosesFile(), Data("Roses.htx"));
+    CTzSDoc doc;
+    OpenAndLock(doc, "Pruning");
+    doc.Lines().Append(";stored");
+    doc.SetModified(true);
+    // Each names the same file on disk, but not as it was opened.
+    for (const std::string path : {"c:\\KB1\\Garden\\HTX\\Roses\\Roses.htx", "C:\\KB1\\GARDEN\\HTX\\Roses\\Roses.htx",
+                                   "C:\\KB1\\Garden\\HTX\\Roses\\roses.htx", "C:\\KB1\\Garden\\HTX\\Roses\\ROSES.HTX"}) {
+        EXPECT_FALSE(doc.StoreFile(path)) << path;
+        EXPECT_EQ(Read(RosesFile()), Data("Roses.htx")) << path;
+    }
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_TRUE(doc.StoreFile(kRoses));
+    EXPECT_EQ(Read(RosesFile()), Data("Roses.htx") + ";stored\r\n");
+    EXPECT_FALSE(doc.IsModified());
+}
+
 TEST_F(TopicDocument, OnlyTheLockingThreadMayUnlockOrMark) {
     Write(RosesFile(), Data("Roses.htx"));
     CTzSDoc doc;

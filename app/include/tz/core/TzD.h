@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@
 
 class CTzApp;
 class CTzBSelf;
+class CTzF;
 class CTzFLE;
 class CTzNetMsg;
 class CTzPath;
@@ -50,6 +52,15 @@ inline constexpr uint8_t TZD_KIND_REBUILT = 0;   // rebuilt from the directory l
 inline constexpr uint8_t TZD_KIND_PATH_TABLE = 1;
 inline constexpr uint8_t TZD_KIND_GROUP_PATH = 2;
 inline constexpr uint8_t TZD_KIND_SYSTEM_PATH = 4;
+
+// Where a topic file of the knowledge base lies: the number of its directory
+// in the directory list, its id in the file table, and its full path (the
+// directory followed by the file name as it was asked for).
+struct TzTopicLocation {
+    uint16_t dirId = 0;
+    uint16_t fileId = 0;
+    std::string fullPath;
+};
 
 class CTzD : public CObject {
     TZ_DECLARE_DYNCREATE(CTzD)
@@ -138,6 +149,15 @@ public:
     // trying the active directory first, then all in order; a hit becomes the
     // active directory. Null when none holds it. Each probe is counted.
     const std::string* ProbeDirectories(const std::string& fileName);
+    // A topic resolved in one step: the file-name part of a topic name or
+    // path (as CTzPath::SetTzBPath splits it) is resolved as ResolveFilePath
+    // resolves an entry, and the full path is made from the directory while
+    // the locks are still held. The path table's lock and then the file
+    // table's lock are taken once for the whole resolution. Empty, with no
+    // look-up, for a file-name part that is not a plain file name (empty, "."
+    // or "..", or holding a slash or a NUL); empty without a file table; empty
+    // (logged as ResolveFilePath logs it) when no directory holds the file.
+    std::optional<TzTopicLocation> LocateTopic(const std::string& topic);
     // Number of the active directory, 0 for none.
     int GetActiveDir() const { return m_activeDir; }
     bool IsModified() const { return m_bModified; }
@@ -163,6 +183,11 @@ private:
     void RebuildSubjects();
     std::string DirListText() const;
     bool FileExists(const std::string& path);
+    // The steps of ResolveFilePath and ProbeDirectories; the caller holds
+    // the path table's lock (and, for ResolveLocked, the file table's).
+    const std::string* ResolveLocked(CTzF& files, CTzFLE& entry);
+    const std::string* ProbeLocked(const std::string& fileName);
+    const std::string* DirAtLocked(int n) const;
 
     CTzApp* m_pApp;
     CTzBSelf* m_pTzBMgr;

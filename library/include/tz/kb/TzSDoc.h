@@ -39,6 +39,7 @@ class CTzPath;
 class CTzTask;
 class CTzUser;
 class TzFile;
+struct TzTopicLocation;  // where a topic file lies (tz/core/TzD.h)
 
 // Mode bits.
 inline constexpr uint32_t SDOC_MODE_QUIET = 0x1;           // no message boxes, no trace lines
@@ -232,9 +233,10 @@ public:
     // ---- files -------------------------------------------------------------
     bool LoadFile(const std::string& path);
     bool ReloadFile();
-    // Writes all lines to the open file (which must be open for update at
-    // `path`) under a lock of its whole byte range. The file is rewritten in
-    // place through a journal, so it is never left half-written.
+    // Writes all lines to the open file (which must be open for update, and
+    // `path` must be the path it was opened with, case counted) under a lock
+    // of its whole byte range. The file is rewritten in place through a
+    // journal, so it is never left half-written.
     bool StoreFile(const std::string& path);
     // A new file object for the path: for update with other writers denied
     // (created when `create`), else for reading only. Null when both fail.
@@ -250,6 +252,8 @@ public:
     TzFile* GetFileObject() const { return m_file.get(); }
     // Is the path a topic file of the knowledge base; sets the file identity.
     bool CheckFileInTzB(const std::string& path);
+    // The path the open file was opened with; empty while none is open.
+    const std::string& GetFilePath() const { return m_filePath; }
 
     // ---- nodes -------------------------------------------------------------
     CTzNode* GetFirstNodePointer();
@@ -393,6 +397,18 @@ private:
     bool HasOtherOwner() const;
     void SetOwner(bool owned);
     void Timing(const char* edge, const std::string& what, int level, uint32_t supportBit) const;
+
+    // Opening and storing (TzSDocFile.cpp).
+    // The steps of OnOpenDocument. The file identity is taken from `where`
+    // when the topic was resolved already, else from CheckFileInTzB(path).
+    bool OpenDocument(const TzTopicLocation* where, const std::string& path);
+    // The file identity of a resolved topic: ids, full path and its parts.
+    void TakeLocation(const TzTopicLocation& where);
+    // The path SaveFile stores to: the open file's own path when the
+    // document's full path names that file (the two may be spelt in different
+    // case, as when a new topic's path and the path table's folder differ),
+    // else the document's full path.
+    const std::string& SavePath() const;
     bool Send(CTzNetMsg& msg, const char* peer = "Clt");
     std::string NodeRequestText() const;
     // Marks the current node waiting and sends; a failed send ends the wait
@@ -477,6 +493,7 @@ private:
     CTzUser* m_user = nullptr;
     CTzTask* m_task = nullptr;
     std::unique_ptr<TzFile> m_file;
+    std::string m_filePath;  // the path m_file was opened with
     CTzNDoc* m_nodeDoc = nullptr;
     uint32_t m_mode = 0;
     TzLineList m_lines;
