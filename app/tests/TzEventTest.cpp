@@ -8,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "ProcessStateGuard.h"
 #include "ProfileGuard.h"
 #include "TzNullFrame.h"
+#include "TzTestFiles.h"
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzEvent.h"
 #include "tz/core/TzFocus.h"
@@ -119,11 +119,6 @@ std::string Record(const std::string& kind, const std::string& interval, const s
                    const std::string& to = "23:59:59", const std::string& active = "0", const std::string& run = "0") {
     return active + "<>" + run + "<>001<>04/01/11<>09:00<>" + kind + "<>" + interval + "<><>" + from + "<>" + to +
            "<>" + a11 + "<>" + a12 + "<>" + a13 + "<>\r\n";
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A program that was not waited for leaves its mark in its own time: look
@@ -272,7 +267,7 @@ TEST_F(Events, BackupCopiesTheKnowledgeBaseOnceItChanged) {
     const fs::path copy = m_root / "E" / "Save" / "BkpY11" / "M04D22" / "H14M30" / "C" / "KB1";
     EXPECT_TRUE(app.Logged("KXS120 Run Copy C:\\KB1\\*.* E:\\Save\\BkpY11\\M04D22\\H14M30\\C\\KB1\\"));
     for (const char* file : {"TzB.PTH", "Garden/HTX/Roses/Roses.htx", "Compost/HTX/Heaps/Heaps.htx", "EList.dbf"})
-        EXPECT_EQ(Read(copy / file), Read(Kb() / file)) << file;
+        EXPECT_EQ(TzReadFile(copy / file), TzReadFile(Kb() / file)) << file;
     EXPECT_FALSE(app.m_state->TestFlags(TZB_CONTENT_MODIFIED));
 
     fs::remove_all(m_root / "E" / "Save");
@@ -318,10 +313,10 @@ TEST_F(Events, ProgramsGetTheirArgumentsAsWrittenWithoutAShell) {
     TickOnce(Record("RunProcess", "600", "General", "C:\\bin\\argv.sh one \"two words\" ;rm -rf $(id) `x` | y") +
              Record("RunProcess", "600", "GenBackup", "C:\\bin\\gen.sh", "E:\\Save; touch oops"));
     ASSERT_TRUE(AppearsSoon(bin / "argv.sh.out"));
-    EXPECT_EQ(Read(bin / "argv.sh.out"), "one\ntwo words\n;rm\n-rf\n$(id)\n`x`\n|\ny\n");
+    EXPECT_EQ(TzReadFile(bin / "argv.sh.out"), "one\ntwo words\n;rm\n-rf\n$(id)\n`x`\n|\ny\n");
     EXPECT_TRUE(app.Logged("KXS122 Run Process 'C:\\bin\\argv.sh one \"two words\" ;rm -rf $(id) `x` | y'"));
     ASSERT_TRUE(AppearsSoon(bin / "gen.sh.out"));
-    EXPECT_EQ(Read(bin / "gen.sh.out"), "E:\\Save; touch oops\n\\BkpY11\\M04D22\\H14M30\\\n");
+    EXPECT_EQ(TzReadFile(bin / "gen.sh.out"), "E:\\Save; touch oops\n\\BkpY11\\M04D22\\H14M30\\\n");
     EXPECT_TRUE(app.Logged("KXS124 Run Process 'C:\\bin\\gen.sh' to 'E:\\Save; touch oops'"));
 }
 

@@ -8,13 +8,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "ProfileGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzNullFrame.h"
+#include "TzTestFiles.h"
 #include "tz/core/TzAppWindows.h"
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzDLM.h"
@@ -32,13 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A main frame that records the messages posted to it.
 class PostFrame : public CTzNullMFrame {
@@ -115,7 +107,7 @@ protected:
     std::string LogText() const {
         std::string text;
         for (const auto& entry : fs::directory_iterator(m_root / "KB1"))
-            if (entry.path().extension() == ".LOG") text += Slurp(entry.path());
+            if (entry.path().extension() == ".LOG") text += TzReadFile(entry.path());
         return text;
     }
 
@@ -410,14 +402,14 @@ TEST(ShellRegistration, WritesTheDesktopEntryAndMimeTypesOnce) {
     ASSERT_TRUE(TzRegisterShellTypes("/opt/Win VLO/WinVLO", TzDocTemplateSpecs()));
     const fs::path desktop = data / "applications" / "WinVLO.desktop";
     const fs::path mime = data / "mime" / "packages" / "WinVLO.xml";
-    const std::string entry = Slurp(desktop);
+    const std::string entry = TzReadFile(desktop);
     EXPECT_NE(entry.find("Exec=\"/opt/Win VLO/WinVLO\" %f\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("MimeType=application/x-wintzb-entry;application/x-wintzb-content;"
                          "application/x-wintzb-traffic;application/x-wintzb-script;"
                          "application/x-tzbrao-traffic;application/x-tzbra0-traffic;\n"),
               std::string::npos)
         << entry;
-    const std::string types = Slurp(mime);
+    const std::string types = TzReadFile(mime);
     EXPECT_NE(types.find("<glob pattern=\"*.top\"/>"), std::string::npos);
     EXPECT_NE(types.find("<comment>Knowledge Base Content</comment>"), std::string::npos);
 

@@ -8,12 +8,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "TzTestApp.h"
+#include "TzTestFiles.h"
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzD.h"
 #include "tz/kb/TzEntries.h"
@@ -85,8 +84,7 @@ protected:
         fs::remove_all(m_root);
     }
     std::string WorkArea() const {
-        std::ifstream in(m_root / "KB1" / "Garden" / "HTX" / "Garden" / "WorkArea.htx", std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return TzReadFile(m_root / "KB1" / "Garden" / "HTX" / "Garden" / "WorkArea.htx");
     }
 
     fs::path m_root;

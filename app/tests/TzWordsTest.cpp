@@ -7,13 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
+#include "TzTestFiles.h"
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzComponent.h"
 #include "tz/core/TzParm.h"
@@ -83,8 +83,7 @@ protected:
 
     fs::path Prp(const std::string& name) const { return m_root / "App" / "Prp" / name; }
     std::string Read(const std::string& name) const {
-        std::ifstream in(Prp(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return TzReadFile(Prp(name));
     }
     void Write(const std::string& name, const std::string& bytes) const {
         std::ofstream(Prp(name), std::ios::binary) << bytes;
