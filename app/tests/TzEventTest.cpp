@@ -9,13 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
 
 #include "ProcessStateGuard.h"
 #include "ProfileGuard.h"
+#include "TzKbBuilder.h"
 #include "TzNullFrame.h"
 #include "TzTestFiles.h"
+#include "TzTestFolder.h"
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzEvent.h"
 #include "tz/core/TzFocus.h"
@@ -134,13 +137,10 @@ protected:
     TzProfileGuard m_profile;  // before the application objects, which write the profile as they go
 
     void SetUp() override {
-        m_root = fs::path(::testing::TempDir()) /
-                 ("events-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_root = TzTestFolder("events");
         fs::remove_all(m_root);
-        fs::create_directories(m_root / "C" / "KB1");
+        m_kb.emplace(m_root / "C");  // drive C: with the knowledge base KB1
         fs::create_directories(m_root / "E");
-        tz::SetDriveMapping('C', (m_root / "C").string());
         tz::SetDriveMapping('E', (m_root / "E").string());
         tz::SetClock([] { return kApr22; });
         user = std::make_unique<CTzUser>();
@@ -153,11 +153,12 @@ protected:
     void TearDown() override {
         app.SetMainFrame(nullptr);
         app.m_user = nullptr;
+        m_kb.reset();
         fs::remove_all(m_root);
     }
 
-    fs::path Kb() const { return m_root / "C" / "KB1"; }
-    void WriteTable(const std::string& text) const { std::ofstream(Kb() / "EList.dbf", std::ios::binary) << text; }
+    fs::path Kb() const { return m_kb->Kb(); }
+    void WriteTable(const std::string& text) const { m_kb->Write("EList.dbf", text); }
     // A component on the table, ticked once.
     std::unique_ptr<CTzEvent> TickOnce(const std::string& table) {
         WriteTable(table);
@@ -170,6 +171,7 @@ protected:
     CTzTaskMgr mgr;
     EventFrame frame;
     std::unique_ptr<CTzUser> user;
+    std::optional<TzKbBuilder> m_kb;
     fs::path m_root;
 };
 

@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzKbBuilder.h"
 #include "TzTestApp.h"
 #include "TzTestFiles.h"
+#include "TzTestFolder.h"
 #include "tz/core/TzFocus.h"
 #include "tz/core/TzProj.h"
 #include "tz/core/TzUser.h"
@@ -35,12 +38,8 @@ protected:
     TzProcessStateGuard m_processState;  // first member: restores drives and clocks last
 
     void SetUp() override {
-        m_root = fs::path(::testing::TempDir()) /
-                 ("focus-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "KB1");
-        tz::SetDriveMapping('C', m_root.string());
+        m_kb.emplace(TzTestFolder("focus"));
+        m_root = m_kb->Root();
         tz::SetClock([] { return kJan2; });
         app.m_baseDir = "C:\\KB1\\";
         user = std::make_unique<CTzUser>();
@@ -49,7 +48,7 @@ protected:
     }
     void TearDown() override {
         app.m_user = nullptr;
-        fs::remove_all(m_root);
+        m_kb.reset();
     }
 
     fs::path UserDir() const { return m_root / "KB1" / "USR" / "U01"; }
@@ -60,6 +59,7 @@ protected:
 
     FocusApp app;
     std::unique_ptr<CTzUser> user;
+    std::optional<TzKbBuilder> m_kb;
     fs::path m_root;
 };
 

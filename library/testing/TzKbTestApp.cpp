@@ -29,10 +29,10 @@ CTzPList& CTzKbTestApp::MakePointerList() {
     return *m_plist;
 }
 
-void CTzKbTestApp::LoadTables() {
+int CTzKbTestApp::LoadTables() {
     m_state = std::make_unique<CTzBSelf>();
     MakeFileTable();
-    MakePathTable().LoadPathTable();
+    return MakePathTable().LoadPathTable();
 }
 
 void CTzKbTestApp::DropTables() {

@@ -36,8 +36,9 @@ public:
     CTzL& MakeLinkTable();
     CTzPList& MakePointerList();
     // The state record, a file table and a path table loaded from "TzB.PTH",
-    // made in that order, as the program has them after start-up.
-    void LoadTables();
+    // made in that order, as the program has them after start-up. Returns
+    // what CTzD::LoadPathTable returned.
+    int LoadTables();
     // Drops the owned pointer list and tables (links, files, paths) and stops
     // answering with them.
     void DropTables();
