@@ -8,12 +8,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "ProfileGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzKbBuilder.h"
 #include "TzNullFrame.h"
 #include "TzTestFiles.h"
+#include "TzTestFolder.h"
 #include "tz/core/TzAppWindows.h"
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzDLM.h"
@@ -78,14 +81,11 @@ protected:
     TzProfileGuard m_profile;  // before the application objects, which write the profile as they go
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::path(::testing::TempDir()) / ("run-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(m_root);
+        m_kb.emplace(TzTestFolder("run"));
+        m_root = m_kb->Root();
+        m_kb->CopySample();
         fs::create_directories(m_root / "WinVLO");
         fs::create_directories(m_root / "plugins");
-        fs::copy(fs::path(TZ_SOURCE_DIR) / "samples" / "KB1", m_root / "KB1", fs::copy_options::recursive);
-        m_previousC = tz::DriveMapping('C');
-        tz::SetDriveMapping('C', m_root.string());
         TzSetPluginDir((m_root / "plugins").string());
         TzProfile().WriteInt("TzBLog", "MsgLevel", 99);
         m_cwd = fs::current_path();
@@ -93,9 +93,8 @@ protected:
     void TearDown() override {
         fs::current_path(m_cwd);
         TzSetPluginDir({});
-        tz::SetDriveMapping('C', m_previousC);
         tz::SetTickSource(nullptr);
-        fs::remove_all(m_root);
+        m_kb.reset();
     }
 
     // An application on the sample: no network, system, voice or project.
@@ -121,9 +120,9 @@ protected:
         }
     }
 
+    std::optional<TzKbBuilder> m_kb;
     fs::path m_root;
     fs::path m_cwd;
-    std::string m_previousC;
 };
 
 TEST_F(Run, StartUpAndShutDownOverTheSampleKnowledgeBase) {

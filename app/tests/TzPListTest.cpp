@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path SampleKb() { return fs::path(TZ_SOURCE_DIR) / "samples" / "KB1"; }
-
 // Every line the progress window was given, across dialogs.
 std::vector<std::string> g_progressLines;
 class RecordingProgress : public TzProgressWindow {
@@ -66,7 +64,7 @@ protected:
     void SetUp() override {
         m_kb.emplace(TzTestFolder("plist"));
         m_root = m_kb->Root();
-        fs::copy(SampleKb(), m_root / "KB1", fs::copy_options::recursive);
+        m_kb->CopySample();
         m_previousFactory = CTzPrgDlg::SetWindowFactory([]() -> std::unique_ptr<TzProgressWindow> {
             return std::make_unique<RecordingProgress>();
         });

@@ -43,7 +43,7 @@ class Racf : public ::testing::Test {
 protected:
     void SetUp() override {
         m_kb.emplace(TzTestFolder("racf"));
-        fs::copy(fs::path(TZ_SOURCE_DIR) / "samples" / "KB1", m_kb->Kb(), fs::copy_options::recursive);
+        m_kb->CopySample();
         m_app = std::make_unique<RacfTestApp>();
         m_app->LoadTables();
     }

@@ -45,6 +45,10 @@ fs::path TzKbBuilder::SubjectFolder(const std::string& group, const std::string&
     return Kb(group + "/HTX/" + subject);
 }
 
+void TzKbBuilder::CopySample() const {
+    fs::copy(fs::path(TZ_SOURCE_DIR) / "samples" / "KB1", Kb(), fs::copy_options::recursive);
+}
+
 std::string TzKbBuilder::WriteTopic(const std::string& folder, const std::string& name,
                                     const std::string& bytes) const {
     const std::string path = folder + name;

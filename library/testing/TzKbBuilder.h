@@ -43,6 +43,11 @@ public:
     // The folder of a subject added before, on disk.
     std::filesystem::path SubjectFolder(const std::string& group, const std::string& subject) const;
 
+    // Copies the sample knowledge base of the source tree (samples/KB1: path
+    // and subject tables, topics, file and link tables, state word) into the
+    // knowledge base's folder.
+    void CopySample() const;
+
     // Writes a topic file into a folder in drive form (one AddSubject gave);
     // returns the file's path in drive form.
     std::string WriteTopic(const std::string& folder, const std::string& name, const std::string& bytes) const;
