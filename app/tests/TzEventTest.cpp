@@ -3,7 +3,6 @@
 // temporary drive C:, with a main frame that records what it is asked.
 #include <gtest/gtest.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>

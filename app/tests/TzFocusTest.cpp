@@ -1,7 +1,6 @@
 // The focus list: "Focus.bin" in its forms, hits, listings, the export file
 // and the list across a restart, on a knowledge base in a temporary drive C:.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +18,6 @@
 #include "tz/core/TzUser.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/Clock.h"
-#include "tz/platform/PathMap.h"
 
 namespace fs = std::filesystem;
 

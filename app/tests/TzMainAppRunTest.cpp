@@ -3,7 +3,6 @@
 // the command line and the desktop registration.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>

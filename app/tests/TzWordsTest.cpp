@@ -3,7 +3,6 @@
 // marking words original and switching the auxiliary file.
 #include <gtest/gtest.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -22,7 +21,6 @@
 #include "tz/core/TzWords.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/Clock.h"
-#include "tz/platform/PathMap.h"
 
 namespace fs = std::filesystem;
 

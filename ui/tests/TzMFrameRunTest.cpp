@@ -3,7 +3,6 @@
 // temporary drive C:, then the first idle moment, the event timer's ticks and
 // closing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEvent>
