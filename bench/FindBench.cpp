@@ -5,7 +5,6 @@
 // the chain once.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 
 #include "BenchKb.h"
@@ -13,35 +12,33 @@
 
 namespace {
 
-constexpr const char* kSeparator = ";===========================\r\n";
-
 class FindKb : public BenchKb {
 public:
     FindKb() : BenchKb("findbench") {}
 
     // A topic of n nodes with a title and two text lines each.
     std::string MakeTopic(int n) {
-        const std::string name = "Find" + std::to_string(n) + ".htx";
-        std::ofstream out(Folder() / name, std::ios::binary);
+        TzTopicText text;
         for (int i = 0; i < n; ++i) {
             const std::string node = "Node" + std::to_string(i);
-            out << ";start(" << node << ")\r\n;title() Title of " << node << "\r\nThe text of " << node
-                << ".\r\nA second line.\r\n;end(" << node << ")\r\n" << kSeparator;
+            text.Node(node, {TzTopicText::Title("Title of " + node), "The text of " + node + ".", "A second line."});
         }
-        return Path(name);
+        return WriteTopic("Find" + std::to_string(n) + ".htx", text);
     }
 
     // n topics whose node "Hop" points at "Hop" of the next topic; the last
     // one's "Hop" has text. Returns the first topic's path.
     std::string MakeChain(int n) {
+        std::string first;
         for (int i = 0; i < n; ++i) {
-            std::ofstream out(Folder() / ChainName(n, i), std::ios::binary);
-            out << ";start(Chain)\r\n;title() Chain\r\n;end(Chain)\r\n" << kSeparator << ";start(Hop)\r\n";
-            if (i + 1 < n) out << ";file() " << ChainName(n, i + 1) << " Hop\r\n";
-            else out << "The end of the chain.\r\n";
-            out << ";end(Hop)\r\n" << kSeparator;
+            TzTopicText text;
+            text.Node("Chain", {TzTopicText::Title("Chain")});
+            text.Node("Hop", {i + 1 < n ? TzTopicText::FilePointer(ChainName(n, i + 1), "Hop")
+                                        : std::string("The end of the chain.")});
+            const std::string path = WriteTopic(ChainName(n, i), text);
+            if (i == 0) first = path;
         }
-        return Path(ChainName(n, 0));
+        return first;
     }
 
 private:

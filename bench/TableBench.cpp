@@ -2,7 +2,6 @@
 // links: loading the archive form, finding every entry by name and id,
 // storing, and building a table by adding entries in random order.
 #include <benchmark/benchmark.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,65 +11,38 @@
 #include <string>
 #include <vector>
 
-#include "TzTestApp.h"
-#include "tz/core/TzBSelf.h"
-#include "tz/core/TzD.h"
+#include "TzKbBuilder.h"
+#include "TzKbTestApp.h"
 #include "tz/kb/TzEntries.h"
-#include "tz/core/TzF.h"
-#include "tz/core/TzL.h"
-#include "tz/platform/PathMap.h"
 
 namespace {
 
-class BenchApp : public CTzTestApp {
-public:
-    BenchApp() { m_baseDir = "C:\\KB1\\"; }
-    CObject* GetComponent(const std::string& name) override {
-        if (strcasecmp(name.c_str(), "TzBMgr") != 0) return nullptr;
-        if (!m_state) m_state = std::make_unique<CTzBSelf>();
-        return m_state.get();
-    }
-    CTzD* GetPathTable() override { return m_paths; }
-    CTzF* GetFileTable() override { return m_files; }
-
-    std::unique_ptr<CTzBSelf> m_state;
-    CTzD* m_paths = nullptr;
-    CTzF* m_files = nullptr;
-};
-
 // A knowledge-base folder in a temporary folder, with the application object
-// and its tables, for the whole run.
+// and its path and file tables, and a link table beside them, for the whole
+// run.
 class BenchKb {
 public:
-    BenchKb() {
-        m_root = std::filesystem::temp_directory_path() / ("tablebench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_root / "KB1");
-        tz::SetDriveMapping('C', m_root.string());
-        m_app = std::make_unique<BenchApp>();
+    BenchKb() : m_kb(std::filesystem::temp_directory_path() / ("tablebench-" + std::to_string(::getpid()))) {
+        m_app = std::make_unique<CTzKbTestApp>();
         m_app->WriteProfileString("StartUp", "AutoSave", "FALSE");
-        paths = std::make_unique<CTzD>();
-        m_app->m_paths = paths.get();
-        files = std::make_unique<CTzF>();
-        m_app->m_files = files.get();
+        paths = &m_app->MakePathTable();
+        files = &m_app->MakeFileTable();
         links = std::make_unique<CTzL>();
     }
     ~BenchKb() {
         files->SetModified(false);
         links->SetModified(false);
         links.reset();
-        files.reset();
-        paths.reset();
         m_app.reset();
-        std::filesystem::remove_all(m_root);
     }
 
-    std::unique_ptr<CTzD> paths;
-    std::unique_ptr<CTzF> files;
+    CTzD* paths = nullptr;
+    CTzF* files = nullptr;
     std::unique_ptr<CTzL> links;
 
 private:
-    std::filesystem::path m_root;
-    std::unique_ptr<BenchApp> m_app;
+    TzKbBuilder m_kb;
+    std::unique_ptr<CTzKbTestApp> m_app;
 };
 
 BenchKb& Kb() {

@@ -6,11 +6,10 @@
 // saving to reading is the quotient of their times at the same size.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "BenchKb.h"
+#include "TzTestFiles.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
 
@@ -23,15 +22,15 @@ public:
     // A topic of n nodes, each with a title, a date, two text lines and the
     // separator; the file's name tells its size.
     std::string MakeTopic(int n) {
-        const std::string name = "Topic" + std::to_string(n) + ".htx";
-        std::ofstream out(Folder() / name, std::ios::binary);
+        TzTopicText text;
         for (int i = 0; i < n; ++i) {
             const std::string node = "Node" + std::to_string(i);
-            out << ";start(" << node << ")\r\n;title() Title of " << node << "\r\n;cdate:03/05/24\r\n"
-                << "The first line of the text of " << node << ".\r\nA second line with ^Node" << (i + 1) % n
-                << "^ in it.\r\n;end(" << node << ")\r\n;===========================\r\n";
+            text.Node(node, {TzTopicText::Title("Title of " + node), ";cdate:03/05/24",
+                             "The first line of the text of " + node + ".",
+                             "A second line with " + TzTopicText::Link("Node" + std::to_string((i + 1) % n)) +
+                                 " in it."});
         }
-        return Path(name);
+        return WriteTopic("Topic" + std::to_string(n) + ".htx", text);
     }
     std::string Native(const std::string& path) const { return tz::NativePath(path); }
 };
@@ -90,8 +89,7 @@ void ReadSameBytes(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::string native = Kb().Native(Kb().MakeTopic(n));
     for (auto _ : state) {
-        std::ifstream in(native, std::ios::binary);
-        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string bytes = TzReadFile(native);
         benchmark::DoNotOptimize(bytes);
     }
     state.SetComplexityN(n);

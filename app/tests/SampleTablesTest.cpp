@@ -10,12 +10,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "TzTablesFixture.h"
+#include "TzTestFiles.h"
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
@@ -101,11 +100,6 @@ protected:
     }
 
     CTzBSelf* State() { return static_cast<CTzBSelf*>(app->GetComponent("TzBMgr")); }
-
-    static std::string Slurp(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
 };
 
 TEST_F(SampleTables, CommittedTablesMatchTheSampleTopics) {
@@ -123,10 +117,10 @@ TEST_F(SampleTables, CommittedTablesMatchTheSampleTopics) {
         const std::string built = Read(name);
         ASSERT_FALSE(built.empty()) << name;
         if (WriteMode()) {
-            std::ofstream(kSample / name, std::ios::binary | std::ios::trunc) << built;
+            TzWriteFile(kSample / name, built);
             continue;
         }
-        EXPECT_EQ(built, Slurp(kSample / name))
+        EXPECT_EQ(built, TzReadFile(kSample / name))
             << name << " is out of date: run this test with TZ_WRITE_SAMPLE_TABLES=1 and commit samples/KB1/";
     }
 }

@@ -116,16 +116,12 @@ TEST_F(KbState, SaveTzBTablesClearsTablesChangedWhenEveryTableWasSaved) {
 // lists.
 class TablesKbApp : public KbTestApp {
 public:
-    CTzF* GetFileTable() override { return m_files; }
-    CTzL* GetLinkTable() override { return m_links; }
     CObject* GetComponent(const std::string& name) override {
         if (name == "TzPList") return m_pointers;
         if (name == "TzWords") return m_words;
         if (name == "TzAuxWords") return m_auxWords;
         return KbTestApp::GetComponent(name);
     }
-    CTzF* m_files = nullptr;
-    CTzL* m_links = nullptr;
     CTzPList* m_pointers = nullptr;
     CTzWords* m_words = nullptr;
     CTzWords* m_auxWords = nullptr;
@@ -136,8 +132,8 @@ TEST_F(KbState, SaveTzBTablesStoresTheFileAndLinkTables) {
     CTzBSelf* state = app.State();
     CTzF files;
     CTzL links;
-    app.m_files = &files;
-    app.m_links = &links;
+    app.m_fileTable = &files;
+    app.m_linkTable = &links;
     CTzFLE file;
     file.m_strName = "Roses.htx";
     file.m_nDID = 1;
@@ -171,8 +167,8 @@ TEST_F(KbState, SaveTzBTablesStoresTheFileAndLinkTables) {
     ASSERT_EQ(answers.Boxes().size(), 1u);
     EXPECT_EQ(answers.Boxes()[0].text, "HLS114 Save changes to File Table?");
     EXPECT_FALSE(state->TestFlags(TZB_TABLES_CHANGED));
-    app.m_files = nullptr;
-    app.m_links = nullptr;
+    app.m_fileTable = nullptr;
+    app.m_linkTable = nullptr;
 }
 
 TEST_F(KbState, SaveTzBTablesStoresThePointerAndWordLists) {

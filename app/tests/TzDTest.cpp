@@ -177,13 +177,6 @@ TEST_F(PathTable, ResolveFilePathProbesTheFoldersActiveFirst) {
         EXPECT_EQ(d.ProbeDirectories(name), nullptr) << name;
 }
 
-// The path table with a real file table behind it.
-class FilesKbApp : public KbTestApp {
-public:
-    CTzF* GetFileTable() override { return m_files; }
-    CTzF* m_files = nullptr;
-};
-
 struct Resolved {
     const std::string* dir;
     CTzFLE entry;
@@ -200,10 +193,10 @@ TEST_F(PathTable, ResolvedFilesAreListedInTheFileTableAndTrustedOnceValid) {
     const std::string roses = "C:\\KB1\\Garden\\HTX\\Roses\\", herbs = "C:\\KB1\\Garden\\HTX\\Herbs\\";
     Write(Kb("TzB.PTH"), roses + "\r\n" + herbs + "\r\n");
     Write(Kb("Garden/HTX/Herbs/Mint.htx"), ";start(Mint)\r\n;end(Mint)\r\n");
-    FilesKbApp app;
+    KbTestApp app;  // with a real file table behind the path table
     CTzD d;
     CTzF files;
-    app.m_files = &files;
+    app.m_fileTable = &files;
     ASSERT_EQ(d.LoadPathTable(), 1);
     ASSERT_EQ(d.IsPathTableValid(), 0);
 
@@ -244,7 +237,7 @@ TEST_F(PathTable, ResolvedFilesAreListedInTheFileTableAndTrustedOnceValid) {
     EXPECT_EQ(Resolve(d, "Missing.htx").dir, nullptr);
     EXPECT_TRUE(app.Logged("KAX504 Directory Name NF for Missing.htx."));
     EXPECT_EQ(files.GetCount(), 2);
-    app.m_files = nullptr;
+    app.m_fileTable = nullptr;
 }
 
 TEST_F(PathTable, LocateTopicGivesWhatTheTwoStepResolutionGave) {
@@ -314,10 +307,10 @@ TEST_F(PathTable, LocateTopicGivesWhatTheTwoStepResolutionGave) {
 TEST_F(PathTable, UsersOwnTopicIsFoundByTheUserId) {
     Write(Kb("TzB.PTH"), "C:\\KB1\\Garden\\HTX\\Roses\\\r\n");
     Write(Kb("Garden/HTX/Roses/ANN.top"), ";start(ANN)\r\n;end(ANN)\r\n");
-    FilesKbApp app;
+    KbTestApp app;  // with a real file table behind the path table
     CTzD d;
     CTzF files;
-    app.m_files = &files;
+    app.m_fileTable = &files;
     CTzUser user;
     app.m_user = &user;
     ASSERT_EQ(d.LoadPathTable(), 1);
@@ -332,7 +325,7 @@ TEST_F(PathTable, UsersOwnTopicIsFoundByTheUserId) {
     EXPECT_EQ(d.AddUserTopic(name), 0);  // not found while folders are listed
     EXPECT_EQ(name, "BOB.top");
     app.m_user = nullptr;
-    app.m_files = nullptr;
+    app.m_fileTable = nullptr;
 }
 
 TEST_F(PathTable, GroupAndSystemPathsForAMemberOfADefinedSystem) {

@@ -3,19 +3,21 @@
 // temporary drive C:, with a main frame that records what it is asked.
 #include <gtest/gtest.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
 
 #include "ProcessStateGuard.h"
 #include "ProfileGuard.h"
+#include "TzKbBuilder.h"
 #include "TzNullFrame.h"
+#include "TzTestFiles.h"
+#include "TzTestFolder.h"
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzEvent.h"
 #include "tz/core/TzFocus.h"
@@ -121,11 +123,6 @@ std::string Record(const std::string& kind, const std::string& interval, const s
            "<>" + a11 + "<>" + a12 + "<>" + a13 + "<>\r\n";
 }
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A program that was not waited for leaves its mark in its own time: look
 // for it for a generous while (this checks that it ran, not how fast).
 bool AppearsSoon(const fs::path& path) {
@@ -139,13 +136,10 @@ protected:
     TzProfileGuard m_profile;  // before the application objects, which write the profile as they go
 
     void SetUp() override {
-        m_root = fs::path(::testing::TempDir()) /
-                 ("events-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_root = TzTestFolder("events");
         fs::remove_all(m_root);
-        fs::create_directories(m_root / "C" / "KB1");
+        m_kb.emplace(m_root / "C");  // drive C: with the knowledge base KB1
         fs::create_directories(m_root / "E");
-        tz::SetDriveMapping('C', (m_root / "C").string());
         tz::SetDriveMapping('E', (m_root / "E").string());
         tz::SetClock([] { return kApr22; });
         user = std::make_unique<CTzUser>();
@@ -158,11 +152,12 @@ protected:
     void TearDown() override {
         app.SetMainFrame(nullptr);
         app.m_user = nullptr;
+        m_kb.reset();
         fs::remove_all(m_root);
     }
 
-    fs::path Kb() const { return m_root / "C" / "KB1"; }
-    void WriteTable(const std::string& text) const { std::ofstream(Kb() / "EList.dbf", std::ios::binary) << text; }
+    fs::path Kb() const { return m_kb->Kb(); }
+    void WriteTable(const std::string& text) const { m_kb->Write("EList.dbf", text); }
     // A component on the table, ticked once.
     std::unique_ptr<CTzEvent> TickOnce(const std::string& table) {
         WriteTable(table);
@@ -175,6 +170,7 @@ protected:
     CTzTaskMgr mgr;
     EventFrame frame;
     std::unique_ptr<CTzUser> user;
+    std::optional<TzKbBuilder> m_kb;
     fs::path m_root;
 };
 
@@ -272,7 +268,7 @@ TEST_F(Events, BackupCopiesTheKnowledgeBaseOnceItChanged) {
     const fs::path copy = m_root / "E" / "Save" / "BkpY11" / "M04D22" / "H14M30" / "C" / "KB1";
     EXPECT_TRUE(app.Logged("KXS120 Run Copy C:\\KB1\\*.* E:\\Save\\BkpY11\\M04D22\\H14M30\\C\\KB1\\"));
     for (const char* file : {"TzB.PTH", "Garden/HTX/Roses/Roses.htx", "Compost/HTX/Heaps/Heaps.htx", "EList.dbf"})
-        EXPECT_EQ(Read(copy / file), Read(Kb() / file)) << file;
+        EXPECT_EQ(TzReadFile(copy / file), TzReadFile(Kb() / file)) << file;
     EXPECT_FALSE(app.m_state->TestFlags(TZB_CONTENT_MODIFIED));
 
     fs::remove_all(m_root / "E" / "Save");
@@ -318,10 +314,10 @@ TEST_F(Events, ProgramsGetTheirArgumentsAsWrittenWithoutAShell) {
     TickOnce(Record("RunProcess", "600", "General", "C:\\bin\\argv.sh one \"two words\" ;rm -rf $(id) `x` | y") +
              Record("RunProcess", "600", "GenBackup", "C:\\bin\\gen.sh", "E:\\Save; touch oops"));
     ASSERT_TRUE(AppearsSoon(bin / "argv.sh.out"));
-    EXPECT_EQ(Read(bin / "argv.sh.out"), "one\ntwo words\n;rm\n-rf\n$(id)\n`x`\n|\ny\n");
+    EXPECT_EQ(TzReadFile(bin / "argv.sh.out"), "one\ntwo words\n;rm\n-rf\n$(id)\n`x`\n|\ny\n");
     EXPECT_TRUE(app.Logged("KXS122 Run Process 'C:\\bin\\argv.sh one \"two words\" ;rm -rf $(id) `x` | y'"));
     ASSERT_TRUE(AppearsSoon(bin / "gen.sh.out"));
-    EXPECT_EQ(Read(bin / "gen.sh.out"), "E:\\Save; touch oops\n\\BkpY11\\M04D22\\H14M30\\\n");
+    EXPECT_EQ(TzReadFile(bin / "gen.sh.out"), "E:\\Save; touch oops\n\\BkpY11\\M04D22\\H14M30\\\n");
     EXPECT_TRUE(app.Logged("KXS124 Run Process 'C:\\bin\\gen.sh' to 'E:\\Save; touch oops'"));
 }
 

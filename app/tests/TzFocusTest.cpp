@@ -1,22 +1,23 @@
 // The focus list: "Focus.bin" in its forms, hits, listings, the export file
 // and the list across a restart, on a knowledge base in a temporary drive C:.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzKbBuilder.h"
 #include "TzTestApp.h"
+#include "TzTestFiles.h"
+#include "TzTestFolder.h"
 #include "tz/core/TzFocus.h"
 #include "tz/core/TzProj.h"
 #include "tz/core/TzUser.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/Clock.h"
-#include "tz/platform/PathMap.h"
 
 namespace fs = std::filesystem;
 
@@ -35,12 +36,8 @@ protected:
     TzProcessStateGuard m_processState;  // first member: restores drives and clocks last
 
     void SetUp() override {
-        m_root = fs::path(::testing::TempDir()) /
-                 ("focus-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "KB1");
-        tz::SetDriveMapping('C', m_root.string());
+        m_kb.emplace(TzTestFolder("focus"));
+        m_root = m_kb->Root();
         tz::SetClock([] { return kJan2; });
         app.m_baseDir = "C:\\KB1\\";
         user = std::make_unique<CTzUser>();
@@ -49,22 +46,18 @@ protected:
     }
     void TearDown() override {
         app.m_user = nullptr;
-        fs::remove_all(m_root);
+        m_kb.reset();
     }
 
     fs::path UserDir() const { return m_root / "KB1" / "USR" / "U01"; }
     fs::path FocusBin() const { return UserDir() / "Focus.bin"; }
     void WriteFocusBin(const std::string& bytes) const {
-        fs::create_directories(UserDir());
-        std::ofstream(FocusBin(), std::ios::binary) << bytes;
-    }
-    static std::string Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        TzWriteFile(FocusBin(), bytes);
     }
 
     FocusApp app;
     std::unique_ptr<CTzUser> user;
+    std::optional<TzKbBuilder> m_kb;
     fs::path m_root;
 };
 
@@ -117,7 +110,7 @@ TEST_F(Focus, FocusBinInBothFormsLoadsAndStoresTheSameBytes) {
 
         fs::remove(FocusBin());
         ASSERT_TRUE(focus.StoreFocus());
-        EXPECT_EQ(Read(FocusBin()), bytes);
+        EXPECT_EQ(TzReadFile(FocusBin()), bytes);
     }
 }
 
@@ -129,7 +122,7 @@ TEST_F(Focus, EarlierFormatGivesTheSettingsOnlyAndIsRewrittenInTheCurrentOne) {
     EXPECT_EQ(focus.GetCount(), 0);
     EXPECT_EQ(focus.GetResetTime(), "01/02/24 10:20");
     ASSERT_TRUE(focus.StoreFocus());
-    EXPECT_EQ(Read(FocusBin()), FocusBytes(TZFOCUS_CURRENT_FORMAT, 4, 9, "01/02/24 10:20", {}));
+    EXPECT_EQ(TzReadFile(FocusBin()), FocusBytes(TZFOCUS_CURRENT_FORMAT, 4, 9, "01/02/24 10:20", {}));
 }
 
 TEST_F(Focus, DamagedFocusBinGivesAnEmptyListAndALogLine) {
@@ -241,15 +234,15 @@ TEST_F(Focus, ExportNumbersTheDaysFilesAndTheTenthRewritesTheNinth) {
     for (int n = 1; n <= 9; ++n) ASSERT_TRUE(focus.ExportFocus());
     const std::string report =
         "001 [Tomatoes]\tSowing\r\nOCS124 1 entries in Focus List\r\nOCS123 Focus Reset at 01/02/24 10:20.";
-    EXPECT_EQ(Read(UserDir() / "F2401021.TzF"), report);
+    EXPECT_EQ(TzReadFile(UserDir() / "F2401021.TzF"), report);
     EXPECT_TRUE(fs::exists(UserDir() / "F2401029.TzF"));
     EXPECT_TRUE(app.Logged("OCS123 User TzFocus Exported."));
 
     focus.AddEntry("Sowing", "Tomatoes.htx", '2');
     ASSERT_TRUE(focus.ExportFocus());
     EXPECT_FALSE(fs::exists(UserDir() / "F24010210.TzF"));
-    EXPECT_EQ(Read(UserDir() / "F2401029.TzF").substr(0, 4), "002 ");
-    EXPECT_EQ(Read(UserDir() / "F2401021.TzF"), report);
+    EXPECT_EQ(TzReadFile(UserDir() / "F2401029.TzF").substr(0, 4), "002 ");
+    EXPECT_EQ(TzReadFile(UserDir() / "F2401021.TzF"), report);
 }
 
 TEST_F(Focus, ExportThatCannotWriteSaysSo) {

@@ -3,18 +3,19 @@
 // the command line and the desktop registration.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <thread>
 
 #include "ProfileGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzKbBuilder.h"
 #include "TzNullFrame.h"
+#include "TzTestFiles.h"
+#include "TzTestFolder.h"
 #include "tz/core/TzAppWindows.h"
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzDLM.h"
@@ -32,13 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A main frame that records the messages posted to it.
 class PostFrame : public CTzNullMFrame {
@@ -86,14 +80,11 @@ protected:
     TzProfileGuard m_profile;  // before the application objects, which write the profile as they go
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::path(::testing::TempDir()) / ("run-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(m_root);
+        m_kb.emplace(TzTestFolder("run"));
+        m_root = m_kb->Root();
+        m_kb->CopySample();
         fs::create_directories(m_root / "WinVLO");
         fs::create_directories(m_root / "plugins");
-        fs::copy(fs::path(TZ_SOURCE_DIR) / "samples" / "KB1", m_root / "KB1", fs::copy_options::recursive);
-        m_previousC = tz::DriveMapping('C');
-        tz::SetDriveMapping('C', m_root.string());
         TzSetPluginDir((m_root / "plugins").string());
         TzProfile().WriteInt("TzBLog", "MsgLevel", 99);
         m_cwd = fs::current_path();
@@ -101,9 +92,8 @@ protected:
     void TearDown() override {
         fs::current_path(m_cwd);
         TzSetPluginDir({});
-        tz::SetDriveMapping('C', m_previousC);
         tz::SetTickSource(nullptr);
-        fs::remove_all(m_root);
+        m_kb.reset();
     }
 
     // An application on the sample: no network, system, voice or project.
@@ -115,7 +105,7 @@ protected:
     std::string LogText() const {
         std::string text;
         for (const auto& entry : fs::directory_iterator(m_root / "KB1"))
-            if (entry.path().extension() == ".LOG") text += Slurp(entry.path());
+            if (entry.path().extension() == ".LOG") text += TzReadFile(entry.path());
         return text;
     }
 
@@ -129,9 +119,9 @@ protected:
         }
     }
 
+    std::optional<TzKbBuilder> m_kb;
     fs::path m_root;
     fs::path m_cwd;
-    std::string m_previousC;
 };
 
 TEST_F(Run, StartUpAndShutDownOverTheSampleKnowledgeBase) {
@@ -410,14 +400,14 @@ TEST(ShellRegistration, WritesTheDesktopEntryAndMimeTypesOnce) {
     ASSERT_TRUE(TzRegisterShellTypes("/opt/Win VLO/WinVLO", TzDocTemplateSpecs()));
     const fs::path desktop = data / "applications" / "WinVLO.desktop";
     const fs::path mime = data / "mime" / "packages" / "WinVLO.xml";
-    const std::string entry = Slurp(desktop);
+    const std::string entry = TzReadFile(desktop);
     EXPECT_NE(entry.find("Exec=\"/opt/Win VLO/WinVLO\" %f\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("MimeType=application/x-wintzb-entry;application/x-wintzb-content;"
                          "application/x-wintzb-traffic;application/x-wintzb-script;"
                          "application/x-tzbrao-traffic;application/x-tzbra0-traffic;\n"),
               std::string::npos)
         << entry;
-    const std::string types = Slurp(mime);
+    const std::string types = TzReadFile(mime);
     EXPECT_NE(types.find("<glob pattern=\"*.top\"/>"), std::string::npos);
     EXPECT_NE(types.find("<comment>Knowledge Base Content</comment>"), std::string::npos);
 

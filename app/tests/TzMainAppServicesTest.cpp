@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "ProfileGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzNullFrame.h"
+#include "TzTestFiles.h"
 #include "tz/core/TzBSelf.h"
 #include "tz/kb/TzLog.h"
 #include "tz/core/TzMFrame.h"
@@ -30,13 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void Put(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -160,7 +153,7 @@ public:
         app.GetLog()->Flush();
         std::string text;
         for (const auto& entry : fs::directory_iterator(baseDir))
-            if (entry.path().extension() == ".LOG") text += Slurp(entry.path());
+            if (entry.path().extension() == ".LOG") text += TzReadFile(entry.path());
         return text;
     }
 };
@@ -178,7 +171,7 @@ TEST_F(Services, BackupAtTheEndRunsTheProgramFolderProgramAfterTheQuestion) {
     boxes.Answer(IDYES);
     app.RunBackup(0);
     ASSERT_TRUE(AppearsSoon(marker));
-    EXPECT_EQ(baseDir.string() + "/", Slurp(marker));
+    EXPECT_EQ(baseDir.string() + "/", TzReadFile(marker));
     ASSERT_EQ(2u, boxes.Boxes().size());
     for (const auto& box : boxes.Boxes()) {
         EXPECT_EQ("TzS137 Run Knowledge Base Backup process?", box.text);
@@ -372,7 +365,7 @@ TEST(AppProcesses, RefusedNameIsLoggedOnOneLine) {
     log->Flush();
     std::string text;
     for (const auto& entry : fs::directory_iterator(home / "Prog" / "KB1"))
-        if (entry.path().extension() == ".LOG") text += Slurp(entry.path());
+        if (entry.path().extension() == ".LOG") text += TzReadFile(entry.path());
     EXPECT_NE(std::string::npos, text.find("Process 'Nested??TzS000 forged' refused: not a process of this program."))
         << text;
     EXPECT_EQ(std::string::npos, text.find("\nTzS000"));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,8 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path SampleKb() { return fs::path(TZ_SOURCE_DIR) / "samples" / "KB1"; }
 
 // Every line the progress window was given, across dialogs.
 std::vector<std::string> g_progressLines;
@@ -63,37 +62,25 @@ protected:
     TzProcessStateGuard m_processState;  // first member: restores drives and clocks last
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::path(::testing::TempDir()) / ("plist-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-        fs::copy(SampleKb(), m_root / "KB1", fs::copy_options::recursive);
-        tz::SetDriveMapping('C', m_root.string());
+        m_kb.emplace(TzTestFolder("plist"));
+        m_root = m_kb->Root();
+        m_kb->CopySample();
         m_previousFactory = CTzPrgDlg::SetWindowFactory([]() -> std::unique_ptr<TzProgressWindow> {
             return std::make_unique<RecordingProgress>();
         });
         g_progressLines.clear();
         app = std::make_unique<PListApp>();
-        paths = std::make_unique<CTzD>();
-        app->m_pathTable = paths.get();
-        files = std::make_unique<CTzF>();
-        app->m_fileTable = files.get();
+        paths = &app->MakePathTable();
+        files = &app->MakeFileTable();
     }
     void TearDown() override {
-        files.reset();
-        paths.reset();
         app.reset();
         CTzPrgDlg::SetWindowFactory(m_previousFactory);
-        fs::remove_all(m_root);
+        m_kb.reset();
     }
 
-    void Write(const std::string& rel, const std::string& bytes) const {
-        std::ofstream(m_root / "KB1" / rel, std::ios::binary) << bytes;
-    }
-    std::string Read(const std::string& rel) const {
-        std::ifstream in(m_root / "KB1" / rel, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void Write(const std::string& rel, const std::string& bytes) const { m_kb->Write(rel, bytes); }
+    std::string Read(const std::string& rel) const { return m_kb->Read(rel); }
 
     // The sample's path table and its topics in the file table, each in its
     // folder (numbered as in "TzB.PTH"); the ids follow the order added.
@@ -133,12 +120,13 @@ protected:
         return keys;
     }
 
+    std::optional<TzKbBuilder> m_kb;
     fs::path m_root;
     CTzPrgDlg::WindowFactory m_previousFactory = nullptr;
     std::map<std::string, uint32_t> m_ids;
     std::unique_ptr<PListApp> app;
-    std::unique_ptr<CTzD> paths;
-    std::unique_ptr<CTzF> files;
+    CTzD* paths = nullptr;
+    CTzF* files = nullptr;
     TzScriptedAnswerer boxes;
 };
 

@@ -4,53 +4,30 @@
 // 1 Garden 0, 2 Roses 2, 3 Vegetables 2 (group Garden), 4 Orchard 0,
 // 5 Apples 3 (group Orchard), 6 Compost 0, 7 Heaps 1 (group Compost).
 #include <gtest/gtest.h>
-#include <strings.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "TzTestApp.h"
-#include "tz/core/TzBSelf.h"
-#include "tz/core/TzD.h"
+#include "TzKbBuilder.h"
+#include "TzKbTestApp.h"
+#include "TzTestFolder.h"
 #include "tz/kb/TzEntries.h"
-#include "tz/core/TzF.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/core/TzRACF.h"
-#include "tz/core/TzUser.h"
-#include "tz/platform/PathMap.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class RacfTestApp : public CTzTestApp {
+class RacfTestApp : public CTzKbUserApp {
 public:
-    RacfTestApp() {
-        m_baseDir = "C:\\KB1\\";
-        m_user = &m_ann;
-        m_ann.SetName("ann");
-    }
-    ~RacfTestApp() override {
-        m_files.reset();
-        m_paths.reset();
-    }
     void LoadTables() {
-        m_state = std::make_unique<CTzBSelf>();
-        m_files = std::make_unique<CTzF>();
-        m_paths = std::make_unique<CTzD>();
-        ASSERT_EQ(1, m_paths->LoadPathTable());
+        ASSERT_EQ(1, CTzKbUserApp::LoadTables());
         ASSERT_EQ(7, m_paths->GetDirCount());
         ASSERT_NE(0, m_paths->LoadSubjects());
     }
-    CObject* GetComponent(const std::string& name) override {
-        return strcasecmp(name.c_str(), "TzBMgr") == 0 ? m_state.get() : nullptr;
-    }
-    CTzD* GetPathTable() override { return m_paths.get(); }
-    CTzF* GetFileTable() override { return m_files.get(); }
     // Stands in for the sleep-mode plug-in's pointer scan.
     int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
         m_calls += plugin + "." + exportName + ";";
@@ -58,10 +35,6 @@ public:
         return m_scanText.empty() ? 0 : 1;
     }
 
-    CTzUser m_ann;
-    std::unique_ptr<CTzBSelf> m_state;
-    std::unique_ptr<CTzF> m_files;
-    std::unique_ptr<CTzD> m_paths;
     std::string m_calls;
     std::string m_scanText;
 };
@@ -69,28 +42,18 @@ public:
 class Racf : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::path(::testing::TempDir()) / ("racf-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-        fs::copy(fs::path(TZ_SOURCE_DIR) / "samples" / "KB1", m_root / "KB1", fs::copy_options::recursive);
-        m_previousC = tz::DriveMapping('C');
-        tz::SetDriveMapping('C', m_root.string());
+        m_kb.emplace(TzTestFolder("racf"));
+        m_kb->CopySample();
         m_app = std::make_unique<RacfTestApp>();
         m_app->LoadTables();
     }
     void TearDown() override {
         m_app.reset();
-        tz::SetDriveMapping('C', m_previousC);
-        fs::remove_all(m_root);
+        m_kb.reset();
     }
-    std::string WorkArea() const {
-        std::ifstream in(m_root / "KB1" / "Garden" / "HTX" / "Garden" / "WorkArea.htx", std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string WorkArea() const { return m_kb->Read("Garden/HTX/Garden/WorkArea.htx"); }
 
-    fs::path m_root;
-    std::string m_previousC;
+    std::optional<TzKbBuilder> m_kb;
     std::unique_ptr<RacfTestApp> m_app;
 };
 

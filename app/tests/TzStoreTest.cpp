@@ -4,12 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "ProfileGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzTestFiles.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/core/TzStore.h"
 #include "tz/platform/PathMap.h"
@@ -24,9 +24,8 @@ constexpr const char* kStoreFolder = "C:\\Prog\\Prp\\WinVLO\\";
 constexpr const char* kPropertyFile = "C:\\Prog\\Prp\\Property.dbf";
 
 std::string ReadFile(const std::string& drivePath) {
-    std::ifstream in(tz::NativePath(drivePath), std::ios::binary);
-    if (!in) return "<missing>";
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string native = tz::NativePath(drivePath);
+    return fs::exists(native) ? TzReadFile(native) : "<missing>";
 }
 
 void WriteFile(const std::string& drivePath, const std::string& bytes) {

@@ -3,24 +3,24 @@
 // marking words original and switching the auxiliary file.
 #include <gtest/gtest.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzKbBuilder.h"
 #include "TzTestApp.h"
+#include "TzTestFiles.h"
+#include "TzTestFolder.h"
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzComponent.h"
 #include "tz/core/TzParm.h"
 #include "tz/core/TzWords.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/Clock.h"
-#include "tz/platform/PathMap.h"
 
 namespace fs = std::filesystem;
 
@@ -71,30 +71,23 @@ protected:
     TzProcessStateGuard m_processState;  // first member: restores drives and clocks last
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::path(::testing::TempDir()) / ("words-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(m_root);
+        m_kb.emplace(TzTestFolder("words"));
+        m_root = m_kb->Root();
         fs::create_directories(m_root / "App" / "Prp");
-        fs::create_directories(m_root / "KB1");
-        tz::SetDriveMapping('C', m_root.string());
         tz::SetClock([] { return std::time_t(1700000000); });  // 11/14/23 22:13 UTC
     }
-    void TearDown() override { fs::remove_all(m_root); }
+    void TearDown() override { m_kb.reset(); }
 
     fs::path Prp(const std::string& name) const { return m_root / "App" / "Prp" / name; }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(Prp(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Prp(name), std::ios::binary) << bytes;
-    }
+    std::string Read(const std::string& name) const { return TzReadFile(Prp(name)); }
+    void Write(const std::string& name, const std::string& bytes) const { TzWriteFile(Prp(name), bytes); }
     // Parameters whose SystemState has (or lacks) the auxiliary-list bit.
     void UseParameters(bool aux) {
         app.WriteProfileInt("Configuration", "SystemState", aux ? int(TZSYS_AUX_WORDS) : 0);
         app.m_parm = std::make_unique<CTzParm>();
     }
 
+    std::optional<TzKbBuilder> m_kb;
     fs::path m_root;
     WordsApp app;
     TzScriptedAnswerer boxes;

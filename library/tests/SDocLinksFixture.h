@@ -3,34 +3,19 @@
 // about pointers and new topics.
 #pragma once
 
-#include <strings.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "SDocFixture.h"
-#include "tz/core/TzL.h"
-#include "tz/kb/TzPList.h"
+#include "TzKbTables.h"
 
 class SDocLinksApp : public SDocTestApp {
 public:
-    ~SDocLinksApp() override {
-        m_plist.reset();
-        m_links.reset();
-    }
     void LoadLinks() {
-        m_links = std::make_unique<CTzL>();
-        m_plist = std::make_unique<CTzPList>();
+        MakeLinkTable();
+        MakePointerList();
     }
-    CObject* GetComponent(const std::string& name) override {
-        if (strcasecmp(name.c_str(), "TzPList") == 0) return m_plist.get();
-        return SDocTestApp::GetComponent(name);
-    }
-    CTzL* GetLinkTable() override { return m_links.get(); }
-
-    std::unique_ptr<CTzL> m_links;
-    std::unique_ptr<CTzPList> m_plist;
 };
 
 class SDocLinks : public SDocFolder {
@@ -48,18 +33,12 @@ protected:
     // The link table's entries as "name flag file-id".
     std::vector<std::string> Links() const {
         std::vector<std::string> rows;
-        CTzL::Position pos;
-        m_links->m_links->GetPositionAt(0, pos);
-        while (const CTzLLE* e = m_links->m_links->GetNext(pos))
-            rows.push_back(e->m_strName + " " + e->m_cFlag + " " + std::to_string(e->m_nFID));
+        TzForEachLink(*m_links->m_links, [&](const CTzLLE& e) {
+            rows.push_back(e.m_strName + " " + e.m_cFlag + " " + std::to_string(e.m_nFID));
+        });
         return rows;
     }
-    std::vector<std::string> FileNames() const {
-        std::vector<std::string> names;
-        CTzF::Position pos{};
-        for (int n = m_app->m_files->GetCount(); n > 0; --n) names.push_back(m_app->m_files->GetNext(pos)->m_strName);
-        return names;
-    }
+    std::vector<std::string> FileNames() const { return TzFileNames(*m_app->m_files); }
 
     SDocLinksApp* m_links = nullptr;
 };

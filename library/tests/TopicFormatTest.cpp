@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "TzTestFiles.h"
 #include "tz/platform/Clock.h"
 
 namespace {
@@ -192,16 +192,14 @@ TEST(TopicFormatTest, NotesFileNameHasYearAndMonthLetter) {
 }
 
 TEST(TopicFormatTest, FixtureFileRoundTrips) {
-    std::ifstream in(std::string(TZ_SOURCE_DIR) + "/library/tests/data/topic/Sample.htx", std::ios::binary);
-    ASSERT_TRUE(in);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    Lines lines = tz::ReadTopicLines(bytes.str());
+    const std::string path = std::string(TZ_SOURCE_DIR) + "/library/tests/data/topic/Sample.htx";
+    ASSERT_TRUE(std::ifstream(path, std::ios::binary));
+    const std::string text = TzReadFile(path);
+    Lines lines = tz::ReadTopicLines(text);
     ASSERT_EQ(lines.size(), 50u);
     EXPECT_EQ(lines.front(), "Preamble line before any node");
     EXPECT_EQ(lines.back(), ";end(Broken)");
     // Written back, the file is the same up to its Ctrl-Z line.
-    std::string text = bytes.str();
     EXPECT_EQ(tz::WriteTopicLines(lines), text.substr(0, text.find("\x1A")));
 }
 

@@ -7,14 +7,13 @@
 #include <cstring>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
+#include "TzTestFiles.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/File.h"
 #include "tz/platform/PathMap.h"
@@ -38,15 +37,6 @@ protected:
         tz::SetClock([] { return kFixedTime; });
     }
     void TearDown() override { fs::remove_all(m_root); }
-
-    void WriteFile(const fs::path& p, const std::string& bytes) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    std::string ReadFile(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
 
     fs::path m_root;
     CTzTestApp m_app;
@@ -115,7 +105,7 @@ TEST_F(TextTables, RecordsSurviveSaveAndLoadByteForByte) {
     ASSERT_TRUE(table.AppendLine(table.GetCurrentLine()));
     ASSERT_TRUE(table.SaveTzStr(R"(C:\Sys\EList.dbf)"));
     EXPECT_TRUE(m_app.Logged(R"(MAP102 SaveTzStr 'C:\Sys\EList.dbf'.)"));
-    EXPECT_EQ(ReadFile(m_root / "Sys" / "EList.dbf"),
+    EXPECT_EQ(TzReadFile(m_root / "Sys" / "EList.dbf"),
               "0<>0<>001<>03/05/24<>14:07:09<>Backup<><><>\r\n0<>0<>002<>d<>t<>Caf\xe9<>\r\n");
 
     CTzDBFile again;
@@ -129,16 +119,16 @@ TEST_F(TextTables, RecordsSurviveSaveAndLoadByteForByte) {
 
 TEST_F(TextTables, AShorterSaveLeavesExactlyTheNewText) {
     const fs::path file = m_root / "Store.dbf";
-    WriteFile(file, std::string(500, 'x') + "\r\n");
+    TzWriteFile(file, std::string(500, 'x') + "\r\n");
     CTzDBFile table;
     table.SetText("0<>0<>001<>d<>t<>short<>\r\n");
     ASSERT_TRUE(table.SaveTzStr(R"(C:\Store.dbf)"));
-    EXPECT_EQ(ReadFile(file), "0<>0<>001<>d<>t<>short<>\r\n");
+    EXPECT_EQ(TzReadFile(file), "0<>0<>001<>d<>t<>short<>\r\n");
 
     CTzKBFile topic;
     topic.SetText(";start(A)\r\n;end(A)\r\n");
     ASSERT_TRUE(topic.SaveFile(R"(C:\Store.dbf)"));
-    EXPECT_EQ(ReadFile(file), ";start(A)\r\n;end(A)\r\n");
+    EXPECT_EQ(TzReadFile(file), ";start(A)\r\n;end(A)\r\n");
     topic.SetText("");
     ASSERT_TRUE(topic.SaveFile(R"(C:\Store.dbf)"));
     EXPECT_EQ(fs::file_size(file), 0u);
@@ -165,7 +155,7 @@ TEST_F(TextTables, MissingTableWithCreateIsMadeEmptyWithItsFolders) {
     EXPECT_EQ(fs::file_size(m_root / "New" / "Sub" / "AList.dbf"), 0u);
 
     // An existing file is read, never emptied, by a load that may create.
-    WriteFile(m_root / "New" / "Sub" / "AList.dbf", "0<>0<>001<>d<>t<>x<>\r\n");
+    TzWriteFile(m_root / "New" / "Sub" / "AList.dbf", "0<>0<>001<>d<>t<>x<>\r\n");
     ASSERT_TRUE(table.LoadTzStr(R"(C:\New\Sub\AList.dbf)", true));
     EXPECT_EQ(table.GetText(), "0<>0<>001<>d<>t<>x<>\r\n");
 
@@ -206,17 +196,17 @@ TEST_F(TextTables, FailuresAreShownAndLoggedWithTheirCodes) {
 
 TEST_F(TextTables, ASaveIsRefusedWhileAnotherHolderDeniesWriting) {
     const fs::path file = m_root / "Locked.dbf";
-    WriteFile(file, "original\r\n");
+    TzWriteFile(file, "original\r\n");
     TzFile holder;
     ASSERT_TRUE(holder.Open(R"(C:\Locked.dbf)", TzFile::modeRead | TzFile::shareDenyWrite));
     CTzDBFile table;
     table.SetText("new\r\n");
     EXPECT_FALSE(table.SaveTzStr(R"(C:\Locked.dbf)"));
-    EXPECT_EQ(ReadFile(file), "original\r\n");
+    EXPECT_EQ(TzReadFile(file), "original\r\n");
     EXPECT_TRUE(m_app.Logged(R"(MAE102 Unable to open C:\Locked.dbf.)"));
     holder.Close();
     EXPECT_TRUE(table.SaveTzStr(R"(C:\Locked.dbf)"));
-    EXPECT_EQ(ReadFile(file), "new\r\n");
+    EXPECT_EQ(TzReadFile(file), "new\r\n");
 }
 
 TEST_F(TextTables, OtherRecordsAreLoadedAndSavedWithTheirOwnLogRule) {
@@ -278,7 +268,7 @@ std::vector<FoundPointer> WalkPointers(CTzKBFile& topic) {
 }  // namespace
 
 TEST_F(TextTables, TopicScannerFollowsNodesAndFirstPointers) {
-    WriteFile(m_root / "KB1" / "Home" / "HTX" / "Notes" / "Ideas.htx",
+    TzWriteFile(m_root / "KB1" / "Home" / "HTX" / "Notes" / "Ideas.htx",
               ";start(Intro)\r\n"
               ";title() Intro\r\n"
               "Some text\r\n"

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -17,6 +16,7 @@
 
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
+#include "TzTestFiles.h"
 #include "tz/kb/TzLog.h"
 #include "tz/platform/Clock.h"
 
@@ -39,13 +39,6 @@ void SetNow(std::time_t t) {
     tz::SetClock([t] { return t; });
 }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,7 +52,7 @@ protected:
         tz::SetClock({});
         tz::SetTickSource({});
     }
-    std::string Day(const char* name = "KB261213.LOG") const { return ReadFile(m_dir / name); }
+    std::string Day(const char* name = "KB261213.LOG") const { return TzReadFile(m_dir / name); }
     bool Has(const std::string& text, const char* name = "KB261213.LOG") const {
         return Day(name).find(": " + text) != std::string::npos;
     }
@@ -405,7 +398,7 @@ TEST_F(LogTest, FolderThatCannotBeOpenedIsReportedAndTheTraceStillFills) {
     EXPECT_EQ(log.GetReportCount(), 0u);
     fs::create_directories(missing);
     EXPECT_TRUE(log.FlushTrace());
-    EXPECT_NE(ReadFile(missing / "TR261213.LOG").find(": KKT500 Dropped"),
+    EXPECT_NE(TzReadFile(missing / "TR261213.LOG").find(": KKT500 Dropped"),
               std::string::npos);
 }
 

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 #include "TzTestApp.h"
+#include "TzTestFiles.h"
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzEList.h"
 #include "tz/core/TzUser.h"
@@ -32,10 +31,7 @@ protected:
     void TearDown() override { tz::SetClock({}); }
 
     static Lines Fixture() {
-        std::ifstream in(std::string(TZ_SOURCE_DIR) + "/library/tests/data/topic/Sample.htx", std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return tz::ReadTopicLines(bytes.str());
+        return tz::ReadTopicLines(TzReadFile(std::string(TZ_SOURCE_DIR) + "/library/tests/data/topic/Sample.htx"));
     }
 
     // Drives the node's parser over the lines as the topic document's scanner

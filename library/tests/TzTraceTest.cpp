@@ -4,24 +4,16 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
+#include "TzTestFiles.h"
 #include "tz/kb/TzTrace.h"
 #include "tz/platform/Clock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class TraceTest : public ::testing::Test {
 protected:
@@ -49,7 +41,7 @@ std::string Line(int i) { return "\nline " + std::to_string(i); }
 TEST_F(TraceTest, RingKeepsTheLastLinesAndEachFlushAppendsABlock) {
     CTzTrace trace;
     ASSERT_TRUE(trace.Flush());  // an empty buffer still marks the flush
-    EXPECT_EQ(ReadFile(m_dir / "TR261213.LOG"), "\n");
+    EXPECT_EQ(TzReadFile(m_dir / "TR261213.LOG"), "\n");
 
     for (int i = 1; i <= 5001; ++i) trace.AddLine(Line(i));
     EXPECT_EQ(trace.GetLineCount(), 5001u);
@@ -61,7 +53,7 @@ TEST_F(TraceTest, RingKeepsTheLastLinesAndEachFlushAppendsABlock) {
     std::string expected = "\n\n";
     for (int i = 2; i <= 5001; ++i) expected += Line(i);
     expected += "\n" + Line(6000) + Line(6001);
-    EXPECT_EQ(ReadFile(m_dir / "TR261213.LOG"), expected);
+    EXPECT_EQ(TzReadFile(m_dir / "TR261213.LOG"), expected);
     EXPECT_EQ(trace.GetWrittenCount(), 5002u);
     EXPECT_EQ(trace.GetLineCount(), 5003u);
 }
@@ -76,7 +68,7 @@ TEST_F(TraceTest, LinesStayWhenTheFileCannotBeOpened) {
 
     fs::create_directories(m_dir / "Later");
     ASSERT_TRUE(trace.Flush());
-    EXPECT_EQ(ReadFile(m_dir / "Later" / "TR261213.LOG"), "\n" + Line(1));
+    EXPECT_EQ(TzReadFile(m_dir / "Later" / "TR261213.LOG"), "\n" + Line(1));
 }
 
 }  // namespace

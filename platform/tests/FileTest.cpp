@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TzTestFiles.h"
 #include "tz/platform/File.h"
 #include "tz/platform/PathMap.h"
 
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,13 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -98,7 +91,7 @@ TEST_F(FileTest, RefusedCreateLeavesTheHeldFileIntact) {
     TzFile holder, other;
     ASSERT_TRUE(holder.Open(path, TzFile::modeReadWrite | TzFile::shareDenyWrite));
     EXPECT_FALSE(other.Open(path, TzFile::modeCreate | TzFile::shareDenyWrite));
-    EXPECT_EQ(Slurp(path), "old line\r\n");
+    EXPECT_EQ(TzReadFile(path), "old line\r\n");
     std::string bytes;
     ASSERT_TRUE(other.Open(path, TzFile::modeRead));
     ASSERT_TRUE(other.ReadAll(bytes));
@@ -193,7 +186,7 @@ TEST_F(FileTest, SaveFileAtomicReplacesWholeOrNotAtAll) {
     chmod(path.c_str(), 0640);
     std::string error;
     ASSERT_TRUE(tz::SaveFileAtomic(path, "new\r\n", &error)) << error;
-    EXPECT_EQ(Slurp(path), "new\r\n");
+    EXPECT_EQ(TzReadFile(path), "new\r\n");
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -202,7 +195,7 @@ TEST_F(FileTest, SaveFileAtomicReplacesWholeOrNotAtAll) {
         EXPECT_FALSE(tz::SaveFileAtomic(path, std::string(1000, 'x'), &error));
     }
     EXPECT_NE(error.find("File too large"), std::string::npos) << error;
-    EXPECT_EQ(Slurp(path), "new\r\n");
+    EXPECT_EQ(TzReadFile(path), "new\r\n");
     EXPECT_TRUE(Leftovers().empty());
 
     EXPECT_FALSE(tz::SaveFileAtomic(dir + "/no/such/folder/x", "x", &error));
@@ -215,10 +208,10 @@ TEST_F(FileTest, RewriteKeepsTheLockedInodeAndTheOldBytesOnFailure) {
     struct stat before, after;
     ASSERT_EQ(stat(path.c_str(), &before), 0);
     ASSERT_TRUE(f.Rewrite("first\r\nsecond\r\n")) << f.ErrorText();
-    EXPECT_EQ(Slurp(path), "first\r\nsecond\r\n");
+    EXPECT_EQ(TzReadFile(path), "first\r\nsecond\r\n");
     EXPECT_EQ(f.Seek(0, TzFile::current), 15);
     ASSERT_TRUE(f.Rewrite("short"));
-    EXPECT_EQ(Slurp(path), "short");
+    EXPECT_EQ(TzReadFile(path), "short");
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
     {
@@ -226,14 +219,14 @@ TEST_F(FileTest, RewriteKeepsTheLockedInodeAndTheOldBytesOnFailure) {
         EXPECT_FALSE(f.Rewrite(std::string(1000, 'x')));
     }
     EXPECT_EQ(f.Error(), EFBIG);
-    EXPECT_EQ(Slurp(path), "short");
+    EXPECT_EQ(TzReadFile(path), "short");
     EXPECT_TRUE(Leftovers().empty());
     TzFile other;
     EXPECT_FALSE(other.Open(path, TzFile::modeReadWrite | TzFile::shareDenyWrite));
 }
 
 TEST_F(FileTest, RewriteCutShortByDeathIsRecoveredAtTheNextOpen) {
-    const std::string old = Slurp(path);
+    const std::string old = TzReadFile(path);
     pid_t pid = fork();
     if (pid == 0) {
         // Dies of SIGXFSZ in the middle of writing the new bytes.
@@ -248,7 +241,7 @@ TEST_F(FileTest, RewriteCutShortByDeathIsRecoveredAtTheNextOpen) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
     ASSERT_TRUE(fs::exists(tz::RewriteJournalPath(path)));
-    EXPECT_EQ(Slurp(path), std::string(100, 'n'));
+    EXPECT_EQ(TzReadFile(path), std::string(100, 'n'));
 
     TzFile f;
     ASSERT_TRUE(f.Open(path, TzFile::modeRead)) << f.ErrorText();
@@ -269,14 +262,14 @@ TEST_F(FileTest, RecoveryLeavesTheJournalOfARunningRewrite) {
     fl.l_whence = SEEK_SET;
     ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &fl), 0);
     EXPECT_EQ(tz::RecoverRewrite(path), tz::TzRecovery::nothing);
-    EXPECT_EQ(Slurp(path), "half-wri");
+    EXPECT_EQ(TzReadFile(path), "half-wri");
     TzFile f;
     ASSERT_TRUE(f.Open(path, TzFile::modeReadWrite));
     EXPECT_FALSE(f.Rewrite("mine"));
     EXPECT_EQ(f.Error(), EBUSY);
     close(fd);
     EXPECT_EQ(tz::RecoverRewrite(path), tz::TzRecovery::restored);
-    EXPECT_EQ(Slurp(path), "before\r\n");
+    EXPECT_EQ(TzReadFile(path), "before\r\n");
     EXPECT_FALSE(fs::exists(journal));
     EXPECT_EQ(tz::RecoverRewrite(path), tz::TzRecovery::nothing);
 }

@@ -1,25 +1,17 @@
 // Starting outside programs from an argument vector, without a shell.
 #include <gtest/gtest.h>
 
+#include "TzTestFiles.h"
 #include "tz/platform/Process.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A program that was not waited for writes its file in its own time: look
 // for it for a generous while (this checks that it ran, not how fast).
@@ -70,7 +62,7 @@ TEST(Process, ArgumentsReachTheProgramUnparsed) {
                                        true);
     ASSERT_TRUE(r.started) << r.error;
     EXPECT_EQ(0, r.exitCode);
-    EXPECT_EQ(tricky + "|", Slurp(out));
+    EXPECT_EQ(tricky + "|", TzReadFile(out));
     EXPECT_FALSE(fs::exists(Home() / "pwned"));
 }
 
@@ -81,5 +73,5 @@ TEST(Process, UnwaitedProgramRunsOnItsOwn) {
     ASSERT_TRUE(r.started) << r.error;
     EXPECT_GT(r.pid, 0);
     ASSERT_TRUE(AppearsSoon(out));
-    EXPECT_EQ("done\n", Slurp(out));
+    EXPECT_EQ("done\n", TzReadFile(out));
 }

@@ -1,24 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "TzTestFiles.h"
 #include "tz/platform/Profile.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ProfileTest : public ::testing::Test {
 protected:
@@ -42,7 +35,7 @@ TEST_F(ProfileTest, MatchesWithoutCaseAndKeepsTheFirstSpelling) {
         ASSERT_TRUE(p.WriteInt("configuration", "Level", -5));
         EXPECT_EQ(p.GetString("configuration", "DEFAULTTOPIC", ""), "KB2");
     }
-    EXPECT_EQ(Slurp(file), "[Configuration]\nDefaultTopic=KB2\nLevel=-5\n");
+    EXPECT_EQ(TzReadFile(file), "[Configuration]\nDefaultTopic=KB2\nLevel=-5\n");
     TzIniProfile again(file);
     EXPECT_EQ(again.GetString("Configuration", "DefaultTopic", ""), "KB2");
     EXPECT_EQ(again.GetInt("CONFIGURATION", "level", 0), -5);
@@ -74,7 +67,7 @@ TEST_F(ProfileTest, EveryByteValueComesBackAsWritten) {
     for (size_t i = 0; i < std::size(values); ++i)
         EXPECT_EQ(again.GetString("Values", "K" + std::to_string(i), "?"), values[i]) << i;
     // Plain values are written as they are.
-    EXPECT_NE(Slurp(file).find("\nK5=C:\\KB1\\Group\\\n"), std::string::npos);
+    EXPECT_NE(TzReadFile(file).find("\nK5=C:\\KB1\\Group\\\n"), std::string::npos);
 }
 
 TEST_F(ProfileTest, KeepsCommentsBlankLinesAndLineEnds) {
@@ -95,7 +88,7 @@ TEST_F(ProfileTest, KeepsCommentsBlankLinesAndLineEnds) {
     ASSERT_TRUE(p.WriteString("Paths", "Work", "W"));
     ASSERT_TRUE(p.WriteString("empty", "First", "F"));
     ASSERT_TRUE(p.WriteInt("New", "N", 7));
-    EXPECT_EQ(Slurp(file),
+    EXPECT_EQ(TzReadFile(file),
               "; written by hand\r\n"
               "\r\n"
               "[Paths]\r\n"
@@ -127,7 +120,7 @@ TEST_F(ProfileTest, MachineFileAnswersWhatTheUserFileLacks) {
     ASSERT_TRUE(p.WriteString("Drives", "F", "/f"));
     ASSERT_TRUE(p.DeleteSection("drives"));
     EXPECT_EQ(p.GetString("Drives", "F", "gone"), "gone");
-    EXPECT_EQ(Slurp(machine), "[Drives]\nE=/srv/kb\n[Limits]\nLines=500\n");
+    EXPECT_EQ(TzReadFile(machine), "[Drives]\nE=/srv/kb\n[Limits]\nLines=500\n");
 }
 
 TEST_F(ProfileTest, FailedWritesChangeNothing) {

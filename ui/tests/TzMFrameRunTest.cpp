@@ -3,7 +3,6 @@
 // temporary drive C:, then the first idle moment, the event timer's ticks and
 // closing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,12 +15,15 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ScriptedAnswerer.h"
+#include "TzKbBuilder.h"
 #include "TzProgramWindows.h"
 #include "TzQtTestApp.h"
+#include "TzTestFolder.h"
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzEvent.h"
@@ -84,14 +86,11 @@ class TzMFrameRun : public ::testing::Test {
 protected:
     void SetUp() override {
         TzTestQApp();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::path(::testing::TempDir()) / ("mframe-run-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(m_root);
+        m_kb.emplace(TzTestFolder("mframe-run"));
+        m_root = m_kb->Root();
+        m_kb->CopySample();
         fs::create_directories(m_root / "WinVLO");
         fs::create_directories(m_root / "plugins");
-        fs::copy(fs::path(TZ_SOURCE_DIR) / "samples" / "KB1", m_root / "KB1", fs::copy_options::recursive);
-        m_previousC = tz::DriveMapping('C');
-        tz::SetDriveMapping('C', m_root.string());
         TzSetPluginDir((m_root / "plugins").string());
         for (const char* s : {"Options", "TzBase", "Configuration", "StartUp", "Parameters", "TzBLog", "TzBUser",
                               "Settings", "Windows"})
@@ -102,8 +101,7 @@ protected:
         Stop();
         fs::current_path(m_cwd);
         TzSetPluginDir({});
-        tz::SetDriveMapping('C', m_previousC);
-        fs::remove_all(m_root);
+        m_kb.reset();
     }
 
     // The program's start, without network, system, voice and project.
@@ -142,9 +140,9 @@ protected:
     CountingWindows windows;
     std::unique_ptr<RunApp> app;
     CTzMFrameWnd* frame = nullptr;
+    std::optional<TzKbBuilder> m_kb;
     fs::path m_root;
     fs::path m_cwd;
-    std::string m_previousC;
 };
 
 TEST_F(TzMFrameRun, StartsThroughTheApplicationAndShowsAtItsSizeInTheScreenshot) {
