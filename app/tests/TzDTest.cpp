@@ -246,10 +246,10 @@ TEST_F(PathTable, LocateTopicGivesWhatTheTwoStepResolutionGave) {
     Write(Kb("TzB.PTH"), roses + "\r\n" + herbs + "\r\n");
     Write(m_root / "Deep/Er/KB1/Garden/HTX/Herbs/Mint.htx", ";start(Mint)\r\n;end(Mint)\r\n");
     Write(Kb("Garden/HTX/Roses/Roses.htx"), ";start(Roses)\r\n;end(Roses)\r\n");
-    FilesKbApp app;
+    KbTestApp app;  // with a real file table behind the path table
     CTzD d;
     CTzF files;
-    app.m_files = &files;
+    app.m_fileTable = &files;
     ASSERT_EQ(d.LoadPathTable(), 1);
 
     // The folder is the path table's, the file name as asked; first found on
@@ -300,7 +300,7 @@ TEST_F(PathTable, LocateTopicGivesWhatTheTwoStepResolutionGave) {
     EXPECT_FALSE(app.LoggedPrefix("KAX504"));
     EXPECT_FALSE(d.LocateTopic("Missing.htx").has_value());
     EXPECT_TRUE(app.Logged("KAX504 Directory Name NF for Missing.htx."));
-    app.m_files = nullptr;
+    app.m_fileTable = nullptr;
     EXPECT_FALSE(d.LocateTopic("Mint.htx").has_value());
 }
 
