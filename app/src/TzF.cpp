@@ -3,27 +3,17 @@
 #include <cctype>
 #include <filesystem>
 
-#include "tz/kb/TzTableSupport.h"
-#include "tz/kb/TzApp.h"
-#include "tz/core/TzBSelf.h"
-#include "tz/core/TzD.h"
+#include "TzTableEngine.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzPath.h"
-#include "tz/platform/Archive.h"
-#include "tz/platform/File.h"
-#include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
 
 TZ_IMPLEMENT_SERIAL(CTzF, CObject, 1)
 
 using tztable::Format;
-using tztable::Held;
 using tztable::SameName;
 
 namespace {
-
-constexpr const char* kArchiveName = "TzF.FL1";
-constexpr const char* kTextName = "TzB.FL1";
 
 bool IsUnreadFlag(char flag) { return flag == '1' || flag == '2'; }
 
@@ -42,93 +32,131 @@ bool IsIndexFile(const std::string& name) {
 
 }  // namespace
 
-class CTzF::Guard : public Held<CTzF> {
-public:
-    explicit Guard(CTzF& table) : Held<CTzF>(&table) {}
+// The file table's specifics for the engine.
+struct CTzF::Traits {
+    using Table = CTzF;
+    using Entry = CTzFLE;
+    using List = CTzF::List;
+    static constexpr bool kAfterFileTable = false;
+    static constexpr bool kLoadHoldsTablesBefore = true;
+    static constexpr const char* kArchiveName = "TzF.FL1";
+    static constexpr const char* kTextName = "TzB.FL1";
+    static constexpr TzTableTexts kTexts{
+        .lockQuestion = "HLS162 CTzF::TzLock Ignore Timeout.",
+        .counts = "HLS990 TzF Find/Add/Lock Count %d %d %d.",
+        .statusTitle = "HLS126 File List",
+        .statusIdName = "nFID",
+        .storeStart = "HLS120 Start CTzF StoreFileList.",
+        .storeTiming = "StoreFileList",
+        .stored = "HLS120 File Table Stored.",
+        .storeEnd = "HLS120 End CTzF StoreFileList.",
+        .damaged = "HLE119 TzF: %s is damaged, no entries loaded: %s.",
+        .loaded = "HLS119 TzF: with %d entries is loaded.",
+        .exportFailed = "KBE102 Unable to open file %s.",
+        .exported = "KBP103 File Table Stored.",
+        .readFailed = "KBE101 Error opening file %s.",
+        .rebuilding = "HLS102 Re-building File List One from disk copy.",
+        .rebuildingLevel = 6,
+        .badLine = "KBW501 Line %d of %s is not a file entry, skipped.",
+        .linesRead = "KBP501 TzF: %d Files loaded.",
+        .saveQuestion = "HLS114 Save changes to File Table?",
+        .byFileId = {"HLS109 Sort TzF on file id.", nullptr, "HLS109 ------------------------------------"},
+        .byName = {"HLS110 Sort TzF on Name.", "HLS110 No change to TzF sort order.",
+                   "HLS110 ------------------------------------"},
+        .byFlag = {"HLS108 Sort TzF on Flag.", nullptr, "HLS108 ------------------------------------"},
+    };
+
+    static void Append(CTzF&, List& list, std::unique_ptr<CTzFLE> entry) { list.Insert({}, std::move(entry)); }
+    static void Reset(CTzF&, List& list) { list.Clear(); }
+    static uint32_t HighestId(const CTzF&, const List& list) { return list.HighestId(); }
+    static bool Store(CTzF& table) { return table.StoreFileList(); }
+    static std::string TextLine(const CTzFLE& e) {
+        return Format("%4d %c %2d %-13s", int(e.m_nFID), e.m_cFlag, int(e.m_nDID), e.m_strName.c_str());
+    }
+    static TzTextLine ParseTextLine(const std::string& line, CTzFLE& entry);
 };
 
-CTzF::CTzF() : m_pApp(TzGetApp()), m_pTzBMgr(nullptr) {
-    if (m_pApp) m_pTzBMgr = dynamic_cast<CTzBSelf*>(m_pApp->GetComponent("TzBMgr"));
+// One "TzB.FL1" line: file id, flag (the next non-blank character),
+// directory id, then the rest of the line as the name. Blank lines are
+// passed over.
+TzTextLine CTzF::Traits::ParseTextLine(const std::string& line, CTzFLE& entry) {
+    if (line.find_first_not_of(" \t") == std::string::npos) return TzTextLine::Skip;
+    size_t at = 0;
+    auto skipBlanks = [&] {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    };
+    auto number = [&](uint16_t& out) {
+        skipBlanks();
+        const size_t start = at;
+        uint32_t value = 0;
+        while (at < line.size() && std::isdigit(uint8_t(line[at])) && value <= 0xFFFF)
+            value = value * 10 + uint32_t(line[at++] - '0');
+        if (at == start || value > 0xFFFF) return false;
+        out = uint16_t(value);
+        return true;
+    };
+    if (!number(entry.m_nFID)) return TzTextLine::NotEntry;
+    skipBlanks();
+    if (at >= line.size()) return TzTextLine::NotEntry;
+    entry.m_cFlag = line[at++];
+    if (!number(entry.m_nDID)) return TzTextLine::NotEntry;
+    skipBlanks();
+    const size_t end = line.find_last_not_of(" \t");
+    if (at >= line.size() || end == std::string::npos || end < at) return TzTextLine::NotEntry;
+    entry.m_strName = line.substr(at, end - at + 1);
+    return TzTextLine::Entry;
 }
 
-CTzF::~CTzF() {
-    if (!m_pApp || !m_pApp->IsU3Device()) SaveIfModified();
-    {
-        Guard lock(*this);
-        m_list.Clear();
-    }
-    Log(Format("HLS990 TzF Find/Add/Lock Count %d %d %d.", m_nFindCount, m_nAddCount, m_nLockCount), 20);
-}
+CTzF::CTzF() : m_engine(std::make_unique<Engine>(*this)) {}
 
-void CTzF::Log(const std::string& text, int level) const {
-    if (m_pApp) m_pApp->LogMsg(text, level);
-}
+CTzF::~CTzF() { m_engine->Close(/*clearUnderLock=*/true); }
 
-void CTzF::SetMessage(const std::string& text, int level) {
-    {
-        Guard lock(*this);
-        m_message = text;
-    }
-    Log(text, level);
-}
+const std::string& CTzF::GetMessage() const { return m_engine->Message(); }
 
-std::string CTzF::BasePath(const char* fileName) const {
-    return (m_pApp ? m_pApp->GetTzBaseDir() : std::string()) + fileName;
-}
-
-bool CTzF::HasTables() const { return m_pTzBMgr && m_pApp && m_pApp->GetPathTable(); }
+CTzF::List& CTzF::Entries() const { return m_engine->Entries(); }
 
 // ---------------------------------------------------------------- lock
 
-int CTzF::TzLock() {
-    ++m_nLockCount;
-    return tztable::LockWithQuestion(m_mutex, m_pApp, "HLS162 CTzF::TzLock Ignore Timeout.");
-}
+int CTzF::TzLock() { return m_engine->Lock(); }
 
-void CTzF::TzUnLock() { m_mutex.Unlock(); }
+void CTzF::TzUnLock() { m_engine->Unlock(); }
 
 // ---------------------------------------------------------------- walking
 
 int CTzF::GetCount() {
-    Guard lock(*this);
-    return int(m_list.Count());
+    Engine::Guard lock(*this);
+    return int(Entries().Count());
 }
 
 CTzFLE* CTzF::GetFileAt(int index) {
     if (index < 0) return nullptr;
-    Guard lock(*this);
-    return List::At(m_list.PositionAt(size_t(index)));
+    Engine::Guard lock(*this);
+    return List::At(Entries().PositionAt(size_t(index)));
 }
 
 CTzF::Position CTzF::GetPositionAt(uint16_t index) {
-    Guard lock(*this);
-    return m_list.PositionAt(index);
+    Engine::Guard lock(*this);
+    return Entries().PositionAt(index);
 }
 
 CTzFLE* CTzF::GetNext(Position& pos) {
-    Guard lock(*this);
-    if (!pos) pos = m_list.Head();
-    return m_list.Next(pos);
+    Engine::Guard lock(*this);
+    if (!pos) pos = Entries().Head();
+    return Entries().Next(pos);
 }
 
-bool CTzF::IsModified() { return m_bModified; }
+bool CTzF::IsModified() { return m_engine->IsModified(); }
 
 // ---------------------------------------------------------------- finding
 
 CTzFLE* CTzF::FindByName(const std::string& name, Position& pos) {
-    Guard lock(*this);
-    ++m_nFindCount;
-    pos = m_list.FirstNotLess(name);
-    CTzFLE* entry = List::At(pos);
-    if (!entry || TzKeyCompare(entry->m_strName, name) != 0) return nullptr;
-    pos = m_list.After(pos);
-    return IsUnreadFlag(entry->m_cFlag) ? nullptr : entry;
+    return m_engine->FindNamed(name, pos, [](const CTzFLE& entry) { return !IsUnreadFlag(entry.m_cFlag); });
 }
 
 CTzFLE* CTzF::FindById(uint16_t id) {
-    Guard lock(*this);
-    ++m_nFindCount;
-    return m_list.FindId(id);
+    Engine::Guard lock(*this);
+    m_engine->CountFind();
+    return Entries().FindId(id);
 }
 
 bool CTzF::GetFileId(uint16_t& id, const std::string& name) {
@@ -141,7 +169,7 @@ bool CTzF::GetFileId(uint16_t& id, const std::string& name) {
 
 bool CTzF::GetFileName(uint16_t id, std::string& name) {
     name.clear();
-    Guard lock(*this);
+    Engine::Guard lock(*this);
     const CTzFLE* entry = FindById(id);
     if (!entry) return false;
     name = entry->m_strName;
@@ -149,9 +177,9 @@ bool CTzF::GetFileName(uint16_t id, std::string& name) {
 }
 
 uint16_t CTzF::GetDirId(const std::string& name) {
-    Guard lock(*this);
+    Engine::Guard lock(*this);
     uint16_t dirId = 0;
-    m_list.ForEachNamed(name, [&](const CTzFLE& entry) {
+    Entries().ForEachNamed(name, [&](const CTzFLE& entry) {
         if (IsUnreadFlag(entry.m_cFlag)) return false;
         dirId = entry.m_nDID;
         return true;
@@ -161,8 +189,8 @@ uint16_t CTzF::GetDirId(const std::string& name) {
 
 bool CTzF::FindFile(CTzFLE& given) {
     if (!IsFileName(given.m_strName)) return false;
-    Guard lock(*this);
-    CTzFLE* entry = List::At(m_list.FindName(given.m_strName));
+    Engine::Guard lock(*this);
+    CTzFLE* entry = List::At(Entries().FindName(given.m_strName));
     if (!entry) return false;
     entry->m_nDID = given.m_nDID;
     entry->m_cFlag = given.m_cFlag;
@@ -174,15 +202,12 @@ bool CTzF::FindFile(CTzFLE& given) {
 
 // ---------------------------------------------------------------- changing
 
-void CTzF::SetModified(bool modified) {
-    m_bModified = modified;
-    if (modified && m_pTzBMgr) m_pTzBMgr->SetFlagOnce(TZB_TABLES_CHANGED);
-}
+void CTzF::SetModified(bool modified) { m_engine->SetModified(modified); }
 
 uint16_t CTzF::NextFileId() const {
-    const uint32_t highest = m_list.HighestId();
+    const uint32_t highest = Entries().HighestId();
     if (highest < 0xFFFF) return uint16_t(highest + 1);
-    return uint16_t(m_list.LowestFreeId(0xFFFF));
+    return uint16_t(Entries().LowestFreeId(0xFFFF));
 }
 
 // AddFile: the name (stripped of blanks) is looked for from the start of the
@@ -194,16 +219,16 @@ uint16_t CTzF::NextFileId() const {
 // - Otherwise a new entry with the next file id goes in front of the first
 //   greater name, or at the end.
 bool CTzF::AddFile(CTzFLE& entry) {
-    ++m_nAddCount;
+    m_engine->CountAdd();
     if (!IsFileName(entry.m_strName)) return false;
     const std::string name = tztable::StripBlanks(entry.m_strName);
     if (name.empty() || IsIndexFile(name)) return false;
-    Guard lock(*this);
+    Engine::Guard lock(*this);
     return AddFileLocked(name, entry);
 }
 
 bool CTzF::AddFileLocked(const std::string& name, CTzFLE& entry) {
-    const Position pos = m_list.FirstNotLess(name);
+    const Position pos = Entries().FirstNotLess(name);
     if (CTzFLE* held = List::At(pos); held && TzKeyCompare(held->m_strName, name) == 0) {
         if (held->m_nDID == entry.m_nDID) return true;
         if (held->m_cFlag == '3' || held->m_nDID != 0) return false;
@@ -220,63 +245,63 @@ bool CTzF::AddFileLocked(const std::string& name, CTzFLE& entry) {
     added->m_nDID = entry.m_nDID;
     added->m_cFlag = entry.m_cFlag;
     added->m_strName = name;
-    m_list.Insert(pos, std::move(added));
+    Entries().Insert(pos, std::move(added));
     SetModified(true);
     entry.m_nFID = id;
     return true;
 }
 
 bool CTzF::InsertEntry(std::unique_ptr<CTzFLE>& entry) {
-    ++m_nAddCount;
+    m_engine->CountAdd();
     if (!entry || !IsFileName(entry->m_strName)) return false;
     entry->m_strName = tztable::StripBlanks(entry->m_strName);
     if (entry->m_strName.empty() || IsIndexFile(entry->m_strName)) return false;
-    Guard lock(*this);
-    const Position pos = m_list.FirstNotLess(entry->m_strName);
+    Engine::Guard lock(*this);
+    const Position pos = Entries().FirstNotLess(entry->m_strName);
     if (const CTzFLE* held = List::At(pos); held && TzKeyCompare(held->m_strName, entry->m_strName) == 0)
         return false;
-    m_list.Insert(pos, std::move(entry));
+    Entries().Insert(pos, std::move(entry));
     SetModified(true);
     return true;
 }
 
 bool CTzF::RemoveFile(const std::string& name) {
-    Guard lock(*this);
-    const Position pos = m_list.FirstNotLess(name);
+    Engine::Guard lock(*this);
+    const Position pos = Entries().FirstNotLess(name);
     const CTzFLE* entry = List::At(pos);
     if (!entry || TzKeyCompare(entry->m_strName, name) != 0) return false;
-    m_list.Take(pos);
+    Entries().Take(pos);
     return true;
 }
 
 bool CTzF::RemoveAll() {
-    Guard lock(*this);
-    m_list.Clear();
+    Engine::Guard lock(*this);
+    Entries().Clear();
     return true;
 }
 
 bool CTzF::RenameAt(Position pos, const std::string& newName) {
-    const Position after = m_list.After(pos);
-    std::unique_ptr<CTzFLE> entry = m_list.Take(pos);
+    const Position after = Entries().After(pos);
+    std::unique_ptr<CTzFLE> entry = Entries().Take(pos);
     const std::string oldName = entry->m_strName;
     entry->m_strName = newName;
     if (InsertEntry(entry)) return true;
     entry->m_strName = oldName;
-    m_list.Insert(after, std::move(entry));
+    Entries().Insert(after, std::move(entry));
     return false;
 }
 
 // RenameFile: every entry found under the old name is renamed once. A
 // rename that changes only the case renames the one entry found.
 bool CTzF::RenameFile(const std::string& oldName, const std::string& newName) {
-    Guard lock(*this);
+    Engine::Guard lock(*this);
     Position pos;
     if (!FindByName(oldName, pos)) return false;
     const bool caseOnly = SameName(oldName, newName);
     do {
-        Position at = m_list.FirstNotLess(oldName);
+        Position at = Entries().FirstNotLess(oldName);
         if (!RenameAt(at, newName)) {
-            if (m_pApp) m_pApp->SetTzBaseValid(0);
+            if (m_engine->App()) m_engine->App()->SetTzBaseValid(0);
             return false;
         }
     } while (!caseOnly && FindByName(oldName, pos));
@@ -286,11 +311,11 @@ bool CTzF::RenameFile(const std::string& oldName, const std::string& newName) {
 
 bool CTzF::MoveTopicFile(const std::string& name, const std::string& sourceDir, const std::string& targetDir) {
     if (!IsFileName(name) || name == "." || name == "..") return false;
-    CTzD* paths = m_pApp ? m_pApp->GetPathTable() : nullptr;
+    CTzD* paths = m_engine->Paths();
     const int target = paths ? paths->FindDirIndex(targetDir) : 0;
     if (target == 0) return false;
 
-    Guard lock(*this);
+    Engine::Guard lock(*this);
     Position pos;
     CTzFLE* entry = FindByName(name, pos);
     if (!entry) return false;
@@ -308,7 +333,7 @@ bool CTzF::MoveTopicFile(const std::string& name, const std::string& sourceDir, 
     }
     entry->m_nDID = uint16_t(target);
     SetModified(true);
-    if (m_pTzBMgr) m_pTzBMgr->SetFlags(0, TZB_STRUCTURE_MODIFIED);
+    if (m_engine->State()) m_engine->State()->SetFlags(0, TZB_STRUCTURE_MODIFIED);
     return true;
 }
 
@@ -318,9 +343,9 @@ void CTzF::ListDirFiles(CTzNetMsg* msg) {
     if (!msg) return;
     msg->m_List1.clear();
     const uint16_t dirId = uint16_t(msg->m_nType >> 16);
-    Guard lock(*this);
-    for (Position pos = m_list.Head(); pos;) {
-        const CTzFLE* entry = m_list.Next(pos);
+    Engine::Guard lock(*this);
+    for (Position pos = Entries().Head(); pos;) {
+        const CTzFLE* entry = Entries().Next(pos);
         if (entry->m_nDID != dirId || entry->m_strName.empty()) continue;
         const auto dot = entry->m_strName.rfind('.');
         msg->m_List1.push_back(dot == std::string::npos || dot == 0 ? entry->m_strName
@@ -328,189 +353,34 @@ void CTzF::ListDirFiles(CTzNetMsg* msg) {
     }
 }
 
-bool CTzF::GetStatusText(std::string& text) {
-    Guard lock(*this);
-    text = tztable::StatusLines("HLS126 File List", "nFID", int(m_list.Count()), m_list.HighestId(), m_bModified);
-    return true;
-}
+bool CTzF::GetStatusText(std::string& text) { return m_engine->StatusText(text); }
 
 // ---------------------------------------------------------------- sorting
 
-template <class Less>
-void CTzF::SortWith(const char* startLine, const char* noChangeLine, const char* endLine, Less less) {
-    Log(startLine, 16);
-    if (!HasTables()) return;
-    bool moved = false;
-    {
-        Held<CTzBSelf> state(m_pTzBMgr);
-        Held<CTzD> paths(m_pApp->GetPathTable());
-        Guard own(*this);
-        moved = m_list.Sort(less);
-    }
-    if (!moved && noChangeLine) Log(noChangeLine, 4);
-    Log(endLine, 16);
-}
-
 void CTzF::SortByDirId() {
-    SortWith("HLS107 Sort TzF on directory id.", nullptr, "HLS107 ------------------------------------",
-             [](const CTzFLE& a, const CTzFLE& b) { return a.m_nDID < b.m_nDID; });
+    m_engine->Sort({"HLS107 Sort TzF on directory id.", nullptr, "HLS107 ------------------------------------"},
+                   [](const CTzFLE& a, const CTzFLE& b) { return a.m_nDID < b.m_nDID; });
 }
 
-void CTzF::SortByFileId() {
-    SortWith("HLS109 Sort TzF on file id.", nullptr, "HLS109 ------------------------------------",
-             [](const CTzFLE& a, const CTzFLE& b) { return a.m_nFID < b.m_nFID; });
-}
+void CTzF::SortByFileId() { m_engine->SortByFileId(); }
 
-void CTzF::SortByName() {
-    SortWith("HLS110 Sort TzF on Name.", "HLS110 No change to TzF sort order.",
-             "HLS110 ------------------------------------",
-             [](const CTzFLE& a, const CTzFLE& b) { return TzKeyCompare(a.m_strName, b.m_strName) < 0; });
-}
+void CTzF::SortByName() { m_engine->SortByName(); }
 
-void CTzF::SortByFlag() {
-    SortWith("HLS108 Sort TzF on Flag.", nullptr, "HLS108 ------------------------------------",
-             [](const CTzFLE& a, const CTzFLE& b) { return uint8_t(a.m_cFlag) < uint8_t(b.m_cFlag); });
-}
+void CTzF::SortByFlag() { m_engine->SortByFlag(); }
 
 // ---------------------------------------------------------------- stored forms
 
 void CTzF::Serialize(CArchive& ar) {
-    Log("HLS124 Start CTzF::Serialize.", 57);
-    if (ar.IsStoring()) {
-        tztable::WriteEntries(ar, m_list);
-        return;
-    }
-    for (auto& entry : tztable::ReadEntries<CTzFLE>(ar)) m_list.Insert({}, std::move(entry));
+    m_engine->Log("HLS124 Start CTzF::Serialize.", 57);
+    m_engine->Serialize(ar);
 }
 
-bool CTzF::StoreFileList() {
-    Log("HLS120 Start CTzF StoreFileList.", 3);
-    if (m_pApp) m_pApp->LogTiming("S", "StoreFileList", 31);
-    bool stored = false;
-    {
-        Guard lock(*this);
-        stored = tztable::StoreArchive(BasePath(kArchiveName), [this](CArchive& ar) { Serialize(ar); }, nullptr);
-        if (stored) m_bModified = false;
-    }
-    if (stored) SetMessage("HLS120 File Table Stored.", 3);
-    if (m_pApp) m_pApp->LogTiming("E", "StoreFileList", 31);
-    Log("HLS120 End CTzF StoreFileList.", 3);
-    return stored;
-}
+bool CTzF::StoreFileList() { return m_engine->StoreArchive(); }
 
-bool CTzF::LoadFileList() {
-    if (!HasTables()) return false;
-    const std::string path = BasePath(kArchiveName);
-    std::string bytes;
-    if (!tztable::ReadWhole(path, bytes) || bytes.empty()) return false;
-    {
-        Held<CTzBSelf> state(m_pTzBMgr);
-        Held<CTzD> paths(m_pApp->GetPathTable());
-        Guard own(*this);
-        std::string damage;
-        if (!tztable::LoadArchive(std::move(bytes), [this](CArchive& ar) { Serialize(ar); }, &damage)) {
-            Log(Format("HLE119 TzF: %s is damaged, no entries loaded: %s.", path.c_str(), damage.c_str()), 2);
-            m_pApp->SetTzBaseValid(0);
-            return false;
-        }
-    }
-    Log(Format("HLS119 TzF: with %d entries is loaded.", int(m_list.Count())), 3);
-    return true;
-}
+bool CTzF::LoadFileList() { return m_engine->LoadArchive(); }
 
-bool CTzF::ExportFileTable() {
-    const std::string path = BasePath(kTextName);
-    std::string text;
-    bool hadEntries = false;
-    {
-        Guard lock(*this);
-        hadEntries = !m_list.Empty();
-        for (Position pos = m_list.Head(); pos;) {
-            const CTzFLE* e = m_list.Next(pos);
-            text += Format("%4d %c %2d %-13s\r\n", int(e->m_nFID), e->m_cFlag, int(e->m_nDID), e->m_strName.c_str());
-        }
-    }
-    if (!tz::SaveFileAtomic(path, text)) {
-        SetMessage(Format("KBE102 Unable to open file %s.", path.c_str()), 2);
-        return false;
-    }
-    SetMessage("KBP103 File Table Stored.", 3);
-    return hadEntries;
-}
+bool CTzF::ExportFileTable() { return m_engine->ExportText(); }
 
-// One "TzB.FL1" line: file id, flag (the next non-blank character),
-// directory id, then the rest of the line as the name.
-bool CTzF::ParseTextLine(const std::string& line, CTzFLE& entry) {
-    size_t at = 0;
-    auto skipBlanks = [&] {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    };
-    auto number = [&](uint16_t& out) {
-        skipBlanks();
-        const size_t start = at;
-        uint32_t value = 0;
-        while (at < line.size() && std::isdigit(uint8_t(line[at])) && value <= 0xFFFF)
-            value = value * 10 + uint32_t(line[at++] - '0');
-        if (at == start || value > 0xFFFF) return false;
-        out = uint16_t(value);
-        return true;
-    };
-    if (!number(entry.m_nFID)) return false;
-    skipBlanks();
-    if (at >= line.size()) return false;
-    entry.m_cFlag = line[at++];
-    if (!number(entry.m_nDID)) return false;
-    skipBlanks();
-    const size_t end = line.find_last_not_of(" \t");
-    if (at >= line.size() || end == std::string::npos || end < at) return false;
-    entry.m_strName = line.substr(at, end - at + 1);
-    return true;
-}
+bool CTzF::ReadFileTable() { return m_engine->ReadText(); }
 
-bool CTzF::ReadFileTable() {
-    if (!HasTables()) return false;
-    const std::string path = BasePath(kTextName);
-    std::string bytes;
-    if (!tztable::ReadWhole(path, bytes)) {
-        SetMessage(Format("KBE101 Error opening file %s.", path.c_str()), 2);
-        return false;
-    }
-    if (GetCount() != 0) Log("HLS102 Re-building File List One from disk copy.", 6);
-    int count = 0;
-    {
-        Held<CTzBSelf> state(m_pTzBMgr);
-        Held<CTzD> paths(m_pApp->GetPathTable());
-        Guard own(*this);
-        m_list.Clear();
-        int lineNumber = 0;
-        for (const std::string& line : tztable::SplitLines(bytes)) {
-            ++lineNumber;
-            if (line.find_first_not_of(" \t") == std::string::npos) continue;
-            auto entry = std::make_unique<CTzFLE>();
-            if (!ParseTextLine(line, *entry)) {
-                Log(Format("KBW501 Line %d of %s is not a file entry, skipped.", lineNumber, path.c_str()), 2);
-                continue;
-            }
-            m_list.Insert({}, std::move(entry));
-        }
-        count = int(m_list.Count());
-    }
-    SetMessage(Format("KBP501 TzF: %d Files loaded.", count), 3);
-    return true;
-}
-
-bool CTzF::SaveIfModified() {
-    if (!m_bModified) return true;
-    if (tztable::IsAutoSave(m_pApp)) {
-        StoreFileList();
-        return true;
-    }
-    const std::string question = "HLS114 Save changes to File Table?";
-    {
-        Guard lock(*this);
-        m_message = question;
-    }
-    if (TzMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES) StoreFileList();
-    m_bModified = false;
-    return true;
-}
+bool CTzF::SaveIfModified() { return m_engine->SaveIfModified(); }

@@ -34,7 +34,6 @@
 // or move one.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,12 +41,11 @@
 
 #include "tz/kb/TzEntries.h"
 #include "tz/core/TzEntryList.h"
-#include "tz/platform/Mutex.h"
 #include "tz/platform/Object.h"
 
-class CTzApp;
-class CTzBSelf;
 class CTzNetMsg;
+template <class Traits>
+class TzTableEngine;  // the engine the file and link tables share (app/src)
 
 struct TzFileIdOf {
     uint32_t operator()(const CTzFLE& e) const { return e.m_nFID; }
@@ -150,33 +148,20 @@ public:
     bool InsertEntry(std::unique_ptr<CTzFLE>& entry);
 
     // The last status or error text.
-    const std::string& GetMessage() const { return m_message; }
+    const std::string& GetMessage() const;
 
 private:
-    class Guard;
-    void Log(const std::string& text, int level) const;
-    void SetMessage(const std::string& text, int level);
-    std::string BasePath(const char* fileName) const;
-    bool HasTables() const;
+    struct Traits;  // the file table's texts and stored forms for the engine
+    using Engine = TzTableEngine<Traits>;
+    // The entries, kept by the engine.
+    List& Entries() const;
+
     // The next file id; 0 when every 16-bit id is taken.
     uint16_t NextFileId() const;
     bool AddFileLocked(const std::string& name, CTzFLE& entry);
     // Renames the entry at `pos`; false (entry back in its place, old name)
     // when the new name cannot be inserted.
     bool RenameAt(Position pos, const std::string& newName);
-    // One sort between its log lines; `noChangeLine` (may be null) is logged
-    // when nothing moved.
-    template <class Less>
-    void SortWith(const char* startLine, const char* noChangeLine, const char* endLine, Less less);
-    static bool ParseTextLine(const std::string& line, CTzFLE& entry);
 
-    CTzApp* m_pApp;
-    CTzBSelf* m_pTzBMgr;
-    CTzMutex m_mutex;
-    int m_nLockCount = 0;
-    std::string m_message;
-    List m_list;
-    std::atomic<bool> m_bModified{false};
-    int m_nAddCount = 0;
-    int m_nFindCount = 0;
+    std::unique_ptr<Engine> m_engine;
 };

@@ -33,7 +33,6 @@
 // or move one.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,12 +41,11 @@
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/core/TzEntryList.h"
-#include "tz/platform/Mutex.h"
 #include "tz/platform/Object.h"
 
-class CTzApp;
-class CTzBSelf;
 class CTzNetMsg;
+template <class Traits>
+class TzTableEngine;  // the engine the file and link tables share (app/src)
 
 struct TzLinkIdOf {
     uint32_t operator()(const CTzLLE& e) const { return e.m_nLID; }
@@ -147,33 +145,19 @@ public:
     void SetModified(bool modified);
 
     // The last status or error text.
-    const std::string& GetMessage() const { return m_message; }
+    const std::string& GetMessage() const;
     uint32_t GetHighestId() const { return m_nHighestId; }
 
 private:
-    class Guard;
+    struct Traits;  // the link table's texts and stored forms for the engine
+    using Engine = TzTableEngine<Traits>;
+    // The entries, kept by the engine.
+    List& Entries() const;
     struct Candidate;
-    void Log(const std::string& text, int level) const;
-    void SetMessage(const std::string& text, int level);
-    std::string BasePath(const char* fileName) const;
-    void Append(std::unique_ptr<CTzLLE> entry);
     template <class Visit>
     void Select(CTzNetMsg& msg, bool useKey, Visit visit);
-    template <class Less>
-    void SortWith(const char* startLine, const char* noChangeLine, const char* endLine, Less less);
-    // 1 for an entry, 0 for a line that is passed over silently, -1 for a line
-    // that is not an entry.
-    static int ParseTextLine(const std::string& line, CTzLLE& entry);
 
     CTzEList m_reserved;
-    CTzApp* m_pApp;
-    CTzBSelf* m_pTzBMgr;
-    CTzMutex m_mutex;
-    int m_nLockCount = 0;
-    std::string m_message;
-    List m_list;
-    std::atomic<bool> m_bModified{false};
+    std::unique_ptr<Engine> m_engine;
     uint32_t m_nHighestId = 0;
-    int m_nAddCount = 0;
-    int m_nFindCount = 0;
 };
