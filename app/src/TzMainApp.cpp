@@ -152,7 +152,7 @@ int CTzMainApp::SetOpt(uint32_t clear, uint32_t set) {
 }
 
 bool CTzMainApp::IsOpt(uint32_t bits) {
-    ++m_isOptCnt;
+    m_isOptCnt.fetch_add(1, std::memory_order_relaxed);
     return (m_options & bits) != 0;
 }
 
@@ -162,7 +162,7 @@ int CTzMainApp::SetSupOpt(uint32_t clear, uint32_t set) {
 }
 
 bool CTzMainApp::IsSupOpt(uint32_t bits) {
-    ++m_isSupCnt;
+    m_isSupCnt.fetch_add(1, std::memory_order_relaxed);
     return (m_supOpt & bits) != 0;
 }
 
@@ -200,7 +200,7 @@ CTzCList* CTzMainApp::GetCList() {
 }
 
 CObject* CTzMainApp::GetComponent(const std::string& name) {
-    ++m_getComp;
+    m_getComp.fetch_add(1, std::memory_order_relaxed);
     if (IsOpt(TZOPT_TEST)) LogMsg("TzS171 CTzApp GetComponent " + name + ".", 64);
     CTzCList* cList = GetCList();
     if (!cList) {

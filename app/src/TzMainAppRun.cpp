@@ -364,8 +364,8 @@ bool CTzMainApp::EndPgm() {
         m_log->GetStatus(status);
         LogMsg(status, 0);
     }
-    LogMsg("TzS999 IsOptCnt " + std::to_string(m_isOptCnt) + ", IsSupCnt " + std::to_string(m_isSupCnt) +
-               ", GetComp " + std::to_string(m_getComp),
+    LogMsg("TzS999 IsOptCnt " + std::to_string(GetIsOptCount()) + ", IsSupCnt " + std::to_string(GetIsSupCount()) +
+               ", GetComp " + std::to_string(GetCompCount()),
            77);
     LogMsg(std::string("TzS998 ") + kTzAppTitle + " Ended", 0);
     const uint64_t elapsed = tz::TickCount() - m_startTick;

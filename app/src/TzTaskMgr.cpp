@@ -141,6 +141,7 @@ void CTzTaskMgr::StopThreads() {
         TzLock();
     }
     TzUnLock();
+    WaitForEndingTasks();
     Timing("TzTaskMgr::StopThreads", "E");
 }
 
@@ -196,8 +197,16 @@ bool CTzTaskMgr::WaitOnTasks() {
         ++polls;
         listed = m_count.load();
     }
+    WaitForEndingTasks();
     Log("SHS126 E TzTaskMgr::WaitOnTasks", 25);
     return true;
+}
+
+// A task off the list may still be ending on its own thread (its
+// ExitInstance, its deletion, its last log lines); what it uses must stay
+// until it is done, as long as it does not take too long.
+void CTzTaskMgr::WaitForEndingTasks() const {
+    if (!TzWaitForEndingThreads(kStopWaitMs)) Log(NotEnded(TzEndingThreads()), 2);
 }
 
 CTzTaskMgr::Counts CTzTaskMgr::CountTasks(std::string* list) {

@@ -32,6 +32,7 @@ public:
     static constexpr unsigned kQuit = 0x8100;
 
     ~CTestTask() override {
+        if (m_slowEnd.count() > 0) std::this_thread::sleep_for(m_slowEnd);
         if (m_deletions) ++*m_deletions;
         if (m_deleted) m_deleted->set_value();
     }
@@ -39,6 +40,7 @@ public:
     bool m_ignoreStop = false;
     bool m_unregister = true;
     bool m_failInit = false;
+    std::chrono::milliseconds m_slowEnd{0};  // the deletion takes that long
     std::atomic<int>* m_deletions = nullptr;
     std::promise<void>* m_deleted = nullptr;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <vector>
 
 #include "TaskTestApp.h"
 #include "tz/core/TzMsgWindow.h"
@@ -20,9 +21,20 @@ struct StmTest : ::testing::Test {
         previous = TzSetMsgWindowFactory(&windows);
         tz::SetClock([] { return kJan2; });
     }
+    // A monitor still running (a failed assertion) is stopped and waited
+    // for before the application goes away.
     ~StmTest() override {
+        for (const TzThreadHandle& m : monitors)
+            if (m.PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0)) m.WaitForEnd(kWaitMs);
         tz::SetClock({});
         TzSetMsgWindowFactory(previous);
+    }
+
+    // Keeps a hold on a monitor that has just started (it lives until it is
+    // told to end), so the test can wait for its real end.
+    CTzSTM* Track(CTzSTM* stm) {
+        if (stm) monitors.push_back(stm->GetHandle());
+        return stm;
     }
 
     // Starts a plain message monitor as the reminder starter does.
@@ -33,6 +45,7 @@ struct StmTest : ::testing::Test {
         stm->m_strText = text;
         stm->m_strName = "Msg";
         app.AddThread(stm, true);
+        Track(stm);
         stm->ResumeThread();
         return stm;
     }
@@ -46,19 +59,21 @@ struct StmTest : ::testing::Test {
             },
             kWaitMs);
     }
-    // The monitor has unregistered and its object is gone.
+    // The last monitor started has ended: unregistered, its object deleted.
     bool WaitReleased() {
-        return Eventually([&] { return mgr.GetCount() == 0 && app.Logged("KZS999 CTzSTM is released."); });
+        return monitors.back().WaitForEnd(kWaitMs) && mgr.GetCount() == 0 &&
+               app.Logged("KZS999 CTzSTM is released.");
     }
 
     CTaskTestApp app;
     CTzTaskMgr mgr;
     TzHeadlessMsgWindows windows;
     TzMsgWindowFactory* previous;
+    std::vector<TzThreadHandle> monitors;
 };
 
 TEST_F(StmTest, TaskStatusWindowListsTheTasksAndRefreshesOnCommandAndOnOK) {
-    CTzSTM* stm = mgr.ShowTaskStatus();
+    CTzSTM* stm = Track(mgr.ShowTaskStatus());
     ASSERT_NE(stm, nullptr);
     ASSERT_TRUE(WaitShown(0, 1, "SHS131 ShowActiveTasks At 01/02/24 10:20"));
     TzHeadlessMsgWindows::Shown w = windows.Windows()[0];

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "ScriptedAnswerer.h"
 #include "TaskTestApp.h"
@@ -109,6 +111,29 @@ TEST_F(TaskMgrTest, WaitOnTasksAsksAfterTwoSecondsAndNoEndsTheWait) {
     stubborn->PostThreadMessage(CTestTask::kQuit, 0, 0);  // ends, unregisters and deletes itself
     deleted.get_future().wait();
     EXPECT_EQ(mgr.GetCount(), 0u);
+}
+
+// A task that unregisters itself in its ExitInstance still ends (and
+// deletes itself) on its own thread afterwards; the shut-down and the
+// stop-all wait for that before the program goes on to delete what it uses.
+TEST_F(TaskMgrTest, ShutDownAndStopAllWaitForTheLastWorkOfAnUnregisteredTask) {
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"shut-down", [&] { EXPECT_TRUE(mgr.WaitOnTasks()); }},
+        {"stop-all", [&] { mgr.StopThreads(); }},
+    };
+    for (const auto& [name, wait] : cases) {
+        SCOPED_TRACE(name);
+        std::atomic<int> deletions{0};
+        CTestTask* task = StartTestTask(app, "Slow end", true, [&](CTestTask& t) {
+            t.m_deletions = &deletions;
+            t.m_slowEnd = std::chrono::milliseconds(300);
+        });
+        ASSERT_TRUE(mgr.PostToTask(task, CTestTask::kQuit, 0, 0));
+        ASSERT_TRUE(Eventually([&] { return mgr.GetCount() == 0; }));  // unregistered, now ending
+        wait();
+        EXPECT_EQ(deletions, 1);
+        EXPECT_FALSE(app.LoggedPrefix("SHX126"));
+    }
 }
 
 TEST(TaskMgr, WaitOnTasksWithoutAnApplicationReturnsAtOnce) {

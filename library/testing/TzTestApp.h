@@ -3,6 +3,7 @@
 // test does not have answer empty, 0 or FALSE.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -28,8 +29,8 @@ public:
     void ClearLines();
     uint32_t m_options = 0;
     uint32_t m_supOpt = 0;
-    unsigned m_isOptCount = 0;
-    unsigned m_isSupCount = 0;
+    std::atomic<unsigned> m_isOptCount{0};  // counted from any thread
+    std::atomic<unsigned> m_isSupCount{0};
     std::string m_baseDir;      // knowledge-base folder, drive form ("C:\KB1\")
     std::string m_programDir;
     std::string m_appFolder;

@@ -5,11 +5,11 @@
 
 #include "tz/platform/Mutex.h"
 
+// The taker is woken under the lock: once the lock is let go, the queue's
+// owner may take the message and destroy the queue.
 void TzMessageQueue::Post(const TzMessage& msg) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_items.push_back(msg);
-    }
+    std::lock_guard lock(m_mutex);
+    m_items.push_back(msg);
     m_posted.notify_one();
 }
 

@@ -17,6 +17,7 @@ namespace {
 std::atomic<unsigned> g_nextThreadId{1};
 thread_local unsigned t_threadId = 0;
 thread_local CTzThread* t_current = nullptr;
+thread_local TzThreadState* t_state = nullptr;  // the framework thread's own, while it runs
 
 unsigned NewThreadId() { return g_nextThreadId.fetch_add(1); }
 
@@ -33,23 +34,140 @@ unsigned TzGetCurrentThreadId() {
     return t_threadId;
 }
 
-// What the thread and its object share. The thread keeps its own reference,
-// so it can report its end after the object has been deleted.
-struct CTzThread::State {
+// What the thread, its object and its handles share. The thread keeps its
+// own reference, so it can report its end after the object has been
+// deleted, and a handle can still post to the queue or wait.
+struct TzThreadState {
     std::mutex mutex;
     std::condition_variable changed;
+    TzMessageQueue queue;
     bool created = false;
+    bool launched = false;   // the object knows its thread: the thread may run
     bool entered = false;    // the thread has passed its first gate
     bool abandoned = false;  // the object went away before the thread ran
+    bool ending = false;     // past the message loop
+    bool closed = false;     // takes no more messages
     bool done = false;
+    bool counted = false;    // counted among the ending threads
     bool autoDelete = true;
     unsigned suspendCount = 0;
+    unsigned threadId = 0;
     int priority = THREAD_PRIORITY_NORMAL;
     pid_t tid = 0;
     uint32_t exitCode = STILL_ACTIVE;
 };
 
-CTzThread::CTzThread() : m_state(std::make_shared<State>()) {}
+namespace {
+
+// The threads that are ending. Never destroyed: a thread may end while the
+// process runs its exit handlers.
+struct EndingThreads {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t count = 0;
+};
+
+EndingThreads& Ending() {
+    static EndingThreads* ending = new EndingThreads;
+    return *ending;
+}
+
+// Brings the count up to date with the state; called under the state's lock.
+void Recount(TzThreadState& s) {
+    const bool ending = s.ending && !s.done;
+    if (ending == s.counted) return;
+    s.counted = ending;
+    EndingThreads& all = Ending();
+    std::lock_guard lock(all.mutex);
+    if (ending) {
+        ++all.count;
+    } else {
+        --all.count;
+        all.changed.notify_all();
+    }
+}
+
+// The operations that work on the state alone. Each caller holds its own
+// reference to the state: once the lock is let go, an auto-delete thread
+// may delete its object, but not the state.
+unsigned Resume(const std::shared_ptr<TzThreadState>& s) {
+    std::lock_guard lock(s->mutex);
+    if (!s->created) return TZ_THREAD_FAILED;
+    const unsigned previous = s->suspendCount;
+    if (previous > 0) --s->suspendCount;
+    if (previous == 1) s->changed.notify_all();
+    return previous;
+}
+
+// The message is queued under the state's lock, so the thread cannot close
+// between the check and the post.
+bool Post(const std::shared_ptr<TzThreadState>& s, unsigned message, TzWParam wParam, TzLParam lParam) {
+    std::lock_guard lock(s->mutex);
+    if (!s->created || s->closed) return false;
+    s->queue.Post({nullptr, message, wParam, lParam});
+    return true;
+}
+
+bool Running(const TzThreadState& s) { return s.created && !s.done; }
+
+bool WaitDone(TzThreadState& s, unsigned timeoutMs) {
+    std::unique_lock lock(s.mutex);
+    if (!s.created) return false;
+    auto ended = [&s] { return s.done; };
+    if (timeoutMs == TZ_INFINITE) {
+        s.changed.wait(lock, ended);
+        return true;
+    }
+    return s.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
+}
+
+}  // namespace
+
+unsigned TzThreadHandle::ResumeThread() const { return m_state ? Resume(m_state) : TZ_THREAD_FAILED; }
+
+bool TzThreadHandle::PostThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) const {
+    return m_state && Post(m_state, message, wParam, lParam);
+}
+
+bool TzThreadHandle::IsRunning() const {
+    if (!m_state) return false;
+    std::lock_guard lock(m_state->mutex);
+    return Running(*m_state);
+}
+
+bool TzThreadHandle::WaitForEnd(unsigned timeoutMs) const {
+    if (!m_state) return false;
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->threadId == TzGetCurrentThreadId()) return false;
+    }
+    return WaitDone(*m_state, timeoutMs);
+}
+
+bool TzWaitForEndingThreads(unsigned timeoutMs) {
+    // An ending thread that asks does not wait for itself.
+    std::size_t self = 0;
+    if (t_state) {
+        std::lock_guard lock(t_state->mutex);
+        self = t_state->counted ? 1 : 0;
+    }
+    EndingThreads& all = Ending();
+    std::unique_lock lock(all.mutex);
+    auto none = [&all, self] { return all.count <= self; };
+    if (timeoutMs == TZ_INFINITE) {
+        all.changed.wait(lock, none);
+        return true;
+    }
+    return all.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), none);
+}
+
+std::size_t TzEndingThreads() {
+    EndingThreads& all = Ending();
+    std::lock_guard lock(all.mutex);
+    return all.count;
+}
+
+CTzThread::CTzThread() : m_state(std::make_shared<TzThreadState>()) {}
 
 CTzThread::~CTzThread() {
     if (!m_thread.joinable()) return;
@@ -60,8 +178,8 @@ CTzThread::~CTzThread() {
     {
         std::lock_guard lock(m_state->mutex);
         if (!m_state->entered) m_state->abandoned = true;
+        m_state->changed.notify_all();
     }
-    m_state->changed.notify_all();
     m_thread.join();
 }
 
@@ -81,42 +199,54 @@ bool CTzThread::CreateThread(bool suspended, int priority) {
         m_state->created = false;
         return false;
     }
+    // The thread waits for this before it runs any of its own code, so it
+    // cannot end and delete the object while m_thread is being set.
+    std::lock_guard lock(m_state->mutex);
+    m_state->threadId = m_nThreadID;
+    m_state->launched = true;
+    m_state->changed.notify_all();
     return true;
 }
 
-void CTzThread::ThreadMain(CTzThread* self, std::shared_ptr<State> state) {
+void CTzThread::ThreadMain(CTzThread* self, std::shared_ptr<TzThreadState> state) {
     t_threadId = self->m_nThreadID;
     t_current = self;
+    t_state = state.get();
     {
-        std::lock_guard lock(state->mutex);
+        std::unique_lock lock(state->mutex);
+        state->changed.wait(lock, [&state] { return state->launched || state->abandoned; });
         state->tid = gettid();
     }
     self->ApplyPriority();
     if (!self->PassGate()) {
         t_current = nullptr;
-        {
-            std::lock_guard lock(state->mutex);
-            state->exitCode = 0;
-            state->done = true;
-        }
+        t_state = nullptr;
+        std::lock_guard lock(state->mutex);
+        state->exitCode = 0;
+        state->closed = true;
+        state->done = true;
         state->changed.notify_all();
         return;
     }
-    int exitCode = self->InitInstance() ? self->Run() : self->ExitInstance();
-    self->Finish(state, exitCode);
+    if (self->InitInstance()) self->RunLoop();
+    {
+        std::lock_guard lock(state->mutex);
+        state->ending = true;
+        Recount(*state);
+    }
+    Finish(self, state, self->ExitInstance());
 }
 
-int CTzThread::Run() {
+void CTzThread::RunLoop() {
     for (;;) {
-        std::optional<TzMessage> msg = m_queue.Take(TZ_INFINITE);
+        std::optional<TzMessage> msg = m_state->queue.Take(TZ_INFINITE);
         PassGate();
         if (msg->message == WM_QUIT) {
             m_quitCode = static_cast<int>(msg->wParam);
-            break;
+            return;
         }
         OnThreadMessage(msg->message, msg->wParam, msg->lParam);
     }
-    return ExitInstance();
 }
 
 bool CTzThread::PassGate() {
@@ -127,26 +257,30 @@ bool CTzThread::PassGate() {
     return true;
 }
 
-void CTzThread::Finish(const std::shared_ptr<State>& state, int exitCode) {
+// The thread's last step. Messages are refused from here on. Without the
+// auto-delete the owner may delete the object as soon as the end is
+// reported; with it, the object is deleted first and the end reported after.
+// Only the shared state is touched once the object may be gone.
+void CTzThread::Finish(CTzThread* self, const std::shared_ptr<TzThreadState>& state, int exitCode) {
     t_current = nullptr;
-    bool autoDelete;
-    {
-        std::lock_guard lock(state->mutex);
-        autoDelete = state->autoDelete;
-        if (!autoDelete) {
-            state->exitCode = static_cast<uint32_t>(exitCode);
-            state->done = true;
-        }
-    }
-    // From here on the object may be deleted by its owner: only the shared
-    // state is touched.
-    if (autoDelete) {
-        delete this;
-        std::lock_guard lock(state->mutex);
+    auto reportEnd = [&] {
         state->exitCode = static_cast<uint32_t>(exitCode);
         state->done = true;
+        Recount(*state);
+        state->changed.notify_all();
+        t_state = nullptr;
+    };
+    {
+        std::lock_guard lock(state->mutex);
+        state->closed = true;
+        if (!state->autoDelete) {
+            reportEnd();
+            return;
+        }
     }
-    state->changed.notify_all();
+    delete self;
+    std::lock_guard lock(state->mutex);
+    reportEnd();
 }
 
 void CTzThread::OnThreadMessage(unsigned, TzWParam, TzLParam) {}
@@ -158,25 +292,16 @@ unsigned CTzThread::SuspendThread() {
 }
 
 unsigned CTzThread::ResumeThread() {
-    unsigned previous;
-    {
-        std::lock_guard lock(m_state->mutex);
-        if (!m_state->created) return TZ_THREAD_FAILED;
-        previous = m_state->suspendCount;
-        if (previous > 0) --m_state->suspendCount;
-    }
-    m_state->changed.notify_all();
-    return previous;
+    const std::shared_ptr<TzThreadState> state = m_state;  // outlives a thread that ends at once
+    return Resume(state);
 }
 
 bool CTzThread::PostThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
-    {
-        std::lock_guard lock(m_state->mutex);
-        if (!m_state->created || m_state->done) return false;
-    }
-    m_queue.Post({nullptr, message, wParam, lParam});
-    return true;
+    const std::shared_ptr<TzThreadState> state = m_state;
+    return Post(state, message, wParam, lParam);
 }
+
+std::size_t CTzThread::QueuedMessages() const { return m_state->queue.Size(); }
 
 bool CTzThread::GetExitCode(uint32_t& code) const {
     std::lock_guard lock(m_state->mutex);
@@ -187,19 +312,12 @@ bool CTzThread::GetExitCode(uint32_t& code) const {
 
 bool CTzThread::IsRunning() const {
     std::lock_guard lock(m_state->mutex);
-    return m_state->created && !m_state->done;
+    return Running(*m_state);
 }
 
 bool CTzThread::WaitForEnd(unsigned timeoutMs) const {
     if (Current() == this) return false;
-    std::unique_lock lock(m_state->mutex);
-    if (!m_state->created) return false;
-    auto ended = [this] { return m_state->done; };
-    if (timeoutMs == TZ_INFINITE) {
-        m_state->changed.wait(lock, ended);
-        return true;
-    }
-    return m_state->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
+    return WaitDone(*m_state, timeoutMs);
 }
 
 bool CTzThread::SetThreadPriority(int priority) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -197,6 +198,155 @@ TEST(Thread, DeletingANeverResumedThreadLetsItGoWithoutRunning) {
         events = t.Events();
     }
     EXPECT_TRUE(events.empty());
+}
+
+// Ends at once: on kEnd, or from InitInstance when told so; counts the
+// objects alive so a test sees every one deleted.
+class CQuickThread : public CTzThread {
+    TZ_DECLARE_DYNCREATE(CQuickThread)
+
+public:
+    static constexpr unsigned kEnd = 0x8003;
+    static inline std::atomic<int> s_alive{0};
+    CQuickThread() { ++s_alive; }
+    ~CQuickThread() override { --s_alive; }
+    bool m_failInit = false;
+
+protected:
+    bool InitInstance() override { return !m_failInit; }
+    void OnThreadMessage(unsigned message, TzWParam, TzLParam) override {
+        if (message == kEnd) PostQuitMessage(3);
+    }
+};
+
+TZ_IMPLEMENT_DYNCREATE(CQuickThread, CTzThread)
+
+TEST(Thread, AHandleOutlivesAnAutoDeleteThreadAndIsRefusedOnceItHasEnded) {
+    auto* t = static_cast<CQuickThread*>(TzBeginThread(TZ_RUNTIME_CLASS(CQuickThread), THREAD_PRIORITY_NORMAL, true));
+    ASSERT_NE(t, nullptr);
+    TzThreadHandle h = t->GetHandle();
+    EXPECT_TRUE(h.IsRunning());
+    EXPECT_TRUE(h.PostThreadMessage(CQuickThread::kEnd, 0, 0));
+    EXPECT_FALSE(h.WaitForEnd(0));
+    EXPECT_EQ(h.ResumeThread(), 1u);
+    ASSERT_TRUE(h.WaitForEnd(TZ_INFINITE));  // the object is deleted by now
+    EXPECT_EQ(CQuickThread::s_alive, 0);
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_FALSE(h.PostThreadMessage(CQuickThread::kEnd, 0, 0));
+    EXPECT_EQ(h.ResumeThread(), 0u);
+
+    TzThreadHandle empty;
+    EXPECT_FALSE(empty);
+    EXPECT_FALSE(empty.PostThreadMessage(1, 0, 0));
+    EXPECT_FALSE(empty.WaitForEnd(0));
+    EXPECT_FALSE(empty.IsRunning());
+    EXPECT_EQ(empty.ResumeThread(), TZ_THREAD_FAILED);
+}
+
+// The resume and the post that let an auto-delete thread end are the last
+// touch of its object: the thread may delete it before they return. Other
+// threads keep posting through handles meanwhile and are refused once the
+// thread has ended. Run under the sanitizers, any touch of the deleted
+// object or its queue is reported.
+TEST(ThreadStress, ResumingAndPostingToAutoDeleteThreadsThatEndAtOnce) {
+    constexpr int kRounds = 1000;  // three threads each
+    std::atomic<bool> stop{false};
+    std::mutex handlesMutex;
+    TzThreadHandle current;
+    std::thread poster([&] {
+        while (!stop) {
+            TzThreadHandle h;
+            {
+                std::lock_guard lock(handlesMutex);
+                h = current;
+            }
+            if (h) h.PostThreadMessage(CRecThread::kMsg, 0, 0);  // accepted or refused, never a crash
+            std::this_thread::yield();
+        }
+    });
+    auto publish = [&](TzThreadHandle h) {
+        std::lock_guard lock(handlesMutex);
+        current = std::move(h);
+    };
+    for (int i = 0; i < kRounds; ++i) {
+        // Suspended with its quit queued: the resume lets it end.
+        auto* resumed = TzBeginThread(TZ_RUNTIME_CLASS(CQuickThread), THREAD_PRIORITY_NORMAL, true);
+        ASSERT_NE(resumed, nullptr);
+        TzThreadHandle r = resumed->GetHandle();
+        publish(r);
+        ASSERT_TRUE(resumed->PostQuitMessage(0));
+        ASSERT_EQ(resumed->ResumeThread(), 1u);
+
+        // Running: the post makes it end.
+        auto* posted = TzBeginThread(TZ_RUNTIME_CLASS(CQuickThread));
+        ASSERT_NE(posted, nullptr);
+        TzThreadHandle p = posted->GetHandle();
+        publish(p);
+        ASSERT_TRUE(posted->PostThreadMessage(CQuickThread::kEnd, 0, 0));
+
+        // Ends in InitInstance without a message.
+        auto* failing = static_cast<CQuickThread*>(
+            TzBeginThread(TZ_RUNTIME_CLASS(CQuickThread), THREAD_PRIORITY_NORMAL, true));
+        ASSERT_NE(failing, nullptr);
+        failing->m_failInit = true;
+        TzThreadHandle f = failing->GetHandle();
+        failing->ResumeThread();
+
+        for (const TzThreadHandle* h : {&r, &p, &f}) {
+            ASSERT_TRUE(h->WaitForEnd(TZ_INFINITE));
+            EXPECT_FALSE(h->PostThreadMessage(CRecThread::kMsg, 0, 0));
+        }
+    }
+    stop = true;
+    poster.join();
+    EXPECT_EQ(CQuickThread::s_alive, 0);
+    EXPECT_TRUE(TzWaitForEndingThreads(TZ_INFINITE));
+}
+
+// A thread is ending from its loop's end until it has ended; the wait for
+// ending threads covers its ExitInstance and its deletion.
+class CSlowEndThread : public CTzThread {
+    TZ_DECLARE_DYNCREATE(CSlowEndThread)
+
+public:
+    std::promise<void>* m_ending = nullptr;
+    std::atomic<bool>* m_deleted = nullptr;
+    std::future<void>* m_release = nullptr;
+    ~CSlowEndThread() override {
+        m_release->wait();
+        *m_deleted = true;
+    }
+
+protected:
+    int ExitInstance() override {
+        m_ending->set_value();
+        return 0;
+    }
+};
+
+TZ_IMPLEMENT_DYNCREATE(CSlowEndThread, CTzThread)
+
+TEST(Thread, WaitingForEndingThreadsCoversExitInstanceAndTheAutoDelete) {
+    ASSERT_TRUE(TzWaitForEndingThreads(TZ_INFINITE));  // those of earlier tests
+    std::promise<void> ending, release;
+    std::future<void> released = release.get_future();
+    std::atomic<bool> deleted{false};
+    auto* t = static_cast<CSlowEndThread*>(TzBeginThread(TZ_RUNTIME_CLASS(CSlowEndThread), THREAD_PRIORITY_NORMAL, true));
+    ASSERT_NE(t, nullptr);
+    t->m_ending = &ending;
+    t->m_deleted = &deleted;
+    t->m_release = &released;
+    TzThreadHandle h = t->GetHandle();
+    EXPECT_EQ(TzEndingThreads(), 0u);  // still in its loop: not ending
+    t->PostQuitMessage(0);
+    t->ResumeThread();
+    ending.get_future().wait();
+    EXPECT_EQ(TzEndingThreads(), 1u);
+    EXPECT_FALSE(TzWaitForEndingThreads(0));
+    release.set_value();
+    ASSERT_TRUE(TzWaitForEndingThreads(TZ_INFINITE));
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(h.WaitForEnd(0));
 }
 
 TEST(Thread, BeginThreadRefusesClassesThatAreNoThreads) {

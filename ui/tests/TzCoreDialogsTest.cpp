@@ -152,6 +152,7 @@ TEST_F(CoreDialogsTest, MessageWindowRefreshesOnOkAndEndsItsThreadOnCancel) {
     stm->m_strText = "Water the roses\r\nand the tulips";
     stm->m_strName = "Msg";
     app.AddThread(stm, true);
+    const TzThreadHandle monitor = stm->GetHandle();  // outlives the object, which deletes itself
     stm->ResumeThread();
 
     QDialog* dlg = nullptr;
@@ -168,7 +169,8 @@ TEST_F(CoreDialogsTest, MessageWindowRefreshesOnOkAndEndsItsThreadOnCancel) {
     QPointer<QDialog> widget = dlg;
     Click(dlg, IDCANCEL);
     EXPECT_TRUE(TzPumpUntil([&] { return widget.isNull() && mgr.GetCount() == 0; }, kWaitMs));
-    EXPECT_TRUE(TzPumpUntil([&] { return app.Logged("KZS999 CTzSTM is released."); }, kWaitMs));
+    EXPECT_TRUE(TzPumpUntil([&] { return monitor.WaitForEnd(0); }, kWaitMs));
+    EXPECT_TRUE(app.Logged("KZS999 CTzSTM is released."));
     app.m_mgr = nullptr;
 }
 
@@ -180,6 +182,7 @@ TEST_F(CoreDialogsTest, TaskStatusWindowRefreshesOnCommandAndCloseBoxOrStopEndsI
         SCOPED_TRACE(byCloseBox ? "close box" : "stop command");
         CTzSTM* stm = mgr.ShowTaskStatus();
         ASSERT_NE(stm, nullptr);
+        const TzThreadHandle monitor = stm->GetHandle();
         QDialog* dlg = nullptr;
         ASSERT_TRUE(TzPumpUntil([&] { return (dlg = Window(IDD_TZ_STATUS)) && !MsgText(dlg).empty(); }, kWaitMs));
 
@@ -195,7 +198,8 @@ TEST_F(CoreDialogsTest, TaskStatusWindowRefreshesOnCommandAndCloseBoxOrStopEndsI
         else
             ASSERT_TRUE(mgr.PostToTask(stm, WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0));
         EXPECT_TRUE(TzPumpUntil([&] { return widget.isNull() && mgr.GetCount() == 0; }, kWaitMs));
-        EXPECT_TRUE(TzPumpUntil([&] { return app.Logged("KZS999 CTzSTM is released."); }, kWaitMs));
+        EXPECT_TRUE(TzPumpUntil([&] { return monitor.WaitForEnd(0); }, kWaitMs));
+        EXPECT_TRUE(app.Logged("KZS999 CTzSTM is released."));
     }
     app.m_mgr = nullptr;
     tz::SetClock({});

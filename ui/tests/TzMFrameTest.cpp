@@ -217,5 +217,8 @@ TEST_F(TzMFrameTest, ChildStartsWithTheClientSizeAndFitsIntoTheClientArea) {
     TzRect after = child->GetWindowRect();
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(after.bottom, area.bottom);
+    // The template is the test's own, not the document manager's: closing
+    // the main frame would not close its document.
+    doc->OnCloseDocument();
     Close(frame);
 }

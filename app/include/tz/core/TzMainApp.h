@@ -9,6 +9,7 @@
 // service answers empty, 0 or false, as for a missing component.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -130,10 +131,11 @@ public:
     const std::string& GetU3DevicePath() const { return m_u3DevicePath; }
     const std::string& GetU3ConnectString() const { return m_u3ConnectString; }
 
-    // Calls of IsOpt, IsSupOpt and GetComponent during this run.
-    unsigned GetIsOptCount() const { return m_isOptCnt; }
-    unsigned GetIsSupCount() const { return m_isSupCnt; }
-    unsigned GetCompCount() const { return m_getComp; }
+    // Calls of IsOpt, IsSupOpt and GetComponent during this run, from every
+    // thread.
+    unsigned GetIsOptCount() const { return m_isOptCnt.load(std::memory_order_relaxed); }
+    unsigned GetIsSupCount() const { return m_isSupCnt.load(std::memory_order_relaxed); }
+    unsigned GetCompCount() const { return m_getComp.load(std::memory_order_relaxed); }
     // The run count, file- and link-table load flags and tables-valid flag
     // read by LoadStartFlags.
     int GetRunCount() const { return m_runCount; }
@@ -270,9 +272,10 @@ private:
     uint32_t m_options = TZOPT_DEFAULT;
     uint32_t m_supOpt = 0;
     uint32_t m_spinCtrl = 0;
-    unsigned m_isOptCnt = 0;
-    unsigned m_isSupCnt = 0;
-    unsigned m_getComp = 0;
+    // Counted from any thread; only the totals matter, so relaxed.
+    std::atomic<unsigned> m_isOptCnt{0};
+    std::atomic<unsigned> m_isSupCnt{0};
+    std::atomic<unsigned> m_getComp{0};
     int m_started = 0;
     int m_runCount = 0;
     bool m_loadTzF = false;

@@ -61,9 +61,12 @@ public:
     // Asks every ordinary task to stop and deletes it once it has ended;
     // servers are only taken off the list. A task that does not end within
     // two seconds makes the user choose between waiting on and leaving it.
+    // Then waits up to two seconds for the threads that are ending (tz/
+    // platform/Thread.h: TzWaitForEndingThreads).
     void StopThreads();
     // Waits until the list is empty, asking every two seconds whether to go
-    // on waiting. False at once when there is no application object.
+    // on waiting, then up to two seconds for the threads that are ending.
+    // False at once when there is no application object.
     bool WaitOnTasks();
     // The share of the application command message: 1 (stop the remote
     // administration client) closes its view.
@@ -93,6 +96,7 @@ private:
     std::string StatusLine(const char* code, std::size_t listed, const Counts& counts, int failed) const;
     void StopTask(CTzTask* task);
     bool WaitForStop(CTzTask* task);
+    void WaitForEndingTasks() const;
     void Log(const std::string& text, int level) const;
     void Timing(const char* name, const char* mark) const;
 

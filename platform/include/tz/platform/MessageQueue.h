@@ -19,6 +19,8 @@ struct TzMessage {
 
 class TzMessageQueue {
 public:
+    // Touches the queue only while holding its lock: the owner may destroy
+    // the queue as soon as it has taken the message.
     void Post(const TzMessage& msg);
 
     // The oldest message, waiting for one as long as timeoutMs

@@ -10,13 +10,18 @@
 //
 // Lifetime: with the auto-delete flag set (the default) the object deletes
 // itself on its own thread when the thread ends; otherwise its owner deletes
-// it once the thread has ended (WaitForEnd).
+// it once the thread has ended (WaitForEnd). Once an auto-delete thread may
+// end, its object pointer may dangle: a TzThreadHandle taken while the
+// object was known to live still reaches the thread (resume, post, wait for
+// its end), and answers false once the thread has ended.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "tz/platform/MessageQueue.h"
 #include "tz/platform/MessageTarget.h"
@@ -37,6 +42,43 @@ inline constexpr unsigned TZ_THREAD_FAILED = 0xFFFFFFFFu;
 // A process-wide number for the calling thread, framework thread or not;
 // never 0 and never reused.
 unsigned TzGetCurrentThreadId();
+
+// What a thread, its object and its handles share; it lives as long as any
+// of them.
+struct TzThreadState;
+
+// A hold on a framework thread that stays valid after the thread object is
+// gone. Every operation is safe from any thread; an empty handle fails them
+// all.
+class TzThreadHandle {
+public:
+    TzThreadHandle() = default;
+    explicit operator bool() const { return m_state != nullptr; }
+
+    // As CTzThread::ResumeThread.
+    unsigned ResumeThread() const;
+    // Queues a message; false (nothing queued) once the thread has finished
+    // its end-of-thread step, or with no thread.
+    bool PostThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) const;
+    bool IsRunning() const;
+    // True once the thread has ended, an auto-delete thread's object
+    // deleted; false on time-out, with no thread, or on the thread itself.
+    bool WaitForEnd(unsigned timeoutMs) const;
+
+private:
+    friend class CTzThread;
+    explicit TzThreadHandle(std::shared_ptr<TzThreadState> state) : m_state(std::move(state)) {}
+    std::shared_ptr<TzThreadState> m_state;
+};
+
+// Waits until no framework thread is ending: between leaving its message
+// loop (or a failed InitInstance) and its end, ExitInstance and the
+// auto-delete included. True when none is left; false on time-out. What
+// runs a thread's last work (the log, the plug-ins) stays until then. An
+// ending thread that calls it does not wait for itself.
+bool TzWaitForEndingThreads(unsigned timeoutMs);
+// How many framework threads are ending now.
+std::size_t TzEndingThreads();
 
 class CTzThread : public CObject, public TzMessageTarget {
     TZ_DECLARE_DYNCREATE(CTzThread)
@@ -86,7 +128,11 @@ public:
     bool DeleteWhenEnded();
 
     unsigned GetThreadId() const { return m_nThreadID; }
-    std::size_t QueuedMessages() const { return m_queue.Size(); }
+    std::size_t QueuedMessages() const;
+    // A hold that outlives the object (see TzThreadHandle); take it while
+    // the object surely lives, for example before resuming an auto-delete
+    // thread.
+    TzThreadHandle GetHandle() const { return TzThreadHandle(m_state); }
 
     // The framework thread object running the caller; null on other threads.
     static CTzThread* Current();
@@ -102,16 +148,16 @@ protected:
     virtual void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam);
 
 private:
-    struct State;
-    static void ThreadMain(CTzThread* self, std::shared_ptr<State> state);
-    int Run();
+    static void ThreadMain(CTzThread* self, std::shared_ptr<TzThreadState> state);
+    void RunLoop();   // handles messages until WM_QUIT
     bool PassGate();  // waits while suspended; false when the object is going away
-    void Finish(const std::shared_ptr<State>& state, int exitCode);
+    static void Finish(CTzThread* self, const std::shared_ptr<TzThreadState>& state, int exitCode);
     void ApplyPriority() const;
 
-    std::shared_ptr<State> m_state;
+    // The thread's state and message queue are shared with the thread and
+    // its handles, so a poster never touches a deleted object.
+    std::shared_ptr<TzThreadState> m_state;
     std::thread m_thread;
-    TzMessageQueue m_queue;
     unsigned m_nThreadID = 0;
     int m_quitCode = 0;
 };
