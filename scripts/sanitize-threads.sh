@@ -9,7 +9,6 @@ cd "$(dirname "$0")/.."
 dir=${1:?usage: sanitize-threads.sh <build folder> [repeats]}
 repeats=${2:-3}
 jobs=${TZ_JOBS:-$(nproc)}
-export CCACHE_DIR=${CCACHE_DIR:-$PWD/.cache/ccache}
 
 # Light: -O1 and line tables only, the non-GUI test programs and what they
 # need (tzapp_tests brings the test plug-in).
