@@ -95,7 +95,7 @@ function(tz_plugin name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE tzplatform ${T_DEPS})
-  if(NOT T_ALLOW_UNDEFINED AND NOT TZ_SANITIZE AND NOT TZ_FUZZ)
+  if(NOT T_ALLOW_UNDEFINED AND NOT TZ_SANITIZE AND NOT TZ_FUZZ AND NOT TZ_TSAN)
     target_link_options(${name} PRIVATE LINKER:--no-undefined)
   endif()
   tz_tests(${name}_tests DIR ${T_DIR}/tests DEPS ${T_DEPS} ${T_TEST_DEPS})
