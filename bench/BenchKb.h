@@ -24,14 +24,23 @@ public:
         m_app->WriteProfileString("StartUp", "AutoSave", "FALSE");
         m_app->LoadTables();
     }
-    ~BenchKb() { m_app.reset(); }
+    // The file table gained the topics the benches resolved: it is stored,
+    // so that no table is left modified (and no question about saving it is
+    // asked when the application goes).
+    ~BenchKb() {
+        if (m_app->m_files && m_app->m_files->IsModified()) m_app->m_files->StoreFileList();
+        m_app.reset();
+    }
     BenchKb(const BenchKb&) = delete;
     BenchKb& operator=(const BenchKb&) = delete;
 
 protected:
     // Writes a topic into the subject folder; its path in the program's form.
     std::string WriteTopic(const std::string& name, const TzTopicText& text) const {
-        return m_kb.WriteTopic(m_folder, name, text.Bytes());
+        return WriteTopicBytes(name, text.Bytes());
+    }
+    std::string WriteTopicBytes(const std::string& name, const std::string& bytes) const {
+        return m_kb.WriteTopic(m_folder, name, bytes);
     }
 
 private:

@@ -1,15 +1,20 @@
 // The topic document on generated topics of 5,000 and 10,000 nodes: opening
 // the topic and finding its last node, opening it by its topic name (the
 // path table resolves the name once), saving after a change, and, for
-// comparison, reading the same bytes from disk. Each reports its time per
-// topic size with the complexity fitted as O(n); the ratio of opening or
-// saving to reading is the quotient of their times at the same size.
+// comparison, reading the same bytes from disk with a plain read() loop.
+// Each reports its time per topic size with the complexity fitted as O(n).
+//
+// On the generator's big topics of 1,000, 5,000 and 20,000 nodes (tzkbgen,
+// TzKbGen.h): opening the topic and finding its last node with its "ratio"
+// to reading the same bytes, and the heap an open topic holds with its
+// "mem_ratio" to the file's size.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "BenchKb.h"
-#include "TzTestFiles.h"
+#include "BenchMeasure.h"
+#include "TzKbGen.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
 
@@ -31,6 +36,10 @@ public:
                                  " in it."});
         }
         return WriteTopic("Topic" + std::to_string(n) + ".htx", text);
+    }
+    // The generator's topic of n nodes "Node0" to "Node<n-1>".
+    std::string MakeBigTopic(int n) {
+        return WriteTopicBytes("Big" + std::to_string(n) + ".htx", TzKbGenBigTopic(n, 1));
     }
     std::string Native(const std::string& path) const { return tz::NativePath(path); }
 };
@@ -89,14 +98,47 @@ void ReadSameBytes(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::string native = Kb().Native(Kb().MakeTopic(n));
     for (auto _ : state) {
-        std::string bytes = TzReadFile(native);
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(bench::ReadWhole(native));
     }
     state.SetComplexityN(n);
 }
 
+void OpenBigTopicFindLast(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = Kb().MakeBigTopic(n);
+    const std::string native = Kb().Native(path);
+    const std::string last = "Node" + std::to_string(n - 1);
+    bench::MeasureRatio(
+        state,
+        [&] {
+            CTzSDoc doc;
+            doc.SetMode(0, SDOC_MODE_QUIET);
+            if (!doc.OnOpenDocument(path) || doc.LocateNode(last) == 0) state.SkipWithError("last node not found");
+        },
+        [&] { benchmark::DoNotOptimize(bench::ReadWhole(native)); });
+    state.SetComplexityN(n);
+}
+
+void OpenTopicMemory(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = Kb().MakeBigTopic(n);
+    const double size = static_cast<double>(std::filesystem::file_size(Kb().Native(path)));
+    double held = 0;
+    for (auto _ : state) {
+        const double before = bench::HeapInUse();
+        CTzSDoc doc;
+        doc.SetMode(0, SDOC_MODE_QUIET);
+        if (!doc.OnOpenDocument(path)) state.SkipWithError("topic not opened");
+        held = bench::HeapInUse() - before;
+    }
+    state.counters["mem_ratio"] = held / size;
+    state.counters["file_kb"] = size / 1024;
+}
+
 }  // namespace
 
+BENCHMARK(OpenBigTopicFindLast)->Arg(1000)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenTopicMemory)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadSameBytes)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenAndFindLast)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenByTopicName)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);

@@ -4,13 +4,29 @@
 // placement, and the window shown. The plug-in folder is empty, so no plug-in
 // is loaded (the placement is saved, so the frame's first-run set-up does not
 // run). The median of the repetitions is reported.
+//
+// BM_ProcessStartToFirstWindow is the same start as a user sees it: this
+// program started again (with --start-child) from nothing to its first shown
+// window, against the program StartBenchEmptyWindow beside it, which shows
+// an empty Qt main window of the same size. Each child writes a byte to
+// descriptor 3 once its window is shown and ends; the time is from starting
+// the child to that byte. "ratio" is the start's median over the empty
+// window's ("base_ms").
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "TzProgramWindows.h"
 #include "tz/core/TzCmdLine.h"
@@ -20,24 +36,33 @@
 #include "tz/gui/QtUiLoop.h"
 #include "tz/platform/MessageBox.h"
 
+extern char** environ;
+
 namespace {
 class SilentBoxes : public TzMessageBoxHandler {
 public:
     int Show(const std::string&, const std::string&, unsigned style) override { return TzDefaultButton(style); }
 };
 
+// The program's start: the application object and its start to the first
+// shown window. True when it started.
+bool StartApplication(CTzMainApp& app, TzProgramWindows& windows) {
+    app.SetOpt(TZOPT_NET | TZOPT_SYSTEM | TZOPT_VOICE | TZOPT_LISTEN | TZOPT_PROJECT, 0);
+    app.LoadFolders("C:\\WinVLO\\WinVLO");
+    app.WriteProfileString("Settings", "TzMFPos", "0,1,-1,-1,-1,-1,0,0,652,572");
+    TzCommandLine cmdLine;
+    const bool started = app.InitInstance(&windows, cmdLine, SW_SHOWNORMAL);
+    QCoreApplication::processEvents();
+    return started;
+}
+
 void BM_StartToFirstWindow(benchmark::State& state) {
     SilentBoxes boxes;
     TzMessageBoxHandler* previous = TzSetMessageBoxHandler(&boxes);
     for (auto _ : state) {
         CTzMainApp app;
-        app.SetOpt(TZOPT_NET | TZOPT_SYSTEM | TZOPT_VOICE | TZOPT_LISTEN | TZOPT_PROJECT, 0);
-        app.LoadFolders("C:\\WinVLO\\WinVLO");
-        app.WriteProfileString("Settings", "TzMFPos", "0,1,-1,-1,-1,-1,0,0,652,572");
         TzProgramWindows windows;
-        TzCommandLine cmdLine;
-        const bool started = app.InitInstance(&windows, cmdLine, SW_SHOWNORMAL);
-        QCoreApplication::processEvents();
+        const bool started = StartApplication(app, windows);
         benchmark::DoNotOptimize(started);
         state.PauseTiming();
         if (auto* frame = dynamic_cast<CTzMFrameWnd*>(app.GetMainFrame())) frame->SendMessage(WM_CLOSE);
@@ -48,6 +73,84 @@ void BM_StartToFirstWindow(benchmark::State& state) {
     TzSetMessageBoxHandler(previous);
 }
 BENCHMARK(BM_StartToFirstWindow)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+using Clock = std::chrono::steady_clock;
+
+// Starts the program (no shell, its output thrown away) and waits for its
+// byte on descriptor 3; the seconds from the start to the byte, or a
+// negative value when it did not start or ended without the byte.
+double SecondsToShown(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    char shown = 0;
+    const bool got = spawned == 0 && ::read(fds[0], &shown, 1) == 1;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ::close(fds[0]);
+    if (spawned == 0) ::waitpid(pid, nullptr, 0);
+    return got ? seconds : -1;
+}
+
+std::string BenchDir() {
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    return self.parent_path().string();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_ProcessStartToFirstWindow(benchmark::State& state) {
+    const std::vector<std::string> program = {BenchDir() + "/StartBench", "--start-child"};
+    const std::vector<std::string> empty = {BenchDir() + "/StartBenchEmptyWindow"};
+    std::vector<double> starts, bases;
+    for (auto _ : state) {
+        const double seconds = SecondsToShown(program);
+        if (seconds < 0) {
+            state.SkipWithError("the program did not show its window");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        starts.push_back(seconds);
+    }
+    for (size_t n = 0; n < starts.size(); ++n) {
+        const double seconds = SecondsToShown(empty);
+        if (seconds < 0) {
+            state.SkipWithError("the empty window program did not show its window");
+            return;
+        }
+        bases.push_back(seconds);
+    }
+    const double base = Median(bases);
+    state.counters["ratio"] = base > 0 ? Median(starts) / base : 0;
+    state.counters["base_ms"] = base * 1e3;
+}
+BENCHMARK(BM_ProcessStartToFirstWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+// The child of BM_ProcessStartToFirstWindow: the start, the byte, the end.
+int StartChild() {
+    SilentBoxes boxes;
+    TzSetMessageBoxHandler(&boxes);
+    CTzMainApp app;
+    TzProgramWindows windows;
+    const bool started = StartApplication(app, windows);
+    const char shown = 1;
+    if (started) [[maybe_unused]] const ssize_t written = ::write(3, &shown, 1);
+    ::_exit(started ? 0 : 1);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +164,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qapp(argc, argv);
     TzQtUiLoop loop;
+    if (argc > 1 && std::string(argv[1]) == "--start-child") return StartChild();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,0 +1,205 @@
+// What the benches on generated knowledge bases share: the base of a size
+// (generated once and kept), the application over it and the table rebuild
+// from the topics. Their baselines and ratios are in BenchMeasure.h.
+//
+// Generated bases are kept in the folder TZ_BENCH_KB names, else in the
+// build folder's "bench-kb" (TZ_BENCH_CACHE_DIR), else in /tmp, one folder a
+// base: "kb-v<generator version>-t<topics>-f<folders>-s<seed>". A base is
+// made the first time a bench asks for it, into a folder of its own that is
+// renamed when complete, so that a stopped run leaves no half base behind.
+// The benches add their tables ("TzF.FL1", "TzL.LL1", ...) to the base.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchMeasure.h"
+#include "TzKbGen.h"
+#include "TzKbTestApp.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzNode.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/platform/PathMap.h"
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+// Raised whenever the generator's output changes, so that kept bases are
+// made anew.
+constexpr int kGenVersion = 1;
+constexpr uint64_t kSeed = 1;
+
+inline fs::path CacheDir() {
+    if (const char* dir = std::getenv("TZ_BENCH_KB"); dir && *dir) return dir;
+#ifdef TZ_BENCH_CACHE_DIR
+    return TZ_BENCH_CACHE_DIR;
+#else
+    return fs::temp_directory_path() / "tz-bench-kb";
+#endif
+}
+
+// The folder of the generated base (holding KB1/), made when missing.
+inline fs::path GeneratedBase(int topics, int folders, uint64_t seed = kSeed) {
+    const fs::path root = CacheDir() / ("kb-v" + std::to_string(kGenVersion) + "-t" + std::to_string(topics) + "-f" +
+                                        std::to_string(folders) + "-s" + std::to_string(seed));
+    if (fs::exists(root / "KB1" / "TzB.PTH")) return root;
+    const fs::path partial = root.string() + ".part-" + std::to_string(::getpid());
+    fs::remove_all(partial);
+    TzKbGenerate({.topics = topics, .seed = seed, .folders = folders}, partial);
+    fs::remove_all(root);
+    fs::rename(partial, root);
+    return root;
+}
+
+// ---------------------------------------------------------------- the base
+
+inline bool IsTopicFile(const fs::path& path) {
+    const std::string ext = path.extension().string();
+    return strcasecmp(ext.c_str(), ".top") == 0 || strcasecmp(ext.c_str(), ".htx") == 0;
+}
+
+// The file and link tables rebuilt from the topics, as the sample base's
+// tables are rebuilt (app/tests/SampleTablesTest.cpp): every topic file of
+// every folder of the path table (folders in table order, files in name
+// order) into the file table, valid ('3'); then the node names of each topic
+// into the link table: nodes with text '2', table, web, program and show
+// pointers '8', file pointers into their own topic '8'. Both tables are
+// stored. False when a topic cannot be added or opened.
+inline bool RebuildTables(CTzD& paths, CTzF& files, CTzL& links) {
+    files.RemoveAll();
+    links.RemoveAll();
+    for (int dir = 1; dir <= paths.GetDirCount(); ++dir) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(tz::NativePath(*paths.GetDirAt(dir))))
+            if (entry.is_regular_file() && IsTopicFile(entry.path())) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end(),
+                  [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+        for (const std::string& name : names) {
+            CTzFLE e;
+            e.m_strName = name;
+            e.m_nDID = static_cast<uint16_t>(dir);
+            e.m_cFlag = '3';
+            if (!files.AddFile(e)) return false;
+        }
+    }
+    for (int index = 0; index < files.GetCount(); ++index) {
+        const CTzFLE* file = files.GetFileAt(index);
+        CTzSDoc doc;
+        doc.SetMode(0, SDOC_MODE_QUIET);
+        if (!file || !doc.OnOpenDocument(*paths.GetDirAt(file->m_nDID) + file->m_strName)) return false;
+        TzLinePos position = 0;
+        do {
+            int kind = 0;
+            const std::string* name = doc.ScanStatements(position, kind, tz::TZPTR_ALL_MASK);
+            if (!name || kind == 0) break;
+            char flag = 0;
+            switch (kind & tz::TZPTR_KINDS) {
+                case 0: flag = '2'; break;
+                case tz::TZPTR_FILE: {
+                    const CTzNode* node = doc.GetCNode();
+                    if (node && strcasecmp(node->GetPointerFile().c_str(), file->m_strName.c_str()) == 0) flag = '8';
+                    break;
+                }
+                default: flag = '8';
+            }
+            if (kind == SDOC_SCAN_TEXT) flag = '2';
+            if (flag == 0) continue;
+            CTzLLE e;
+            e.m_strName = *name;
+            e.m_nFID = file->m_nFID;
+            e.m_cFlag = flag;
+            links.AddLink(e);
+        } while (position != 0);
+    }
+    return files.StoreFileList() && links.StoreLinkList();
+}
+
+// The application over one generated base at a time, mapped as drive C:,
+// with the path table loaded (and made valid), the file and link tables built
+// and stored once and loaded, and a pointer list. Switching to another base
+// drops the tables first. Nothing is left modified when it goes.
+class GeneratedKb {
+public:
+    GeneratedKb() : m_previousMapping(tz::DriveMapping('C')) {}
+    ~GeneratedKb() {
+        Close();
+        tz::SetDriveMapping('C', m_previousMapping);
+    }
+    GeneratedKb(const GeneratedKb&) = delete;
+    GeneratedKb& operator=(const GeneratedKb&) = delete;
+
+    // The base of this size, generated when missing; false when its tables
+    // cannot be built.
+    bool Use(int topics, int folders) {
+        const fs::path root = GeneratedBase(topics, folders);
+        if (root == m_root && m_app) return true;
+        Close();
+        m_root = root;
+        m_topics = topics;
+        tz::SetDriveMapping('C', root.string());
+        m_app = std::make_unique<CTzKbUserApp>();
+        m_app->WriteProfileString("StartUp", "AutoSave", "FALSE");
+        if (m_app->LoadTables() != 1) return false;
+        Paths().SavePathTable();
+        Paths().ValidatePathTable();
+        m_app->MakeLinkTable();
+        m_app->MakePointerList();
+        if (!fs::exists(Kb("TzF.FL1")) || !fs::exists(Kb("TzL.LL1"))) {
+            if (!RebuildTables(Paths(), Files(), Links())) return false;
+        }
+        Files().RemoveAll();
+        Links().RemoveAll();
+        return Files().LoadFileList() && Links().LoadLinkList();
+    }
+
+    CTzD& Paths() { return *m_app->m_paths; }
+    CTzF& Files() { return *m_app->m_files; }
+    CTzL& Links() { return *m_app->m_links; }
+    CTzPList& PointerList() { return *m_app->m_plist; }
+    int Topics() const { return m_topics; }
+    // A file below the knowledge base's folder, native.
+    fs::path Kb(const std::string& rel) const { return m_root / "KB1" / rel; }
+
+    // The native paths of the topic files of the file table.
+    std::vector<std::string> TopicPaths() {
+        std::vector<std::string> paths;
+        for (int index = 0; index < Files().GetCount(); ++index) {
+            const CTzFLE* file = Files().GetFileAt(index);
+            paths.push_back(tz::NativePath(*Paths().GetDirAt(file->m_nDID) + file->m_strName));
+        }
+        return paths;
+    }
+    // The subject folders, native.
+    std::vector<std::string> Folders() {
+        std::vector<std::string> folders;
+        for (int n = 1; n <= Paths().GetDirCount(); ++n) folders.push_back(tz::NativePath(*Paths().GetDirAt(n)));
+        return folders;
+    }
+
+private:
+    // Saves what the benches changed (the tables of a generated base are
+    // the benches' own), so that no table is left modified.
+    void Close() {
+        if (!m_app) return;
+        if (m_app->m_plist && m_app->m_plist->IsModified()) m_app->m_plist->SaveModified();
+        if (m_app->m_links && m_app->m_links->IsModified()) m_app->m_links->StoreLinkList();
+        if (m_app->m_files && m_app->m_files->IsModified()) m_app->m_files->StoreFileList();
+        m_app.reset();
+    }
+
+    std::string m_previousMapping;
+    fs::path m_root;
+    int m_topics = 0;
+    std::unique_ptr<CTzKbUserApp> m_app;
+};
+
+}  // namespace bench

@@ -1,0 +1,130 @@
+// The baselines the benches compare with, run in the same process over the
+// same bytes: a plain read() loop into a buffer sized from the file's length
+// (not a stream iterator, which is many times slower and hides the gap),
+// counting lines, the heap in use, and a program such as grep started from an argument vector
+// (no shell); and the "ratio" counter of a step to its baseline.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace bench {
+
+// ---------------------------------------------------------------- baselines
+
+// Reads the whole file with read() into a buffer sized from its length, as a
+// program that only wants the bytes does; the bytes read.
+inline size_t ReadWhole(const std::string& native) {
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st {};
+    size_t done = 0;
+    if (::fstat(fd, &st) == 0) {
+        const size_t size = static_cast<size_t>(st.st_size);
+        auto buffer = std::make_unique_for_overwrite<char[]>(size + 1);
+        while (done < size) {
+            const ssize_t n = ::read(fd, buffer.get() + done, size - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        benchmark::DoNotOptimize(buffer.get());
+    }
+    ::close(fd);
+    return done;
+}
+
+// Reads the file as ReadWhole does and counts its lines.
+inline size_t CountLines(const std::string& native) {
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st {};
+    size_t lines = 0;
+    if (::fstat(fd, &st) == 0) {
+        const size_t size = static_cast<size_t>(st.st_size);
+        auto buffer = std::make_unique_for_overwrite<char[]>(size + 1);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::read(fd, buffer.get() + done, size - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        lines = static_cast<size_t>(std::count(buffer.get(), buffer.get() + done, '\n'));
+    }
+    ::close(fd);
+    return lines;
+}
+
+// Runs the program from the argument vector (no shell), its output thrown
+// away, and waits for it; its exit status, -1 when it did not start.
+inline int RunQuietly(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The heap's bytes in use, as malloc counts them: the difference across an
+// operation is what it left allocated.
+inline double HeapInUse() { return static_cast<double>(mallinfo2().uordblks); }
+
+// ---------------------------------------------------------------- timing
+
+inline double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The mean time of f over at least `runs` runs and at least 0.2 s.
+template <class F>
+double MeanSeconds(F f, int runs) {
+    const auto start = std::chrono::steady_clock::now();
+    int done = 0;
+    while (done < std::max(runs, 1) || Seconds(start) < 0.2) {
+        f();
+        ++done;
+    }
+    return Seconds(start) / done;
+}
+
+// Runs the measured step in the benchmark loop (manual time: only the step
+// counts), then the baseline as often, and sets the counters "ratio" (step
+// time over baseline time) and "base_ms". The benchmark is to be registered
+// with UseManualTime().
+template <class Step, class Base>
+void MeasureRatio(benchmark::State& state, Step step, Base base) {
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        const double seconds = Seconds(start);
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    const int64_t runs = std::max<int64_t>(state.iterations(), 1);
+    const double baseline = MeanSeconds(base, static_cast<int>(runs));
+    state.counters["ratio"] = baseline > 0 ? total / static_cast<double>(runs) / baseline : 0;
+    state.counters["base_ms"] = baseline * 1e3;
+}
+
+}  // namespace bench

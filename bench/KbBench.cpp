@@ -1,0 +1,140 @@
+// The knowledge base's tables and topics on generated bases of 1,000 and
+// 10,000 topics (tzkbgen, see BenchGen.h), each step with the ratio of its
+// time to a baseline run in the same process over the same bytes:
+// - the path and subject table load ("TzB.PTH" with "TzBSub.acf"), also at
+//   2,200 folders, against reading both files;
+// - opening a topic and finding its last node, against reading the topic;
+//   "mem_ratio" is the heap the open topic holds over the file's size;
+// - the rebuild of the file and link tables from the topics, against
+//   grep -rc ';start(' over the same files;
+// - the pointer-list build, against counting the lines of the same files;
+// - the link-table load, against reading "TzL.LL1".
+// Arguments: topics, folders. Times are of the measured step alone.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "BenchGen.h"
+
+namespace {
+
+using bench::GeneratedKb;
+
+GeneratedKb& Kb() {
+    static GeneratedKb kb;
+    return kb;
+}
+
+bool Use(benchmark::State& state) {
+    const int topics = static_cast<int>(state.range(0));
+    const int folders = static_cast<int>(state.range(1));
+    if (Kb().Use(topics, folders)) return true;
+    state.SkipWithError("the generated base cannot be loaded");
+    return false;
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"topics", "folders"});
+    b->Args({1000, TzKbGenFolders(1000)})->Args({10000, TzKbGenFolders(10000)});
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void PathTableLoad(benchmark::State& state) {
+    if (!Use(state)) return;
+    const std::string pth = Kb().Kb("TzB.PTH").string(), sub = Kb().Kb("TzBSub.acf").string();
+    bench::MeasureRatio(
+        state, [&] { benchmark::DoNotOptimize(Kb().Paths().LoadPathTable()); },
+        [&] { benchmark::DoNotOptimize(bench::ReadWhole(pth) + bench::ReadWhole(sub)); });
+    state.counters["dirs"] = Kb().Paths().GetDirCount();
+}
+
+void OpenTopicFindLast(benchmark::State& state) {
+    if (!Use(state)) return;
+    const int last = Kb().Topics() - 1;
+    const auto location = Kb().Paths().LocateTopic(TzKbGenTopicFile(last));
+    if (!location) {
+        state.SkipWithError("topic not found");
+        return;
+    }
+    const std::string node = TzKbGenLastNode(last);
+    const std::string native = tz::NativePath(location->fullPath);
+    bench::MeasureRatio(
+        state,
+        [&] {
+            CTzSDoc doc;
+            doc.SetMode(0, SDOC_MODE_QUIET);
+            if (!doc.OnOpenDocument(location->fullPath) || doc.LocateNode(node) == 0)
+                state.SkipWithError("last node not found");
+        },
+        [&] { benchmark::DoNotOptimize(bench::ReadWhole(native)); });
+    const double before = bench::HeapInUse();
+    {
+        CTzSDoc doc;
+        doc.SetMode(0, SDOC_MODE_QUIET);
+        doc.OnOpenDocument(location->fullPath);
+        const double held = bench::HeapInUse() - before;
+        state.counters["mem_ratio"] = held / static_cast<double>(std::filesystem::file_size(native));
+    }
+}
+
+void TableRebuild(benchmark::State& state) {
+    if (!Use(state)) return;
+    std::vector<std::string> grep = {"grep", "-rc", "--include=*.htx", "--include=*.top", ";start("};
+    for (const std::string& folder : Kb().Folders()) grep.push_back(folder);
+    bench::MeasureRatio(
+        state,
+        [&] {
+            if (!bench::RebuildTables(Kb().Paths(), Kb().Files(), Kb().Links())) state.SkipWithError("rebuild failed");
+        },
+        [&] {
+            if (bench::RunQuietly(grep) != 0) state.SkipWithError("grep failed");
+        });
+    state.counters["files"] = Kb().Files().GetCount();
+    state.counters["links"] = Kb().Links().GetCount();
+}
+
+void PointerListBuild(benchmark::State& state) {
+    if (!Use(state)) return;
+    const std::vector<std::string> topics = Kb().TopicPaths();
+    bench::MeasureRatio(
+        state,
+        [&] {
+            if (!Kb().PointerList().BuildList(false)) state.SkipWithError("build failed");
+        },
+        [&] {
+            size_t lines = 0;
+            for (const std::string& topic : topics) lines += bench::CountLines(topic);
+            benchmark::DoNotOptimize(lines);
+        });
+    state.counters["pointers"] = static_cast<double>(Kb().PointerList().GetCount());
+    Kb().PointerList().SaveModified();
+}
+
+void LinkTableLoad(benchmark::State& state) {
+    if (!Use(state)) return;
+    const std::string native = Kb().Kb("TzL.LL1").string();
+    CTzL& links = Kb().Links();
+    double total = 0;
+    for (auto _ : state) {
+        links.RemoveAll();  // not timed
+        const auto start = std::chrono::steady_clock::now();
+        if (!links.LoadLinkList()) state.SkipWithError("load failed");
+        const double seconds = bench::Seconds(start);
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    const double baseline = bench::MeanSeconds([&] { benchmark::DoNotOptimize(bench::ReadWhole(native)); },
+                                               static_cast<int>(state.iterations()));
+    state.counters["ratio"] = total / static_cast<double>(std::max<int64_t>(state.iterations(), 1)) / baseline;
+    state.counters["base_ms"] = baseline * 1e3;
+    state.counters["links"] = links.GetCount();
+}
+
+}  // namespace
+
+BENCHMARK(PathTableLoad)->Apply(Sizes)->Args({1000, 2200});
+BENCHMARK(OpenTopicFindLast)->Apply(Sizes);
+BENCHMARK(TableRebuild)->Apply(Sizes);
+BENCHMARK(PointerListBuild)->Apply(Sizes);
+BENCHMARK(LinkTableLoad)->Apply(Sizes);
