@@ -66,9 +66,9 @@ struct CTzL::Traits {
     };
 
     // A loaded entry also raises the highest link id to its own.
-    static void Append(CTzL& table, List& list, std::unique_ptr<CTzLLE> entry) {
-        table.m_nHighestId = std::max(table.m_nHighestId, entry->m_nLID);
-        list.Insert({}, std::move(entry));
+    static void Append(CTzL& table, List& list, CTzLLE&& entry) {
+        table.m_nHighestId = std::max(table.m_nHighestId, entry.m_nLID);
+        list.Append(std::move(entry));
     }
     static void Reset(CTzL& table, List&) { table.RemoveAll(); }
     static uint32_t HighestId(const CTzL& table, const List&) { return table.m_nHighestId; }

@@ -19,7 +19,7 @@
 //       static constexpr const char* kTextName;     // e.g. "TzB.FL1"
 //       static constexpr TzTableTexts kTexts;
 //       // A loaded entry goes at the end of the list.
-//       static void Append(Table&, List&, std::unique_ptr<Entry>);
+//       static void Append(Table&, List&, Entry&&);
 //       // Empties the table before a text form is read into it.
 //       static void Reset(Table&, List&);
 //       // The highest id that the status lines show.
@@ -232,7 +232,7 @@ public:
             tztable::WriteEntries(ar, m_list);
             return;
         }
-        for (auto& entry : tztable::ReadEntries<Entry>(ar)) Traits::Append(m_table, m_list, std::move(entry));
+        for (Entry& entry : tztable::ReadEntryValues<Entry>(ar)) Traits::Append(m_table, m_list, std::move(entry));
     }
 
     // Saves the archive form and clears the modified flag; false when it
@@ -370,8 +370,8 @@ private:
         int lineNumber = 0;
         for (const std::string& line : tztable::SplitLines(bytes)) {
             ++lineNumber;
-            auto entry = std::make_unique<Entry>();
-            const TzTextLine read = Traits::ParseTextLine(line, *entry);
+            Entry entry;
+            const TzTextLine read = Traits::ParseTextLine(line, entry);
             if (read == TzTextLine::Entry) Traits::Append(m_table, m_list, std::move(entry));
             if (read == TzTextLine::NotEntry)
                 Log(tztable::Format(Traits::kTexts.badLine, lineNumber, path.c_str()), 2);
