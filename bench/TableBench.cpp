@@ -1,8 +1,14 @@
 // File and link tables at 1x, 2x and 4x sizes up to 10,000 files and 100,000
 // links: loading the archive form, finding every entry by name and id,
-// storing, and building a table by adding entries in random order.
+// storing, and building a table by adding entries in random order. The link
+// table load at 182,000 links is also set against a plain read() of the same
+// file (counter "x_read": load time over read time).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +19,9 @@
 
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
+#include "tz/kb/TzApp.h"
 #include "tz/kb/TzEntries.h"
+#include "tz/platform/PathMap.h"
 
 namespace {
 
@@ -165,6 +173,69 @@ void BM_LinkFind(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// The whole file through read() into a new buffer of its size, as a load
+// must; the byte count.
+size_t ReadFileBytes(const std::string& native, std::string& buffer) {
+    buffer = std::string();
+    const int fd = ::open(native.c_str(), O_RDONLY);
+    if (fd < 0) return 0;
+    struct stat st {};
+    ::fstat(fd, &st);
+    buffer.resize(size_t(st.st_size));
+    size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t got = ::read(fd, buffer.data() + done, buffer.size() - done);
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    ::close(fd);
+    return done;
+}
+
+constexpr int kLargeLinks = 182000;
+
+std::string LinkArchivePath() { return tz::NativePath(TzGetApp()->GetTzBaseDir() + "TzL.LL1"); }
+
+// Stores a link table of kLargeLinks entries once.
+void StoreLargeLinkTable() {
+    static bool stored = false;
+    if (stored) return;
+    FillLinks(Names(kLargeLinks, ""), kFiles);
+    Kb().links->StoreLinkList();
+    stored = true;
+}
+
+void BM_LinkLoadLargeRead(benchmark::State& state) {
+    StoreLargeLinkTable();
+    const std::string native = LinkArchivePath();
+    std::string buffer;
+    for (auto _ : state) benchmark::DoNotOptimize(ReadFileBytes(native, buffer));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
+}
+
+// Each round empties the table (not timed), reads the file with read() and
+// loads it; the time is the load's.
+void BM_LinkLoadLarge(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    StoreLargeLinkTable();
+    const std::string native = LinkArchivePath();
+    std::string buffer;
+    Clock::duration loading{}, reading{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        Kb().links->RemoveAll();
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(ReadFileBytes(native, buffer));
+        reading += Clock::now() - start;
+        state.ResumeTiming();
+        const auto loadStart = Clock::now();
+        benchmark::DoNotOptimize(Kb().links->LoadLinkList());
+        loading += Clock::now() - loadStart;
+    }
+    state.counters["links"] = double(Kb().links->GetCount());
+    state.counters["x_read"] = double(loading.count()) / double(std::max<Clock::rep>(reading.count(), 1));
+}
+
 BENCHMARK(BM_FileBuild)->Apply(FileSizes);
 BENCHMARK(BM_FileStore)->Apply(FileSizes);
 BENCHMARK(BM_FileLoad)->Apply(FileSizes);
@@ -173,5 +244,7 @@ BENCHMARK(BM_LinkBuild)->Apply(LinkSizes);
 BENCHMARK(BM_LinkStore)->Apply(LinkSizes);
 BENCHMARK(BM_LinkLoad)->Apply(LinkSizes);
 BENCHMARK(BM_LinkFind)->Apply(LinkSizes);
+BENCHMARK(BM_LinkLoadLargeRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkLoadLarge)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The ordered list of entries that the file and link tables keep, in the
 // table's own order (callers see and walk that order), in flat arrays:
-// - the entries live in slots of one block store; a slot never moves, so an
+// - the entries live in slots of fixed-size blocks; a slot never moves, so an
 //   entry's address and a Position stay valid until that entry is taken out;
 // - the order is a row of chunks, each a short array of slot numbers (at most
 //   kChunkMax); walking, inserting and taking out touch one chunk (and, when
@@ -23,7 +23,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,6 +34,7 @@ template <class Entry, class IdOf>
 class TzEntryList {
     static constexpr uint32_t kNone = UINT32_MAX;
     static constexpr size_t kChunkMax = 512;  // a chunk that grows past this splits in two
+    static constexpr uint32_t kBlockBits = 10;  // slots come in blocks of 1 << kBlockBits
 
     struct Slot {
         Entry entry;
@@ -77,7 +77,7 @@ public:
 
     Position Head() { return m_order.empty() ? Position() : Make(m_chunks[m_order.front()].slots.front()); }
     Position After(const Position& pos) { return pos ? Make(NextSlot(pos.m_slot)) : Position(); }
-    static Entry* At(const Position& pos) { return pos ? &pos.m_list->m_slots[pos.m_slot].entry : nullptr; }
+    static Entry* At(const Position& pos) { return pos ? &pos.m_list->SlotAt(pos.m_slot).entry : nullptr; }
 
     // The entry at `pos`, then `pos` moves on (none after the last). Null
     // for none.
@@ -141,17 +141,26 @@ public:
 
         RemoveId(slot);
         Unplace(slot);
-        auto entry = std::make_unique<Entry>(std::move(m_slots[slot].entry));
-        m_slots[slot].entry = Entry();
-        m_slots[slot].chunk = kNone;
+        auto entry = std::make_unique<Entry>(std::move(SlotAt(slot).entry));
+        SlotAt(slot).entry = Entry();
+        SlotAt(slot).chunk = kNone;
         m_freeSlots.push_back(slot);
         --m_size;
         Changed();
         return entry;
     }
 
+    // Room for `more` entries beyond the present ones (a hint).
+    void Reserve(size_t more) { m_ids.reserve(m_ids.size() + more); }
+
+    // Takes out the entries from index `count` on (the last ones first).
+    void TruncateTo(size_t count) {
+        while (m_size > count) Take(Make(LastSlot()));
+    }
+
     void Clear() {
-        m_slots.clear();
+        m_blocks.clear();
+        m_slotsUsed = 0;
         m_freeSlots.clear();
         m_chunks.clear();
         m_freeChunks.clear();
@@ -205,7 +214,7 @@ public:
     Entry* FindId(uint32_t id) {
         const auto [first, last] = IdRange(id);
         if (first == last) return nullptr;
-        if (first + 1 == last) return &m_slots[first->slot].entry;
+        if (first + 1 == last) return &SlotAt(first->slot).entry;
         for (Position pos = Head(); pos; pos = After(pos))  // the same id more than once: list order decides
             if (IdOf()(*At(pos)) == id) return At(pos);
         return nullptr;
@@ -237,7 +246,7 @@ public:
     template <class Less>
     bool Sort(Less less) {
         std::vector<uint32_t> slots = SlotsInOrder();
-        auto slotLess = [&](uint32_t a, uint32_t b) { return less(m_slots[a].entry, m_slots[b].entry); };
+        auto slotLess = [&](uint32_t a, uint32_t b) { return less(SlotAt(a).entry, SlotAt(b).entry); };
         if (std::is_sorted(slots.begin(), slots.end(), slotLess)) return false;
         std::stable_sort(slots.begin(), slots.end(), slotLess);
         m_chunks.clear();
@@ -256,7 +265,11 @@ public:
 
 private:
     Position Make(uint32_t slot) { return slot == kNone ? Position() : Position(this, slot); }
-    const std::string& NameOf(uint32_t slot) const { return m_slots[slot].entry.m_strName; }
+    Slot& SlotAt(uint32_t slot) { return m_blocks[slot >> kBlockBits][slot & ((1u << kBlockBits) - 1)]; }
+    const Slot& SlotAt(uint32_t slot) const {
+        return m_blocks[slot >> kBlockBits][slot & ((1u << kBlockBits) - 1)];
+    }
+    const std::string& NameOf(uint32_t slot) const { return SlotAt(slot).entry.m_strName; }
     size_t Descent(uint32_t a, uint32_t b) const { return TzKeyCompare(NameOf(a), NameOf(b)) > 0 ? 1 : 0; }
 
     void Changed() {
@@ -271,23 +284,26 @@ private:
         if (!m_freeSlots.empty()) {
             const uint32_t slot = m_freeSlots.back();
             m_freeSlots.pop_back();
-            m_slots[slot].entry = std::move(entry);
+            SlotAt(slot).entry = std::move(entry);
             return slot;
         }
-        m_slots.push_back(Slot{std::move(entry)});
-        return uint32_t(m_slots.size() - 1);
+        if ((m_slotsUsed >> kBlockBits) == m_blocks.size())
+            m_blocks.push_back(std::make_unique<Slot[]>(size_t(1) << kBlockBits));
+        const uint32_t slot = uint32_t(m_slotsUsed++);
+        SlotAt(slot).entry = std::move(entry);
+        return slot;
     }
 
     // ------------------------------------------------------------ order
 
     uint32_t NextSlot(uint32_t slot) const {
-        const Slot& s = m_slots[slot];
+        const Slot& s = SlotAt(slot);
         const Chunk& c = m_chunks[s.chunk];
         if (s.offset + 1 < c.slots.size()) return c.slots[s.offset + 1];
         return c.rank + 1 < m_order.size() ? m_chunks[m_order[c.rank + 1]].slots.front() : kNone;
     }
     uint32_t PrevSlot(uint32_t slot) const {
-        const Slot& s = m_slots[slot];
+        const Slot& s = SlotAt(slot);
         const Chunk& c = m_chunks[s.chunk];
         if (s.offset > 0) return c.slots[s.offset - 1];
         return c.rank > 0 ? m_chunks[m_order[c.rank - 1]].slots.back() : kNone;
@@ -322,8 +338,8 @@ private:
     void Renumber(uint32_t chunk, size_t from) {
         const std::vector<uint32_t>& slots = m_chunks[chunk].slots;
         for (size_t i = from; i < slots.size(); ++i) {
-            m_slots[slots[i]].chunk = chunk;
-            m_slots[slots[i]].offset = uint32_t(i);
+            SlotAt(slots[i]).chunk = chunk;
+            SlotAt(slots[i]).offset = uint32_t(i);
         }
     }
 
@@ -332,13 +348,13 @@ private:
             NewChunk(uint32_t(m_order.size()));
         const uint32_t chunk = m_order.back();
         m_chunks[chunk].slots.push_back(slot);
-        m_slots[slot].chunk = chunk;
-        m_slots[slot].offset = uint32_t(m_chunks[chunk].slots.size() - 1);
+        SlotAt(slot).chunk = chunk;
+        SlotAt(slot).offset = uint32_t(m_chunks[chunk].slots.size() - 1);
     }
 
     void PlaceBefore(uint32_t slot, uint32_t next) {
-        const uint32_t chunk = m_slots[next].chunk;
-        const uint32_t offset = m_slots[next].offset;
+        const uint32_t chunk = SlotAt(next).chunk;
+        const uint32_t offset = SlotAt(next).offset;
         std::vector<uint32_t>& slots = m_chunks[chunk].slots;
         slots.insert(slots.begin() + offset, slot);
         Renumber(chunk, offset);
@@ -356,10 +372,10 @@ private:
     }
 
     void Unplace(uint32_t slot) {
-        const uint32_t chunk = m_slots[slot].chunk;
+        const uint32_t chunk = SlotAt(slot).chunk;
         std::vector<uint32_t>& slots = m_chunks[chunk].slots;
-        slots.erase(slots.begin() + m_slots[slot].offset);
-        Renumber(chunk, m_slots[slot].offset);
+        slots.erase(slots.begin() + SlotAt(slot).offset);
+        Renumber(chunk, SlotAt(slot).offset);
         if (!slots.empty()) return;
         const uint32_t rank = m_chunks[chunk].rank;
         m_order.erase(m_order.begin() + rank);
@@ -382,7 +398,7 @@ private:
     // ------------------------------------------------------------ ids
 
     void AddId(uint32_t slot, bool keepSorted) {
-        const IdSlot added{IdOf()(m_slots[slot].entry), slot};
+        const IdSlot added{IdOf()(SlotAt(slot).entry), slot};
         if (m_ids.empty() || !(added < m_ids.back())) {
             m_ids.push_back(added);
         } else if (keepSorted && m_idsSorted) {
@@ -394,7 +410,7 @@ private:
     }
     void RemoveId(uint32_t slot) {
         SortIds();
-        auto [first, last] = std::equal_range(m_ids.begin(), m_ids.end(), IdSlot{IdOf()(m_slots[slot].entry), 0});
+        auto [first, last] = std::equal_range(m_ids.begin(), m_ids.end(), IdSlot{IdOf()(SlotAt(slot).entry), 0});
         for (; first != last; ++first)
             if (first->slot == slot) {
                 m_ids.erase(first);
@@ -412,7 +428,8 @@ private:
         return std::equal_range(m_ids.cbegin(), m_ids.cend(), IdSlot{id, 0});
     }
 
-    std::deque<Slot> m_slots;          // never moves an element: addresses and positions hold
+    std::vector<std::unique_ptr<Slot[]>> m_blocks;  // a slot never moves: addresses and positions hold
+    size_t m_slotsUsed = 0;            // slots handed out from the blocks
     std::vector<uint32_t> m_freeSlots;
     std::vector<Chunk> m_chunks;
     std::vector<uint32_t> m_freeChunks;

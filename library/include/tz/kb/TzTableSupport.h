@@ -4,7 +4,6 @@
 // status lines and the auto-save setting.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,16 +67,6 @@ void WriteEntries(CArchive& ar, List& list) {
 
 // The entries of a counted list, all or none: a damaged list raises
 // CArchiveException before the caller sees any entry.
-template <class Entry>
-std::vector<Entry> ReadEntryValues(CArchive& ar) {
-    std::vector<Entry> entries;
-    const uint32_t count = ar.ReadU32();
-    entries.reserve(std::min<uint32_t>(count, 1u << 16));  // a damaged count reserves no more than this
-    for (uint32_t n = 0; n < count; ++n) entries.emplace_back().Serialize(ar);
-    return entries;
-}
-
-// The same, each entry in its own object.
 template <class Entry>
 std::vector<std::unique_ptr<Entry>> ReadEntries(CArchive& ar) {
     std::vector<std::unique_ptr<Entry>> entries;
