@@ -21,6 +21,7 @@
 #include "TzKbTestApp.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzEntries.h"
+#include "tz/kb/TzPList.h"
 #include "tz/platform/PathMap.h"
 
 namespace {
@@ -30,10 +31,13 @@ namespace {
 // run.
 class BenchKb {
 public:
-    BenchKb() : m_kb(std::filesystem::temp_directory_path() / ("tablebench-" + std::to_string(::getpid()))) {
+    BenchKb()
+        : m_kb(std::filesystem::temp_directory_path() / ("tablebench-" + std::to_string(::getpid()))),
+          folder(m_kb.AddSubject("Garden", "Roses")) {
         m_app = std::make_unique<CTzKbTestApp>();
         m_app->WriteProfileString("StartUp", "AutoSave", "FALSE");
         paths = &m_app->MakePathTable();
+        paths->LoadPathTable();
         files = &m_app->MakeFileTable();
         links = std::make_unique<CTzL>();
     }
@@ -48,8 +52,18 @@ public:
     CTzF* files = nullptr;
     std::unique_ptr<CTzL> links;
 
+    // Writes a topic into the subject folder; its path in the program's form.
+    std::string WriteTopic(const std::string& name, const std::string& bytes) const {
+        return m_kb.WriteTopic(folder, name, bytes);
+    }
+
 private:
     TzKbBuilder m_kb;
+
+public:
+    const std::string folder;  // the one subject folder, drive form
+
+private:
     std::unique_ptr<CTzKbTestApp> m_app;
 };
 
@@ -236,6 +250,80 @@ void BM_LinkLoadLarge(benchmark::State& state) {
     state.counters["x_read"] = double(loading.count()) / double(std::max<Clock::rep>(reading.count(), 1));
 }
 
+// ---------------------------------------------------------------- pointer list
+
+// A topic of 20 nodes, each with a title and two text lines; every other
+// node points to a node of another topic.
+std::string PointerTopic(size_t topic, size_t topics) {
+    std::string text;
+    for (size_t node = 0; node < 20; ++node) {
+        const std::string name = "T" + std::to_string(topic) + "N" + std::to_string(node);
+        text += ";start(" + name + ")\r\n;title() Node " + name + "\r\n";
+        text += "Some text of the node, with a link to ^" + name + "^ itself.\r\nA second line of text.\r\n";
+        if (node % 2 == 0)
+            text += ";file() P" + std::to_string((topic + 1) % topics) + ".htx T" + std::to_string((topic + 1) % topics) +
+                    "N" + std::to_string(node) + "\r\n";
+        text += ";end(" + name + ")\r\n";
+    }
+    return text;
+}
+
+// Writes the topics "P0.htx" ... once and puts them into the file table; the
+// native paths of the files.
+const std::vector<std::string>& PointerTopics(size_t topics) {
+    static std::vector<std::string> natives;
+    if (natives.size() == topics) return natives;
+    natives.clear();
+    CTzF& files = *Kb().files;
+    files.RemoveAll();
+    const uint16_t dir = uint16_t(Kb().paths->FindDirIndex(Kb().folder));
+    for (size_t n = 0; n < topics; ++n) {
+        const std::string name = "P" + std::to_string(n) + ".htx";
+        natives.push_back(tz::NativePath(Kb().WriteTopic(name, PointerTopic(n, topics))));
+        CTzFLE e;
+        e.m_strName = name;
+        e.m_nDID = dir;
+        e.m_cFlag = '3';
+        files.AddFile(e);
+    }
+    return natives;
+}
+
+// The lines of the files, each read whole with read() into a new buffer.
+size_t CountLines(const std::vector<std::string>& natives) {
+    size_t lines = 0;
+    std::string buffer;
+    for (const std::string& native : natives) {
+        ReadFileBytes(native, buffer);
+        lines += size_t(std::count(buffer.begin(), buffer.end(), '\n'));
+    }
+    return lines;
+}
+
+// Each round builds the pointer list from the topics and counts their lines;
+// the time is the build's, "x_count" the build over the count.
+void BM_PointerListBuild(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto& natives = PointerTopics(size_t(state.range(0)));
+    CTzPList list;
+    Clock::duration building{}, counting{};
+    size_t lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto start = Clock::now();
+        lines = CountLines(natives);
+        counting += Clock::now() - start;
+        state.ResumeTiming();
+        const auto buildStart = Clock::now();
+        benchmark::DoNotOptimize(list.BuildList(false));
+        building += Clock::now() - buildStart;
+    }
+    state.counters["pointers"] = double(list.GetCount());
+    state.counters["lines"] = double(lines);
+    state.counters["x_count"] = double(building.count()) / double(std::max<Clock::rep>(counting.count(), 1));
+    list.SetModified(false);
+}
+
 BENCHMARK(BM_FileBuild)->Apply(FileSizes);
 BENCHMARK(BM_FileStore)->Apply(FileSizes);
 BENCHMARK(BM_FileLoad)->Apply(FileSizes);
@@ -246,5 +334,6 @@ BENCHMARK(BM_LinkLoad)->Apply(LinkSizes);
 BENCHMARK(BM_LinkFind)->Apply(LinkSizes);
 BENCHMARK(BM_LinkLoadLargeRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkLoadLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointerListBuild)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
