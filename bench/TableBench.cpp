@@ -227,27 +227,38 @@ void BM_LinkLoadLargeRead(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
 }
 
-// Each round empties the table (not timed), reads the file with read() and
-// loads it; the time is the load's.
+// The shortest of 20 reads of the file into a new buffer of its size.
+std::chrono::steady_clock::duration BestRead(const std::string& native) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration best = Clock::duration::max();
+    std::string buffer;
+    for (int n = 0; n < 20; ++n) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(ReadFileBytes(native, buffer));
+        best = std::min(best, Clock::now() - start);
+    }
+    return best;
+}
+
+// Each round empties the table (not timed) and loads the file; "x_read" is
+// the mean load over the best plain read of the same file, timed apart from
+// the loads so that freeing the table does not slow the read.
 void BM_LinkLoadLarge(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     StoreLargeLinkTable();
-    const std::string native = LinkArchivePath();
-    std::string buffer;
-    Clock::duration loading{}, reading{};
+    const Clock::duration reading = BestRead(LinkArchivePath());
+    Clock::duration loading{};
     for (auto _ : state) {
         state.PauseTiming();
         Kb().links->RemoveAll();
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(ReadFileBytes(native, buffer));
-        reading += Clock::now() - start;
         state.ResumeTiming();
         const auto loadStart = Clock::now();
         benchmark::DoNotOptimize(Kb().links->LoadLinkList());
         loading += Clock::now() - loadStart;
     }
     state.counters["links"] = double(Kb().links->GetCount());
-    state.counters["x_read"] = double(loading.count()) / double(std::max<Clock::rep>(reading.count(), 1));
+    state.counters["x_read"] =
+        double(loading.count()) / double(state.iterations()) / double(std::max<Clock::rep>(reading.count(), 1));
 }
 
 // ---------------------------------------------------------------- pointer list
