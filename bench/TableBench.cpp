@@ -1,8 +1,14 @@
 // File and link tables at 1x, 2x and 4x sizes up to 10,000 files and 100,000
 // links: loading the archive form, finding every entry by name and id,
-// storing, and building a table by adding entries in random order.
+// storing, and building a table by adding entries in random order. The link
+// table load at 182,000 links is also set against a plain read() of the same
+// file (counter "x_read": load time over read time).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +19,10 @@
 
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
+#include "tz/kb/TzApp.h"
 #include "tz/kb/TzEntries.h"
+#include "tz/kb/TzPList.h"
+#include "tz/platform/PathMap.h"
 
 namespace {
 
@@ -22,10 +31,13 @@ namespace {
 // run.
 class BenchKb {
 public:
-    BenchKb() : m_kb(std::filesystem::temp_directory_path() / ("tablebench-" + std::to_string(::getpid()))) {
+    BenchKb()
+        : m_kb(std::filesystem::temp_directory_path() / ("tablebench-" + std::to_string(::getpid()))),
+          folder(m_kb.AddSubject("Garden", "Roses")) {
         m_app = std::make_unique<CTzKbTestApp>();
         m_app->WriteProfileString("StartUp", "AutoSave", "FALSE");
         paths = &m_app->MakePathTable();
+        paths->LoadPathTable();
         files = &m_app->MakeFileTable();
         links = std::make_unique<CTzL>();
     }
@@ -40,8 +52,18 @@ public:
     CTzF* files = nullptr;
     std::unique_ptr<CTzL> links;
 
+    // Writes a topic into the subject folder; its path in the program's form.
+    std::string WriteTopic(const std::string& name, const std::string& bytes) const {
+        return m_kb.WriteTopic(folder, name, bytes);
+    }
+
 private:
     TzKbBuilder m_kb;
+
+public:
+    const std::string folder;  // the one subject folder, drive form
+
+private:
     std::unique_ptr<CTzKbTestApp> m_app;
 };
 
@@ -165,6 +187,154 @@ void BM_LinkFind(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// The whole file through read() into a new buffer of its size, as a load
+// must; the byte count.
+size_t ReadFileBytes(const std::string& native, std::string& buffer) {
+    buffer = std::string();
+    const int fd = ::open(native.c_str(), O_RDONLY);
+    if (fd < 0) return 0;
+    struct stat st {};
+    ::fstat(fd, &st);
+    buffer.resize(size_t(st.st_size));
+    size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t got = ::read(fd, buffer.data() + done, buffer.size() - done);
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    ::close(fd);
+    return done;
+}
+
+constexpr int kLargeLinks = 182000;
+
+std::string LinkArchivePath() { return tz::NativePath(TzGetApp()->GetTzBaseDir() + "TzL.LL1"); }
+
+// Stores a link table of kLargeLinks entries once.
+void StoreLargeLinkTable() {
+    static bool stored = false;
+    if (stored) return;
+    FillLinks(Names(kLargeLinks, ""), kFiles);
+    Kb().links->StoreLinkList();
+    stored = true;
+}
+
+void BM_LinkLoadLargeRead(benchmark::State& state) {
+    StoreLargeLinkTable();
+    const std::string native = LinkArchivePath();
+    std::string buffer;
+    for (auto _ : state) benchmark::DoNotOptimize(ReadFileBytes(native, buffer));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
+}
+
+// The shortest of 20 reads of the file into a new buffer of its size.
+std::chrono::steady_clock::duration BestRead(const std::string& native) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration best = Clock::duration::max();
+    std::string buffer;
+    for (int n = 0; n < 20; ++n) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(ReadFileBytes(native, buffer));
+        best = std::min(best, Clock::now() - start);
+    }
+    return best;
+}
+
+// Each round empties the table (not timed) and loads the file; "x_read" is
+// the mean load over the best plain read of the same file, timed apart from
+// the loads so that freeing the table does not slow the read.
+void BM_LinkLoadLarge(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    StoreLargeLinkTable();
+    const Clock::duration reading = BestRead(LinkArchivePath());
+    Clock::duration loading{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        Kb().links->RemoveAll();
+        state.ResumeTiming();
+        const auto loadStart = Clock::now();
+        benchmark::DoNotOptimize(Kb().links->LoadLinkList());
+        loading += Clock::now() - loadStart;
+    }
+    state.counters["links"] = double(Kb().links->GetCount());
+    state.counters["x_read"] =
+        double(loading.count()) / double(state.iterations()) / double(std::max<Clock::rep>(reading.count(), 1));
+}
+
+// ---------------------------------------------------------------- pointer list
+
+// A topic of 20 nodes, each with a title and two text lines; every other
+// node points to a node of another topic.
+std::string PointerTopic(size_t topic, size_t topics) {
+    std::string text;
+    for (size_t node = 0; node < 20; ++node) {
+        const std::string name = "T" + std::to_string(topic) + "N" + std::to_string(node);
+        text += ";start(" + name + ")\r\n;title() Node " + name + "\r\n";
+        text += "Some text of the node, with a link to ^" + name + "^ itself.\r\nA second line of text.\r\n";
+        if (node % 2 == 0)
+            text += ";file() P" + std::to_string((topic + 1) % topics) + ".htx T" + std::to_string((topic + 1) % topics) +
+                    "N" + std::to_string(node) + "\r\n";
+        text += ";end(" + name + ")\r\n";
+    }
+    return text;
+}
+
+// Writes the topics "P0.htx" ... once and puts them into the file table; the
+// native paths of the files.
+const std::vector<std::string>& PointerTopics(size_t topics) {
+    static std::vector<std::string> natives;
+    if (natives.size() == topics) return natives;
+    natives.clear();
+    CTzF& files = *Kb().files;
+    files.RemoveAll();
+    const uint16_t dir = uint16_t(Kb().paths->FindDirIndex(Kb().folder));
+    for (size_t n = 0; n < topics; ++n) {
+        const std::string name = "P" + std::to_string(n) + ".htx";
+        natives.push_back(tz::NativePath(Kb().WriteTopic(name, PointerTopic(n, topics))));
+        CTzFLE e;
+        e.m_strName = name;
+        e.m_nDID = dir;
+        e.m_cFlag = '3';
+        files.AddFile(e);
+    }
+    return natives;
+}
+
+// The lines of the files, each read whole with read() into a new buffer.
+size_t CountLines(const std::vector<std::string>& natives) {
+    size_t lines = 0;
+    std::string buffer;
+    for (const std::string& native : natives) {
+        ReadFileBytes(native, buffer);
+        lines += size_t(std::count(buffer.begin(), buffer.end(), '\n'));
+    }
+    return lines;
+}
+
+// Each round builds the pointer list from the topics and counts their lines;
+// the time is the build's, "x_count" the build over the count.
+void BM_PointerListBuild(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto& natives = PointerTopics(size_t(state.range(0)));
+    CTzPList list;
+    Clock::duration building{}, counting{};
+    size_t lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto start = Clock::now();
+        lines = CountLines(natives);
+        counting += Clock::now() - start;
+        state.ResumeTiming();
+        const auto buildStart = Clock::now();
+        benchmark::DoNotOptimize(list.BuildList(false));
+        building += Clock::now() - buildStart;
+    }
+    state.counters["pointers"] = double(list.GetCount());
+    state.counters["lines"] = double(lines);
+    state.counters["x_count"] = double(building.count()) / double(std::max<Clock::rep>(counting.count(), 1));
+    list.SetModified(false);
+}
+
 BENCHMARK(BM_FileBuild)->Apply(FileSizes);
 BENCHMARK(BM_FileStore)->Apply(FileSizes);
 BENCHMARK(BM_FileLoad)->Apply(FileSizes);
@@ -173,5 +343,8 @@ BENCHMARK(BM_LinkBuild)->Apply(LinkSizes);
 BENCHMARK(BM_LinkStore)->Apply(LinkSizes);
 BENCHMARK(BM_LinkLoad)->Apply(LinkSizes);
 BENCHMARK(BM_LinkFind)->Apply(LinkSizes);
+BENCHMARK(BM_LinkLoadLargeRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkLoadLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointerListBuild)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -66,7 +66,7 @@ struct CTzF::Traits {
         .byFlag = {"HLS108 Sort TzF on Flag.", nullptr, "HLS108 ------------------------------------"},
     };
 
-    static void Append(CTzF&, List& list, std::unique_ptr<CTzFLE> entry) { list.Insert({}, std::move(entry)); }
+    static void Loaded(CTzF&, const CTzFLE&) {}
     static void Reset(CTzF&, List& list) { list.Clear(); }
     static uint32_t HighestId(const CTzF&, const List& list) { return list.HighestId(); }
     static bool Store(CTzF& table) { return table.StoreFileList(); }

@@ -65,10 +65,9 @@ struct CTzL::Traits {
         .byFlag = {"KCS108 Sort TzL on Flag.", nullptr, "KCS108 ------------------------------------"},
     };
 
-    // A loaded entry also raises the highest link id to its own.
-    static void Append(CTzL& table, List& list, std::unique_ptr<CTzLLE> entry) {
-        table.m_nHighestId = std::max(table.m_nHighestId, entry->m_nLID);
-        list.Insert({}, std::move(entry));
+    // A loaded entry raises the highest link id to its own.
+    static void Loaded(CTzL& table, const CTzLLE& entry) {
+        table.m_nHighestId = std::max(table.m_nHighestId, entry.m_nLID);
     }
     static void Reset(CTzL& table, List&) { table.RemoveAll(); }
     static uint32_t HighestId(const CTzL& table, const List&) { return table.m_nHighestId; }

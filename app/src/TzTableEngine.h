@@ -18,8 +18,8 @@
 //       static constexpr const char* kArchiveName;  // e.g. "TzF.FL1"
 //       static constexpr const char* kTextName;     // e.g. "TzB.FL1"
 //       static constexpr TzTableTexts kTexts;
-//       // A loaded entry goes at the end of the list.
-//       static void Append(Table&, List&, std::unique_ptr<Entry>);
+//       // Sees each entry that a load or a text read appended.
+//       static void Loaded(Table&, const Entry&);
 //       // Empties the table before a text form is read into it.
 //       static void Reset(Table&, List&);
 //       // The highest id that the status lines show.
@@ -36,6 +36,7 @@
 // table the file table as well.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -232,7 +233,7 @@ public:
             tztable::WriteEntries(ar, m_list);
             return;
         }
-        for (auto& entry : tztable::ReadEntries<Entry>(ar)) Traits::Append(m_table, m_list, std::move(entry));
+        ReadEntries(ar);
     }
 
     // Saves the archive form and clears the modified flag; false when it
@@ -362,6 +363,25 @@ private:
         return text;
     }
 
+    // Appends the counted entries of the archive straight to the list; a
+    // damaged archive takes them out again before CArchiveException goes on.
+    void ReadEntries(CArchive& ar) {
+        const size_t before = m_list.Count();
+        try {
+            const uint32_t count = ar.ReadU32();
+            m_list.Reserve(std::min<uint32_t>(count, 1u << 20));  // a damaged count reserves no more
+            for (uint32_t n = 0; n < count; ++n) {
+                Entry entry;
+                entry.Serialize(ar);
+                m_list.Append(std::move(entry));
+            }
+        } catch (const CArchiveException&) {
+            m_list.TruncateTo(before);
+            throw;
+        }
+        for (Position pos = m_list.PositionAt(before); pos;) Traits::Loaded(m_table, *m_list.Next(pos));
+    }
+
     // Empties the table and appends the entries of the text form's lines,
     // holding the tables before; the count of entries after.
     int ReplaceByLines(const std::string& path, const std::string& bytes) {
@@ -370,9 +390,12 @@ private:
         int lineNumber = 0;
         for (const std::string& line : tztable::SplitLines(bytes)) {
             ++lineNumber;
-            auto entry = std::make_unique<Entry>();
-            const TzTextLine read = Traits::ParseTextLine(line, *entry);
-            if (read == TzTextLine::Entry) Traits::Append(m_table, m_list, std::move(entry));
+            Entry entry;
+            const TzTextLine read = Traits::ParseTextLine(line, entry);
+            if (read == TzTextLine::Entry) {
+                Traits::Loaded(m_table, entry);
+                m_list.Append(std::move(entry));
+            }
             if (read == TzTextLine::NotEntry)
                 Log(tztable::Format(Traits::kTexts.badLine, lineNumber, path.c_str()), 2);
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,6 +91,59 @@ TEST(TzEntryListTest, IndexedLookUpsAnswerAsAWalk) {
             ASSERT_EQ(List::At(list.PositionAt(at)), walk.entries[at]);
         }
     }
+}
+
+// Lists that span many chunks: appends, name-place inserts into full
+// chunks, takes that empty whole chunks, and truncation. Walks, indexes and
+// name searches agree with the model, and held positions and entry
+// addresses stay valid while other entries come and go.
+TEST(TzEntryListTest, ManyChunksKeepOrderPositionsAndAddresses) {
+    std::mt19937 random(7);
+    List list;
+    std::vector<std::string> model;  // names in list order
+    auto name = [](unsigned n) { return "N" + std::to_string(100000 + n); };
+    for (unsigned n = 0; n < 3000; n += 2) {
+        CTzFLE e;
+        e.m_strName = name(n);
+        e.m_nFID = uint16_t(n + 1);
+        list.Append(std::move(e));
+        model.push_back(name(n));
+    }
+    const List::Position held = list.FindName(name(1500));
+    const CTzFLE* heldEntry = List::At(held);
+    for (unsigned n = 1; n < 3000; n += 2) {  // fill every gap: each chunk splits
+        auto e = std::make_unique<CTzFLE>();
+        e->m_strName = name(n);
+        e->m_nFID = uint16_t(n + 1);
+        const List::Position before = list.FirstNotLess(e->m_strName);
+        list.Insert(before, std::move(e));
+        model.insert(std::lower_bound(model.begin(), model.end(), name(n)), name(n));
+    }
+    for (int k = 0; k < 1200; ++k) {  // take a run out of the middle, emptying chunks
+        const size_t at = 200 + random() % 50;
+        if (model[at] == name(1500)) continue;
+        list.Take(list.PositionAt(at));
+        model.erase(model.begin() + long(at));
+    }
+    ASSERT_TRUE(list.InNameOrder());
+    EXPECT_EQ(List::At(held), heldEntry);
+    EXPECT_EQ(heldEntry->m_strName, name(1500));
+    EXPECT_EQ(list.FindId(1501), heldEntry);
+
+    std::vector<std::string> walked;
+    for (List::Position pos = list.Head(); pos;) walked.push_back(list.Next(pos)->m_strName);
+    ASSERT_EQ(walked, model);
+    for (size_t i = 0; i < model.size(); i += 97) {
+        EXPECT_EQ(List::At(list.PositionAt(i))->m_strName, model[i]);
+        EXPECT_EQ(List::At(list.FirstNotLess(model[i])), List::At(list.PositionAt(i)));
+    }
+    EXPECT_EQ(list.HighestId(), 3000u);
+
+    list.TruncateTo(100);
+    ASSERT_EQ(list.Count(), 100u);
+    EXPECT_EQ(List::At(list.PositionAt(99))->m_strName, model[99]);
+    EXPECT_FALSE(list.PositionAt(100));
+    EXPECT_EQ(list.FindId(3000), nullptr);
 }
 
 TEST(TzEntryListTest, IdsInUse) {

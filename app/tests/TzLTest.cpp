@@ -152,6 +152,18 @@ TEST_F(LinkTableTest, TruncatedArchiveLoadsNothingAndMarksTablesNotValid) {
     EXPECT_EQ(app->m_validCalls, std::vector<int>{0});
 }
 
+// Whole entries read before the damage are taken out again: the table keeps
+// what it had, and its highest link id.
+TEST_F(LinkTableTest, ArchiveDamagedAfterWholeEntriesAddsNothing) {
+    ASSERT_TRUE(AddLink("Held", 1));
+    const std::string entry = std::string("\x09\x00\x00\x00\x01\x00", 6) + "0" + "\x04" "Nine";
+    Write("TzL.LL1", std::string("\x03\x00\x00\x00", 4) + entry + entry + std::string("\x07\x00", 2));
+    EXPECT_FALSE(links->LoadLinkList());
+    EXPECT_EQ(LinkRows(), (std::vector<std::string>{"1 0 1 Held"}));
+    EXPECT_EQ(links->GetHighestId(), 1u);
+    EXPECT_EQ(links->FindById(9), nullptr);
+}
+
 TEST_F(LinkTableTest, SortsReorderAndNameSearchesFollow) {
     ASSERT_TRUE(AddLink("B", 1, 'z'));
     ASSERT_TRUE(AddLink("A", 2, 'y'));

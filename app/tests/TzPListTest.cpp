@@ -3,6 +3,9 @@
 // file, the report and its filters.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -16,6 +19,7 @@
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzTablesFixture.h"
+#include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzPList.h"
 #include "tz/core/TzPrgDlg.h"
@@ -172,6 +176,63 @@ TEST_F(PointerList, BuildKeysEachPointingNodeByItsTargetInKeyThenFileIdOrder) {
     // A rebuild starts afresh.
     ASSERT_TRUE(list.BuildList(false));
     EXPECT_EQ(Entries(list), want);
+}
+
+// The keys that CTzKBFile's own node walk finds in a topic text: the rules
+// the build follows.
+std::vector<std::string> KeysByNodeWalk(const std::string& text) {
+    CTzKBFile file;
+    file.SetText(text);
+    std::vector<std::string> keys;
+    size_t offset = 0;
+    while (const std::string* line = file.GetNextLine(offset)) {
+        if (strncasecmp(line->c_str(), ";start(", 7) == 0) {
+            if (!file.m_inNode) file.BeginNode();
+        } else if (!file.m_inNode || line->empty() || line->front() != ';') {
+            continue;
+        } else if (strncasecmp(line->c_str(), ";file()", 7) == 0) {
+            file.ReadPointer();
+        } else if (strncasecmp(line->c_str(), ";end(", 5) == 0) {
+            if (file.IsNodeEnd() && file.m_hasPointer)
+                keys.push_back(file.m_pointerNode.empty() ? file.m_nodeName : file.m_pointerNode);
+        }
+    }
+    return keys;
+}
+
+// Line ends, blanks, case, names cut at the first ")", ends of other nodes,
+// short pointer lines and starts without ")": the build keys each text as
+// the node walk does.
+TEST_F(PointerList, BuildKeysTopicTextsAsTheNodeWalk) {
+    LoadSample();
+    CTzFLE extra;
+    extra.m_strName = "Extra.htx";
+    extra.m_nDID = 7;
+    extra.m_cFlag = '3';
+    ASSERT_TRUE(files->AddFile(extra));
+    const std::string texts[] = {
+        "  ;START(Up)  \r\n\t;File() a.htx Node Two \r\n;end(UP)\r\n",
+        ";start(LfOnly)\n;file() a.htx X\n;end(LfOnly)\n",
+        ";start(Lone)\r;file() a.htx\r\r;end(lone)",
+        ";start(A)b)\r\n;file() x.htx\r\n;end(Other)\r\n;end(A)b)\r\n",
+        ";start(NoClose\r\n;file() x.htx N\r\n;end(NoClose)\r\n;start(Next)\r\n;file()\r\n;file() \r\n"
+        ";file() y.htx Later\r\n;end(Next)\r\n",
+        ";start(Inner)\r\n;start(Again)\r\ntext\r\n;file() z.htx\r\n;end(Again)\r\n;end(Inner)\r\n",
+        ";start(Bare)\r\n;file() q.htx \r\n;end(Bare)\r\n",
+    };
+    for (const std::string& text : texts) {
+        Write("Compost/HTX/Heaps/Extra.htx", text);
+        CTzPList list;
+        ASSERT_TRUE(list.BuildList(false));
+        std::vector<std::string> keys;
+        for (const Entry& entry : Entries(list))
+            if (std::get<1>(entry) == extra.m_nFID) keys.push_back(std::get<0>(entry));
+        std::vector<std::string> want = KeysByNodeWalk(text);
+        std::sort(want.begin(), want.end(), [](const std::string& a, const std::string& b) {
+            return TzKeyCompare(a, b) < 0;
+        });
+        EXPECT_EQ(keys, want) << text;
+    }
 }
 
 TEST_F(PointerList, InteractiveBuildAsksShowsProgressAndTellsTheResult) {

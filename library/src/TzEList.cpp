@@ -30,8 +30,11 @@ std::string Trim(const std::string& s) {
 
 int TzKeyCompare(const std::string& a, const std::string& b) {
     const size_t n = std::min(a.size(), b.size());
+    const char* pa = a.data();
+    const char* pb = b.data();
     for (size_t i = 0; i < n; ++i) {
-        const int d = int(Fold(a[i])) - int(Fold(b[i]));
+        if (pa[i] == pb[i]) continue;  // equal bytes fold alike
+        const int d = int(Fold(pa[i])) - int(Fold(pb[i]));
         if (d != 0) return d;
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
+#include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzTableSupport.h"
 #include "tz/kb/TzApp.h"
 #include "tz/core/TzBSelf.h"
@@ -29,10 +31,6 @@ constexpr uint8_t kEntryFlag = 1;
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
-}
-
-bool StartsWithNoCase(const std::string& line, const char* tag) {
-    return strncasecmp(line.c_str(), tag, std::char_traits<char>::length(tag)) == 0;
 }
 
 bool SameNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
@@ -190,25 +188,94 @@ std::vector<CTzPList::Topic> CTzPList::ListTopics() const {
     return found;
 }
 
+namespace {
+
+// Where a statement's argument starts, as the topic reader takes it.
+size_t ArgumentAt(tz::TopicStmt stmt) {
+    for (const tz::TopicKeyword& k : tz::TopicKeywords())
+        if (k.stmt == stmt) return k.offset;
+    return 0;
+}
+
+bool StartsNoCase(std::string_view line, std::string_view tag) {
+    return line.size() >= tag.size() && strncasecmp(line.data(), tag.data(), tag.size()) == 0;
+}
+
+// The text from `from` up to the first ")" at or after it; false without one.
+bool NameUpToParen(std::string_view line, size_t from, std::string_view& name) {
+    if (line.size() < from) return false;
+    const size_t close = line.find(')', from);
+    if (close == std::string_view::npos) return false;
+    name = line.substr(from, close - from);
+    return true;
+}
+
+// The topic text's lines as the record reader walks them: each runs to the
+// next CR (an LF right after it is passed over), without white space at
+// either end. Views into the text; no line is copied.
+class TopicLines {
+public:
+    explicit TopicLines(std::string_view text) : m_text(text) {}
+    bool Next(std::string_view& line) {
+        if (m_at >= m_text.size()) return false;
+        const size_t cr = m_text.find('\r', m_at);
+        const size_t end = cr == std::string_view::npos ? m_text.size() : cr;
+        line = Trim(m_text.substr(m_at, end - m_at));
+        m_at = end;
+        if (m_at < m_text.size()) ++m_at;
+        if (m_at < m_text.size() && m_text[m_at] == '\n') ++m_at;
+        return true;
+    }
+
+private:
+    static std::string_view Trim(std::string_view line) {
+        constexpr std::string_view kWhite = " \t\r\n\v\f";
+        const size_t first = line.find_first_not_of(kWhite);
+        if (first == std::string_view::npos) return {};
+        return line.substr(first, line.find_last_not_of(kWhite) + 1 - first);
+    }
+    std::string_view m_text;
+    size_t m_at = 0;
+};
+
+}  // namespace
+
+// The node walk of CTzKBFile (BeginNode, ReadPointer, IsNodeEnd) over views
+// of the loaded text: a node's first file pointer gives the key (its node,
+// else the node's own name) once the node ends with its own name.
 void CTzPList::ScanTopic(const Topic& topic, CTzPrgDlg* progress) {
     CTzKBFile file;
     if (!file.LoadFile(topic.path, false) || file.GetText().empty()) return;
     if (progress) progress->SetProgressText(topic.name);
-    std::size_t offset = 0;
-    while (const std::string* line = file.GetNextLine(offset)) {
-        if (StartsWithNoCase(*line, ";start(")) {
-            if (!file.m_inNode) file.BeginNode();
-        } else if (!file.m_inNode) {
-            continue;
-        } else if (line->empty() || line->front() != ';') {
-            file.m_hasText = true;
-        } else if (StartsWithNoCase(*line, ";file()")) {
-            file.ReadPointer();
-        } else if (StartsWithNoCase(*line, ";end(")) {
-            if (file.IsNodeEnd() && file.m_hasPointer) {
-                const std::string& key = file.m_pointerNode.empty() ? file.m_nodeName : file.m_pointerNode;
-                AddKeyValue(key, topic.id, kEntryFlag);
+    static const size_t kStartArg = ArgumentAt(tz::TopicStmt::Start);
+    static const size_t kFileArg = ArgumentAt(tz::TopicStmt::File);
+    static const size_t kEndArg = ArgumentAt(tz::TopicStmt::End);
+    bool inNode = false, pointerTaken = false;
+    std::string_view nodeName, pointerNode;
+    TopicLines lines(file.GetText());
+    std::string_view line;
+    while (lines.Next(line)) {
+        if (StartsNoCase(line, ";start(")) {
+            if (!inNode && NameUpToParen(line, kStartArg, nodeName)) {
+                inNode = true;
+                pointerTaken = false;
+                pointerNode = {};
             }
+        } else if (!inNode || line.empty() || line.front() != ';') {
+            continue;
+        } else if (StartsNoCase(line, ";file()")) {
+            if (pointerTaken || line.size() <= kFileArg) continue;
+            const std::string_view pointer = line.substr(kFileArg);
+            const size_t blank = pointer.find(' ');
+            pointerNode = blank == std::string_view::npos ? std::string_view() : pointer.substr(blank + 1);
+            pointerTaken = true;
+        } else if (StartsNoCase(line, ";end(")) {
+            std::string_view name;
+            if (!NameUpToParen(line, kEndArg, name) || name.size() != nodeName.size() ||
+                strncasecmp(name.data(), nodeName.data(), name.size()) != 0)
+                continue;
+            inNode = false;
+            if (pointerTaken) AddKeyValue(std::string(pointerNode.empty() ? nodeName : pointerNode), topic.id, kEntryFlag);
         }
     }
 }

@@ -1,14 +1,20 @@
-// The ordered list of entries that the file and link tables keep: an owning
-// list in the table's own order (callers see and walk that order), with two
-// indexes beside it so that look-ups cost log n instead of a walk:
-// - a name index (names without regard to case, TzKeyCompare), used while
-//   the list is in name order; after a sort by another key the name searches
-//   walk the list, with the same results as before;
-// - an id index, always kept.
+// The ordered list of entries that the file and link tables keep, in the
+// table's own order (callers see and walk that order), in flat arrays:
+// - the entries live in slots of fixed-size blocks; a slot never moves, so an
+//   entry's address and a Position stay valid until that entry is taken out;
+// - the order is a row of chunks, each a short array of slot numbers (at most
+//   kChunkMax); walking, inserting and taking out touch one chunk (and, when
+//   a chunk splits or empties, the row of chunks);
+// - while the list is in name order (names without regard to case,
+//   TzKeyCompare), name searches are a binary search over the chunks and then
+//   within one; after a sort by another key they walk the list, with the same
+//   results;
+// - the ids sit in a sorted array of (id, slot) pairs; a load appends them
+//   unsorted and the first id query sorts them once.
 //
-// An entry is owned by the list from Insert until Take or Clear. Callers may
-// change an entry's flag and other fields in place, but its name and id only
-// through the owning table (the indexes hold copies of both).
+// An entry is owned by the list from Insert or Append until Take or Clear.
+// Callers may change an entry's flag and other fields in place, but its name
+// and id only through the owning table.
 //
 // Not thread-safe: the owning table's lock guards every call.
 #pragma once
@@ -17,31 +23,32 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
-#include <list>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tz/kb/TzEList.h"
 
 template <class Entry, class IdOf>
 class TzEntryList {
-    struct Slot;
-    using Slots = std::list<Slot>;
-    using SlotIt = typename Slots::iterator;
-
-    struct NameLess {
-        bool operator()(const std::string& a, const std::string& b) const { return TzKeyCompare(a, b) < 0; }
-    };
-    using NameIndex = std::multimap<std::string, SlotIt, NameLess>;
-    using IdIndex = std::multimap<uint32_t, SlotIt>;
+    static constexpr uint32_t kNone = UINT32_MAX;
+    static constexpr size_t kChunkMax = 512;  // a chunk that grows past this splits in two
+    static constexpr uint32_t kBlockBits = 10;  // slots come in blocks of 1 << kBlockBits
 
     struct Slot {
-        std::unique_ptr<Entry> entry;
-        typename NameIndex::iterator nameIt{};  // meaningful while the name index is valid
-        typename IdIndex::iterator idIt{};
+        Entry entry;
+        uint32_t chunk = kNone;  // chunk number; kNone while the slot is free
+        uint32_t offset = 0;     // place within that chunk
+    };
+    struct Chunk {
+        std::vector<uint32_t> slots;  // slot numbers in list order
+        uint32_t rank = 0;            // place in the row of chunks
+    };
+    struct IdSlot {
+        uint32_t id;
+        uint32_t slot;
+        bool operator<(const IdSlot& o) const { return id < o.id; }
     };
 
 public:
@@ -50,14 +57,14 @@ public:
     class Position {
     public:
         Position() = default;
-        explicit operator bool() const { return m_valid; }
-        bool operator==(const Position& o) const { return m_valid == o.m_valid && (!m_valid || m_it == o.m_it); }
+        explicit operator bool() const { return m_slot != kNone; }
+        bool operator==(const Position& o) const { return m_slot == o.m_slot && m_list == o.m_list; }
 
     private:
         friend class TzEntryList;
-        explicit Position(SlotIt it) : m_it(it), m_valid(true) {}
-        SlotIt m_it{};
-        bool m_valid = false;
+        Position(TzEntryList* list, uint32_t slot) : m_list(list), m_slot(slot) {}
+        TzEntryList* m_list = nullptr;
+        uint32_t m_slot = kNone;
     };
 
     TzEntryList() = default;
@@ -66,11 +73,11 @@ public:
 
     // Safe to read without the owner's lock.
     size_t Count() const { return m_count.load(); }
-    bool Empty() const { return m_slots.empty(); }
+    bool Empty() const { return m_size == 0; }
 
-    Position Head() { return PositionOf(m_slots.begin()); }
-    Position After(const Position& pos) { return pos ? PositionOf(std::next(pos.m_it)) : Position(); }
-    static Entry* At(const Position& pos) { return pos ? pos.m_it->entry.get() : nullptr; }
+    Position Head() { return m_order.empty() ? Position() : Make(m_chunks[m_order.front()].slots.front()); }
+    Position After(const Position& pos) { return pos ? Make(NextSlot(pos.m_slot)) : Position(); }
+    static Entry* At(const Position& pos) { return pos ? &pos.m_list->SlotAt(pos.m_slot).entry : nullptr; }
 
     // The entry at `pos`, then `pos` moves on (none after the last). Null
     // for none.
@@ -83,69 +90,85 @@ public:
     // The place with that index, from 0; none past the end. Walking by
     // increasing index costs one step per call.
     Position PositionAt(size_t index) {
-        if (index >= m_slots.size()) return {};
-        if (!m_cacheValid || index < m_cacheIndex) {
-            if (index < m_slots.size() - index) {
-                m_cacheIt = m_slots.begin();
-                m_cacheIndex = 0;
-            } else {
-                m_cacheIt = std::prev(m_slots.end());
-                m_cacheIndex = m_slots.size() - 1;
-                while (m_cacheIndex > index) --m_cacheIt, --m_cacheIndex;
-            }
+        if (index >= m_size) return {};
+        if (!m_cacheValid || index < m_cacheBase) {
+            m_cacheRank = 0;
+            m_cacheBase = 0;
             m_cacheValid = true;
         }
-        while (m_cacheIndex < index) ++m_cacheIt, ++m_cacheIndex;
-        return Position(m_cacheIt);
+        while (index >= m_cacheBase + m_chunks[m_order[m_cacheRank]].slots.size())
+            m_cacheBase += m_chunks[m_order[m_cacheRank++]].slots.size();
+        return Make(m_chunks[m_order[m_cacheRank]].slots[index - m_cacheBase]);
     }
 
     // Puts the entry in front of `before` (at the end for none) and returns
     // its place.
     Position Insert(const Position& before, std::unique_ptr<Entry> entry) {
-        const SlotIt next = before ? before.m_it : m_slots.end();
-        const bool hadPrev = next != m_slots.begin();
-        const SlotIt prev = hadPrev ? std::prev(next) : m_slots.end();
-        if (hadPrev && next != m_slots.end()) m_descents -= Descent(prev, next);
-
-        const SlotIt it = m_slots.insert(next, Slot{std::move(entry)});
-        it->idIt = m_ids.emplace(IdOf()(*it->entry), it);
-        if (hadPrev) m_descents += Descent(prev, it);
-        if (next != m_slots.end()) m_descents += Descent(it, next);
-        if (m_nameIndexValid) {
-            if (m_descents != 0)
-                DropNameIndex();
-            else
-                it->nameIt = m_names.emplace_hint(next != m_slots.end() ? next->nameIt : m_names.end(),
-                                                  it->entry->m_strName, it);
-        }
+        const uint32_t next = before ? before.m_slot : kNone;
+        const uint32_t prev = next != kNone ? PrevSlot(next) : LastSlot();
+        if (prev != kNone && next != kNone) m_descents -= Descent(prev, next);
+        const uint32_t slot = NewSlot(std::move(*entry));
+        if (next == kNone)
+            PlaceAtEnd(slot);
+        else
+            PlaceBefore(slot, next);
+        if (prev != kNone) m_descents += Descent(prev, slot);
+        if (next != kNone) m_descents += Descent(slot, next);
+        AddId(slot, /*keepSorted=*/true);
         Changed();
-        return Position(it);
+        return Make(slot);
+    }
+
+    // Puts the entry at the end, as a load does: its id joins the id index
+    // unsorted (sorted once at the next id query).
+    void Append(Entry&& entry) {
+        const uint32_t prev = LastSlot();
+        const uint32_t slot = NewSlot(std::move(entry));
+        PlaceAtEnd(slot);
+        if (prev != kNone) m_descents += Descent(prev, slot);
+        AddId(slot, /*keepSorted=*/false);
+        Changed();
     }
 
     // Takes the entry at `pos` out of the list and hands it to the caller.
     std::unique_ptr<Entry> Take(const Position& pos) {
-        const SlotIt it = pos.m_it;
-        const SlotIt next = std::next(it);
-        const bool hasPrev = it != m_slots.begin();
-        const SlotIt prev = hasPrev ? std::prev(it) : m_slots.end();
-        if (hasPrev) m_descents -= Descent(prev, it);
-        if (next != m_slots.end()) m_descents -= Descent(it, next);
-        if (hasPrev && next != m_slots.end()) m_descents += Descent(prev, next);
+        const uint32_t slot = pos.m_slot;
+        const uint32_t prev = PrevSlot(slot);
+        const uint32_t next = NextSlot(slot);
+        if (prev != kNone) m_descents -= Descent(prev, slot);
+        if (next != kNone) m_descents -= Descent(slot, next);
+        if (prev != kNone && next != kNone) m_descents += Descent(prev, next);
 
-        if (m_nameIndexValid) m_names.erase(it->nameIt);
-        m_ids.erase(it->idIt);
-        std::unique_ptr<Entry> entry = std::move(it->entry);
-        m_slots.erase(it);
+        RemoveId(slot);
+        Unplace(slot);
+        auto entry = std::make_unique<Entry>(std::move(SlotAt(slot).entry));
+        SlotAt(slot).entry = Entry();
+        SlotAt(slot).chunk = kNone;
+        m_freeSlots.push_back(slot);
+        --m_size;
         Changed();
         return entry;
     }
 
+    // Room for `more` entries beyond the present ones (a hint).
+    void Reserve(size_t more) { m_ids.reserve(m_ids.size() + more); }
+
+    // Takes out the entries from index `count` on (the last ones first).
+    void TruncateTo(size_t count) {
+        while (m_size > count) Take(Make(LastSlot()));
+    }
+
     void Clear() {
-        m_names.clear();
+        m_blocks.clear();
+        m_slotsUsed = 0;
+        m_freeSlots.clear();
+        m_chunks.clear();
+        m_freeChunks.clear();
+        m_order.clear();
         m_ids.clear();
-        m_slots.clear();
+        m_idsSorted = true;
+        m_size = 0;
         m_descents = 0;
-        m_nameIndexValid = true;
         Changed();
     }
 
@@ -156,23 +179,20 @@ public:
     // a walk from the start that passes smaller names stops. None when every
     // name is smaller.
     Position FirstNotLess(const std::string& name) {
-        if (UseNameIndex()) {
-            const auto found = m_names.lower_bound(name);
-            return found == m_names.end() ? Position() : Position(found->second);
-        }
-        for (SlotIt it = m_slots.begin(); it != m_slots.end(); ++it)
-            if (TzKeyCompare(it->entry->m_strName, name) >= 0) return Position(it);
+        if (InNameOrder()) return Make(LowerBound(name));
+        for (Position pos = Head(); pos; pos = After(pos))
+            if (TzKeyCompare(NameOf(pos.m_slot), name) >= 0) return pos;
         return {};
     }
 
     // The first entry with an equal name anywhere in the list, or none.
     Position FindName(const std::string& name) {
-        if (UseNameIndex()) {
+        if (InNameOrder()) {
             const Position pos = FirstNotLess(name);
-            return pos && TzKeyCompare(At(pos)->m_strName, name) == 0 ? pos : Position();
+            return pos && TzKeyCompare(NameOf(pos.m_slot), name) == 0 ? pos : Position();
         }
-        for (SlotIt it = m_slots.begin(); it != m_slots.end(); ++it)
-            if (TzKeyCompare(it->entry->m_strName, name) == 0) return Position(it);
+        for (Position pos = Head(); pos; pos = After(pos))
+            if (TzKeyCompare(NameOf(pos.m_slot), name) == 0) return pos;
         return {};
     }
 
@@ -180,35 +200,43 @@ public:
     // fn returns false.
     template <class Fn>
     void ForEachNamed(const std::string& name, Fn fn) {
-        if (UseNameIndex()) {
+        if (InNameOrder()) {
             for (Position pos = FirstNotLess(name); pos && TzKeyCompare(At(pos)->m_strName, name) == 0;
                  pos = After(pos))
                 if (!fn(*At(pos))) return;
             return;
         }
-        for (Slot& slot : m_slots)
-            if (TzKeyCompare(slot.entry->m_strName, name) == 0 && !fn(*slot.entry)) return;
+        for (Position pos = Head(); pos; pos = After(pos))
+            if (TzKeyCompare(At(pos)->m_strName, name) == 0 && !fn(*At(pos))) return;
     }
 
     // The first entry in list order with the id, or null.
     Entry* FindId(uint32_t id) {
-        const auto [first, last] = m_ids.equal_range(id);
+        const auto [first, last] = IdRange(id);
         if (first == last) return nullptr;
-        if (std::next(first) == last) return first->second->entry.get();
-        for (Slot& slot : m_slots)  // the same id more than once: list order decides
-            if (IdOf()(*slot.entry) == id) return slot.entry.get();
+        if (first + 1 == last) return &SlotAt(first->slot).entry;
+        for (Position pos = Head(); pos; pos = After(pos))  // the same id more than once: list order decides
+            if (IdOf()(*At(pos)) == id) return At(pos);
         return nullptr;
     }
 
-    bool HasId(uint32_t id) const { return m_ids.count(id) != 0; }
+    bool HasId(uint32_t id) const {
+        const auto [first, last] = IdRange(id);
+        return first != last;
+    }
     // The highest id in the list, 0 for an empty list.
-    uint32_t HighestId() const { return m_ids.empty() ? 0 : m_ids.rbegin()->first; }
+    uint32_t HighestId() const {
+        SortIds();
+        return m_ids.empty() ? 0 : m_ids.back().id;
+    }
     // The lowest id from 1 that no entry has, 0 when ids 1 to max are all taken.
     uint32_t LowestFreeId(uint32_t max) const {
+        SortIds();
         uint32_t candidate = 1;
-        for (auto it = m_ids.lower_bound(1); it != m_ids.end() && candidate <= max; ++it) {
-            if (it->first > candidate) break;
-            if (it->first == candidate) ++candidate;
+        for (auto it = std::lower_bound(m_ids.begin(), m_ids.end(), IdSlot{1, 0});
+             it != m_ids.end() && candidate <= max; ++it) {
+            if (it->id > candidate) break;
+            if (it->id == candidate) ++candidate;
         }
         return candidate <= max ? candidate : 0;
     }
@@ -217,49 +245,201 @@ public:
     // when the list is in that order already.
     template <class Less>
     bool Sort(Less less) {
-        auto slotLess = [&](const Slot& a, const Slot& b) { return less(*a.entry, *b.entry); };
-        if (std::is_sorted(m_slots.begin(), m_slots.end(), slotLess)) return false;
-        m_slots.sort(slotLess);
+        std::vector<uint32_t> slots = SlotsInOrder();
+        auto slotLess = [&](uint32_t a, uint32_t b) { return less(SlotAt(a).entry, SlotAt(b).entry); };
+        if (std::is_sorted(slots.begin(), slots.end(), slotLess)) return false;
+        std::stable_sort(slots.begin(), slots.end(), slotLess);
+        m_chunks.clear();
+        m_freeChunks.clear();
+        m_order.clear();
         m_descents = 0;
-        for (SlotIt it = m_slots.begin(); it != m_slots.end() && std::next(it) != m_slots.end(); ++it)
-            m_descents += Descent(it, std::next(it));
-        DropNameIndex();
+        uint32_t prev = kNone;
+        for (uint32_t slot : slots) {
+            PlaceAtEnd(slot);
+            if (prev != kNone) m_descents += Descent(prev, slot);
+            prev = slot;
+        }
         Changed();
         return true;
     }
 
 private:
-    static size_t Descent(SlotIt a, SlotIt b) {
-        return TzKeyCompare(a->entry->m_strName, b->entry->m_strName) > 0 ? 1 : 0;
+    Position Make(uint32_t slot) { return slot == kNone ? Position() : Position(this, slot); }
+    Slot& SlotAt(uint32_t slot) { return m_blocks[slot >> kBlockBits][slot & ((1u << kBlockBits) - 1)]; }
+    const Slot& SlotAt(uint32_t slot) const {
+        return m_blocks[slot >> kBlockBits][slot & ((1u << kBlockBits) - 1)];
     }
-    Position PositionOf(SlotIt it) { return it == m_slots.end() ? Position() : Position(it); }
+    const std::string& NameOf(uint32_t slot) const { return SlotAt(slot).entry.m_strName; }
+    size_t Descent(uint32_t a, uint32_t b) const { return TzKeyCompare(NameOf(a), NameOf(b)) > 0 ? 1 : 0; }
+
     void Changed() {
         m_cacheValid = false;
-        m_count = m_slots.size();
-    }
-    void DropNameIndex() {
-        m_names.clear();
-        m_nameIndexValid = false;
-    }
-    // The name index serves while the list is in name order; it is rebuilt
-    // once when the list comes back into name order.
-    bool UseNameIndex() {
-        if (m_descents != 0) return false;
-        if (!m_nameIndexValid) {
-            for (SlotIt it = m_slots.begin(); it != m_slots.end(); ++it)
-                it->nameIt = m_names.emplace_hint(m_names.end(), it->entry->m_strName, it);
-            m_nameIndexValid = true;
-        }
-        return true;
+        m_count = m_size;
     }
 
-    Slots m_slots;
-    NameIndex m_names;
-    IdIndex m_ids;
-    size_t m_descents = 0;          // neighbours whose names are out of order
-    bool m_nameIndexValid = true;   // m_names mirrors the list (only ever while in name order)
+    // ------------------------------------------------------------ slots
+
+    uint32_t NewSlot(Entry&& entry) {
+        ++m_size;
+        if (!m_freeSlots.empty()) {
+            const uint32_t slot = m_freeSlots.back();
+            m_freeSlots.pop_back();
+            SlotAt(slot).entry = std::move(entry);
+            return slot;
+        }
+        if ((m_slotsUsed >> kBlockBits) == m_blocks.size())
+            m_blocks.push_back(std::make_unique<Slot[]>(size_t(1) << kBlockBits));
+        const uint32_t slot = uint32_t(m_slotsUsed++);
+        SlotAt(slot).entry = std::move(entry);
+        return slot;
+    }
+
+    // ------------------------------------------------------------ order
+
+    uint32_t NextSlot(uint32_t slot) const {
+        const Slot& s = SlotAt(slot);
+        const Chunk& c = m_chunks[s.chunk];
+        if (s.offset + 1 < c.slots.size()) return c.slots[s.offset + 1];
+        return c.rank + 1 < m_order.size() ? m_chunks[m_order[c.rank + 1]].slots.front() : kNone;
+    }
+    uint32_t PrevSlot(uint32_t slot) const {
+        const Slot& s = SlotAt(slot);
+        const Chunk& c = m_chunks[s.chunk];
+        if (s.offset > 0) return c.slots[s.offset - 1];
+        return c.rank > 0 ? m_chunks[m_order[c.rank - 1]].slots.back() : kNone;
+    }
+    uint32_t LastSlot() const { return m_order.empty() ? kNone : m_chunks[m_order.back()].slots.back(); }
+
+    std::vector<uint32_t> SlotsInOrder() const {
+        std::vector<uint32_t> slots;
+        slots.reserve(m_size);
+        for (uint32_t chunk : m_order) slots.insert(slots.end(), m_chunks[chunk].slots.begin(), m_chunks[chunk].slots.end());
+        return slots;
+    }
+
+    // A new empty chunk at `rank` in the row.
+    uint32_t NewChunk(uint32_t rank) {
+        uint32_t chunk;
+        if (!m_freeChunks.empty()) {
+            chunk = m_freeChunks.back();
+            m_freeChunks.pop_back();
+        } else {
+            chunk = uint32_t(m_chunks.size());
+            m_chunks.emplace_back();
+        }
+        m_order.insert(m_order.begin() + rank, chunk);
+        Rerank(rank);
+        return chunk;
+    }
+    void Rerank(size_t from) {
+        for (size_t rank = from; rank < m_order.size(); ++rank) m_chunks[m_order[rank]].rank = uint32_t(rank);
+    }
+    // Slots of the chunk from `from` on learn their chunk and offset.
+    void Renumber(uint32_t chunk, size_t from) {
+        const std::vector<uint32_t>& slots = m_chunks[chunk].slots;
+        for (size_t i = from; i < slots.size(); ++i) {
+            SlotAt(slots[i]).chunk = chunk;
+            SlotAt(slots[i]).offset = uint32_t(i);
+        }
+    }
+
+    void PlaceAtEnd(uint32_t slot) {
+        if (m_order.empty() || m_chunks[m_order.back()].slots.size() >= kChunkMax)
+            NewChunk(uint32_t(m_order.size()));
+        const uint32_t chunk = m_order.back();
+        m_chunks[chunk].slots.push_back(slot);
+        SlotAt(slot).chunk = chunk;
+        SlotAt(slot).offset = uint32_t(m_chunks[chunk].slots.size() - 1);
+    }
+
+    void PlaceBefore(uint32_t slot, uint32_t next) {
+        const uint32_t chunk = SlotAt(next).chunk;
+        const uint32_t offset = SlotAt(next).offset;
+        std::vector<uint32_t>& slots = m_chunks[chunk].slots;
+        slots.insert(slots.begin() + offset, slot);
+        Renumber(chunk, offset);
+        if (slots.size() > kChunkMax) Split(chunk);
+    }
+
+    // The second half of a full chunk moves into a new chunk after it.
+    void Split(uint32_t chunk) {
+        const uint32_t added = NewChunk(m_chunks[chunk].rank + 1);
+        std::vector<uint32_t>& slots = m_chunks[chunk].slots;  // after NewChunk: m_chunks may have grown
+        const size_t half = slots.size() / 2;
+        m_chunks[added].slots.assign(slots.begin() + half, slots.end());
+        slots.resize(half);
+        Renumber(added, 0);
+    }
+
+    void Unplace(uint32_t slot) {
+        const uint32_t chunk = SlotAt(slot).chunk;
+        std::vector<uint32_t>& slots = m_chunks[chunk].slots;
+        slots.erase(slots.begin() + SlotAt(slot).offset);
+        Renumber(chunk, SlotAt(slot).offset);
+        if (!slots.empty()) return;
+        const uint32_t rank = m_chunks[chunk].rank;
+        m_order.erase(m_order.begin() + rank);
+        Rerank(rank);
+        m_freeChunks.push_back(chunk);
+    }
+
+    // The first slot in list order whose name is not less than `name`; the
+    // list is in name order.
+    uint32_t LowerBound(const std::string& name) const {
+        const auto chunkIt = std::partition_point(m_order.begin(), m_order.end(), [&](uint32_t chunk) {
+            return TzKeyCompare(NameOf(m_chunks[chunk].slots.back()), name) < 0;
+        });
+        if (chunkIt == m_order.end()) return kNone;
+        const std::vector<uint32_t>& slots = m_chunks[*chunkIt].slots;
+        return *std::partition_point(slots.begin(), slots.end(),
+                                     [&](uint32_t slot) { return TzKeyCompare(NameOf(slot), name) < 0; });
+    }
+
+    // ------------------------------------------------------------ ids
+
+    void AddId(uint32_t slot, bool keepSorted) {
+        const IdSlot added{IdOf()(SlotAt(slot).entry), slot};
+        if (m_ids.empty() || !(added < m_ids.back())) {
+            m_ids.push_back(added);
+        } else if (keepSorted && m_idsSorted) {
+            m_ids.insert(std::upper_bound(m_ids.begin(), m_ids.end(), added), added);
+        } else {
+            m_ids.push_back(added);
+            m_idsSorted = false;
+        }
+    }
+    void RemoveId(uint32_t slot) {
+        SortIds();
+        auto [first, last] = std::equal_range(m_ids.begin(), m_ids.end(), IdSlot{IdOf()(SlotAt(slot).entry), 0});
+        for (; first != last; ++first)
+            if (first->slot == slot) {
+                m_ids.erase(first);
+                return;
+            }
+    }
+    void SortIds() const {
+        if (m_idsSorted) return;
+        std::sort(m_ids.begin(), m_ids.end());
+        m_idsSorted = true;
+    }
+    std::pair<typename std::vector<IdSlot>::const_iterator, typename std::vector<IdSlot>::const_iterator> IdRange(
+        uint32_t id) const {
+        SortIds();
+        return std::equal_range(m_ids.cbegin(), m_ids.cend(), IdSlot{id, 0});
+    }
+
+    std::vector<std::unique_ptr<Slot[]>> m_blocks;  // a slot never moves: addresses and positions hold
+    size_t m_slotsUsed = 0;            // slots handed out from the blocks
+    std::vector<uint32_t> m_freeSlots;
+    std::vector<Chunk> m_chunks;
+    std::vector<uint32_t> m_freeChunks;
+    std::vector<uint32_t> m_order;     // chunk numbers in list order
+    mutable std::vector<IdSlot> m_ids;
+    mutable bool m_idsSorted = true;
+    size_t m_size = 0;
+    size_t m_descents = 0;             // neighbours whose names are out of order
     std::atomic<size_t> m_count{0};
-    bool m_cacheValid = false;      // the last place PositionAt reached
-    size_t m_cacheIndex = 0;
-    SlotIt m_cacheIt{};
+    bool m_cacheValid = false;         // the last chunk PositionAt reached
+    size_t m_cacheRank = 0;
+    size_t m_cacheBase = 0;            // index of that chunk's first entry
 };
