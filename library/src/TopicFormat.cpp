@@ -42,7 +42,10 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 
 std::vector<std::string> ReadTopicLines(std::string_view bytes) {
     std::vector<std::string> lines;
-    detail::ForEachTopicLine(bytes, [&](size_t offset, size_t length) { lines.emplace_back(bytes.substr(offset, length)); });
+    detail::TopicLineSplitter split(bytes);
+    detail::TopicLineSpan spans[detail::TopicLineSplitter::kBatch + 1];
+    while (const size_t count = split.Next(spans))
+        for (size_t k = 0; k < count; ++k) lines.emplace_back(bytes.substr(spans[k].offset, spans[k].length));
     return lines;
 }
 

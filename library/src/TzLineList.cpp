@@ -8,20 +8,37 @@
 
 namespace {
 
-// The mark of a text. Only a line that starts with ";" and an "s", an "e" or
-// a byte outside ASCII as its second character is looked at closely: no
-// other line can be a start or an end line.
-TzLineMark MarkOf(std::string_view text) {
-    if (text.size() < 5 || text[0] != ';') return TzLineMark::None;
-    const unsigned char second = static_cast<unsigned char>(text[1]);
-    const unsigned char lower = second | 0x20;
-    if (lower != 's' && lower != 'e' && second < 0x80) return TzLineMark::None;
-    if (tz::IsStartLine(text)) return TzLineMark::Start;
-    if (tz::IsEndLine(text)) return TzLineMark::End;
+// Does a text start with a keyword of lower-case letters and signs, a letter
+// matching in either case: 1 yes, 0 no, -1 when a byte outside ASCII is where
+// they part, which only the locale's case rules can judge.
+template <size_t N>
+[[gnu::always_inline]] inline int StartsWithAscii(const unsigned char* p, size_t n, const char (&keyword)[N]) {
+    constexpr size_t length = N - 1;
+    if (n < length) return 0;
+    for (size_t i = 0; i < length; ++i) {
+        const char k = keyword[i];
+        const unsigned char c = k >= 'a' && k <= 'z' ? p[i] | 0x20 : p[i];
+        if (c != static_cast<unsigned char>(k)) return p[i] >= 0x80 ? -1 : 0;
+    }
+    return 1;
+}
+
+// The mark of a text, as tz::IsStartLine and tz::IsEndLine tell it; they are
+// asked only where a byte outside ASCII leaves the answer open.
+[[gnu::always_inline]] inline TzLineMark MarkOf(std::string_view text) {
+    const size_t n = text.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    if (n < 5 || p[0] != ';') return TzLineMark::None;
+    const unsigned char second = p[1] | 0x20;
+    if (second != 's' && second != 'e' && p[1] < 0x80) return TzLineMark::None;
+    const int start = StartsWithAscii(p, n, ";start(");
+    if (start == 1 || (start < 0 && tz::IsStartLine(text))) return TzLineMark::Start;
+    const int end = StartsWithAscii(p, n, ";end(");
+    if (end == 1 || (end < 0 && tz::IsEndLine(text))) return TzLineMark::End;
     return TzLineMark::None;
 }
 
-uint32_t MarkBits(std::string_view text, int shift) { return static_cast<uint32_t>(MarkOf(text)) << shift; }
+[[gnu::always_inline]] inline uint32_t MarkBits(std::string_view text, int shift) { return static_cast<uint32_t>(MarkOf(text)) << shift; }
 
 }  // namespace
 
@@ -42,15 +59,35 @@ void TzLineList::Reset() {
     m_head = m_tail = -1;
     m_count = 0;
     m_textLength = 0;
+    m_inOrder = true;
 }
 
 void TzLineList::Clear() { Reset(); }
 
+[[gnu::always_inline]] inline void TzLineList::AddView(size_t offset, size_t length) {
+    const std::string_view text(m_bytes.get() + offset, length);
+    const auto index = static_cast<int32_t>(m_lines.size());
+    m_textLength += length;
+    if (offset <= std::numeric_limits<uint32_t>::max() && length <= kLengthMask) {
+        m_lines.push_back(Line{static_cast<uint32_t>(offset), static_cast<uint32_t>(length) | MarkBits(text, kMarkShift),
+                               index - 1, index + 1});
+    } else {
+        // A line beyond what a record's offset and length reach owns its text.
+        m_lines.push_back(Line{0, 0, index - 1, index + 1});
+        SetOwned(m_lines.back(), std::string(text));
+    }
+}
+
 void TzLineList::Load(std::unique_ptr<char[]> bytes, size_t size) {
     Reset();
-    const std::string_view view(bytes.get(), size);
-    TakeBlock(std::move(bytes), tz::detail::CountLineFeeds(view) + 1);
-    tz::detail::ForEachTopicLine(view, [this](size_t offset, size_t length) { AddView(offset, length); });
+    m_bytes = std::move(bytes);
+    const std::string_view view(m_bytes.get(), size);
+    m_lines.reserve(tz::detail::CountLineFeeds(view) + 1);
+    tz::detail::TopicLineSplitter split(view);
+    tz::detail::TopicLineSpan spans[tz::detail::TopicLineSplitter::kBatch + 1];
+    while (const size_t count = split.Next(spans))
+        for (size_t k = 0; k < count; ++k) AddView(spans[k].offset, spans[k].length);
+    LinkViews();
 }
 
 void TzLineList::Load(std::string_view bytes) {
@@ -63,43 +100,47 @@ void TzLineList::Assign(std::span<const std::string> texts) {
     Reset();
     size_t total = 0;
     for (const std::string& text : texts) total += text.size();
-    auto block = std::make_unique_for_overwrite<char[]>(total);
+    m_bytes = std::make_unique_for_overwrite<char[]>(total);
+    m_lines.reserve(texts.size());
     size_t offset = 0;
     for (const std::string& text : texts) {
-        if (!text.empty()) std::memcpy(block.get() + offset, text.data(), text.size());
-        offset += text.size();
-    }
-    TakeBlock(std::move(block), texts.size());
-    offset = 0;
-    for (const std::string& text : texts) {
+        if (!text.empty()) std::memcpy(m_bytes.get() + offset, text.data(), text.size());
         AddView(offset, text.size());
         offset += text.size();
     }
+    LinkViews();
 }
 
-void TzLineList::TakeBlock(std::unique_ptr<char[]> block, size_t expectedLines) {
-    m_bytes = std::move(block);
-    m_lines.reserve(expectedLines);
+void TzLineList::LinkViews() {
+    if (m_lines.empty()) return;
+    m_lines.back().next = -1;
+    m_head = 0;
+    m_tail = static_cast<int32_t>(m_lines.size()) - 1;
+    m_count = m_lines.size();
 }
 
-void TzLineList::AddView(size_t offset, size_t length) {
-    const std::string_view text(m_bytes.get() + offset, length);
-    const auto index = static_cast<int32_t>(m_lines.size());
-    Line line{0, 0, m_tail, -1};
-    // A line beyond what a record's offset and length reach owns its text.
-    if (offset <= std::numeric_limits<uint32_t>::max() && length <= kLengthMask) {
-        line.offset = static_cast<uint32_t>(offset);
-        line.info = static_cast<uint32_t>(length) | MarkBits(text, kMarkShift);
-        m_lines.push_back(line);
-    } else {
-        m_lines.push_back(line);
-        SetOwned(m_lines.back(), std::string(text));
+TzLinePos TzLineList::NextMarked(TzLinePos pos, int& passed, TzLinePos& last) const {
+    passed = 0;
+    last = 0;
+    const Line* line = Record(pos);
+    if (!line) return 0;
+    auto index = static_cast<int32_t>(pos - m_base);
+    constexpr uint32_t kMarks = kMarkMask << kMarkShift;
+    if (m_inOrder) {
+        // The records are the lines in order: no links to follow.
+        const auto count = static_cast<int32_t>(m_lines.size());
+        const int32_t from = index;
+        while (index < count && !(m_lines[static_cast<size_t>(index)].info & kMarks)) ++index;
+        passed = index - from;
+        if (passed > 0) last = HandleOf(index - 1);
+        return index < count ? HandleOf(index) : 0;
     }
-    if (m_tail >= 0) m_lines[static_cast<size_t>(m_tail)].next = index;
-    else m_head = index;
-    m_tail = index;
-    ++m_count;
-    m_textLength += length;
+    while (index >= 0 && !(m_lines[static_cast<size_t>(index)].info & kMarks)) {
+        ++passed;
+        last = HandleOf(index);
+        index = m_lines[static_cast<size_t>(index)].next;
+    }
+    return index >= 0 ? HandleOf(index) : 0;
 }
 
 // ---------------------------------------------------------------- texts
@@ -140,6 +181,7 @@ bool TzLineList::Replace(TzLinePos pos, std::string text) {
 TzLinePos TzLineList::Place(int32_t before, std::string text) {
     const auto index = static_cast<int32_t>(m_lines.size());
     const int32_t after = before >= 0 ? m_lines[static_cast<size_t>(before)].prev : m_tail;
+    if (before >= 0) m_inOrder = false;
     m_textLength += text.size();
     m_lines.push_back(Line{0, 0, after, before});
     SetOwned(m_lines.back(), std::move(text));
@@ -175,6 +217,7 @@ TzLinePos TzLineList::Remove(TzLinePos pos) {
     ReleaseOwned(*line);
     line->prev = kRemoved;
     line->next = -1;
+    m_inOrder = false;
     if (prev >= 0) m_lines[static_cast<size_t>(prev)].next = next;
     else m_head = next;
     if (next >= 0) m_lines[static_cast<size_t>(next)].prev = prev;

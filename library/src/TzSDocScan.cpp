@@ -104,8 +104,16 @@ void CTzSDoc::ScanForNode(CTzNode& node, std::string& wanted, bool markLateState
     ResetScan();
     m_lineIndex = 0;
     for (TzLinePos pos = m_lines.First(); pos; pos = m_scanPos) {
-        const std::string_view line = TakeScanLine(pos);
         const TzLineMark mark = m_lines.Mark(pos);
+        if (mark == TzLineMark::None && !node.IsStarted()) {
+            // Outside the node only start and end lines count: the lines
+            // between them are passed over at once.
+            int passed = 0;
+            m_scanPos = m_lines.NextMarked(pos, passed, m_linePos);
+            m_lineIndex += passed;
+            continue;
+        }
+        const std::string_view line = TakeScanLine(pos);
         bool stop = false;
         if (mark == TzLineMark::Start) {
             ++m_startCount;

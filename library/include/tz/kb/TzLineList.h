@@ -77,6 +77,11 @@ public:
         return line ? static_cast<TzLineMark>((line->info >> kMarkShift) & kMarkMask) : TzLineMark::None;
     }
 
+    // From the line `pos` on (pos itself included), the first line with a
+    // mark; 0 when none follows or pos is unknown. `passed` becomes the
+    // number of lines before it and `last` the last of them (0: none).
+    TzLinePos NextMarked(TzLinePos pos, int& passed, TzLinePos& last) const;
+
     // Gives a line another text; false for an unknown handle.
     bool Replace(TzLinePos pos, std::string text);
     TzLinePos Append(std::string text);
@@ -127,9 +132,10 @@ private:
 
     // Drops the lines and the block; handles go on from the counter.
     void Reset();
-    // Keeps the block that AddView's lines are views into.
-    void TakeBlock(std::unique_ptr<char[]> block, size_t expectedLines);
+    // After Reset: a line as a view into m_bytes, put after the others, and,
+    // once all are there, the ends of the order.
     void AddView(size_t offset, size_t length);
+    void LinkViews();
     // The owned text of a line set to text; the line's old text is released.
     void SetOwned(Line& line, std::string text);
     void ReleaseOwned(Line& line);
@@ -144,5 +150,6 @@ private:
     int32_t m_tail = -1;
     size_t m_count = 0;
     size_t m_textLength = 0;
+    bool m_inOrder = true;  // record i is the i-th line, and none is removed
     TzLinePos m_base = 1;  // the handle of record 0
 };
