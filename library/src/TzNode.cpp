@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include <cstring>
+#include <cctype>
 
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzApp.h"
@@ -32,8 +32,15 @@ std::string Arg(std::string_view line, size_t offset) {
 // A name as the file holds it against a name in hand, compared as
 // EqualNoCase compares them: up to the first NUL of each, no regard to case.
 bool EqualNameNoCase(const std::string& a, std::string_view b) {
-    b = b.substr(0, b.find('\0'));
-    return std::strlen(a.c_str()) == b.size() && strncasecmp(a.c_str(), b.data(), b.size()) == 0;
+    for (size_t i = 0;; ++i) {
+        const auto ca = static_cast<unsigned char>(i < a.size() ? a[i] : '\0');
+        const auto cb = static_cast<unsigned char>(i < b.size() ? b[i] : '\0');
+        if (ca == cb) {
+            if (ca == 0) return true;
+        } else if (std::tolower(ca) != std::tolower(cb)) {
+            return false;
+        }
+    }
 }
 
 std::string Today() { return tz::FormatNow("%x"); }
