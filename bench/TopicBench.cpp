@@ -9,7 +9,14 @@
 // to reading the same bytes, and the heap an open topic holds with its
 // "mem_ratio" to the file's size.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "BenchKb.h"
@@ -49,16 +56,79 @@ TopicKb& Kb() {
     return kb;
 }
 
+// ---- opening a topic and finding its last node, against a plain read of
+// the same bytes
+
+// The bytes of a file with one open, its size from fstat, and a read() loop
+// into a buffer of that size: the floor of any open.
+size_t ReadIntoSizedBuffer(const std::string& native) {
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st {};
+    ::fstat(fd, &st);
+    const size_t size = static_cast<size_t>(st.st_size);
+    auto buffer = std::make_unique_for_overwrite<char[]>(size + 1);
+    size_t done = 0;
+    for (ssize_t r; (r = ::read(fd, buffer.get() + done, size + 1 - done)) > 0 && (done += r) <= size;) {}
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.get());
+    return done;
+}
+
+size_t HeapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+bool OpenAndFind(const std::string& path, const std::string& last) {
+    CTzSDoc doc;
+    doc.SetMode(0, SDOC_MODE_QUIET);
+    return doc.OnOpenDocument(path) && doc.LocateNode(last) != 0;
+}
+
+// Seconds per call of fn, over at least `rounds` calls and 0.2 s.
+template <class Fn>
+double SecondsPerCall(Fn fn, int rounds) {
+    using Clock = std::chrono::steady_clock;
+    const auto begin = Clock::now();
+    int calls = 0;
+    while (calls < rounds || Clock::now() - begin < std::chrono::milliseconds(200)) {
+        fn();
+        ++calls;
+    }
+    return std::chrono::duration<double>(Clock::now() - begin).count() / calls;
+}
+
+void ReadTopicBytes(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string native = Kb().Native(Kb().MakeTopic(n));
+    for (auto _ : state) benchmark::DoNotOptimize(ReadIntoSizedBuffer(native));
+    state.SetComplexityN(n);
+}
+
+// Counters: file_bytes; x_read, the time of an open and find over the time of
+// ReadIntoSizedBuffer on the same file, both taken here; heap_x_file, the heap
+// an open document holds after the find over the file's size.
 void OpenAndFindLast(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = Kb().MakeTopic(n);
+    const std::string native = Kb().Native(path);
     const std::string last = "Node" + std::to_string(n - 1);
-    for (auto _ : state) {
+    const double fileBytes = static_cast<double>(std::filesystem::file_size(native));
+    {
+        const size_t before = HeapInUse();
         CTzSDoc doc;
         doc.SetMode(0, SDOC_MODE_QUIET);
         if (!doc.OnOpenDocument(path) || doc.LocateNode(last) == 0) state.SkipWithError("last node not found");
-        benchmark::DoNotOptimize(doc.GetCurrentNode());
+        state.counters["heap_x_file"] = static_cast<double>(HeapInUse() - before) / fileBytes;
     }
+    for (auto _ : state) {
+        if (!OpenAndFind(path, last)) state.SkipWithError("last node not found");
+    }
+    const double read = SecondsPerCall([&] { ReadIntoSizedBuffer(native); }, 50);
+    const double open = SecondsPerCall([&] { OpenAndFind(path, last); }, 10);
+    state.counters["x_read"] = open / read;
+    state.counters["file_bytes"] = fileBytes;
     state.SetComplexityN(n);
 }
 
@@ -140,6 +210,7 @@ void OpenTopicMemory(benchmark::State& state) {
 BENCHMARK(OpenBigTopicFindLast)->Arg(1000)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenTopicMemory)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadSameBytes)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenAndFindLast)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadTopicBytes)->Arg(1000)->Arg(5000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenAndFindLast)->Arg(1000)->Arg(5000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenByTopicName)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveAfterChange)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);

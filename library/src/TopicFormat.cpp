@@ -4,6 +4,7 @@
 #include <climits>
 #include <strings.h>
 
+#include "TopicLineSplit.h"
 #include "tz/platform/Clock.h"
 
 namespace tz {
@@ -41,18 +42,16 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 
 std::vector<std::string> ReadTopicLines(std::string_view bytes) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t lf = bytes.find('\n', start);
-        size_t end = lf == std::string_view::npos ? bytes.size() : lf;
-        size_t textEnd = (lf != std::string_view::npos && end > start && bytes[end - 1] == '\r') ? end - 1 : end;
-        std::string_view line = bytes.substr(start, textEnd - start);
-        if (line.size() == 1 && line[0] == kTopicEof) break;
-        lines.emplace_back(line);
-        if (lf == std::string_view::npos) break;
-        start = lf + 1;
-    }
+    detail::TopicLineSplitter split(bytes);
+    detail::TopicLineSpan spans[detail::TopicLineSplitter::kBatch + 1];
+    while (const size_t count = split.Next(spans))
+        for (size_t k = 0; k < count; ++k) lines.emplace_back(bytes.substr(spans[k].offset, spans[k].length));
     return lines;
+}
+
+void AppendTopicLine(std::string& out, std::string_view line) {
+    out += line;
+    if (!(line.size() == 1 && line[0] == kTopicEof)) out += "\r\n";
 }
 
 std::string WriteTopicLines(std::span<const std::string> lines) {
@@ -60,10 +59,7 @@ std::string WriteTopicLines(std::span<const std::string> lines) {
     for (const auto& l : lines) total += l.size() + 2;
     std::string out;
     out.reserve(total);
-    for (const auto& l : lines) {
-        out += l;
-        if (!(l.size() == 1 && l[0] == kTopicEof)) out += "\r\n";
-    }
+    for (const auto& l : lines) AppendTopicLine(out, l);
     return out;
 }
 

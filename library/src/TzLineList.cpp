@@ -1,92 +1,245 @@
 #include "tz/kb/TzLineList.h"
 
-#include <iterator>
+#include <cstring>
 #include <limits>
 
+#include "TopicLineSplit.h"
+#include "tz/kb/TopicFormat.h"
+
 namespace {
-const std::string kNoText;
+
+// Does a text start with a keyword of lower-case letters and signs, a letter
+// matching in either case: 1 yes, 0 no, -1 when a byte outside ASCII is where
+// they part, which only the locale's case rules can judge.
+template <size_t N>
+[[gnu::always_inline]] inline int StartsWithAscii(const unsigned char* p, size_t n, const char (&keyword)[N]) {
+    constexpr size_t length = N - 1;
+    if (n < length) return 0;
+    for (size_t i = 0; i < length; ++i) {
+        const char k = keyword[i];
+        const unsigned char c = k >= 'a' && k <= 'z' ? p[i] | 0x20 : p[i];
+        if (c != static_cast<unsigned char>(k)) return p[i] >= 0x80 ? -1 : 0;
+    }
+    return 1;
 }
 
-void TzLineList::Clear() {
-    m_lines.clear();
-    m_index.clear();
+// The mark of a text, as tz::IsStartLine and tz::IsEndLine tell it; they are
+// asked only where a byte outside ASCII leaves the answer open.
+[[gnu::always_inline]] inline TzLineMark MarkOf(std::string_view text) {
+    const size_t n = text.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    if (n < 5 || p[0] != ';') return TzLineMark::None;
+    const unsigned char second = p[1] | 0x20;
+    if (second != 's' && second != 'e' && p[1] < 0x80) return TzLineMark::None;
+    const int start = StartsWithAscii(p, n, ";start(");
+    if (start == 1 || (start < 0 && tz::IsStartLine(text))) return TzLineMark::Start;
+    const int end = StartsWithAscii(p, n, ";end(");
+    if (end == 1 || (end < 0 && tz::IsEndLine(text))) return TzLineMark::End;
+    return TzLineMark::None;
+}
+
+[[gnu::always_inline]] inline uint32_t MarkBits(std::string_view text, int shift) { return static_cast<uint32_t>(MarkOf(text)) << shift; }
+
+}  // namespace
+
+TzLineList::~TzLineList() = default;
+
+// ---------------------------------------------------------------- whole lists
+
+void TzLineList::Reset() {
     // Handles go on from where they were, so that a handle kept from before
     // names no line at all rather than another one; they start again only
     // when the counter runs out.
-    if (m_nextHandle > std::numeric_limits<TzLinePos>::max() / 2) m_nextHandle = 1;
+    const int64_t next = int64_t(m_base) + static_cast<int64_t>(m_lines.size());
+    m_base = next > std::numeric_limits<TzLinePos>::max() / 2 ? 1 : static_cast<TzLinePos>(next);
+    std::vector<Line>().swap(m_lines);
+    std::vector<std::unique_ptr<std::string>>().swap(m_owned);
+    std::vector<uint32_t>().swap(m_freeOwned);
+    m_bytes.reset();
+    m_head = m_tail = -1;
+    m_count = 0;
+    m_textLength = 0;
+    m_inOrder = true;
 }
 
-TzLinePos TzLineList::First() const { return m_lines.empty() ? 0 : m_lines.front().handle; }
-TzLinePos TzLineList::Last() const { return m_lines.empty() ? 0 : m_lines.back().handle; }
+void TzLineList::Clear() { Reset(); }
 
-TzLinePos TzLineList::Next(TzLinePos pos) const {
-    auto found = m_index.find(pos);
-    if (found == m_index.end()) return 0;
-    auto next = std::next(found->second);
-    return next == m_lines.end() ? 0 : next->handle;
+[[gnu::always_inline]] inline void TzLineList::AddView(size_t offset, size_t length) {
+    const std::string_view text(m_bytes.get() + offset, length);
+    const auto index = static_cast<int32_t>(m_lines.size());
+    m_textLength += length;
+    if (offset <= std::numeric_limits<uint32_t>::max() && length <= kLengthMask) {
+        m_lines.push_back(Line{static_cast<uint32_t>(offset), static_cast<uint32_t>(length) | MarkBits(text, kMarkShift),
+                               index - 1, index + 1});
+    } else {
+        // A line beyond what a record's offset and length reach owns its text.
+        m_lines.push_back(Line{0, 0, index - 1, index + 1});
+        SetOwned(m_lines.back(), std::string(text));
+    }
 }
 
-TzLinePos TzLineList::Prev(TzLinePos pos) const {
-    auto found = m_index.find(pos);
-    if (found == m_index.end() || found->second == m_lines.begin()) return 0;
-    return std::prev(found->second)->handle;
+void TzLineList::Load(std::unique_ptr<char[]> bytes, size_t size) {
+    Reset();
+    m_bytes = std::move(bytes);
+    const std::string_view view(m_bytes.get(), size);
+    m_lines.reserve(tz::detail::CountLineFeeds(view) + 1);
+    tz::detail::TopicLineSplitter split(view);
+    tz::detail::TopicLineSpan spans[tz::detail::TopicLineSplitter::kBatch + 1];
+    while (const size_t count = split.Next(spans))
+        for (size_t k = 0; k < count; ++k) AddView(spans[k].offset, spans[k].length);
+    LinkViews();
 }
 
-const std::string* TzLineList::Find(TzLinePos pos) const {
-    auto found = m_index.find(pos);
-    return found == m_index.end() ? nullptr : &found->second->text;
+void TzLineList::Load(std::string_view bytes) {
+    auto block = std::make_unique_for_overwrite<char[]>(bytes.size());
+    if (!bytes.empty()) std::memcpy(block.get(), bytes.data(), bytes.size());
+    Load(std::move(block), bytes.size());
 }
 
-std::string* TzLineList::Find(TzLinePos pos) {
-    auto found = m_index.find(pos);
-    return found == m_index.end() ? nullptr : &found->second->text;
+void TzLineList::Assign(std::span<const std::string> texts) {
+    Reset();
+    size_t total = 0;
+    for (const std::string& text : texts) total += text.size();
+    m_bytes = std::make_unique_for_overwrite<char[]>(total);
+    m_lines.reserve(texts.size());
+    size_t offset = 0;
+    for (const std::string& text : texts) {
+        if (!text.empty()) std::memcpy(m_bytes.get() + offset, text.data(), text.size());
+        AddView(offset, text.size());
+        offset += text.size();
+    }
+    LinkViews();
 }
 
-const std::string& TzLineList::At(TzLinePos pos) const {
-    const std::string* text = Find(pos);
-    return text ? *text : kNoText;
+void TzLineList::LinkViews() {
+    if (m_lines.empty()) return;
+    m_lines.back().next = -1;
+    m_head = 0;
+    m_tail = static_cast<int32_t>(m_lines.size()) - 1;
+    m_count = m_lines.size();
 }
 
-TzLinePos TzLineList::Place(Iter before, std::string text) {
-    TzLinePos handle = m_nextHandle++;
-    Iter placed = m_lines.insert(before, Line{handle, std::move(text)});
-    m_index.emplace(handle, placed);
-    return handle;
+TzLinePos TzLineList::NextMarked(TzLinePos pos, int& passed, TzLinePos& last) const {
+    passed = 0;
+    last = 0;
+    const Line* line = Record(pos);
+    if (!line) return 0;
+    auto index = static_cast<int32_t>(pos - m_base);
+    constexpr uint32_t kMarks = kMarkMask << kMarkShift;
+    if (m_inOrder) {
+        // The records are the lines in order: no links to follow.
+        const auto count = static_cast<int32_t>(m_lines.size());
+        const int32_t from = index;
+        while (index < count && !(m_lines[static_cast<size_t>(index)].info & kMarks)) ++index;
+        passed = index - from;
+        if (passed > 0) last = HandleOf(index - 1);
+        return index < count ? HandleOf(index) : 0;
+    }
+    while (index >= 0 && !(m_lines[static_cast<size_t>(index)].info & kMarks)) {
+        ++passed;
+        last = HandleOf(index);
+        index = m_lines[static_cast<size_t>(index)].next;
+    }
+    return index >= 0 ? HandleOf(index) : 0;
 }
 
-TzLinePos TzLineList::Append(std::string text) { return Place(m_lines.end(), std::move(text)); }
+// ---------------------------------------------------------------- texts
+
+void TzLineList::SetOwned(Line& line, std::string text) {
+    const uint32_t mark = MarkBits(text, kMarkShift);
+    if (line.info & kOwned) {
+        *m_owned[line.offset] = std::move(text);
+    } else if (!m_freeOwned.empty()) {
+        line.offset = m_freeOwned.back();
+        m_freeOwned.pop_back();
+        *m_owned[line.offset] = std::move(text);
+    } else {
+        line.offset = static_cast<uint32_t>(m_owned.size());
+        m_owned.push_back(std::make_unique<std::string>(std::move(text)));
+    }
+    line.info = kOwned | mark;
+}
+
+void TzLineList::ReleaseOwned(Line& line) {
+    if (!(line.info & kOwned)) return;
+    std::string().swap(*m_owned[line.offset]);
+    m_freeOwned.push_back(line.offset);
+    line.info = 0;
+}
+
+bool TzLineList::Replace(TzLinePos pos, std::string text) {
+    Line* line = Record(pos);
+    if (!line) return false;
+    m_textLength -= Text(*line).size();
+    m_textLength += text.size();
+    SetOwned(*line, std::move(text));
+    return true;
+}
+
+// ---------------------------------------------------------------- order
+
+TzLinePos TzLineList::Place(int32_t before, std::string text) {
+    const auto index = static_cast<int32_t>(m_lines.size());
+    const int32_t after = before >= 0 ? m_lines[static_cast<size_t>(before)].prev : m_tail;
+    if (before >= 0) m_inOrder = false;
+    m_textLength += text.size();
+    m_lines.push_back(Line{0, 0, after, before});
+    SetOwned(m_lines.back(), std::move(text));
+    if (after >= 0) m_lines[static_cast<size_t>(after)].next = index;
+    else m_head = index;
+    if (before >= 0) m_lines[static_cast<size_t>(before)].prev = index;
+    else m_tail = index;
+    ++m_count;
+    return HandleOf(index);
+}
+
+TzLinePos TzLineList::Append(std::string text) { return Place(-1, std::move(text)); }
 
 TzLinePos TzLineList::InsertAfter(TzLinePos pos, std::string text) {
-    if (pos == 0) return Place(m_lines.begin(), std::move(text));
-    auto found = m_index.find(pos);
-    if (found == m_index.end()) return 0;
-    return Place(std::next(found->second), std::move(text));
+    if (pos == 0) return Place(m_head, std::move(text));
+    const Line* line = Record(pos);
+    if (!line) return 0;
+    return Place(line->next, std::move(text));
 }
 
 TzLinePos TzLineList::InsertBefore(TzLinePos pos, std::string text) {
-    if (pos == 0) return Place(m_lines.end(), std::move(text));
-    auto found = m_index.find(pos);
-    if (found == m_index.end()) return 0;
-    return Place(found->second, std::move(text));
+    if (pos == 0) return Place(-1, std::move(text));
+    if (!Record(pos)) return 0;
+    return Place(pos - m_base, std::move(text));
 }
 
 TzLinePos TzLineList::Remove(TzLinePos pos) {
-    auto found = m_index.find(pos);
-    if (found == m_index.end()) return 0;
-    Iter next = m_lines.erase(found->second);
-    m_index.erase(found);
-    return next == m_lines.end() ? 0 : next->handle;
+    Line* line = Record(pos);
+    if (!line) return 0;
+    const int32_t prev = line->prev;
+    const int32_t next = line->next;
+    m_textLength -= Text(*line).size();
+    ReleaseOwned(*line);
+    line->prev = kRemoved;
+    line->next = -1;
+    m_inOrder = false;
+    if (prev >= 0) m_lines[static_cast<size_t>(prev)].next = next;
+    else m_head = next;
+    if (next >= 0) m_lines[static_cast<size_t>(next)].prev = prev;
+    else m_tail = prev;
+    --m_count;
+    return next >= 0 ? HandleOf(next) : 0;
 }
+
+// ---------------------------------------------------------------- all lines
 
 std::vector<std::string> TzLineList::Texts() const {
     std::vector<std::string> texts;
-    texts.reserve(m_lines.size());
-    for (const Line& line : m_lines) texts.push_back(line.text);
+    texts.reserve(m_count);
+    for (int32_t i = m_head; i >= 0; i = m_lines[static_cast<size_t>(i)].next)
+        texts.emplace_back(Text(m_lines[static_cast<size_t>(i)]));
     return texts;
 }
 
-size_t TzLineList::TextLength() const {
-    size_t length = 0;
-    for (const Line& line : m_lines) length += line.text.size();
-    return length;
+std::string TzLineList::FileBytes() const {
+    std::string bytes;
+    bytes.reserve(m_textLength + 2 * m_count);
+    for (int32_t i = m_head; i >= 0; i = m_lines[static_cast<size_t>(i)].next)
+        tz::AppendTopicLine(bytes, Text(m_lines[static_cast<size_t>(i)]));
+    return bytes;
 }

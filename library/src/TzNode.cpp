@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cctype>
+
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzBOwner.h"
@@ -23,8 +25,22 @@ bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp
 
 // The argument of a statement line from the reader's offset on (empty when
 // the line ends before it).
-std::string Arg(const std::string& line, size_t offset) {
-    return offset < line.size() ? line.substr(offset) : std::string();
+std::string Arg(std::string_view line, size_t offset) {
+    return offset < line.size() ? std::string(line.substr(offset)) : std::string();
+}
+
+// A name as the file holds it against a name in hand, compared as
+// EqualNoCase compares them: up to the first NUL of each, no regard to case.
+bool EqualNameNoCase(const std::string& a, std::string_view b) {
+    for (size_t i = 0;; ++i) {
+        const auto ca = static_cast<unsigned char>(i < a.size() ? a[i] : '\0');
+        const auto cb = static_cast<unsigned char>(i < b.size() ? b[i] : '\0');
+        if (ca == cb) {
+            if (ca == 0) return true;
+        } else if (std::tolower(ca) != std::tolower(cb)) {
+            return false;
+        }
+    }
 }
 
 std::string Today() { return tz::FormatNow("%x"); }
@@ -94,7 +110,7 @@ CTzUser* CTzNode::GetUser() const {
 
 // ---------------------------------------------------------------- parsing
 
-void CTzNode::ParseLine(const std::string& line, TzLinePos position, unsigned pointerMask) {
+void CTzNode::ParseLine(std::string_view line, TzLinePos position, unsigned pointerMask) {
     if (line.empty() || line[0] != ';') {
         TakeText(line, position);
         return;
@@ -131,20 +147,22 @@ void CTzNode::ParseLine(const std::string& line, TzLinePos position, unsigned po
     }
 }
 
-bool CTzNode::ParseStart(const std::string& line, TzLinePos position, std::string& wanted) {
-    std::optional<std::string> name = tz::ParenArgument(line, 7);
-    if (!name) {
+bool CTzNode::ParseStart(std::string_view line, TzLinePos position, std::string& wanted) {
+    // The name is looked at where it stands and copied only when taken.
+    const size_t close = line.rfind(')');
+    if (close == std::string_view::npos || close < 7) {
         TzLog("DIE111 Start Name Invalid on line:" + std::to_string(m_lineNumber) + " in '" + m_fileName + "'.", 10);
-        TzLog(line, 10);
+        TzLog(std::string(line), 10);
         return false;
     }
+    const std::string_view name = line.substr(7, close - 7);
     std::string spelling;
     if (wanted == "*") {
-        spelling = *name;
+        spelling = name;
     } else if (wanted.empty()) {
-        wanted = *name;
-        spelling = *name;
-    } else if (EqualNoCase(wanted, *name)) {
+        wanted = name;
+        spelling = name;
+    } else if (EqualNameNoCase(wanted, name)) {
         spelling = wanted;
     } else {
         return false;
@@ -156,12 +174,12 @@ bool CTzNode::ParseStart(const std::string& line, TzLinePos position, std::strin
     return true;
 }
 
-bool CTzNode::ParseEnd(const std::string& line, TzLinePos position) {
+bool CTzNode::ParseEnd(std::string_view line, TzLinePos position) {
     SetLinePos(TzNodeLine::End, position);
     std::optional<std::string> name = tz::ParenArgument(line, 5);
     if (!name) {
         TzLog("DAX116 End Stmt Invalid for " + m_fileName + ".", 10);
-        TzLog("DAX116 Stmt = " + line + ".", 10);
+        TzLog("DAX116 Stmt = " + std::string(line) + ".", 10);
         return false;
     }
     if (!m_started || !EqualNoCase(*name, m_name)) return false;
@@ -170,7 +188,7 @@ bool CTzNode::ParseEnd(const std::string& line, TzLinePos position) {
     return true;
 }
 
-void CTzNode::TakeText(const std::string& line, TzLinePos position) {
+void CTzNode::TakeText(std::string_view line, TzLinePos position) {
     m_text.append(line);
     m_text.append("\r\n");
     m_textSeen = true;
@@ -183,7 +201,7 @@ void CTzNode::TakeFirst(std::string& value, TzNodeLine which, const std::string&
     SetLinePos(which, position);
 }
 
-void CTzNode::TakeTitle(const std::string& line, TzLinePos position) {
+void CTzNode::TakeTitle(std::string_view line, TzLinePos position) {
     if (m_stmtAfterText) return;
     TakeFirst(m_title, TzNodeLine::Title, tz::TrimLeft(Arg(line, 8)), position);
 }
@@ -192,39 +210,39 @@ void CTzNode::ReportBadLine(const std::string& message) {
     TzLog(message + " on line:" + std::to_string(m_lineNumber) + ".", 10);
 }
 
-void CTzNode::TakeAccess(const std::string& line, TzLinePos position) {
+void CTzNode::TakeAccess(std::string_view line, TzLinePos position) {
     std::optional<std::string> rule = tz::ParenArgument(line, 8);
     if (!rule) {
         ReportBadLine("DAE190 Access ctrl Invalid");
-        TzLog(line, 10);
+        TzLog(std::string(line), 10);
         return;
     }
     TakeFirst(m_updateRule, TzNodeLine::Access, *rule, position);
 }
 
-void CTzNode::TakeCursor(const std::string& line, TzLinePos position) {
+void CTzNode::TakeCursor(std::string_view line, TzLinePos position) {
     std::optional<std::string> value = tz::ParenArgument(line, 8);
     if (!value) {
         ReportBadLine("DAE195 Cursor ctrl Invalid");
-        TzLog(line, 10);
+        TzLog(std::string(line), 10);
         return;
     }
     m_cursor = tz::ParseDecimal(*value);
     SetLinePos(TzNodeLine::Cursor, position);
 }
 
-void CTzNode::TakeSecLvl(const std::string& line, TzLinePos position) {
+void CTzNode::TakeSecLvl(std::string_view line, TzLinePos position) {
     std::optional<std::string> value = tz::ParenArgument(line, 8);
     if (!value) {
         ReportBadLine("DAE201 SecLvl Invalid");
-        TzLog(line, 10);
+        TzLog(std::string(line), 10);
         return;
     }
     m_secLevel = static_cast<int8_t>(static_cast<uint8_t>(tz::ParseDecimal(*value) & 0xFF));
     SetLinePos(TzNodeLine::SecLvl, position);
 }
 
-void CTzNode::TakeCopyright(const std::string& line, TzLinePos position) {
+void CTzNode::TakeCopyright(std::string_view line, TzLinePos position) {
     if (!m_copyright.empty()) {
         TzLog("DAX215 Multiple Copyright stmts found for '" + m_fileName + "'.", 40);
         return;
@@ -232,7 +250,7 @@ void CTzNode::TakeCopyright(const std::string& line, TzLinePos position) {
     TakeFirst(m_copyright, TzNodeLine::Copyright, tz::TrimLeft(Arg(line, 11)), position);
 }
 
-void CTzNode::TakeEditor(const std::string& line, TzLinePos position) {
+void CTzNode::TakeEditor(std::string_view line, TzLinePos position) {
     std::string name, since, last;
     CTzStr(tz::TrimLeft(Arg(line, 8))).SplitBracketed(name, since, last);
     AddEditorEntry(name, since, last);
@@ -244,25 +262,25 @@ void CTzNode::TakeEditor(const std::string& line, TzLinePos position) {
     SetLinePos(TzNodeLine::Editor, position);
 }
 
-void CTzNode::TakeIndxf(const std::string& line, TzLinePos position) {
+void CTzNode::TakeIndxf(std::string_view line, TzLinePos position) {
     m_indexText = Arg(line, 9);
     CTzStr(m_indexText).SplitFirstWord(m_indexFile, m_indexNode);
     SetLinePos(TzNodeLine::Indxf, position);
 }
 
-void CTzNode::TakeWin(const std::string& line, TzLinePos position) {
+void CTzNode::TakeWin(std::string_view line, TzLinePos position) {
     if (GetLinePos(TzNodeLine::Win) != 0 || m_autoWrap != ' ') return;
     SetLinePos(TzNodeLine::Win, position);
-    static const std::string key = "autowrap=";
+    static constexpr std::string_view key = "autowrap=";
     size_t at = line.find(key);
-    if (at != std::string::npos && at + key.size() < line.size()) m_autoWrap = line[at + key.size()];
+    if (at != std::string_view::npos && at + key.size() < line.size()) m_autoWrap = line[at + key.size()];
 }
 
 void CTzNode::SplitPointerText(const std::string& text) {
     CTzStr(text).SplitFirstWord(m_pointerFirst, m_pointerSecond);
 }
 
-void CTzNode::TakePointer(const std::string& line, TzLinePos position, uint8_t kind, size_t offset) {
+void CTzNode::TakePointer(std::string_view line, TzLinePos position, uint8_t kind, size_t offset) {
     if (m_pointerPresent) return;
     m_pointerKind = kind;
     SetLinePos(TzNodeLine::Pointer, position);
@@ -462,7 +480,7 @@ bool CTzNode::GetStatus(std::string& out) const {
     return GetLinePos(TzNodeLine::Status) != 0;
 }
 
-bool CTzNode::GetStartEndName(const std::string& line, std::string& out) {
+bool CTzNode::GetStartEndName(std::string_view line, std::string& out) {
     std::optional<std::string> name;
     if (tz::IsStartLine(line)) name = tz::ParenArgument(line, 7);
     else if (tz::IsEndLine(line)) name = tz::ParenArgument(line, 5);

@@ -38,7 +38,7 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
     return lines;
 }
 
-bool IsTextLine(const std::string& line) { return line.empty() || line[0] != ';'; }
+bool IsTextLine(std::string_view line) { return line.empty() || line[0] != ';'; }
 
 }  // namespace
 
@@ -234,18 +234,18 @@ bool CTzSDoc::CopyNode(const std::string& name, std::string& text, std::string& 
     source.clear();
     TzLinePos p = m_node->GetLinePos(TzNodeLine::Start);
     for (; p && p != end; p = m_lines.Next(p)) {
-        const std::string& line = m_lines.At(p);
-        source += line + kCrLf;
-        if (IsTextLine(line)) text += line + kCrLf;
+        const std::string_view line = m_lines.At(p);
+        source.append(line).append(kCrLf);
+        if (IsTextLine(line)) text.append(line).append(kCrLf);
     }
     if (!p) {
         TzLog("DAE194 Copy Node failed for " + name + ".", 2);
         AddMessage("DAE194 File DAMAGED - manually refresh now!");
         return false;
     }
-    source += m_lines.At(end) + kCrLf;
+    source.append(m_lines.At(end)).append(kCrLf);
     const TzLinePos last = GetNodeEndPos();
-    if (last && last != end) source += m_lines.At(last) + kCrLf;
+    if (last && last != end) source.append(m_lines.At(last)).append(kCrLf);
     if (CTzBSelf* state = tz::sdoc::StateRecord()) state->SetName(name);
     return true;
 }
@@ -268,11 +268,11 @@ bool CTzSDoc::CutNode(const std::string& name, std::string& source) {
     m_node->m_complete = false;
     const TzLinePos last = GetNodeEndPos();
     source.clear();
-    for (p = start; p != end; p = m_lines.Remove(p)) source += m_lines.At(p) + kCrLf;
-    source += m_lines.At(end) + kCrLf;
+    for (p = start; p != end; p = m_lines.Remove(p)) source.append(m_lines.At(p)).append(kCrLf);
+    source.append(m_lines.At(end)).append(kCrLf);
     m_lines.Remove(end);
     if (last != end) {
-        source += m_lines.At(last) + kCrLf;
+        source.append(m_lines.At(last)).append(kCrLf);
         m_lines.Remove(last);
     }
     if (CTzBSelf* state = tz::sdoc::StateRecord()) {
@@ -323,11 +323,11 @@ bool CTzSDoc::CopyNodeSource(const std::string& name) {
     const TzLinePos end = m_node->GetLinePos(TzNodeLine::End);
     m_workText.clear();
     TzLinePos p = m_node->GetLinePos(TzNodeLine::Start);
-    for (; p && p != end; p = m_lines.Next(p)) m_workText += m_lines.At(p) + kCrLf;
+    for (; p && p != end; p = m_lines.Next(p)) m_workText.append(m_lines.At(p)).append(kCrLf);
     if (!p) return false;
-    m_workText += m_lines.At(end) + kCrLf;
+    m_workText.append(m_lines.At(end)).append(kCrLf);
     const TzLinePos last = GetNodeEndPos();
-    if (last && last != end) m_workText += m_lines.At(last) + kCrLf;
+    if (last && last != end) m_workText.append(m_lines.At(last)).append(kCrLf);
     return true;
 }
 
@@ -385,8 +385,7 @@ bool CTzSDoc::ReplaceFile(const std::string& file, const std::string& text) {
         return false;
     }
     TzLog("DIP179 Replace File " + m_fileName + " with " + std::to_string(text.size()) + " characters.", 6);
-    m_lines.Clear();
-    for (std::string& line : SplitTextLines(text)) m_lines.Append(std::move(line));
+    m_lines.Assign(SplitTextLines(text));
     const std::string name = m_node ? m_node->GetNodeName() : std::string();
     if (FindNode(&name) == 0) {
         m_messages = "DAX179 Node name NOT found";

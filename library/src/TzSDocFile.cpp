@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "SDocSupport.h"
+#include "TzWholeFile.h"
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzApp.h"
 #include "tz/core/TzD.h"
@@ -136,7 +137,7 @@ void CTzSDoc::ReportFileException(const std::string& path, bool saving) {
 
 void CTzSDoc::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        std::string bytes = tz::WriteTopicLines(m_lines.Texts());
+        std::string bytes = m_lines.FileBytes();
         ar.Write(bytes.data(), bytes.size());
         return;
     }
@@ -146,8 +147,7 @@ void CTzSDoc::Serialize(CArchive& ar) {
     } catch (const CArchiveException& e) {
         if (e.m_cause != CArchiveException::endOfFile) throw;
     }
-    m_lines.Clear();
-    for (std::string& line : tz::ReadTopicLines(bytes)) m_lines.Append(std::move(line));
+    m_lines.Load(bytes);
 }
 
 bool CTzSDoc::ReloadFile() { return LoadFile(m_path); }
@@ -162,10 +162,9 @@ bool CTzSDoc::LoadFile(const std::string& path) {
     if (m_file) {
         m_filePath = path;
         SetState(0, SDOC_STATE_FILE_OPEN);
-        std::string bytes;
-        if (m_file->ReadAll(bytes)) {
-            m_lines.Clear();
-            for (std::string& line : tz::ReadTopicLines(bytes)) m_lines.Append(std::move(line));
+        tz::detail::TzFileBlock block;
+        if (tz::detail::ReadOpenFile(*m_file, block)) {
+            m_lines.Load(std::move(block.bytes), block.size);
             SetModified(false);
             loaded = true;
         } else {
@@ -189,7 +188,7 @@ bool CTzSDoc::StoreFile(const std::string& path) {
     // file is never left half-written, and it stays the same file, so the
     // share lock held since the file was locked stays in force.
     const bool rangeLocked = m_file->LockRange(0, kWholeFile);
-    bool stored = rangeLocked && m_file->Rewrite(tz::WriteTopicLines(m_lines.Texts()));
+    bool stored = rangeLocked && m_file->Rewrite(m_lines.FileBytes());
     if (stored) SetModified(false);
     else ReportFileException(path, true);
     if (rangeLocked) m_file->UnlockRange(0, kWholeFile);

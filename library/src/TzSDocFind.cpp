@@ -332,8 +332,7 @@ bool CTzSDoc::GetNodeText(const std::string& name, std::string& text) {
     if (!start || !end) return false;
     text.clear();
     for (TzLinePos p = start; p; p = m_lines.Next(p)) {
-        m_lineBuffer = m_lines.At(p);
-        text += m_lineBuffer;
+        text += m_lines.At(p);
         text += "\r\n";
         if (p == end) break;
     }

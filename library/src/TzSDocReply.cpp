@@ -179,7 +179,7 @@ bool CTzSDoc::ReplaceNetFile(CTzNetMsg* msg) {
     if (node.empty()) node = m_searchName;
 
     DeleteContents();
-    for (const std::string& line : msg->m_List1) m_lines.Append(line);
+    m_lines.Assign(msg->m_List1);
     m_fileName = file;
     if (hasPath) {
         m_path = msg->m_List2.front();

@@ -77,8 +77,9 @@ bool CTzSDoc::WritePointer(CTzNode& node) {
         m_node = current;
         return inserted;
     }
-    if (std::string* line = m_lines.Find(node.GetLinePos(TzNodeLine::Pointer)))
-        *line = tz::RenderPointer(node.GetPointerType(), node.GetPointerFile(), node.GetPointerNode());
+    const TzLinePos pointer = node.GetLinePos(TzNodeLine::Pointer);
+    if (m_lines.Contains(pointer))
+        m_lines.Replace(pointer, tz::RenderPointer(node.GetPointerType(), node.GetPointerFile(), node.GetPointerNode()));
     return true;
 }
 
@@ -114,7 +115,7 @@ bool CTzSDoc::RemoveNodeText(const std::string& name) {
     bool removed = false;
     TzLinePos p = start;
     while (p && p != end) {
-        const std::string& line = m_lines.At(p);
+        const std::string_view line = m_lines.At(p);
         if (line.empty() || line[0] != ';') {
             p = m_lines.Remove(p);
             removed = true;
@@ -130,10 +131,7 @@ bool CTzSDoc::RemoveNodeText(const std::string& name) {
 // ---------------------------------------------------------------- statements
 
 void CTzSDoc::PutLine(CTzNode& node, TzNodeLine which, const std::string& text, TzLinePos anchor) {
-    if (std::string* line = m_lines.Find(node.GetLinePos(which))) {
-        *line = text;
-        return;
-    }
+    if (m_lines.Replace(node.GetLinePos(which), text)) return;
     if (!m_lines.Contains(anchor)) return;
     node.SetLinePos(which, m_lines.InsertAfter(anchor, text));
 }
@@ -201,9 +199,10 @@ void CTzSDoc::RefreshLinePositions(CTzNode& node) {
     std::string wanted = node.GetNodeName();
     if (!scratch.ParseStart(m_lines.At(start), start, wanted)) return;
     for (TzLinePos p = m_lines.Next(start); p; p = m_lines.Next(p)) {
-        const std::string& line = m_lines.At(p);
-        if (tz::IsStartLine(line)) continue;
-        if (tz::IsEndLine(line)) {
+        const std::string_view line = m_lines.At(p);
+        const TzLineMark mark = m_lines.Mark(p);
+        if (mark == TzLineMark::Start) continue;
+        if (mark == TzLineMark::End) {
             if (scratch.ParseEnd(line, p)) break;
             continue;
         }

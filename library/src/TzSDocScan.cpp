@@ -72,18 +72,19 @@ void CTzSDoc::ResetScan() {
     m_topStartCount = 0;
 }
 
-void CTzSDoc::TakeScanLine(TzLinePos pos) {
+std::string_view CTzSDoc::TakeScanLine(TzLinePos pos) {
     m_linePos = pos;
-    m_lineBuffer = m_lines.At(pos);
     m_scanPos = m_lines.Next(pos);
+    return m_lines.At(pos);
 }
 
 const std::string& CTzSDoc::GetStatementArgument() {
     m_statementArgument.clear();
-    size_t open = m_lineBuffer.find('(');
-    size_t close = m_lineBuffer.rfind(')');
-    if (open != std::string::npos && close != std::string::npos && close > open + 1)
-        m_statementArgument = m_lineBuffer.substr(open + 1, close - open - 1);
+    const std::string_view line = m_lines.At(m_linePos);
+    size_t open = line.find('(');
+    size_t close = line.rfind(')');
+    if (open != std::string_view::npos && close != std::string_view::npos && close > open + 1)
+        m_statementArgument = line.substr(open + 1, close - open - 1);
     return m_statementArgument;
 }
 
@@ -91,9 +92,9 @@ void CTzSDoc::CountLevelTo(TzLinePos position) {
     m_startCount = m_endCount = m_topStartCount;
     m_scanPos = m_topStartPos;
     for (TzLinePos p = m_topStartPos; p && p != position; p = m_lines.Next(p)) {
-        const std::string& line = m_lines.At(p);
-        if (tz::IsStartLine(line)) ++m_startCount;
-        else if (tz::IsEndLine(line)) ++m_endCount;
+        const TzLineMark mark = m_lines.Mark(p);
+        if (mark == TzLineMark::Start) ++m_startCount;
+        else if (mark == TzLineMark::End) ++m_endCount;
     }
 }
 
@@ -103,10 +104,18 @@ void CTzSDoc::ScanForNode(CTzNode& node, std::string& wanted, bool markLateState
     ResetScan();
     m_lineIndex = 0;
     for (TzLinePos pos = m_lines.First(); pos; pos = m_scanPos) {
-        TakeScanLine(pos);
-        const std::string& line = m_lineBuffer;
+        const TzLineMark mark = m_lines.Mark(pos);
+        if (mark == TzLineMark::None && !node.IsStarted()) {
+            // Outside the node only start and end lines count: the lines
+            // between them are passed over at once.
+            int passed = 0;
+            m_scanPos = m_lines.NextMarked(pos, passed, m_linePos);
+            m_lineIndex += passed;
+            continue;
+        }
+        const std::string_view line = TakeScanLine(pos);
         bool stop = false;
-        if (tz::IsStartLine(line)) {
+        if (mark == TzLineMark::Start) {
             ++m_startCount;
             if (m_firstStartLevel == 0) m_firstStartLevel = m_startCount;
             if (!node.IsStarted()) {
@@ -115,7 +124,7 @@ void CTzSDoc::ScanForNode(CTzNode& node, std::string& wanted, bool markLateState
             } else if (markLateStatements) {
                 node.m_stmtAfterText = true;
             }
-        } else if (tz::IsEndLine(line)) {
+        } else if (mark == TzLineMark::End) {
             ++m_endCount;
             if (!node.IsStarted() && m_endCount == m_startCount) m_firstStartLevel = 0;
             if (node.IsStarted()) {
@@ -175,11 +184,11 @@ const std::string* CTzSDoc::ScanStatements(TzLinePos& position, int& kind, unsig
     TzLinePos result = 0;
     bool found = false;
     for (; pos; pos = m_scanPos) {
-        TakeScanLine(pos);
-        const std::string& line = m_lineBuffer;
+        const std::string_view line = TakeScanLine(pos);
+        const TzLineMark mark = m_lines.Mark(pos);
         const int index = m_lineIndex++;
         if (line.empty()) continue;
-        if (tz::IsStartLine(line)) {
+        if (mark == TzLineMark::Start) {
             if (m_startCount == m_endCount) {
                 m_firstStartLevel = 0;
                 m_topStartCount = m_startCount;
@@ -201,7 +210,7 @@ const std::string* CTzSDoc::ScanStatements(TzLinePos& position, int& kind, unsig
                 result = m_lines.Next(pos);
                 break;
             }
-        } else if (tz::IsEndLine(line)) {
+        } else if (mark == TzLineMark::End) {
             ++m_endCount;
             if (!node.IsStarted()) continue;
             m_wantedName = GetStatementArgument();
@@ -281,10 +290,10 @@ TzLinePos CTzSDoc::FindNodeEnd() {
     TzLinePos last = GetNodeEndPos();
     if (!last) return 0;
     for (TzLinePos p = m_lines.Next(last); p && m_startCount != m_endCount; p = m_lines.Next(p)) {
-        const std::string& line = m_lines.At(p);
-        if (tz::IsStartLine(line)) {
+        const TzLineMark mark = m_lines.Mark(p);
+        if (mark == TzLineMark::Start) {
             ++m_startCount;
-        } else if (tz::IsEndLine(line)) {
+        } else if (mark == TzLineMark::End) {
             ++m_endCount;
             m_node->SetLinePos(TzNodeLine::End, p);
         }
@@ -299,21 +308,22 @@ TzLinePos CTzSDoc::FindEmbedPosition(int count) {
     }
     const TzLinePos start = m_node->GetLinePos(TzNodeLine::Start);
     if (!start || !m_lines.Contains(start)) return 0;
-    if (!tz::IsStartLine(m_lines.At(start))) return m_lines.Next(start);
+    if (m_lines.Mark(start) != TzLineMark::Start) return m_lines.Next(start);
     int starts = 1;
     int ends = 0;
     TzLinePos p = m_lines.Next(start);
     for (int passed = 0; passed < count; p = m_lines.Next(p)) {
         if (!p) return 0;
-        const std::string& line = m_lines.At(p);
+        const std::string_view line = m_lines.At(p);
+        const TzLineMark mark = m_lines.Mark(p);
         if (line.empty() || line[0] != ';') ++passed;
-        else if (tz::IsStartLine(line)) ++starts;
-        else if (tz::IsEndLine(line)) ++ends;
+        else if (mark == TzLineMark::Start) ++starts;
+        else if (mark == TzLineMark::End) ++ends;
     }
     for (; p; p = m_lines.Next(p)) {
-        const std::string& line = m_lines.At(p);
-        if (tz::IsStartLine(line)) return p;
-        if (tz::IsEndLine(line) && ++ends == starts) break;
+        const TzLineMark mark = m_lines.Mark(p);
+        if (mark == TzLineMark::Start) return p;
+        if (mark == TzLineMark::End && ++ends == starts) break;
     }
     if (!p) return m_lines.Last();
     std::string name;

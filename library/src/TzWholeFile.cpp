@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "tz/platform/File.h"
@@ -27,6 +29,35 @@ bool ReadWholeFile(const std::string& path, bool create, std::string& bytes) {
     std::string read;
     if (!file.ReadAll(read)) return false;
     bytes = std::move(read);
+    return true;
+}
+
+bool ReadOpenFile(TzFile& file, TzFileBlock& block) {
+    const int64_t length = file.Size();
+    if (length < 0 || file.Seek(0) != 0) return false;
+    // One byte more than the length, so that a read that fills the block
+    // tells of a file that grew.
+    size_t capacity = static_cast<size_t>(length) + 1;
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    size_t size = 0;
+    for (;;) {
+        if (size == capacity) {
+            auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+            std::memcpy(larger.get(), bytes.get(), size);
+            bytes = std::move(larger);
+            capacity *= 2;
+        }
+        const int64_t read = file.Read(bytes.get() + size, capacity - size);
+        if (read < 0) {
+            file.Seek(0);
+            return false;
+        }
+        if (read == 0) break;
+        size += static_cast<size_t>(read);
+    }
+    if (file.Seek(0) != 0) return false;
+    block.bytes = std::move(bytes);
+    block.size = size;
     return true;
 }
 

@@ -2,7 +2,11 @@
 // the path object's empty-file creation. Paths are in drive form or native.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
+
+class TzFile;
 
 namespace tz::detail {
 
@@ -15,6 +19,18 @@ bool CreateFileIfMissing(const std::string& path);
 // read; without it the file is read with full sharing. False, bytes
 // untouched, when the file cannot be opened or read.
 bool ReadWholeFile(const std::string& path, bool create, std::string& bytes);
+
+// The bytes of a whole file in one block.
+struct TzFileBlock {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+};
+
+// Reads the whole open file from its start into one block sized from the
+// file's length: one read, and one more that finds the end, unless the file
+// grows meanwhile. The position is left at the start. False, block
+// untouched, when the file cannot be read.
+bool ReadOpenFile(TzFile& file, TzFileBlock& block);
 
 // Makes bytes the whole content of the file, atomically: on failure the old
 // file is left as it was. Refused while another holder keeps the file open

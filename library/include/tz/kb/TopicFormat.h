@@ -45,6 +45,8 @@ std::vector<std::string> ReadTopicLines(std::string_view bytes);
 // Lines to the bytes of a topic file: every line followed by CR LF, except a
 // line of exactly Ctrl-Z, which is written without a line end.
 std::string WriteTopicLines(std::span<const std::string> lines);
+// One line as WriteTopicLines writes it, added to out.
+void AppendTopicLine(std::string& out, std::string_view line);
 
 // ---------------------------------------------------------------- statements
 

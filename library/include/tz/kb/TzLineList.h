@@ -6,41 +6,84 @@
 // Handles are positive and given from a counter; 0 means "no line". A handle
 // is not given twice, so a handle kept past the removal of its line (or past
 // Clear) names no line.
+//
+// Storage: a loaded file's bytes stay in one block, and each of its lines is
+// a view into that block until the line is given another text; lines given
+// by Append, Insert or Replace own their text. Every line has a record of 16
+// bytes in one array, indexed by handle, with the order kept as links between
+// records; a removed line's record stays, unused, until the list is cleared
+// or loaded again. Clearing frees a few blocks, not one per line.
 #pragma once
 
 #include <cstddef>
-#include <list>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "tz/kb/TzNode.h"
 
+// What a scanner of topic lines looks for first: whether the line is a start
+// or an end line (tz::IsStartLine, tz::IsEndLine). Set whenever a line is
+// given its text.
+enum class TzLineMark : uint8_t { None = 0, Start = 1, End = 2 };
+
 class TzLineList {
 public:
     TzLineList() = default;
+    ~TzLineList();
     TzLineList(const TzLineList&) = delete;
     TzLineList& operator=(const TzLineList&) = delete;
 
-    size_t size() const { return m_lines.size(); }
-    bool empty() const { return m_lines.empty(); }
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
     // Drops every line.
     void Clear();
 
+    // Replaces every line by the lines of a topic file's bytes, split by the
+    // rule of tz::ReadTopicLines. The list keeps the block.
+    void Load(std::unique_ptr<char[]> bytes, size_t size);
+    // The same for bytes held elsewhere: they are copied into one block.
+    void Load(std::string_view bytes);
+    // Replaces every line by the texts, copied into one block.
+    void Assign(std::span<const std::string> texts);
+
     // The handles of the first and last line; 0 when empty.
-    TzLinePos First() const;
-    TzLinePos Last() const;
+    TzLinePos First() const { return m_head < 0 ? 0 : HandleOf(m_head); }
+    TzLinePos Last() const { return m_tail < 0 ? 0 : HandleOf(m_tail); }
     // The line after / before a line; 0 at the ends and for an unknown handle.
-    TzLinePos Next(TzLinePos pos) const;
-    TzLinePos Prev(TzLinePos pos) const;
-    bool Contains(TzLinePos pos) const { return m_index.count(pos) != 0; }
+    TzLinePos Next(TzLinePos pos) const {
+        const Line* line = Record(pos);
+        return line && line->next >= 0 ? HandleOf(line->next) : 0;
+    }
+    TzLinePos Prev(TzLinePos pos) const {
+        const Line* line = Record(pos);
+        return line && line->prev >= 0 ? HandleOf(line->prev) : 0;
+    }
+    bool Contains(TzLinePos pos) const { return Record(pos) != nullptr; }
 
-    // The text of a line; null for an unknown handle.
-    const std::string* Find(TzLinePos pos) const;
-    std::string* Find(TzLinePos pos);
-    // The text of a line; an empty text for an unknown handle.
-    const std::string& At(TzLinePos pos) const;
+    // The text of a line; empty for an unknown handle. The view stays valid
+    // until that line is replaced or removed, or the list is cleared or
+    // loaded; changes to other lines leave it alone.
+    std::string_view At(TzLinePos pos) const {
+        const Line* line = Record(pos);
+        return line ? Text(*line) : std::string_view();
+    }
+    // The line's mark; None for an unknown handle.
+    TzLineMark Mark(TzLinePos pos) const {
+        const Line* line = Record(pos);
+        return line ? static_cast<TzLineMark>((line->info >> kMarkShift) & kMarkMask) : TzLineMark::None;
+    }
 
+    // From the line `pos` on (pos itself included), the first line with a
+    // mark; 0 when none follows or pos is unknown. `passed` becomes the
+    // number of lines before it and `last` the last of them (0: none).
+    TzLinePos NextMarked(TzLinePos pos, int& passed, TzLinePos& last) const;
+
+    // Gives a line another text; false for an unknown handle.
+    bool Replace(TzLinePos pos, std::string text);
     TzLinePos Append(std::string text);
     // Inserts after the line `pos`; at the front when pos is 0. 0 when pos is unknown.
     TzLinePos InsertAfter(TzLinePos pos, std::string text);
@@ -52,19 +95,61 @@ public:
 
     // Every text in order.
     std::vector<std::string> Texts() const;
+    // The lines as the bytes of a topic file (tz::WriteTopicLines).
+    std::string FileBytes() const;
     // The sum of the lengths of all lines (line ends not counted).
-    size_t TextLength() const;
+    size_t TextLength() const { return m_textLength; }
 
 private:
+    // offset: into the block, or, for a line that owns its text, the index
+    // of its text in m_owned. info: the length of a view (low bits), the
+    // mark and the owned bit. prev/next: record indexes, -1 at the ends;
+    // prev is kRemoved once the line is gone.
     struct Line {
-        TzLinePos handle;
-        std::string text;
+        uint32_t offset;
+        uint32_t info;
+        int32_t prev;
+        int32_t next;
     };
-    using Iter = std::list<Line>::iterator;
+    static constexpr uint32_t kOwned = 0x80000000u;
+    static constexpr int kMarkShift = 29;
+    static constexpr uint32_t kMarkMask = 0x3u;
+    static constexpr uint32_t kLengthMask = (1u << kMarkShift) - 1;
+    static constexpr int32_t kRemoved = -2;
 
-    TzLinePos Place(Iter before, std::string text);
+    TzLinePos HandleOf(int32_t index) const { return m_base + index; }
+    const Line* Record(TzLinePos pos) const {
+        const int64_t index = int64_t(pos) - m_base;
+        if (pos <= 0 || index < 0 || index >= static_cast<int64_t>(m_lines.size())) return nullptr;
+        const Line& line = m_lines[static_cast<size_t>(index)];
+        return line.prev == kRemoved ? nullptr : &line;
+    }
+    Line* Record(TzLinePos pos) { return const_cast<Line*>(static_cast<const TzLineList*>(this)->Record(pos)); }
+    std::string_view Text(const Line& line) const {
+        if (line.info & kOwned) return *m_owned[line.offset];
+        return {m_bytes.get() + line.offset, line.info & kLengthMask};
+    }
 
-    std::list<Line> m_lines;
-    std::unordered_map<TzLinePos, Iter> m_index;
-    TzLinePos m_nextHandle = 1;
+    // Drops the lines and the block; handles go on from the counter.
+    void Reset();
+    // After Reset: a line as a view into m_bytes, put after the others, and,
+    // once all are there, the ends of the order.
+    void AddView(size_t offset, size_t length);
+    void LinkViews();
+    // The owned text of a line set to text; the line's old text is released.
+    void SetOwned(Line& line, std::string text);
+    void ReleaseOwned(Line& line);
+    // A new line before the record `before` (-1: at the end).
+    TzLinePos Place(int32_t before, std::string text);
+
+    std::unique_ptr<char[]> m_bytes;
+    std::vector<Line> m_lines;                     // by handle - m_base
+    std::vector<std::unique_ptr<std::string>> m_owned;
+    std::vector<uint32_t> m_freeOwned;             // unused entries of m_owned
+    int32_t m_head = -1;
+    int32_t m_tail = -1;
+    size_t m_count = 0;
+    size_t m_textLength = 0;
+    bool m_inOrder = true;  // record i is the i-th line, and none is removed
+    TzLinePos m_base = 1;  // the handle of record 0
 };

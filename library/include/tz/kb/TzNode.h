@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tz/kb/TzLStr.h"
@@ -143,7 +144,7 @@ public:
     bool GetStatus(std::string& out) const;
     // The name of a ";start(" or ";end(" line; true when the line is one of
     // them with a closing parenthesis.
-    static bool GetStartEndName(const std::string& line, std::string& out);
+    static bool GetStartEndName(std::string_view line, std::string& out);
     const std::string& GetAuthorText() const { return m_author; }
     const std::string& GetUpdateRule() const { return m_updateRule; }
     const std::string& GetCopyright() const { return m_copyright; }
@@ -190,14 +191,14 @@ public:
     // enables the pointer statements by kind (";show()" is always parsed). A
     // start line is taken with the node's own name as the wanted name (any
     // name while the node has not started).
-    void ParseLine(const std::string& line, TzLinePos position, unsigned pointerMask);
+    void ParseLine(std::string_view line, TzLinePos position, unsigned pointerMask);
     // The start statement: wanted "*" takes any name; an empty wanted name
     // takes the first name met and returns it in `wanted`; any other name must
     // match. True when the node was (re)started by this line.
-    bool ParseStart(const std::string& line, TzLinePos position, std::string& wanted);
+    bool ParseStart(std::string_view line, TzLinePos position, std::string& wanted);
     // The end statement: records the end position; true when the line ends
     // this node (the node is then marked ended, and complete without pointer).
-    bool ParseEnd(const std::string& line, TzLinePos position);
+    bool ParseEnd(std::string_view line, TzLinePos position);
     // Clears every statement value, the text, the parser marks, the line
     // positions and every flag but the lock; keeps links, file name, message,
     // log text and line number.
@@ -230,17 +231,17 @@ private:
     void ReportBadLine(const std::string& message);
 
     // One handler per statement.
-    void TakeText(const std::string& line, TzLinePos position);
-    void TakeTitle(const std::string& line, TzLinePos position);
+    void TakeText(std::string_view line, TzLinePos position);
+    void TakeTitle(std::string_view line, TzLinePos position);
     void TakeFirst(std::string& value, TzNodeLine which, const std::string& arg, TzLinePos position);
-    void TakeAccess(const std::string& line, TzLinePos position);
-    void TakeCopyright(const std::string& line, TzLinePos position);
-    void TakeEditor(const std::string& line, TzLinePos position);
-    void TakeIndxf(const std::string& line, TzLinePos position);
-    void TakeCursor(const std::string& line, TzLinePos position);
-    void TakeSecLvl(const std::string& line, TzLinePos position);
-    void TakeWin(const std::string& line, TzLinePos position);
-    void TakePointer(const std::string& line, TzLinePos position, uint8_t kind, size_t offset);
+    void TakeAccess(std::string_view line, TzLinePos position);
+    void TakeCopyright(std::string_view line, TzLinePos position);
+    void TakeEditor(std::string_view line, TzLinePos position);
+    void TakeIndxf(std::string_view line, TzLinePos position);
+    void TakeCursor(std::string_view line, TzLinePos position);
+    void TakeSecLvl(std::string_view line, TzLinePos position);
+    void TakeWin(std::string_view line, TzLinePos position);
+    void TakePointer(std::string_view line, TzLinePos position, uint8_t kind, size_t offset);
 
     std::string m_lineBuffer;  // the line last returned by GetNthTextLine
     uint32_t m_flags = 0;

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -275,7 +276,8 @@ public:
     void ScanFirstNode();
     void ResetScan();
     void CountLevelTo(TzLinePos position);
-    // The text between the first "(" and the last ")" of the line in hand.
+    // The text between the first "(" and the last ")" of the line in hand
+    // (the line a scan took last).
     const std::string& GetStatementArgument();
     TzLinePos GetNodeEndPos();
     TzLinePos FindNodeEnd();
@@ -422,8 +424,8 @@ private:
     bool TakeLogonReply(CTzNetMsg* msg, const char* code, bool requestFile);
     void TellViews(int hint, CTzNetMsg* msg);
 
-    // Makes a line the line in hand of a scan.
-    void TakeScanLine(TzLinePos pos);
+    // Makes a line the line in hand of a scan; its text.
+    std::string_view TakeScanLine(TzLinePos pos);
     // Scans the file from its first line for the first node whose start line
     // `wanted` accepts (see CTzNode::ParseStart) and fills `node` up to its
     // end line, counting the nesting on the way. With `markLateStatements` a
@@ -499,7 +501,6 @@ private:
     TzLineList m_lines;
     std::string m_focusArea;
     int m_lineIndex = 0;
-    std::string m_lineBuffer;
     std::string m_messageBuffer;
     std::string m_statementArgument;
     std::string m_topicName;

@@ -1,0 +1,113 @@
+// The line rule of a topic file's bytes, shared by tz::ReadTopicLines and the
+// topic document's line list: a line feed ends a line and a carriage return
+// directly before it is dropped; a last line without a line feed is still a
+// line (a carriage return at its end is kept); a line of exactly Ctrl-Z and
+// everything after it is not read.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "tz/kb/TopicFormat.h"
+
+namespace tz::detail {
+
+// A line of the bytes: bytes.substr(offset, length).
+struct TopicLineSpan {
+    size_t offset;
+    size_t length;
+};
+
+// The lines of a topic file's bytes, a batch at a time: first the line feeds
+// of a stretch of the bytes are found, then the lines they end are made.
+class TopicLineSplitter {
+public:
+    static constexpr size_t kBatch = 512;
+
+    explicit TopicLineSplitter(std::string_view bytes) : m_data(bytes.data()), m_size(bytes.size()) {}
+
+    // The next lines into spans (room for kBatch + 1); 0 once all are given.
+    size_t Next(TopicLineSpan* spans) {
+        if (m_done) return 0;
+        size_t feeds[kBatch];
+        const size_t found = FindFeeds(feeds);
+        size_t count = 0;
+        for (size_t k = 0; k < found; ++k) {
+            const size_t lf = feeds[k];
+            const size_t end = lf > m_start && m_data[lf - 1] == '\r' ? lf - 1 : lf;
+            if (IsEofLine(m_start, end)) {
+                m_done = true;
+                return count;
+            }
+            spans[count++] = {m_start, end - m_start};
+            m_start = lf + 1;
+        }
+        if (m_scan == m_size) {
+            // A last line without a line feed keeps all its bytes.
+            if (m_start < m_size && !IsEofLine(m_start, m_size)) spans[count++] = {m_start, m_size - m_start};
+            m_done = true;
+        }
+        return count;
+    }
+
+private:
+    bool IsEofLine(size_t start, size_t end) const { return end - start == 1 && m_data[start] == kTopicEof; }
+
+    // The offsets of the next line feeds, at most kBatch, into feeds.
+    size_t FindFeeds(size_t* feeds) {
+        size_t n = 0;
+        size_t i = m_scan;
+#if defined(__SSE2__)
+        const __m128i feed = _mm_set1_epi8('\n');
+        for (; i + 16 <= m_size && n + 16 <= kBatch; i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + i));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
+            for (; mask != 0; mask &= mask - 1) feeds[n++] = i + static_cast<size_t>(__builtin_ctz(mask));
+        }
+        if (n + 16 > kBatch) {
+            m_scan = i;
+            return n;
+        }
+#endif
+        for (; i < m_size && n < kBatch; ++i)
+            if (m_data[i] == '\n') feeds[n++] = i;
+        m_scan = i;
+        return n;
+    }
+
+    const char* m_data;
+    size_t m_size;
+    size_t m_scan = 0;   // where the search for line feeds goes on
+    size_t m_start = 0;  // where the next line starts
+    bool m_done = false;
+};
+
+// The number of line feeds in bytes: one less than the most lines they hold.
+inline size_t CountLineFeeds(std::string_view bytes) {
+    const char* data = bytes.data();
+    size_t count = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Each byte of the sum counts the feeds of its column, for at most 255
+    // blocks; then the columns are added up.
+    const __m128i feed = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= bytes.size()) {
+        __m128i sum = zero;
+        for (int blocks = 0; blocks < 255 && i + 16 <= bytes.size(); ++blocks, i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            sum = _mm_sub_epi8(sum, _mm_cmpeq_epi8(block, feed));
+        }
+        const __m128i total = _mm_sad_epu8(sum, zero);
+        count += static_cast<size_t>(_mm_cvtsi128_si32(total)) + static_cast<size_t>(_mm_extract_epi16(total, 4));
+    }
+#endif
+    for (; i < bytes.size(); ++i) count += data[i] == '\n';
+    return count;
+}
+
+}  // namespace tz::detail

@@ -1,0 +1,195 @@
+#include "tz/kb/TzLineList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tz/kb/TopicFormat.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Every line with its handle, walked forwards, and the same walked backwards.
+std::vector<TzLinePos> Forwards(const TzLineList& list) {
+    std::vector<TzLinePos> handles;
+    for (TzLinePos p = list.First(); p; p = list.Next(p)) handles.push_back(p);
+    return handles;
+}
+
+std::vector<TzLinePos> Backwards(const TzLineList& list) {
+    std::vector<TzLinePos> handles;
+    for (TzLinePos p = list.Last(); p; p = list.Prev(p)) handles.insert(handles.begin(), p);
+    return handles;
+}
+
+// The marked lines as NextMarked finds them, each with the lines passed before it.
+std::vector<std::pair<std::string, int>> MarkedRuns(const TzLineList& list) {
+    std::vector<std::pair<std::string, int>> runs;
+    int passed = 0;
+    TzLinePos last = 0;
+    for (TzLinePos p = list.First(); p; p = list.Next(p)) {
+        p = list.NextMarked(p, passed, last);
+        if (passed > 0) {
+            EXPECT_EQ(list.Next(last), p);
+        }
+        if (!p) break;
+        runs.emplace_back(std::string(list.At(p)), passed);
+    }
+    return runs;
+}
+
+TEST(TzLineListTest, LoadReadsLinesAsTheTopicReaderDoes) {
+    const std::string cases[] = {
+        "",
+        "a\r\nb\r\n",
+        "a\nb",
+        "a\r",
+        "\r\n\n",
+        "a\rb\r\n",
+        "one\r\ntwo\r\n\x1A\r\nlost\r\n",
+        "one\r\n\x1A",
+        "a\x1A\r\n",
+    };
+    for (const std::string& bytes : cases) {
+        TzLineList list;
+        list.Load(bytes);
+        EXPECT_EQ(list.Texts(), tz::ReadTopicLines(bytes)) << testing::PrintToString(bytes);
+        EXPECT_EQ(list.size(), tz::ReadTopicLines(bytes).size());
+    }
+    // Long files, lines of every length around the 16-byte blocks and the
+    // batches of line feeds, ending with and without a line feed and at a
+    // Ctrl-Z line deep inside.
+    std::string big;
+    for (int i = 0; i < 3000; ++i) big += std::string(i % 37, static_cast<char>('a' + i % 26)) + (i % 3 ? "\r\n" : "\n");
+    for (const std::string& bytes : {big, big + "tail\r", big + "\x1A\r\nafter\r\n", big.substr(0, 20000) + "\n\x1A\n" + big}) {
+        TzLineList list;
+        list.Load(bytes);
+        EXPECT_EQ(list.Texts(), tz::ReadTopicLines(bytes));
+        EXPECT_EQ(list.FileBytes(), tz::WriteTopicLines(tz::ReadTopicLines(bytes)));
+    }
+}
+
+TEST(TzLineListTest, HandlesStayWithTheirLinesThroughEdits) {
+    TzLineList list;
+    list.Load("one\r\ntwo\r\nthree\r\n");
+    const std::vector<TzLinePos> loaded = Forwards(list);
+    ASSERT_EQ(loaded.size(), 3u);
+    const TzLinePos front = list.InsertAfter(0, "zero");
+    const TzLinePos middle = list.InsertBefore(loaded[2], "two and a half");
+    const TzLinePos back = list.Append("four");
+    const TzLinePos after = list.InsertAfter(loaded[0], "one and a half");
+    EXPECT_EQ(list.Next(loaded[0]), after);
+    EXPECT_EQ(list.Remove(loaded[1]), middle);
+    EXPECT_TRUE(list.Replace(loaded[2], "THREE"));
+    EXPECT_EQ(list.Texts(), (Lines{"zero", "one", "one and a half", "two and a half", "THREE", "four"}));
+    EXPECT_EQ(Forwards(list), Backwards(list));
+    EXPECT_EQ(list.First(), front);
+    EXPECT_EQ(list.Last(), back);
+    EXPECT_EQ(list.At(loaded[0]), "one");
+    EXPECT_EQ(list.TextLength(), 4u + 3 + 14 + 14 + 5 + 4);
+    EXPECT_EQ(list.FileBytes(), tz::WriteTopicLines(list.Texts()));
+
+    // A removed line's handle names nothing, and is not given again.
+    EXPECT_FALSE(list.Contains(loaded[1]));
+    EXPECT_EQ(list.At(loaded[1]), "");
+    EXPECT_EQ(list.Next(loaded[1]), 0);
+    EXPECT_EQ(list.Remove(loaded[1]), 0);
+    EXPECT_FALSE(list.Replace(loaded[1], "x"));
+    EXPECT_EQ(list.InsertAfter(loaded[1], "x"), 0);
+    EXPECT_EQ(list.InsertBefore(loaded[1], "x"), 0);
+    EXPECT_EQ(list.Remove(back), 0);  // the last line: nothing follows
+    EXPECT_EQ(list.Last(), loaded[2]);
+
+    // Nor does a handle from before a new load.
+    std::vector<TzLinePos> before = Forwards(list);
+    list.Load("fresh\r\n");
+    for (TzLinePos p : before) EXPECT_FALSE(list.Contains(p)) << p;
+    EXPECT_GT(list.First(), before.back());
+    list.Clear();
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.First(), 0);
+    EXPECT_EQ(list.TextLength(), 0u);
+}
+
+TEST(TzLineListTest, ATextStaysValidWhileOtherLinesChange) {
+    TzLineList list;
+    list.Load("loaded line\r\n");
+    const TzLinePos loaded = list.First();
+    const TzLinePos owned = list.Append("a line of its own, longer than a short string");
+    const std::string_view loadedText = list.At(loaded);
+    const std::string_view ownedText = list.At(owned);
+    for (int i = 0; i < 1000; ++i) {
+        const TzLinePos p = list.InsertAfter(loaded, "inserted " + std::to_string(i));
+        if (i % 2) list.Remove(p);
+        else list.Replace(p, "replaced " + std::to_string(i));
+    }
+    EXPECT_EQ(loadedText, "loaded line");
+    EXPECT_EQ(ownedText, "a line of its own, longer than a short string");
+    EXPECT_EQ(list.size(), 502u);
+}
+
+TEST(TzLineListTest, MarksFollowTheStatementReader) {
+    const std::string texts[] = {
+        ";start(A)", ";START(A)", ";sTaRt()", ";start", ";start A", ";starting(", ";end(A)", ";END(", ";end",
+        ";ends(", ";===========================", ";title() x", "start(A)", " ;start(A)", "", ";e", ";s\xE9",
+        ";\xC5start(", ";end(\xE9)",
+    };
+    TzLineList list;
+    for (const std::string& text : texts) {
+        const TzLinePos p = list.Append("placeholder");
+        list.Replace(p, text);
+        const TzLineMark expected = tz::IsStartLine(text) ? TzLineMark::Start
+                                    : tz::IsEndLine(text) ? TzLineMark::End
+                                                          : TzLineMark::None;
+        EXPECT_EQ(list.Mark(p), expected) << text;
+    }
+    std::string bytes;
+    for (const std::string& text : texts) bytes += text + "\r\n";
+    TzLineList loaded;
+    loaded.Load(bytes);
+    TzLinePos q = list.First();
+    for (TzLinePos p = loaded.First(); p; p = loaded.Next(p), q = list.Next(q)) EXPECT_EQ(loaded.Mark(p), list.Mark(q));
+    EXPECT_EQ(loaded.Mark(0), TzLineMark::None);
+}
+
+TEST(TzLineListTest, NextMarkedPassesTheSameLinesInAnyOrderOfRecords) {
+    const std::string bytes = "head\r\n;start(A)\r\ntext\r\nmore\r\n;end(A)\r\n;====\r\n;start(B)\r\n;end(B)\r\ntail\r\n";
+    TzLineList loaded;
+    loaded.Load(bytes);
+    const auto expected = std::vector<std::pair<std::string, int>>{
+        {";start(A)", 1}, {";end(A)", 2}, {";start(B)", 1}, {";end(B)", 0}};
+    EXPECT_EQ(MarkedRuns(loaded), expected);
+
+    // The same lines built out of order: records no longer follow the lines.
+    TzLineList edited;
+    edited.Load("tail\r\n");
+    TzLinePos at = edited.First();
+    for (const std::string& line : tz::ReadTopicLines(bytes)) edited.InsertBefore(at, line);
+    edited.Remove(edited.Last());
+    ASSERT_EQ(edited.Texts(), loaded.Texts());
+    EXPECT_EQ(MarkedRuns(edited), expected);
+
+    int passed = -1;
+    TzLinePos last = -1;
+    EXPECT_EQ(loaded.NextMarked(loaded.Last(), passed, last), 0);
+    EXPECT_EQ(passed, 1);
+    EXPECT_EQ(last, loaded.Last());
+    EXPECT_EQ(loaded.NextMarked(0, passed, last), 0);
+    EXPECT_EQ(passed, 0);
+    EXPECT_EQ(last, 0);
+}
+
+TEST(TzLineListTest, AssignKeepsTheTextsAsGiven) {
+    const Lines texts{"a\r\nstill one line", "", "\x1A", ";start(X)"};
+    TzLineList list;
+    list.Assign(texts);
+    EXPECT_EQ(list.Texts(), texts);
+    EXPECT_EQ(list.Mark(list.Last()), TzLineMark::Start);
+    EXPECT_EQ(list.FileBytes(), tz::WriteTopicLines(texts));
+    list.Assign({});
+    EXPECT_TRUE(list.empty());
+}
+
+}  // namespace
