@@ -1,9 +1,12 @@
 #include "tz/core/TzD.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <unordered_set>
 
 #include "tz/kb/TzApp.h"
 #include "tz/core/TzBSelf.h"
@@ -150,24 +153,49 @@ void AddToFileTable(CTzF& files, const std::string& name, int dirNumber, CTzFLE&
         CopyIds(added, entry);
 }
 
-// Adds to `collected` the active subject records of one subject table that
-// it does not hold yet.
-void CollectSubjectRecords(CTzDBFile& collected, const std::string& file, bool create) {
-    CTzDBFile table;
-    if (!table.LoadTzStr(file, create)) return;
-    const int lines = table.CountLines();
-    for (int n = 1; n <= lines; ++n) {
-        const std::string line = table.GetLineText(n);
-        const std::string* state = table.GetField(1);
-        if (!state || *state != "0") continue;
-        const std::string* kind = table.GetField(6);
-        if (!kind || !SameText(*kind, "Subject")) continue;
-        const std::string* subjectField = table.GetField(7);
-        const std::string subject = subjectField ? *subjectField : std::string();
-        int found = 0;
-        if (collected.FindRecord(subject, 7, found)) continue;
-        collected.AppendLine(line);
+// The active subject records of the subject tables, each subject once: the
+// first table's record wins, and within a table the first record.
+class SubjectRecords {
+public:
+    // Adds the active subject records of one table whose subject is not
+    // held yet (subjects compare without regard to case).
+    void Collect(const std::string& file, bool create) {
+        CTzDBFile table;
+        if (!table.LoadTzStr(file, create)) return;
+        const int lines = table.CountLines();
+        for (int n = 1; n <= lines; ++n) {
+            const std::string line = table.GetLineText(n);
+            const std::string* state = table.GetField(1);
+            if (!state || *state != "0") continue;
+            const std::string* kind = table.GetField(6);
+            if (!kind || !SameText(*kind, "Subject")) continue;
+            const std::string* subjectField = table.GetField(7);
+            const std::string subject = subjectField ? *subjectField : std::string();
+            if (!m_held.insert(FoldKey(subject)).second) continue;
+            m_records.AppendLine(line);
+        }
     }
+    CTzDBFile& Records() { return m_records; }
+
+private:
+    // Equal for two subjects exactly when CTzDBFile::FindRecord matches them.
+    static std::string FoldKey(const std::string& text) {
+        std::string key = std::to_string(text.size());
+        key += ':';
+        for (char c : text) {
+            if (c == '\0') break;
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return key;
+    }
+
+    CTzDBFile m_records;
+    std::unordered_set<std::string> m_held;
+};
+
+// Orders subject entries by their subject, as TzKeyCompare does.
+bool SubjectBefore(const std::unique_ptr<CTzSLE>& entry, const std::string& subject) {
+    return TzKeyCompare(entry->m_strSubject, subject) < 0;
 }
 
 }  // namespace
@@ -249,30 +277,25 @@ int CTzD::AddSubject(const CTzPath& path, uint8_t kind, int dirNumber) {
     entry->m_nKind = kind;
     entry->m_strSubject = subject;
     entry->m_strGroup = group;
-    for (auto it = m_subjects.begin(); it != m_subjects.end(); ++it) {
-        const int order = TzKeyCompare((*it)->m_strSubject, subject);
-        if (order == 0) return (*it)->m_nDID == dirNumber ? 1 : 0;
-        if (order > 0) {
-            m_subjects.insert(it, std::move(entry));
-            m_bModified = true;
-            return 1;
-        }
+    const auto it = std::lower_bound(m_subjects.begin(), m_subjects.end(), subject, SubjectBefore);
+    if (it == m_subjects.end()) {
+        m_subjects.push_back(std::move(entry));
+        return 1;
     }
-    m_subjects.push_back(std::move(entry));
+    if (TzKeyCompare((*it)->m_strSubject, subject) == 0) return (*it)->m_nDID == dirNumber ? 1 : 0;
+    m_subjects.insert(it, std::move(entry));
+    m_bModified = true;
     return 1;
 }
 
 void CTzD::AddGroup(const std::string& group) {
     if (group.empty()) return;
-    for (auto it = m_groups.begin(); it != m_groups.end(); ++it) {
-        const int order = TzKeyCompare(*it, group);
-        if (order == 0) return;
-        if (order > 0) {
-            m_groups.insert(it, group);
-            return;
-        }
-    }
-    m_groups.push_back(group);
+    const auto it = std::lower_bound(m_groups.begin(), m_groups.end(), group,
+                                     [](const std::string& held, const std::string& wanted) {
+                                         return TzKeyCompare(held, wanted) < 0;
+                                     });
+    if (it != m_groups.end() && TzKeyCompare(*it, group) == 0) return;
+    m_groups.insert(it, group);
 }
 
 // ---------------------------------------------------------------- loading
@@ -434,10 +457,11 @@ void CTzD::RebuildSubjects() {
 
 int CTzD::LoadSubjects() {
     if (!m_pApp) return 0;
-    CTzDBFile collected;
-    CollectSubjectRecords(collected, m_pApp->GetTzBaseDir() + "TzBSub.acf", true);
+    SubjectRecords records;
+    records.Collect(m_pApp->GetTzBaseDir() + "TzBSub.acf", true);
     if (!m_pApp->GetUser() || IsSystemMember())
-        CollectSubjectRecords(collected, m_pApp->GetUserBaseDir() + m_pApp->GetTzBaseID() + "\\TzBSub.acf", false);
+        records.Collect(m_pApp->GetUserBaseDir() + m_pApp->GetTzBaseID() + "\\TzBSub.acf", false);
+    CTzDBFile& collected = records.Records();
     const int lines = collected.CountLines();
     if (lines == 0) return 0;
     TzDLock lock(*this);
@@ -463,9 +487,8 @@ CTzSLE* CTzD::FindSubject(const std::string& name) {
     const std::string wanted = Trim(name);
     if (wanted.empty()) return nullptr;
     TzDLock lock(*this);
-    for (const auto& entry : m_subjects)
-        if (SameText(entry->m_strSubject, wanted)) return entry.get();
-    return nullptr;
+    const auto it = std::lower_bound(m_subjects.begin(), m_subjects.end(), wanted, SubjectBefore);
+    return it != m_subjects.end() && SameText((*it)->m_strSubject, wanted) ? it->get() : nullptr;
 }
 
 CTzSLE* CTzD::GetSubjectAt(int n) {
