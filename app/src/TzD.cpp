@@ -92,6 +92,13 @@ bool IsSoundFolder(const CTzPath& path) {
            IsPlainName(path.m_subject);
 }
 
+// A folder that is there already (one look instead of one per level when
+// the folders of a path-table line are made).
+bool IsFolder(const std::string& drivePath) {
+    std::error_code ec;
+    return std::filesystem::is_directory(tz::NativePath(drivePath), ec);
+}
+
 // The lines of a file, each without its line end.
 std::vector<std::string> SplitLines(const std::string& bytes) {
     std::vector<std::string> lines;
@@ -353,7 +360,7 @@ void CTzD::TakePathLine(std::string line, const std::string& u3Drive, const std:
         const int accepted = AddSubject(path, TZD_KIND_PATH_TABLE, static_cast<int>(m_dirs.size()) + 1);
         AddGroup(Trim(path.m_group));
         if (!accepted) return;
-        if (IsSoundFolder(path)) path.MakeDirectories(line);
+        if (IsSoundFolder(path) && !IsFolder(line)) path.MakeDirectories(line);
     }
     if (line.size() > 1) m_dirs.push_back(line);
 }
