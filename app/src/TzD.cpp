@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "tz/kb/TzApp.h"
@@ -94,10 +95,42 @@ bool IsSoundFolder(const CTzPath& path) {
 
 // A folder that is there already (one look instead of one per level when
 // the folders of a path-table line are made).
-bool IsFolder(const std::string& drivePath) {
+bool IsFolderAlone(const std::string& drivePath) {
     std::error_code ec;
     return std::filesystem::is_directory(tz::NativePath(drivePath), ec);
 }
+
+// Tells whether the folders of path-table lines are there, reading each
+// parent folder once: a folder found by its exact name among its parent's
+// sub-folders is there; any other is looked at alone (another letter case).
+class FolderLook {
+public:
+    // drivePath: a folder in drive form with a final backslash.
+    bool IsFolder(const std::string& drivePath) {
+        const std::size_t last = drivePath.size() >= 2 ? drivePath.rfind('\\', drivePath.size() - 2) : std::string::npos;
+        if (last == std::string::npos || drivePath.back() != '\\') return IsFolderAlone(drivePath);
+        const std::string name = drivePath.substr(last + 1, drivePath.size() - last - 2);
+        const auto& listing = Listing(drivePath.substr(0, last + 1));
+        return listing.count(name) > 0 || IsFolderAlone(drivePath);
+    }
+
+private:
+    // The names of the sub-folders of a folder in drive form.
+    const std::unordered_set<std::string>& Listing(const std::string& parent) {
+        auto [it, added] = m_listings.try_emplace(parent);
+        if (!added) return it->second;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator entry(tz::NativePath(parent), ec), end; !ec && entry != end;
+             entry.increment(ec)) {
+            std::error_code typeError;
+            if (entry->is_directory(typeError))
+                it->second.insert(entry->path().filename().string());
+        }
+        return it->second;
+    }
+
+    std::unordered_map<std::string, std::unordered_set<std::string>> m_listings;
+};
 
 // The lines of a file, each without its line end.
 std::vector<std::string> SplitLines(const std::string& bytes) {
@@ -331,10 +364,12 @@ int CTzD::LoadPathTable() {
     }
     input.Close();
     const bool member = IsSystemMember();
+    FolderLook look;
+    const auto folders = [&look](const std::string& line) { return look.IsFolder(line); };
     for (std::string line : SplitLines(bytes)) {
         if (!line.empty() && line[0] == ';') continue;
         if (const auto cut = line.rfind('\\'); cut != std::string::npos) line.erase(cut + 1);
-        TakePathLine(std::move(line), u3Drive, u3Prefix);
+        TakePathLine(std::move(line), u3Drive, u3Prefix, folders);
     }
     m_activeDir = m_dirs.empty() ? 0 : 1;
     m_bModified = false;
@@ -348,7 +383,8 @@ int CTzD::LoadPathTable() {
     return 1;
 }
 
-void CTzD::TakePathLine(std::string line, const std::string& u3Drive, const std::string& u3Prefix) {
+void CTzD::TakePathLine(std::string line, const std::string& u3Drive, const std::string& u3Prefix,
+                        const std::function<bool(const std::string&)>& isFolder) {
     if (!m_bSubjectsNotLoaded) {
         CTzPath path;
         path.SetTzBPath(line);
@@ -360,7 +396,7 @@ void CTzD::TakePathLine(std::string line, const std::string& u3Drive, const std:
         const int accepted = AddSubject(path, TZD_KIND_PATH_TABLE, static_cast<int>(m_dirs.size()) + 1);
         AddGroup(Trim(path.m_group));
         if (!accepted) return;
-        if (IsSoundFolder(path) && !IsFolder(line)) path.MakeDirectories(line);
+        if (IsSoundFolder(path) && !isFolder(line)) path.MakeDirectories(line);
     }
     if (line.size() > 1) m_dirs.push_back(line);
 }
