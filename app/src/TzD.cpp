@@ -1,9 +1,13 @@
 #include "tz/core/TzD.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "tz/kb/TzApp.h"
 #include "tz/core/TzBSelf.h"
@@ -89,6 +93,45 @@ bool IsSoundFolder(const CTzPath& path) {
            IsPlainName(path.m_subject);
 }
 
+// A folder that is there already (one look instead of one per level when
+// the folders of a path-table line are made).
+bool IsFolderAlone(const std::string& drivePath) {
+    std::error_code ec;
+    return std::filesystem::is_directory(tz::NativePath(drivePath), ec);
+}
+
+// Tells whether the folders of path-table lines are there, reading each
+// parent folder once: a folder found by its exact name among its parent's
+// sub-folders is there; any other is looked at alone (another letter case).
+class FolderLook {
+public:
+    // drivePath: a folder in drive form with a final backslash.
+    bool IsFolder(const std::string& drivePath) {
+        const std::size_t last = drivePath.size() >= 2 ? drivePath.rfind('\\', drivePath.size() - 2) : std::string::npos;
+        if (last == std::string::npos || drivePath.back() != '\\') return IsFolderAlone(drivePath);
+        const std::string name = drivePath.substr(last + 1, drivePath.size() - last - 2);
+        const auto& listing = Listing(drivePath.substr(0, last + 1));
+        return listing.count(name) > 0 || IsFolderAlone(drivePath);
+    }
+
+private:
+    // The names of the sub-folders of a folder in drive form.
+    const std::unordered_set<std::string>& Listing(const std::string& parent) {
+        auto [it, added] = m_listings.try_emplace(parent);
+        if (!added) return it->second;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator entry(tz::NativePath(parent), ec), end; !ec && entry != end;
+             entry.increment(ec)) {
+            std::error_code typeError;
+            if (entry->is_directory(typeError))
+                it->second.insert(entry->path().filename().string());
+        }
+        return it->second;
+    }
+
+    std::unordered_map<std::string, std::unordered_set<std::string>> m_listings;
+};
+
 // The lines of a file, each without its line end.
 std::vector<std::string> SplitLines(const std::string& bytes) {
     std::vector<std::string> lines;
@@ -150,24 +193,49 @@ void AddToFileTable(CTzF& files, const std::string& name, int dirNumber, CTzFLE&
         CopyIds(added, entry);
 }
 
-// Adds to `collected` the active subject records of one subject table that
-// it does not hold yet.
-void CollectSubjectRecords(CTzDBFile& collected, const std::string& file, bool create) {
-    CTzDBFile table;
-    if (!table.LoadTzStr(file, create)) return;
-    const int lines = table.CountLines();
-    for (int n = 1; n <= lines; ++n) {
-        const std::string line = table.GetLineText(n);
-        const std::string* state = table.GetField(1);
-        if (!state || *state != "0") continue;
-        const std::string* kind = table.GetField(6);
-        if (!kind || !SameText(*kind, "Subject")) continue;
-        const std::string* subjectField = table.GetField(7);
-        const std::string subject = subjectField ? *subjectField : std::string();
-        int found = 0;
-        if (collected.FindRecord(subject, 7, found)) continue;
-        collected.AppendLine(line);
+// The active subject records of the subject tables, each subject once: the
+// first table's record wins, and within a table the first record.
+class SubjectRecords {
+public:
+    // Adds the active subject records of one table whose subject is not
+    // held yet (subjects compare without regard to case).
+    void Collect(const std::string& file, bool create) {
+        CTzDBFile table;
+        if (!table.LoadTzStr(file, create)) return;
+        const int lines = table.CountLines();
+        for (int n = 1; n <= lines; ++n) {
+            const std::string line = table.GetLineText(n);
+            const std::string* state = table.GetField(1);
+            if (!state || *state != "0") continue;
+            const std::string* kind = table.GetField(6);
+            if (!kind || !SameText(*kind, "Subject")) continue;
+            const std::string* subjectField = table.GetField(7);
+            const std::string subject = subjectField ? *subjectField : std::string();
+            if (!m_held.insert(FoldKey(subject)).second) continue;
+            m_records.AppendLine(line);
+        }
     }
+    CTzDBFile& Records() { return m_records; }
+
+private:
+    // Equal for two subjects exactly when CTzDBFile::FindRecord matches them.
+    static std::string FoldKey(const std::string& text) {
+        std::string key = std::to_string(text.size());
+        key += ':';
+        for (char c : text) {
+            if (c == '\0') break;
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return key;
+    }
+
+    CTzDBFile m_records;
+    std::unordered_set<std::string> m_held;
+};
+
+// Orders subject entries by their subject, as TzKeyCompare does.
+bool SubjectBefore(const std::unique_ptr<CTzSLE>& entry, const std::string& subject) {
+    return TzKeyCompare(entry->m_strSubject, subject) < 0;
 }
 
 }  // namespace
@@ -249,30 +317,25 @@ int CTzD::AddSubject(const CTzPath& path, uint8_t kind, int dirNumber) {
     entry->m_nKind = kind;
     entry->m_strSubject = subject;
     entry->m_strGroup = group;
-    for (auto it = m_subjects.begin(); it != m_subjects.end(); ++it) {
-        const int order = TzKeyCompare((*it)->m_strSubject, subject);
-        if (order == 0) return (*it)->m_nDID == dirNumber ? 1 : 0;
-        if (order > 0) {
-            m_subjects.insert(it, std::move(entry));
-            m_bModified = true;
-            return 1;
-        }
+    const auto it = std::lower_bound(m_subjects.begin(), m_subjects.end(), subject, SubjectBefore);
+    if (it == m_subjects.end()) {
+        m_subjects.push_back(std::move(entry));
+        return 1;
     }
-    m_subjects.push_back(std::move(entry));
+    if (TzKeyCompare((*it)->m_strSubject, subject) == 0) return (*it)->m_nDID == dirNumber ? 1 : 0;
+    m_subjects.insert(it, std::move(entry));
+    m_bModified = true;
     return 1;
 }
 
 void CTzD::AddGroup(const std::string& group) {
     if (group.empty()) return;
-    for (auto it = m_groups.begin(); it != m_groups.end(); ++it) {
-        const int order = TzKeyCompare(*it, group);
-        if (order == 0) return;
-        if (order > 0) {
-            m_groups.insert(it, group);
-            return;
-        }
-    }
-    m_groups.push_back(group);
+    const auto it = std::lower_bound(m_groups.begin(), m_groups.end(), group,
+                                     [](const std::string& held, const std::string& wanted) {
+                                         return TzKeyCompare(held, wanted) < 0;
+                                     });
+    if (it != m_groups.end() && TzKeyCompare(*it, group) == 0) return;
+    m_groups.insert(it, group);
 }
 
 // ---------------------------------------------------------------- loading
@@ -301,10 +364,12 @@ int CTzD::LoadPathTable() {
     }
     input.Close();
     const bool member = IsSystemMember();
+    FolderLook look;
+    const auto folders = [&look](const std::string& line) { return look.IsFolder(line); };
     for (std::string line : SplitLines(bytes)) {
         if (!line.empty() && line[0] == ';') continue;
         if (const auto cut = line.rfind('\\'); cut != std::string::npos) line.erase(cut + 1);
-        TakePathLine(std::move(line), u3Drive, u3Prefix);
+        TakePathLine(std::move(line), u3Drive, u3Prefix, folders);
     }
     m_activeDir = m_dirs.empty() ? 0 : 1;
     m_bModified = false;
@@ -318,7 +383,8 @@ int CTzD::LoadPathTable() {
     return 1;
 }
 
-void CTzD::TakePathLine(std::string line, const std::string& u3Drive, const std::string& u3Prefix) {
+void CTzD::TakePathLine(std::string line, const std::string& u3Drive, const std::string& u3Prefix,
+                        const std::function<bool(const std::string&)>& isFolder) {
     if (!m_bSubjectsNotLoaded) {
         CTzPath path;
         path.SetTzBPath(line);
@@ -330,7 +396,7 @@ void CTzD::TakePathLine(std::string line, const std::string& u3Drive, const std:
         const int accepted = AddSubject(path, TZD_KIND_PATH_TABLE, static_cast<int>(m_dirs.size()) + 1);
         AddGroup(Trim(path.m_group));
         if (!accepted) return;
-        if (IsSoundFolder(path)) path.MakeDirectories(line);
+        if (IsSoundFolder(path) && !isFolder(line)) path.MakeDirectories(line);
     }
     if (line.size() > 1) m_dirs.push_back(line);
 }
@@ -434,10 +500,11 @@ void CTzD::RebuildSubjects() {
 
 int CTzD::LoadSubjects() {
     if (!m_pApp) return 0;
-    CTzDBFile collected;
-    CollectSubjectRecords(collected, m_pApp->GetTzBaseDir() + "TzBSub.acf", true);
+    SubjectRecords records;
+    records.Collect(m_pApp->GetTzBaseDir() + "TzBSub.acf", true);
     if (!m_pApp->GetUser() || IsSystemMember())
-        CollectSubjectRecords(collected, m_pApp->GetUserBaseDir() + m_pApp->GetTzBaseID() + "\\TzBSub.acf", false);
+        records.Collect(m_pApp->GetUserBaseDir() + m_pApp->GetTzBaseID() + "\\TzBSub.acf", false);
+    CTzDBFile& collected = records.Records();
     const int lines = collected.CountLines();
     if (lines == 0) return 0;
     TzDLock lock(*this);
@@ -463,9 +530,8 @@ CTzSLE* CTzD::FindSubject(const std::string& name) {
     const std::string wanted = Trim(name);
     if (wanted.empty()) return nullptr;
     TzDLock lock(*this);
-    for (const auto& entry : m_subjects)
-        if (SameText(entry->m_strSubject, wanted)) return entry.get();
-    return nullptr;
+    const auto it = std::lower_bound(m_subjects.begin(), m_subjects.end(), wanted, SubjectBefore);
+    return it != m_subjects.end() && SameText((*it)->m_strSubject, wanted) ? it->get() : nullptr;
 }
 
 CTzSLE* CTzD::GetSubjectAt(int n) {

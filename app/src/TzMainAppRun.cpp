@@ -28,6 +28,7 @@
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/Profile.h"
 
 namespace {
 
@@ -173,6 +174,16 @@ void CTzMainApp::FirstTimeEver() {
 // The framework's start
 
 bool CTzMainApp::InitInstance(TzAppWindows* windows, TzCommandLine& cmdLine, int showCommand) {
+    // The start writes settings step by step, some of them back to what they
+    // were; the file takes their end state once.
+    TzIniProfile& profile = TzProfile();
+    TzProfileBatch batch(profile);
+    const bool started = StartInstance(windows, cmdLine, showCommand);
+    if (!batch.End()) LogMsg("TZE155 Profile not saved: " + profile.LastError(), 2);
+    return started;
+}
+
+bool CTzMainApp::StartInstance(TzAppWindows* windows, TzCommandLine& cmdLine, int showCommand) {
     m_windows = windows;
     // Sockets, OLE and the profile's key need no start here.
     if (!StartPgm()) return false;

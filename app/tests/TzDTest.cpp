@@ -356,6 +356,28 @@ TEST_F(PathTable, GroupAndSystemPathsForAMemberOfADefinedSystem) {
 // The sample knowledge base shipped with the sources.
 fs::path SampleKb() { return fs::path(TZ_SOURCE_DIR) / "samples" / "KB1"; }
 
+// Share levels come from the first record in use of each subject (subjects
+// and kinds without regard to case); later records of a subject count not.
+TEST_F(PathTable, TheFirstSubjectRecordInUseGivesTheShareLevel) {
+    Write(Kb("TzB.PTH"), "C:\\KB1\\Garden\\HTX\\Roses\\\r\nC:\\KB1\\Garden\\HTX\\Herbs\\\r\n"
+                         "C:\\KB1\\Garden\\HTX\\Mint\\\r\n");
+    Write(Kb("TzBSub.acf"),
+          "1<>0<>001<>d<>t<>Subject<>Roses<>x<>Garden<>9<>\r\n"   // withdrawn
+          "0<>0<>002<>d<>t<>Comment<>Roses<>x<>Garden<>8<>\r\n"   // another kind
+          "0<>0<>003<>d<>t<>subject<>ROSES<>x<>Garden<>4<>\r\n"
+          "0<>0<>004<>d<>t<>Subject<>Roses<>x<>Garden<>5<>\r\n"   // the subject again
+          "0<>0<>005<>d<>t<>Subject<>Herbs<>x<>Garden<>\r\n"      // no level
+          "0<>0<>006<>d<>t<>Subject<> Mint <>x<>Garden<>260<>\r\n");  // the low byte
+    KbTestApp app;
+    CTzD d;
+    ASSERT_EQ(d.LoadPathTable(), 1);
+    uint8_t level = 99;
+    for (auto [subject, want] : {std::pair{"Roses", 4}, {"Herbs", 0}, {"Mint", 4}}) {
+        ASSERT_EQ(d.GetSubjectLevel(subject, level), 1) << subject;
+        EXPECT_EQ(level, want) << subject;
+    }
+}
+
 TEST_F(PathTable, SampleKnowledgeBaseLoads) {
     ASSERT_TRUE(fs::is_directory(SampleKb())) << SampleKb();
     fs::copy(SampleKb(), Kb(""), fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -192,6 +192,23 @@ TEST_F(Run, StartUpAndShutDownOverTheSampleKnowledgeBase) {
     EXPECT_EQ(log.find('\n', last), std::string::npos);
 }
 
+// The start writes its settings to the profile's file once at most, and not
+// at all when they end as they were (the log's options go from 3 to 1 and
+// back on the way).
+TEST_F(Run, TheStartWritesTheProfileOnceAndNotWhenNothingChanged) {
+    TzScriptedAnswerer boxes;
+    for (const unsigned long most : {1ul, 0ul}) {
+        StepWindows windows;
+        CTzMainApp app;
+        Prepare(app);
+        TzCommandLine cmd;
+        const unsigned long before = TzProfile().WriteCount();
+        ASSERT_TRUE(app.InitInstance(&windows, cmd, 5));
+        EXPECT_LE(TzProfile().WriteCount() - before, most);
+        EXPECT_EQ(0, app.ExitInstance());
+    }
+}
+
 TEST_F(Run, TheAfterStartUpNoticeIsPostedOnce) {
     TzScriptedAnswerer boxes;
     StepWindows windows;

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 
@@ -24,6 +26,28 @@ constexpr int kFieldsOfNewRecord = 6;
 bool EqualNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
+
+// Two texts have the same key exactly when EqualNoCase holds for them: the
+// same length and the same characters folded as strncasecmp folds them, up
+// to a first NUL.
+std::string FoldKey(const std::string& text) {
+    std::string key = std::to_string(text.size());
+    key += ':';
+    for (char c : text) {
+        if (c == '\0') break;
+        key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return key;
+}
+
+// Field n of a trimmed line as GetField gives it: trimmed, empty past the last.
+std::string FieldOf(const std::string& line, int n) {
+    std::size_t length = 0;
+    const std::ptrdiff_t offset = CTzString::FindSegment(line, n, "<>", length);
+    return offset < 0 ? std::string() : TzTrimmed(line.substr(static_cast<std::size_t>(offset), length));
+}
+
+bool IsInUse(const std::string& line) { return !line.empty() && FieldOf(line, 1) == "0"; }
 
 void Report(const std::string& text) {
     TzMessageBox(text, MB_OK | MB_ICONINFORMATION);
@@ -85,7 +109,7 @@ void LogTiming(const char* mark) {
 // ---------------------------------------------------------------- CTzDBFile
 
 bool CTzDBFile::SaveTzStr(const std::string& fileName) {
-    if (!SaveText(fileName, m_text, "MAE102")) return false;
+    if (!SaveText(fileName, GetText(), "MAE102")) return false;
     TzLog("MAP102 SaveTzStr '" + fileName + "'.", 26);
     return true;
 }
@@ -121,19 +145,61 @@ bool CTzDBFile::NewRecord(int id, const std::string& text, int fieldCount) {
     return true;
 }
 
-bool CTzDBFile::FindRecord(const std::string& value, int field, int& lineNumber) {
-    const int lines = CountLines();
-    for (int n = 1; n <= lines; ++n) {
-        if (!GetLine(n)) continue;
-        const std::string* state = GetField(1);
-        if (!state || !EqualNoCase(*state, "0")) continue;
-        const std::string* candidate = GetField(field);
-        if (candidate && EqualNoCase(*candidate, value)) {
-            lineNumber = n;
-            return true;
-        }
+std::string CTzDBFile::WalkedLine(int n) {
+    const LineSpan& span = Lines()[static_cast<std::size_t>(n) - 1];
+    return TzTrimmed(GetText().substr(span.begin, span.end - span.begin));
+}
+
+const CTzDBFile::RecordIndex& CTzDBFile::CurrentIndex() {
+    if (m_records.version == GetTextVersion()) return m_records;
+    m_records = RecordIndex{};
+    m_records.version = GetTextVersion();
+    m_records.total = LineTotal();
+    m_records.walked = std::min(m_records.total, static_cast<int>(Lines().size()));
+    m_records.inUseUpTo.assign(static_cast<std::size_t>(m_records.walked) + 1, 0);
+    for (int n = 1; n <= m_records.walked; ++n) {
+        const std::string line = WalkedLine(n);
+        if (!line.empty()) m_records.lastFilled = n;
+        m_records.inUseUpTo[n] = m_records.inUseUpTo[n - 1] + (IsInUse(line) ? 1 : 0);
     }
-    return false;
+    return m_records;
+}
+
+const std::unordered_map<std::string, int>& CTzDBFile::FieldIndex(int field) {
+    const RecordIndex& index = CurrentIndex();
+    auto [it, added] = m_records.firstByField.try_emplace(field);
+    if (!added || field <= 0) return it->second;  // GetField(0) finds nothing
+    for (int n = 1; n <= index.walked; ++n) {
+        if (index.inUseUpTo[n] == index.inUseUpTo[n - 1]) continue;
+        it->second.try_emplace(FoldKey(FieldOf(WalkedLine(n), field)), n);
+    }
+    return it->second;
+}
+
+void CTzDBFile::ReplayWalkEnd(int stop, int filled, int field) {
+    if (filled > 0) {
+        GetLine(filled);
+        const std::string* state = GetField(1);
+        if (state && EqualNoCase(*state, "0")) GetField(field);
+    }
+    if (stop > 0 && stop != filled) GetLine(stop);
+}
+
+bool CTzDBFile::FindRecord(const std::string& value, int field, int& lineNumber) {
+    CountLines();
+    const std::unordered_map<std::string, int>& first = FieldIndex(field);
+    const RecordIndex& index = m_records;
+    const auto hit = first.find(FoldKey(value));
+    const bool found = hit != first.end();
+    // The walk stops at the record found, else reads every line.
+    const int stop = found ? hit->second : index.walked;
+    const uint32_t lineCalls = m_nGetLine + static_cast<uint32_t>(found ? stop : index.total);
+    const uint32_t fieldCalls = m_nGetField + static_cast<uint32_t>(stop + index.inUseUpTo[stop]);
+    ReplayWalkEnd(stop, found ? stop : index.lastFilled, field);
+    m_nGetLine = lineCalls;
+    m_nGetField = fieldCalls;
+    if (found) lineNumber = stop;
+    return found;
 }
 
 // ---------------------------------------------------------------- CTzKBFile
@@ -146,7 +212,7 @@ bool CTzKBFile::LoadFile(const std::string& fileName, bool create) {
     return LoadText(fileName, create, *this, false);
 }
 
-bool CTzKBFile::SaveFile(const std::string& fileName) { return SaveText(fileName, m_text, "MFE102"); }
+bool CTzKBFile::SaveFile(const std::string& fileName) { return SaveText(fileName, GetText(), "MFE102"); }
 
 bool CTzKBFile::BeginNode() {
     const auto name = NameUpToFirstParen(GetCurrentLine(), ArgumentOffset(tz::TopicStmt::Start));

@@ -1,6 +1,8 @@
 #include "tz/kb/TzString.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzOptions.h"
@@ -11,11 +13,20 @@ constexpr const char* kWhite = " \t\r\n\v\f";
 const std::string kCrLf = "\r\n";
 const std::string kFieldSep = "<>";
 
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// The bounds of [begin, end) without the white characters at its ends; the
+// search never leaves the piece.
+void TrimBounds(const std::string& text, std::size_t& begin, std::size_t& end) {
+    end = std::min(end, text.size());
+    begin = std::min(begin, end);
+    while (begin < end && IsWhite(text[begin])) ++begin;
+    while (end > begin && IsWhite(text[end - 1])) --end;
+}
+
 std::string Trimmed(const std::string& text, std::size_t begin, std::size_t end) {
-    std::size_t first = text.find_first_not_of(kWhite, begin);
-    if (first == std::string::npos || first >= end) return {};
-    std::size_t last = text.find_last_not_of(kWhite, end - 1);
-    return text.substr(first, last + 1 - first);
+    TrimBounds(text, begin, end);
+    return text.substr(begin, end - begin);
 }
 
 std::string Trimmed(const std::string& text) { return Trimmed(text, 0, text.size()); }
@@ -42,8 +53,56 @@ CTzString::~CTzString() {
 }
 
 const std::string& CTzString::TakeLine(std::size_t begin, std::size_t end) {
-    m_line = Trimmed(m_text, begin, end);
+    TrimBounds(m_text, begin, end);
+    m_line.assign(m_text, begin, end - begin);
     return m_line;
+}
+
+// ---------------------------------------------------------------- line index
+
+void CTzString::TextChanged() {
+    ++m_textVersion;
+    m_lineIndex.clear();
+    m_indexed = false;
+    m_lfCount = -1;
+}
+
+void CTzString::IndexFrom(std::size_t pos) const {
+    const char* data = m_text.data();
+    const std::size_t size = m_text.size();
+    for (;;) {
+        const void* cr = pos < size ? std::memchr(data + pos, '\r', size - pos) : nullptr;
+        const std::size_t end = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : size;
+        m_lineIndex.push_back({pos, end});
+        if (!cr) return;
+        // Past the CR and the LF that follows it; a lone CR loses no character.
+        pos = end + 1;
+        if (pos < size && data[pos] == '\n') ++pos;
+    }
+}
+
+const std::vector<CTzString::LineSpan>& CTzString::Lines() const {
+    if (!m_indexed) {
+        m_lineIndex.clear();
+        if (!m_text.empty()) IndexFrom(0);
+        m_indexed = true;
+    }
+    return m_lineIndex;
+}
+
+void CTzString::AppendToIndex(std::size_t oldSize) const {
+    if (m_lfCount >= 0)
+        m_lfCount += static_cast<int>(
+            std::count(m_text.begin() + static_cast<std::ptrdiff_t>(oldSize), m_text.end(), '\n'));
+    if (!m_indexed) return;
+    // Only the last line can change: the text grew after its start.
+    std::size_t from = 0;
+    if (!m_lineIndex.empty()) {
+        from = m_lineIndex.back().begin;
+        m_lineIndex.pop_back();
+        if (from > 0 && m_text[from - 1] == '\r' && from < m_text.size() && m_text[from] == '\n') ++from;
+    }
+    IndexFrom(from);
 }
 
 // ---------------------------------------------------------------- lines
@@ -51,15 +110,9 @@ const std::string& CTzString::TakeLine(std::size_t begin, std::size_t end) {
 const std::string* CTzString::GetLine(int n) {
     ++m_nGetLine;
     if (n <= 0 || m_text.empty()) return nullptr;
-    std::size_t pos = 0;
-    for (int i = 1;; ++i) {
-        std::size_t cr = m_text.find('\r', pos);
-        if (i == n) return &TakeLine(pos, cr == std::string::npos ? m_text.size() : cr);
-        if (cr == std::string::npos) return nullptr;  // the text ended before line n
-        // Past the CR and the LF that follows it; a lone CR loses no character.
-        pos = cr + 1;
-        if (pos < m_text.size() && m_text[pos] == '\n') ++pos;
-    }
+    const std::vector<LineSpan>& lines = Lines();
+    if (static_cast<std::size_t>(n) > lines.size()) return nullptr;  // the text ended before line n
+    return &TakeLine(lines[n - 1].begin, lines[n - 1].end);
 }
 
 const std::string& CTzString::GetLineText(int n) {
@@ -89,9 +142,8 @@ int CTzString::CountLines() {
 
 int CTzString::LineTotal() const {
     if (m_text.empty()) return 0;
-    int n = 0;
-    for (char c : m_text) n += c == '\n';
-    return m_text.back() == '\n' ? n : n + 1;
+    if (m_lfCount < 0) m_lfCount = static_cast<int>(std::count(m_text.begin(), m_text.end(), '\n'));
+    return m_text.back() == '\n' ? m_lfCount : m_lfCount + 1;
 }
 
 std::ptrdiff_t CTzString::FindLine(int n, std::size_t& length) const {
@@ -99,9 +151,13 @@ std::ptrdiff_t CTzString::FindLine(int n, std::size_t& length) const {
 }
 
 bool CTzString::AppendTerminated(const std::string& line) {
+    const std::size_t oldSize = m_text.size();
     if (!m_text.empty() && !EndsWith(m_text, kCrLf)) m_text += kCrLf;
     m_text += line;
     if (!EndsWith(line, kCrLf)) m_text += kCrLf;
+    // An append keeps the index of the lines before it.
+    ++m_textVersion;
+    AppendToIndex(oldSize);
     return true;
 }
 
@@ -113,6 +169,7 @@ bool CTzString::InsertLine(const std::string& line, int n) {
     std::ptrdiff_t offset = FindLine(n, length);
     if (offset < 0) return false;
     m_text.insert(static_cast<std::size_t>(offset), EndsWith(line, kCrLf) ? line : line + kCrLf);
+    TextChanged();
     return true;
 }
 
@@ -124,6 +181,7 @@ bool CTzString::DeleteLine(int n) {
     // The empty remainder after a final CR LF is not a line that can go.
     if (offset < 0 || static_cast<std::size_t>(offset) >= m_text.size()) return false;
     ErasePiece(m_text, static_cast<std::size_t>(offset), length, kCrLf);
+    TextChanged();
     return true;
 }
 
@@ -145,6 +203,7 @@ bool CTzString::AppendLine(const std::string& line) {
 
 void CTzString::Clear() {
     m_text.clear();
+    TextChanged();
     m_line.clear();
     m_field.clear();
 }
@@ -279,18 +338,21 @@ void CTzString::NormalizeBlanks() {
         out += c;
     }
     m_text = Trimmed(out);
+    TextChanged();
 }
 
 void CTzString::AddQuotes() {
     if (m_text.find(' ') == std::string::npos) return;
     if (m_text.front() != '"') m_text.insert(m_text.begin(), '"');
     if (m_text.back() != '"') m_text += '"';
+    TextChanged();
 }
 
 void CTzString::RemoveQuotes() {
     if (m_text.find('"') == std::string::npos) return;
     if (m_text.front() == '"') m_text.erase(0, 1);
     if (!m_text.empty() && m_text.back() == '"') m_text.pop_back();
+    TextChanged();
 }
 
 // ---------------------------------------------------------------- CTzStr

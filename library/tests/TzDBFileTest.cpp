@@ -14,6 +14,7 @@
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
 #include "TzTestFiles.h"
+#include "tz/kb/TzOptions.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/File.h"
 #include "tz/platform/PathMap.h"
@@ -94,6 +95,88 @@ TEST_F(TextTables, FindRecordSeesOnlyRecordsInUse) {
 
     CTzDBFile empty;
     EXPECT_FALSE(empty.FindRecord("abc", 6, line));
+}
+
+namespace {
+
+// FindRecord as a walk over every line with the record's public operations:
+// what the indexed look-up must answer and leave behind.
+bool WalkForRecord(CTzDBFile& table, const std::string& value, int field, int& lineNumber) {
+    const int lines = table.CountLines();
+    for (int n = 1; n <= lines; ++n) {
+        if (!table.GetLine(n)) continue;
+        const std::string* state = table.GetField(1);
+        if (!state || *state != "0") continue;
+        const std::string* candidate = table.GetField(field);
+        if (candidate && candidate->size() == value.size() &&
+            strncasecmp(candidate->c_str(), value.c_str(), value.size()) == 0) {
+            lineNumber = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The indexed look-up answers as the walk, leaves the same current line and
+// field and counts the same operations (the statistics line), through the
+// line-end quirks of the text (a lone CR ends a line, a lone LF does not but
+// counts in CountLines) and after edits that change the lines under it.
+TEST_F(TextTables, FindRecordAnswersAndLeavesWhatAWalkLeaves) {
+    const std::string text =
+        "0<>0<>001<>d<>t<>Rose<>\r\n"
+        "1<>0<>002<>d<>t<>Tulip<>\r\n"
+        "   \r\n"
+        "0<>0<>003<>d<>t<>  tulip <>\rx<>0<>004<>\n"
+        "0 <>0<>005<>d<>t<>rose<>\r\n"
+        "0<>0<>006<>d<>t<>Lily<>\r\n"
+        "\r\n";
+    const std::vector<std::pair<std::string, int>> lookUps = {
+        {"rose", 6}, {"TULIP", 6}, {"lily", 6}, {"004", 3}, {"x", 1}, {"0", 1}, {"", 9}, {"none", 6}, {"rose", 0}};
+    using Edit = void (*)(CTzDBFile&);
+    const std::vector<Edit> edits = {
+        [](CTzDBFile&) {},
+        [](CTzDBFile& t) { t.AppendLine("0<>0<>007<>d<>t<>Iris<>"); },
+        [](CTzDBFile& t) { t.InsertLine("0<>0<>000<>d<>t<>Lily<>", 1); },
+        [](CTzDBFile& t) { t.DeleteLine(1); },
+        [](CTzDBFile& t) { t.SetText(t.GetText() + "0<>0<>008<>d<>t<>Rose<>"); },  // no final CR LF
+        [](CTzDBFile& t) { t.AppendLine("0<>0<>009<>d<>t<>Iris<>\r\n0<>0<>010<>d<>t<>Aster<>"); },
+        [](CTzDBFile& t) { t.Clear(); },
+    };
+    m_app.m_options = TZOPT_TEST;
+    for (std::size_t e = 0; e < edits.size(); ++e) {
+        for (const auto& [value, field] : lookUps) {
+            std::string indexedLog, walkedLog;
+            {
+                CTzDBFile indexed, walked;
+                indexed.SetText(text);
+                walked.SetText(text);
+                int warm = 0;
+                indexed.FindRecord("Rose", 6, warm);  // an index made before the edit
+                WalkForRecord(walked, "Rose", 6, warm);
+                edits[e](indexed);
+                edits[e](walked);
+                int foundLine = -1, walkedLine = -1;
+                const bool found = indexed.FindRecord(value, field, foundLine);
+                EXPECT_EQ(found, WalkForRecord(walked, value, field, walkedLine)) << e << " " << value;
+                EXPECT_EQ(foundLine, walkedLine) << e << " " << value;
+                EXPECT_EQ(indexed.GetCurrentLine(), walked.GetCurrentLine()) << e << " " << value;
+                EXPECT_EQ(indexed.GetCurrentField(), walked.GetCurrentField()) << e << " " << value;
+                const int total = walked.CountLines();
+                EXPECT_EQ(indexed.CountLines(), total);
+                for (int n = 0; n <= total + 2; ++n) {
+                    const std::string* a = indexed.GetLine(n);
+                    const std::string* b = walked.GetLine(n);
+                    ASSERT_EQ(a != nullptr, b != nullptr) << e << " line " << n;
+                    if (a) EXPECT_EQ(*a, *b) << e << " line " << n;
+                }
+                m_app.ClearLines();
+            }
+            ASSERT_EQ(m_app.Lines().size(), 2u);
+            EXPECT_EQ(m_app.Lines()[0].text, m_app.Lines()[1].text) << e << " " << value;  // the statistics lines
+        }
+    }
 }
 
 TEST_F(TextTables, RecordsSurviveSaveAndLoadByteForByte) {

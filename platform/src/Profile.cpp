@@ -218,14 +218,37 @@ struct TzIniProfile::Impl {
     mutable std::mutex mutex;
     std::string path;
     Document user;
+    Document saved;          // the profile as the file holds it
     Document machine;
     std::string unreadable;  // why the user's file could not be read
     std::string error;
+    std::string onDisk;      // the file's bytes, as read or last written
+    bool diskKnown = false;  // onDisk holds them (the file exists)
+    int batchDepth = 0;
+    bool batchWrote = false;  // a write was taken in the current batch
+    unsigned long writes = 0;
 
     bool Save(const Document& next) {
         if (!unreadable.empty()) {
             error = unreadable;
             return false;
+        }
+        if (batchDepth > 0) {
+            user = next;
+            batchWrote = true;
+            error.clear();
+            return true;
+        }
+        return Flush(next);
+    }
+
+    // Writes the file when its text changes.
+    bool Flush(const Document& next) {
+        std::string bytes = next.Serialize();
+        if (diskKnown && bytes == onDisk) {
+            user = saved = next;
+            error.clear();
+            return true;
         }
         std::error_code ec;
         std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -234,8 +257,11 @@ struct TzIniProfile::Impl {
             error = "create folder '" + folder.string() + "': " + ec.message();
             return false;
         }
-        if (!tz::SaveFileAtomic(path, next.Serialize(), &error)) return false;
-        user = next;
+        if (!tz::SaveFileAtomic(path, bytes, &error)) return false;
+        ++writes;
+        user = saved = next;
+        onDisk = std::move(bytes);
+        diskKnown = true;
         error.clear();
         return true;
     }
@@ -255,8 +281,12 @@ TzIniProfile::TzIniProfile(const std::string& userFile, const std::string& machi
     bool exists = false;
     if (!ReadFile(userFile, bytes, exists))
         m->unreadable = "read '" + userFile + "': " + std::strerror(errno);
-    else if (exists)
+    else if (exists) {
         m->user.Parse(bytes);
+        m->saved = m->user;
+        m->onDisk = bytes;
+        m->diskKnown = true;
+    }
     bytes.clear();
     if (!machineFile.empty() && ReadFile(machineFile, bytes, exists) && exists) m->machine.Parse(bytes);
 }
@@ -307,6 +337,26 @@ bool TzIniProfile::DeleteSection(const std::string& section) {
     Document next = m->user;
     next.RemoveSection(Trim(section));
     return m->Save(next);
+}
+
+void TzIniProfile::BeginBatch() {
+    std::lock_guard lock(m->mutex);
+    ++m->batchDepth;
+}
+
+bool TzIniProfile::EndBatch() {
+    std::lock_guard lock(m->mutex);
+    if (m->batchDepth == 0 || --m->batchDepth > 0) return true;
+    if (!m->batchWrote) return true;
+    m->batchWrote = false;
+    if (m->Flush(m->user)) return true;
+    m->user = m->saved;
+    return false;
+}
+
+unsigned long TzIniProfile::WriteCount() const {
+    std::lock_guard lock(m->mutex);
+    return m->writes;
 }
 
 const std::string& TzIniProfile::FilePath() const { return m->path; }

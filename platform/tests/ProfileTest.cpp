@@ -3,6 +3,8 @@
 #include "TzTestFiles.h"
 #include "tz/platform/Profile.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -171,4 +173,89 @@ TEST_F(ProfileTest, DefaultPlacesFollowTheEnvironment) {
     EXPECT_EQ(TzIniProfile::UserFile("WinVLO"),
               std::string(std::getenv("HOME")) + "/.config/Harrow Lane Software/WinVLO.ini");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+}
+
+namespace {
+
+// The file's inode, 0 without the file: a replaced file has a new one.
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+TEST_F(ProfileTest, WritesThatChangeNothingLeaveTheFileAlone) {
+    {
+        TzIniProfile p(file);
+        ASSERT_TRUE(p.WriteInt("Log", "LogOptions", 3));
+        ASSERT_TRUE(p.WriteString("StartUp", "FirstPage", "Home"));
+        EXPECT_EQ(p.WriteCount(), 2u);
+    }
+    const ino_t before = InodeOf(file);
+    const std::string bytes = TzReadFile(file);
+    TzIniProfile p(file);  // the values as read from the file
+    EXPECT_TRUE(p.WriteInt("Log", "LogOptions", 3));
+    EXPECT_TRUE(p.WriteString("startup", "firstpage", "Home"));
+    {
+        // Changed and changed back inside a batch: nothing to write.
+        TzProfileBatch batch(p);
+        EXPECT_TRUE(p.WriteInt("Log", "LogOptions", 1));
+        EXPECT_EQ(p.GetInt("Log", "LogOptions", 0), 1);
+        EXPECT_TRUE(p.WriteInt("Log", "LogOptions", 3));
+        EXPECT_TRUE(batch.End());
+    }
+    EXPECT_EQ(p.WriteCount(), 0u);
+    EXPECT_EQ(InodeOf(file), before);
+    EXPECT_EQ(TzReadFile(file), bytes);
+}
+
+TEST_F(ProfileTest, ABatchWritesItsChangesOnceAtItsEnd) {
+    TzIniProfile p(file);
+    {
+        TzProfileBatch outer(p);
+        EXPECT_TRUE(p.WriteInt("Log", "LogOptions", 3));
+        {
+            TzProfileBatch inner(p);  // batches nest: only the outermost end writes
+            EXPECT_TRUE(p.WriteString("StartUp", "FirstPage", "Home"));
+            EXPECT_TRUE(p.WriteInt("Log", "LogOptions", 1));
+        }
+        EXPECT_TRUE(p.WriteInt("Log", "MsgLevel", 5));
+        EXPECT_TRUE(p.DeleteKey("StartUp", "FirstPage"));
+        EXPECT_TRUE(p.WriteString("StartUp", "FirstPage", "Index"));
+        EXPECT_FALSE(p.WriteString("S", "a=b", "v"));  // names are still checked at once
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(p.WriteCount(), 0u);
+    }
+    EXPECT_EQ(p.WriteCount(), 1u);
+    TzIniProfile again(file);
+    EXPECT_EQ(again.GetInt("Log", "LogOptions", 0), 1);
+    EXPECT_EQ(again.GetInt("Log", "MsgLevel", 0), 5);
+    EXPECT_EQ(again.GetString("StartUp", "FirstPage", ""), "Index");
+
+    // A batch without writes writes nothing, not even an empty file.
+    TzIniProfile empty(dir + "/Other/App.ini");
+    empty.BeginBatch();
+    EXPECT_TRUE(empty.EndBatch());
+    EXPECT_FALSE(fs::exists(dir + "/Other"));
+}
+
+TEST_F(ProfileTest, AFailedBatchEndIsReportedAndChangesNothing) {
+    TzIniProfile p(dir + "/later/App.ini");
+    std::ofstream(dir + "/later") << "x";  // its folder cannot be made any more
+    TzProfileBatch batch(p);
+    EXPECT_TRUE(p.WriteString("S", "K", "v"));
+    EXPECT_FALSE(batch.End());
+    EXPECT_FALSE(p.LastError().empty());
+    EXPECT_EQ(p.GetString("S", "K", "default"), "default");
+    EXPECT_EQ(p.WriteCount(), 0u);
+    EXPECT_TRUE(batch.End());  // ended once
+
+    // A file that cannot be read refuses writes inside a batch too.
+    fs::create_directories(file);
+    TzIniProfile unreadable(file);
+    TzProfileBatch second(unreadable);
+    EXPECT_FALSE(unreadable.WriteString("S", "K", "v"));
+    EXPECT_TRUE(second.End());
+    EXPECT_TRUE(fs::is_directory(file));
 }

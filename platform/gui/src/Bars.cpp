@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QHash>
+#include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QThread>
@@ -16,6 +19,35 @@
 namespace {
 QMainWindow* WindowOf(CMDIFrameWnd* frame) {
     return frame ? qobject_cast<QMainWindow*>(frame->GetWidget()) : nullptr;
+}
+
+// The style's standard icons, made once per application and style: making
+// one renders its pixmaps, the largest cost of a tool bar. The cache is a
+// child of the application object and goes with it.
+class StandardIcons : public QObject {
+public:
+    using QObject::QObject;
+
+    QIcon Get(QStyle::StandardPixmap which) {
+        QStyle* style = QApplication::style();
+        if (style != m_style) {  // icons of another style are not this one's
+            m_icons.clear();
+            m_style = style;
+        }
+        auto it = m_icons.find(which);
+        if (it == m_icons.end()) it = m_icons.insert(which, style->standardIcon(which));
+        return *it;
+    }
+
+private:
+    QPointer<QStyle> m_style;
+    QHash<int, QIcon> m_icons;
+};
+
+QIcon StandardIcon(int which) {
+    static QPointer<StandardIcons> cache;
+    if (!cache) cache = new StandardIcons(QCoreApplication::instance());
+    return cache->Get(static_cast<QStyle::StandardPixmap>(which));
 }
 }  // namespace
 
@@ -45,7 +77,7 @@ bool CToolBar::LoadToolBar(std::span<const TzToolButton> buttons) {
         if (!action) return false;
         action->setToolTip(TzToQString(b.text));
         if (b.standardIcon >= 0) {
-            action->setIcon(QApplication::style()->standardIcon(static_cast<QStyle::StandardPixmap>(b.standardIcon)));
+            action->setIcon(StandardIcon(b.standardIcon));
         }
         bar->addAction(action);
     }

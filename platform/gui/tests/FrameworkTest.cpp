@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QStyle>
 #include <QAction>
 #include <QMenu>
 #include <QMessageBox>
@@ -177,6 +179,31 @@ TEST_F(FrameworkTest, DisabledCommandNeverRunsFromMenuToolBarOrAccelerator) {
     ASSERT_NE(viewButton, nullptr);
     viewButton->click();
     EXPECT_EQ(g_ran, (std::vector<std::string>{"view"}));
+}
+
+// A standard icon is made once and shared by every button that shows it, as
+// long as the style stays; another style gets icons of its own.
+TEST_F(FrameworkTest, ToolBarsShareTheStandardIconsOfTheStyle) {
+    const int open = QStyle::SP_DialogOpenButton;
+    const auto iconOf = [this](unsigned id) { return main->CommandAction(id, "")->icon().cacheKey(); };
+    CToolBar first, second;
+    ASSERT_TRUE(first.Create(main, CBRS_TOP, 0xE800));
+    ASSERT_TRUE(second.Create(main, CBRS_TOP, 0xE801));
+    const TzToolButton firstButtons[] = {{kDocCmd, "Doc", open}, {kViewCmd, "View", QStyle::SP_DialogSaveButton}};
+    const TzToolButton secondButtons[] = {{kChildCmd, "Child", open}};
+    ASSERT_TRUE(first.LoadToolBar(firstButtons));
+    ASSERT_TRUE(second.LoadToolBar(secondButtons));
+    EXPECT_FALSE(main->CommandAction(kDocCmd, "")->icon().isNull());
+    EXPECT_EQ(iconOf(kChildCmd), iconOf(kDocCmd));
+    EXPECT_NE(iconOf(kViewCmd), iconOf(kDocCmd));
+
+    const qint64 before = iconOf(kDocCmd);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    CToolBar third;
+    ASSERT_TRUE(third.Create(main, CBRS_TOP, 0xE802));
+    const TzToolButton thirdButtons[] = {{kMainCmd, "Main", open}};
+    ASSERT_TRUE(third.LoadToolBar(thirdButtons));
+    EXPECT_NE(iconOf(kMainCmd), before);
 }
 
 TEST_F(FrameworkTest, MessagesPostedFromThreadsAreHandledInOrderOnTheUiThread) {

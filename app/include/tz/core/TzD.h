@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -174,7 +175,9 @@ private:
     int AddSubject(const CTzPath& path, uint8_t kind, int dirNumber);
     void AddGroup(const std::string& group);
     // Takes one line of "TzB.PTH" (comment and line end already gone).
-    void TakePathLine(std::string line, const std::string& u3Drive, const std::string& u3Prefix);
+    // isFolder(line): the line's folder is there already.
+    void TakePathLine(std::string line, const std::string& u3Drive, const std::string& u3Prefix,
+                      const std::function<bool(const std::string&)>& isFolder);
     bool LoadGroupPaths();
     bool LoadGroupPathFile(const std::string& drive, const std::string& group);
     bool LoadSystemPaths();

@@ -75,7 +75,9 @@ public:
     // document, the automatic openings, the tables check and the network.
     // False ends the program before its message loop (the failing step has
     // said why); ExitInstance must still run. `cmdLine`'s file name becomes
-    // the first page's path when the knowledge base is on.
+    // the first page's path when the knowledge base is on. The profile's
+    // writes of the start go to its file once, at the end (a failed write is
+    // logged as TZE155).
     bool InitInstance(TzAppWindows* windows, TzCommandLine& cmdLine, int showCommand);
     // Idle processing: the first call that finds the framework idle posts
     // WM_TZ_AFTER_STARTUP to the main frame, once per run. True when more
@@ -253,6 +255,7 @@ public:
     bool TestSystemState(uint32_t bits) override;
 
 private:
+    bool StartInstance(TzAppWindows* windows, TzCommandLine& cmdLine, int showCommand);
     void SetProgramFolders(const std::string& programFile);
     void LoadDataFolders();
     void LoadU3Variables();

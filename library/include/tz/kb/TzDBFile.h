@@ -14,6 +14,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "tz/kb/TzString.h"
 
@@ -46,7 +48,30 @@ public:
     virtual bool NewRecord(int id, const std::string& text, int fieldCount);
     // The first record in use whose field `field` equals value without regard
     // to case: true with its line number, and it is then the current line.
+    // Without one the current line and field are those of the last record
+    // looked at, as a walk over every line would leave them. A hash look-up
+    // over an index of the records, made once per field after each change.
     virtual bool FindRecord(const std::string& value, int field, int& lineNumber);
+
+private:
+    // The records as FindRecord's walk sees them, for one text version.
+    struct RecordIndex {
+        uint64_t version = ~uint64_t{0};
+        int total = 0;       // CountLines: the lines the walk asks for
+        int walked = 0;      // of those, the lines GetLine finds
+        int lastFilled = 0;  // last walked line that is not empty after trimming, 0 for none
+        std::vector<int> inUseUpTo;  // [n]: records in use among lines 1..n
+        // Per field: the case-folded value -> the first line in use holding it.
+        std::unordered_map<int, std::unordered_map<std::string, int>> firstByField;
+    };
+    const RecordIndex& CurrentIndex();
+    const std::unordered_map<std::string, int>& FieldIndex(int field);
+    // Leaves the current line and field as the walk up to line `stop` does.
+    void ReplayWalkEnd(int stop, int filled, int field);
+    // Line n (1 to walked) trimmed, as GetLine gives it.
+    std::string WalkedLine(int n);
+
+    RecordIndex m_records;
 };
 
 // A topic file as one text record, with a light walk over its nodes: the

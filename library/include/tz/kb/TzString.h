@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tz/platform/Object.h"
 
@@ -57,8 +58,14 @@ public:
     bool StoreCurrentLine(int n);
     bool AppendLine(const std::string& line);
 
-    void SetText(const std::string& text) { m_text = text; }
+    void SetText(const std::string& text) {
+        m_text = text;
+        TextChanged();
+    }
     const std::string& GetText() const { return m_text; }
+    // Grows by one on every change of the text; indexes built over the text
+    // compare it to know they are still valid.
+    uint64_t GetTextVersion() const { return m_textVersion; }
     std::size_t GetLength() const { return m_text.size(); }
     void Clear();
     void SetCurrentLine(const std::string& line) { m_line = line; }
@@ -93,15 +100,41 @@ public:
     void RemoveQuotes();
 
 protected:
+    // One line as GetLine splits the text: [begin, end) up to its CR (or the
+    // end of the text), before trimming.
+    struct LineSpan {
+        std::size_t begin;
+        std::size_t end;
+    };
+    // The lines in GetLine's numbering (line n at index n - 1), built once
+    // from the text and again after a change. The text after a final CR LF
+    // counts as an empty last line, as GetLine reads it.
+    const std::vector<LineSpan>& Lines() const;
+    // Every change of m_text goes through this: it drops the line index.
+    void TextChanged();
+
     // Piece [begin, end) of the text, trimmed, as the current line.
     const std::string& TakeLine(std::size_t begin, std::size_t end);
     bool AppendTerminated(const std::string& line);
     int LineTotal() const;  // CountLines without counting the call
 
-    std::string m_text;
     std::string m_line;   // current line
     std::string m_field;  // current field
     char m_delimiter;
+
+private:
+    // Indexes the text from `from`, a line start, to its end.
+    void IndexFrom(std::size_t from) const;
+    // Fast path of AppendTerminated: keeps the index of the lines before.
+    void AppendToIndex(std::size_t oldSize) const;
+
+    std::string m_text;
+    uint64_t m_textVersion = 0;
+    mutable std::vector<LineSpan> m_lineIndex;
+    mutable bool m_indexed = false;
+    mutable int m_lfCount = -1;  // LineTotal's count, -1 until counted
+
+protected:
 
     // Operation counters for the statistics line.
     uint32_t m_nGetLine = 0;

@@ -16,6 +16,13 @@
 // file's line ends (LF for a new file). A write does not reread the file, so
 // of two processes writing one profile the last write wins whole.
 //
+// The file is written only when its text changes: a write that leaves the
+// text as the profile last read or wrote it touches nothing on disk. Inside
+// a batch (BeginBatch/EndBatch, or a TzProfileBatch scope) writes change the
+// profile in memory only, and the end of the outermost batch writes the file
+// once, atomically, if its text then differs from the file's; a value changed
+// and changed back in a batch writes nothing.
+//
 // All operations are thread-safe.
 #pragma once
 
@@ -53,12 +60,41 @@ public:
     bool DeleteKey(const std::string& section, const std::string& key);
     bool DeleteSection(const std::string& section);
 
+    // Batches nest; writes inside one answer true once the value is in
+    // memory (names are still checked, and a profile whose file could not be
+    // read still refuses them). EndBatch of the outermost batch writes the
+    // file when its text changed; on failure the profile goes back to what
+    // the file holds, LastError says why and the answer is false.
+    void BeginBatch();
+    bool EndBatch();
+
     const std::string& FilePath() const;
     std::string LastError() const;
+    // How many times the file was written (replaced) since construction.
+    unsigned long WriteCount() const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> m;
+};
+
+// Defers the profile's writes to the end of the scope (or to End, which
+// answers EndBatch's result); the writes of the scope go to the file once.
+class TzProfileBatch {
+public:
+    explicit TzProfileBatch(TzIniProfile& profile) : m_profile(&profile) { profile.BeginBatch(); }
+    ~TzProfileBatch() { End(); }
+    TzProfileBatch(const TzProfileBatch&) = delete;
+    TzProfileBatch& operator=(const TzProfileBatch&) = delete;
+    // Ends the batch once; later calls answer true.
+    bool End() {
+        TzIniProfile* profile = m_profile;
+        m_profile = nullptr;
+        return !profile || profile->EndBatch();
+    }
+
+private:
+    TzIniProfile* m_profile;
 };
 
 // The profile of the program "WinVLO" at its default places, made at first use.
