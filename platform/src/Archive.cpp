@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 #include "tz/platform/Object.h"
 
@@ -42,7 +43,10 @@ void TzFileStream::Flush() {
 }
 
 CArchive::CArchive(TzByteStream& stream, Mode mode, Limits limits)
-    : m_stream(stream), m_mode(mode), m_limits(limits) {}
+    : m_stream(stream), m_mode(mode), m_limits(limits) {
+    // Only the exact class: a derived stream may read its bytes differently.
+    if (mode == load && typeid(stream) == typeid(TzMemoryStream)) m_memory = static_cast<TzMemoryStream*>(&stream);
+}
 
 void CArchive::Flush() {
     if (IsStoring()) m_stream.Flush();
@@ -61,7 +65,23 @@ void CArchive::Write(const void* buf, size_t n) {
     if (n) m_stream.Write(buf, n);
 }
 
+// Takes n bytes in place from the memory stream. Short data is consumed to
+// its end before failing, as a short read through the stream would leave it.
+inline const char* CArchive::TakeMemory(size_t n) {
+    std::string_view rest = m_memory->Unread();
+    if (rest.size() < n) {
+        m_memory->Skip(rest.size());
+        Fail(CArchiveException::endOfFile, "unexpected end of data");
+    }
+    m_memory->Skip(n);
+    return rest.data();
+}
+
 void CArchive::Read(void* buf, size_t n) {
+    if (m_memory) {
+        if (n) std::memcpy(buf, TakeMemory(n), n);
+        return;
+    }
     CheckLoading();
     if (n && m_stream.Read(buf, n) != n) Fail(CArchiveException::endOfFile, "unexpected end of data");
 }
@@ -76,22 +96,32 @@ void CArchive::WriteU32(uint32_t v) {
     Write(b, 4);
 }
 
+namespace {
+uint16_t LittleU16(const uint8_t* b) { return uint16_t(b[0] | (b[1] << 8)); }
+uint32_t LittleU32(const uint8_t* b) {
+    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+}  // namespace
+
 uint8_t CArchive::ReadU8() {
+    if (m_memory) return uint8_t(*TakeMemory(1));
     uint8_t b;
     Read(&b, 1);
     return b;
 }
 
 uint16_t CArchive::ReadU16() {
+    if (m_memory) return LittleU16(reinterpret_cast<const uint8_t*>(TakeMemory(2)));
     uint8_t b[2];
     Read(b, 2);
-    return uint16_t(b[0] | (b[1] << 8));
+    return LittleU16(b);
 }
 
 uint32_t CArchive::ReadU32() {
+    if (m_memory) return LittleU32(reinterpret_cast<const uint8_t*>(TakeMemory(4)));
     uint8_t b[4];
     Read(b, 4);
-    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    return LittleU32(b);
 }
 
 void CArchive::WriteString(const std::string& s) {
@@ -109,6 +139,19 @@ void CArchive::WriteString(const std::string& s) {
     }
     Write(s.data(), n);
 }
+
+namespace {
+// n UTF-16 characters (little-endian) as 8-bit text; '?' for those above 0xFF.
+std::string NarrowWide(const char* p, size_t n) {
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        unsigned ch = uint8_t(p[2 * i]) | (unsigned(uint8_t(p[2 * i + 1])) << 8);
+        out.push_back(ch < 0x100 ? char(ch) : '?');
+    }
+    return out;
+}
+}  // namespace
 
 // Reads one length prefix; returns SIZE_MAX for the wide-character marker.
 size_t CArchive::ReadLength() {
@@ -133,6 +176,11 @@ std::string CArchive::ReadString() {
     }
     if (n > m_limits.maxString) Fail(CArchiveException::tooLarge, "text length " + std::to_string(n));
     size_t bytes = wide ? n * 2 : n;
+    if (m_memory) {
+        // The bytes are all there before any allocation, or endOfFile.
+        const char* p = TakeMemory(bytes);
+        return wide ? NarrowWide(p, n) : std::string(p, bytes);
+    }
     std::string raw;
     while (raw.size() < bytes) {
         size_t piece = std::min(kReadPiece, bytes - raw.size());
@@ -140,14 +188,7 @@ std::string CArchive::ReadString() {
         raw.resize(old + piece);
         Read(raw.data() + old, piece);
     }
-    if (!wide) return raw;
-    std::string out;
-    out.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        unsigned ch = uint8_t(raw[2 * i]) | (unsigned(uint8_t(raw[2 * i + 1])) << 8);
-        out.push_back(ch < 0x100 ? char(ch) : '?');
-    }
-    return out;
+    return wide ? NarrowWide(raw.data(), n) : raw;
 }
 
 void CArchive::WriteCount(size_t n) {

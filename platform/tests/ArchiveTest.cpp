@@ -177,6 +177,72 @@ TEST(Archive, SchemaAndClassMismatch) {
     delete obj;
 }
 
+namespace {
+// A memory stream the archive does not recognise, so it reads through Read().
+class TzPlainStream : public TzMemoryStream {
+public:
+    using TzMemoryStream::TzMemoryStream;
+    size_t Read(void* buf, size_t n) override { return TzMemoryStream::Read(buf, n); }
+};
+
+// Reads one field of each kind and logs the values, the failure's cause and
+// where the stream stopped.
+std::string ReadAllKinds(TzMemoryStream& in) {
+    CArchive ar(in, CArchive::load);
+    std::string log;
+    try {
+        log += std::to_string(ar.ReadU8()) + " " + std::to_string(ar.ReadU16()) + " " + std::to_string(ar.ReadU32());
+        log += " " + ar.ReadString() + " " + ar.ReadString() + " " + ar.ReadString();
+        log += " " + std::to_string(ar.ReadCount());
+        std::vector<std::string> list;
+        ar.ReadStringList(list);
+        for (const auto& s : list) log += " " + s;
+        auto* obj = static_cast<CTzSample*>(ar.ReadObject(TZ_RUNTIME_CLASS(CTzSample)));
+        log += " obj " + std::to_string(obj->value);
+        delete obj;
+        char tail[2];
+        ar.Read(tail, 2);
+        log += " " + std::string(tail, 2);
+    } catch (const CArchiveException& e) {
+        log += " cause " + std::to_string(e.m_cause) + " " + e.what();
+    }
+    return log + " at " + std::to_string(in.Position());
+}
+}  // namespace
+
+TEST(Archive, InPlaceReadsMatchStreamReads) {
+    // Every field kind, then the same bytes cut at each length: a memory
+    // stream (read in place) and a derived stream (read through the stream)
+    // give the same values, the same failures and stop at the same byte.
+    TzMemoryStream out;
+    {
+        CArchive ar(out, CArchive::store);
+        ar << uint8_t(0xAB) << uint16_t(0xBEEF) << uint32_t(0xDEADBEEF);
+        ar.WriteString("Topic");
+        ar.WriteString(std::string(300, 'w'));
+        ar.WriteString("");
+        ar.WriteCount(0x12345);
+        ar.WriteStringList({"a", "bc"});
+        CTzSample sample;
+        sample.value = 42;
+        ar.WriteObject(&sample);
+        ar.Write("zz", 2);
+    }
+    // Swap the 300-character text for a wide one, to cover the marker too.
+    std::string bytes = out.Data();
+    const size_t longAt = 1 + 2 + 4 + 6;
+    bytes.replace(longAt, 3 + 300, Bytes({0xFF, 0xFE, 0xFF, 3, 'H', 0, 0xE9, 0, 0x00, 0x01}));
+    TzMemoryStream wholeIn(bytes);
+    const std::string whole = ReadAllKinds(wholeIn);
+    EXPECT_NE(whole.find("obj 42 zz at " + std::to_string(bytes.size())), std::string::npos) << whole;
+    EXPECT_NE(whole.find(" H\xE9? "), std::string::npos) << whole;
+    for (size_t len = 0; len <= bytes.size(); ++len) {
+        TzMemoryStream inPlace(bytes.substr(0, len));
+        TzPlainStream throughStream(bytes.substr(0, len));
+        EXPECT_EQ(ReadAllKinds(inPlace), ReadAllKinds(throughStream)) << len;
+    }
+}
+
 TEST(RuntimeClass, CreateByNameWithoutRegardToCase) {
     CObject* obj = CRuntimeClass::CreateObject("ctzsample");
     ASSERT_NE(obj, nullptr);

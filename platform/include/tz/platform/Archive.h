@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +54,13 @@ public:
     void Write(const void* buf, size_t n) override;
     const std::string& Data() const { return m_data; }
     size_t Position() const { return m_pos; }
+    // The bytes not read yet; valid until the next write.
+    std::string_view Unread() const {
+        size_t pos = m_pos < m_data.size() ? m_pos : m_data.size();
+        return std::string_view(m_data).substr(pos);
+    }
+    // Moves the read position n bytes on; n is at most Unread().size().
+    void Skip(size_t n) { m_pos += n; }
 
 private:
     std::string m_data;
@@ -147,8 +155,12 @@ private:
     const CRuntimeClass* ClassFromTag(uint16_t wordTag, uint32_t tag, const CRuntimeClass* expected,
                                       uint16_t* schemaOut);
     uint32_t NextMapIndex();
+    const char* TakeMemory(size_t n);
 
     TzByteStream& m_stream;
+    // A loading archive on a plain memory stream reads its bytes in place,
+    // without a call through the stream per field; null otherwise.
+    TzMemoryStream* m_memory = nullptr;
     Mode m_mode;
     Limits m_limits;
     // Store side: pointer (object or class) -> index. Load side: index -> entry.
