@@ -149,17 +149,17 @@ std::string OnDrive(char letter, const std::string& rest) {
 
 }  // namespace
 
-std::string NativePath(const std::string& path) {
-    if (path.empty()) return {};
-    if (path[0] == '/') return ResolveCase(path);
-    if (path.size() >= 2 && path[1] == ':' && DriveIndex(path[0]) >= 0)
-        return ResolveCase(OnDrive(path[0], path.substr(2)));
+std::string MappedPath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    if (path.size() >= 2 && path[1] == ':' && DriveIndex(path[0]) >= 0) return OnDrive(path[0], path.substr(2));
     if (path[0] == '\\') {
         if (path.size() >= 2 && (path[1] == '\\' || path[1] == '/')) return {};
-        return ResolveCase(OnDrive('C', path));
+        return OnDrive('C', path);
     }
-    return ResolveCase(Slashes(path, '\\', '/'));
+    return Slashes(path, '\\', '/');
 }
+
+std::string NativePath(const std::string& path) { return ResolveCase(MappedPath(path)); }
 
 std::string DrivePath(const std::string& native) {
     if (native.empty() || native[0] != '/') return native;

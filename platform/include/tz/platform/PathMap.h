@@ -33,6 +33,11 @@ namespace tz {
 
 std::string NativePath(const std::string& path);
 
+// The native path as written: NativePath without the matching of case, so it
+// never touches the file system. NativePath(path) is this path when the path
+// exists as written; empty where NativePath is empty.
+std::string MappedPath(const std::string& path);
+
 // A native absolute path in drive form ("X:\..." with backslashes) when a
 // mapped folder covers it (the longest such folder wins); anything else is
 // returned unchanged.
