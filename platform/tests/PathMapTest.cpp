@@ -87,6 +87,22 @@ TEST_F(PathMapTest, NativePathsKeepTheirFormAndAreCaseResolved) {
     EXPECT_EQ(tz::NativePath(""), "");
 }
 
+TEST_F(PathMapTest, MatchesOnlyThePartsPastTheDeepestExistingFolder) {
+    const std::string subject = root + "/KB1/Group/HTX/Subject";
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {root + "/KB1/Group/../group/htx", root + "/KB1/Group/../Group/HTX"},
+        {root + "/KB1/group/./HTX/../htx/subject/", root + "/KB1/Group/./HTX/../HTX/Subject/"},
+        {subject + "/title.htx/x", subject + "/Title.htx/x"},
+        {subject + "//TITLE.htx", subject + "/Title.htx"},
+        {subject + "/new.htx", subject + "/new.htx"},
+        {root + "/kb1/none/title.htx", root + "/KB1/none/title.htx"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tz::NativePath(c.in), c.out) << c.in;
+}
+
 TEST_F(PathMapTest, DriveCIsTheHomeFolderAndRootsPathsWithoutDrive) {
     const std::string home = std::getenv("HOME");
     EXPECT_EQ(tz::DriveMapping('c'), home);
