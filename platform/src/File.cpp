@@ -161,8 +161,8 @@ bool SaveFileAtomic(const std::string& path, const std::string& bytes, std::stri
 
 std::string RewriteJournalPath(const std::string& native) { return native + ".tzjournal"; }
 
-TzRecovery RecoverRewrite(const std::string& path, std::string* error) {
-    std::string native = NativePath(path);
+// RecoverRewrite of a path that is native already, so it is not resolved again.
+static TzRecovery RecoverNative(const std::string& native, std::string* error) {
     std::string journal = RewriteJournalPath(native);
     if (native.empty() || ::access(journal.c_str(), F_OK) != 0) return TzRecovery::nothing;
     int jfd = ::open(journal.c_str(), O_RDWR | O_CLOEXEC);
@@ -190,6 +190,10 @@ TzRecovery RecoverRewrite(const std::string& path, std::string* error) {
     return result;
 }
 
+TzRecovery RecoverRewrite(const std::string& path, std::string* error) {
+    return RecoverNative(NativePath(path), error);
+}
+
 }  // namespace tz
 
 TzFile::~TzFile() { Close(); }
@@ -208,16 +212,19 @@ bool TzFile::Open(const std::string& path, unsigned flags) {
     Close();
     m_error = 0;
     m_errorText.clear();
-    m_path = tz::NativePath(path);
+    m_path = tz::MappedPath(path);
     if (m_path.empty()) return FailText(ENOENT, "open '" + path + "': the drive is not mapped");
-    tz::RecoverRewrite(m_path);
     const bool create = flags & modeCreate;
     m_writable = create || (flags & modeReadWrite);
     // Never O_TRUNC: a file whose writers are denied must not be emptied
     // before the share check has passed.
-    int oflags = (m_writable ? O_RDWR : O_RDONLY) | (create ? O_CREAT : 0) | O_CLOEXEC;
-    m_fd = ::open(m_path.c_str(), oflags, 0666);
-    if (m_fd < 0) return Fail("open", errno);
+    const int mode = (m_writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    if (!OpenAsWritten(mode)) {
+        m_path = tz::NativePath(path);
+        tz::RecoverNative(m_path, nullptr);
+        m_fd = ::open(m_path.c_str(), mode | (create ? O_CREAT : 0), 0666);
+        if (m_fd < 0) return Fail("open", errno);
+    }
     bool ok = RegisterShare(flags);
     if (ok && create && ::ftruncate(m_fd, 0) != 0) ok = Fail("truncate", errno);
     if (!ok) {
@@ -227,6 +234,17 @@ bool TzFile::Open(const std::string& path, unsigned flags) {
         return FailText(code, text);
     }
     return true;
+}
+
+bool TzFile::OpenAsWritten(int mode) {
+    // Without O_CREAT, an open that succeeds proves that the path exists as
+    // written, which is the path NativePath gives for it.
+    m_fd = ::open(m_path.c_str(), mode);
+    if (m_fd < 0) return false;
+    if (::access(tz::RewriteJournalPath(m_path).c_str(), F_OK) != 0) return true;
+    ::close(m_fd);  // a journal: recover first, then open again
+    m_fd = -1;
+    return false;
 }
 
 bool TzFile::RegisterShare(unsigned flags) {
@@ -317,7 +335,7 @@ bool TzFile::Rewrite(const std::string& bytes) {
     if (m_fd < 0) return FailText(EBADF, "rewrite: no file is open");
     if (!m_writable) return FailText(EBADF, "rewrite '" + m_path + "': the file is open for reading only");
     std::string error;
-    if (tz::RecoverRewrite(m_path, &error) == tz::TzRecovery::failed) return FailText(EIO, error);
+    if (tz::RecoverNative(m_path, &error) == tz::TzRecovery::failed) return FailText(EIO, error);
     std::string old;
     if (!ReadFully(m_fd, old)) return Fail("read", errno);
 

@@ -91,17 +91,33 @@ std::string Join(const std::string& prefix, const std::string& name) {
     return prefix.back() == '/' ? prefix + name : prefix + '/' + name;
 }
 
-// Matches the components of a native path that do not exist as written.
+// The number of leading parts that exist as written, path itself (known to be
+// missing) aside. prefixes[k] is the path of the first k parts; a prefix that
+// exists implies that every shorter one does, since the lookup walks them, so
+// the search goes up from the deepest and stops at the first that exists.
+size_t ExistingParts(const std::vector<std::string>& prefixes, const std::string& path) {
+    for (size_t k = prefixes.size() - 1; k > 0; --k)
+        if (prefixes[k] != path && Exists(prefixes[k])) return k;
+    return 0;
+}
+
+// Matches the components of a native path that do not exist as written; only
+// the folder of such a component is listed.
 std::string ResolveCase(const std::string& path) {
     if (path.empty() || Exists(path)) return path;
     const bool absolute = path.front() == '/';
     const bool trailing = path.size() > 1 && path.back() == '/';
     std::vector<std::string> parts = SplitComponents(path);
-    std::string out = absolute ? "/" : "";
+    std::vector<std::string> prefixes{absolute ? "/" : ""};
+    for (const std::string& part : parts) prefixes.push_back(Join(prefixes.back(), part));
+    const size_t existing = ExistingParts(prefixes, path);
+    std::string out = prefixes[existing];
     bool resolving = true;
-    for (const std::string& part : parts) {
+    for (size_t i = existing; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
         std::string next = Join(out, part);
-        if (resolving && part != "." && part != ".." && !Exists(next)) {
+        // The first part past the existing ones is known to be missing.
+        if (resolving && part != "." && part != ".." && (i == existing || !Exists(next))) {
             std::string match = MatchEntry(out, part);
             if (match.empty())
                 resolving = false;
@@ -149,17 +165,17 @@ std::string OnDrive(char letter, const std::string& rest) {
 
 }  // namespace
 
-std::string NativePath(const std::string& path) {
-    if (path.empty()) return {};
-    if (path[0] == '/') return ResolveCase(path);
-    if (path.size() >= 2 && path[1] == ':' && DriveIndex(path[0]) >= 0)
-        return ResolveCase(OnDrive(path[0], path.substr(2)));
+std::string MappedPath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    if (path.size() >= 2 && path[1] == ':' && DriveIndex(path[0]) >= 0) return OnDrive(path[0], path.substr(2));
     if (path[0] == '\\') {
         if (path.size() >= 2 && (path[1] == '\\' || path[1] == '/')) return {};
-        return ResolveCase(OnDrive('C', path));
+        return OnDrive('C', path);
     }
-    return ResolveCase(Slashes(path, '\\', '/'));
+    return Slashes(path, '\\', '/');
 }
+
+std::string NativePath(const std::string& path) { return ResolveCase(MappedPath(path)); }
 
 std::string DrivePath(const std::string& native) {
     if (native.empty() || native[0] != '/') return native;

@@ -182,6 +182,39 @@ TEST_F(FileTest, ModeCreateMakesOrEmptiesTheFile) {
     EXPECT_TRUE(fs::exists(dir + "/New.htx"));
 }
 
+TEST_F(FileTest, OpenMatchesNamesWrittenInAnotherCase) {
+    TzFile f;
+    ASSERT_TRUE(f.Open(dir + "/TITLE.HTX", TzFile::modeRead)) << f.ErrorText();
+    EXPECT_EQ(f.NativePath(), path);
+    EXPECT_EQ(f.Size(), 10);
+    // Created over the existing file, not beside it under the name as written.
+    ASSERT_TRUE(f.Open(dir + "/title.HTX", TzFile::modeCreate | TzFile::shareDenyWrite)) << f.ErrorText();
+    EXPECT_EQ(f.NativePath(), path);
+    EXPECT_EQ(f.Size(), 0);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(FileTest, OpenPutsBackTheJournalOfTheFileItOpens) {
+    const std::string journal = tz::RewriteJournalPath(path);
+    struct Case {
+        std::string name;  // opened
+        bool fileExists;
+    } cases[] = {{path, true}, {dir + "/title.HTX", true}, {path, false}};
+    for (const Case& c : cases) {
+        Put(journal, "before\r\n");
+        if (c.fileExists)
+            Put(path, "half-wri");
+        else
+            fs::remove(path);
+        TzFile f;
+        ASSERT_TRUE(f.Open(c.name, TzFile::modeRead)) << c.name << ": " << f.ErrorText();
+        std::string bytes;
+        ASSERT_TRUE(f.ReadAll(bytes));
+        EXPECT_EQ(bytes, "before\r\n") << c.name;
+        EXPECT_TRUE(Leftovers().empty()) << c.name;
+    }
+}
+
 TEST_F(FileTest, SaveFileAtomicReplacesWholeOrNotAtAll) {
     chmod(path.c_str(), 0640);
     std::string error;

@@ -58,10 +58,49 @@ TEST_F(PathMapTest, MapsDrivePathsToNativeOnes) {
         EXPECT_EQ(tz::NativePath(c.in), c.out == "-" ? "" : root + c.out) << c.in;
 }
 
+TEST_F(PathMapTest, MappedPathIsTheNativePathBeforeCaseMatching) {
+    const std::string title = root + "/KB1/Group/HTX/Subject/Title.htx";
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"D:\\KB1\\Group\\HTX\\Subject\\Title.htx", title},
+        {"d:\\kb1\\GROUP\\htx", root + "/kb1/GROUP/htx"},
+        {"D:\\notes\\..\\..\\KB1\\", root + "/KB1/"},
+        {"D:", root},
+        {root + "/kb1/group", root + "/kb1/group"},
+        {"rel\\x.htx", "rel/x.htx"},
+        {"E:\\KB1\\x.htx", ""},
+        {"\\\\server\\share\\x.htx", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tz::MappedPath(c.in), c.out) << c.in;
+        EXPECT_EQ(tz::NativePath(tz::MappedPath(c.in)), tz::NativePath(c.in)) << c.in;
+    }
+    EXPECT_EQ(tz::NativePath(title), title);
+}
+
 TEST_F(PathMapTest, NativePathsKeepTheirFormAndAreCaseResolved) {
     EXPECT_EQ(tz::NativePath(root + "/kb1/group/HTX"), root + "/KB1/Group/HTX");
     EXPECT_EQ(tz::NativePath(root + "/KB1/odd\\name"), root + "/KB1/odd\\name");
     EXPECT_EQ(tz::NativePath(""), "");
+}
+
+TEST_F(PathMapTest, MatchesOnlyThePartsPastTheDeepestExistingFolder) {
+    const std::string subject = root + "/KB1/Group/HTX/Subject";
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {root + "/KB1/Group/../group/htx", root + "/KB1/Group/../Group/HTX"},
+        {root + "/KB1/group/./HTX/../htx/subject/", root + "/KB1/Group/./HTX/../HTX/Subject/"},
+        {subject + "/title.htx/x", subject + "/Title.htx/x"},
+        {subject + "//TITLE.htx", subject + "/Title.htx"},
+        {subject + "/new.htx", subject + "/new.htx"},
+        {root + "/kb1/none/title.htx", root + "/KB1/none/title.htx"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tz::NativePath(c.in), c.out) << c.in;
 }
 
 TEST_F(PathMapTest, DriveCIsTheHomeFolderAndRootsPathsWithoutDrive) {

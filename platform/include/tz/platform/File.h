@@ -31,7 +31,9 @@
 // RecoverRewrite finds a journal whose lock is free (its rewriter has ended),
 // writes its bytes back into the file in place, syncs and removes it. A file
 // with a journal therefore reads as it was before a rewrite that did not
-// report success. TzFile::Open runs the recovery before it opens.
+// report success. TzFile::Open runs the recovery before it takes the share
+// locks or reads: a path that exists as written is opened at once and, when
+// a journal is found next to it, closed again, recovered and opened anew.
 #pragma once
 
 #include <cstddef>
@@ -100,6 +102,9 @@ public:
 private:
     bool Fail(const char* operation, int code);
     bool FailText(int code, const std::string& text);
+    // Opens m_path as written when it exists and has no journal; else false
+    // with no descriptor kept.
+    bool OpenAsWritten(int mode);
     bool RegisterShare(unsigned flags);
     bool RestoreAfterFailedWrite(const std::string& old);
 

@@ -19,7 +19,9 @@
 //   to case (ASCII letters) against the entries of its folder; the first
 //   match in name order wins. From the first component that matches nothing,
 //   the rest is kept as written, so new files can be created. A path that
-//   exists as written costs one stat and no folder listing.
+//   exists as written costs one stat and no folder listing; of one that does
+//   not, the folders are looked up from the deepest until one exists, and
+//   only the folder of a component that does not exist as written is listed.
 //
 // NativePath does not confine a path to a knowledge base: callers that take
 // paths from outside check them against the base first.
@@ -32,6 +34,11 @@ class TzIniProfile;
 namespace tz {
 
 std::string NativePath(const std::string& path);
+
+// The native path as written: NativePath without the matching of case, so it
+// never touches the file system. NativePath(path) is this path when the path
+// exists as written; empty where NativePath is empty.
+std::string MappedPath(const std::string& path);
 
 // A native absolute path in drive form ("X:\..." with backslashes) when a
 // mapped folder covers it (the longest such folder wins); anything else is
