@@ -211,24 +211,13 @@ public:
             if (!kind || !SameText(*kind, "Subject")) continue;
             const std::string* subjectField = table.GetField(7);
             const std::string subject = subjectField ? *subjectField : std::string();
-            if (!m_held.insert(FoldKey(subject)).second) continue;
+            if (!m_held.insert(CTzDBFile::MatchKey(subject)).second) continue;
             m_records.AppendLine(line);
         }
     }
     CTzDBFile& Records() { return m_records; }
 
 private:
-    // Equal for two subjects exactly when CTzDBFile::FindRecord matches them.
-    static std::string FoldKey(const std::string& text) {
-        std::string key = std::to_string(text.size());
-        key += ':';
-        for (char c : text) {
-            if (c == '\0') break;
-            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        return key;
-    }
-
     CTzDBFile m_records;
     std::unordered_set<std::string> m_held;
 };

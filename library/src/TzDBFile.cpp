@@ -27,10 +27,12 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
+}  // namespace
+
 // Two texts have the same key exactly when EqualNoCase holds for them: the
 // same length and the same characters folded as strncasecmp folds them, up
 // to a first NUL.
-std::string FoldKey(const std::string& text) {
+std::string CTzDBFile::MatchKey(const std::string& text) {
     std::string key = std::to_string(text.size());
     key += ':';
     for (char c : text) {
@@ -39,6 +41,8 @@ std::string FoldKey(const std::string& text) {
     }
     return key;
 }
+
+namespace {
 
 // Field n of a trimmed line as GetField gives it: trimmed, empty past the last.
 std::string FieldOf(const std::string& line, int n) {
@@ -171,7 +175,7 @@ const std::unordered_map<std::string, int>& CTzDBFile::FieldIndex(int field) {
     if (!added || field <= 0) return it->second;  // GetField(0) finds nothing
     for (int n = 1; n <= index.walked; ++n) {
         if (index.inUseUpTo[n] == index.inUseUpTo[n - 1]) continue;
-        it->second.try_emplace(FoldKey(FieldOf(WalkedLine(n), field)), n);
+        it->second.try_emplace(MatchKey(FieldOf(WalkedLine(n), field)), n);
     }
     return it->second;
 }
@@ -189,7 +193,7 @@ bool CTzDBFile::FindRecord(const std::string& value, int field, int& lineNumber)
     CountLines();
     const std::unordered_map<std::string, int>& first = FieldIndex(field);
     const RecordIndex& index = m_records;
-    const auto hit = first.find(FoldKey(value));
+    const auto hit = first.find(MatchKey(value));
     const bool found = hit != first.end();
     // The walk stops at the record found, else reads every line.
     const int stop = found ? hit->second : index.walked;

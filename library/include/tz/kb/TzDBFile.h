@@ -53,6 +53,11 @@ public:
     // over an index of the records, made once per field after each change.
     virtual bool FindRecord(const std::string& value, int field, int& lineNumber);
 
+    // The key under which FindRecord files a field's value: two values have
+    // the same key exactly when FindRecord takes them as equal (same length,
+    // same characters without regard to case, up to a first NUL).
+    static std::string MatchKey(const std::string& value);
+
 private:
     // The records as FindRecord's walk sees them, for one text version.
     struct RecordIndex {
