@@ -28,10 +28,13 @@ run() {
     grep -E '^== stage .*: wall' "$work/$name.log" | sed 's/^== stage /  /'
 }
 
+commit=$(git -C "$repo" rev-parse HEAD)
 git clone -q "$repo" "$work/cold"
+git -C "$work/cold" checkout -q "$commit"
 run "empty cache" "$work/cold"
 
 git clone -q "$repo" "$work/warm"
+git -C "$work/warm" checkout -q "$commit"
 # One source file changed: a comment at the end of the topic document.
 echo "// changed by ci-cost" >>"$work/warm/library/src/TzSDoc.cpp"
 run "warm cache, one file changed" "$work/warm"
