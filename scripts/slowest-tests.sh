@@ -9,8 +9,8 @@ report=$1; count=${2:-10}
 echo "slowest tests:"
 grep -o '<testcase name="[^"]*"[^>]*time="[^"]*"' "$report" |
     sed -E 's/<testcase name="([^"]*)".*time="([^"]*)"/\2 \1/' |
-    sort -rn | head -n "$count" |
-    awk '{ printf "  %7.2f s  %s\n", $1, $2 }'
+    sort -rn |
+    awk -v n="$count" 'NR <= n { printf "  %7.2f s  %s\n", $1, $2 }'
 long=$(grep -o '<testcase name="[^"]*"[^>]*time="[^"]*"' "$report" |
     sed -E 's/<testcase name="([^"]*)".*time="([^"]*)"/\2 \1/' |
     awk '$1 > 10 && $2 !~ /Slow/ { print "  " $2 " (" $1 " s)" }')
