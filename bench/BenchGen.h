@@ -25,8 +25,10 @@
 #include "TzKbGen.h"
 #include "TzKbTestApp.h"
 #include "tz/kb/TopicFormat.h"
+#include "tz/kb/TopicScan.h"
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
+#include "tz/platform/File.h"
 #include "tz/platform/PathMap.h"
 
 namespace bench {
@@ -72,8 +74,10 @@ inline bool IsTopicFile(const fs::path& path) {
 // every folder of the path table (folders in table order, files in name
 // order) into the file table, valid ('3'); then the node names of each topic
 // into the link table: nodes with text '2', table, web, program and show
-// pointers '8', file pointers into their own topic '8'. Both tables are
-// stored. False when a topic cannot be added or opened.
+// pointers '8', file pointers into their own topic '8'. The topics' nodes
+// come from the statement scan of their bytes (tz::TopicScan: what the topic
+// document's scan gives, without building the document). Both tables are
+// stored. False when a topic cannot be added or read.
 inline bool RebuildTables(CTzD& paths, CTzF& files, CTzL& links) {
     files.RemoveAll();
     links.RemoveAll();
@@ -91,30 +95,31 @@ inline bool RebuildTables(CTzD& paths, CTzF& files, CTzL& links) {
             if (!files.AddFile(e)) return false;
         }
     }
+    std::string bytes;
+    tz::TopicScan scan;
     for (int index = 0; index < files.GetCount(); ++index) {
         const CTzFLE* file = files.GetFileAt(index);
-        CTzSDoc doc;
-        doc.SetMode(0, SDOC_MODE_QUIET);
-        if (!file || !doc.OnOpenDocument(*paths.GetDirAt(file->m_nDID) + file->m_strName)) return false;
-        TzLinePos position = 0;
+        TzFile topic;
+        if (!file || !topic.Open(*paths.GetDirAt(file->m_nDID) + file->m_strName, TzFile::modeRead) ||
+            !topic.ReadAll(bytes))
+            return false;
+        scan.Reset(bytes);
+        uint32_t position = 0;
+        tz::TopicScanNode node;
         do {
-            int kind = 0;
-            const std::string* name = doc.ScanStatements(position, kind, tz::TZPTR_ALL_MASK);
-            if (!name || kind == 0) break;
+            if (!scan.Next(position, node) || node.kind == 0) break;
             char flag = 0;
-            switch (kind & tz::TZPTR_KINDS) {
+            switch (node.kind & tz::TZPTR_KINDS) {
                 case 0: flag = '2'; break;
-                case tz::TZPTR_FILE: {
-                    const CTzNode* node = doc.GetCNode();
-                    if (node && strcasecmp(node->GetPointerFile().c_str(), file->m_strName.c_str()) == 0) flag = '8';
+                case tz::TZPTR_FILE:
+                    if (strcasecmp(scan.PointerFile(node).c_str(), file->m_strName.c_str()) == 0) flag = '8';
                     break;
-                }
                 default: flag = '8';
             }
-            if (kind == SDOC_SCAN_TEXT) flag = '2';
+            if (node.kind == tz::kTopicScanText) flag = '2';
             if (flag == 0) continue;
             CTzLLE e;
-            e.m_strName = *name;
+            e.m_strName = node.name;
             e.m_nFID = file->m_nFID;
             e.m_cFlag = flag;
             links.AddLink(e);

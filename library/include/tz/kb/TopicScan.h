@@ -1,0 +1,86 @@
+// The statement scan of a topic's bytes without a topic document: the nodes
+// that CTzSDoc::ScanStatements gives with the full pointer mask
+// (tz::TZPTR_ALL_MASK), their names as the start lines spell them, their
+// kinds and their first pointer's file, for work that needs only names and
+// pointers (such as rebuilding the file and link tables).
+//
+// The bytes are split into lines by the topic file's own line rule (see
+// tz::ReadTopicLines) and start and end lines are told as the document's line
+// list tells them, so that the scan gives what the document's scan gives,
+// node for node, on any bytes: names with bytes outside ASCII or with NULs,
+// nested nodes, lone carriage returns, a Ctrl-Z line, nodes that never end.
+//
+//   tz::TopicScan scan;
+//   scan.Reset(bytes);  // the bytes must outlive the scan's use
+//   uint32_t position = 0;
+//   tz::TopicScanNode node;
+//   while (scan.Next(position, node) && node.kind != 0) {
+//       ... node.name, node.kind, scan.PointerFile(node) ...
+//       if (position == 0) break;
+//   }
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tz {
+
+// Kinds besides the pointer kinds, the same values as the topic document's
+// SDOC_SCAN_TEXT and SDOC_KIND_NO_END.
+inline constexpr int kTopicScanText = 0x40;   // a node with text and no pointer
+inline constexpr int kTopicScanNoEnd = 0x41;  // the node's own end line did not come
+
+// A node the scan found.
+struct TopicScanNode {
+    std::string_view name;  // as its start line spells it: a view into the bytes
+    // As the document's scan gives it: 0 when no node was found; the first
+    // pointer's kind (TZPTR_FILE ... TZPTR_SHOW), with TZPTR_HAS_TEXT when the
+    // node also has text; kTopicScanText for text alone; kTopicScanNoEnd when
+    // the node's end line is missing.
+    int kind = 0;
+    uint32_t pointerLine = 0;  // the first pointer's line + 1; 0 without one
+    uint8_t pointerKind = 0;   // that pointer's kind
+};
+
+class TopicScan {
+public:
+    TopicScan() = default;
+    // Splits the bytes into lines; the bytes are viewed, not copied.
+    explicit TopicScan(std::string_view bytes) { Reset(bytes); }
+    void Reset(std::string_view bytes);
+
+    // Whether the bytes hold no line (the document's scan then gives none).
+    bool Empty() const { return m_lines.empty(); }
+    size_t LineCount() const { return m_lines.size(); }
+
+    // The next node from position on (0: from the first line), as
+    // CTzSDoc::ScanStatements(position, kind, TZPTR_ALL_MASK) finds it: a node
+    // is taken when its own end line comes and it has text or a pointer;
+    // nodes nested in it are passed over. Position becomes the line after
+    // the start line of the last named node started (0 when there is none or
+    // the scan ran out), so that the next call finds the nodes nested in the
+    // one returned. False when the bytes hold no line.
+    bool Next(uint32_t& position, TopicScanNode& node) const;
+
+    // The file the node's first pointer names, as CTzNode::GetPointerFile
+    // gives it (its first word; a program pointer's program; a remote file
+    // pointer's file; the dated notes topic for the notes node's pointer to
+    // "NotesDir.htx"). Empty without a pointer.
+    std::string PointerFile(const TopicScanNode& node) const;
+
+private:
+    enum Mark : uint8_t { kNone = 0, kStart = 1, kEnd = 2 };
+    struct Line {
+        size_t offset;
+        size_t length;
+        Mark mark;
+    };
+    std::string_view Text(const Line& line) const { return m_bytes.substr(line.offset, line.length); }
+
+    std::string_view m_bytes;
+    std::vector<Line> m_lines;
+};
+
+}  // namespace tz

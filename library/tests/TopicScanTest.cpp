@@ -1,0 +1,166 @@
+// The statement scan of a topic's bytes gives what the topic document's scan
+// gives, node for node: the same names (spelled as the start lines spell
+// them), kinds, places to go on from and first pointer files, on topics with
+// odd bytes; and the nodes the table rebuild takes from it.
+#include "tz/kb/TopicScan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ProcessStateGuard.h"
+#include "TzKbBuilder.h"
+#include "TzKbTestApp.h"
+#include "TzTestFolder.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzNode.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/platform/Clock.h"
+
+namespace {
+
+// One step of the scan loop the table rebuild runs.
+struct Step {
+    std::string name;
+    int kind;
+    bool more;  // a place to go on from
+    std::string pointerFile;
+    bool operator==(const Step&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Step& s) {
+    return out << "{\"" << s.name << "\", " << std::hex << s.kind << std::dec << ", " << s.more << ", \""
+               << s.pointerFile << "\"}";
+}
+
+// Scans as the rebuild does, at most kMaxSteps steps (a node whose start
+// line gives no place to go on from is found again and again).
+constexpr size_t kMaxSteps = 50;
+
+std::vector<Step> DocumentSteps(const std::string& path) {
+    CTzSDoc doc;
+    doc.SetMode(0, SDOC_MODE_QUIET);
+    EXPECT_TRUE(doc.OnOpenDocument(path)) << path;
+    std::vector<Step> steps;
+    TzLinePos position = 0;
+    while (steps.size() < kMaxSteps) {
+        int kind = 0;
+        const std::string* name = doc.ScanStatements(position, kind, tz::TZPTR_ALL_MASK);
+        if (!name) break;
+        steps.push_back({*name, kind, position != 0, kind ? doc.GetCNode()->GetPointerFile() : std::string()});
+        if (kind == 0 || position == 0) break;
+    }
+    return steps;
+}
+
+std::vector<Step> ScanSteps(const std::string& bytes) {
+    tz::TopicScan scan(bytes);
+    std::vector<Step> steps;
+    uint32_t position = 0;
+    tz::TopicScanNode node;
+    while (steps.size() < kMaxSteps && scan.Next(position, node)) {
+        steps.push_back({std::string(node.name), node.kind, position != 0, scan.PointerFile(node)});
+        if (node.kind == 0 || position == 0) break;
+    }
+    return steps;
+}
+
+struct Fixture {
+    const char* what;
+    std::string bytes;
+};
+
+using namespace std::string_literals;
+
+const std::vector<Fixture> kOddTopics = {
+    {"plain nodes of every kind",
+     ";start(Text)\r\nWords.\r\n;end(Text)\r\n;====\r\n"
+     ";start(Ptr)\r\n;file() Other.htx Far\r\n;end(Ptr)\r\n"
+     ";start(Own)\r\n;FILE() odd.HTX Text\r\n;end(own)\r\n"
+     ";start(Web)\r\n;htm() https://example.org/\r\nand words\r\n;end(Web)\r\n"
+     ";start(Tab)\r\n;dbf() D0001.dbf 7\r\n;end(Tab)\r\n"
+     ";start(Show)\r\n;show() Odd.htx Inner\r\n;end(Show)\r\n"
+     ";start(Run)\r\n;run() \"C:\\Pro gram\\x.exe\" odd.htx\r\n;end(Run)\r\n"
+     ";start(Two)\r\n;run() NotePad odd.htx\r\n;file() Odd.htx\r\n;end(Two)\r\n"},
+    {"nested nodes, and outer nodes with nothing of their own",
+     ";start(Outer)\r\nOuter text.\r\n;start(Inner)\r\nInner text.\r\n;start(Deep)\r\n;file() Odd.htx\r\n"
+     ";end(Deep)\r\n;end(Inner)\r\n;end(Outer)\r\n"
+     ";start(Shell)\r\n;start(Kernel)\r\nK.\r\n;end(Kernel)\r\n;end(Shell)\r\n"},
+    {"names and keywords with bytes outside ASCII, keywords in any case",
+     ";start(\xC4rger \xFC\x62\x65r)\r\nText.\r\n;end(\xE4rger \xFC\x62\x65r)\r\n;end(\xC4rger \xFC\x62\x65r)\r\n"
+     ";START(Big)\r\n;File() Odd.htx\r\n;End(BIG)\r\n"
+     ";st\xC4rt(NotAStart)\r\n;start(\xC4)\r\n;\xC5nd(\xC4)\r\nx\r\n;end(\xC4)\r\n"},
+    {"lone carriage returns, a last line without a line end",
+     ";start(A)\rhidden\r\ntext\r\n;end(A)\r\n;start(B)\r\nline\rwith CR\r\r\n;end(B)\r"},
+    {"a Ctrl-Z line ends the topic", ";start(A)\r\nText.\r\n;end(A)\r\n\x1A\r\n;start(B)\r\nText.\r\n;end(B)\r\n"},
+    {"start and end lines without their parentheses",
+     ";start(Broken\r\n;start(A)\r\nText\r\n;end(A\r\n;end()\r\n;end(A)\r\n;start(B) tail\r\n;end(B)\r\nx\r\n;end(B)\r\n"},
+    {"names with NULs compared up to the NUL",
+     ";start(A\0B)\r\nText\r\n;end(A\0C)\r\n;start(Z)\r\n;file() Odd.htx\0tail\r\n;end(Z)\r\n"s},
+    {"the own end line never comes", ";start(Open)\r\n;file() Odd.htx\r\n;start(In)\r\ntext\r\n;end(In)\r\n"},
+    {"an empty name is found again and again",
+     ";start(A)\r\n;end(A)\r\n;start()\r\ntext\r\n;end()\r\n"},
+    {"remote and notes pointers",
+     ";start(R)\r\n;file() rso:Far odd.htx Node\r\n;end(R)\r\n"
+     ";start(current)\r\n;file() NotesDir.htx current\r\n;end(current)\r\n"},
+    {"text outside nodes, statements without a node", "Loose.\r\n;file() Odd.htx\r\n;end(X)\r\n"},
+    {"no node at all", "\r\n\r\n"},
+    {"no line at all", ""},
+};
+
+class TopicScanTest : public ::testing::Test {
+protected:
+    TzProcessStateGuard m_processState;  // first member: restores drives last
+    TzKbBuilder m_kb{TzTestFolder("topicscan")};
+    std::string m_folder = m_kb.AddSubject("Garden", "Roses");
+};
+
+TEST_F(TopicScanTest, GivesWhatTheDocumentScanGives) {
+    CTzKbUserApp app;
+    ASSERT_EQ(app.LoadTables(), 1);
+    for (const Fixture& f : kOddTopics) {
+        const std::string path = m_kb.WriteTopic(m_folder, "Odd.htx", f.bytes);
+        const std::vector<Step> document = DocumentSteps(path);
+        EXPECT_EQ(ScanSteps(f.bytes), document) << f.what;
+        EXPECT_FALSE(document.empty() && !f.bytes.empty()) << f.what;
+    }
+}
+
+// What the fixtures above hold, so that a scan and a document that agree on
+// too little are caught too.
+TEST_F(TopicScanTest, NodesOfOddTopics) {
+    const auto steps = [](const std::string& bytes) {
+        std::vector<std::pair<std::string, int>> found;
+        for (const Step& s : ScanSteps(bytes)) found.emplace_back(s.name, s.kind);
+        return found;
+    };
+    using Found = std::vector<std::pair<std::string, int>>;
+    // The statements and text of nested nodes count for the node around them.
+    constexpr int kFileAndText = tz::TZPTR_FILE | tz::TZPTR_HAS_TEXT;
+    EXPECT_EQ(steps(kOddTopics[1].bytes), (Found{{"Outer", kFileAndText},
+                                                 {"Inner", kFileAndText},
+                                                 {"Deep", tz::TZPTR_FILE},
+                                                 {"Shell", 0x40},
+                                                 {"Kernel", 0x40},
+                                                 {"", 0}}));
+    // The last end line keeps its carriage return, after the ")".
+    EXPECT_EQ(steps(kOddTopics[3].bytes), (Found{{"A", 0x40}, {"B", 0x40}, {"", 0}}));
+    EXPECT_EQ(steps(kOddTopics[4].bytes), (Found{{"A", 0x40}, {"", 0}}));
+    EXPECT_EQ(steps(kOddTopics[6].bytes), (Found{{"A\0B"s, 0x40}, {"Z", tz::TZPTR_FILE}, {"", 0}}));
+    EXPECT_EQ(steps(kOddTopics[7].bytes), (Found{{"Open", tz::kTopicScanNoEnd}, {"In", 0x40}, {"", 0}}));
+    EXPECT_TRUE(ScanSteps("").empty());
+
+    const std::vector<Step> pointers = ScanSteps(kOddTopics[0].bytes);
+    ASSERT_EQ(pointers.size(), 9u);
+    EXPECT_EQ(pointers[2].pointerFile, "odd.HTX");
+    EXPECT_EQ(pointers[3].kind, tz::TZPTR_HTM | tz::TZPTR_HAS_TEXT);
+    EXPECT_EQ(pointers[6].pointerFile, "\"C:\\Pro gram\\x.exe\"");
+    EXPECT_EQ(pointers[7].pointerFile, "NotePad");  // the first pointer counts
+    const std::vector<Step> far = ScanSteps(kOddTopics[9].bytes);
+    ASSERT_EQ(far.size(), 3u);
+    EXPECT_EQ(far[0].pointerFile, "odd.htx");
+    EXPECT_EQ(far[1].pointerFile, tz::NotesFileName(tz::Now()));
+}
+
+}  // namespace
