@@ -11,14 +11,21 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "BenchMeasure.h"
@@ -69,22 +76,90 @@ inline bool IsTopicFile(const fs::path& path) {
     return strcasecmp(ext.c_str(), ".top") == 0 || strcasecmp(ext.c_str(), ".htx") == 0;
 }
 
+// The bytes of a topic file of a folder (its descriptor) into buffer, grown
+// as needed, with one sized read; false when it cannot be opened or read.
+inline bool ReadTopicBytes(int folder, const std::string& name, std::unique_ptr<char[]>& buffer, size_t& capacity,
+                           std::string_view& bytes) {
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    size_t size = 0;
+    for (size_t want = ok ? static_cast<size_t>(st.st_size) + 1 : 0; ok;) {
+        if (capacity < want) {
+            auto larger = std::make_unique_for_overwrite<char[]>(want);
+            if (size) std::memcpy(larger.get(), buffer.get(), size);
+            buffer = std::move(larger);
+            capacity = want;
+        }
+        const ssize_t n = ::read(fd, buffer.get() + size, capacity - size);
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        size += static_cast<size_t>(n);
+        if (size < capacity) break;  // a short read of a regular file: its end
+        want = capacity * 2;         // the file grew
+    }
+    ::close(fd);
+    bytes = std::string_view(buffer.get(), size);
+    return ok;
+}
+
+// The names of a folder's topic files, and of those with a rewrite journal
+// beside them; false when the folder cannot be read.
+inline bool ListTopicFolder(int folder, std::vector<std::string>& names, std::unordered_set<std::string>& journals) {
+    constexpr std::string_view kJournal = ".tzjournal";
+    const int listed = ::dup(folder);
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        if (listed >= 0) ::close(listed);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.ends_with(kJournal)) {
+            journals.insert(name.substr(0, name.size() - kJournal.size()));
+            continue;
+        }
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {  // as std::filesystem tells it: followed
+            struct stat st {};
+            regular = ::fstatat(folder, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular && IsTopicFile(name)) names.push_back(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
 // The file and link tables rebuilt from the topics, as the sample base's
 // tables are rebuilt (app/tests/SampleTablesTest.cpp): every topic file of
 // every folder of the path table (folders in table order, files in name
 // order) into the file table, valid ('3'); then the node names of each topic
-// into the link table: nodes with text '2', table, web, program and show
-// pointers '8', file pointers into their own topic '8'. The topics' nodes
-// come from the statement scan of their bytes (tz::TopicScan: what the topic
-// document's scan gives, without building the document). Both tables are
-// stored. False when a topic cannot be added or read.
+// into the link table, topic by topic in the file table's order: nodes with
+// text '2', table, web, program and show pointers '8', file pointers into
+// their own topic '8'. Both tables are stored. False when a folder or topic
+// cannot be read or a topic cannot be added.
+//
+// The topics are read folder by folder, each by its name in the folder, and
+// their nodes come from the statement scan of their bytes (tz::TopicScan:
+// what the topic document's scan gives, without building the document). A
+// topic whose folder shows a rewrite journal beside it is recovered before
+// it is read, as opening it through the file layer would.
 inline bool RebuildTables(CTzD& paths, CTzF& files, CTzL& links) {
     files.RemoveAll();
     links.RemoveAll();
-    for (int dir = 1; dir <= paths.GetDirCount(); ++dir) {
+    const int dirs = paths.GetDirCount();
+    std::vector<std::string> folders(static_cast<size_t>(dirs) + 1);
+    std::vector<std::unordered_set<std::string>> journals(folders.size());
+    for (int dir = 1; dir <= dirs; ++dir) {
+        folders[dir] = tz::NativePath(*paths.GetDirAt(dir));
+        const int folder = ::open(folders[dir].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(tz::NativePath(*paths.GetDirAt(dir))))
-            if (entry.is_regular_file() && IsTopicFile(entry.path())) names.push_back(entry.path().filename());
+        const bool listed = folder >= 0 && ListTopicFolder(folder, names, journals[dir]);
+        if (folder >= 0) ::close(folder);
+        if (!listed) return false;
         std::sort(names.begin(), names.end(),
                   [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
         for (const std::string& name : names) {
@@ -95,35 +170,66 @@ inline bool RebuildTables(CTzD& paths, CTzF& files, CTzL& links) {
             if (!files.AddFile(e)) return false;
         }
     }
-    std::string bytes;
+
+    // The file table's entries by folder; the links each topic gives.
+    struct Topic {
+        std::string name;
+        uint32_t fid;
+        std::vector<std::pair<std::string, char>> links;
+    };
+    std::vector<Topic> topics(static_cast<size_t>(files.GetCount()));
+    std::vector<std::vector<size_t>> byFolder(folders.size());
+    for (size_t index = 0; index < topics.size(); ++index) {
+        const CTzFLE* file = files.GetFileAt(static_cast<int>(index));
+        if (!file || file->m_nDID < 1 || file->m_nDID > dirs) return false;
+        topics[index].name = file->m_strName;
+        topics[index].fid = file->m_nFID;
+        byFolder[file->m_nDID].push_back(index);
+    }
+
+    std::unique_ptr<char[]> buffer;
+    size_t capacity = 0;
+    std::string_view bytes;
     tz::TopicScan scan;
-    for (int index = 0; index < files.GetCount(); ++index) {
-        const CTzFLE* file = files.GetFileAt(index);
-        TzFile topic;
-        if (!file || !topic.Open(*paths.GetDirAt(file->m_nDID) + file->m_strName, TzFile::modeRead) ||
-            !topic.ReadAll(bytes))
-            return false;
-        scan.Reset(bytes);
-        uint32_t position = 0;
-        tz::TopicScanNode node;
-        do {
-            if (!scan.Next(position, node) || node.kind == 0) break;
-            char flag = 0;
-            switch (node.kind & tz::TZPTR_KINDS) {
-                case 0: flag = '2'; break;
-                case tz::TZPTR_FILE:
-                    if (strcasecmp(scan.PointerFile(node).c_str(), file->m_strName.c_str()) == 0) flag = '8';
-                    break;
-                default: flag = '8';
+    for (int dir = 1; dir <= dirs; ++dir) {
+        if (byFolder[dir].empty()) continue;
+        const int folder = ::open(folders[dir].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) return false;
+        for (const size_t index : byFolder[dir]) {
+            Topic& topic = topics[index];
+            if (journals[dir].contains(topic.name)) tz::RecoverRewrite(*paths.GetDirAt(dir) + topic.name);
+            if (!ReadTopicBytes(folder, topic.name, buffer, capacity, bytes)) {
+                ::close(folder);
+                return false;
             }
-            if (node.kind == tz::kTopicScanText) flag = '2';
-            if (flag == 0) continue;
+            scan.Reset(bytes);
+            uint32_t position = 0;
+            tz::TopicScanNode node;
+            do {
+                if (!scan.Next(position, node) || node.kind == 0) break;
+                char flag = 0;
+                switch (node.kind & tz::TZPTR_KINDS) {
+                    case 0: flag = '2'; break;
+                    case tz::TZPTR_FILE:
+                        if (strcasecmp(scan.PointerFile(node).c_str(), topic.name.c_str()) == 0) flag = '8';
+                        break;
+                    default: flag = '8';
+                }
+                if (node.kind == tz::kTopicScanText) flag = '2';
+                if (flag != 0) topic.links.emplace_back(node.name, flag);
+            } while (position != 0);
+        }
+        ::close(folder);
+    }
+
+    for (const Topic& topic : topics) {
+        for (const auto& [name, flag] : topic.links) {
             CTzLLE e;
-            e.m_strName = node.name;
-            e.m_nFID = file->m_nFID;
+            e.m_strName = name;
+            e.m_nFID = topic.fid;
             e.m_cFlag = flag;
             links.AddLink(e);
-        } while (position != 0);
+        }
     }
     return files.StoreFileList() && links.StoreLinkList();
 }
