@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <unordered_map>
 
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzTableSupport.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr const char* kFileName = "TzB.PL1";
 constexpr uint32_t kOptionOne = 0x1;
 constexpr uint8_t kEntryFlag = 1;
+// The support option that logs the time of each topic file read.
+constexpr uint32_t kSupTopicFileTiming = 0x10;
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -53,11 +56,13 @@ bool PassesFilter(uint32_t kind, const std::vector<std::string>& values, const s
 using tztable::Format;
 using tztable::Held;
 
-// A topic file of the build: its id and full path.
+// A topic file of the build: its id, name and folder, and the keys of its
+// nodes once scanned.
 struct CTzPList::Topic {
     uint16_t id;
     std::string name;
-    std::string path;
+    std::string folder;
+    std::vector<std::string> keys;
 };
 
 CTzPList::CTzPList() : m_pApp(TzGetApp()), m_pTzBMgr(nullptr) {
@@ -175,14 +180,14 @@ std::vector<CTzPList::Topic> CTzPList::ListTopics() const {
         for (int n = files->GetCount(); n > 0; --n) {
             const CTzFLE* entry = files->GetNext(pos);
             if (!entry) break;
-            topics.push_back({entry->m_nFID, entry->m_strName, {}});
+            topics.push_back({entry->m_nFID, entry->m_strName, {}, {}});
         }
     }
     std::vector<Topic> found;
     for (Topic& topic : topics) {
         const std::string* dir = paths->FindTopicDir(topic.name);
         if (!dir) continue;
-        topic.path = *dir + topic.name;
+        topic.folder = *dir;
         found.push_back(std::move(topic));
     }
     return found;
@@ -241,18 +246,15 @@ private:
 }  // namespace
 
 // The node walk of CTzKBFile (BeginNode, ReadPointer, IsNodeEnd) over views
-// of the loaded text: a node's first file pointer gives the key (its node,
-// else the node's own name) once the node ends with its own name.
-void CTzPList::ScanTopic(const Topic& topic, CTzPrgDlg* progress) {
-    CTzKBFile file;
-    if (!file.LoadFile(topic.path, false) || file.GetText().empty()) return;
-    if (progress) progress->SetProgressText(topic.name);
+// of the text: a node's first file pointer gives the key (its node, else the
+// node's own name) once the node ends with its own name.
+void CTzPList::ScanText(std::string_view text, std::vector<std::string>& keys) {
     static const size_t kStartArg = ArgumentAt(tz::TopicStmt::Start);
     static const size_t kFileArg = ArgumentAt(tz::TopicStmt::File);
     static const size_t kEndArg = ArgumentAt(tz::TopicStmt::End);
     bool inNode = false, pointerTaken = false;
     std::string_view nodeName, pointerNode;
-    TopicLines lines(file.GetText());
+    TopicLines lines(text);
     std::string_view line;
     while (lines.Next(line)) {
         if (StartsNoCase(line, ";start(")) {
@@ -275,8 +277,48 @@ void CTzPList::ScanTopic(const Topic& topic, CTzPrgDlg* progress) {
                 strncasecmp(name.data(), nodeName.data(), name.size()) != 0)
                 continue;
             inNode = false;
-            if (pointerTaken) AddKeyValue(std::string(pointerNode.empty() ? nodeName : pointerNode), topic.id, kEntryFlag);
+            if (pointerTaken) keys.emplace_back(pointerNode.empty() ? nodeName : pointerNode);
         }
+    }
+}
+
+// The topics are read by name in their folder's descriptor, and their keys
+// kept by topic, so that they go into the list in the topics' order. Without
+// a progress dialog they are read folder by folder, each folder opened once;
+// with one they are read in the topics' order, which the dialog shows.
+void CTzPList::ScanTopics(std::vector<Topic>& topics, CTzPrgDlg* progress) {
+    std::vector<size_t> order;
+    order.reserve(topics.size());
+    if (progress) {
+        for (size_t index = 0; index < topics.size(); ++index) order.push_back(index);
+    } else {
+        std::unordered_map<std::string_view, std::vector<size_t>> byFolder;
+        std::vector<std::string_view> folders;  // in the order first met
+        for (size_t index = 0; index < topics.size(); ++index) {
+            auto [at, added] = byFolder.try_emplace(topics[index].folder);
+            if (added) folders.push_back(at->first);
+            at->second.push_back(index);
+        }
+        for (const std::string_view folder : folders)
+            for (const size_t index : byFolder[folder]) order.push_back(index);
+    }
+    const bool timing = TzIsSupOpt(kSupTopicFileTiming);
+    CTzApp* app = timing ? TzGetApp() : nullptr;
+    TzFolderFiles folder;
+    const std::string* opened = nullptr;
+    std::string text;
+    for (const size_t index : order) {
+        Topic& topic = topics[index];
+        if (!opened || *opened != topic.folder) {
+            folder.Open(topic.folder);
+            opened = &topic.folder;
+        }
+        if (app) app->LogTiming("S", "TzKBFile", 43);
+        if (folder.IsOpen() && folder.ReadAll(topic.name, text) && !text.empty()) {
+            if (progress) progress->SetProgressText(topic.name);
+            ScanText(text, topic.keys);
+        }
+        if (app) app->LogTiming("E", "TzKBFile", 43);
     }
 }
 
@@ -293,7 +335,7 @@ bool CTzPList::BuildList(bool interactive) {
     CTzPrgDlg* progress = nullptr;
     {
         Held<CTzBSelf> state(m_pTzBMgr);
-        const std::vector<Topic> topics = ListTopics();
+        std::vector<Topic> topics = ListTopics();
         Held<CTzPList> own(this);
         if (interactive) {
             progress = dynamic_cast<CTzPrgDlg*>(m_pApp->GetComponent("TzPrgDlg"));
@@ -301,7 +343,9 @@ bool CTzPList::BuildList(bool interactive) {
         }
         RemoveAll();
         SetAllowDuplicates(true);
-        for (const Topic& topic : topics) ScanTopic(topic, progress);
+        ScanTopics(topics, progress);
+        for (const Topic& topic : topics)
+            for (const std::string& key : topic.keys) AddKeyValue(key, topic.id, kEntryFlag);
         SetModified(true);
     }
     m_pApp->GetDateTimeText(m_strBuilt);

@@ -366,3 +366,54 @@ bool TzFile::Rewrite(const std::string& bytes) {
     if (ok) ::lseek(m_fd, off_t(bytes.size()), SEEK_SET);
     return ok;
 }
+
+// ---------------------------------------------------------------- TzFolderFiles
+
+bool TzFolderFiles::Open(const std::string& folder) {
+    Close();
+    const std::string native = tz::NativePath(folder);
+    if (native.empty()) return false;
+    m_fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0) return false;
+    m_folder = folder;
+    if (!m_folder.empty() && m_folder.back() != '/' && m_folder.back() != '\\')
+        m_folder += folder.find('\\') != std::string::npos ? '\\' : '/';
+    return true;
+}
+
+void TzFolderFiles::Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_folder.clear();
+}
+
+bool TzFolderFiles::ReadAll(const std::string& name, std::string& bytes) {
+    if (m_fd < 0 || name.empty() || name.find('/') != std::string::npos) return false;
+    int fd = -1;
+    if (::faccessat(m_fd, tz::RewriteJournalPath(name).c_str(), F_OK, 0) != 0)
+        fd = ::openat(m_fd, name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // A journal to recover, or a name spelled otherwise: the file layer's
+        // own open.
+        TzFile file;
+        return file.Open(m_folder + name, TzFile::modeRead) && file.ReadAll(bytes);
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    size_t size = 0;
+    bytes.clear();
+    for (size_t want = ok ? size_t(st.st_size) + 1 : 0; ok;) {
+        if (bytes.size() < want) bytes.resize(want);
+        const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        size += size_t(n);
+        if (size < bytes.size()) break;  // a short read of a regular file: its end
+        want = bytes.size() * 2;         // the file grew
+    }
+    ::close(fd);
+    bytes.resize(size);
+    return ok;
+}

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tz/kb/TzEList.h"
@@ -99,9 +100,12 @@ private:
     // tables changed (a load that failed changed nothing).
     void ClearQuietly();
     std::vector<Topic> ListTopics() const;
-    // Adds the entries of one topic file (its name shown in the progress
-    // dialog, when given); nothing when it cannot be read or is empty.
-    void ScanTopic(const Topic& topic, CTzPrgDlg* progress);
+    // Finds the keys of every topic file, read folder by folder (each name
+    // shown in the progress dialog, when given); none for a file that cannot
+    // be read or is empty.
+    static void ScanTopics(std::vector<Topic>& topics, CTzPrgDlg* progress);
+    // The keys of one topic's text, in the order its nodes end.
+    static void ScanText(std::string_view text, std::vector<std::string>& keys);
 
     CTzApp* m_pApp;
     CTzBSelf* m_pTzBMgr;

@@ -115,6 +115,34 @@ private:
     std::string m_errorText;
 };
 
+// The files of one folder read whole by name, each opened within the
+// folder's descriptor, so that reading many files of a folder walks the
+// folder's path once. The journal rule is TzFile::Open's: a file with a
+// rewrite journal beside it (one look in the folder's descriptor) is
+// recovered before it is read. A name not found as written is opened
+// through TzFile, which finds it without regard to case.
+class TzFolderFiles {
+public:
+    TzFolderFiles() = default;
+    ~TzFolderFiles() { Close(); }
+    TzFolderFiles(const TzFolderFiles&) = delete;
+    TzFolderFiles& operator=(const TzFolderFiles&) = delete;
+
+    // Opens a folder in drive form or a native path (an open one is closed
+    // first); false when it is no folder that can be read.
+    bool Open(const std::string& folder);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // The whole file `name` of the folder into bytes (replaced), read with a
+    // read sized from its length; false when it cannot be opened or read.
+    bool ReadAll(const std::string& name, std::string& bytes);
+
+private:
+    int m_fd = -1;
+    std::string m_folder;  // as given, ending in a separator
+};
+
 namespace tz {
 
 // Writes bytes as the whole content of path (drive form or native) through a
