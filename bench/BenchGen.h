@@ -18,14 +18,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "BenchMeasure.h"
@@ -76,40 +73,8 @@ inline bool IsTopicFile(const fs::path& path) {
     return strcasecmp(ext.c_str(), ".top") == 0 || strcasecmp(ext.c_str(), ".htx") == 0;
 }
 
-// The bytes of a topic file of a folder (its descriptor) into buffer, grown
-// as needed, with one sized read; false when it cannot be opened or read.
-inline bool ReadTopicBytes(int folder, const std::string& name, std::unique_ptr<char[]>& buffer, size_t& capacity,
-                           std::string_view& bytes) {
-    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    size_t size = 0;
-    for (size_t want = ok ? static_cast<size_t>(st.st_size) + 1 : 0; ok;) {
-        if (capacity < want) {
-            auto larger = std::make_unique_for_overwrite<char[]>(want);
-            if (size) std::memcpy(larger.get(), buffer.get(), size);
-            buffer = std::move(larger);
-            capacity = want;
-        }
-        const ssize_t n = ::read(fd, buffer.get() + size, capacity - size);
-        if (n < 0) {
-            ok = errno == EINTR;
-            continue;
-        }
-        size += static_cast<size_t>(n);
-        if (size < capacity) break;  // a short read of a regular file: its end
-        want = capacity * 2;         // the file grew
-    }
-    ::close(fd);
-    bytes = std::string_view(buffer.get(), size);
-    return ok;
-}
-
-// The names of a folder's topic files, and of those with a rewrite journal
-// beside them; false when the folder cannot be read.
-inline bool ListTopicFolder(int folder, std::vector<std::string>& names, std::unordered_set<std::string>& journals) {
-    constexpr std::string_view kJournal = ".tzjournal";
+// The names of a folder's topic files; false when the folder cannot be read.
+inline bool ListTopicFolder(int folder, std::vector<std::string>& names) {
     const int listed = ::dup(folder);
     DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
     if (!dir) {
@@ -118,10 +83,6 @@ inline bool ListTopicFolder(int folder, std::vector<std::string>& names, std::un
     }
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.ends_with(kJournal)) {
-            journals.insert(name.substr(0, name.size() - kJournal.size()));
-            continue;
-        }
         bool regular = entry->d_type == DT_REG;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {  // as std::filesystem tells it: followed
             struct stat st {};
@@ -142,22 +103,18 @@ inline bool ListTopicFolder(int folder, std::vector<std::string>& names, std::un
 // their own topic '8'. Both tables are stored. False when a folder or topic
 // cannot be read or a topic cannot be added.
 //
-// The topics are read folder by folder, each by its name in the folder, and
-// their nodes come from the statement scan of their bytes (tz::TopicScan:
-// what the topic document's scan gives, without building the document). A
-// topic whose folder shows a rewrite journal beside it is recovered before
-// it is read, as opening it through the file layer would.
+// The topics are read folder by folder, each by its name in the folder
+// (TzFolderFiles: the file layer's journal rule holds), and their nodes come
+// from the statement scan of their bytes (tz::TopicScan: what the topic
+// document's scan gives, without building the document).
 inline bool RebuildTables(CTzD& paths, CTzF& files, CTzL& links) {
     files.RemoveAll();
     links.RemoveAll();
     const int dirs = paths.GetDirCount();
-    std::vector<std::string> folders(static_cast<size_t>(dirs) + 1);
-    std::vector<std::unordered_set<std::string>> journals(folders.size());
     for (int dir = 1; dir <= dirs; ++dir) {
-        folders[dir] = tz::NativePath(*paths.GetDirAt(dir));
-        const int folder = ::open(folders[dir].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folder = ::open(tz::NativePath(*paths.GetDirAt(dir)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         std::vector<std::string> names;
-        const bool listed = folder >= 0 && ListTopicFolder(folder, names, journals[dir]);
+        const bool listed = folder >= 0 && ListTopicFolder(folder, names);
         if (folder >= 0) ::close(folder);
         if (!listed) return false;
         std::sort(names.begin(), names.end(),
@@ -178,7 +135,7 @@ inline bool RebuildTables(CTzD& paths, CTzF& files, CTzL& links) {
         std::vector<std::pair<std::string, char>> links;
     };
     std::vector<Topic> topics(static_cast<size_t>(files.GetCount()));
-    std::vector<std::vector<size_t>> byFolder(folders.size());
+    std::vector<std::vector<size_t>> byFolder(static_cast<size_t>(dirs) + 1);
     for (size_t index = 0; index < topics.size(); ++index) {
         const CTzFLE* file = files.GetFileAt(static_cast<int>(index));
         if (!file || file->m_nDID < 1 || file->m_nDID > dirs) return false;
@@ -187,21 +144,15 @@ inline bool RebuildTables(CTzD& paths, CTzF& files, CTzL& links) {
         byFolder[file->m_nDID].push_back(index);
     }
 
-    std::unique_ptr<char[]> buffer;
-    size_t capacity = 0;
-    std::string_view bytes;
+    std::string bytes;
     tz::TopicScan scan;
+    TzFolderFiles folder;
     for (int dir = 1; dir <= dirs; ++dir) {
         if (byFolder[dir].empty()) continue;
-        const int folder = ::open(folders[dir].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0) return false;
+        if (!folder.Open(*paths.GetDirAt(dir))) return false;
         for (const size_t index : byFolder[dir]) {
             Topic& topic = topics[index];
-            if (journals[dir].contains(topic.name)) tz::RecoverRewrite(*paths.GetDirAt(dir) + topic.name);
-            if (!ReadTopicBytes(folder, topic.name, buffer, capacity, bytes)) {
-                ::close(folder);
-                return false;
-            }
+            if (!folder.ReadAll(topic.name, bytes)) return false;
             scan.Reset(bytes);
             uint32_t position = 0;
             tz::TopicScanNode node;
@@ -219,7 +170,6 @@ inline bool RebuildTables(CTzD& paths, CTzF& files, CTzL& links) {
                 if (flag != 0) topic.links.emplace_back(node.name, flag);
             } while (position != 0);
         }
-        ::close(folder);
     }
 
     for (const Topic& topic : topics) {
