@@ -363,23 +363,17 @@ private:
         return text;
     }
 
-    // Appends the counted entries of the archive straight to the list; a
-    // damaged archive takes them out again before CArchiveException goes on.
+    // Appends the counted entries of the archive, each read in place into the
+    // list; a damaged archive leaves the list as it was before
+    // CArchiveException goes on. A count beyond the entries stored reserves
+    // no more than a bounded room.
     void ReadEntries(CArchive& ar) {
         const size_t before = m_list.Count();
-        try {
-            const uint32_t count = ar.ReadU32();
-            m_list.Reserve(std::min<uint32_t>(count, 1u << 20));  // a damaged count reserves no more
-            for (uint32_t n = 0; n < count; ++n) {
-                Entry entry;
-                entry.Serialize(ar);
-                m_list.Append(std::move(entry));
-            }
-        } catch (const CArchiveException&) {
-            m_list.TruncateTo(before);
-            throw;
-        }
-        for (Position pos = m_list.PositionAt(before); pos;) Traits::Loaded(m_table, *m_list.Next(pos));
+        const uint32_t count = ar.ReadU32();
+        // The list holds entries of exactly this class: no virtual call.
+        m_list.AppendFilled(count, std::min<uint32_t>(count, 1u << 20),
+                            [&ar](Entry& entry) { entry.Entry::Serialize(ar); });
+        m_list.ForEachFrom(before, [this](const Entry& entry) { Traits::Loaded(m_table, entry); });
     }
 
     // Empties the table and appends the entries of the text form's lines,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tz/kb/TzEntries.h"
+#include "tz/platform/Archive.h"
 
 namespace {
 
@@ -157,6 +158,72 @@ TEST(TzEntryListTest, IdsInUse) {
     EXPECT_EQ(list.HighestId(), 5u);
     EXPECT_EQ(list.LowestFreeId(0xFFFF), 4u);
     EXPECT_EQ(list.LowestFreeId(3), 0u);
+}
+
+// Runs filled in place go after the entries held, with name order, ids and
+// walks as for single appends; a run whose fill throws leaves the list as it
+// was (free slots reused or not), and every fill starts from a default entry,
+// also in the slots that a Clear left for reuse.
+TEST(TzEntryListTest, FilledRunsAppendAllOrNone) {
+    List list;
+    for (const char* name : {"b", "d", "x"}) {
+        CTzFLE e;
+        e.m_strName = name;
+        e.m_nFID = uint16_t(name[0]);
+        list.Append(std::move(e));
+    }
+    list.Take(list.FindName("x"));  // a free slot for the runs to take first
+    const CTzFLE* held = List::At(list.FindName("b"));
+
+    // Fills entries named from `names`, ids from 1; throws at `failAt`.
+    auto run = [&](std::vector<std::string> names, size_t count, size_t failAt) {
+        size_t n = 0;
+        list.AppendFilled(count, count, [&](CTzFLE& e) {
+            ASSERT_TRUE(e.m_strName.empty() && e.m_nFID == 0 && e.m_cFlag == '0') << "entry not default";
+            e.m_strName = names[n];
+            e.m_nFID = uint16_t(++n);
+            if (n == failAt) throw CArchiveException(CArchiveException::endOfFile, "cut");
+        });
+    };
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (List::Position pos = list.Head(); pos;) out.push_back(list.Next(pos)->m_strName);
+        return out;
+    };
+
+    EXPECT_THROW(run({"e", "f", "g"}, 3, 2), CArchiveException);
+    EXPECT_THROW(run({"e"}, 1000, 1), CArchiveException);  // a count beyond the entries
+    EXPECT_EQ(names(), (std::vector<std::string>{"b", "d"}));
+    EXPECT_EQ(list.Count(), 2u);
+    EXPECT_EQ(list.HighestId(), uint32_t('d'));
+
+    run({"e", "f"}, 2, 0);
+    EXPECT_TRUE(list.InNameOrder());
+    EXPECT_EQ(List::At(list.FirstNotLess("c")), List::At(list.FindName("d")));
+    run({"a", "c"}, 2, 0);  // out of name order from the run's first entry on
+    EXPECT_FALSE(list.InNameOrder());
+    EXPECT_EQ(names(), (std::vector<std::string>{"b", "d", "e", "f", "a", "c"}));
+    EXPECT_EQ(List::At(list.FindName("a"))->m_nFID, 1u);
+    EXPECT_EQ(List::At(list.FindName("b")), held);
+    EXPECT_EQ(list.FindId(2)->m_strName, "f");  // the first with id 2 in list order
+
+    size_t seen = 0;
+    list.ForEachFrom(4, [&](const CTzFLE& e) { EXPECT_EQ(e.m_strName, seen++ ? "c" : "a"); });
+    EXPECT_EQ(seen, 2u);
+
+    list.Clear();
+    std::vector<std::string> many;
+    for (int n = 0; n < 2500; ++n) many.push_back("N" + std::to_string(10000 + n));
+    run(many, many.size(), 0);
+    EXPECT_EQ(names(), many);
+    EXPECT_TRUE(list.InNameOrder());
+    EXPECT_EQ(List::At(list.PositionAt(1234))->m_strName, many[1234]);
+    list.Clear();
+    EXPECT_THROW(run(many, many.size(), 2000), CArchiveException);
+    EXPECT_EQ(list.Count(), 0u);
+    EXPECT_FALSE(list.Head());
+    run({"z"}, 1, 0);
+    EXPECT_EQ(names(), std::vector<std::string>{"z"});
 }
 
 }  // namespace

@@ -164,6 +164,22 @@ TEST_F(LinkTableTest, ArchiveDamagedAfterWholeEntriesAddsNothing) {
     EXPECT_EQ(links->FindById(9), nullptr);
 }
 
+// A load appends to the entries held; the highest link id and name searches
+// take in both.
+TEST_F(LinkTableTest, ArchiveLoadAppendsToEntriesHeld) {
+    ASSERT_TRUE(AddLink("Held", 1));
+    auto entry = [](char id, const std::string& name) {
+        return std::string(1, id) + std::string("\x00\x00\x00\x02\x00", 5) + "0" + char(name.size()) + name;
+    };
+    Write("TzL.LL1", std::string("\x02\x00\x00\x00", 4) + entry(9, "Nine") + entry(4, "Zed"));
+    ASSERT_TRUE(links->LoadLinkList());
+    EXPECT_EQ(LinkRows(), (std::vector<std::string>{"1 0 1 Held", "9 0 2 Nine", "4 0 2 Zed"}));
+    EXPECT_EQ(links->GetHighestId(), 9u);
+    CTzL::Position pos;
+    ASSERT_NE(links->FindByName("zed", pos), nullptr);
+    EXPECT_EQ(links->FindById(4)->m_strName, "Zed");
+}
+
 TEST_F(LinkTableTest, SortsReorderAndNameSearchesFollow) {
     ASSERT_TRUE(AddLink("B", 1, 'z'));
     ASSERT_TRUE(AddLink("A", 2, 'y'));

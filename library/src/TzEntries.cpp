@@ -19,7 +19,7 @@ void CTzFLE::Serialize(CArchive& ar) {
         m_nFID = ar.ReadU16();
         m_nDID = ar.ReadU16();
         m_cFlag = char(ar.ReadU8());
-        m_strName = ar.ReadString();
+        ar.ReadString(m_strName);
     }
 }
 
@@ -33,6 +33,6 @@ void CTzLLE::Serialize(CArchive& ar) {
         m_nLID = ar.ReadU32();
         m_nFID = ar.ReadU16();
         m_cFlag = char(ar.ReadU8());
-        m_strName = ar.ReadString();
+        ar.ReadString(m_strName);
     }
 }

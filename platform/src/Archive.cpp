@@ -65,16 +65,11 @@ void CArchive::Write(const void* buf, size_t n) {
     if (n) m_stream.Write(buf, n);
 }
 
-// Takes n bytes in place from the memory stream. Short data is consumed to
-// its end before failing, as a short read through the stream would leave it.
-inline const char* CArchive::TakeMemory(size_t n) {
-    std::string_view rest = m_memory->Unread();
-    if (rest.size() < n) {
-        m_memory->Skip(rest.size());
-        Fail(CArchiveException::endOfFile, "unexpected end of data");
-    }
-    m_memory->Skip(n);
-    return rest.data();
+// Short data in the memory stream is consumed to its end before failing, as
+// a short read through the stream would leave it.
+void CArchive::FailShortMemory() {
+    m_memory->Skip(m_memory->Unread().size());
+    Fail(CArchiveException::endOfFile, "unexpected end of data");
 }
 
 void CArchive::Read(void* buf, size_t n) {
@@ -103,22 +98,19 @@ uint32_t LittleU32(const uint8_t* b) {
 }
 }  // namespace
 
-uint8_t CArchive::ReadU8() {
-    if (m_memory) return uint8_t(*TakeMemory(1));
+uint8_t CArchive::ReadU8Stream() {
     uint8_t b;
     Read(&b, 1);
     return b;
 }
 
-uint16_t CArchive::ReadU16() {
-    if (m_memory) return LittleU16(reinterpret_cast<const uint8_t*>(TakeMemory(2)));
+uint16_t CArchive::ReadU16Stream() {
     uint8_t b[2];
     Read(b, 2);
     return LittleU16(b);
 }
 
-uint32_t CArchive::ReadU32() {
-    if (m_memory) return LittleU32(reinterpret_cast<const uint8_t*>(TakeMemory(4)));
+uint32_t CArchive::ReadU32Stream() {
     uint8_t b[4];
     Read(b, 4);
     return LittleU32(b);

@@ -2,6 +2,7 @@
 
 #include "tz/platform/PathMap.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -59,19 +60,29 @@ bool WriteFully(int fd, const char* data, size_t n, int64_t offset = -1) {
     return true;
 }
 
+// The whole file from offset 0 in out: sized once from the file's length and
+// read straight into place, reading on while the file grows and stopping at
+// its end (a file that shrank gives the bytes it still has).
 bool ReadFully(int fd, std::string& out) {
+    constexpr size_t kGrowth = 65536;  // room added each time a file outgrows its buffer
+    struct stat st {};
+    const size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? size_t(st.st_size) : 0;
     out.clear();
-    char buffer[65536];
-    int64_t offset = 0;
+    out.resize(expected + 1);  // one byte more: a read that fills it shows the file grew
+    size_t done = 0;
     for (;;) {
-        ssize_t r = ::pread(fd, buffer, sizeof buffer, offset);
+        if (done == out.size()) out.resize(done + std::max(kGrowth, done / 2));
+        const ssize_t r = ::pread(fd, out.data() + done, out.size() - done, off_t(done));
         if (r < 0) {
             if (errno == EINTR) continue;
+            out.resize(done);  // the bytes read before the error, as the caller may look at them
             return false;
         }
-        if (r == 0) return true;
-        out.append(buffer, size_t(r));
-        offset += r;
+        if (r == 0) {
+            out.resize(done);
+            return true;
+        }
+        done += size_t(r);
     }
 }
 

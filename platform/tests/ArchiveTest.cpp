@@ -243,6 +243,44 @@ TEST(Archive, InPlaceReadsMatchStreamReads) {
     }
 }
 
+TEST(Archive, ReadIntoTextMatchesReadString) {
+    // Texts about the one-byte length's edge and a wide one, cut at every
+    // length and read under a small text limit too: reading into a string
+    // that held text gives what ReadString gives, fails alike and stops at
+    // the same byte.
+    TzMemoryStream out;
+    {
+        CArchive ar(out, CArchive::store);
+        for (size_t n : {0, 5, 254, 255}) ar.WriteString(std::string(n, char('a' + n % 26)));
+    }
+    const std::string bytes = out.Data() + Bytes({0xFF, 0xFE, 0xFF, 2, 'H', 0, 0x00, 0x01});
+    auto readAll = [](const std::string& in, size_t maxString, bool into) {
+        TzMemoryStream stream(in);
+        CArchive::Limits limits;
+        limits.maxString = maxString;
+        CArchive ar(stream, CArchive::load, limits);
+        std::string log, text = "held before";
+        try {
+            for (int n = 0; n < 5; ++n) {
+                if (into)
+                    ar.ReadString(text);
+                else
+                    text = ar.ReadString();
+                log += std::to_string(text.size()) + ":" + text.substr(0, 3) + " ";
+            }
+        } catch (const CArchiveException& e) {
+            log += "cause " + std::to_string(e.m_cause) + " " + e.what();
+        }
+        return log + " at " + std::to_string(stream.Position());
+    };
+    EXPECT_EQ(readAll(bytes, 1000, true), "0: 5:fff 254:uuu 255:vvv 2:H? " + std::string(" at ") +
+                                              std::to_string(bytes.size()));
+    for (size_t maxString : {size_t(1000), size_t(4)})
+        for (size_t len = 0; len <= bytes.size(); ++len)
+            EXPECT_EQ(readAll(bytes.substr(0, len), maxString, true), readAll(bytes.substr(0, len), maxString, false))
+                << len << " " << maxString;
+}
+
 TEST(RuntimeClass, CreateByNameWithoutRegardToCase) {
     CObject* obj = CRuntimeClass::CreateObject("ctzsample");
     ASSERT_NE(obj, nullptr);

@@ -174,6 +174,31 @@ TEST_F(FileTest, ReadsWritesAndReportsErrors) {
     tz::SetDriveMapping('D', "");
 }
 
+// ReadAll gives the whole file from its start, whatever its size, the
+// file's position, or a length that the file system does not know (a file
+// under /proc says 0 and still holds bytes).
+TEST_F(FileTest, ReadAllGivesTheWholeFileFromItsStart) {
+    for (size_t size : {size_t(0), size_t(1), size_t(65536), size_t(65537), size_t(300001)}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = char('a' + i * 7 % 26);
+        Put(path, bytes);
+        TzFile f;
+        ASSERT_TRUE(f.Open(path, TzFile::modeRead)) << f.ErrorText();
+        f.Seek(0, TzFile::end);
+        std::string read = "held before";
+        ASSERT_TRUE(f.ReadAll(read)) << size;
+        EXPECT_EQ(read, bytes) << size;
+    }
+    std::string expected;
+    std::getline(std::ifstream("/proc/self/cmdline", std::ios::binary), expected, '\xFF');
+    ASSERT_FALSE(expected.empty());
+    TzFile proc;
+    ASSERT_TRUE(proc.Open("/proc/self/cmdline", TzFile::modeRead)) << proc.ErrorText();
+    std::string read;
+    ASSERT_TRUE(proc.ReadAll(read));
+    EXPECT_EQ(read, expected);
+}
+
 TEST_F(FileTest, ModeCreateMakesOrEmptiesTheFile) {
     TzFile f;
     ASSERT_TRUE(f.Open(path, TzFile::modeCreate | TzFile::shareDenyWrite));

@@ -101,6 +101,17 @@ public:
         return Make(m_chunks[m_order[m_cacheRank]].slots[index - m_cacheBase]);
     }
 
+    // Calls fn(entry) for every entry from index `first` on, in list order.
+    template <class Fn>
+    void ForEachFrom(size_t first, Fn fn) {
+        if (first >= m_size) return;
+        const Slot& start = SlotAt(PositionAt(first).m_slot);
+        size_t offset = start.offset;
+        for (size_t rank = m_chunks[start.chunk].rank; rank < m_order.size(); ++rank, offset = 0)
+            for (const std::vector<uint32_t>& slots = m_chunks[m_order[rank]].slots; offset < slots.size(); ++offset)
+                fn(SlotAt(slots[offset]).entry);
+    }
+
     // Puts the entry in front of `before` (at the end for none) and returns
     // its place.
     Position Insert(const Position& before, std::unique_ptr<Entry> entry) {
@@ -127,6 +138,32 @@ public:
         PlaceAtEnd(slot);
         if (prev != kNone) m_descents += Descent(prev, slot);
         AddId(slot, /*keepSorted=*/false);
+        Changed();
+    }
+
+    // Appends up to `count` entries at the end, as a load does, each filled in
+    // place by fill(entry) on a default entry, in list order; room for `room`
+    // of them is taken at once (a hint, so a damaged count can be bounded).
+    // All or none: when fill throws, every entry of this call is taken out
+    // again and the exception goes on.
+    template <class Fill>
+    void AppendFilled(size_t count, size_t room, Fill fill) {
+        const size_t before = m_size;
+        m_ids.reserve(m_ids.size() + room);
+        uint32_t prev = LastSlot();
+        try {
+            for (size_t n = 0; n < count; ++n) {
+                const uint32_t slot = FillSlot(fill);
+                PlaceAtEnd(slot);
+                if (prev != kNone) m_descents += Descent(prev, slot);
+                AddId(slot, /*keepSorted=*/false);
+                prev = slot;
+            }
+        } catch (...) {
+            Changed();
+            TruncateTo(before);
+            throw;
+        }
         Changed();
     }
 
@@ -158,12 +195,21 @@ public:
         while (m_size > count) Take(Make(LastSlot()));
     }
 
+    // Empties the list. The slot blocks and chunk arrays stay for the entries
+    // that come next (a table emptied for a reload fills them again); the
+    // list's destructor frees them.
     void Clear() {
-        m_blocks.clear();
+        for (uint32_t slot = 0; slot < m_slotsUsed; ++slot) {
+            SlotAt(slot).entry = Entry();
+            SlotAt(slot).chunk = kNone;
+        }
         m_slotsUsed = 0;
         m_freeSlots.clear();
-        m_chunks.clear();
         m_freeChunks.clear();
+        for (uint32_t chunk = 0; chunk < m_chunks.size(); ++chunk) {
+            m_chunks[chunk].slots.clear();
+            m_freeChunks.push_back(chunk);
+        }
         m_order.clear();
         m_ids.clear();
         m_idsSorted = true;
@@ -294,6 +340,34 @@ private:
         return slot;
     }
 
+    // A new slot whose entry fill(entry) made from a default entry; a slot
+    // that fill leaves by an exception is free again (and its entry default).
+    template <class Fill>
+    uint32_t FillSlot(Fill& fill) {
+        const bool fresh = m_freeSlots.empty();
+        uint32_t slot;
+        if (fresh) {
+            if ((m_slotsUsed >> kBlockBits) == m_blocks.size())
+                m_blocks.push_back(std::make_unique<Slot[]>(size_t(1) << kBlockBits));
+            slot = uint32_t(m_slotsUsed++);
+        } else {
+            slot = m_freeSlots.back();
+            m_freeSlots.pop_back();
+        }
+        try {
+            fill(SlotAt(slot).entry);
+        } catch (...) {
+            SlotAt(slot).entry = Entry();
+            if (fresh)
+                --m_slotsUsed;
+            else
+                m_freeSlots.push_back(slot);
+            throw;
+        }
+        ++m_size;
+        return slot;
+    }
+
     // ------------------------------------------------------------ order
 
     uint32_t NextSlot(uint32_t slot) const {
@@ -345,7 +419,7 @@ private:
 
     void PlaceAtEnd(uint32_t slot) {
         if (m_order.empty() || m_chunks[m_order.back()].slots.size() >= kChunkMax)
-            NewChunk(uint32_t(m_order.size()));
+            m_chunks[NewChunk(uint32_t(m_order.size()))].slots.reserve(kChunkMax);  // filled at the end
         const uint32_t chunk = m_order.back();
         m_chunks[chunk].slots.push_back(slot);
         SlotAt(slot).chunk = chunk;

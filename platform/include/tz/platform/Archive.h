@@ -107,6 +107,7 @@ public:
     void WriteU8(uint8_t v) { Write(&v, 1); }
     void WriteU16(uint16_t v);
     void WriteU32(uint32_t v);
+    // On a memory stream these read in place, inline.
     uint8_t ReadU8();
     uint16_t ReadU16();
     uint32_t ReadU32();
@@ -127,6 +128,8 @@ public:
     // turns its UTF-16 characters into 8-bit text.
     void WriteString(const std::string& s);
     std::string ReadString();
+    // The same text into `s` (its room reused); the same checks and errors.
+    void ReadString(std::string& s);
 
     // Counts: 16 bits below 0xFFFF, else 0xFFFF and 32 bits.
     void WriteCount(size_t n);
@@ -149,13 +152,22 @@ public:
     const CRuntimeClass* ReadClass(const CRuntimeClass* expected, uint16_t* schemaOut = nullptr);
 
 private:
+    [[noreturn]] void FailShortMemory();
+    uint8_t ReadU8Stream();
+    uint16_t ReadU16Stream();
+    uint32_t ReadU32Stream();
     void CheckLoading() const;
     void CheckStoring() const;
     size_t ReadLength();
     const CRuntimeClass* ClassFromTag(uint16_t wordTag, uint32_t tag, const CRuntimeClass* expected,
                                       uint16_t* schemaOut);
     uint32_t NextMapIndex();
-    const char* TakeMemory(size_t n);
+    const char* TakeMemory(size_t n) {
+        const std::string_view rest = m_memory->Unread();
+        if (rest.size() < n) FailShortMemory();
+        m_memory->Skip(n);
+        return rest.data();
+    }
 
     TzByteStream& m_stream;
     // A loading archive on a plain memory stream reads its bytes in place,
@@ -172,3 +184,34 @@ private:
     std::vector<LoadEntry> m_loadMap;
     uint32_t m_mapCount = 1;
 };
+
+inline uint8_t CArchive::ReadU8() { return m_memory ? uint8_t(*TakeMemory(1)) : ReadU8Stream(); }
+
+inline uint16_t CArchive::ReadU16() {
+    if (!m_memory) return ReadU16Stream();
+    const auto* b = reinterpret_cast<const uint8_t*>(TakeMemory(2));
+    return uint16_t(b[0] | (b[1] << 8));
+}
+
+inline uint32_t CArchive::ReadU32() {
+    if (!m_memory) return ReadU32Stream();
+    const auto* b = reinterpret_cast<const uint8_t*>(TakeMemory(4));
+    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+
+// A short text (one-byte length) in a memory stream is taken in place; every
+// other text goes the whole way of ReadString.
+inline void CArchive::ReadString(std::string& s) {
+    if (m_memory) {
+        const std::string_view rest = m_memory->Unread();
+        if (!rest.empty()) {
+            const size_t n = uint8_t(rest[0]);
+            if (n < 0xFF && n < rest.size() && n <= m_limits.maxString) {
+                s.assign(rest.data() + 1, n);
+                m_memory->Skip(n + 1);
+                return;
+            }
+        }
+    }
+    s = ReadString();
+}
