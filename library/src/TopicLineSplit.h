@@ -86,28 +86,36 @@ private:
     bool m_done = false;
 };
 
-// The number of line feeds in bytes: one less than the most lines they hold.
-inline size_t CountLineFeeds(std::string_view bytes) {
+// Calls take(offset, length) for every line of a topic file's bytes, in
+// order, by the same rule as TopicLineSplitter, in one pass over the bytes:
+// each line is handed over as soon as its line feed is found.
+template <class Take>
+[[gnu::always_inline]] inline void ForEachTopicLine(std::string_view bytes, Take&& take) {
     const char* data = bytes.data();
-    size_t count = 0;
+    const size_t size = bytes.size();
+    size_t start = 0;
+    // The line that the feed at lf ends; false at the end-of-file line.
+    const auto feedAt = [&](size_t lf) {
+        const size_t end = lf > start && data[lf - 1] == '\r' ? lf - 1 : lf;
+        if (end - start == 1 && data[start] == kTopicEof) return false;
+        take(start, end - start);
+        start = lf + 1;
+        return true;
+    };
     size_t i = 0;
 #if defined(__SSE2__)
-    // Each byte of the sum counts the feeds of its column, for at most 255
-    // blocks; then the columns are added up.
     const __m128i feed = _mm_set1_epi8('\n');
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= bytes.size()) {
-        __m128i sum = zero;
-        for (int blocks = 0; blocks < 255 && i + 16 <= bytes.size(); ++blocks, i += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            sum = _mm_sub_epi8(sum, _mm_cmpeq_epi8(block, feed));
-        }
-        const __m128i total = _mm_sad_epu8(sum, zero);
-        count += static_cast<size_t>(_mm_cvtsi128_si32(total)) + static_cast<size_t>(_mm_extract_epi16(total, 4));
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
+        for (; mask != 0; mask &= mask - 1)
+            if (!feedAt(i + static_cast<size_t>(__builtin_ctz(mask)))) return;
     }
 #endif
-    for (; i < bytes.size(); ++i) count += data[i] == '\n';
-    return count;
+    for (; i < size; ++i)
+        if (data[i] == '\n' && !feedAt(i)) return;
+    // A last line without a line feed keeps all its bytes.
+    if (start < size && !(size - start == 1 && data[start] == kTopicEof)) take(start, size - start);
 }
 
 }  // namespace tz::detail

@@ -1,5 +1,6 @@
 #include "tz/kb/TzLineList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -81,13 +82,25 @@ void TzLineList::Clear() { Reset(); }
 void TzLineList::Load(std::unique_ptr<char[]> bytes, size_t size) {
     Reset();
     m_bytes = std::move(bytes);
-    const std::string_view view(m_bytes.get(), size);
-    m_lines.reserve(tz::detail::CountLineFeeds(view) + 1);
-    tz::detail::TopicLineSplitter split(view);
-    tz::detail::TopicLineSpan spans[tz::detail::TopicLineSplitter::kBatch + 1];
-    while (const size_t count = split.Next(spans))
-        for (size_t k = 0; k < count; ++k) AddView(spans[k].offset, spans[k].length);
+    // The records are reserved from the lines of the first bytes and, when
+    // that falls short, from the lines so far: a few large steps, no pass
+    // over all the bytes that counts the lines first.
+    const size_t sample = std::min(size, kSampleBytes);
+    const auto sampleLines = static_cast<size_t>(std::count(m_bytes.get(), m_bytes.get() + sample, '\n'));
+    m_lines.reserve(sample == size ? sampleLines + 1 : GrownCapacity(sampleLines, sample, size));
+    tz::detail::ForEachTopicLine(std::string_view(m_bytes.get(), size), [&](size_t offset, size_t length) {
+        if (m_lines.size() == m_lines.capacity()) [[unlikely]]
+            m_lines.reserve(GrownCapacity(m_lines.size(), offset, size));
+        AddView(offset, length);
+    });
     LinkViews();
+}
+
+size_t TzLineList::GrownCapacity(size_t lines, size_t offset, size_t size) {
+    // The bytes still to come hold about as many lines a byte as those
+    // before them; a sixteenth more covers the spread.
+    const size_t rest = offset > 0 ? (size - offset) / (offset / (lines + 1) + 1) : 0;
+    return lines + std::max(rest + rest / 16, lines / 4) + 64;
 }
 
 void TzLineList::Load(std::string_view bytes) {
