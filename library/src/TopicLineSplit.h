@@ -95,7 +95,7 @@ template <class Take>
     const size_t size = bytes.size();
     size_t start = 0;
     // The line that the feed at lf ends; false at the end-of-file line.
-    const auto feedAt = [&](size_t lf) {
+    const auto feedAt = [&](size_t lf) __attribute__((always_inline)) {
         const size_t end = lf > start && data[lf - 1] == '\r' ? lf - 1 : lf;
         if (end - start == 1 && data[start] == kTopicEof) return false;
         take(start, end - start);

@@ -88,7 +88,7 @@ void TzLineList::Load(std::unique_ptr<char[]> bytes, size_t size) {
     const size_t sample = std::min(size, kSampleBytes);
     const auto sampleLines = static_cast<size_t>(std::count(m_bytes.get(), m_bytes.get() + sample, '\n'));
     m_lines.reserve(sample == size ? sampleLines + 1 : GrownCapacity(sampleLines, sample, size));
-    tz::detail::ForEachTopicLine(std::string_view(m_bytes.get(), size), [&](size_t offset, size_t length) {
+    tz::detail::ForEachTopicLine(std::string_view(m_bytes.get(), size), [&](size_t offset, size_t length) __attribute__((always_inline)) {
         if (m_lines.size() == m_lines.capacity()) [[unlikely]]
             m_lines.reserve(GrownCapacity(m_lines.size(), offset, size));
         AddView(offset, length);
@@ -143,7 +143,16 @@ TzLinePos TzLineList::NextMarked(TzLinePos pos, int& passed, TzLinePos& last) co
         // The records are the lines in order: no links to follow.
         const auto count = static_cast<int32_t>(m_lines.size());
         const int32_t from = index;
-        while (index < count && !(m_lines[static_cast<size_t>(index)].info & kMarks)) ++index;
+        // The text of a marked line further on is fetched while the records
+        // before it are passed: the caller reads it when it gets there.
+        constexpr int32_t kAhead = 64;
+        for (; index < count && !(m_lines[static_cast<size_t>(index)].info & kMarks); ++index) {
+            if (index + kAhead < count) {
+                const Line& ahead = m_lines[static_cast<size_t>(index + kAhead)];
+                if ((ahead.info & (kMarks | kOwned)) > 0 && !(ahead.info & kOwned))
+                    __builtin_prefetch(m_bytes.get() + ahead.offset);
+            }
+        }
         passed = index - from;
         if (passed > 0) last = HandleOf(index - 1);
         return index < count ? HandleOf(index) : 0;
