@@ -118,4 +118,28 @@ template <class Take>
     if (start < size && !(size - start == 1 && data[start] == kTopicEof)) take(start, size - start);
 }
 
+// The number of line feeds in bytes: one less than the most lines they hold.
+inline size_t CountLineFeeds(std::string_view bytes) {
+    const char* data = bytes.data();
+    size_t count = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Each byte of the sum counts the feeds of its column, for at most 255
+    // blocks; then the columns are added up.
+    const __m128i feed = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= bytes.size()) {
+        __m128i sum = zero;
+        for (int blocks = 0; blocks < 255 && i + 16 <= bytes.size(); ++blocks, i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            sum = _mm_sub_epi8(sum, _mm_cmpeq_epi8(block, feed));
+        }
+        const __m128i total = _mm_sad_epu8(sum, zero);
+        count += static_cast<size_t>(_mm_cvtsi128_si32(total)) + static_cast<size_t>(_mm_extract_epi16(total, 4));
+    }
+#endif
+    for (; i < bytes.size(); ++i) count += data[i] == '\n';
+    return count;
+}
+
 }  // namespace tz::detail

@@ -86,7 +86,7 @@ void TzLineList::Load(std::unique_ptr<char[]> bytes, size_t size) {
     // that falls short, from the lines so far: a few large steps, no pass
     // over all the bytes that counts the lines first.
     const size_t sample = std::min(size, kSampleBytes);
-    const auto sampleLines = static_cast<size_t>(std::count(m_bytes.get(), m_bytes.get() + sample, '\n'));
+    const size_t sampleLines = tz::detail::CountLineFeeds(std::string_view(m_bytes.get(), sample));
     m_lines.reserve(sample == size ? sampleLines + 1 : GrownCapacity(sampleLines, sample, size));
     tz::detail::ForEachTopicLine(std::string_view(m_bytes.get(), size), [&](size_t offset, size_t length) __attribute__((always_inline)) {
         if (m_lines.size() == m_lines.capacity()) [[unlikely]]
