@@ -86,6 +86,38 @@ private:
     bool m_done = false;
 };
 
+// Calls take(offset, length) for every line of a topic file's bytes, in
+// order, by the same rule as TopicLineSplitter, in one pass over the bytes:
+// each line is handed over as soon as its line feed is found.
+template <class Take>
+[[gnu::always_inline]] inline void ForEachTopicLine(std::string_view bytes, Take&& take) {
+    const char* data = bytes.data();
+    const size_t size = bytes.size();
+    size_t start = 0;
+    // The line that the feed at lf ends; false at the end-of-file line.
+    const auto feedAt = [&](size_t lf) __attribute__((always_inline)) {
+        const size_t end = lf > start && data[lf - 1] == '\r' ? lf - 1 : lf;
+        if (end - start == 1 && data[start] == kTopicEof) return false;
+        take(start, end - start);
+        start = lf + 1;
+        return true;
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
+        for (; mask != 0; mask &= mask - 1)
+            if (!feedAt(i + static_cast<size_t>(__builtin_ctz(mask)))) return;
+    }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == '\n' && !feedAt(i)) return;
+    // A last line without a line feed keeps all its bytes.
+    if (start < size && !(size - start == 1 && data[start] == kTopicEof)) take(start, size - start);
+}
+
 // The number of line feeds in bytes: one less than the most lines they hold.
 inline size_t CountLineFeeds(std::string_view bytes) {
     const char* data = bytes.data();

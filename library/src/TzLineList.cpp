@@ -1,5 +1,6 @@
 #include "tz/kb/TzLineList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -81,13 +82,25 @@ void TzLineList::Clear() { Reset(); }
 void TzLineList::Load(std::unique_ptr<char[]> bytes, size_t size) {
     Reset();
     m_bytes = std::move(bytes);
-    const std::string_view view(m_bytes.get(), size);
-    m_lines.reserve(tz::detail::CountLineFeeds(view) + 1);
-    tz::detail::TopicLineSplitter split(view);
-    tz::detail::TopicLineSpan spans[tz::detail::TopicLineSplitter::kBatch + 1];
-    while (const size_t count = split.Next(spans))
-        for (size_t k = 0; k < count; ++k) AddView(spans[k].offset, spans[k].length);
+    // The records are reserved from the lines of the first bytes and, when
+    // that falls short, from the lines so far: a few large steps, no pass
+    // over all the bytes that counts the lines first.
+    const size_t sample = std::min(size, kSampleBytes);
+    const size_t sampleLines = tz::detail::CountLineFeeds(std::string_view(m_bytes.get(), sample));
+    m_lines.reserve(sample == size ? sampleLines + 1 : GrownCapacity(sampleLines, sample, size));
+    tz::detail::ForEachTopicLine(std::string_view(m_bytes.get(), size), [&](size_t offset, size_t length) __attribute__((always_inline)) {
+        if (m_lines.size() == m_lines.capacity()) [[unlikely]]
+            m_lines.reserve(GrownCapacity(m_lines.size(), offset, size));
+        AddView(offset, length);
+    });
     LinkViews();
+}
+
+size_t TzLineList::GrownCapacity(size_t lines, size_t offset, size_t size) {
+    // The bytes still to come hold about as many lines a byte as those
+    // before them; a sixteenth more covers the spread.
+    const size_t rest = offset > 0 ? (size - offset) / (offset / (lines + 1) + 1) : 0;
+    return lines + std::max(rest + rest / 16, lines / 4) + 64;
 }
 
 void TzLineList::Load(std::string_view bytes) {
@@ -130,7 +143,16 @@ TzLinePos TzLineList::NextMarked(TzLinePos pos, int& passed, TzLinePos& last) co
         // The records are the lines in order: no links to follow.
         const auto count = static_cast<int32_t>(m_lines.size());
         const int32_t from = index;
-        while (index < count && !(m_lines[static_cast<size_t>(index)].info & kMarks)) ++index;
+        // The text of a marked line further on is fetched while the records
+        // before it are passed: the caller reads it when it gets there.
+        constexpr int32_t kAhead = 64;
+        for (; index < count && !(m_lines[static_cast<size_t>(index)].info & kMarks); ++index) {
+            if (index + kAhead < count) {
+                const Line& ahead = m_lines[static_cast<size_t>(index + kAhead)];
+                if ((ahead.info & (kMarks | kOwned)) > 0 && !(ahead.info & kOwned))
+                    __builtin_prefetch(m_bytes.get() + ahead.offset);
+            }
+        }
         passed = index - from;
         if (passed > 0) last = HandleOf(index - 1);
         return index < count ? HandleOf(index) : 0;

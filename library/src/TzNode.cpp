@@ -29,6 +29,8 @@ std::string Arg(std::string_view line, size_t offset) {
     return offset < line.size() ? std::string(line.substr(offset)) : std::string();
 }
 
+bool IsAsciiLetter(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+
 // A name as the file holds it against a name in hand, compared as
 // EqualNoCase compares them: up to the first NUL of each, no regard to case.
 bool EqualNameNoCase(const std::string& a, std::string_view b) {
@@ -37,6 +39,10 @@ bool EqualNameNoCase(const std::string& a, std::string_view b) {
         const auto cb = static_cast<unsigned char>(i < b.size() ? b[i] : '\0');
         if (ca == cb) {
             if (ca == 0) return true;
+        } else if ((ca | cb) < 0x80 && !IsAsciiLetter(ca) && !IsAsciiLetter(cb)) {
+            // Digits, signs and the end of a name are their own lower case
+            // in every locale: no need to ask it.
+            return false;
         } else if (std::tolower(ca) != std::tolower(cb)) {
             return false;
         }
@@ -156,17 +162,12 @@ bool CTzNode::ParseStart(std::string_view line, TzLinePos position, std::string&
         return false;
     }
     const std::string_view name = line.substr(7, close - 7);
-    std::string spelling;
-    if (wanted == "*") {
-        spelling = name;
-    } else if (wanted.empty()) {
-        wanted = name;
-        spelling = name;
-    } else if (EqualNameNoCase(wanted, name)) {
-        spelling = wanted;
-    } else {
-        return false;
-    }
+    // Most start lines a find passes name another node: they are turned
+    // away before anything is copied.
+    const bool any = wanted.size() == 1 && wanted[0] == '*';
+    if (!any && !wanted.empty() && !EqualNameNoCase(wanted, name)) return false;
+    std::string spelling(any || wanted.empty() ? name : std::string_view(wanted));
+    if (wanted.empty()) wanted = name;
     Reset();
     m_started = true;
     m_name = spelling;

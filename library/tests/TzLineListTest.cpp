@@ -71,6 +71,30 @@ TEST(TzLineListTest, LoadReadsLinesAsTheTopicReaderDoes) {
     }
 }
 
+TEST(TzLineListTest, LoadReadsFilesWhoseLinesShortenPastTheFirstBytes) {
+    // Long lines first and short ones after them, so that the records
+    // reserved from the first bytes run out more than once; every line, its
+    // mark and the order of handles stay as the topic reader tells them.
+    std::string bytes;
+    for (int i = 0; bytes.size() < 100000; ++i) bytes += std::string(200, 'x') + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 60000; ++i) bytes += i % 5 == 0 ? ";start(N" + std::to_string(i) + ")\n" : i % 5 == 4 ? ";end(N)\r\n" : "s\n";
+    bytes += "last";
+    TzLineList list;
+    list.Load(bytes);
+    const Lines expected = tz::ReadTopicLines(bytes);
+    ASSERT_EQ(list.Texts(), expected);
+    const std::vector<TzLinePos> handles = Forwards(list);
+    ASSERT_EQ(handles.size(), expected.size());
+    for (size_t i = 0; i < handles.size(); ++i) {
+        ASSERT_EQ(handles[i], handles[0] + static_cast<TzLinePos>(i));
+        const TzLineMark mark = tz::IsStartLine(expected[i]) ? TzLineMark::Start
+                                : tz::IsEndLine(expected[i])  ? TzLineMark::End
+                                                              : TzLineMark::None;
+        ASSERT_EQ(list.Mark(handles[i]), mark) << i;
+    }
+    EXPECT_EQ(Backwards(list), handles);
+}
+
 TEST(TzLineListTest, HandlesStayWithTheirLinesThroughEdits) {
     TzLineList list;
     list.Load("one\r\ntwo\r\nthree\r\n");

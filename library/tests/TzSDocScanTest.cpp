@@ -127,4 +127,29 @@ TEST(TopicDocumentScan, IndexEntriesAreCollectedOnce) {
     EXPECT_EQ(doc.GetIndexEntries()[0]->m_strSrcNode, "A");
 }
 
+TEST(TopicDocumentScan, LocateTellsNamesApartByEveryByte) {
+    CTzTestApp app;
+    CTzSDoc doc;
+    Fill(doc, {";start(Node10)", "Text.", ";end(Node10)", ";start(Node1-2)", "Text.", ";end(Node1-2)",
+               ";start(Node1)", "Text.", ";end(Node1)", ";start(nOdE7)", "Text.", ";end(nOdE7)",
+               ";start(Caf\xC9 au lait)", "Text.", ";end(Caf\xC9 au lait)", ";start(A(b))", "Text.", ";end(A(b))"});
+    const std::pair<std::string, std::string> cases[] = {
+        {"Node1", ";start(Node1)"},
+        {"Node10", ";start(Node10)"},
+        {"node1-2", ";start(Node1-2)"},
+        {"NODE7", ";start(nOdE7)"},
+        {"Caf\xC9 au lait", ";start(Caf\xC9 au lait)"},
+        {"A(b)", ";start(A(b))"},
+        {std::string("Node1\0zz", 8), ";start(Node1)"},  // a name ends at a NUL
+        {"Node7!", ""},
+        {"Node", ""},
+        {"Node1 ", ""},
+        {"Node1_2", ""},
+    };
+    for (const auto& [name, start] : cases) {
+        const TzLinePos found = doc.LocateNode(name);
+        EXPECT_EQ(found ? std::string(doc.Lines().At(found)) : std::string(), start) << testing::PrintToString(name);
+    }
+}
+
 }  // namespace

@@ -136,6 +136,11 @@ private:
     // once all are there, the ends of the order.
     void AddView(size_t offset, size_t length);
     void LinkViews();
+    // The records to reserve when `lines` lines fill the reserve and the
+    // next starts at `offset` of `size` bytes.
+    static size_t GrownCapacity(size_t lines, size_t offset, size_t size);
+    // The first bytes of a file whose lines give the first reserve.
+    static constexpr size_t kSampleBytes = 64 * 1024;
     // The owned text of a line set to text; the line's old text is released.
     void SetOwned(Line& line, std::string text);
     void ReleaseOwned(Line& line);
