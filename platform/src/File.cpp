@@ -156,23 +156,26 @@ bool RemoveJournal(const std::string& journal) {
 //
 // A leftover is swept when it has exactly one of these two names for this
 // file, is a regular file, was last modified before the running process
-// started, and no open file description holds a lock on it. Every temporary
-// file is locked from right after its creation until its save ends
-// (WriteTempSibling), and the lock ends with the process, so a save still
-// running in this or another process of the program keeps its file: the lock
-// guards it, and a file this process could race with is newer than the
-// process anyway. Two programs on one knowledge base therefore sweep only the
-// leftovers of saves that died; a file of another program that takes no such
-// lock is kept while it is newer than the sweeping process. Only the temporary
-// files of the one file being saved are looked at, never another file's.
+// started, and no open file description holds a lock on it. Only the
+// temporary files of the one file being saved are looked at, never another
+// file's.
+//
+// What this guarantees when two or more programs work on one knowledge base:
+// every temporary file is locked from right after its creation until its
+// save ends (WriteTempSibling), and the lock ends with the process, so no
+// sweep anywhere removes the file of a save that is still running. The age
+// rule also keeps what a process newer than the sweeper wrote. The one
+// unguarded moment is between creating a temporary file and locking it: only
+// a process started within that moment could take the file, and then the
+// save reports the failed rename and leaves the saved file as it was. A
+// temporary file of a program that takes no such lock is kept as long as it
+// is newer than the sweeping process.
 
 // The start of the running process on the real-time clock, to the clock tick
-// (rounded down, so files of the process itself never count as older). Taken
-// once per process; a forked child is a process of its own.
+// (rounded down, so files of the process itself never count as older). Read
+// anew at each sweep: it is cheap next to a save's syncs, needs no shared
+// state between threads, and a forked child gets its own start.
 bool ProcessStartTime(timespec& start) {
-    static pid_t s_pid = 0;
-    static timespec s_start{};
-    if (s_pid == ::getpid()) return start = s_start, true;
     std::FILE* f = std::fopen("/proc/self/stat", "re");
     if (!f) return false;
     char line[1024];
@@ -180,7 +183,7 @@ bool ProcessStartTime(timespec& start) {
     std::fclose(f);
     const char* p = got ? std::strrchr(line, ')') : nullptr;  // the command name may hold anything
     unsigned long long ticks = 0;
-    // Fields after the name: state (3) ... starttime (22).
+    // Fields after the name: state (3) ... starttime (22), in clock ticks since boot.
     if (!p || std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
                           &ticks) != 1)
         return false;
@@ -192,10 +195,8 @@ bool ProcessStartTime(timespec& start) {
     const int64_t sinceStart =
         (int64_t(boot.tv_sec) * kNano + boot.tv_nsec) - int64_t(ticks / hz) * kNano - int64_t(ticks % hz) * kNano / hz;
     const int64_t at = int64_t(now.tv_sec) * kNano + now.tv_nsec - sinceStart;
-    s_start.tv_sec = time_t(at / kNano);
-    s_start.tv_nsec = long(at % kNano);
-    s_pid = ::getpid();
-    start = s_start;
+    start.tv_sec = time_t(at / kNano);
+    start.tv_nsec = long(at % kNano);
     return true;
 }
 
