@@ -112,7 +112,8 @@ int WriteTempSibling(const std::string& path, const std::string& bytes, mode_t m
     }
     // Held until the descriptor closes: a sweep never takes the temporary
     // file of a save that is still running (see SweepLeftovers).
-    if (!OfdLock(fd, F_WRLCK, 0, 0) || ::fchmod(fd, mode) != 0 || !WriteFully(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
+    if (!OfdLock(fd, F_WRLCK, 0, 0) || ::fchmod(fd, mode) != 0 || !WriteFully(fd, bytes.data(), bytes.size()) ||
+        ::fsync(fd) != 0) {
         int code = errno;
         ::close(fd);
         ::unlink(tmpl.c_str());
@@ -164,10 +165,10 @@ bool RemoveJournal(const std::string& journal) {
 // every temporary file is locked from right after its creation until its
 // save ends (WriteTempSibling), and the lock ends with the process, so no
 // sweep anywhere removes the file of a save that is still running. The age
-// rule also keeps what a process newer than the sweeper wrote. The one
-// unguarded moment is between creating a temporary file and locking it: only
-// a process started within that moment could take the file, and then the
-// save reports the failed rename and leaves the saved file as it was. A
+// rule also keeps every file written after the sweeping process started. The
+// one unguarded moment is between creating a temporary file and locking it:
+// only a process started within that moment could take the file, and then
+// the save reports the failed rename and leaves the saved file as it was. A
 // temporary file of a program that takes no such lock is kept as long as it
 // is newer than the sweeping process.
 
@@ -217,7 +218,7 @@ bool IsLeftoverOf(const char* entry, const std::string& name) {
     return false;
 }
 
-bool Before(const timespec& a, const timespec& b) {
+bool TimeBefore(const timespec& a, const timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
@@ -226,7 +227,7 @@ bool IsStaleLeftover(int dirFd, const char* entry, const timespec& start) {
     int fd = ::openat(dirFd, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
-    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Before(st.st_mtim, start) &&
+    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && TimeBefore(st.st_mtim, start) &&
                        !HeldElsewhere(fd, 0);
     ::close(fd);
     return stale;
