@@ -56,10 +56,6 @@ public:
     // A file below the knowledge base's folder ('/' between the parts).
     void Write(const std::string& rel, const std::string& bytes) { m_kb->Write(rel, bytes); }
     std::string Read(const std::string& rel) { return m_kb->Read(rel); }
-    void Remove(const std::string& rel) {
-        std::error_code ec;
-        std::filesystem::remove(m_kb->Kb(rel), ec);
-    }
     // A file of the application folder's "Prp" folder.
     void WritePrp(const std::string& name, const std::string& bytes) {
         m_kb->Write("../App/Prp/" + name, bytes);

@@ -20,8 +20,8 @@
 
 namespace {
 
-// Loads through `load` and stores through `store` twice; `read` gives the
-// stored file.
+// Runs `load` (load the file, then store it) twice; the file `read` gives
+// after each run is the same.
 template <class Load, class Read>
 void RoundTrip(Load load, Read read, const char* what) {
     load();
