@@ -70,8 +70,12 @@ struct CTzF::Traits {
     static void Reset(CTzF&, List& list) { list.Clear(); }
     static uint32_t HighestId(const CTzF&, const List& list) { return list.HighestId(); }
     static bool Store(CTzF& table) { return table.StoreFileList(); }
+    // The name goes in whole (a NUL byte in it does not cut it short) and is
+    // padded to 13 characters.
     static std::string TextLine(const CTzFLE& e) {
-        return Format("%4d %c %2d %-13s", int(e.m_nFID), e.m_cFlag, int(e.m_nDID), e.m_strName.c_str());
+        std::string line = Format("%4d %c %2d ", int(e.m_nFID), e.m_cFlag, int(e.m_nDID)) + e.m_strName;
+        if (e.m_strName.size() < 13) line.append(13 - e.m_strName.size(), ' ');
+        return line;
     }
     static TzTextLine ParseTextLine(const std::string& line, CTzFLE& entry);
 };

@@ -72,8 +72,9 @@ struct CTzL::Traits {
     static void Reset(CTzL& table, List&) { table.RemoveAll(); }
     static uint32_t HighestId(const CTzL& table, const List&) { return table.m_nHighestId; }
     static bool Store(CTzL& table) { return table.StoreLinkList(); }
+    // The name goes in whole: a NUL byte in it does not cut it short.
     static std::string TextLine(const CTzLLE& e) {
-        return Format("%5u %c %3d %s", unsigned(e.m_nLID), e.m_cFlag, int(e.m_nFID), e.m_strName.c_str());
+        return Format("%5u %c %3d ", unsigned(e.m_nLID), e.m_cFlag, int(e.m_nFID)) + e.m_strName;
     }
     static TzTextLine ParseTextLine(const std::string& line, CTzLLE& entry);
 };

@@ -174,6 +174,18 @@ TEST_F(FileTableTest, TextFormLinesAndReadBack) {
     EXPECT_EQ(Read("TzB.FL1"), "");
 }
 
+TEST_F(FileTableTest, TextFormReadBackExportsTheSameBytes) {
+    // A name with a NUL byte: the export once stopped at the NUL, so the name
+    // read back lost the blank before it and exported differently.
+    Write("TzB.FL1", std::string("   3 0  2 A long name.htx \0tail\r\n   4 1  0 Old.top\r\n", 52));
+    ASSERT_TRUE(files->ReadFileTable());
+    files->ExportFileTable();
+    const std::string exported = Read("TzB.FL1");
+    ASSERT_TRUE(files->ReadFileTable());
+    files->ExportFileTable();
+    EXPECT_EQ(Read("TzB.FL1"), exported);
+}
+
 TEST_F(FileTableTest, SaveIfModifiedFollowsAutoSave) {
     AddFile("A.htx");
     ASSERT_TRUE(files->SaveIfModified());  // "AutoSave" missing: stores without asking

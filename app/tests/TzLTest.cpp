@@ -128,6 +128,18 @@ TEST_F(LinkTableTest, TextFormKeepsLongIdsAndLongLinesWhole) {
     EXPECT_EQ(Read("TzB.LL1"), "70000 1   2 Big node\r\n    5 0   1 " + longName + "\r\n4294967295 x  65 Last\r\n");
 }
 
+TEST_F(LinkTableTest, TextFormReadBackExportsTheSameBytes) {
+    // A name that starts with a NUL byte: the export once stopped at the NUL,
+    // so the line read back had no name and the link was lost.
+    Write("TzB.LL1", std::string("    5 0   1 \0Node\r\n    6 0   1 Other\r\n", 38));
+    ASSERT_TRUE(links->ReadLinkTable());
+    links->ExportLinkTable();
+    const std::string exported = Read("TzB.LL1");
+    ASSERT_TRUE(links->ReadLinkTable());
+    links->ExportLinkTable();
+    EXPECT_EQ(Read("TzB.LL1"), exported);
+}
+
 TEST_F(LinkTableTest, ArchiveFormBytesAndReload) {
     Write("TzB.LL1", "70000 1   2 Big\r\n");
     ASSERT_TRUE(links->ReadLinkTable());

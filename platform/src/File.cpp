@@ -3,9 +3,13 @@
 #include "tz/platform/PathMap.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -117,7 +121,10 @@ int WriteTempSibling(const std::string& path, const std::string& bytes, mode_t m
         SetError(error, ErrnoText("create", tmpl, errno));
         return -1;
     }
-    if (::fchmod(fd, mode) != 0 || !WriteFully(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
+    // Held until the descriptor closes: a sweep never takes the temporary
+    // file of a save that is still running (see SweepLeftovers).
+    if (!OfdLock(fd, F_WRLCK, 0, 0) || ::fchmod(fd, mode) != 0 || !WriteFully(fd, bytes.data(), bytes.size()) ||
+        ::fsync(fd) != 0) {
         int code = errno;
         ::close(fd);
         ::unlink(tmpl.c_str());
@@ -153,9 +160,121 @@ bool RemoveJournal(const std::string& journal) {
     return ::unlink(journal.c_str()) == 0 && SyncFolder(journal);
 }
 
+// Leftovers of saves that died. A save of "<folder>/<name>" writes the
+// temporary file ".<name>.tmpXXXXXX"; a rewrite writes its journal
+// "<name>.tzjournal" through ".<name>.tzjournal.tmpXXXXXX" (XXXXXX: six
+// letters or digits, as mkostemp makes them). Either stays behind when the
+// saving process is killed between creating and renaming it.
+//
+// A leftover is swept when it has exactly one of these two names for this
+// file, is a regular file, was last modified before the running process
+// started, and no open file description holds a lock on it. Only the
+// temporary files of the one file being saved are looked at, never another
+// file's.
+//
+// What this guarantees when two or more programs work on one knowledge base:
+// every temporary file is locked from right after its creation until its
+// save ends (WriteTempSibling), and the lock ends with the process, so no
+// sweep anywhere removes the file of a save that is still running. The age
+// rule also keeps every file written after the sweeping process started. The
+// one unguarded moment is between creating a temporary file and locking it:
+// only a process started within that moment could take the file, and then
+// the save reports the failed rename and leaves the saved file as it was. A
+// temporary file of a program that takes no such lock is kept as long as it
+// is newer than the sweeping process.
+
+// The start of the running process on the real-time clock, to the clock tick
+// (rounded down, so files of the process itself never count as older). Read
+// anew at each sweep: it is cheap next to a save's syncs, needs no shared
+// state between threads, and a forked child gets its own start.
+bool ProcessStartTime(timespec& start) {
+    std::FILE* f = std::fopen("/proc/self/stat", "re");
+    if (!f) return false;
+    char line[1024];
+    const bool got = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    const char* p = got ? std::strrchr(line, ')') : nullptr;  // the command name may hold anything
+    unsigned long long ticks = 0;
+    // Fields after the name: state (3) ... starttime (22), in clock ticks since boot.
+    if (!p || std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                          &ticks) != 1)
+        return false;
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    timespec now{}, boot{};
+    if (hz <= 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &boot) != 0)
+        return false;
+    const int64_t kNano = 1000000000;
+    const int64_t sinceStart =
+        (int64_t(boot.tv_sec) * kNano + boot.tv_nsec) - int64_t(ticks / hz) * kNano - int64_t(ticks % hz) * kNano / hz;
+    const int64_t at = int64_t(now.tv_sec) * kNano + now.tv_nsec - sinceStart;
+    start.tv_sec = time_t(at / kNano);
+    start.tv_nsec = long(at % kNano);
+    return true;
+}
+
+bool IsTempSuffix(const char* s) {
+    for (int i = 0; i < 6; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(s[i]))) return false;
+    return s[6] == '\0';
+}
+
+// True when entry is ".<name>.tmpXXXXXX" or ".<name>.tzjournal.tmpXXXXXX".
+bool IsLeftoverOf(const char* entry, const std::string& name) {
+    if (entry[0] != '.' || std::strncmp(entry + 1, name.data(), name.size()) != 0) return false;
+    const char* rest = entry + 1 + name.size();
+    for (const char* infix : {".tmp", ".tzjournal.tmp"}) {
+        const size_t n = std::strlen(infix);
+        if (std::strncmp(rest, infix, n) == 0 && IsTempSuffix(rest + n)) return true;
+    }
+    return false;
+}
+
+bool TimeBefore(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// A regular file modified before start that nobody holds locked.
+bool IsStaleLeftover(int dirFd, const char* entry, const timespec& start) {
+    int fd = ::openat(dirFd, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && TimeBefore(st.st_mtim, start) &&
+                       !HeldElsewhere(fd, 0);
+    ::close(fd);
+    return stale;
+}
+
+// Removes the stale leftovers of the native path's saves (see above); best
+// effort: what cannot be removed stays for a later save.
+void SweepLeftovers(const std::string& native) {
+    timespec start;
+    if (!ProcessStartTime(start)) return;
+    DIR* dir = ::opendir(FolderOf(native).c_str());
+    if (!dir) return;
+    const std::string name = native.substr(native.rfind('/') + 1);
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        if (IsLeftoverOf(e->d_name, name) && IsStaleLeftover(dirFd, e->d_name, start))
+            ::unlinkat(dirFd, e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 namespace tz {
+
+static TzRecovery RecoverNative(const std::string& native, std::string* error);
+
+// Readies the folder of a native path for a save: a journal a dead rewrite
+// left is put back first (else it would undo the save at the next open), then
+// the file's stale leftovers are swept. False when the journal cannot be
+// applied.
+static bool PrepareSave(const std::string& native, std::string* error) {
+    if (RecoverNative(native, error) == TzRecovery::failed) return false;
+    SweepLeftovers(native);
+    return true;
+}
 
 bool SaveFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
     std::string native = NativePath(path);
@@ -163,6 +282,7 @@ bool SaveFileAtomic(const std::string& path, const std::string& bytes, std::stri
         SetError(error, "save '" + path + "': the drive is not mapped");
         return false;
     }
+    if (!PrepareSave(native, error)) return false;
     std::string temp;
     int fd = WriteTempSibling(native, bytes, ModeOf(native), &temp, error);
     if (fd < 0) return false;
@@ -346,7 +466,7 @@ bool TzFile::Rewrite(const std::string& bytes) {
     if (m_fd < 0) return FailText(EBADF, "rewrite: no file is open");
     if (!m_writable) return FailText(EBADF, "rewrite '" + m_path + "': the file is open for reading only");
     std::string error;
-    if (tz::RecoverNative(m_path, &error) == tz::TzRecovery::failed) return FailText(EIO, error);
+    if (!tz::PrepareSave(m_path, &error)) return FailText(EIO, error);
     std::string old;
     if (!ReadFully(m_fd, old)) return Fail("read", errno);
 

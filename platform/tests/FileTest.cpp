@@ -4,6 +4,7 @@
 #include "tz/platform/File.h"
 #include "tz/platform/PathMap.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -330,4 +332,133 @@ TEST_F(FileTest, RecoveryLeavesTheJournalOfARunningRewrite) {
     EXPECT_EQ(TzReadFile(path), "before\r\n");
     EXPECT_FALSE(fs::exists(journal));
     EXPECT_EQ(tz::RecoverRewrite(path), tz::TzRecovery::nothing);
+}
+
+namespace {
+
+// Makes a file whose last change lies an hour back: before any process of
+// the test started.
+void PutOld(const std::string& path, const std::string& bytes) {
+    Put(path, bytes);
+    timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// Saves path once in a process forked now, that is, a process that started
+// after every file the caller made; true when the save succeeded.
+bool SaveInNewProcess(const std::string& path, const std::string& bytes) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(tz::SaveFileAtomic(path, bytes) ? 0 : 1);
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+TEST_F(FileTest, SavesSweepOnlyTheFilesOwnStaleLeftovers) {
+    // Title.htx is the file saved.
+    const std::vector<std::string> swept = {".Title.htx.tmpAb12Z9", ".Title.htx.tzjournal.tmpQQQQQQ"};
+    const std::vector<std::string> kept = {
+        ".Other.htx.tmpAb12Z9",             // another file's
+        ".Title.htx.tmpAb12Z",              // not a name mkostemp makes
+        ".Title.htx.tmpAb12Z9x",            //
+        ".Title.htx.tmp-b12Z9",             //
+        "Title.htx.tmpAb12Z9",              //
+        ".Title.htx.tzjournal.tmpAb12Z",    //
+        ".Title.htx.tmpLocked",             // held by a running save
+        ".Title.htx.tmpNewOne",             // newer than the process
+        ".Title.htx.tmpFolder",             // not a regular file
+    };
+    enum Save { atomic, rewrite };
+    for (Save save : {atomic, rewrite}) {
+        for (const std::string& name : swept) PutOld(dir + "/" + name, "stale");
+        for (const std::string& name : kept) PutOld(dir + "/" + name, "keep");
+        Put(dir + "/.Title.htx.tmpNewOne", "mine");
+        fs::remove_all(dir + "/.Title.htx.tmpFolder");
+        fs::create_directory(dir + "/.Title.htx.tmpFolder");
+        PutOld(dir + "/.Title.htx.tmpFolder/x", "keep");
+        // An open file description of its own: to the sweep it is the lock
+        // of a save in another process.
+        int held = open((dir + "/.Title.htx.tmpLocked").c_str(), O_RDWR);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        ASSERT_EQ(fcntl(held, F_OFD_SETLK, &fl), 0);
+
+        if (save == atomic) {
+            std::string error;
+            ASSERT_TRUE(tz::SaveFileAtomic(path, "saved", &error)) << error;
+        } else {
+            TzFile f;
+            ASSERT_TRUE(f.Open(path, TzFile::modeReadWrite));
+            ASSERT_TRUE(f.Rewrite("saved")) << f.ErrorText();
+        }
+        close(held);
+        EXPECT_EQ(TzReadFile(path), "saved");
+        std::vector<std::string> left = Leftovers();
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> want = kept;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(left, want) << "save " << save;
+    }
+}
+
+TEST_F(FileTest, SavePutsBackADeadRewritesJournalBeforeItSweeps) {
+    const std::string journal = tz::RewriteJournalPath(path);
+    PutOld(journal, "before\r\n");
+    PutOld(dir + "/.Title.htx.tzjournal.tmpAAAAAA", "before\r\n");
+    Put(path, "half-wri");
+    std::string error;
+    ASSERT_TRUE(tz::SaveFileAtomic(path, "new\r\n", &error)) << error;
+    EXPECT_TRUE(Leftovers().empty());
+    TzFile f;  // an open would put the journal back over the save
+    ASSERT_TRUE(f.Open(path, TzFile::modeRead));
+    std::string bytes;
+    ASSERT_TRUE(f.ReadAll(bytes));
+    EXPECT_EQ(bytes, "new\r\n");
+
+    // A journal that cannot be applied would undo the save later: refused.
+    f.Close();
+    fs::create_directory(journal);
+    EXPECT_FALSE(tz::SaveFileAtomic(path, "newer", &error));
+    EXPECT_EQ(TzReadFile(path), "new\r\n");
+}
+
+TEST_F(FileTest, SavesKilledAtRandomLeaveNothingAfterTheNextSave) {
+    // Big enough that a kill often lands inside a save.
+    const std::string versions[] = {std::string(1 << 20, 'a'), std::string(1 << 19, 'b')};
+    std::srand(unsigned(getpid()));
+    for (int round = 0; round < 30; ++round) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 0;; ++i) {
+                const std::string& bytes = versions[i % 2];
+                if (i % 3 == 0) {
+                    TzFile f;
+                    if (f.Open(path, TzFile::modeReadWrite)) f.Rewrite(bytes);
+                } else {
+                    tz::SaveFileAtomic(path, bytes);
+                }
+            }
+        }
+        usleep(useconds_t(std::rand() % 20000));
+        kill(pid, SIGKILL);
+        ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+    }
+    {
+        TzFile f;
+        ASSERT_TRUE(f.Open(path, TzFile::modeRead));
+        std::string bytes;
+        ASSERT_TRUE(f.ReadAll(bytes));
+        EXPECT_TRUE(bytes == "old line\r\n" || bytes == versions[0] || bytes == versions[1]);
+    }
+    // The next process's start must lie past the clock tick of the last
+    // leftover (process start times count in ticks).
+    usleep(50000);
+    ASSERT_TRUE(SaveInNewProcess(path, "last"));
+    EXPECT_EQ(TzReadFile(path), "last");
+    EXPECT_TRUE(Leftovers().empty());
 }

@@ -28,12 +28,22 @@
 //  3. The journal is removed and the folder synced.
 // When step 2 fails, the old bytes are written back at once and the journal
 // removed; when that fails too, the journal stays for recovery.
+// Step 0 also sweeps the file's stale leftovers (below).
 // RecoverRewrite finds a journal whose lock is free (its rewriter has ended),
 // writes its bytes back into the file in place, syncs and removes it. A file
 // with a journal therefore reads as it was before a rewrite that did not
 // report success. TzFile::Open runs the recovery before it takes the share
 // locks or reads: a path that exists as written is opened at once and, when
 // a journal is found next to it, closed again, recovered and opened anew.
+//
+// Leftovers. A save killed before its rename leaves its temporary file
+// (".<name>.tmpXXXXXX", or ".<name>.tzjournal.tmpXXXXXX" for a journal) in
+// the folder. Every save of a file (SaveFileAtomic, Rewrite) first puts back
+// a journal a dead rewrite left, then removes that file's own leftovers that
+// were modified before the running process started and that no one holds
+// locked. A temporary file is locked by its save from its creation on, so a
+// save still running in this or another process of the program never loses
+// its file; other files' leftovers are never touched.
 #pragma once
 
 #include <cstddef>
@@ -147,7 +157,9 @@ namespace tz {
 
 // Writes bytes as the whole content of path (drive form or native) through a
 // temporary file in the same folder: write, fsync, rename over the old file,
-// fsync of the folder. On failure the old file is untouched, the temporary
+// fsync of the folder. A journal left by a rewrite that died is put back
+// first (the save fails when it cannot be), and the file's stale leftovers
+// are swept (see above). On failure the old file is untouched, the temporary
 // file removed, and *error (when given) says why. An existing file keeps its
 // permission bits. The file's inode changes: a file held open and locked by a
 // TzFile is saved with TzFile::Rewrite instead.
