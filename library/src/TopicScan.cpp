@@ -45,6 +45,7 @@ bool IsEnd(std::string_view text) {
 
 // Up to the first NUL, as strcasecmp sees a string.
 std::string_view UpToNul(std::string_view text) {
+    if (text.empty()) return text;  // an empty view may hold no buffer at all
     const void* nul = std::memchr(text.data(), '\0', text.size());
     return nul ? text.substr(0, static_cast<const char*>(nul) - text.data()) : text;
 }
