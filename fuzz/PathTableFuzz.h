@@ -10,9 +10,12 @@
 // button without a word.
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +39,21 @@ struct Folder {
 
 inline void RemovePrivateFolder();
 
+constexpr const char* kFolderPrefix = "tz-pathtable-fuzz-";
+
+// libFuzzer ends without running exit handlers, so a private folder outlives
+// its process: the folders of processes that are gone are removed first. A
+// folder's name holds its process id.
+inline void RemoveFoldersOfEndedProcesses(const fs::path& parent) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kFolderPrefix, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + std::strlen(kFolderPrefix), nullptr, 10);
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+    }
+}
+
 class QuietBoxes : public TzMessageBoxHandler {
 public:
     int Show(const std::string&, const std::string&, unsigned style) override { return TzDefaultButton(style); }
@@ -45,7 +63,8 @@ inline const Folder& Private() {
     static const Folder folder = [] {
         std::error_code ec;
         const fs::path parent = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (parent / "tzfuzz-XXXXXX").string();
+        RemoveFoldersOfEndedProcesses(parent);
+        std::string pattern = (parent / (kFolderPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) std::abort();
         Folder f{pattern, fs::path(pattern) / "C"};
         fs::create_directories(f.drive);
@@ -79,7 +98,8 @@ inline CTzKbTestApp& App() {
 // Empties drive C: and gives it the knowledge-base folder.
 inline void ResetDrive() {
     const Folder& f = Private();
-    fs::remove_all(f.drive);
+    std::error_code ec;
+    fs::remove_all(f.drive, ec);
     fs::create_directories(f.drive / "KB1");
 }
 
