@@ -22,6 +22,7 @@
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/PlainName.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzD, CObject)
 
@@ -42,26 +43,6 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-// A folder or file name that names itself only: no "." or "..", no slash
-// (a separator of native paths) and no control character.
-bool IsPlainName(const std::string& name) {
-    if (name == "." || name == "..") return false;
-    for (unsigned char c : name)
-        if (c < 0x20 || c == '/') return false;
-    return true;
-}
-
-bool IsPlainFileName(const std::string& name) {
-    return !name.empty() && name.find('\\') == std::string::npos && IsPlainName(name);
-}
-
-// A file name that LocateTopic looks up: it names no file of another folder
-// (not empty, not "." or "..", no slash or backslash) and holds no NUL.
-bool IsTopicFileName(const std::string& name) {
-    using namespace std::string_literals;
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\\0"s) == std::string::npos;
-}
-
 // Hands each line of a list file to take(line), from the first, until take
 // returns false. False when the file did not load.
 template <class Take>
@@ -78,20 +59,27 @@ bool IsCommentOrEmpty(const std::string& line) { return line.empty() || line[0] 
 
 std::string NotLoadedText(const std::string& file) { return "KAI123 " + file + " did not load."; }
 
-// A complete knowledge-base folder whose every part is a plain name: the only
-// kind of path-table line from which folders are made.
-bool IsSoundFolder(const CTzPath& path) {
-    if (!path.IsComplete()) return false;
-    std::string prefix = path.m_prefix;
-    for (std::size_t from = 0;;) {
-        const auto cut = prefix.find('\\', from);
-        if (!IsPlainName(prefix.substr(from, cut - from))) return false;
-        if (cut == std::string::npos) break;
+// Every part that a knowledge-base path holds is a plain name: each folder
+// of the prefix (an empty one, of a doubled backslash, names no folder),
+// base, group, content folder, subject and file name. Missing parts are left
+// to the caller.
+bool HasPlainParts(const CTzPath& path) {
+    const std::string& prefix = path.m_prefix;
+    for (std::size_t from = 0; from <= prefix.size();) {
+        const auto cut = std::min(prefix.find('\\', from), prefix.size());
+        if (cut > from && !tz::IsPlainName(std::string_view(prefix).substr(from, cut - from))) return false;
         from = cut + 1;
     }
-    return IsPlainName(path.m_base) && IsPlainName(path.m_group) && IsPlainName(path.m_htx) &&
-           IsPlainName(path.m_subject);
+    for (const std::string* part : {&path.m_base, &path.m_group, &path.m_htx, &path.m_subject, &path.m_fileName})
+        if (!part->empty() && !tz::IsPlainName(*part)) return false;
+    return true;
 }
+
+// A path-table line that may become a folder: its drive part is a letter and
+// a colon, and every part it holds is a plain name.
+bool IsSoundLine(const CTzPath& path) { return tz::IsDrivePart(path.m_drive) && HasPlainParts(path); }
+
+std::string ExcludedText(const std::string& line) { return "KAI123 Invalid entry Excluded: " + line + "."; }
 
 // A folder that is there already (one look instead of one per level when
 // the folders of a path-table line are made).
@@ -374,9 +362,14 @@ int CTzD::LoadPathTable() {
 
 void CTzD::TakePathLine(std::string line, const std::string& u3Drive, const std::string& u3Prefix,
                         const std::function<bool(const std::string&)>& isFolder) {
+    if (line.empty()) return;
+    CTzPath path;
+    path.SetTzBPath(line);
+    if (!IsSoundLine(path)) {
+        Log(ExcludedText(line), 3);
+        return;
+    }
     if (!m_bSubjectsNotLoaded) {
-        CTzPath path;
-        path.SetTzBPath(line);
         if (!u3Drive.empty() && SameText(path.m_drive, "D:") && SameText(path.m_prefix, "Prefix")) {
             path.m_drive = u3Drive;
             path.m_prefix = u3Prefix;
@@ -385,7 +378,7 @@ void CTzD::TakePathLine(std::string line, const std::string& u3Drive, const std:
         const int accepted = AddSubject(path, TZD_KIND_PATH_TABLE, static_cast<int>(m_dirs.size()) + 1);
         AddGroup(Trim(path.m_group));
         if (!accepted) return;
-        if (IsSoundFolder(path) && !isFolder(line)) path.MakeDirectories(line);
+        if (path.IsComplete() && !isFolder(line)) path.MakeDirectories(line);
     }
     if (line.size() > 1) m_dirs.push_back(line);
 }
@@ -408,7 +401,10 @@ bool CTzD::LoadGroupPaths() {
         CTzPath path;
         path.SetTzBPath(line);
         const std::string group = Trim(path.m_group);
-        if (!group.empty() && IsPlainName(group)) LoadGroupPathFile(path.m_drive, group);
+        if (!group.empty() && tz::IsPlainName(group) && tz::IsDrivePart(path.m_drive))
+            LoadGroupPathFile(path.m_drive, group);
+        else
+            Log(ExcludedText(line), 3);
         return true;
     });
     if (!loaded) {
@@ -428,7 +424,7 @@ bool CTzD::LoadGroupPathFile(const std::string& drive, const std::string& group)
         path.SetTzBPath(line);
         path.m_drive = drive;
         const std::string composed = path.BuildTzBPath();
-        if (SameText(Trim(path.m_group), group) && path.IsComplete()) {
+        if (SameText(Trim(path.m_group), group) && path.IsComplete() && HasPlainParts(path)) {
             TakeListedPath(path, TZD_KIND_GROUP_PATH);
         } else {
             Log("KAI123 For Group: " + group + ".", 3);
@@ -451,6 +447,10 @@ bool CTzD::LoadSystemPaths() {
         CTzPath path;
         path.SetTzBPath(line);
         if (!path.IsComplete()) return false;
+        if (!HasPlainParts(path)) {
+            Log(ExcludedText(line), 3);
+            return true;
+        }
         path.m_drive = m_pApp->GetLibraryDrive();
         TakeListedPath(path, TZD_KIND_SYSTEM_PATH);
         return true;
@@ -624,7 +624,7 @@ const std::string* CTzD::ProbeDirectories(const std::string& fileName) {
 }
 
 const std::string* CTzD::ProbeLocked(const std::string& fileName) {
-    if (m_activeDir == 0 || !IsPlainFileName(fileName)) return nullptr;
+    if (m_activeDir == 0 || !tz::IsPlainName(fileName)) return nullptr;
     if (FileExists(m_dirs[m_activeDir - 1] + fileName)) return &m_dirs[m_activeDir - 1];
     for (std::size_t i = 0; i < m_dirs.size(); ++i) {
         if (FileExists(m_dirs[i] + fileName)) {
@@ -679,7 +679,7 @@ std::optional<TzTopicLocation> CTzD::LocateTopic(const std::string& topic) {
     CTzFLE entry;
     entry.m_strName = path.m_fileName;
     CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
-    if (!files || !IsTopicFileName(entry.m_strName)) return std::nullopt;
+    if (!files || !tz::IsPlainName(entry.m_strName)) return std::nullopt;
     std::optional<TzTopicLocation> where;
     {
         TzDLock lock(*this);

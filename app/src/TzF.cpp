@@ -7,6 +7,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzPath.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/PlainName.h"
 
 TZ_IMPLEMENT_SERIAL(CTzF, CObject, 1)
 
@@ -17,11 +18,8 @@ namespace {
 
 bool IsUnreadFlag(char flag) { return flag == '1' || flag == '2'; }
 
-// A name that can stand for a topic file of one folder: not empty, no folder
-// separator and no drive.
-bool IsFileName(const std::string& name) {
-    return !name.empty() && name.find_first_of("\\/:") == std::string::npos;
-}
+// A name that can stand for a topic file of one folder: a plain name.
+bool IsFileName(const std::string& name) { return tz::IsPlainName(name); }
 
 // Index files are never listed.
 bool IsIndexFile(const std::string& name) {
@@ -78,6 +76,9 @@ struct CTzF::Traits {
         return line;
     }
     static TzTextLine ParseTextLine(const std::string& line, CTzFLE& entry);
+    // Takes out, after a load of the archive form, every entry whose name is
+    // not a file name, each logged with its place in the file.
+    static void DropRefusedNames(CTzF& table);
 };
 
 // One "TzB.FL1" line: file id, flag (the next non-blank character),
@@ -108,7 +109,20 @@ TzTextLine CTzF::Traits::ParseTextLine(const std::string& line, CTzFLE& entry) {
     const size_t end = line.find_last_not_of(" \t");
     if (at >= line.size() || end == std::string::npos || end < at) return TzTextLine::NotEntry;
     entry.m_strName = line.substr(at, end - at + 1);
-    return TzTextLine::Entry;
+    return IsFileName(entry.m_strName) ? TzTextLine::Entry : TzTextLine::NotEntry;
+}
+
+void CTzF::Traits::DropRefusedNames(CTzF& table) {
+    List& list = table.Entries();
+    int place = 0;
+    for (List::Position pos = list.Head(); pos;) {
+        const List::Position at = pos;
+        const CTzFLE* entry = list.Next(pos);
+        ++place;
+        if (IsFileName(entry->m_strName)) continue;
+        table.m_engine->Log(Format("KBW502 Entry %d of %s is not a file entry, skipped.", place, kArchiveName), 2);
+        list.Take(at);
+    }
 }
 
 CTzF::CTzF() : m_engine(std::make_unique<Engine>(*this)) {}
@@ -224,9 +238,8 @@ uint16_t CTzF::NextFileId() const {
 //   greater name, or at the end.
 bool CTzF::AddFile(CTzFLE& entry) {
     m_engine->CountAdd();
-    if (!IsFileName(entry.m_strName)) return false;
     const std::string name = tztable::StripBlanks(entry.m_strName);
-    if (name.empty() || IsIndexFile(name)) return false;
+    if (!IsFileName(name) || IsIndexFile(name)) return false;
     Engine::Guard lock(*this);
     return AddFileLocked(name, entry);
 }
@@ -257,9 +270,9 @@ bool CTzF::AddFileLocked(const std::string& name, CTzFLE& entry) {
 
 bool CTzF::InsertEntry(std::unique_ptr<CTzFLE>& entry) {
     m_engine->CountAdd();
-    if (!entry || !IsFileName(entry->m_strName)) return false;
+    if (!entry) return false;
     entry->m_strName = tztable::StripBlanks(entry->m_strName);
-    if (entry->m_strName.empty() || IsIndexFile(entry->m_strName)) return false;
+    if (!IsFileName(entry->m_strName) || IsIndexFile(entry->m_strName)) return false;
     Engine::Guard lock(*this);
     const Position pos = Entries().FirstNotLess(entry->m_strName);
     if (const CTzFLE* held = List::At(pos); held && TzKeyCompare(held->m_strName, entry->m_strName) == 0)
@@ -377,6 +390,7 @@ void CTzF::SortByFlag() { m_engine->SortByFlag(); }
 void CTzF::Serialize(CArchive& ar) {
     m_engine->Log("HLS124 Start CTzF::Serialize.", 57);
     m_engine->Serialize(ar);
+    if (!ar.IsStoring()) Traits::DropRefusedNames(*this);
 }
 
 bool CTzF::StoreFileList() { return m_engine->StoreArchive(); }

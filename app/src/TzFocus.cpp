@@ -20,6 +20,7 @@
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/PlainName.h"
 
 TZ_IMPLEMENT_SERIAL(CTzFE, CObject, 1)
 TZ_IMPLEMENT_SERIAL(CTzFocus, CObject, 1)
@@ -141,8 +142,18 @@ void CTzFocus::Log(const std::string& text, int level) const {
     if (m_pApp) m_pApp->LogMsg(text, level);
 }
 
+std::string CTzFocus::UserFolder(const CTzUser& user) const {
+    const std::string& id = user.GetUserID();
+    if (!tz::IsPlainName(id)) {
+        Log("OCE122 User TzFocus has no folder: the user id is not a plain name.", 2);
+        return {};
+    }
+    return (m_pApp ? m_pApp->GetTzBaseDir() : std::string()) + "USR\\" + id + "\\";
+}
+
 std::string CTzFocus::FocusFilePath(CTzUser& user) const {
-    return (m_pApp ? m_pApp->GetTzBaseDir() : std::string()) + "USR\\" + user.GetUserID() + "\\Focus.bin";
+    const std::string folder = UserFolder(user);
+    return folder.empty() ? std::string() : folder + "Focus.bin";
 }
 
 // ---------------------------------------------------------------------------
@@ -180,6 +191,7 @@ bool CTzFocus::LoadFocus() {
     CTzUser* user = m_pApp ? m_pApp->GetUser() : nullptr;
     if (!user) return false;
     m_filePath = FocusFilePath(*user);
+    if (m_filePath.empty()) return false;
     TzFile file;
     std::string bytes;
     if (!file.Open(m_filePath, TzFile::modeRead) || !file.ReadAll(bytes) || bytes.empty()) return false;
@@ -203,7 +215,7 @@ bool CTzFocus::StoreFocus() {
     CTzUser* user = m_pApp ? m_pApp->GetUser() : nullptr;
     if (!user) return false;
     m_filePath = FocusFilePath(*user);
-    return WriteFocusFile(m_filePath);
+    return !m_filePath.empty() && WriteFocusFile(m_filePath);
 }
 
 // The whole file is replaced at once, so a failed store leaves the old one.
@@ -343,8 +355,9 @@ bool CTzFocus::ExportFocus() {
 }
 
 bool CTzFocus::ExportReport(CTzUser& user) {
-    const std::string stem =
-        m_pApp->GetTzBaseDir() + "USR\\" + user.GetUserID() + "\\" + tz::FormatNow("F%y%m%d");
+    const std::string folder = UserFolder(user);
+    if (folder.empty()) return false;
+    const std::string stem = folder + tz::FormatNow("F%y%m%d");
     std::string path;
     for (int n = 1; n <= kExportSlots; ++n) {
         path = stem + std::to_string(n) + ".TzF";

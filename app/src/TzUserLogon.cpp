@@ -18,6 +18,7 @@
 #include "tz/core/TzUserDlg.h"
 #include "tz/core/TzUserToken.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/PlainName.h"
 
 namespace {
 
@@ -41,11 +42,6 @@ std::string Field(CTzDBFile& table, int n) {
 // The current line is an active record of that kind.
 bool IsActive(CTzDBFile& table, const char* kind) { return Field(table, 1) == "0" && Field(table, 6) == kind; }
 
-// A group name that stays a plain file name inside the system folder.
-bool IsPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ logon
@@ -55,7 +51,7 @@ bool CTzUser::LogonUser() {
     if (!app) return false;
     SetUserNameOnly(app->GetProfileString("TzBUser", "UserName", "User Name"));
     TzLog("KES102 User : " + m_userName, 3);
-    SetUserID(app->GetProfileString("TzBUser", "UserID", "USR"));
+    TakeProfileUserID(app->GetProfileString("TzBUser", "UserID", "USR"));
 
     // The token is never kept in the profile: one left there by an earlier
     // version is erased, and a member of a defined system is asked for it.
@@ -80,6 +76,17 @@ bool CTzUser::LogonUser() {
     const bool ok = LoadUserProfile();
     m_firstTokenAllowed = false;
     return ok;
+}
+
+// The profile's user id names the user's folders: one that is not a plain
+// name is not taken, and the user has no id.
+void CTzUser::TakeProfileUserID(const std::string& id) {
+    if (tz::IsPlainName(id)) {
+        SetUserID(id);
+        return;
+    }
+    SetUserID("");
+    TzLog("KES120 User ID of the profile refused: not a plain name.", 2);
 }
 
 bool CTzUser::AskToken(const std::string& shownId) {
@@ -169,6 +176,10 @@ void CTzUser::GrantRights(const std::string& rights) {
 void CTzUser::LoadGroupRecord(CTzDBFile& table) {
     const std::string group = Field(table, 7);
     if (group.empty()) return;
+    if (!tz::IsPlainName(group)) {
+        TzLog("KES121 Group record skipped: the group name is not a plain name.", 2);
+        return;
+    }
     if (!m_userID.empty() && SameNoCase(Field(table, 9), m_userID)) m_ownedGroups.emplace(group, 1);
     if (TestUserOpt(TZUSR_NO_SAVE)) IsGroupMember(group);
 }
@@ -192,7 +203,7 @@ bool CTzUser::GroupFilesInUse() const {
 }
 
 bool CTzUser::ReadGroupFile(const std::string& group) const {
-    if (!IsPlainName(group)) return false;
+    if (!tz::IsPlainName(group)) return false;
     CTzDBFile file;
     if (!file.LoadTzStr(UserBaseDir() + group + ".gac", false)) return false;
     file.GetLineText(1);

@@ -9,6 +9,7 @@
 #include "tz/platform/Archive.h"
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/PlainName.h"
 
 TZ_IMPLEMENT_SERIAL(CTzWords, CTzEList, 1)
 
@@ -56,10 +57,7 @@ void CTzWords::Log(const std::string& text, int level) const {
     if (m_pApp) m_pApp->LogMsg(text, level);
 }
 
-bool CTzWords::IsPlainFileName(const std::string& name) {
-    return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name != "." &&
-           name.find("..") == std::string::npos;
-}
+bool CTzWords::IsPlainFileName(const std::string& name) { return tz::IsPlainName(name); }
 
 std::string CTzWords::FilePath() const {
     if (!m_pApp) return {};

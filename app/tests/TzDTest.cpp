@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <optional>
@@ -31,7 +32,7 @@ std::string FixtureTable() {
            "C:\\KB1\\Orchard\\HTX\\Roses\\\r\n"            // same subject again
            "C:\\KB1\\Orchard\\HTX\\Apples\\Trailing.txt\r\n"  // loses its last part
            "C:\\KB1\\Garden\\HTX\\" + kLongSubject + "\\\r\n"
-           "C:\\KB1\\..\\..\\Outside\\HTX\\Bad\\\r\n"        // complete, but no folder is made from it
+           "C:\\KB1\\..\\..\\Outside\\HTX\\Bad\\\r\n"        // complete, but not plain: left out
            "not a path\r\n"
            "C:\\Incomplete\\\r\n"
            "\r\n";
@@ -57,26 +58,27 @@ TEST_F(PathTable, LoadsLinesWholeAndLeavesOutDuplicateSubjects) {
 
     const std::vector<std::string> dirs = {
         "C:\\KB1\\Garden\\HTX\\Roses\\", "C:\\KB1\\Garden\\HTX\\Herbs\\", "C:\\KB1\\Orchard\\HTX\\Apples\\",
-        "C:\\KB1\\Garden\\HTX\\" + kLongSubject + "\\", "C:\\KB1\\..\\..\\Outside\\HTX\\Bad\\"};
+        "C:\\KB1\\Garden\\HTX\\" + kLongSubject + "\\"};
     EXPECT_EQ(Dirs(d), dirs);
-    EXPECT_EQ(Groups(d), (std::vector<std::string>{"Garden", "Orchard", "Outside"}));
+    EXPECT_EQ(Groups(d), (std::vector<std::string>{"Garden", "Orchard"}));
+    EXPECT_TRUE(app.Logged("KAI123 Invalid entry Excluded: C:\\KB1\\..\\..\\Outside\\HTX\\Bad\\."));
+    EXPECT_TRUE(app.Logged("KAI123 Invalid entry Excluded: not a path."));
 
     // Subjects in name order; each carries its directory's position.
     struct Want {
         const char* subject;
         uint16_t sid, did;
     };
-    const Want want[] = {{kLongSubject.c_str(), 4, 4}, {"Apples", 3, 3}, {"Bad", 5, 5}, {"Herbs", 2, 2},
-                         {"Roses", 1, 1}};
-    ASSERT_EQ(d.GetSubjectCount(), 5);
-    for (int n = 1; n <= 5; ++n) {
+    const Want want[] = {{kLongSubject.c_str(), 4, 4}, {"Apples", 3, 3}, {"Herbs", 2, 2}, {"Roses", 1, 1}};
+    ASSERT_EQ(d.GetSubjectCount(), 4);
+    for (int n = 1; n <= 4; ++n) {
         const CTzSLE* e = d.GetSubjectAt(n);
         EXPECT_EQ(e->m_strSubject, want[n - 1].subject);
         EXPECT_EQ(e->m_nSID, want[n - 1].sid) << e->m_strSubject;
         EXPECT_EQ(e->m_nDID, want[n - 1].did) << e->m_strSubject;
         EXPECT_EQ(e->m_nKind, TZD_KIND_PATH_TABLE);
     }
-    EXPECT_EQ(d.FindSubject("  roses "), d.GetSubjectAt(5));
+    EXPECT_EQ(d.FindSubject("  roses "), d.GetSubjectAt(4));
     EXPECT_EQ(d.FindSubject(""), nullptr);
     EXPECT_EQ(d.GetSubjectAt(0), nullptr);
     EXPECT_EQ(d.GetDirAt(0), nullptr);
@@ -91,10 +93,10 @@ TEST_F(PathTable, LoadsLinesWholeAndLeavesOutDuplicateSubjects) {
     EXPECT_FALSE(fs::exists(Kb("Orchard/HTX/Roses")));
     EXPECT_FALSE(fs::exists(m_root / "Incomplete"));
 
-    EXPECT_TRUE(app.Logged("KAS101 C:\\KB1\\TzB.PTH: 5 directories read."));
+    EXPECT_TRUE(app.Logged("KAS101 C:\\KB1\\TzB.PTH: 4 directories read."));
     std::string status;
     d.GetStatusText(status);
-    EXPECT_EQ(status, "KAS134 Path Table has 5 entries.\nKAS134 Path Table is NOT modified.\n");
+    EXPECT_EQ(status, "KAS134 Path Table has 4 entries.\nKAS134 Path Table is NOT modified.\n");
 }
 
 TEST_F(PathTable, LoadTzSFalseTakesLinesUnparsedUntilSubjectsAreLoaded) {
@@ -105,13 +107,13 @@ TEST_F(PathTable, LoadTzSFalseTakesLinesUnparsedUntilSubjectsAreLoaded) {
         CTzD d;
         ASSERT_EQ(d.LoadPathTable(), 1);
         const bool off = std::string(value) == "FALSE";
-        EXPECT_EQ(d.GetDirCount(), off ? 8 : 5) << value;
-        EXPECT_EQ(d.GetSubjectCount(), off ? 0 : 5) << value;
-        EXPECT_EQ(d.GetGroupCount(), off ? 0 : 3) << value;
+        EXPECT_EQ(d.GetDirCount(), off ? 6 : 4) << value;
+        EXPECT_EQ(d.GetSubjectCount(), off ? 0 : 4) << value;
+        EXPECT_EQ(d.GetGroupCount(), off ? 0 : 2) << value;
         if (off) {
-            EXPECT_EQ(*d.GetDirAt(7), "not a path");
+            EXPECT_EQ(*d.GetDirAt(6), "C:\\Incomplete\\");
             EXPECT_EQ(d.LoadSubjectList(), 1);
-            EXPECT_EQ(d.GetSubjectCount(), 5);
+            EXPECT_EQ(d.GetSubjectCount(), 4);
             EXPECT_EQ(d.FindSubject("Roses")->m_nDID, 1);
             EXPECT_EQ(d.FindSubject("Roses")->m_nKind, TZD_KIND_REBUILT);
         }
@@ -350,6 +352,62 @@ TEST_F(PathTable, GroupAndSystemPathsForAMemberOfADefinedSystem) {
     EXPECT_TRUE(app.Logged("KAI123 For Group: Orchard."));
     EXPECT_TRUE(app.Logged("KAI123 Invalid entry Excluded: C:\\KB1\\Garden\\HTX\\Weeds\\."));
     EXPECT_FALSE(fs::exists(Kb("KB1")));  // the system's subject table is read, never created
+    app.m_user = nullptr;
+}
+
+// A fixture file of the name checks, "@ROOT@" standing for the test's native
+// root folder.
+std::string NamesFixture(const std::string& name, const fs::path& root) {
+    std::string text = TzReadFile(fs::path(TZ_SOURCE_DIR) / "app" / "tests" / "data" / "names" / name);
+    for (auto at = text.find("@ROOT@"); at != std::string::npos; at = text.find("@ROOT@"))
+        text.replace(at, 6, root.string());
+    return text;
+}
+
+// The names in a folder.
+std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A drive part that is a native folder once made folders below it; a ".."
+// part took the line into the directory list.
+TEST_F(PathTable, LinesWithANativeDriveOrDotPartsGiveNoFolderAndNoDirectory) {
+    Write(Kb("TzB.PTH"), NamesFixture("TzB.PTH", m_root));
+    const std::vector<std::string> before = Listing(m_root);
+    KbTestApp app;
+    CTzD d;
+    ASSERT_EQ(d.LoadPathTable(), 1);
+    EXPECT_EQ(Dirs(d), (std::vector<std::string>{"C:\\KB1\\Garden\\HTX\\Roses\\"}));
+    EXPECT_EQ(Groups(d), (std::vector<std::string>{"Garden"}));
+    EXPECT_EQ(Listing(m_root), before);  // nothing beside the knowledge base
+    EXPECT_TRUE(fs::is_directory(Kb("Garden/HTX/Roses")));
+    const std::string nativeDrive = m_root.string() + "/Outside:";
+    EXPECT_TRUE(app.Logged("KAI123 Invalid entry Excluded: " + nativeDrive + "\\KB1\\Evil\\HTX\\Drive\\."));
+    EXPECT_TRUE(app.Logged("KAI123 Invalid entry Excluded: C:\\KB1\\..\\Garden\\HTX\\Up\\."));
+}
+
+// A group path file is read only on the drive of a "Grp.pth" line that is a
+// letter and a colon, and gives only its plain lines.
+TEST_F(PathTable, GroupPathFilesComeFromDrivesAndGivePlainLinesOnly) {
+    Write(Kb("TzB.PTH"), "C:\\KB1\\Garden\\HTX\\Roses\\\r\n");
+    Write(Kb("Grp.pth"), NamesFixture("Grp.pth", m_root));
+    const std::string groupFile = NamesFixture("Orchard.pth", m_root);
+    Write(m_root / "Sys/TzB/SYS1/KB1/Orchard.pth", groupFile);
+    Write(m_root / "Else:\\Sys\\TzB\\SYS1\\KB1\\Orchard.pth", groupFile);  // where the native drive leads
+    KbTestApp app;
+    CTzUser user;
+    user.SetNDocOpt(0, 0x20000);
+    app.m_user = &user;
+    CTzD d;
+    ASSERT_EQ(d.LoadPathTable(), 1);
+    EXPECT_EQ(Dirs(d), (std::vector<std::string>{"C:\\KB1\\Garden\\HTX\\Roses\\", "C:\\KB1\\Orchard\\HTX\\Pears\\",
+                                                 "C:\\KB1\\Orchard\\HTX\\Plums\\"}));
+    const std::string nativeDrive = m_root.string() + "/Else:";
+    EXPECT_TRUE(app.Logged("KAI123 Invalid entry Excluded: " + nativeDrive + "\\KB1\\Orchard\\HTX\\Apples\\."));
+    EXPECT_TRUE(app.Logged("KAI123 Invalid entry Excluded: C:\\KB1\\Orchard\\HTX\\..\\."));
     app.m_user = nullptr;
 }
 

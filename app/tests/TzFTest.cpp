@@ -3,6 +3,7 @@
 
 #include "ScriptedAnswerer.h"
 #include "TzTablesFixture.h"
+#include "TzTestFiles.h"
 #include "tz/kb/TzNetMsg.h"
 
 namespace {
@@ -15,7 +16,8 @@ TEST_F(FileTableTest, AddFileKeepsNameOrderAndRefusesWhatIsNoTopicFile) {
         bool added;
     };
     for (const Case& c : {Case{"Index.IDX", false}, Case{"x.ldx", false}, Case{"a\\b.htx", false},
-                          Case{"C:b.htx", false}, Case{"../b.htx", false}, Case{"", false}, Case{"   ", false}})
+                          Case{"C:b.htx", false}, Case{"../b.htx", false}, Case{"", false}, Case{"   ", false},
+                          Case{" .. ", false}, Case{"a\nb.htx", false}})
         EXPECT_FALSE(AddFile(c.name)) << c.name;
     EXPECT_EQ(files->GetCount(), 0);
 
@@ -146,6 +148,27 @@ TEST_F(FileTableTest, TruncatedArchiveLoadsNothingAndMarksTablesNotValid) {
     EXPECT_EQ(files->GetCount(), 0);
     EXPECT_TRUE(app->LoggedPrefix("HLE119 TzF: C:\\KB1\\TzF.FL1 is damaged, no entries loaded"));
     EXPECT_EQ(app->m_validCalls, std::vector<int>{0});
+}
+
+// A name that adding refuses ("..\\..\\Outside.htx") is refused by both
+// loads as well, each logging the entry it skips.
+TEST_F(FileTableTest, LoadsSkipNamesThatAddingRefuses) {
+    const auto fixture = [](const std::string& name) {
+        return TzReadFile(std::filesystem::path(TZ_SOURCE_DIR) / "app" / "tests" / "data" / "names" / name);
+    };
+    const std::vector<std::string> plain = {"Mint.htx", "Sage.htx"};
+    Write("TzF.FL1", fixture("TzF.FL1"));
+    ASSERT_TRUE(files->LoadFileList());
+    EXPECT_EQ(FileNames(), plain);
+    EXPECT_EQ(files->FindById(2), nullptr);
+    EXPECT_TRUE(app->Logged("KBW502 Entry 2 of TzF.FL1 is not a file entry, skipped."));
+    EXPECT_TRUE(app->Logged("HLS119 TzF: with 2 entries is loaded."));
+
+    Write("TzB.FL1", fixture("TzB.FL1"));
+    ASSERT_TRUE(files->ReadFileTable());
+    EXPECT_EQ(FileNames(), plain);
+    EXPECT_EQ(files->FindById(2), nullptr);
+    EXPECT_TRUE(app->Logged("KBW501 Line 2 of C:\\KB1\\TzB.FL1 is not a file entry, skipped."));
 }
 
 TEST_F(FileTableTest, TextFormLinesAndReadBack) {

@@ -9,6 +9,7 @@
 #include "ScriptedAnswerer.h"
 #include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/core/TzFocus.h"
 #include "tz/core/TzUser.h"
 #include "tz/core/TzUserDlg.h"
 #include "tz/core/TzUserToken.h"
@@ -495,6 +496,49 @@ TEST_F(UserTest, CreatedByNameAndLoggedOnByTheComponentSetUp) {
     m_boxes.Answer(IDYES);
     EXPECT_EQ(slot.Create("CTzUser", true), TzComponentSlot::Result::SetUpFailed);
     EXPECT_EQ(slot.Get(), nullptr);
+}
+
+// A profile user id with ".." parts once moved the user's "Focus.bin" above
+// the knowledge base; refused, it names no folder at all.
+TEST_F(UserTest, ProfileUserIdThatIsNoPlainNameIsRefusedAndMovesNoFocusList) {
+    m_app.WriteProfileString("TzBUser", "UserID", "..\\..\\Outside");
+    const std::string focusBytes =
+        TzReadFile(std::filesystem::path(TZ_SOURCE_DIR) / "app" / "tests" / "data" / "Focus.bin");
+    const std::filesystem::path outside = m_root / "Outside" / "Focus.bin";
+    Write(outside, focusBytes);
+    {
+        CTzUser user;
+        ASSERT_TRUE(user.LogonUser());
+        EXPECT_EQ(user.GetUserID(), "");
+        EXPECT_TRUE(m_app.Logged("KES120 User ID of the profile refused: not a plain name."));
+        m_app.m_user = &user;
+        CTzFocus* focus = user.GetFocus();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->GetCount(), 0);  // the file above the base is not read
+        EXPECT_TRUE(m_app.Logged("OCE122 User TzFocus has no folder: the user id is not a plain name."));
+        user.AddFocusEntry("Roses", "Roses.htx", '1');
+        EXPECT_FALSE(focus->StoreFocus());
+        user.SetUserID("..");
+        EXPECT_FALSE(focus->StoreFocus());
+    }
+    m_app.m_user = nullptr;
+    EXPECT_EQ(Read(outside), focusBytes);
+    EXPECT_FALSE(std::filesystem::exists(Kb("USR")));
+    EXPECT_FALSE(std::filesystem::exists(m_root / "Focus.bin"));
+}
+
+// A "Group" record whose name is not a plain name is skipped: the user owns
+// no such group, and no group file is looked for by it.
+TEST_F(UserTest, GroupRecordThatIsNoPlainNameIsSkipped) {
+    MakeMember();
+    WriteUserTable(UserRecord("ANN", "Ann", Secret12Hash(), "YYY") + GroupRecord("..", "ANN") +
+                   GroupRecord("Garden", "ANN"));
+    ScriptedUserDlg::passwords = {"secret12"};
+    CTzUser user;
+    ASSERT_TRUE(user.LogonUser());
+    EXPECT_EQ(user.GetOwnedGroupCount(), 1);
+    EXPECT_TRUE(user.IsGroupOwner("Garden"));
+    EXPECT_TRUE(m_app.Logged("KES121 Group record skipped: the group name is not a plain name."));
 }
 
 }  // namespace

@@ -256,4 +256,27 @@ TEST_F(WordLists, PortableDeviceRunLosesUnsavedWordsAndAFailedSaveKeepsThem) {
     fs::create_directories(m_root / "App" / "Prp");
 }
 
+// A word-list name holding a NUL or a line feed is refused: the NUL would cut
+// the name down to that of another list, the line feed would go into the
+// profile and make a file of that name.
+TEST_F(WordLists, NamesHoldingANulOrALineFeedAreRefused) {
+    using namespace std::string_literals;
+    Write("Aux.WL1", TzReadFile(fs::path(TZ_SOURCE_DIR) / "app" / "tests" / "data" / "names" / "Aux.WL1"));
+    const std::vector<Word> mint = {{"mint", 1, 0}};
+    for (const std::string& name : {"Aux.WL1\0.txt"s, "Aux.WL1\n"s, "Aux\n.WL1"s}) {
+        SCOPED_TRACE(name);
+        CTzWords words;
+        EXPECT_FALSE(words.LoadWords(name));
+        EXPECT_EQ(words.GetCount(), 0u);
+        EXPECT_TRUE(app.Logged("KQE126 Word list name refused: '" + name + "'."));
+
+        CTzWords aux("Aux.WL1");
+        ASSERT_EQ(Words(aux), mint);
+        EXPECT_EQ(aux.SetAuxWordsFile(name), 0);
+        EXPECT_EQ(aux.GetFileName(), "Aux.WL1");
+    }
+    EXPECT_EQ(app.GetProfileString("Files", "AUXWordsFile", "none"), "none");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Prp("")), fs::directory_iterator()), 1);
+}
+
 }  // namespace

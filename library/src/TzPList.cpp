@@ -20,6 +20,7 @@
 #include "tz/platform/Archive.h"
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/PlainName.h"
 
 TZ_IMPLEMENT_SERIAL(CTzPList, CTzEList, 1)
 
@@ -167,7 +168,8 @@ bool CTzPList::AddItemLocked(const std::string& key, uint32_t value, uint8_t fla
 // ---------------------------------------------------------------- build
 
 // Every file of the file table with the folder the path table finds for it,
-// in the table's order; files without a folder are left out. Asked before
+// in the table's order; files without a folder, and files whose name is not
+// a plain name (logged), are left out. Asked before
 // the list's lock is taken: the path and file tables come first in the lock
 // order, and finding a folder takes both locks.
 std::vector<CTzPList::Topic> CTzPList::ListTopics() const {
@@ -185,6 +187,10 @@ std::vector<CTzPList::Topic> CTzPList::ListTopics() const {
     }
     std::vector<Topic> found;
     for (Topic& topic : topics) {
+        if (!tz::IsPlainName(topic.name)) {
+            Log(Format("KPW120 TzP: file %d is not a plain file name, not read.", int(topic.id)), 2);
+            continue;
+        }
         const std::string* dir = paths->FindTopicDir(topic.name);
         if (!dir) continue;
         topic.folder = *dir;

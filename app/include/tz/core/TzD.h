@@ -17,6 +17,13 @@
 // directory list equals that copy without regard to case, and only then are
 // the directory numbers kept in the file table trusted.
 //
+// A line of any of these path files is taken only when its drive part is a
+// letter and a colon and every part it holds is a plain name
+// (tz/platform/PlainName.h); any other is left out of every list and logged
+// as "KAI123 Invalid entry Excluded: <line>.", so no folder is made or probed
+// from it. Of "Grp.pth" the drive and the group of a line are checked, of
+// "TzBSys.pth" the parts (its drive is the library drive).
+//
 // A subject name is unique in the whole table (without regard to case); a
 // second folder of the same subject is left out and takes no number. Folders
 // are created on disk only for complete, accepted lines.
@@ -148,15 +155,16 @@ public:
 
     // The probe steps of ResolveFilePath: the directory holding fileName,
     // trying the active directory first, then all in order; a hit becomes the
-    // active directory. Null when none holds it. Each probe is counted.
+    // active directory. Null when none holds it or fileName is not a plain
+    // name. Each probe is counted.
     const std::string* ProbeDirectories(const std::string& fileName);
     // A topic resolved in one step: the file-name part of a topic name or
     // path (as CTzPath::SetTzBPath splits it) is resolved as ResolveFilePath
     // resolves an entry, and the full path is made from the directory while
     // the locks are still held. The path table's lock and then the file
     // table's lock are taken once for the whole resolution. Empty, with no
-    // look-up, for a file-name part that is not a plain file name (empty, "."
-    // or "..", or holding a slash or a NUL); empty without a file table; empty
+    // look-up, for a file-name part that is not a plain name
+    // (tz::IsPlainName); empty without a file table; empty
     // (logged as ResolveFilePath logs it) when no directory holds the file.
     std::optional<TzTopicLocation> LocateTopic(const std::string& topic);
     // Number of the active directory, 0 for none.

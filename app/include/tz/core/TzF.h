@@ -19,11 +19,16 @@
 // temporary file:
 // - "TzF.FL1", archive form: entry count (32 bits), then each entry's archive
 //   form (CTzFLE). A damaged or truncated file loads no entry, is logged, and
-//   marks the tables not valid.
+//   marks the tables not valid. An entry whose name is not a plain name
+//   (tz/platform/PlainName.h) is taken out after the load and logged as
+//   "KBW502 Entry <place> of TzF.FL1 is not a file entry, skipped.".
 // - "TzB.FL1", text form: one line "%4d %c %2d %-13s" per entry, CR LF. Read
 //   back as file id, flag (next non-blank), directory id and the rest of the
-//   line as the name (trailing blanks dropped); lines that are not entries
-//   are logged and skipped.
+//   line as the name (trailing blanks dropped); lines that are not entries,
+//   a name that is not a plain name included, are logged and skipped.
+//
+// Every name that enters the table, by a load or an operation, is a plain
+// name once stripped of blanks; any other is refused.
 //
 // Locking: every operation takes the table's recursive lock except
 // IsModified, SetModified and Serialize (whose callers hold it). Lock order:
@@ -76,7 +81,7 @@ public:
     // For a file that the table holds (equal name anywhere in the list, no
     // regard to case): the entry takes the given directory id, flag and
     // spelling, `entry.m_nFID` receives its id, true. False when not held or
-    // when the name is empty or holds "\", "/" or ":".
+    // when the name is not a plain name.
     virtual bool FindFile(CTzFLE& entry);
     // See the source; true when the file is (or already was) in the table.
     // `entry.m_nFID` receives the id of a new or completed entry.

@@ -3,7 +3,8 @@
 // (scope byte and security value) and the time of the last reset. Each user
 // has one (CTzUser::GetFocus), kept in "Focus.bin" of the user's folder
 // below the knowledge base: knowledge-base folder + "USR\" + user id +
-// "\Focus.bin".
+// "\Focus.bin". A user id that is not a plain name (tz/platform/PlainName.h)
+// has no folder: the list is then neither read nor written nor exported.
 //
 // "Focus.bin" is written through the archive (little-endian):
 //   8 bits 0 (the current format), 32 bits format flags (0x10000 always set),
@@ -128,7 +129,11 @@ public:
     const CTzFE* GetEntry(std::size_t index) const {
         return index < m_entries.size() ? m_entries[index].get() : nullptr;
     }
-    // The path of "Focus.bin" for a user.
+    // The user's folder below the knowledge base, with its final backslash;
+    // empty (logged as "OCE122") when the user id is not a plain name, so
+    // that nothing is read or written for it.
+    std::string UserFolder(const CTzUser& user) const;
+    // The path of "Focus.bin" for a user; empty as UserFolder is.
     std::string FocusFilePath(CTzUser& user) const;
 
 private:

@@ -10,6 +10,10 @@
 //   "TzBUser"/"UserOptions" (0x302), "Options"/"HTXDocOpt" (0x1700106),
 //   "Options"/"RefDocOpt" (0), "Reports"/"LineLimit" (100),
 //   "TzBase"/"TzBOwnerName" (the knowledge-base owner).
+// The user id and every group name are plain names (tz/platform/PlainName.h),
+// since they name folders and files: a profile user id that is not one is
+// refused at logon ("KES120", the user then has no id), and a "Group" record
+// of the user table whose name is not one is skipped ("KES121").
 // The user's token is never kept in the profile: a member of a defined
 // system is asked for it at logon, and the system user table keeps only its
 // salted hash (see tz/TzUserToken.h). A token found in the profile from an
@@ -180,6 +184,7 @@ private:
     bool VerifyUserRecord(CTzDBFile& table, int line, bool& changed);
     void GrantRights(const std::string& rights);
     void LoadGroupRecord(CTzDBFile& table);
+    void TakeProfileUserID(const std::string& id);
     bool AskToken(const std::string& shownId);
 
     CTzApp* m_pApp;

@@ -15,8 +15,9 @@
 // and gives an empty list too. Saves go through a temporary file in the same
 // folder, so a failed save leaves the old file and the list stays modified.
 //
-// File names are plain names: one with a path separator, a drive or ".." is
-// refused, so a list never reads or writes outside "Prp\".
+// File names are plain names (tz/platform/PlainName.h): one with a path
+// separator, a drive, "." or "..", or a control character such as NUL or line
+// feed is refused, so a list never reads or writes outside "Prp\".
 //
 // The order of the virtual operations is an interface: never insert, remove
 // or move one.
@@ -95,7 +96,8 @@ public:
     // Application folder + "Prp\" + file name; empty without an application.
     std::string FilePath() const;
 
-    // True for a name that has no path separator, drive or ".." in it.
+    // True for a plain name (tz::IsPlainName): no separator, drive, "." or
+    // "..", control character (NUL and line feed among them) or excess length.
     static bool IsPlainFileName(const std::string& name);
 
 private:

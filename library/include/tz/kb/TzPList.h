@@ -78,8 +78,10 @@ public:
     // (now) not modified; false when the file could not be written.
     virtual bool SaveModified();
     // Rebuilds the list from every topic file of the file table. Interactive
-    // builds ask first (OK/Cancel), show progress and the result. False when
-    // a table is missing, the file table is empty, or the operator cancels.
+    // builds ask first (OK/Cancel), show progress and the result. A file
+    // whose name is not a plain name is not read ("KPW120", logged). False
+    // when a table is missing, the file table is empty, or the operator
+    // cancels.
     virtual bool BuildList(bool interactive);
     // Setting the flag also marks the knowledge base's tables changed.
     void SetModified(bool modified) override;
