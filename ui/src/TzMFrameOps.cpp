@@ -124,7 +124,10 @@ CDocTemplate* CTzMFrameWnd::NodeViewTemplate() {
 
 // The arguments are, in order: the site (its address), the node, the local
 // document name and the file; the node document splits the pending name
-// "[site node file]C:\local" back into them when it opens.
+// "[site node file]C:\local" back into them when it opens. A remote pointer
+// of a topic passes its address, system name, file name and node name in
+// these places, which the node document's remote open reads back in the
+// same order.
 bool CTzMFrameWnd::OpenRSOView(const std::string& site, const std::string& node, const std::string& localName,
                                const std::string& file) {
     CTzApp* app = TzGetApp();
