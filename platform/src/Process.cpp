@@ -1,9 +1,12 @@
 #include "tz/platform/Process.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -19,7 +22,8 @@ void WaitFor(TzProcessResult& result) {
         done = waitpid(result.pid, &status, 0);
     } while (done < 0 && errno == EINTR);
     if (done < 0) {
-        result.error = std::strerror(errno);
+        result.errorNumber = errno;
+        result.error = std::strerror(result.errorNumber);
         return;
     }
     if (WIFEXITED(status))
@@ -57,6 +61,7 @@ TzProcessResult TzStartProcess(const std::vector<std::string>& argv, bool wait) 
     const int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
     if (rc != 0) {
         result.error = std::strerror(rc);
+        result.errorNumber = rc;
         return result;
     }
     result.started = true;
@@ -70,4 +75,52 @@ TzProcessResult TzStartProcess(const std::vector<std::string>& argv, bool wait) 
 
 TzProcessResult TzOpenWithDesktop(const std::string& documentOrAddress) {
     return TzStartProcess({"xdg-open", documentOrAddress}, false);
+}
+
+namespace {
+bool IsExecutableFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+}  // namespace
+
+std::string TzFindProgram(const std::string& program) {
+    if (program.empty()) return {};
+    if (program.find('/') != std::string::npos) return IsExecutableFile(program) ? program : std::string{};
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        if (folder.empty()) folder = ".";
+        std::string candidate = folder + "/" + program;
+        if (IsExecutableFile(candidate)) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+std::vector<std::string> TzSplitCommandLine(const std::string& commandLine) {
+    std::vector<std::string> argv;
+    size_t i = 0;
+    const size_t n = commandLine.size();
+    while (i < n && IsBlank(commandLine[i])) ++i;
+    if (i < n && commandLine[i] == '"') {
+        const size_t close = commandLine.find('"', i + 1);
+        if (close != std::string::npos) {
+            argv.push_back(commandLine.substr(i + 1, close - i - 1));
+            i = close + 1;
+        }
+    }
+    while (i < n) {
+        while (i < n && IsBlank(commandLine[i])) ++i;
+        const size_t start = i;
+        while (i < n && !IsBlank(commandLine[i])) ++i;
+        if (i > start) argv.push_back(commandLine.substr(start, i - start));
+    }
+    return argv;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -74,4 +75,35 @@ TEST(Process, UnwaitedProgramRunsOnItsOwn) {
     EXPECT_GT(r.pid, 0);
     ASSERT_TRUE(AppearsSoon(out));
     EXPECT_EQ("done\n", TzReadFile(out));
+}
+
+TEST(Process, CommandLinesSplitAtBlanksOnlyAndProgramsMustExist) {
+    struct Split {
+        const char* line;
+        std::vector<std::string> argv;
+    } splits[] = {
+        {"  prog a\"b  'c d'\t;e ", {"prog", "a\"b", "'c", "d'", ";e"}},
+        {"\"/opt/my tools/run\" x", {"/opt/my tools/run", "x"}},
+        {"\"/opt/my tools/run\"x", {"/opt/my tools/run", "x"}},
+        {"\"unterminated x", {"\"unterminated", "x"}},
+        {"   ", {}},
+    };
+    for (const Split& s : splits) EXPECT_EQ(TzSplitCommandLine(s.line), s.argv) << s.line;
+
+    const fs::path text = Home() / "plain.txt";
+    { std::ofstream(text) << "x"; }
+    struct Find {
+        std::string program;
+        bool found;
+    } finds[] = {
+        {"sh", true},  // on PATH
+        {"/bin/sh", true},
+        {"no-such-program-anywhere", false},
+        {"/no/such/program", false},
+        {Home().string(), false},  // a folder
+        {text.string(), false},    // not executable
+        {"", false},
+    };
+    for (const Find& f : finds) EXPECT_EQ(!TzFindProgram(f.program).empty(), f.found) << f.program;
+    EXPECT_EQ(TzFindProgram("/bin/sh"), "/bin/sh");
 }

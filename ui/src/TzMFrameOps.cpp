@@ -3,14 +3,26 @@
 // programs and the reference manager.
 #include "tz/ui/TzMFrameWnd.h"
 
-#include <string>
+#include <strings.h>
 
-#include "tz/kb/TzApp.h"
-#include "tz/ui/TzCFrame.h"
-#include "tz/kb/TzOptions.h"
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tz/core/TzNet.h"
+#include "tz/core/TzRefDll.h"
+#include "tz/core/TzUser.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Document.h"
 #include "tz/gui/View.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/platform/MessageBox.h"
+#include "tz/platform/PathMap.h"
+#include "tz/platform/Process.h"
+#include "tz/ui/TzCFrame.h"
 
 namespace {
 CView* FirstViewOfClass(CDocument* doc, const CRuntimeClass* viewClass) {
@@ -71,8 +83,24 @@ CTzSDoc* CTzMFrameWnd::GetActiveSDoc() {
     return doc ? doc->GetSDoc() : nullptr;
 }
 
-CTzRAOSD* CTzMFrameWnd::FindFirstRAOSD() { return nullptr; }  // no remote-administration documents yet
-CTzRAOCD* CTzMFrameWnd::FindFirstRAOCD() { return nullptr; }
+namespace {
+// The first open document whose run-time class is the named one (or derived
+// from it), as the interface T; null when none, or while no such class is
+// registered.
+template <class T>
+T* FirstDocumentOfClass(const char* className) {
+    const CRuntimeClass* cls = CRuntimeClass::FromName(className);
+    if (!cls) return nullptr;
+    for (CDocument* doc : AfxGetDocManager()->GetDocuments()) {
+        if (!doc->IsKindOf(cls)) continue;
+        if (auto* found = dynamic_cast<T*>(doc)) return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
+CTzRAOSD* CTzMFrameWnd::FindFirstRAOSD() { return FirstDocumentOfClass<CTzRAOSD>("CTzRAOSD"); }
+CTzRAOCD* CTzMFrameWnd::FindFirstRAOCD() { return FirstDocumentOfClass<CTzRAOCD>("CTzRAOCD"); }
 
 void CTzMFrameWnd::CountDocTemplates(const CRuntimeClass*) {
     int count = static_cast<int>(AfxGetDocManager()->GetTemplates().size());
@@ -84,18 +112,360 @@ void CTzMFrameWnd::TakePendingOpenName(std::string& text) {
     m_strPendingOpen.clear();
 }
 
-// The operations below belong to the node views, the network services and
-// the reference manager; until those exist they answer "not done".
-bool CTzMFrameWnd::OpenRSOView(const std::string&, const std::string&, const std::string&, const std::string&) {
+// ---------------------------------------------------------------------------
+// Node views of other workstations, browsing and closing
+
+CDocTemplate* CTzMFrameWnd::NodeViewTemplate() {
+    for (const auto& tmpl : AfxGetDocManager()->GetTemplates()) {
+        if (tmpl->GetResourceId() == kTzNodeViewTemplateId) return tmpl.get();
+    }
+    return nullptr;
+}
+
+// The arguments are, in order: the site (its address), the node, the local
+// document name and the file; the node document splits the pending name
+// "[site node file]C:\local" back into them when it opens. A remote pointer
+// of a topic passes its address, system name, file name and node name in
+// these places, which the node document's remote open reads back in the
+// same order.
+bool CTzMFrameWnd::OpenRSOView(const std::string& site, const std::string& node, const std::string& localName,
+                               const std::string& file) {
+    CTzApp* app = TzGetApp();
+    if (app && TzIsSupOpt(0x20)) app->LogTiming("S", "TzMFrame::OpenRSOView", 48);
+    bool opened = false;
+    std::string name;
+    if (!node.empty()) {
+        m_strPendingOpen = "[" + site + " " + node + " " + file + "]C:\\" + localName;
+        name = "RSO" + std::to_string(++m_nRSOViews) + ".ctl";
+        CDocTemplate* tmpl = NodeViewTemplate();
+        opened = tmpl && tmpl->OpenDocumentFile(name) != nullptr;
+        // A name that no document took must not reach the next unrelated one.
+        if (!opened) m_strPendingOpen.clear();
+    }
+    TzLog(std::string("WAS158 ") + (opened ? "Opened" : "Did not Open") + " '" + name + "'", 48);
+    if (app && TzIsSupOpt(0x20)) app->LogTiming("E", "TzMFrame::OpenRSOView", 48);
+    return opened;
+}
+
+void CTzMFrameWnd::BrowseNodes() {
+    CTzNDoc* doc = GetActiveNodeDoc();
+    if (!doc) return;
+    const CRuntimeClass* viewClass = GetNodeViewClass();
+    if (ActivateViewOfClass(doc, viewClass)) return;
+    OpenViewOfClass(NodeViewTemplate(), doc, viewClass);
+}
+
+void CTzMFrameWnd::CloseAllDocuments() {
+    if (!TzIsOpt(TZOPT_KBASE)) {
+        // Every node document closes, whether or not a child is active; one
+        // that will not close ends the loop instead of repeating it.
+        CTzNDoc* last = nullptr;
+        while (CTzNDoc* doc = FindFirstNodeDoc()) {
+            if (doc == last) break;
+            last = doc;
+            if (auto* document = dynamic_cast<CDocument*>(doc)) document->OnCloseDocument();
+        }
+    }
+    if (TzIsOpt(TZOPT_REFERENCE)) return;
+    CTzRefMgr* refMgr = GetRefMgr();
+    if (!refMgr) return;
+    CDocument* last = nullptr;
+    while (CDocument* doc = refMgr->FindRefDoc()) {
+        if (doc == last) break;
+        last = doc;
+        doc->OnCloseDocument();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reference manager
+
+CTzRefMgr* CTzMFrameWnd::GetRefMgr() {
+    CTzApp* app = TzGetApp();
+    CTzRefMgr* refMgr = nullptr;
+    if (!app || app->CallDll(kTzRefDll, kTzExportGetRefMgr, &refMgr) < 1) return nullptr;
+    return refMgr;
+}
+
+int CTzMFrameWnd::OpenRefFieldEditor() {
+    CTzRefMgr* refMgr = GetRefMgr();
+    return refMgr ? refMgr->OpenEditView() : 0;
+}
+
+int CTzMFrameWnd::ShowRefView(TzWParam wParam, TzLParam lParam) {
+    if (!TzIsOpt(TZOPT_REFERENCE)) return 0;
+    CTzRefMgr* refMgr = GetRefMgr();
+    return refMgr ? refMgr->ShowRefView(wParam, lParam) : 0;
+}
+
+int CTzMFrameWnd::OnFindReplace(TzWParam wParam, TzLParam lParam) {
+    if (!TzIsOpt(TZOPT_REFERENCE)) return 0;
+    CTzRefMgr* refMgr = GetRefMgr();
+    return refMgr ? refMgr->FindReplace(wParam, lParam) : 0;
+}
+
+int CTzMFrameWnd::OnBeginRAOSessionMsg(TzWParam, TzLParam) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Outside programs and addresses
+//
+// Programs start from an argument vector, never through a shell. Before one
+// runs, the question shows the exact program and each argument; a program
+// that is not an existing file is refused; a document of another
+// workstation always asks, whatever "do not ask again" says. Only plain
+// web addresses reach a browser.
+
+namespace {
+constexpr uint32_t kRunWithoutAsking = 0x40000;    // user option: run functions without asking
+constexpr uint32_t kNetOptDirectBrowser = 0x8;     // "Options"/"NetOpt": run the configured browser
+constexpr const char* kPromptDll = "TzBDLL07";
+constexpr const char* kTelephoneLine = "\n\tThis may require use of the telephone line.";
+
+// What is about to run: a program with its arguments, or the desktop's
+// opener for one document or address.
+struct Launch {
+    std::vector<std::string> argv;
+    bool desktop = false;
+};
+
+bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+std::string RightTrimmed(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    return text;
+}
+
+// The name of a program without its folder and without ".exe", for the
+// comparison with the platform defaults.
+std::string BareProgramName(const std::string& program) {
+    std::string name = program.substr(program.find_last_of("\\/") + 1);
+    if (name.size() > 4 && EqualNoCase(name.substr(name.size() - 4), ".exe")) name.resize(name.size() - 4);
+    return name;
+}
+
+// A path in the system's form (or a native one) as a native path; a plain
+// program name stays as it is, for the look-up on PATH.
+std::string NativeProgramPath(const std::string& program) {
+    return program.find_first_of("\\/:") == std::string::npos ? program : tz::NativePath(program);
+}
+
+// The configured program ("Function"/key) with the target as its last
+// argument. A program left at the platform's default (or none) stands for
+// the desktop's opener.
+Launch ConfiguredLaunch(const std::string& key, const std::string& defaultValue, const char* defaultProgram,
+                        const std::string& target) {
+    CTzApp* app = TzGetApp();
+    const std::string value = RightTrimmed(app ? app->GetProfileString("Function", key, defaultValue) : defaultValue);
+    Launch launch;
+    launch.argv = TzSplitCommandLine(value);
+    if (launch.argv.empty() || EqualNoCase(BareProgramName(launch.argv.front()), defaultProgram)) {
+        launch.argv = {"xdg-open"};
+        launch.desktop = true;
+    }
+    launch.argv.push_back(target);
+    return launch;
+}
+
+Launch TextEditorLaunch(const std::string& defaultValue, const std::string& file) {
+    return ConfiguredLaunch("TextEditor", defaultValue, "NotePad", tz::NativePath(file));
+}
+
+// The program resolved to an existing file; false when there is none (or an
+// argument is empty, as a file outside every mapped drive is).
+bool Resolve(Launch& launch) {
+    if (launch.argv.empty()) return false;
+    for (size_t i = 1; i < launch.argv.size(); ++i)
+        if (launch.argv[i].empty()) return false;
+    if (launch.desktop) return true;
+    std::string program = TzFindProgram(NativeProgramPath(launch.argv.front()));
+    if (program.empty()) return false;
+    launch.argv.front() = program;
+    return true;
+}
+
+// The exact program and arguments, for questions and messages.
+std::string Describe(const Launch& launch) {
+    std::string text;
+    for (const std::string& arg : launch.argv) {
+        if (!text.empty()) text += " ";
+        text += arg;
+    }
+    return text;
+}
+
+std::string QuestionWithLaunch(const std::string& question, const Launch& launch) {
+    std::string text = question + "\n\nProgram: " + launch.argv.front();
+    for (size_t i = 1; i < launch.argv.size(); ++i) text += "\nArgument " + std::to_string(i) + ": " + launch.argv[i];
+    return text;
+}
+
+TzProcessResult Start(const Launch& launch) {
+    return launch.desktop ? TzOpenWithDesktop(launch.argv.back()) : TzStartProcess(launch.argv, false);
+}
+
+// The question through the prompt plug-in: true for yes; dontAskAgain tells
+// whether the user asked not to be asked again.
+bool AskThroughPrompt(const std::string& question, bool& dontAskAgain) {
+    dontAskAgain = false;
+    CTzApp* app = TzGetApp();
+    if (!app) return false;
+    CTzNetMsg msg;
+    msg.m_strText = question;
+    msg.m_nType = 0;
+    const int answer = app->CallDll(kPromptDll, "ShowPrompt", &msg);
+    dontAskAgain = msg.m_nType != 0;
+    return answer != 0;
+}
+
+void Report(const std::string& text) {
+    TzLog(text, 10);
+    TzMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Only "http://" and "https://" addresses without blanks, quotes or control
+// characters go to a browser.
+bool IsPlainWebAddress(const std::string& address) {
+    const bool web = (address.size() > 7 && EqualNoCase(address.substr(0, 7), "http://")) ||
+                     (address.size() > 8 && EqualNoCase(address.substr(0, 8), "https://"));
+    if (!web) return false;
+    for (unsigned char c : address) {
+        if (c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '`') return false;
+    }
+    return true;
+}
+
+bool RefuseAddress(const std::string& code, const std::string& address) {
+    if (IsPlainWebAddress(address)) return false;
+    Report(code + " Refused web address '" + address +
+           "': only http:// and https:// addresses without blanks, quotes or control characters are opened.");
+    return true;
+}
+
+uint32_t ReadNetOpt() {
+    CTzApp* app = TzGetApp();
+    return app ? static_cast<uint32_t>(app->GetProfileInt("Options", "NetOpt", 0)) : 0;
+}
+
+void SetNetOpt(uint32_t clear, uint32_t set) {
+    CTzApp* app = TzGetApp();
+    if (app) app->WriteProfileInt("Options", "NetOpt", static_cast<int>((ReadNetOpt() & ~clear) | set));
+}
+}  // namespace
+
+bool CTzMFrameWnd::IsActiveDocumentRemote() {
+    CTzSDoc* sdoc = GetActiveSDoc();
+    return sdoc && sdoc->IsRemote();
+}
+
+bool CTzMFrameWnd::RunFunction(std::string& question, std::string& command) {
+    CTzApp* app = TzGetApp();
+    CTzUser* user = app ? app->GetUser() : nullptr;
+    if (question.empty() || command.empty() || !user) return false;
+
+    // Speech output is espeak-ng's, which comes with the program.
+    if (EqualNoCase(command, "RunInstallSpeech ")) {
+        TzMessageBox("WAS135 Speech output uses espeak-ng, which is part of the program: there is nothing to install.",
+                     MB_OK | MB_ICONINFORMATION);
+        return true;
+    }
+
+    // The three tables open in the text editor; any other text is a
+    // command line of its own.
+    static const struct {
+        const char* name;
+        const char* table;
+    } kTables[] = {{"EditNetTable ", "NetTable.DBF"}, {"EditNetScript ", "NScript.dbf"}, {"EditEventTable ", "EList.dbf"}};
+    Launch launch;
+    for (const auto& t : kTables) {
+        if (!EqualNoCase(command, t.name)) continue;
+        launch = TextEditorLaunch("NotePad.exe", app->GetTzBaseDir() + t.table);
+        command = Describe(launch);
+    }
+    if (launch.argv.empty()) launch.argv = TzSplitCommandLine(command);
+
+    if (!Resolve(launch)) {
+        question = "WAX135 Unable to Run " + command + " RC[0]";
+        TzLog("WAX135 No such program: '" + (launch.argv.empty() ? command : launch.argv.front()) + "'", 10);
+        Report(question);
+        return false;
+    }
+
+    if (!user->TestUserOpt(kRunWithoutAsking) || IsActiveDocumentRemote()) {
+        bool dontAskAgain = false;
+        const bool yes = AskThroughPrompt(QuestionWithLaunch(question, launch), dontAskAgain);
+        if (dontAskAgain) user->SetUserOpt(0, kRunWithoutAsking);
+        if (!yes) return false;
+    }
+
+    const TzProcessResult started = Start(launch);
+    if (started.started) return true;
+    question = "WAX135 Unable to Run " + command + " RC[" + std::to_string(started.errorNumber) + "]";
+    Report(question);
     return false;
 }
-bool CTzMFrameWnd::RunFunction(std::string&, std::string&) { return false; }
-bool CTzMFrameWnd::RunTextEditor(const std::string&, const std::string&) { return false; }
-bool CTzMFrameWnd::RunWebBrowser(const std::string&) { return false; }
-bool CTzMFrameWnd::OpenUrl(const std::string&) { return false; }
-int CTzMFrameWnd::OpenRefFieldEditor() { return 0; }
-int CTzMFrameWnd::ShowRefView(TzWParam, TzLParam) { return 0; }
-int CTzMFrameWnd::OnFindReplace(TzWParam, TzLParam) { return 0; }
-void CTzMFrameWnd::BrowseNodes() {}
-void CTzMFrameWnd::CloseAllDocuments() {}
-int CTzMFrameWnd::OnBeginRAOSessionMsg(TzWParam, TzLParam) { return 0; }
+
+bool CTzMFrameWnd::RunTextEditor(const std::string& question, const std::string& file) {
+    CTzApp* app = TzGetApp();
+    const bool trace = app && TzIsSupOpt(0x10);
+    if (trace) app->LogTiming("S", "WAS129 RunTextEditor", 25);
+    bool done = false;
+    Launch launch = TextEditorLaunch("C:\\Windows\\NotePad", file);
+    if (!Resolve(launch)) {
+        Report("WAX129 Unable to Run " + Describe(launch));
+    } else if (question.empty() ||
+               TzMessageBox(QuestionWithLaunch(question, launch), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        done = Start(launch).started;
+        if (!done) Report("WAX129 Unable to Run " + Describe(launch));
+    }
+    if (trace) app->LogTiming("E", "WAS129 RunTextEditor", 25);
+    return done;
+}
+
+bool CTzMFrameWnd::RunWebBrowser(const std::string& address) {
+    CTzApp* app = TzGetApp();
+    if (TzIsOpt(TZOPT_SUPPORT)) TzLog("WAS128 Start RunWebBrowser.", 1);
+    if (!app || !app->GetNet()) return false;
+    if (RefuseAddress("WAX128", address)) return false;
+
+    const bool direct = (ReadNetOpt() & kNetOptDirectBrowser) != 0;
+    if (!direct && OpenUrl(address)) return true;
+
+    Launch launch = ConfiguredLaunch("WebBrowser", "C:\\Program Files\\Internet Explorer\\IExplore.exe", "IExplore",
+                                     address);
+    if (!Resolve(launch)) {
+        Report("WAX128 Unable to Run " + Describe(launch));
+        return false;
+    }
+    if (!direct || IsActiveDocumentRemote()) {
+        bool dontAskAgain = false;
+        const bool yes = AskThroughPrompt(
+            QuestionWithLaunch(std::string("WAS128 Run web browser to access remote HTML link?") + kTelephoneLine, launch),
+            dontAskAgain);
+        if (dontAskAgain) SetNetOpt(0, kNetOptDirectBrowser);
+        if (!yes) return false;
+    }
+    if (Start(launch).started) return true;
+    Report("WAX128 Unable to Run " + Describe(launch));
+    SetNetOpt(kNetOptDirectBrowser, 0);
+    return false;
+}
+
+bool CTzMFrameWnd::OpenUrl(const std::string& address) {
+    if (RefuseAddress("WAX141", address)) return false;
+    const Launch launch{{"xdg-open", address}, true};
+    bool dontAskAgain = false;
+    const bool yes = AskThroughPrompt(
+        QuestionWithLaunch(std::string("WAS141 Run web browser to access remote HTML link?") + kTelephoneLine, launch),
+        dontAskAgain);
+    if (dontAskAgain) {
+        CTzApp* app = TzGetApp();
+        if (!app || !app->GetNet()) return false;
+        SetNetOpt(0, kNetOptDirectBrowser);
+    }
+    if (!yes) return false;
+    const TzProcessResult started = Start(launch);
+    if (started.started) return true;
+    Report("WAX141 Unable to Run default Web browser for URL: '" + address +
+           "', RC = " + std::to_string(started.errorNumber));
+    return false;
+}

@@ -1,7 +1,9 @@
 // What the application's commands use of the reference-manager plug-in,
 // reached by name through CTzApp::CallDll with no argument; the results are
-// not used.
+// not used; and the reference manager that GetRefMgr hands out.
 #pragma once
+
+#include "tz/platform/MessageTarget.h"
 
 inline constexpr const char* kTzRefDll = "TzBDLL40";
 
@@ -9,3 +11,27 @@ inline constexpr const char* kTzRefDll = "TzBDLL40";
 inline constexpr const char* kTzExportRunRef = "RunRef";
 // Lets the user choose a new reference file.
 inline constexpr const char* kTzExportNewRef = "NewRef";
+
+// The reference manager; argument: the address of a CTzRefMgr pointer to fill
+// in (a pointer does not fit the int result), result 1 or more when done.
+inline constexpr const char* kTzExportGetRefMgr = "GetRefMgr";
+
+class CDocument;  // the window layer's document
+
+// The reference manager of the plug-in: one object that lives as long as the
+// plug-in is loaded. Other deliverables use it only through these operations,
+// in this order.
+class CTzRefMgr {
+public:
+    virtual ~CTzRefMgr() = default;
+    // The open reference document, or null.
+    virtual CDocument* FindRefDoc() = 0;
+    // A find-and-replace notification for the active reference document.
+    virtual int FindReplace(TzWParam wParam, TzLParam lParam) = 0;
+    // Activates or opens the field editor of the active reference document.
+    virtual int OpenEditView() = 0;
+    // Activates or opens the reference view with its summary on.
+    virtual int ShowRefSummary(TzWParam wParam, TzLParam lParam) = 0;
+    // Activates or opens the reference view in the mode the parameters give.
+    virtual int ShowRefView(TzWParam wParam, TzLParam lParam) = 0;
+};

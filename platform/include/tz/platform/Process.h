@@ -16,6 +16,7 @@ struct TzProcessResult {
     // a signal ended it.
     int exitCode = 0;
     std::string error;     // why it did not start (or could not be waited for)
+    int errorNumber = 0;   // the errno value behind error, 0 when none
 };
 
 // Starts argv[0] with the arguments argv[1..]. With wait the call returns once
@@ -27,3 +28,14 @@ TzProcessResult TzStartProcess(const std::vector<std::string>& argv, bool wait);
 // Opens a document (native path) or an address with the desktop's opener
 // ("xdg-open"), not waited for.
 TzProcessResult TzOpenWithDesktop(const std::string& documentOrAddress);
+
+// The program that a name stands for: a name with a slash is taken as a path,
+// a plain name is looked up on PATH. Empty unless that is an existing
+// regular file that this process may execute.
+std::string TzFindProgram(const std::string& program);
+
+// Splits a command line into an argument vector without any shell rules: the
+// program may be written between double quotes (so that it may hold blanks);
+// every other argument is a run of characters between blanks or tabs, kept
+// exactly as written, quotes, semicolons and all.
+std::vector<std::string> TzSplitCommandLine(const std::string& commandLine);

@@ -14,6 +14,7 @@
 #include "tz/gui/Frame.h"
 
 class CTzApp;
+class CTzRefMgr;
 class CTzUser;
 class QFont;
 
@@ -30,6 +31,9 @@ inline constexpr unsigned TZ_NET_TIMER_ID = 2;
 // A timer tick sent as a window message: wParam the timer id, lParam passed
 // on to the timer's owner.
 inline constexpr unsigned WM_TZ_TIMER_EVENT = 0x7D18;
+// The knowledge-base content template (node document, child frame, node
+// view): views of nodes of other workstations open with it.
+inline constexpr unsigned kTzNodeViewTemplateId = 132;
 
 // The placement text "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d": flags, show command,
 // minimised x, y, maximised x, y, normal left, top, right, bottom.
@@ -75,8 +79,11 @@ public:
     const CRuntimeClass* GetNodeViewClass() override;
     const CRuntimeClass* GetChildFrameClass() override;
     const CRuntimeClass* GetNodeDocClass() override;
-    bool OpenRSOView(const std::string& address, const std::string& systemName, const std::string& fileName,
-                     const std::string& nodeName) override;
+    // Opens "RSO<n>.ctl" with the node view's template after setting the
+    // pending name "[site node file]C:\localName"; false, without opening,
+    // when the node is empty. A name that no document took is dropped.
+    bool OpenRSOView(const std::string& site, const std::string& node, const std::string& localName,
+                     const std::string& file) override;
     void TakePendingOpenName(std::string& text) override;
     bool RunFunction(std::string& question, std::string& command) override;
     bool RunTextEditor(const std::string& question, const std::string& file) override;
@@ -133,6 +140,14 @@ protected:
     intptr_t OnBeginRAOSessionPosted(TzWParam wParam, TzLParam lParam);
 
 private:
+    // The first template of the knowledge-base content template's id; null
+    // when the application has none.
+    CDocTemplate* NodeViewTemplate();
+    // The reference plug-in's manager; null when there is none.
+    CTzRefMgr* GetRefMgr();
+    // True when the active node document shows a topic of another workstation.
+    bool IsActiveDocumentRemote();
+
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
     std::string m_strPendingOpen;
