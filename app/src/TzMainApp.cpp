@@ -26,6 +26,7 @@
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/PlainName.h"
 #include "tz/platform/Process.h"
 #include "tz/platform/Profile.h"
 #include "tz/platform/Thread.h"
@@ -75,17 +76,35 @@ void CTzMainApp::SetProgramFolders(const std::string& programFile) {
     m_appFolder = TzParentFolderOf(m_programDir);
 }
 
+namespace {
+
+// A folder name or drive the profile gives, when it is one; otherwise the
+// default, with a warning: a name such as "..\\x" or a drive such as "/tmp"
+// would put the knowledge base's folders outside the application's.
+std::string CheckedProfilePart(CTzMainApp& app, const char* section, const char* key, const std::string& fallback,
+                               bool isDrive) {
+    const std::string value = app.GetProfileString(section, key, fallback);
+    const bool valid = isDrive ? tz::IsDrivePart(value) : (value.empty() || tz::IsPlainName(value));
+    if (valid) return value;
+    TzLog("TZE156 " + std::string(section) + "/" + key + " '" + value + "' is not a " +
+              (isDrive ? "drive" : "plain folder name") + "; '" + fallback + "' used.",
+          1);
+    return fallback;
+}
+
+}  // namespace
+
 void CTzMainApp::LoadDataFolders() {
-    m_tzBaseID = GetProfileString("TzBase", "TzBaseID", "KB1");
+    m_tzBaseID = CheckedProfilePart(*this, "TzBase", "TzBaseID", "KB1", false);
     m_tzBaseDir = m_appFolder;
     if (!m_tzBaseID.empty()) m_tzBaseDir += m_tzBaseID + "\\";
     m_phnDir = m_appFolder + "PHN\\";
     m_dbdDir = m_appFolder + "DBD\\";
     if (m_options & TZOPT_SYSTEM) {
-        m_libraryDrive = GetProfileString("Configuration", "LibraryDrive", "L:");
-        m_systemDrive = GetProfileString("Configuration", "SystemDrive", "S:");
+        m_libraryDrive = CheckedProfilePart(*this, "Configuration", "LibraryDrive", "L:", true);
+        m_systemDrive = CheckedProfilePart(*this, "Configuration", "SystemDrive", "S:", true);
         m_sysSubDir = "\\Sys\\TzB\\";
-        m_systemID = GetProfileString("Configuration", "TzS_ID", "KS1");
+        m_systemID = CheckedProfilePart(*this, "Configuration", "TzS_ID", "KS1", false);
         m_systemDir = m_systemDrive + m_sysSubDir + m_systemID + "\\";
     }
 }

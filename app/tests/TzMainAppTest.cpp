@@ -120,6 +120,33 @@ TEST_F(MainApp, FoldersFromTheProgramFile) {
     EXPECT_EQ("S:\\Sys\\TzB\\KS7\\", app.GetSystemDir());
 }
 
+// Folder names and drives from the profile become parts of every path of
+// the knowledge base: one that is not a plain name or a drive is replaced by
+// its default.
+TEST_F(MainApp, ProfileFolderNamesThatLeadElsewhereFallBackToTheDefaults) {
+    CTzMainApp app;
+    app.SetOpt(0, TZOPT_SYSTEM);
+    struct Case {
+        const char* baseId;
+        const char* systemId;
+        const char* drive;
+        const char* baseDir;
+        const char* systemDir;
+    } cases[] = {
+        {"KB2", "KS2", "T:", "C:\\Prog\\KB2\\", "T:\\Sys\\TzB\\KS2\\"},
+        {"..\\..\\Out", "..", "/tmp", "C:\\Prog\\KB1\\", "S:\\Sys\\TzB\\KS1\\"},
+        {"a/b", "x\\y", "C:\\Dir", "C:\\Prog\\KB1\\", "S:\\Sys\\TzB\\KS1\\"},
+    };
+    for (const Case& c : cases) {
+        app.WriteProfileString("TzBase", "TzBaseID", c.baseId);
+        app.WriteProfileString("Configuration", "TzS_ID", c.systemId);
+        app.WriteProfileString("Configuration", "SystemDrive", c.drive);
+        app.LoadFolders("C:\\Prog\\KS\\WinVLO.exe");
+        EXPECT_EQ(c.baseDir, app.GetTzBaseDir()) << c.baseId;
+        EXPECT_EQ(c.systemDir, app.GetSystemDir()) << c.systemId << " " << c.drive;
+    }
+}
+
 TEST_F(MainApp, FileNamesAndDefaultTopic) {
     CTzMainApp app;
     app.LoadFolders("C:\\Prog\\KS\\WinVLO.exe");

@@ -13,6 +13,7 @@
 #include "tz/kb/TzPath.h"
 #include "tz/core/TzMFrame.h"
 #include "tz/kb/TzSDoc.h"
+#include "tz/platform/PlainName.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
@@ -36,10 +37,7 @@ CTzF* FileTable() {
 
 }  // namespace
 
-bool tz::sdoc::IsPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
+bool tz::sdoc::IsPlainFileName(const std::string& name) { return tz::IsPlainName(name); }
 
 // ---------------------------------------------------------------- opening
 
