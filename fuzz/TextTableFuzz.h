@@ -36,8 +36,9 @@ inline void RequireSaved(bool ok, const std::string& drivePath, const char* what
 }
 
 // The folder behind drive C:, made once per process and removed at exit.
+// Never destroyed, so that the exit handler still finds it.
 inline const std::filesystem::path& Root() {
-    static const std::filesystem::path root = [] {
+    static const std::filesystem::path* root = [] {
         // In memory where there is such a folder: every save syncs its file.
         std::error_code ec;
         const std::filesystem::path base =
@@ -47,13 +48,14 @@ inline const std::filesystem::path& Root() {
         tz::SetDriveMapping('C', pattern);
         std::filesystem::create_directories(std::filesystem::path(pattern) / "KB1");
         std::filesystem::create_directories(std::filesystem::path(pattern) / "Prog" / "Prp" / "WinVLO");
+        auto* made = new std::filesystem::path(pattern);
         std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(Root(), ec);
+            std::error_code ignored;
+            std::filesystem::remove_all(Root(), ignored);
         });
-        return std::filesystem::path(pattern);
+        return made;
     }();
-    return root;
+    return *root;
 }
 
 // The application object of every input: knowledge base C:\KB1\, program
