@@ -15,6 +15,7 @@
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/core/TzF.h"
+#include "tz/kb/TzLineRule.h"
 #include "tz/kb/TzLog.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzPath.h"
@@ -119,21 +120,6 @@ private:
 
     std::unordered_map<std::string, std::unordered_set<std::string>> m_listings;
 };
-
-// The lines of a file, each without its line end.
-std::vector<std::string> SplitLines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < bytes.size()) {
-        auto end = bytes.find('\n', from);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(from, end - from);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        from = end + 1;
-    }
-    return lines;
-}
 
 class TzDLock {
 public:
@@ -343,7 +329,7 @@ int CTzD::LoadPathTable() {
     const bool member = IsSystemMember();
     FolderLook look;
     const auto folders = [&look](const std::string& line) { return look.IsFolder(line); };
-    for (std::string line : SplitLines(bytes)) {
+    for (std::string line : tz::SplitTextLines(bytes)) {
         if (!line.empty() && line[0] == ';') continue;
         if (const auto cut = line.rfind('\\'); cut != std::string::npos) line.erase(cut + 1);
         TakePathLine(std::move(line), u3Drive, u3Prefix, folders);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "TzTestFiles.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/core/TzStore.h"
+#include "tz/platform/Clock.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/Profile.h"
 
@@ -192,6 +194,23 @@ TEST_F(Store, ActiveStoreReadsAndWritesItsRecords) {
     EXPECT_LT(bytes.find("<>A<>New<>S<>n<>"), bytes.find("<>END<>"));
     EXPECT_NE(std::string::npos, bytes.find("<>A<>Hidden<>S<>h<>"));
     EXPECT_EQ(ini, IniBytes());
+}
+
+// A lone CR ends a line like CR LF: the value written replaces its own
+// record, every other record keeps its bytes, and the value reads back.
+TEST_F(Store, AWriteAfterALoneCrReplacesOnlyItsOwnRecord) {
+    const fs::path data = fs::path(TZ_SOURCE_DIR) / "app" / "tests" / "data" / "lines";
+    const std::string table = std::string(kStoreFolder) + "Store.dbf";
+    WriteFile(std::string(kStoreFolder) + "Store.act", "1");
+    WriteFile(table, TzReadFile(data / "Store-before.dbf"));
+    tz::SetClock([] { return std::time_t(1767261600); });  // 01/01/26 10:00:00 UTC
+    OpenStore();
+
+    EXPECT_TRUE(app->WriteProfileString("Cfg", "Name", "Bea"));
+    tz::SetClock({});
+    EXPECT_EQ(TzReadFile(data / "Store-after.dbf"), ReadFile(table));
+    EXPECT_EQ("Bea", app->GetProfileString("Cfg", "Name", ""));
+    EXPECT_EQ("Rome", app->GetProfileString("Cfg", "Town", ""));
 }
 
 TEST_F(Store, ActiveStoreWithoutTableStartsANewOne) {

@@ -361,6 +361,30 @@ TEST_F(UserTest, AnOldCheckValueIsAcceptedOnceAndReplacedByTheHash) {
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
+// The first line of the table holds a lone CR, which ends a line like CR LF:
+// Ann's logon replaces her old check value in her own record only; Bob's
+// record and the note keep their bytes.
+TEST_F(UserTest, TheHashReplacesTheCheckValueInItsOwnRecordAfterALoneCr) {
+    MakeMember();
+    const std::filesystem::path data = std::filesystem::path(TZ_SOURCE_DIR) / "app" / "tests" / "data" / "lines";
+    const auto replaced = [](std::string text, const std::string& mark, const std::string& by) {
+        return text.replace(text.find(mark), mark.size(), by);
+    };
+    WriteUserTable(replaced(Read(data / "TzBUsr-before.utf"), "@CHECK@", *TzOldTokenCheck("ANN", "secret12")));
+
+    ScriptedUserDlg::passwords = {"secret12"};
+    CTzUser user;
+    ASSERT_TRUE(user.LogonUser());
+    const std::string after = Read(Sys("TzBUsr.utf"));
+    CTzDBFile table;
+    table.SetText(after);
+    ASSERT_EQ(table.CountLines(), 3);
+    table.GetLineText(2);
+    const std::string hash = *table.GetField(9);
+    EXPECT_TRUE(TzIsUserTokenHash(hash));
+    EXPECT_EQ(after, replaced(Read(data / "TzBUsr-after.utf"), "@HASH@", hash));
+}
+
 TEST_F(UserTest, TheProfileKeepsNoToken) {
     MakeMember();
     m_app.WriteProfileString("TzBUser", "UserToken", "secret12");

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzLineRule.h"
 #include "tz/kb/TzTableSupport.h"
 #include "tz/kb/TzApp.h"
 #include "tz/core/TzBSelf.h"
@@ -221,20 +222,17 @@ bool NameUpToParen(std::string_view line, size_t from, std::string_view& name) {
     return true;
 }
 
-// The topic text's lines as the record reader walks them: each runs to the
-// next CR (an LF right after it is passed over), without white space at
-// either end. Views into the text; no line is copied.
+// The topic text's lines as the record reader walks them (the line rule of
+// tz/kb/TzLineRule.h), without white space at either end. Views into the
+// text; no line is copied.
 class TopicLines {
 public:
     explicit TopicLines(std::string_view text) : m_text(text) {}
     bool Next(std::string_view& line) {
         if (m_at >= m_text.size()) return false;
-        const size_t cr = m_text.find('\r', m_at);
-        const size_t end = cr == std::string_view::npos ? m_text.size() : cr;
-        line = Trim(m_text.substr(m_at, end - m_at));
-        m_at = end;
-        if (m_at < m_text.size()) ++m_at;
-        if (m_at < m_text.size() && m_text[m_at] == '\n') ++m_at;
+        const tz::LineBounds bounds = tz::LineAt(m_text, m_at);
+        line = Trim(m_text.substr(bounds.begin, bounds.end - bounds.begin));
+        m_at = bounds.next;
         return true;
     }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzLineRule.h"
 #include "tz/kb/TzOptions.h"
 
 namespace {
@@ -64,20 +65,16 @@ void CTzString::TextChanged() {
     ++m_textVersion;
     m_lineIndex.clear();
     m_indexed = false;
-    m_lfCount = -1;
 }
 
 void CTzString::IndexFrom(std::size_t pos) const {
-    const char* data = m_text.data();
-    const std::size_t size = m_text.size();
     for (;;) {
-        const void* cr = pos < size ? std::memchr(data + pos, '\r', size - pos) : nullptr;
-        const std::size_t end = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : size;
-        m_lineIndex.push_back({pos, end});
-        if (!cr) return;
-        // Past the CR and the LF that follows it; a lone CR loses no character.
-        pos = end + 1;
-        if (pos < size && data[pos] == '\n') ++pos;
+        const tz::LineBounds line = tz::LineAt(m_text, pos);
+        m_lineIndex.push_back({line.begin, line.end, line.next});
+        // A line without an ending is the last; the text after a final
+        // ending is the empty remainder GetLine still reads.
+        if (line.next == line.end) return;
+        pos = line.next;
     }
 }
 
@@ -90,17 +87,14 @@ const std::vector<CTzString::LineSpan>& CTzString::Lines() const {
     return m_lineIndex;
 }
 
-void CTzString::AppendToIndex(std::size_t oldSize) const {
-    if (m_lfCount >= 0)
-        m_lfCount += static_cast<int>(
-            std::count(m_text.begin() + static_cast<std::ptrdiff_t>(oldSize), m_text.end(), '\n'));
+void CTzString::AppendToIndex() const {
     if (!m_indexed) return;
-    // Only the last line can change: the text grew after its start.
+    // The appended text may only complete the ending of the line before the
+    // last one; every line before that keeps its place.
     std::size_t from = 0;
-    if (!m_lineIndex.empty()) {
+    for (int drop = 0; drop < 2 && !m_lineIndex.empty(); ++drop) {
         from = m_lineIndex.back().begin;
         m_lineIndex.pop_back();
-        if (from > 0 && m_text[from - 1] == '\r' && from < m_text.size() && m_text[from] == '\n') ++from;
     }
     IndexFrom(from);
 }
@@ -126,12 +120,9 @@ const std::string* CTzString::GetNextLine(std::size_t& offset) {
         offset = 0;
         return nullptr;
     }
-    std::size_t cr = m_text.find('\r', offset);
-    std::size_t end = cr == std::string::npos ? m_text.size() : cr;
-    TakeLine(offset, end);
-    offset = end;
-    if (offset < m_text.size()) ++offset;  // the CR
-    if (offset < m_text.size() && m_text[offset] == '\n') ++offset;
+    const tz::LineBounds line = tz::LineAt(m_text, offset);
+    TakeLine(line.begin, line.end);
+    offset = line.next;
     return &m_line;
 }
 
@@ -141,23 +132,28 @@ int CTzString::CountLines() {
 }
 
 int CTzString::LineTotal() const {
-    if (m_text.empty()) return 0;
-    if (m_lfCount < 0) m_lfCount = static_cast<int>(std::count(m_text.begin(), m_text.end(), '\n'));
-    return m_text.back() == '\n' ? m_lfCount : m_lfCount + 1;
+    const std::vector<LineSpan>& lines = Lines();
+    // The empty remainder after a final ending is read but not counted.
+    return static_cast<int>(lines.size()) - (tz::EndsWithLineBreak(m_text) ? 1 : 0);
 }
 
 std::ptrdiff_t CTzString::FindLine(int n, std::size_t& length) const {
-    return FindSegment(m_text, n, kCrLf, length);
+    length = 0;
+    const std::vector<LineSpan>& lines = Lines();
+    if (n <= 0 || static_cast<std::size_t>(n) > lines.size()) return -1;
+    const LineSpan& line = lines[static_cast<std::size_t>(n) - 1];
+    length = line.end - line.begin;
+    return static_cast<std::ptrdiff_t>(line.begin);
 }
 
 bool CTzString::AppendTerminated(const std::string& line) {
-    const std::size_t oldSize = m_text.size();
-    if (!m_text.empty() && !EndsWith(m_text, kCrLf)) m_text += kCrLf;
-    m_text += line;
-    if (!EndsWith(line, kCrLf)) m_text += kCrLf;
+    std::string piece = line;
+    if (!m_text.empty() && !tz::EndsWithLineBreak(m_text)) piece.insert(0, kCrLf);
+    if (!EndsWith(line, kCrLf)) piece += kCrLf;
+    tz::SpliceLines(m_text, m_text.size(), 0, std::move(piece));
     // An append keeps the index of the lines before it.
     ++m_textVersion;
-    AppendToIndex(oldSize);
+    AppendToIndex();
     return true;
 }
 
@@ -165,10 +161,8 @@ bool CTzString::InsertLine(const std::string& line, int n) {
     ++m_nInsert;
     if (n <= 0) return false;
     if (n > LineTotal()) return AppendTerminated(line);
-    std::size_t length = 0;
-    std::ptrdiff_t offset = FindLine(n, length);
-    if (offset < 0) return false;
-    m_text.insert(static_cast<std::size_t>(offset), EndsWith(line, kCrLf) ? line : line + kCrLf);
+    const LineSpan at = Lines()[static_cast<std::size_t>(n) - 1];
+    tz::SpliceLines(m_text, at.begin, 0, EndsWith(line, kCrLf) ? line : line + kCrLf);
     TextChanged();
     return true;
 }
@@ -176,11 +170,10 @@ bool CTzString::InsertLine(const std::string& line, int n) {
 bool CTzString::DeleteLine(int n) {
     ++m_nDelete;
     m_line.clear();
-    std::size_t length = 0;
-    std::ptrdiff_t offset = FindLine(n, length);
-    // The empty remainder after a final CR LF is not a line that can go.
-    if (offset < 0 || static_cast<std::size_t>(offset) >= m_text.size()) return false;
-    ErasePiece(m_text, static_cast<std::size_t>(offset), length, kCrLf);
+    // The empty remainder after a final ending is not a line that can go.
+    if (n <= 0 || n > LineTotal()) return false;
+    const LineSpan at = Lines()[static_cast<std::size_t>(n) - 1];
+    tz::SpliceLines(m_text, at.begin, at.next - at.begin, std::string());
     TextChanged();
     return true;
 }

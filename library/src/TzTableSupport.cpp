@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzLineRule.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
@@ -87,19 +88,7 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
     return file.ReadAll(bytes);
 }
 
-std::vector<std::string> SplitLines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        size_t stop = end;
-        if (stop > start && bytes[stop - 1] == '\r') --stop;
-        lines.push_back(bytes.substr(start, stop - start));
-        start = end + 1;
-    }
-    return lines;
-}
+std::vector<std::string> SplitLines(const std::string& bytes) { return tz::SplitTextLines(bytes); }
 
 bool IsAutoSave(CTzApp* app) {
     const std::string value = app ? app->GetProfileString("StartUp", "AutoSave", "TRUE") : "TRUE";

@@ -147,6 +147,78 @@ TEST(TzStringLines, StoreCurrentLineWritesTheEditedRecordBack) {
     EXPECT_EQ(s.GetCurrentLine(), "");
 }
 
+// CR LF, a lone CR and a lone LF each end one line. Counting, reading,
+// walking and editing must agree on that numbering: an edit of line n changes
+// line n only, and every other line keeps its bytes and its ending.
+TEST(TzStringLines, OneLineRuleForCountingReadingAndEditing) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"a\r\nb\r\nc\r\n", {"a", "b", "c"}},
+        {"a\rb\rc\r", {"a", "b", "c"}},
+        {"a\nb\nc\n", {"a", "b", "c"}},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},  // mixed, the last line without an ending
+        {"\r\n\r\na\n\n", {"", "", "a", ""}},
+        {"a\r\r\nb", {"a", "", "b"}},  // CR then CR LF
+        {"a\n\rb", {"a", "", "b"}},    // LF then CR: two endings
+        {"x\ry\r\n\n", {"x", "y", ""}},
+    };
+    const auto linesOf = [](CTzString& s) {
+        std::vector<std::string> lines;
+        for (int n = 1; n <= s.CountLines(); ++n) lines.push_back(s.GetLineText(n));
+        return lines;
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        CTzString s = Record(text);
+        EXPECT_EQ(linesOf(s), expected);
+        std::vector<std::string> walked;
+        std::size_t offset = 0;
+        while (const std::string* line = s.GetNextLine(offset)) walked.push_back(*line);
+        EXPECT_EQ(walked, expected);
+
+        const int count = static_cast<int>(expected.size());
+        for (int n = 1; n <= count; ++n) {
+            SCOPED_TRACE("line " + std::to_string(n));
+            std::size_t length = 0;
+            const std::ptrdiff_t begin = s.FindLine(n, length);
+            ASSERT_GE(begin, 0);
+            const std::size_t stop = (n < count) ? static_cast<std::size_t>(s.FindLine(n + 1, length)) : text.size();
+            const std::string before = text.substr(0, static_cast<std::size_t>(begin));
+            const std::string after = text.substr(stop);
+            const auto unchangedAround = [&](const std::string& edited) {
+                return edited.compare(0, before.size(), before) == 0 && edited.size() >= after.size() &&
+                       edited.compare(edited.size() - after.size(), after.size(), after) == 0;
+            };
+
+            std::vector<std::string> lines = expected;
+            CTzString replaced = Record(text);
+            EXPECT_TRUE(replaced.ReplaceLine("R", n));
+            lines[n - 1] = "R";
+            EXPECT_EQ(linesOf(replaced), lines);
+            EXPECT_TRUE(unchangedAround(replaced.GetText())) << testing::PrintToString(replaced.GetText());
+
+            lines = expected;
+            CTzString deleted = Record(text);
+            EXPECT_TRUE(deleted.DeleteLine(n));
+            lines.erase(lines.begin() + (n - 1));
+            EXPECT_EQ(linesOf(deleted), lines);
+            EXPECT_TRUE(unchangedAround(deleted.GetText())) << testing::PrintToString(deleted.GetText());
+
+            lines = expected;
+            CTzString inserted = Record(text);
+            EXPECT_TRUE(inserted.InsertLine("I", n));
+            lines.insert(lines.begin() + (n - 1), "I");
+            EXPECT_EQ(linesOf(inserted), lines);
+            EXPECT_EQ(inserted.GetText(), before + "I\r\n" + text.substr(static_cast<std::size_t>(begin)));
+        }
+        CTzString appended = Record(text);
+        EXPECT_TRUE(appended.AppendLine("E"));
+        std::vector<std::string> lines = expected;
+        lines.push_back("E");
+        EXPECT_EQ(linesOf(appended), lines);
+        EXPECT_EQ(appended.GetText().compare(0, text.size(), text), 0);
+    }
+}
+
 // ---------------------------------------------------------------- fields
 
 TEST(TzStringFields, GetFieldTable) {

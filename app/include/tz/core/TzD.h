@@ -2,7 +2,8 @@
 // topic files (the directory list, numbered from 1 by position), the groups
 // and the subjects with their share levels.
 //
-// Inputs, all plain text with CR LF line ends:
+// Inputs, all plain text with CR LF line ends (a lone CR or LF also ends a
+// line: tz/kb/TzLineRule.h):
 // - "TzB.PTH" in the knowledge-base folder: one folder per line in the
 //   knowledge-base path form, drive\[prefix\]base\group\HTX\subject\ ; a line
 //   that starts with ';' is a comment. Each line is read whole; the text after

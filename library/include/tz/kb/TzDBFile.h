@@ -1,9 +1,10 @@
 // Whole-file text records kept on disk: the system's text tables (".dbf" and
 // the like) and the light topic-file reader used by whole-base passes.
 //
-// A text table is a plain 8-bit file, one record per line ending with CR LF;
-// every field of a record, the last one too, is followed by "<>". Field 1 is
-// the record's state: "0" marks a record in use, and only those are found.
+// A text table is a plain 8-bit file, one record per line ending with CR LF
+// (when read, a lone CR or LF also ends a line: tz/kb/TzLineRule.h); every
+// field of a record, the last one too, is followed by "<>". Field 1 is the
+// record's state: "0" marks a record in use, and only those are found.
 // New records have the layout
 //   "0" <> "0" <> id ("%03d") <> date <> time <> text <> (empty fields ...)
 //

@@ -3,7 +3,9 @@
 // operations and three free text helpers.
 //
 // Terms:
-// - Lines end with CR LF and are numbered from 1; line 0 never names a line.
+// - Lines are numbered from 1; line 0 never names a line. CR LF, a lone CR
+//   and a lone LF each end one line (tz/kb/TzLineRule.h) for every operation
+//   below; lines that are written get CR LF.
 // - A field is the text in front of a "<>" separator; every field of a
 //   well-formed record is followed by "<>", the last one too ("a<>b<>c<>").
 //   Fields are numbered from 1 within the current line.
@@ -44,8 +46,8 @@ public:
 
     // Lines.
     const std::string* GetLine(int n);
-    // Reads the line that starts at `offset` and moves `offset` past its CR LF
-    // (or to the end of the text); at or past the end the offset becomes 0
+    // Reads the line that starts at `offset` and moves `offset` past its
+    // ending (or to the end of the text); at or past the end the offset becomes 0
     // and the result is nullptr. An empty line gives an empty text.
     const std::string* GetNextLine(std::size_t& offset);
     const std::string* ReadNextLine(std::size_t& offset) { return GetNextLine(offset); }
@@ -100,15 +102,17 @@ public:
     void RemoveQuotes();
 
 protected:
-    // One line as GetLine splits the text: [begin, end) up to its CR (or the
-    // end of the text), before trimming.
+    // One line of the text: [begin, end) before trimming, and where the
+    // next line starts (past its ending; end for a last line without one).
     struct LineSpan {
         std::size_t begin;
         std::size_t end;
+        std::size_t next;
     };
     // The lines in GetLine's numbering (line n at index n - 1), built once
-    // from the text and again after a change. The text after a final CR LF
-    // counts as an empty last line, as GetLine reads it.
+    // from the text and again after a change. The text after a final ending
+    // counts as an empty last line, as GetLine reads it; CountLines leaves
+    // it out.
     const std::vector<LineSpan>& Lines() const;
     // Every change of m_text goes through this: it drops the line index.
     void TextChanged();
@@ -126,13 +130,12 @@ private:
     // Indexes the text from `from`, a line start, to its end.
     void IndexFrom(std::size_t from) const;
     // Fast path of AppendTerminated: keeps the index of the lines before.
-    void AppendToIndex(std::size_t oldSize) const;
+    void AppendToIndex() const;
 
     std::string m_text;
     uint64_t m_textVersion = 0;
     mutable std::vector<LineSpan> m_lineIndex;
     mutable bool m_indexed = false;
-    mutable int m_lfCount = -1;  // LineTotal's count, -1 until counted
 
 protected:
 

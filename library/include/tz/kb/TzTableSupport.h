@@ -86,7 +86,7 @@ std::string StatusLines(const char* title, const char* idName, int count, uint32
 // The whole file; false when it cannot be opened or read.
 bool ReadWhole(const std::string& path, std::string& bytes);
 
-// Lines of a text file, without their CR LF or LF ends.
+// Lines of a text file, without their endings (tz/kb/TzLineRule.h).
 std::vector<std::string> SplitLines(const std::string& bytes);
 
 // "StartUp"/"AutoSave" (default "TRUE") is exactly "TRUE".
