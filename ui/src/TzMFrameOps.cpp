@@ -49,7 +49,7 @@ CView* CTzMFrameWnd::OpenViewOfClass(CDocTemplate* tmpl, CTzNDocLink* doc, const
 
 const CRuntimeClass* CTzMFrameWnd::GetNodeViewClass() { return CRuntimeClass::FromName("CTzNView"); }
 const CRuntimeClass* CTzMFrameWnd::GetChildFrameClass() { return TZ_RUNTIME_CLASS(CTzCFrame); }
-const CRuntimeClass* CTzMFrameWnd::GetNodeDocClass() { return CRuntimeClass::FromName("CTzNDocLink"); }
+const CRuntimeClass* CTzMFrameWnd::GetNodeDocClass() { return CRuntimeClass::FromName("CTzNDoc"); }
 
 CTzNDocLink* CTzMFrameWnd::FindFirstNodeDoc() {
     for (CDocument* doc : AfxGetDocManager()->GetDocuments()) {
