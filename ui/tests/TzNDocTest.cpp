@@ -1,7 +1,12 @@
 // The base document's kept file and the node document without views: the
 // open name's parts, the update open that falls back to read-only, saves
-// that fail part-way, and the list requests answered from the local tables.
+// that fail part-way, and the list requests answered from the local tables;
+// then the base document in a rich-edit view on the offscreen platform.
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,16 +20,22 @@
 #undef slots
 
 #include "ProcessStateGuard.h"
+#include "ScriptedAnswerer.h"
 #include "TzKbBuilder.h"
 #include "TzKbTables.h"
 #include "TzKbTestApp.h"
+#include "TzQtTestApp.h"
 #include "TzTestFolder.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/gui/RichEditView.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/File.h"
 #include "tz/platform/PathMap.h"
 #include "tz/ui/TzBDoc.h"
+#include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
 
 namespace fs = std::filesystem;
@@ -276,4 +287,71 @@ TEST_F(TzNDocListTest, ClosingNeverAsksAndModifyIsAllowedOnlyOnceComputed) {
     std::string status = "unchanged";
     EXPECT_FALSE(doc.GetNetStatusText(status));
     EXPECT_EQ(status, "unchanged");
+}
+
+// ---------------------------------------------------------------------------
+// The base document in a rich-edit view
+
+class TzBDocViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_frame = new CTzMFrameWnd;
+        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
+        AfxSetMainWnd(m_frame);
+    }
+    void TearDown() override {
+        if (m_frame) m_frame->SendMessage(WM_CLOSE);
+        QCoreApplication::sendPostedEvents();
+        fs::remove_all(m_dir);
+    }
+    // A frame of the template's view class for the document.
+    void Show(CDocTemplate& tmpl, CDocument& doc) {
+        CMDIChildWnd* child = tmpl.CreateNewFrame(&doc);
+        ASSERT_NE(child, nullptr);
+        tmpl.InitialUpdateFrame(child, &doc, true);
+    }
+
+    TzQtUiLoop m_loop;
+    TzScriptedAnswerer m_boxes;
+    CTzTestApp m_app;
+    fs::path m_dir = TzTestFolder("bdocview");
+    CTzMFrameWnd* m_frame = nullptr;
+};
+
+// The rich-edit view holds the document's text and its control's modified
+// state is the document's; a save writes the control's text.
+TEST_F(TzBDocViewTest, ARichEditViewHoldsTheTextAndDecidesTheModifiedState) {
+    const fs::path file = m_dir / "Notes.txt";
+    WriteFile(file, "first line\nsecond line\n");
+    CMultiDocTemplate tmpl(131, "\nNotes\n\n\n\n\n", TZ_RUNTIME_CLASS(CTzBDoc), m_frame->GetChildFrameClass(),
+                           TZ_RUNTIME_CLASS(CRichEditView));
+    auto* doc = dynamic_cast<CTzBDoc*>(tmpl.CreateNewDocument());
+    ASSERT_NE(doc, nullptr);
+    doc->m_bAutoDelete = false;
+
+    // Without a rich-edit view the document keeps its own flag.
+    doc->SetModifiedFlag(true);
+    EXPECT_TRUE(doc->IsModified());
+    doc->SetModifiedFlag(false);
+
+    Show(tmpl, *doc);
+    doc->SetOpenMode(1);
+    ASSERT_TRUE(doc->OnOpenDocument(file.string()));
+    CRichEditView* view = doc->GetRichEditView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetText(), "first line\nsecond line\n");
+    EXPECT_FALSE(doc->IsModified());
+
+    QTextCursor end = view->GetEditCtrl()->textCursor();
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("third line"));
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_TRUE(doc->OnSaveDocument(file.string()));
+    EXPECT_FALSE(view->GetModify());
+    EXPECT_EQ(ReadFile(file), "first line\nsecond line\nthird line");
+    doc->OnCloseDocument();
+    delete doc;
 }
