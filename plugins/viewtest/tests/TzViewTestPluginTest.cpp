@@ -47,7 +47,14 @@ public:
     }
 };
 
-// The main frame, with the pending open name set the way OpenRSOView sets it.
+// Stands for the node view until the program has one.
+class CTzPageView : public CView {
+    TZ_DECLARE_DYNCREATE(CTzPageView)
+};
+TZ_IMPLEMENT_DYNCREATE(CTzPageView, CView)
+
+// The main frame, with the pending open name set the way OpenRSOView sets it,
+// and the page view as its node view.
 class PendingFrame : public CTzMFrameWnd {
 public:
     void SetPendingAsOpenRSOView(const std::string& site, const std::string& node, const std::string& file) {
@@ -57,16 +64,11 @@ public:
         text = m_pending;
         m_pending.clear();
     }
+    const CRuntimeClass* GetNodeViewClass() override { return TZ_RUNTIME_CLASS(CTzPageView); }
 
 private:
     std::string m_pending;
 };
-
-// Stands for the node view until the program has one.
-class CTzPageView : public CView {
-    TZ_DECLARE_DYNCREATE(CTzPageView)
-};
-TZ_IMPLEMENT_DYNCREATE(CTzPageView, CView)
 
 }  // namespace
 
@@ -162,4 +164,21 @@ TEST_F(TzViewTestPlugin, TheNextNodeDocumentTakesThePendingNameOnce) {
 
 TEST_F(TzViewTestPlugin, WithoutANodeDocumentThePlugInDeclines) {
     EXPECT_EQ(m_app.CallDll("TzBDLL96", "RunTestView", nullptr), -10);
+}
+
+// Closing the node views leaves the plug-in's view, and with it the document.
+TEST_F(TzViewTestPlugin, ClosingTheNodeViewsLeavesThePlugInView) {
+    CTzNDoc* page = Open(kFirstPage);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(m_app.CallDll("TzBDLL96", "RunTestView", nullptr), 10);
+    CView* nodeView = page->GetNodeView();
+    ASSERT_NE(nodeView, nullptr);
+    EXPECT_TRUE(nodeView->IsKindOf(TZ_RUNTIME_CLASS(CTzPageView)));
+
+    page->CloseNodeViews();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(page->GetViews().size(), 1u);
+    EXPECT_TRUE(page->GetViews().front()->IsKindOf(CRuntimeClass::FromName("CTzTestView")));
+    EXPECT_EQ(page->GetNodeView(), nullptr);
+    EXPECT_TRUE(page->IsDevViewActive());
 }
