@@ -1,5 +1,7 @@
 #include "tz/ui/TzBDoc.h"
 
+#include <cerrno>
+
 #include "tz/core/TzUser.h"
 #include "tz/gui/RichEditView.h"
 #include "tz/kb/TzApp.h"
@@ -67,9 +69,11 @@ std::unique_ptr<TzFile> CTzBDoc::OpenKeptFile(const std::string& path, bool forU
     ++m_nOpenCount;
     bool opened = false;
     if (forUpdate) {
-        unsigned flags = TzFile::modeReadWrite | TzFile::shareDenyWrite;
-        if (create) flags |= TzFile::modeCreate;
-        opened = file->Open(path, flags);
+        const unsigned update = TzFile::modeReadWrite | TzFile::shareDenyWrite;
+        opened = file->Open(path, update);
+        // Only a missing file is created: an existing one keeps its text
+        // until a save's rewrite replaces it.
+        if (!opened && create && file->Error() == ENOENT) opened = file->Open(path, update | TzFile::modeCreate);
         if (opened) m_bReleased = false;
     }
     if (!opened) opened = file->Open(path, TzFile::modeRead);

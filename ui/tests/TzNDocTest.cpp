@@ -165,18 +165,20 @@ TEST_F(TzBDocTest, AnInterruptedSaveKeepsTheOldFile) {
     const std::string newText(4096, 'n');
     struct Case {
         const char* what;
+        bool newDocument;   // a new document's first save over the file
         int failAfter;      // the store fails after that many bytes
         rlim_t sizeLimit;   // the largest file the process may write
     } cases[] = {
-        {"the document's text fails half-way", 100, RLIM_INFINITY},
-        {"the file may not grow to the new length", -1, 1024},
+        {"the document's text fails half-way", false, 100, RLIM_INFINITY},
+        {"the file may not grow to the new length", false, -1, 1024},
+        {"a new document's text fails over an existing file", true, 100, RLIM_INFINITY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(m_file, "old text\r\n");
         TextDoc doc;
         doc.SetOpenMode(1);
-        ASSERT_TRUE(doc.OnOpenDocument(m_path));
+        ASSERT_TRUE(c.newDocument ? doc.OnNewDocument() : doc.OnOpenDocument(m_path));
         doc.text = newText;
         doc.failAfter = c.failAfter;
 

@@ -54,7 +54,7 @@ public:
     // it to 1. Returns true.
     bool SetOpenMode(int mode);
     // Opens a file for keeping: for update (read/write, other writers denied;
-    // created when `create`) when asked, falling back to read-only with full
+    // created when `create` and missing, never emptied) when asked, falling back to read-only with full
     // sharing when that is refused. Counts the open and sets the released
     // state; positions the file at its start. Null, after the load-failure
     // report, when it cannot be opened at all. Does not keep the result.
