@@ -329,7 +329,7 @@ void CTzMainApp::SetTzBaseValid(int valid) {
         bMgr->SetFlags(valid ? 0 : TZB_TABLES_VALID, valid ? TZB_TABLES_VALID : 0);
     WriteProfileString("TzBase", "TzBaseValid", valid == 1 ? "TRUE" : "FALSE");
     if (valid && GetMainFrame())
-        if (CTzNDoc* doc = GetMainFrame()->GetActiveNodeDoc()) doc->UpdateAllViews(nullptr, TZ_HINT_TABLES_VALID, nullptr);
+        if (CTzNDocLink* doc = GetMainFrame()->GetActiveNodeDoc()) doc->UpdateAllViews(nullptr, TZ_HINT_TABLES_VALID, nullptr);
 }
 
 bool CTzMainApp::SaveTzBTables(int noQuestion) {

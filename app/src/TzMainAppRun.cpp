@@ -275,7 +275,7 @@ void CTzMainApp::OpenAtStart(TzCommandLine& cmdLine) {
     }
     SetCurrentDirectory();
     if (GetMainFrame())
-        if (CTzNDoc* doc = GetMainFrame()->GetActiveNodeDoc()) doc->AutoOpenTree();
+        if (CTzNDocLink* doc = GetMainFrame()->GetActiveNodeDoc()) doc->AutoOpenTree();
     if (user && user->TestRefDocOpt(kRefOpenUserDB)) OnOpenUserDBFile();
     if (user && user->TestRefDocOpt(kRefOpenReference)) OnOpenReference();
 }

@@ -212,7 +212,7 @@ int CTzUser::IsRSOPrivate() const { return m_rsoPrivate; }
 
 bool CTzUser::IsRemoteSession() const {
     CTzMFrame* frame = m_pApp ? m_pApp->GetMainFrame() : nullptr;
-    CTzNDoc* nodeDoc = frame ? frame->GetActiveNodeDoc() : nullptr;
+    CTzNDocLink* nodeDoc = frame ? frame->GetActiveNodeDoc() : nullptr;
     CTzSDoc* topic = nodeDoc ? nodeDoc->GetSDoc() : nullptr;
     return topic && (topic->GetMode() & SDOC_MODE_REMOTE) != 0;
 }

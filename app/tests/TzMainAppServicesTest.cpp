@@ -108,9 +108,9 @@ public:
 
 class TestFrame : public CTzNullMFrame {
 public:
-    CTzNDoc* active = nullptr;
-    CTzNDoc* FindFirstNodeDoc() override { return active; }
-    CTzNDoc* GetActiveNodeDoc() override { return active; }
+    CTzNDocLink* active = nullptr;
+    CTzNDocLink* FindFirstNodeDoc() override { return active; }
+    CTzNDocLink* GetActiveNodeDoc() override { return active; }
 };
 
 // A program folder C:\Prog\KS\ and a knowledge-base folder C:\Prog\KB1\ under

@@ -8,7 +8,7 @@
 
 #include "tz/core/TzMFrame.h"
 
-class CTzNullNDoc : public CTzNDoc {
+class CTzNullNDoc : public CTzNDocLink {
 public:
     void UpdateAllViews(CView*, TzLParam, CObject*) override {}
     void SetModifiedFlag(bool) override {}
@@ -29,8 +29,8 @@ public:
 class CTzNullMFrame : public CTzMFrame {
 public:
     bool PostMessage(unsigned, TzWParam, TzLParam) override { return true; }
-    CView* ActivateViewOfClass(CTzNDoc*, const CRuntimeClass*) override { return nullptr; }
-    CView* OpenViewOfClass(CDocTemplate*, CTzNDoc*, const CRuntimeClass*) override { return nullptr; }
+    CView* ActivateViewOfClass(CTzNDocLink*, const CRuntimeClass*) override { return nullptr; }
+    CView* OpenViewOfClass(CDocTemplate*, CTzNDocLink*, const CRuntimeClass*) override { return nullptr; }
     const CRuntimeClass* GetNodeViewClass() override { return nullptr; }
     const CRuntimeClass* GetChildFrameClass() override { return nullptr; }
     const CRuntimeClass* GetNodeDocClass() override { return nullptr; }
@@ -43,8 +43,8 @@ public:
     bool RunWebBrowser(const std::string&) override { return false; }
     bool OpenUrl(const std::string&) override { return false; }
     int OpenRefFieldEditor() override { return 0; }
-    CTzNDoc* FindFirstNodeDoc() override { return nullptr; }
-    CTzNDoc* GetActiveNodeDoc() override { return nullptr; }
+    CTzNDocLink* FindFirstNodeDoc() override { return nullptr; }
+    CTzNDocLink* GetActiveNodeDoc() override { return nullptr; }
     CTzSDoc* GetActiveSDoc() override { return nullptr; }
     CTzRAOSD* FindFirstRAOSD() override { return nullptr; }
     CTzRAOCD* FindFirstRAOCD() override { return nullptr; }

@@ -55,7 +55,7 @@ void Decode(const std::string& data, CTzNetMsg& msg) {
 // document that owns the connection to it. Each request takes the next
 // entry of the transcript; an empty entry is a request the server leaves
 // unanswered.
-class ScriptedServer : public CTzNDoc, public CTzNetLink {
+class ScriptedServer : public CTzNDocLink, public CTzNetLink {
 public:
     void Answer(Wire reply) { m_script.push_back(std::move(reply)); }
     void Silence() { m_script.push_back(std::nullopt); }

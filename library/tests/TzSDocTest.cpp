@@ -323,7 +323,7 @@ TEST_F(TopicDocument, CreateTopicWritesTheFirstNodeAndEntersTheFile) {
 }
 
 // A node document that records what it is asked to send.
-class RecordingLink : public CTzNDoc {
+class RecordingLink : public CTzNDocLink {
 public:
     bool SendNetMsg(CTzNetMsg* msg) override {
         sent.push_back({msg->m_nType, msg->m_strText, msg->m_List1, msg->m_List2});

@@ -46,11 +46,11 @@ CView* BringForward(CView* view) {
 // ---------------------------------------------------------------------------
 // Views and documents
 
-CView* CTzMFrameWnd::ActivateViewOfClass(CTzNDoc* doc, const CRuntimeClass* viewClass) {
+CView* CTzMFrameWnd::ActivateViewOfClass(CTzNDocLink* doc, const CRuntimeClass* viewClass) {
     return BringForward(FirstViewOfClass(dynamic_cast<CDocument*>(doc), viewClass));
 }
 
-CView* CTzMFrameWnd::OpenViewOfClass(CDocTemplate* tmpl, CTzNDoc* doc, const CRuntimeClass* viewClass) {
+CView* CTzMFrameWnd::OpenViewOfClass(CDocTemplate* tmpl, CTzNDocLink* doc, const CRuntimeClass* viewClass) {
     auto* document = dynamic_cast<CDocument*>(doc);
     if (!tmpl || !document) return nullptr;
     CMDIChildWnd* frame = tmpl->CreateNewFrame(document);
@@ -63,23 +63,23 @@ const CRuntimeClass* CTzMFrameWnd::GetNodeViewClass() { return CRuntimeClass::Fr
 const CRuntimeClass* CTzMFrameWnd::GetChildFrameClass() { return TZ_RUNTIME_CLASS(CTzCFrame); }
 const CRuntimeClass* CTzMFrameWnd::GetNodeDocClass() { return CRuntimeClass::FromName("CTzNDoc"); }
 
-CTzNDoc* CTzMFrameWnd::FindFirstNodeDoc() {
+CTzNDocLink* CTzMFrameWnd::FindFirstNodeDoc() {
     for (CDocument* doc : AfxGetDocManager()->GetDocuments()) {
-        if (auto* node = dynamic_cast<CTzNDoc*>(doc)) return node;
+        if (auto* node = dynamic_cast<CTzNDocLink*>(doc)) return node;
     }
     return nullptr;
 }
 
-CTzNDoc* CTzMFrameWnd::GetActiveNodeDoc() {
+CTzNDocLink* CTzMFrameWnd::GetActiveNodeDoc() {
     CMDIChildWnd* child = MDIGetActive();
     CDocument* active = child ? child->GetActiveDocument() : nullptr;
     if (!active) return nullptr;
-    if (auto* node = dynamic_cast<CTzNDoc*>(active)) return node;
+    if (auto* node = dynamic_cast<CTzNDocLink*>(active)) return node;
     return FindFirstNodeDoc();
 }
 
 CTzSDoc* CTzMFrameWnd::GetActiveSDoc() {
-    CTzNDoc* doc = GetActiveNodeDoc();
+    CTzNDocLink* doc = GetActiveNodeDoc();
     return doc ? doc->GetSDoc() : nullptr;
 }
 

@@ -22,16 +22,21 @@ class CTzRAOCD;
 class CTzRAOSD;
 class CTzSDoc;
 
-// Hints of CTzNDoc::UpdateAllViews: the received message is the hint object
+// Hints of CTzNDocLink::UpdateAllViews: the received message is the hint object
 // of the first two.
 inline constexpr TzLParam TZ_HINT_FILE_REPLY = 1;            // a file reply came in
 inline constexpr TzLParam TZ_HINT_OPERATION_REPLY = 2;       // an operation or lock-release reply
 inline constexpr TzLParam TZ_HINT_TABLES_VALID = 0x100000;   // the knowledge-base tables are valid again
 
-// The document that shows one topic document in a node view, and owns the
-// client connection to another system's node server.
-class CTzNDoc : public CObject {
+// What the library and the core use of the node document (the window
+// layer's CTzNDoc, tz/ui/TzNDoc.h): the document that shows one topic
+// document in a node view and owns the client connection to another
+// system's node server. Plug-ins use CTzNDoc itself; this contract keeps the
+// lower layers free of the window layer.
+class CTzNDocLink {
 public:
+    virtual ~CTzNDocLink() = default;
+
     // The framework document's operations that the core uses.
     // Every view but the sender is told of the change.
     virtual void UpdateAllViews(CView* sender, TzLParam hint, CObject* hintObject) = 0;
@@ -79,9 +84,9 @@ public:
     // The operations for plug-ins and views, in their order.
     // The first view of the document of that class (or derived), brought
     // forward; null when none.
-    virtual CView* ActivateViewOfClass(CTzNDoc* doc, const CRuntimeClass* viewClass) = 0;
+    virtual CView* ActivateViewOfClass(CTzNDocLink* doc, const CRuntimeClass* viewClass) = 0;
     // A new frame of the template for the document, then as above.
-    virtual CView* OpenViewOfClass(CDocTemplate* tmpl, CTzNDoc* doc, const CRuntimeClass* viewClass) = 0;
+    virtual CView* OpenViewOfClass(CDocTemplate* tmpl, CTzNDocLink* doc, const CRuntimeClass* viewClass) = 0;
     // The classes from which view plug-ins build their document templates.
     virtual const CRuntimeClass* GetNodeViewClass() = 0;
     virtual const CRuntimeClass* GetChildFrameClass() = 0;
@@ -106,8 +111,8 @@ public:
     virtual int OpenRefFieldEditor() = 0;
     // The node document of the active child, else the first node document;
     // null when there is none.
-    virtual CTzNDoc* FindFirstNodeDoc() = 0;
-    virtual CTzNDoc* GetActiveNodeDoc() = 0;
+    virtual CTzNDocLink* FindFirstNodeDoc() = 0;
+    virtual CTzNDocLink* GetActiveNodeDoc() = 0;
     virtual CTzSDoc* GetActiveSDoc() = 0;
     // The first open document of a remote-administration session: console
     // side, administered side; null when none.

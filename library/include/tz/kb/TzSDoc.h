@@ -33,7 +33,7 @@ class CArchive;
 class CTzApp;
 class CTzEList;
 class CTzIndxf;
-class CTzNDoc;  // the node document that shows a topic document (tz/TzMFrame.h)
+class CTzNDocLink;  // the node document that shows a topic document (tz/TzMFrame.h)
 class CTzNetLink;
 class CTzNetMsg;
 class CTzPath;
@@ -330,8 +330,8 @@ public:
     bool CanShowMessages() const;
     void AddMessage(const std::string& text);
     CTzUser* GetUser();
-    void SetNDoc(CTzNDoc* nodeDocument) { m_nodeDoc = nodeDocument; }
-    CTzNDoc* GetNDoc() const { return m_nodeDoc; }
+    void SetNDoc(CTzNDocLink* nodeDocument) { m_nodeDoc = nodeDocument; }
+    CTzNDocLink* GetNDoc() const { return m_nodeDoc; }
     void SetStructureModified();
     // "TzB Open Count %d, Lock Counts %d/%d".
     void GetOpenCounts(std::string& text) const;
@@ -496,7 +496,7 @@ private:
     CTzTask* m_task = nullptr;
     std::unique_ptr<TzFile> m_file;
     std::string m_filePath;  // the path m_file was opened with
-    CTzNDoc* m_nodeDoc = nullptr;
+    CTzNDocLink* m_nodeDoc = nullptr;
     uint32_t m_mode = 0;
     TzLineList m_lines;
     std::string m_focusArea;

@@ -74,8 +74,8 @@ public:
     CToolBar& GetToolBarWnd() { return m_wndToolBar; }
 
     // The frame's operations for the core, plug-ins and views.
-    CView* ActivateViewOfClass(CTzNDoc* doc, const CRuntimeClass* viewClass) override;
-    CView* OpenViewOfClass(CDocTemplate* tmpl, CTzNDoc* doc, const CRuntimeClass* viewClass) override;
+    CView* ActivateViewOfClass(CTzNDocLink* doc, const CRuntimeClass* viewClass) override;
+    CView* OpenViewOfClass(CDocTemplate* tmpl, CTzNDocLink* doc, const CRuntimeClass* viewClass) override;
     const CRuntimeClass* GetNodeViewClass() override;
     const CRuntimeClass* GetChildFrameClass() override;
     const CRuntimeClass* GetNodeDocClass() override;
@@ -90,8 +90,8 @@ public:
     bool RunWebBrowser(const std::string& address) override;
     bool OpenUrl(const std::string& address) override;
     int OpenRefFieldEditor() override;
-    CTzNDoc* FindFirstNodeDoc() override;
-    CTzNDoc* GetActiveNodeDoc() override;
+    CTzNDocLink* FindFirstNodeDoc() override;
+    CTzNDocLink* GetActiveNodeDoc() override;
     CTzSDoc* GetActiveSDoc() override;
     CTzRAOSD* FindFirstRAOSD() override;
     CTzRAOCD* FindFirstRAOCD() override;

@@ -1,0 +1,193 @@
+// The node document: the document behind every node view. It owns one topic
+// document (CTzSDoc), which parses, finds, edits, locks and saves the topic
+// file, and adds the opening by reference (a local file, or a node of
+// another system named by the main frame's pending open name), the flags of
+// the views attached to it, the client connection to another system's node
+// server and the list requests, which it answers from the local tables while
+// the topic document is local.
+//
+// It is the window layer's implementation of the node-document contract of
+// the core (CTzNDocLink, tz/core/TzMFrame.h). Plug-in views call it through
+// its virtual operations: the order of its own operations below, after the
+// three of CTzBDoc, is an interface between the program and its plug-ins.
+// Never insert, remove or move one.
+//
+// Created by class name ("CTzNDoc"): the document templates and the templates
+// that view plug-ins build from CTzMFrame::GetNodeDocClass create it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tz/core/TzMFrame.h"
+#include "tz/ui/TzBDoc.h"
+
+class CArchive;
+class CSocketFile;
+class CTzNetMsg;
+class CTzRSOSocket;
+class CTzSDoc;
+class CTzStatPak;
+class CView;
+
+// What the node document reads from an open name: the reference is the
+// folder part up to and including its last colon, the file name the text
+// after the last backslash. A reference of three or more characters names
+// another system: "[site node file]" before the drive, with the site,
+// the node and the file taken from it.
+struct TzNDocOpenName {
+    std::string reference;
+    std::string fileName;
+    bool remote = false;
+    std::string site;
+    std::string node;
+    std::string file;
+};
+TzNDocOpenName TzParseNDocOpenName(const std::string& name);
+
+// The pending open name that makes the next node document open a node of
+// another system: "[site node file]" followed by the local document's path
+// (e.g. "C:\RSO1.ctl").
+std::string TzBuildRSOOpenName(const std::string& site, const std::string& node, const std::string& file,
+                               const std::string& localPath);
+
+class CTzNDoc : public CTzBDoc, public CTzNDocLink {
+    TZ_DECLARE_DYNCREATE(CTzNDoc)
+
+public:
+    CTzNDoc();
+    ~CTzNDoc() override;
+
+    // ---- framework operations ---------------------------------------------
+    // Empty: a node document is never written through an archive; the topic
+    // document reads and writes its file.
+    void Serialize(CArchive& ar) override;
+    // A new topic "Topic01" in the topic document.
+    bool OnNewDocument() override;
+    // Opens by reference: the pending open name when the main frame has one
+    // (taken once), else the path. A local name keeps the path's file
+    // read-only and opens it in the topic document; a remote one opens no
+    // file and has the topic document reach the site. False without a main
+    // window.
+    bool OnOpenDocument(const std::string& path) override;
+    // Hides the main frame's focus bar when it shows, then the base close.
+    void OnCloseDocument() override;
+    // Never asks (edits are saved by the editors under the file's lock):
+    // stops the node-server client and returns true.
+    bool SaveModified() override;
+    // The framework's, for the core through the contract.
+    void UpdateAllViews(CView* sender, TzLParam hint, CObject* hintObject) override;
+    void SetModifiedFlag(bool modified) override;
+    void SetPathName(const std::string& path, bool addToRecent) override;
+
+    // In the base document's place of GetUserRights: IsWriteAllowed.
+    int GetUserRights() override;
+    // True unless browse-only.
+    bool IsWriteAllowed() const { return !m_bBrowseOnly; }
+
+    // ---- own operations, in their order ------------------------------------
+    virtual void SetBViewActive(bool active);
+    virtual void SetDevViewActive(bool active);
+    virtual void SetLabViewActive(bool active);
+    virtual void SetNodeEditActive(bool active);
+    virtual void SetFileEditActive(bool active);
+    virtual const char* GetAuxText();
+    virtual bool IsBViewActive();
+    virtual bool IsDevViewActive();
+    virtual bool IsLabViewActive();
+    virtual bool IsNodeEditActive();
+    virtual bool IsFileEditActive();
+    // SendNetMsg, then RecvNetMsg into the same message.
+    bool SendAndReceive(CTzNetMsg* msg) override;
+    // The list requests: the caller's message carries request and answer.
+    // While the topic document is local the tables answer (link table: node
+    // names, link listing; path table: groups, subjects; file table: topics;
+    // the topic document: the file of a node); a remote one sends the
+    // request with its code ORed into the type word and reads the reply into
+    // the same message. False without a message or the answering table.
+    virtual bool RequestNodeList(CTzNetMsg* msg);
+    virtual bool RequestNodeFile(CTzNetMsg* msg);
+    virtual bool RequestTopicList(CTzNetMsg* msg);
+    virtual bool RequestSubjectList(CTzNetMsg* msg);
+    virtual bool RequestGroupList(CTzNetMsg* msg);
+    void CloseROSocket() override;
+    virtual bool CheckForInput();
+    // Without a connection: "DAE239 ROSocket is Closed." (level 2), false.
+    bool RecvNetMsg(CTzNetMsg* msg) override;
+    // Without a connection: "DAE238 ROSocket is Closed." (level 2), false,
+    // nothing counted.
+    bool SendNetMsg(CTzNetMsg* msg) override;
+    // The link table's node list (with the counts of topics, subjects and
+    // groups into `counters`, when given); false for a remote topic document.
+    virtual bool GetLocalNodeList(CTzNetMsg* msg, CTzStatPak* counters);
+    virtual bool RequestLinkListing(CTzNetMsg* msg);
+    // Posts a close request to the frame of the first node view.
+    void CloseNodeView() override;
+    // With the user's node-document option 0x40000: the knowledge tree.
+    void AutoOpenTree() override;
+    // Nothing here; the remote-administration documents show the text.
+    virtual void DisplayMessage(const std::string& text);
+    virtual void ShowFocusBar();
+    bool RequestIPAddress(std::string& address, const std::string& systemName) override;
+    // Modify allowed exactly when the topic document is not read-only.
+    void CheckModifyAllowed() override;
+    virtual bool IsModifyAllowed();
+    virtual void NotifyServer();
+    bool StartRSOClient(const std::string& site) override;
+    virtual void StopROClient();
+    virtual CTzRSOSocket* GetROSocket();
+    virtual bool ReceiveMsg();
+    virtual bool ProcessPendingCRead();
+    CTzSDoc* GetSDoc() override;
+    virtual const std::string& GetTopicFileName();
+    virtual const char* GetExtraText();
+    virtual void SetExtraText(const std::string& text);
+    // The first view of the node view class (CTzMFrame::GetNodeViewClass) or
+    // derived from it; null when none.
+    virtual CView* GetNodeView();
+    // Sends a close request to the frame of every node view, one after the
+    // other; other views stay.
+    virtual void CloseNodeViews();
+    virtual int GetTopLine();
+    virtual void SetTopLine(int line);
+    // "DAS242 Send count = %d, Wait = %s." for a remote topic document;
+    // false, the text unchanged, for a local one.
+    virtual bool GetNetStatusText(std::string& text);
+    void BuildLogonRequest(CTzNetMsg* msg) override;
+    virtual void LogNetMsg(const std::string& prefix, CTzNetMsg* msg);
+
+    // The number of messages sent on the node-server connection.
+    int GetSendCount() const { return m_nSendCount; }
+    bool IsBrowseOnly() const { return m_bBrowseOnly; }
+    void SetBrowseOnly(bool on) { m_bBrowseOnly = on; }
+
+private:
+    // The main frame of the program; null without a main window.
+    static CTzMFrame* MainFrame();
+    bool HasConnection() const { return m_pROSocket != nullptr; }
+    // A list request's remote form: the code ORed into the type word, sent
+    // and answered in the same message.
+    bool ExchangeRequest(CTzNetMsg* msg, uint32_t code);
+    void Timing(const char* phase, const char* name);
+
+    std::unique_ptr<CTzSDoc> m_pSDoc;
+    std::string m_strMsg;
+    std::string m_strAux;
+    bool m_bModifyAllowed = false;
+    bool m_bBrowseOnly = false;
+    bool m_bBViewActive = false;
+    bool m_bDevViewActive = false;
+    bool m_bNodeEditActive = false;
+    bool m_bFileEditActive = false;
+    bool m_bLabViewActive = false;
+    int m_nTopLine = 0;
+    std::string m_strExtra;
+    CTzRSOSocket* m_pROSocket = nullptr;
+    CSocketFile* m_pROFile = nullptr;
+    CArchive* m_pArchiveIn = nullptr;
+    CArchive* m_pArchiveOut = nullptr;
+    std::string m_strUserName;
+    int m_nSendCount = 0;
+    void* m_hMAPI = nullptr;
+};
