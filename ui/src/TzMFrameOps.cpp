@@ -23,6 +23,7 @@
 #include "tz/platform/PathMap.h"
 #include "tz/platform/Process.h"
 #include "tz/ui/TzCFrame.h"
+#include "tz/ui/TzNDoc.h"
 
 namespace {
 CView* FirstViewOfClass(CDocument* doc, const CRuntimeClass* viewClass) {
@@ -135,7 +136,7 @@ bool CTzMFrameWnd::OpenRSOView(const std::string& site, const std::string& node,
     bool opened = false;
     std::string name;
     if (!node.empty()) {
-        m_strPendingOpen = "[" + site + " " + node + " " + file + "]C:\\" + localName;
+        m_strPendingOpen = TzBuildRSOOpenName(site, node, file, "C:\\" + localName);
         name = "RSO" + std::to_string(++m_nRSOViews) + ".ctl";
         CDocTemplate* tmpl = NodeViewTemplate();
         opened = tmpl && tmpl->OpenDocumentFile(name) != nullptr;
@@ -148,7 +149,7 @@ bool CTzMFrameWnd::OpenRSOView(const std::string& site, const std::string& node,
 }
 
 void CTzMFrameWnd::BrowseNodes() {
-    CTzNDoc* doc = GetActiveNodeDoc();
+    CTzNDocLink* doc = GetActiveNodeDoc();
     if (!doc) return;
     const CRuntimeClass* viewClass = GetNodeViewClass();
     if (ActivateViewOfClass(doc, viewClass)) return;
@@ -159,8 +160,8 @@ void CTzMFrameWnd::CloseAllDocuments() {
     if (!TzIsOpt(TZOPT_KBASE)) {
         // Every node document closes, whether or not a child is active; one
         // that will not close ends the loop instead of repeating it.
-        CTzNDoc* last = nullptr;
-        while (CTzNDoc* doc = FindFirstNodeDoc()) {
+        CTzNDocLink* last = nullptr;
+        while (CTzNDocLink* doc = FindFirstNodeDoc()) {
             if (doc == last) break;
             last = doc;
             if (auto* document = dynamic_cast<CDocument*>(doc)) document->OnCloseDocument();

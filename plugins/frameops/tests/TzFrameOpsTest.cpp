@@ -93,9 +93,9 @@ public:
     CTzRefMgr* refMgr = nullptr;
 };
 
-// A node document as far as the frame needs one: it takes the pending name
+// A node document as far as the frame needs one (the core's side of it): it takes the pending name
 // when it opens and shows a topic document that may be remote.
-class TestNodeDoc : public CDocument, public CTzNDoc {
+class TestNodeDoc : public CDocument, public CTzNDocLink {
     TZ_DECLARE_DYNCREATE(TestNodeDoc)
 
 public:

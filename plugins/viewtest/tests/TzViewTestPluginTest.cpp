@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -53,21 +54,10 @@ class CTzPageView : public CView {
 };
 TZ_IMPLEMENT_DYNCREATE(CTzPageView, CView)
 
-// The main frame, with the pending open name set the way OpenRSOView sets it,
-// and the page view as its node view.
-class PendingFrame : public CTzMFrameWnd {
+// The main frame, with the page view as its node view.
+class PageFrame : public CTzMFrameWnd {
 public:
-    void SetPendingAsOpenRSOView(const std::string& site, const std::string& node, const std::string& file) {
-        m_pending = TzBuildRSOOpenName(site, node, file, "C:\\RSO1.ctl");
-    }
-    void TakePendingOpenName(std::string& text) override {
-        text = m_pending;
-        m_pending.clear();
-    }
     const CRuntimeClass* GetNodeViewClass() override { return TZ_RUNTIME_CLASS(CTzPageView); }
-
-private:
-    std::string m_pending;
 };
 
 }  // namespace
@@ -79,11 +69,12 @@ protected:
         m_kb.CopySample();
         m_app.m_baseDir = m_kb.Base();
         ASSERT_EQ(m_app.LoadTables(), 1);
-        m_frame = new PendingFrame;
+        m_frame = new PageFrame;
         ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
         AfxSetMainWnd(m_frame);
         m_app.SetMainFrame(m_frame);
         PageTemplate();
+        ContentTemplate();
     }
     void TearDown() override {
         if (m_frame) m_frame->SendMessage(WM_CLOSE);
@@ -92,11 +83,18 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // The topic entries' template, built from the main frame's classes.
-    CDocTemplate* PageTemplate() {
-        static CDocTemplate* tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
-            129, "\nTopic\nKnowledge Base Entry\nKnowledge Base Entry (*.TOP)\n.TOP\nWinTzB.Entry\nWinTzB Entry",
-            m_frame->GetNodeDocClass(), m_frame->GetChildFrameClass(), TZ_RUNTIME_CLASS(CTzPageView)));
+    // The topic entries' and topic contents' templates, built from the main
+    // frame's classes.
+    CDocTemplate* PageTemplate() { return Template(129, "Entry"); }
+    CDocTemplate* ContentTemplate() { return Template(132, "Content"); }
+    CDocTemplate* Template(unsigned id, const std::string& kind) {
+        static std::map<unsigned, CDocTemplate*> made;
+        CDocTemplate*& tmpl = made[id];
+        if (!tmpl)
+            tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
+                id, "\nTopic\nKnowledge Base " + kind + "\nKnowledge Base " + kind + " (*.TOP)\n.TOP\nWinTzB." + kind +
+                        "\nWinTzB " + kind,
+                m_frame->GetNodeDocClass(), m_frame->GetChildFrameClass(), TZ_RUNTIME_CLASS(CTzPageView)));
         return tmpl;
     }
     CTzNDoc* Open(const std::string& path) { return dynamic_cast<CTzNDoc*>(PageTemplate()->OpenDocumentFile(path)); }
@@ -106,7 +104,7 @@ protected:
     TzQtUiLoop m_loop;
     TzScriptedAnswerer m_boxes;
     PluginApp m_app;
-    PendingFrame* m_frame = nullptr;
+    PageFrame* m_frame = nullptr;
 };
 
 TEST_F(TzViewTestPlugin, OpensItsViewOnTheFirstPageAndBringsItForward) {
@@ -146,12 +144,11 @@ TEST_F(TzViewTestPlugin, OpensItsViewOnTheFirstPageAndBringsItForward) {
     EXPECT_EQ(page->GetViews().size(), 1u);
 }
 
-// The pending name is taken by the next node document alone: its open goes
-// to the other system (no node-server client here, so it fails), and the
-// open after it uses its own path.
+// The pending name is taken by the next node document alone: the document
+// the remote view opens goes to the other system (no node-server client
+// here, so it fails), and the open after it uses its own path.
 TEST_F(TzViewTestPlugin, TheNextNodeDocumentTakesThePendingNameOnce) {
-    m_frame->SetPendingAsOpenRSOView("SYS1", "Node1", "Topic1.htx");
-    EXPECT_EQ(Open(kFirstPage), nullptr);
+    EXPECT_FALSE(m_frame->OpenRSOView("SYS1", "Node1", "RSO1.ctl", "Topic1.htx"));
     EXPECT_TRUE(m_app.Logged("DAS222 Request to start RSO Client."));
 
     m_app.ClearLines();
