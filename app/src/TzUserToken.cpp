@@ -87,6 +87,12 @@ TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& user
     if (field.empty() || token.size() != TZ_USER_TOKEN_LENGTH) return TzTokenMatch::None;
     if (TzIsUserTokenHash(field)) {
         if (field.size() >= crypto_pwhash_STRBYTES || !SodiumReady()) return TzTokenMatch::None;
+        // The hash text names its own memory and time cost: only the costs
+        // this program hashes with are verified, so that a hand-edited table
+        // cannot make a logon take gigabytes or hours.
+        if (crypto_pwhash_str_needs_rehash(field.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+            return TzTokenMatch::None;
         return crypto_pwhash_str_verify(field.c_str(), token.data(), token.size()) == 0 ? TzTokenMatch::Hash
                                                                                        : TzTokenMatch::None;
     }

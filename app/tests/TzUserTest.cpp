@@ -354,6 +354,13 @@ TEST_F(UserTest, AnOldCheckValueIsAcceptedOnceAndReplacedByTheHash) {
     // for a wrong token, and the hash for the right one.
     EXPECT_EQ(TzVerifyUserToken(field, "ANN", "secret12"), TzTokenMatch::Hash);
     EXPECT_EQ(TzVerifyUserToken(field, "ANN", "secret13"), TzTokenMatch::None);
+    // The same hash with its cost raised by hand (4 GB, 100 passes) is not
+    // verified at all.
+    std::string costly = field;
+    const size_t costs = costly.find("$m=");
+    ASSERT_NE(costs, std::string::npos);
+    costly.replace(costs, costly.find('$', costs + 1) - costs, "$m=4194304,t=100,p=1");
+    EXPECT_EQ(TzVerifyUserToken(costly, "ANN", "secret12"), TzTokenMatch::None);
     ScriptedUserDlg::passwords = {"secret12"};
     CTzUser again;
     ASSERT_TRUE(again.LogonUser());
