@@ -113,7 +113,9 @@ bool TopicScan::Next(uint32_t& position, TopicScanNode& node) const {
             text = false;
             node.pointerLine = 0;
             node.pointerKind = 0;
-            if (!node.name.empty()) result = i + 1 < count ? static_cast<uint32_t>(i + 2) : 0;
+            // The next scan goes on after this start line, also for a node
+            // without a name, so that scans always move forward.
+            result = i + 1 < count ? static_cast<uint32_t>(i + 2) : 0;
         } else if (line.mark == kEnd) {
             if (!started || !SameName(EndArgument(view), node.name)) continue;  // not the node's own end
             if (text || node.pointerLine != 0) {

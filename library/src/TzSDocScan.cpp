@@ -203,11 +203,11 @@ const std::string* CTzSDoc::ScanStatements(TzLinePos& position, int& kind, unsig
             }
             node.SetLineNumber(index);
             node.ParseStart(line, pos, m_wantedName);
-            if (!node.GetNodeName().empty()) {
-                result = m_lines.Next(pos);
-            } else if (mask & SDOC_SCAN_STOP_INNER) {
+            // The next scan goes on after this start line, also for a node
+            // without a name, so that a caller's scan loop always moves on.
+            result = m_lines.Next(pos);
+            if (node.GetNodeName().empty() && (mask & SDOC_SCAN_STOP_INNER)) {
                 node.m_started = true;
-                result = m_lines.Next(pos);
                 break;
             }
         } else if (mark == TzLineMark::End) {

@@ -34,8 +34,8 @@ std::ostream& operator<<(std::ostream& out, const Step& s) {
                << s.pointerFile << "\"}";
 }
 
-// Scans as the rebuild does, at most kMaxSteps steps (a node whose start
-// line gives no place to go on from is found again and again).
+// Scans as the rebuild does, at most kMaxSteps steps (more would be a scan
+// that does not move on).
 constexpr size_t kMaxSteps = 50;
 
 std::vector<Step> DocumentSteps(const std::string& path) {
@@ -99,7 +99,7 @@ const std::vector<Fixture> kOddTopics = {
     {"names with NULs compared up to the NUL",
      ";start(A\0B)\r\nText\r\n;end(A\0C)\r\n;start(Z)\r\n;file() Odd.htx\0tail\r\n;end(Z)\r\n"s},
     {"the own end line never comes", ";start(Open)\r\n;file() Odd.htx\r\n;start(In)\r\ntext\r\n;end(In)\r\n"},
-    {"an empty name is found again and again",
+    {"a node without a name is passed like any other",
      ";start(A)\r\n;end(A)\r\n;start()\r\ntext\r\n;end()\r\n"},
     {"remote and notes pointers",
      ";start(R)\r\n;file() rso:Far odd.htx Node\r\n;end(R)\r\n"
@@ -124,6 +124,7 @@ TEST_F(TopicScanTest, GivesWhatTheDocumentScanGives) {
         const std::vector<Step> document = DocumentSteps(path);
         EXPECT_EQ(ScanSteps(f.bytes), document) << f.what;
         EXPECT_FALSE(document.empty() && !f.bytes.empty()) << f.what;
+        EXPECT_LT(document.size(), kMaxSteps) << f.what;
     }
 }
 
