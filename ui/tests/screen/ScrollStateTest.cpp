@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "tz/ui/screen/ScrollState.h"
+
+using namespace tz::screen;
