@@ -135,7 +135,11 @@ CScrollViewEx::CScrollViewEx() {
     m_pUser = m_pApp ? m_pApp->GetUser() : nullptr;
 }
 
-CScrollViewEx::~CScrollViewEx() {
+CScrollViewEx::~CScrollViewEx() { OnDestroy(); }
+
+// The widget may outlive the view a little (it is deleted later): from here
+// on its events reach no view.
+void CScrollViewEx::OnDestroy() {
     if (auto* area = dynamic_cast<TzScrollArea*>(GetWidget())) area->m_view = nullptr;
 }
 

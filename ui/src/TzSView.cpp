@@ -259,8 +259,6 @@ void CTzSView::ClearScreen() {
 }
 
 void CTzSView::RestoreScreenBuffer() {
-    const bool had = m_screen.HasSavedBuffer();
     ScrollToPosition({0, 0});
     m_screen.RestoreScreenBuffer();
-    (void)had;
 }

@@ -92,7 +92,7 @@ bool CTzSView::CopyTextToClipBoard(const char* text, unsigned format) {
                                    : TzSetClipboardData(format == CF_DSPTEXT ? "CF_DSPTEXT" : std::to_string(format), text);
         LogMsg("VSS272 Copy Text To ClipBoard.", 25);
         if (!copied) {
-            if (m_pApp) m_pApp->LogEventFailure(3u << 16 | 272u, 0x20000u, 1);
+            if (m_pApp) m_pApp->LogEventFailure(3u | (272u << 16), 0x20000u, 1);  // class 3, function 272, event 1
             m_strMsg = "VSS272 Error copying text to Clipboard.";
             LogMsg(m_strMsg, 2);
             TzMessageBox(m_strMsg, MB_OK | MB_ICONINFORMATION);

@@ -133,6 +133,7 @@ public:
 
 protected:
     QWidget* CreateViewWidget(QWidget* parent) override;
+    void OnDestroy() override;
     // Shows the state's bars on the widget's scroll bars.
     void SyncBars();
 
