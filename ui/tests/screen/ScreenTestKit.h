@@ -7,7 +7,7 @@
 
 #include "tz/ui/screen/ScreenModel.h"
 
-namespace tz::screen::testing {
+namespace tz::screen::kit {
 
 struct Screen {
     ScreenModel model;
@@ -52,4 +52,4 @@ struct Screen {
     }
 };
 
-}  // namespace tz::screen::testing
+}  // namespace tz::screen::kit
