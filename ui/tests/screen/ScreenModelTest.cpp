@@ -289,7 +289,9 @@ TEST(ScreenMouse, SelectionWord) {
         Screen s(std::string("x ") + c.selected + " y\r\n");
         s.model.GetActiveBuffer()->SetSel(2, 2 + static_cast<int>(std::string(c.selected).size()));
         EXPECT_EQ(s.model.GetSelectionWord(), c.word != nullptr);
-        if (c.word) EXPECT_EQ(s.model.SelWord(), c.word);
+        if (c.word) {
+            EXPECT_EQ(s.model.SelWord(), c.word);
+        }
     }
     Screen s("one two three\r\n");
     s.model.GetActiveBuffer()->SetSel(4, 7);
@@ -303,7 +305,7 @@ TEST(ScreenMouse, SelectionWord) {
 TEST(ScreenLinkText, StaticRules) {
     EXPECT_TRUE(ScreenModel::IsValidLinkText("alpha"));
     EXPECT_TRUE(ScreenModel::IsValidLinkText(std::string(60, 'a')));
-    for (const std::string bad : {std::string(61, 'a'), std::string(" alpha"), std::string("alpha\t"),
+    for (const std::string& bad : {std::string(61, 'a'), std::string(" alpha"), std::string("alpha\t"),
                                   std::string("a^b"), std::string("a~b"), std::string("a\tb"), std::string()})
         EXPECT_FALSE(ScreenModel::IsValidLinkText(bad)) << bad;
 
