@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace tz::screen {
 
@@ -370,6 +371,10 @@ void ScreenModel::BuildRow(int line, ScreenRow& row, const ScreenColors& colors)
 // ---------------------------------------------------------------- links
 
 void ScreenModel::NormalizeLinkText(std::string& text) {
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return c == '\r' || c == '\n' || c == '^' || c == '~' || c == '\t';
+    });
+    if (plain && !text.empty() && text.front() != ' ' && text.back() != ' ') return;
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -385,28 +390,41 @@ void ScreenModel::NormalizeLinkText(std::string& text) {
 }
 
 void ScreenModel::ScanLinks() {
-    m_links.clear();
+    m_nLinkCount = 0;
     const auto& lines = Lines();
     const std::string& buf = m_screenBuf;
-    bool open = false;
+    const char* const data = buf.data();
+    const size_t size = buf.size();
+    // The next "^" and the next "~" from a position, found a block at a time.
+    auto next = [&](char c, size_t from) -> size_t {
+        if (from >= size) return size;
+        const void* hit = std::memchr(data + from, c, size - from);
+        return hit ? static_cast<size_t>(static_cast<const char*>(hit) - data) : size;
+    };
+    size_t caret = next('^', 0), tilde = next('~', 0);
+    bool open = false, closed = false;
     int start = 0, column = 0, openLine = 0;
-    for (size_t n = 0; n < lines.size(); ++n) {
-        const int lineStart = lines[n].start;
-        const int lineEnd = n + 1 < lines.size() ? lines[n + 1].start : static_cast<int>(buf.size());
-        for (int p = lineStart; p < lineEnd; ++p) {
-            const char c = buf[p];
-            if (c != '^' && c != '~') continue;
-            if (!open) {
-                open = true;
-                column = p - lineStart + 1;
-                start = p + 1;
-                openLine = static_cast<int>(n);
-            } else {
-                open = false;
-                AddScannedLink(start, p, column, openLine);
-            }
+    size_t n = 0;  // display line of the marker
+    for (size_t p = std::min(caret, tilde); p < size; p = std::min(caret, tilde)) {
+        if (p == caret)
+            caret = next('^', p + 1);
+        else
+            tilde = next('~', p + 1);
+        while (n + 1 < lines.size() && static_cast<size_t>(lines[n + 1].start) <= p) ++n;
+        const int pos = static_cast<int>(p);
+        if (!open) {
+            open = true;
+            column = pos - lines[n].start + 1;
+            start = pos + 1;
+            openLine = static_cast<int>(n);
+        } else {
+            open = false;
+            AddScannedLink(start, pos, column, openLine);
+            closed = true;
         }
     }
+    // The scan takes the link texts through the buffer's selection and leaves it empty.
+    if (closed) m_screenBuf.SetSel(0, 0);
     const int count = LinkCount();
     if (count == 0) {
         ClearLinkSelection();
@@ -417,13 +435,17 @@ void ScreenModel::ScanLinks() {
 }
 
 void ScreenModel::AddScannedLink(int start, int end, int column, int line) {
-    std::string text(m_screenBuf, start, end - start);
-    NormalizeLinkText(text);
-    // The scan takes the text through the buffer's selection and leaves it empty.
-    m_screenBuf.SetSel(0, 0);
-    if (text.empty()) return;
-    const int length = static_cast<int>(text.size());
-    m_links.push_back({start, end, std::move(text), {column, line, column + length, line + 1}});
+    // Entries are re-used from scan to scan, so their texts keep their room.
+    if (m_nLinkCount == static_cast<int>(m_links.size())) m_links.emplace_back();
+    ScreenLink& link = m_links[m_nLinkCount];
+    link.text.assign(m_screenBuf, start, end - start);
+    NormalizeLinkText(link.text);
+    if (link.text.empty()) return;
+    const int length = static_cast<int>(link.text.size());
+    link.start = start;
+    link.end = end;
+    link.rect = {column, line, column + length, line + 1};
+    ++m_nLinkCount;
 }
 
 void ScreenModel::SelectLink(int n) {
@@ -667,9 +689,21 @@ void ScreenModel::TrimLinkText(std::string& text) {
 void ScreenModel::SortLines(int start, int length) {
     if (m_reportList.size() < 2) return;
     Log(16, "VSS123 Start Sort String List.");
-    std::stable_sort(m_reportList.begin(), m_reportList.end(), [&](const std::string& a, const std::string& b) {
-        return LessNoCase(Key(a, start, length), Key(b, start, length));
-    });
+    // Each key folded to lower case once; the order is a stable sort of the lines by them.
+    std::vector<std::string> keys;
+    keys.reserve(m_reportList.size());
+    for (const std::string& line : m_reportList) {
+        std::string key(Key(line, start, length));
+        for (char& c : key) c = Lower(c);
+        keys.push_back(std::move(key));
+    }
+    std::vector<uint32_t> order(m_reportList.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    std::vector<std::string> sorted;
+    sorted.reserve(order.size());
+    for (uint32_t i : order) sorted.push_back(std::move(m_reportList[i]));
+    m_reportList = std::move(sorted);
     Log(16, "VSS123 ------------------------------------");
 }
 

@@ -232,7 +232,7 @@ public:
     // navigation, a selected link and two links). With no link visible
     // nothing is selected. True when the view must repaint.
     bool ChangeLink(int step, int step2, const ScrollState& scroll);
-    int LinkCount() const { return static_cast<int>(m_links.size()); }
+    int LinkCount() const { return m_nLinkCount; }
     const ScreenLink& Link(int n) const { return m_links[n]; }
     int SelLink() const { return m_nSelLink; }
     bool IsLinkSelected() const { return m_bLinkSelected; }
@@ -319,7 +319,8 @@ private:
     bool m_bReverseColors = false;
     ScreenColors m_colors;
 
-    std::vector<ScreenLink> m_links;
+    std::vector<ScreenLink> m_links;  // never shrinks; the first m_nLinkCount are the scan's
+    int m_nLinkCount = 0;
     int m_nSelLink = 0;
     bool m_bLinkSelected = false;
     int m_nLinkStart = 0, m_nLinkEnd = 0;
