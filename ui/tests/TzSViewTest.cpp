@@ -253,6 +253,34 @@ TEST_F(TzSViewTest, ALongTextScrollsByWheelPageDownEndAndAThumbDrag) {
     EXPECT_EQ(rows[0].cells.substr(0, 10), "Line 00101");
 }
 
+// Scrolled down, row 0 of a paint shows the top line (the vertical origin
+// stays 0); scrolled right by 40 pixels, every cell moves 40 pixels left.
+TEST_F(TzSViewTest, AScrolledPaintDrawsTheTopLineInRowZeroAndShiftsOnlyHorizontally) {
+    m_sub->setGeometry(0, 0, 300, 300);
+    QCoreApplication::processEvents();
+    Show(LongText(6000));
+    const int cw = CW(), lh = LH();
+    ASSERT_TRUE(m_view->GetScrollState().HasHorizontalBar());
+    m_view->SendMessage(WM_VSCROLL, tz::screen::kScrollThumbTrack, 10 * lh);
+    ASSERT_EQ(m_view->Screen().TopLine(), 10);
+    tz::screen::ScreenModel& s = m_view->Screen();
+    const QColor linkText = ToColor(s.Colors().linkText), back = ToColor(s.Colors().back);
+    // "Line 00011 has a ^target 00011^": the link text starts at column 18;
+    // the first visible link becomes the selected one, drawn on the link colour.
+    QImage image = Viewport()->grab().toImage();  // a paint keeps a visible link selected
+    ASSERT_EQ(s.LinkText(), "target 00011");
+    EXPECT_EQ(image.pixelColor(18 * cw, 0), linkText);
+    EXPECT_EQ(image.pixelColor(17 * cw, 0), back);
+    EXPECT_EQ(image.pixelColor(18 * cw, lh), back);  // the next line's link is not selected
+
+    ASSERT_TRUE(m_view->OnScrollBy({40, 0}, true));
+    EXPECT_EQ(m_view->GetScrollPosition().x, 40);
+    EXPECT_EQ(m_view->Screen().TopLine(), 10);
+    image = Viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(18 * cw - 40, 0), linkText);
+    EXPECT_EQ(image.pixelColor(17 * cw - 40, 0), back);
+}
+
 TEST_F(TzSViewTest, ADragSelectsTextThatCopyPutsOnTheClipboard) {
     Show("first words here\r\nsecond row\r\n");
     const QPoint from = QPoint(6 * CW() + 1, LH() / 2);  // left half of "w"
