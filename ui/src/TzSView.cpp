@@ -158,7 +158,7 @@ void CTzSView::OnPrepareDC(CDC* dc) {
 }
 
 intptr_t CTzSView::OnEraseBkgnd(TzWParam dcParam, TzLParam) {
-    if (!m_bReverseColors) return 0;
+    if (!m_screen.ReverseColors()) return 0;
     auto* dc = reinterpret_cast<CDC*>(dcParam);
     if (!dc || !dc->painter) return 0;
     dc->painter->fillRect(QRect(dc->clip.left, dc->clip.top, dc->clip.Width(), dc->clip.Height()),

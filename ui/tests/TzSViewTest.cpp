@@ -149,34 +149,40 @@ TEST_F(TzSViewTest, APaintShowsTheModelsCellsAndColours) {
     Show("^home^ page and ~mark~ here\r\n"
          "a ^target;;note^ after\r\n"
          "plain text\r\n");
-    m_view->Screen().SelectLink(1);  // the second link is drawn with swapped colours
-    const QImage image = Viewport()->grab().toImage();
-    std::vector<ScreenRow> rows;
-    m_view->Screen().BuildRows(0, 3, rows);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].cells, " home  page and mark here");
-    EXPECT_EQ(rows[1].cells, "a  target  after");
-    const int cw = CW(), lh = LH();
-    int inked = 0;
-    for (const ScreenRow& row : rows) {
-        for (const tz::screen::ScreenRun& run : row.runs) {
-            for (int c = run.column; c < run.column + run.length; ++c) {
-                SCOPED_TRACE("line " + std::to_string(row.line) + " column " + std::to_string(c));
-                const int x = c * cw, y = row.line * lh;
-                EXPECT_EQ(image.pixelColor(x, y), ToColor(run.back));
-                if (row.cells[c] == ' ') continue;
-                bool ink = false;
-                for (int yy = y; yy < y + lh && !ink; ++yy) {
-                    for (int xx = x; xx < x + cw && !ink; ++xx) ink = image.pixelColor(xx, yy) == ToColor(run.text);
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed colours" : "normal colours");
+        m_view->Screen().SetReverseColors(reversed);
+        m_view->Screen().SelectLink(1);  // the second link is drawn with swapped colours
+        const QImage image = Viewport()->grab().toImage();
+        std::vector<ScreenRow> rows;
+        m_view->Screen().BuildRows(0, 3, rows);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[0].cells, " home  page and mark here");
+        EXPECT_EQ(rows[1].cells, "a  target  after");
+        const int cw = CW(), lh = LH();
+        int inked = 0;
+        for (const ScreenRow& row : rows) {
+            for (const tz::screen::ScreenRun& run : row.runs) {
+                for (int c = run.column; c < run.column + run.length; ++c) {
+                    SCOPED_TRACE("line " + std::to_string(row.line) + " column " + std::to_string(c));
+                    const int x = c * cw, y = row.line * lh;
+                    EXPECT_EQ(image.pixelColor(x, y), ToColor(run.back));
+                    if (row.cells[c] == ' ') continue;
+                    bool ink = false;
+                    for (int yy = y; yy < y + lh && !ink; ++yy) {
+                        for (int xx = x; xx < x + cw && !ink; ++xx) ink = image.pixelColor(xx, yy) == ToColor(run.text);
+                    }
+                    EXPECT_TRUE(ink);
+                    inked += ink;
                 }
-                EXPECT_TRUE(ink);
-                inked += ink;
             }
         }
+        EXPECT_GT(inked, 30);
+        // Below and beside the text the background is the view's.
+        const QColor back = ToColor(m_view->Screen().Colors().back);
+        EXPECT_EQ(image.pixelColor(2, 3 * lh + 2), back);
+        EXPECT_EQ(image.pixelColor(image.width() - 2, lh / 2), back);
     }
-    EXPECT_GT(inked, 30);
-    // Below the text the background is the view's.
-    EXPECT_EQ(image.pixelColor(2, 3 * lh + 2), ToColor(m_view->Screen().Colors().back));
 }
 
 TEST_F(TzSViewTest, TabAndLeftWalkTheLinksWithWrapAndAClickPicksTheLinkUnderTheMouse) {
