@@ -174,7 +174,8 @@ std::string ScreenModel::GetListingText() {
 // ---------------------------------------------------------------- line index
 
 const std::vector<ScreenModel::LineInfo>& ScreenModel::Lines() {
-    if (m_linesValid && m_linesSize == m_screenBuf.size() && m_linesWidth == m_screenBuf.GetWidth())
+    if (m_linesValid && m_linesSize == m_screenBuf.size() && m_linesWidth == m_screenBuf.GetWidth() &&
+        m_linesOptions == m_screenBuf.GetOptions())
         return m_lines;
     m_lines.clear();
     std::string line;
@@ -192,6 +193,7 @@ const std::vector<ScreenModel::LineInfo>& ScreenModel::Lines() {
     m_linesValid = true;
     m_linesSize = m_screenBuf.size();
     m_linesWidth = m_screenBuf.GetWidth();
+    m_linesOptions = m_screenBuf.GetOptions();
     return m_lines;
 }
 

@@ -70,6 +70,33 @@ TEST(ScreenRows, PaintedRowsFollowTheTopLine) {
     EXPECT_EQ(s.PosAt(0, 2), rows[0].start);  // a click on row 2 hits the same line
 }
 
+TEST(ScreenRows, WrappedLinesFromTheIndexMatchAWalkFromTheStart) {
+    Screen s;
+    s.model.SetBufferFlags(0, LSTR_OPT_WRAP);
+    s.model.ScreenBuffer().SetWidth(12);
+    s.Load("");
+    s.model.ScreenBuffer().SetWidth(12);
+    s.model.ScreenBuffer().AppendText(
+        "a word;;hidden part then ^a link^ and more words to wrap\r\n~marked text~ x;;y ^b;;c^ end of it all\r\n");
+    s.Update();
+    CTzLStr walk(s.model.ScreenBuffer());
+    walk.SetWidth(12);
+    walk.SetOptions(0, LSTR_OPT_WRAP);
+    std::vector<int> starts;
+    std::string line;
+    for (int pos = 0, start = 0; walk.GetNextLine(line, pos); start = pos) starts.push_back(start);
+    ASSERT_GE(starts.size(), 5u);
+    ASSERT_EQ(s.model.DisplayLines(), static_cast<int>(starts.size()));
+    std::vector<ScreenRow> all;
+    s.model.BuildRows(0, 100, all);
+    for (int i = static_cast<int>(starts.size()) - 1; i >= 0; --i) {  // one row at a time, backwards
+        const ScreenRow row = s.Row(i);
+        EXPECT_EQ(row.start, starts[i]) << i;
+        EXPECT_EQ(row.cells, all[i].cells) << i;
+        EXPECT_EQ(s.Colours(row), s.Colours(all[i])) << i;
+    }
+}
+
 // ---------------------------------------------------------------- buffer operations
 
 TEST(ScreenBuffer, AddTextLinesAndFlushOutText) {

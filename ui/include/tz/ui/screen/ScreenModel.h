@@ -121,6 +121,7 @@ public:
         char lastChar = 0;
     };
     ScanState GetScanState() const { return {m_state, m_lastChar}; }
+    uint32_t GetOptions() const { return m_options; }
     void SetScanState(ScanState s) {
         m_state = s.state;
         m_lastChar = s.lastChar;
@@ -308,6 +309,7 @@ private:
     bool m_linesValid = false;
     size_t m_linesSize = 0;
     int m_linesWidth = 0;
+    uint32_t m_linesOptions = 0;
 
     int m_nCharWidth = 8;
     int m_nLineHeight = 12;
