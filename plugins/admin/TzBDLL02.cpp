@@ -1,0 +1,104 @@
+// TzBDLL02: the administration plug-in. Every service is an export reached by
+// name through the program's loader; each answers its own number when done
+// and the negative of it when it fails (GetSysAdmin answers 1).
+//
+// At load the plug-in keeps the host application and makes the one
+// administration object; at unload it deletes it. Exports whose work comes
+// with later versions of this plug-in (settings sheets, registration, first
+// run, backups) answer 0, nothing done, so that their callers try again
+// later; they still refuse a parameter list shorter than they need.
+#include <string>
+
+#include "TzAdminIds.h"
+#include "TzSAdminObj.h"
+#include "tz/core/TzUser.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/platform/MessageBox.h"
+#include "tz/platform/PluginExport.h"
+
+namespace {
+
+CTzApp* g_app = nullptr;
+CTzSAdminObj* g_admin = nullptr;
+
+CTzSAdminObj* SysAdmin() {
+    if (!g_admin) {
+        g_admin = new CTzSAdminObj;
+        if (!g_admin->Init() && g_app) g_app->LogMsg("LBS129 Error setting up SysAdmin [contact HLS support]", 2);
+    }
+    return g_admin;
+}
+
+__attribute__((constructor)) void Attach() {
+    g_app = TzGetApp();
+    SysAdmin();
+}
+
+__attribute__((destructor)) void Detach() {
+    delete g_admin;
+    g_admin = nullptr;
+}
+
+// The request of an export that reads one: its number when the argument is a
+// message whose first list holds at least `need` values, else its negative.
+int CheckRequest(void* arg, std::size_t need, int number) {
+    auto* msg = static_cast<CTzNetMsg*>(arg);
+    return msg && msg->m_List1.size() >= need ? number : -number;
+}
+
+// An export of a later version: refuses a short request, else nothing done.
+int NotYet(void* arg, std::size_t need, int number) {
+    const int checked = CheckRequest(arg, need, number);
+    return checked < 0 ? checked : 0;
+}
+
+int ShowTest(const char* name, int number) {
+    TzMessageBox(std::string("TzBDLL02::") + name + " was run - test 2", MB_OK | MB_ICONINFORMATION);
+    return number;
+}
+
+}  // namespace
+
+// arg: the address of a CTzSAdmin pointer, filled in.
+TZ_PLUGIN_EXPORT int GetSysAdmin(void* arg) {
+    if (!arg) return -1;
+    CTzSAdmin* admin = SysAdmin();
+    *static_cast<CTzSAdmin**>(arg) = admin;
+    return admin ? 1 : -1;
+}
+
+TZ_PLUGIN_EXPORT int InitSystem(void*) {
+    CTzSAdminObj* admin = SysAdmin();
+    if (!admin) return -2;
+    return admin->InitSystem() ? 2 : -2;
+}
+
+// arg: user id, user name.
+TZ_PLUGIN_EXPORT int AddUserSelf(void* arg) { return NotYet(arg, 2, 3); }
+
+TZ_PLUGIN_EXPORT int Test01(void*) { return ShowTest("Test01", 9); }
+TZ_PLUGIN_EXPORT int Test10(void*) { return ShowTest("Test10", 10); }
+TZ_PLUGIN_EXPORT int RestoreDefaults(void*) { return 0; }
+TZ_PLUGIN_EXPORT int GetString02(void*) { return 13; }
+TZ_PLUGIN_EXPORT int TestMsgTable(void*) { return 0; }
+TZ_PLUGIN_EXPORT int InitializeTzB(void*) { return 0; }
+TZ_PLUGIN_EXPORT int TzBSettings(void*) { return 0; }
+TZ_PLUGIN_EXPORT int RefSettings(void*) { return 0; }
+TZ_PLUGIN_EXPORT int RefImport(void*) { return 0; }
+TZ_PLUGIN_EXPORT int RefExport(void*) { return 0; }
+TZ_PLUGIN_EXPORT int TzBSAdmin(void*) { return 0; }
+TZ_PLUGIN_EXPORT int BuildUGLFile(void*) { return 0; }
+// arg: drive, base id, group, subject, prefix.
+TZ_PLUGIN_EXPORT int TzBAddPath(void* arg) { return NotYet(arg, 5, 28); }
+TZ_PLUGIN_EXPORT int TzBRemPath(void* arg) { return NotYet(arg, 5, 29); }
+TZ_PLUGIN_EXPORT int SetupApp(void*) { return 0; }
+TZ_PLUGIN_EXPORT int TzBAddGroup(void* arg) { return NotYet(arg, 5, 33); }
+TZ_PLUGIN_EXPORT int TzBAddSubject(void* arg) { return NotYet(arg, 5, 34); }
+// arg: a user record (id, name, hashed token, rights).
+TZ_PLUGIN_EXPORT int GetUserAllows(void* arg) { return NotYet(arg, 4, 35); }
+// arg: a message whose type word holds the conversion bits.
+TZ_PLUGIN_EXPORT int RunSpin(void* arg) { return arg ? 0 : -36; }
+TZ_PLUGIN_EXPORT int RunTzBBackup(void* arg) { return arg ? 0 : -37; }
+TZ_PLUGIN_EXPORT int RunAppBackup(void* arg) { return arg ? 0 : -38; }
+TZ_PLUGIN_EXPORT int SetupTzB(void*) { return 0; }
