@@ -65,9 +65,9 @@ void Beep() { TzLog("KJS142 Beep.", 26); }
 
 CTzSAdminObj::CTzSAdminObj() : m_pApp(TzGetApp()) {}
 
-CTzSAdminObj::~CTzSAdminObj() {
-    if (m_pApp) m_pApp->LogMsg("KJS129 SysAdmin deleted.", 26);
-}
+// The host may be gone by the time the plug-in is unloaded: log through the
+// current application, if any.
+CTzSAdminObj::~CTzSAdminObj() { TzLog("KJS129 SysAdmin deleted.", 26); }
 
 CTzUser* CTzSAdminObj::User() const { return m_pApp ? m_pApp->GetUser() : nullptr; }
 
