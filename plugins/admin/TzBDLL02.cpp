@@ -8,14 +8,21 @@
 // run, backups) answer 0, nothing done, so that their callers try again
 // later; they still refuse a parameter list shorter than they need.
 #include <string>
+#include <vector>
 
 #include "TzAdminIds.h"
+#include "TzAdminRights.h"
 #include "TzSAdminObj.h"
+#include "TzSAdminPS.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PluginExport.h"
+
+#ifdef TZ_ADMIN_SHEET
+#include "TzSAdminSheet.h"
+#endif
 
 namespace {
 
@@ -58,6 +65,24 @@ int ShowTest(const char* name, int number) {
     return number;
 }
 
+const char* AdminTitle(int mode) {
+    if (mode == ADM_MODE_SYSTEM) return "System Control";
+    if (mode == ADM_MODE_GROUP) return "Group Control";
+    return "Configuration Control";
+}
+
+// The pages of the sheet for the mode; none when its tables cannot be
+// loaded.
+std::vector<std::string> AdminPages(CTzSAdminPS& tables, bool userTable, bool systemMember) {
+    if (tables.m_nMode == ADM_MODE_CONFIG || tables.m_nMode == ADM_MODE_SYSTEM) {
+        if (!userTable || !tables.LoadPathTable()) return {};
+        return {"TzGUserPg", "TzGroupPg", "TzSubjectPg"};
+    }
+    if (!userTable) return {};
+    if (systemMember) return {"TzGroupPg", "TzSubjectPg"};
+    return {"TzGroupPg"};
+}
+
 }  // namespace
 
 // arg: the address of a CTzSAdmin pointer, filled in.
@@ -87,7 +112,28 @@ TZ_PLUGIN_EXPORT int TzBSettings(void*) { return 0; }
 TZ_PLUGIN_EXPORT int RefSettings(void*) { return 0; }
 TZ_PLUGIN_EXPORT int RefImport(void*) { return 0; }
 TZ_PLUGIN_EXPORT int RefExport(void*) { return 0; }
-TZ_PLUGIN_EXPORT int TzBSAdmin(void*) { return 0; }
+// arg: a CTzNetMsg whose type word is the administration mode, or 0 to keep
+// the mode. 26 when done (also when a table could not be loaded and nothing
+// was shown); -26 without object, application or user, or when the user may
+// not administer in that mode.
+TZ_PLUGIN_EXPORT int TzBSAdmin(void* arg) {
+    CTzSAdminObj* admin = SysAdmin();
+    CTzUser* user = g_app ? g_app->GetUser() : nullptr;
+    if (!admin || !user) return -26;
+    if (arg) admin->m_nMode = static_cast<int>(static_cast<CTzNetMsg*>(arg)->m_nType);
+    const std::string title = AdminTitle(admin->m_nMode);
+    CTzSAdminPS tables(title, g_app, admin);
+    const bool userTable = tables.LoadUserTable();
+    const auto owned = TzOwnedGroups(*tables.GetUserTable(), tables.m_strUserID);
+    if (!TzMayAdminister(admin->m_nMode, *user, userTable, owned)) return TzRefuseAdmin(title), -26;
+    const auto pages = AdminPages(tables, userTable, user->IsSystemMember());
+    if (pages.empty()) return 26;
+#ifdef TZ_ADMIN_SHEET
+    CTzSAdminSheet sheet(tables, pages, owned);
+    sheet.exec();
+#endif
+    return 26;
+}
 TZ_PLUGIN_EXPORT int BuildUGLFile(void*) { return 0; }
 // arg: drive, base id, group, subject, prefix.
 TZ_PLUGIN_EXPORT int TzBAddPath(void* arg) { return NotYet(arg, 5, 28); }

@@ -18,6 +18,15 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/PathMap.h"
 
+#ifdef TZ_ADMIN_SHEET
+#include <QComboBox>
+#include <QDialog>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "TzQtTestApp.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,8 +36,10 @@ class TestUser : public CTzUser {
 public:
     bool member = false;
     int sysAdmin = 0;
+    bool owner = false;
     bool IsSystemMember() const override { return member; }
     int IsSystemAdmin() const override { return sysAdmin; }
+    bool IsOwner() const override { return owner; }
 };
 
 std::string ReadFile(const fs::path& file) {
@@ -98,7 +109,7 @@ TEST_F(AdminPlugin, EveryExportAnswersItsNumberZeroOrItsNegative) {
         {"AddUserSelf", 0, -3, -3},      {"Test01", 9, 9, 9},           {"Test10", 10, 10, 10},
         {"RestoreDefaults", 0, 0, 0},    {"GetString02", 13, 13, 13},   {"TestMsgTable", 0, 0, 0},
         {"InitializeTzB", 0, 0, 0},      {"TzBSettings", 0, 0, 0},      {"RefSettings", 0, 0, 0},
-        {"RefImport", 0, 0, 0},          {"RefExport", 0, 0, 0},        {"TzBSAdmin", 0, 0, 0},
+        {"RefImport", 0, 0, 0},          {"RefExport", 0, 0, 0},        {"TzBSAdmin", -26, -26, -26},  // mode 0
         {"BuildUGLFile", 0, 0, 0},       {"TzBAddPath", 0, -28, -28},   {"TzBRemPath", 0, -29, -29},
         {"SetupApp", 0, 0, 0},           {"TzBAddGroup", 0, -33, -33},  {"TzBAddSubject", 0, -34, -34},
         {"GetUserAllows", 0, -35, -35},  {"RunSpin", 0, 0, -36},        {"RunTzBBackup", 0, 0, -37},
@@ -293,5 +304,79 @@ TEST_F(AdminPlugin, FindGroupPathTakesTheFirstMatchWhateverTheCase) {
     EXPECT_EQ("E:", drive);
     EXPECT_FALSE(admin.FindGroupPath(drive, "Grp", "None"));
 }
+
+#ifdef TZ_ADMIN_SHEET
+// What the next modal sheet shows: its title, its pages and the groups its
+// group page offers; then it is cancelled.
+class SheetWatcher {
+public:
+    SheetWatcher() {
+        TzTestQApp();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            shown = dlg->windowTitle().toStdString();
+            if (auto* tabs = dlg->findChild<QTabWidget*>())
+                for (int i = 0; i < tabs->count(); ++i) pages += tabs->widget(i)->objectName().toStdString() + " ";
+            if (auto* groups = dlg->findChild<QComboBox*>(QStringLiteral("TzGroupList")))
+                for (int i = 0; i < groups->count(); ++i) offered += groups->itemText(i).toStdString() + " ";
+            dlg->reject();
+        });
+        m_timer.start(5);
+    }
+    std::string shown, pages, offered;
+
+private:
+    QTimer m_timer;
+};
+
+TEST_F(AdminPlugin, TheSheetOpensOnlyWithTheRightOfItsMode) {
+    const std::string table = "0<>0<>001<>d<>t<>User<>ann<>Ann<><>YYY<>\r\n"
+                              "0<>0<>002<>d<>t<>Group<>Grp<>G<>ANN<>C:<>KB1<>\r\n"
+                              "0<>0<>003<>d<>t<>Group<>Oth<>O<>bob<>C:<>KB1<>\r\n"
+                              "1<>0<>004<>d<>t<>Group<>Old<>O<>ann<>C:<>KB1<>\r\n";
+    const std::string notOwned = "0<>0<>001<>d<>t<>Group<>Oth<>O<>bob<>C:<>KB1<>\r\n";
+    struct Case {
+        const char* what;
+        int mode;  // -1: no argument
+        bool sysAdmin, member, owner;
+        const std::string* users;  // nullptr: no user table
+        int result;
+        const char* pages;  // empty: not shown
+        const char* offered;
+    };
+    const Case cases[] = {
+        {"configuration, administrator", 1, true, false, false, &table, 26, "TzGUserPg TzGroupPg TzSubjectPg ", ""},
+        {"system, administrator", 4, true, true, false, &table, 26, "TzGUserPg TzGroupPg TzSubjectPg ", ""},
+        {"configuration, owner before any user table", 1, false, false, true, nullptr, 26, "", ""},
+        {"configuration, owner once users exist", 1, false, false, true, &table, -26, "", ""},
+        {"system, no right", 4, false, true, false, &table, -26, "", ""},
+        {"group, owner of a group", 2, false, false, false, &table, 26, "TzGroupPg ", "Grp "},
+        {"group, member owning a group", 2, false, true, false, &table, 26, "TzGroupPg TzSubjectPg ", "Grp "},
+        {"group, owning none", 2, true, true, false, &notOwned, -26, "", ""},
+        {"no mode given keeps group control", -1, false, false, false, &table, 26, "TzGroupPg ", "Grp "},
+        {"an unknown mode", 3, true, true, true, &table, -26, "", ""},
+    };
+    m_user.SetUserID("ann");
+    for (const Case& c : cases) {
+        m_user.sysAdmin = c.sysAdmin;
+        m_user.member = c.member;
+        m_user.owner = c.owner;
+        fs::remove(Base() / "TzBUsr.utf");
+        if (c.users) WriteFile(Base() / "TzBUsr.utf", *c.users);
+        const auto boxes = m_boxes.Texts().size();
+        SheetWatcher sheet;
+        Request request("Adm", {});
+        request.m_nType = static_cast<uint32_t>(c.mode);
+        EXPECT_EQ(c.result, Call("TzBSAdmin", c.mode < 0 ? nullptr : &request)) << c.what;
+        EXPECT_EQ(c.pages, sheet.pages) << c.what;
+        EXPECT_EQ(c.offered, sheet.offered) << c.what;
+        if (c.result < 0) {
+            ASSERT_EQ(boxes + 1, m_boxes.Texts().size()) << c.what;
+            EXPECT_EQ(0u, m_boxes.Texts().back().rfind("KJS143 Not permitted: ", 0)) << c.what;
+        }
+    }
+}
+#endif
 
 }  // namespace
