@@ -287,9 +287,8 @@ TEST_F(Services, BackupOfOtherModesGoesToTheAdministrationPlugin) {
     CTzMainApp app;
     Start(app);
     app.RunBackup(2);
-    // The plug-in is not there: only the loader's box, no question, no program.
-    const std::vector<std::string> expected = {"KMS157 Unable to load TzBDLL02.DLL"};
-    EXPECT_EQ(expected, boxes.Texts());
+    // The plug-in's backup is not there yet: no box, no question, no program.
+    EXPECT_EQ(std::vector<std::string>{}, boxes.Texts());
     EXPECT_FALSE(fs::exists(marker));
 }
 

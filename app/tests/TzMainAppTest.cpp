@@ -219,13 +219,12 @@ TEST_F(MainApp, PluginsThroughTheServices) {
     EXPECT_EQ(8, out);
     EXPECT_TRUE(boxes.Texts().empty());
 
-    // Missing plug-ins yield 0 (or no object) after the loader's box.
+    // The administration plug-in is there; a missing plug-in yields 0 after
+    // the loader's box.
     EXPECT_EQ(0, app.CallAdminDll("SetupTzB"));
-    EXPECT_EQ(nullptr, app.GetSysAdmin());
+    EXPECT_NE(nullptr, app.GetSysAdmin());
     EXPECT_EQ(0, app.CallPhoneDll("RunPhone"));
-    const std::vector<std::string> expected = {"KMS157 Unable to load TzBDLL02.DLL",
-                                               "KMS157 Unable to load TzBDLL02.DLL",
-                                               "KMS157 Unable to load TzBDLL30.DLL"};
+    const std::vector<std::string> expected = {"KMS157 Unable to load TzBDLL30.DLL"};
     EXPECT_EQ(expected, boxes.Texts());
 }
 

@@ -1,0 +1,150 @@
+// TzBDLL02: the administration plug-in. Every service is an export reached by
+// name through the program's loader; each answers its own number when done
+// and the negative of it when it fails (GetSysAdmin answers 1).
+//
+// At load the plug-in keeps the host application and makes the one
+// administration object; at unload it deletes it. Exports whose work comes
+// with later versions of this plug-in (settings sheets, registration, first
+// run, backups) answer 0, nothing done, so that their callers try again
+// later; they still refuse a parameter list shorter than they need.
+#include <string>
+#include <vector>
+
+#include "TzAdminIds.h"
+#include "TzAdminRights.h"
+#include "TzSAdminObj.h"
+#include "TzSAdminPS.h"
+#include "tz/core/TzUser.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/platform/MessageBox.h"
+#include "tz/platform/PluginExport.h"
+
+#ifdef TZ_ADMIN_SHEET
+#include "TzSAdminSheet.h"
+#endif
+
+namespace {
+
+CTzApp* g_app = nullptr;
+CTzSAdminObj* g_admin = nullptr;
+
+CTzSAdminObj* SysAdmin() {
+    if (!g_admin) {
+        g_admin = new CTzSAdminObj;
+        if (!g_admin->Init() && g_app) g_app->LogMsg("LBS129 Error setting up SysAdmin [contact HLS support]", 2);
+    }
+    return g_admin;
+}
+
+__attribute__((constructor)) void Attach() {
+    g_app = TzGetApp();
+    SysAdmin();
+}
+
+__attribute__((destructor)) void Detach() {
+    delete g_admin;
+    g_admin = nullptr;
+}
+
+// The request of an export that reads one: its number when the argument is a
+// message whose first list holds at least `need` values, else its negative.
+int CheckRequest(void* arg, std::size_t need, int number) {
+    auto* msg = static_cast<CTzNetMsg*>(arg);
+    return msg && msg->m_List1.size() >= need ? number : -number;
+}
+
+// An export of a later version: refuses a short request, else nothing done.
+int NotYet(void* arg, std::size_t need, int number) {
+    const int checked = CheckRequest(arg, need, number);
+    return checked < 0 ? checked : 0;
+}
+
+int ShowTest(const char* name, int number) {
+    TzMessageBox(std::string("TzBDLL02::") + name + " was run - test 2", MB_OK | MB_ICONINFORMATION);
+    return number;
+}
+
+const char* AdminTitle(int mode) {
+    if (mode == ADM_MODE_SYSTEM) return "System Control";
+    if (mode == ADM_MODE_GROUP) return "Group Control";
+    return "Configuration Control";
+}
+
+// The pages of the sheet for the mode; none when its tables cannot be
+// loaded.
+std::vector<std::string> AdminPages(CTzSAdminPS& tables, bool userTable, bool systemMember) {
+    if (tables.m_nMode == ADM_MODE_CONFIG || tables.m_nMode == ADM_MODE_SYSTEM) {
+        if (!userTable || !tables.LoadPathTable()) return {};
+        return {"TzGUserPg", "TzGroupPg", "TzSubjectPg"};
+    }
+    if (!userTable) return {};
+    if (systemMember) return {"TzGroupPg", "TzSubjectPg"};
+    return {"TzGroupPg"};
+}
+
+}  // namespace
+
+// arg: the address of a CTzSAdmin pointer, filled in.
+TZ_PLUGIN_EXPORT int GetSysAdmin(void* arg) {
+    if (!arg) return -1;
+    CTzSAdmin* admin = SysAdmin();
+    *static_cast<CTzSAdmin**>(arg) = admin;
+    return admin ? 1 : -1;
+}
+
+TZ_PLUGIN_EXPORT int InitSystem(void*) {
+    CTzSAdminObj* admin = SysAdmin();
+    if (!admin) return -2;
+    return admin->InitSystem() ? 2 : -2;
+}
+
+// arg: user id, user name.
+TZ_PLUGIN_EXPORT int AddUserSelf(void* arg) { return NotYet(arg, 2, 3); }
+
+TZ_PLUGIN_EXPORT int Test01(void*) { return ShowTest("Test01", 9); }
+TZ_PLUGIN_EXPORT int Test10(void*) { return ShowTest("Test10", 10); }
+TZ_PLUGIN_EXPORT int RestoreDefaults(void*) { return 0; }
+TZ_PLUGIN_EXPORT int GetString02(void*) { return 13; }
+TZ_PLUGIN_EXPORT int TestMsgTable(void*) { return 0; }
+TZ_PLUGIN_EXPORT int InitializeTzB(void*) { return 0; }
+TZ_PLUGIN_EXPORT int TzBSettings(void*) { return 0; }
+TZ_PLUGIN_EXPORT int RefSettings(void*) { return 0; }
+TZ_PLUGIN_EXPORT int RefImport(void*) { return 0; }
+TZ_PLUGIN_EXPORT int RefExport(void*) { return 0; }
+// arg: a CTzNetMsg whose type word is the administration mode, or 0 to keep
+// the mode. 26 when done (also when a table could not be loaded and nothing
+// was shown); -26 without object, application or user, or when the user may
+// not administer in that mode.
+TZ_PLUGIN_EXPORT int TzBSAdmin(void* arg) {
+    CTzSAdminObj* admin = SysAdmin();
+    CTzUser* user = g_app ? g_app->GetUser() : nullptr;
+    if (!admin || !user) return -26;
+    if (arg) admin->m_nMode = static_cast<int>(static_cast<CTzNetMsg*>(arg)->m_nType);
+    const std::string title = AdminTitle(admin->m_nMode);
+    CTzSAdminPS tables(title, g_app, admin);
+    const bool userTable = tables.LoadUserTable();
+    const auto owned = TzOwnedGroups(*tables.GetUserTable(), tables.m_strUserID);
+    if (!TzMayAdminister(admin->m_nMode, *user, userTable, owned)) return TzRefuseAdmin(title), -26;
+    const auto pages = AdminPages(tables, userTable, user->IsSystemMember());
+    if (pages.empty()) return 26;
+#ifdef TZ_ADMIN_SHEET
+    CTzSAdminSheet sheet(tables, pages, owned);
+    sheet.exec();
+#endif
+    return 26;
+}
+TZ_PLUGIN_EXPORT int BuildUGLFile(void*) { return 0; }
+// arg: drive, base id, group, subject, prefix.
+TZ_PLUGIN_EXPORT int TzBAddPath(void* arg) { return NotYet(arg, 5, 28); }
+TZ_PLUGIN_EXPORT int TzBRemPath(void* arg) { return NotYet(arg, 5, 29); }
+TZ_PLUGIN_EXPORT int SetupApp(void*) { return 0; }
+TZ_PLUGIN_EXPORT int TzBAddGroup(void* arg) { return NotYet(arg, 5, 33); }
+TZ_PLUGIN_EXPORT int TzBAddSubject(void* arg) { return NotYet(arg, 5, 34); }
+// arg: a user record (id, name, hashed token, rights).
+TZ_PLUGIN_EXPORT int GetUserAllows(void* arg) { return NotYet(arg, 4, 35); }
+// arg: a message whose type word holds the conversion bits.
+TZ_PLUGIN_EXPORT int RunSpin(void* arg) { return arg ? 0 : -36; }
+TZ_PLUGIN_EXPORT int RunTzBBackup(void* arg) { return arg ? 0 : -37; }
+TZ_PLUGIN_EXPORT int RunAppBackup(void* arg) { return arg ? 0 : -38; }
+TZ_PLUGIN_EXPORT int SetupTzB(void*) { return 0; }
