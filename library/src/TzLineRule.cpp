@@ -1,11 +1,19 @@
 #include "tz/kb/TzLineRule.h"
 
+#include <cstring>
+
 namespace tz {
 
 LineBounds LineAt(std::string_view text, std::size_t begin) {
     const std::size_t size = text.size();
-    std::size_t end = begin < size ? begin : size;
-    while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
+    const std::size_t from = begin < size ? begin : size;
+    // The first LF, then a CR before it: two block searches instead of a
+    // test of every byte.
+    const char* data = text.data();
+    const void* lf = from < size ? std::memchr(data + from, '\n', size - from) : nullptr;
+    std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
+    if (const void* cr = end > from ? std::memchr(data + from, '\r', end - from) : nullptr)
+        end = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
     std::size_t next = end;
     if (next < size) {
         if (text[next] == '\r' && next + 1 < size && text[next + 1] == '\n') ++next;
