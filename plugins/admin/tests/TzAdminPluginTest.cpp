@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include "TzQtTestApp.h"
+#include "tz/gui/ComboBox.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -337,6 +338,29 @@ TEST_F(AdminPlugin, FindGroupPathTakesTheFirstMatchWhateverTheCase) {
 }
 
 #ifdef TZ_ADMIN_SHEET
+TEST_F(AdminPlugin, FillSubjectComboAddsTheGroupsActiveSubjectsOnce) {
+    TzTestQApp();
+    CTzSAdminObj& admin = Admin();
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(nullptr, 1424));
+    EXPECT_FALSE(admin.FillSubjectCombo(&combo, "Grp"));  // an empty table
+    for (const char* line : {"0<>0<>001<>d<>t<>Subject<>Sub<>S<>Grp<>Sub<>",
+                             "0<>0<>002<>d<>t<>Subject<>New<>N<>Grp<>New<>",
+                             "1<>0<>003<>d<>t<>Subject<>Old<>O<>Grp<>Old<>",     // inactive
+                             "0<>0<>004<>d<>t<>Subject<>Oth<>O<>Other<>Oth<>",   // another group
+                             "0<>0<>005<>d<>t<>Subject<>Low<>L<>grp<>Low<>",     // the group id differs
+                             "0<>0<>006<>d<>t<>Group<>Grp2<>G<>Grp<>C:<>",       // not a subject
+                             "0<>0<>007<>d<>t<>Subject<>NEW<>N<>Grp<>New<>"})  // already listed
+        admin.m_SubjectTable.AppendLine(line);
+    combo.AddString("SUB");
+    EXPECT_TRUE(admin.FillSubjectCombo(&combo, "Grp"));
+    std::string listed;
+    for (int i = 0; i < combo.GetCount(); ++i) listed += combo.GetLBText(i) + " ";
+    EXPECT_EQ("SUB New ", listed);
+    EXPECT_FALSE(admin.FillSubjectCombo(&combo, "Grp"));  // nothing new
+    EXPECT_FALSE(admin.FillSubjectCombo(nullptr, "Grp"));
+}
+
 TEST_F(AdminPlugin, TheMessageTableDialogShowsSharedStringsUntilCancelled) {
     TzTestQApp();
     struct Step {
