@@ -21,6 +21,7 @@
 #include "tz/platform/PluginExport.h"
 
 #ifdef TZ_ADMIN_SHEET
+#include "TzMsgTableDlg.h"
 #include "TzSAdminSheet.h"
 #endif
 
@@ -106,7 +107,14 @@ TZ_PLUGIN_EXPORT int Test01(void*) { return ShowTest("Test01", 9); }
 TZ_PLUGIN_EXPORT int Test10(void*) { return ShowTest("Test10", 10); }
 TZ_PLUGIN_EXPORT int RestoreDefaults(void*) { return 0; }
 TZ_PLUGIN_EXPORT int GetString02(void*) { return 13; }
-TZ_PLUGIN_EXPORT int TestMsgTable(void*) { return 0; }
+// Shows the message-table dialog until it is cancelled.
+TZ_PLUGIN_EXPORT int TestMsgTable(void*) {
+#ifdef TZ_ADMIN_SHEET
+    CTzMsgTableDlg dlg;
+    dlg.exec();
+#endif
+    return 14;
+}
 TZ_PLUGIN_EXPORT int InitializeTzB(void*) { return 0; }
 TZ_PLUGIN_EXPORT int TzBSettings(void*) { return 0; }
 TZ_PLUGIN_EXPORT int RefSettings(void*) { return 0; }

@@ -1,5 +1,9 @@
 #include "TzSAdminObj.h"
 
+#ifdef TZ_ADMIN_SHEET
+#include "tz/gui/ComboBox.h"
+#endif
+
 #include <strings.h>
 
 #include <fstream>
@@ -378,9 +382,26 @@ bool CTzSAdminObj::FillSubjectList(CTzDBFile& list) {
     return true;
 }
 
-bool CTzSAdminObj::FillSubjectCombo(CComboBox*, const std::string&) {
-    // The combo box of the window layer comes with the administration pages.
+bool CTzSAdminObj::FillSubjectCombo(CComboBox* combo, const std::string& groupId) {
+#ifdef TZ_ADMIN_SHEET
+    if (!combo) return false;
+    bool added = false;
+    const int lines = m_SubjectTable.CountLines();
+    for (int n = 1; n <= lines; ++n) {
+        m_SubjectTable.GetLineText(n);
+        if (Field(m_SubjectTable, 1) != "0" || !EqualNoCase(Field(m_SubjectTable, 6), "Subject")) continue;
+        if (Field(m_SubjectTable, 9) != groupId) continue;
+        const std::string subject = Field(m_SubjectTable, 7);
+        if (combo->FindStringExact(-1, subject) != CB_ERR) continue;
+        added = combo->AddString(subject) != CB_ERR || added;
+    }
+    return added;
+#else
+    // Without the window layer there is no combo box to fill.
+    (void)combo;
+    (void)groupId;
     return false;
+#endif
 }
 
 bool CTzSAdminObj::FindGroupPath(std::string& drive, const std::string& groupId, const std::string& subjectId) {

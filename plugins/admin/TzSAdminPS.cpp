@@ -5,10 +5,12 @@
 #include "TzAdminIds.h"
 #include "TzSAdminObj.h"
 #include "tz/core/TzBSelf.h"
+#include "tz/core/TzParm.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzPath.h"
+#include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
 
 namespace {
@@ -272,4 +274,22 @@ bool CTzSAdminPS::PatchSAPIBatchFile(const std::string& drive) {
     }
     m_pApp->LogMsg("CNS113 SAPI01 batch file Altered.", 3);
     return true;
+}
+
+void CTzSAdminPS::CreateWorkarea() {
+    if (!m_pApp || !m_pApp->IsOpt(TZOPT_KBASE)) return;
+    CTzSDoc doc;
+    doc.SetMode(SDOC_MODE_LOGGING, SDOC_MODE_QUIET);
+    CTzParm* parm = m_pApp->GetParm();
+    if (!parm) return;
+    std::string home;
+    parm->GetParmValue("HomePage", home);
+    if (!doc.ChangeFile(home, {})) return;
+    CTzPath path;
+    path.SetTzBPath(doc.GetPathNameRef());
+    path.m_title = "Workarea";
+    path.m_extension = "htx";
+    path.BuildTzBPath();
+    doc.CreateTopic(path);
+    m_pApp->LogMsg("CNS114 Create Workarea was run.", 3);
 }

@@ -60,9 +60,11 @@ public:
     bool PatchBackupBatchFiles(const std::string& drive);
     // Puts the drive into the first line "C:" of "SAPI01.bat".
     bool PatchSAPIBatchFile(const std::string& drive);
-    // The work-area topic beside the home page; comes with the first-run
-    // set-up.
-    virtual void CreateWorkarea() {}
+    // With the knowledge-base option, creates the topic "Workarea.htx" in the
+    // folder of the home page ("HomePage" of the parameters) and logs
+    // "CNS114 Create Workarea was run."; nothing without parameters or when
+    // the home page cannot be opened.
+    virtual void CreateWorkarea();
 
     const std::string& Title() const { return m_strTitle; }
 

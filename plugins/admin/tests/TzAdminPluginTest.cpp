@@ -21,10 +21,13 @@
 #ifdef TZ_ADMIN_SHEET
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "TzQtTestApp.h"
+#include "tz/gui/ComboBox.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -96,7 +99,36 @@ protected:
     std::unique_ptr<CTzDLMList> m_loader = std::make_unique<CTzDLMList>();
 };
 
+#ifdef TZ_ADMIN_SHEET
+// What the next modal sheet shows: its title, its pages and the groups its
+// group page offers; then it is cancelled.
+class SheetWatcher {
+public:
+    SheetWatcher() {
+        TzTestQApp();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            shown = dlg->windowTitle().toStdString();
+            if (auto* tabs = dlg->findChild<QTabWidget*>())
+                for (int i = 0; i < tabs->count(); ++i) pages += tabs->widget(i)->objectName().toStdString() + " ";
+            if (auto* groups = dlg->findChild<QComboBox*>(QStringLiteral("TzGroupList")))
+                for (int i = 0; i < groups->count(); ++i) offered += groups->itemText(i).toStdString() + " ";
+            dlg->reject();
+        });
+        m_timer.start(5);
+    }
+    std::string shown, pages, offered;
+
+private:
+    QTimer m_timer;
+};
+#endif
+
 TEST_F(AdminPlugin, EveryExportAnswersItsNumberZeroOrItsNegative) {
+#ifdef TZ_ADMIN_SHEET
+    SheetWatcher dialogs;  // cancels the message-table dialog
+#endif
     const std::vector<std::string> five{"C:", "KB1", "Grp", "Sub", ""};
     struct Case {
         const char* name;
@@ -107,7 +139,7 @@ TEST_F(AdminPlugin, EveryExportAnswersItsNumberZeroOrItsNegative) {
     const Case cases[] = {
         {"InitSystem", -2, -2, -2},  // no TZOPT_SYSTEM
         {"AddUserSelf", 0, -3, -3},      {"Test01", 9, 9, 9},           {"Test10", 10, 10, 10},
-        {"RestoreDefaults", 0, 0, 0},    {"GetString02", 13, 13, 13},   {"TestMsgTable", 0, 0, 0},
+        {"RestoreDefaults", 0, 0, 0},    {"GetString02", 13, 13, 13},   {"TestMsgTable", 14, 14, 14},
         {"InitializeTzB", 0, 0, 0},      {"TzBSettings", 0, 0, 0},      {"RefSettings", 0, 0, 0},
         {"RefImport", 0, 0, 0},          {"RefExport", 0, 0, 0},        {"TzBSAdmin", -26, -26, -26},  // mode 0
         {"BuildUGLFile", 0, 0, 0},       {"TzBAddPath", 0, -28, -28},   {"TzBRemPath", 0, -29, -29},
@@ -306,29 +338,74 @@ TEST_F(AdminPlugin, FindGroupPathTakesTheFirstMatchWhateverTheCase) {
 }
 
 #ifdef TZ_ADMIN_SHEET
-// What the next modal sheet shows: its title, its pages and the groups its
-// group page offers; then it is cancelled.
-class SheetWatcher {
-public:
-    SheetWatcher() {
-        TzTestQApp();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dlg) return;
-            shown = dlg->windowTitle().toStdString();
-            if (auto* tabs = dlg->findChild<QTabWidget*>())
-                for (int i = 0; i < tabs->count(); ++i) pages += tabs->widget(i)->objectName().toStdString() + " ";
-            if (auto* groups = dlg->findChild<QComboBox*>(QStringLiteral("TzGroupList")))
-                for (int i = 0; i < groups->count(); ++i) offered += groups->itemText(i).toStdString() + " ";
-            dlg->reject();
-        });
-        m_timer.start(5);
-    }
-    std::string shown, pages, offered;
+TEST_F(AdminPlugin, FillSubjectComboAddsTheGroupsActiveSubjectsOnce) {
+    TzTestQApp();
+    CTzSAdminObj& admin = Admin();
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(nullptr, 1424));
+    EXPECT_FALSE(admin.FillSubjectCombo(&combo, "Grp"));  // an empty table
+    for (const char* line : {"0<>0<>001<>d<>t<>Subject<>Sub<>S<>Grp<>Sub<>",
+                             "0<>0<>002<>d<>t<>Subject<>New<>N<>Grp<>New<>",
+                             "1<>0<>003<>d<>t<>Subject<>Old<>O<>Grp<>Old<>",     // inactive
+                             "0<>0<>004<>d<>t<>Subject<>Oth<>O<>Other<>Oth<>",   // another group
+                             "0<>0<>005<>d<>t<>Subject<>Low<>L<>grp<>Low<>",     // the group id differs
+                             "0<>0<>006<>d<>t<>Group<>Grp2<>G<>Grp<>C:<>",       // not a subject
+                             "0<>0<>007<>d<>t<>Subject<>NEW<>N<>Grp<>New<>"})  // already listed
+        admin.m_SubjectTable.AppendLine(line);
+    combo.AddString("SUB");
+    EXPECT_TRUE(admin.FillSubjectCombo(&combo, "Grp"));
+    std::string listed;
+    for (int i = 0; i < combo.GetCount(); ++i) listed += combo.GetLBText(i) + " ";
+    EXPECT_EQ("SUB New ", listed);
+    EXPECT_FALSE(admin.FillSubjectCombo(&combo, "Grp"));  // nothing new
+    EXPECT_FALSE(admin.FillSubjectCombo(nullptr, "Grp"));
+}
 
-private:
-    QTimer m_timer;
-};
+TEST_F(AdminPlugin, TheMessageTableDialogShowsSharedStringsUntilCancelled) {
+    TzTestQApp();
+    struct Step {
+        const char* typed;
+        const char* shown;   // the text field after Display
+        const char* number;  // the number field after Display
+        const char* box;     // empty: no message box
+    };
+    const Step steps[] = {
+        {"61476", "SysBkp.bat", "61476", ""},
+        {"1", "SysBkp.bat", "1", "Error Loading String # 1"},  // the text stays
+        {"061456", "TzBackup.bat", "61456", ""},
+        {"", "TzBackup.bat", "0", "Error Loading String # 0"},
+    };
+    std::vector<std::string> seen;
+    bool stayedOpen = true;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        driver.stop();
+        EXPECT_EQ("Load and Display message", dlg->windowTitle().toStdString());
+        auto* number = dlg->findChild<QLineEdit*>(QStringLiteral("TzMsgNumber"));
+        auto* text = dlg->findChild<QLineEdit*>(QStringLiteral("TzMsgText"));
+        QPushButton* display = nullptr;
+        for (auto* button : dlg->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Display")) display = button;
+        ASSERT_TRUE(number && text && display);
+        for (const Step& step : steps) {
+            const auto boxes = m_boxes.Texts().size();
+            number->setText(QString::fromLatin1(step.typed));
+            display->click();
+            stayedOpen = stayedOpen && dlg->isVisible();
+            seen.push_back(text->text().toStdString() + "|" + number->text().toStdString() + "|" +
+                           (m_boxes.Texts().size() > boxes ? m_boxes.Texts().back() : std::string()));
+        }
+        dlg->reject();
+    });
+    driver.start(5);
+    EXPECT_EQ(14, Call("TestMsgTable", nullptr));
+    ASSERT_EQ(std::size(steps), seen.size());
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(std::string(steps[i].shown) + "|" + steps[i].number + "|" + steps[i].box, seen[i]) << i;
+    EXPECT_TRUE(stayedOpen);
+}
 
 TEST_F(AdminPlugin, TheSheetOpensOnlyWithTheRightOfItsMode) {
     const std::string table = "0<>0<>001<>d<>t<>User<>ann<>Ann<><>YYY<>\r\n"
