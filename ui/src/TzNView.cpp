@@ -157,7 +157,10 @@ void CTzNView::DisplayNode() {
     }
     if (m_pNode->TestFlags(4)) return;
     if (kind == 0 || m_pNode->TestFlags(2)) {
-        OnPREV();
+        // Back one position; at the bottom there is none to go back to, and
+        // going back would show this node again without end.
+        if (m_nNodeLevel > 0) OnPREV();
+        else LogMsg("VBS180 Knowledge Node '" + m_strNodeName + "' not usable at level 0", 4);
         return;
     }
     if (kind != kKnowledgeNode) {

@@ -49,6 +49,15 @@ std::vector<std::string> TextRows(CTzNView& view) {
     return rows;
 }
 
+// A topic of plain nodes "N0" to "N4", each linking to the next.
+std::string ChainTopic() {
+    TzTopicText t;
+    for (int i = 0; i < 5; ++i)
+        t.Node("N" + std::to_string(i), {TzTopicText::Title("Node " + std::to_string(i)), ";cdate:06/01/24",
+                                         "To " + TzTopicText::Link("N" + std::to_string(i + 1))});
+    return t.Bytes();
+}
+
 // A topic whose first node has a long line, with the given window letter.
 std::string WideTopic(const std::string& letter) {
     TzTopicText t;
@@ -136,4 +145,128 @@ TEST_F(TzNViewTest, ShowsTheFirstPageWithCaptionPanesAndLinks) {
     EXPECT_TRUE(screen.IsLinkSelected());
     EXPECT_EQ(screen.LinkText(), "Roses");
     EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+// A node's window letter decides the wrap over the user's option: 'N' keeps
+// 80 columns with the option on, 'Y' wraps at the window width without it.
+TEST_F(TzNViewTest, WindowLetterDecidesTheWrapOverTheUsersOption) {
+    struct Case {
+        const char* letter;
+        uint32_t userOpt;
+        bool wraps;
+    };
+    for (const Case c : {Case{"N", 0x8, false}, Case{"Y", 0, true}}) {
+        SCOPED_TRACE(c.letter);
+        m_kb.Write(std::string("Garden/HTX/Garden/Wide") + c.letter + ".top", WideTopic(c.letter));
+        m_app.m_ann.SetNDocOptWord(c.userOpt);
+        CTzNView* view = Open(m_kb.Base() + "Garden\\HTX\\Garden\\Wide" + c.letter + ".top");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->TestBufferFlag(0x8), c.wraps);
+        view->DisplayNode();  // at the laid-out window's width
+        const int width = view->Screen().ScreenBuffer().GetWidth();
+        if (c.wraps) EXPECT_EQ(width, view->GetPageLines());
+        else EXPECT_EQ(width, 80);
+        EXPECT_EQ(TextRows(*view)[0], std::string(120, 'w'));
+        EXPECT_EQ(Caption(*view), "Wide lines 06/02/24");
+    }
+}
+
+// Forward three times, back twice, forward again: the level follows, the
+// entry at level 1 is overwritten and those above it stay; back at the
+// bottom shows the box and changes nothing.
+TEST_F(TzNViewTest, PositionStackOverwritesAboveTheLevelAndStopsAtTheBottom) {
+    m_kb.Write("Garden/HTX/Garden/Chain.top", ChainTopic());
+    CTzNView* view = Open(m_kb.Base() + "Garden\\HTX\\Garden\\Chain.top");
+    ASSERT_NE(view, nullptr);
+    view->PopPosition();
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "VBS522 PREV Link: Already at Top.");
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, "Previous Link requested");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+
+    Forward(*view, "N1");
+    EXPECT_EQ(Caption(*view), "Node 1 06/01/24");
+    Forward(*view, "N2");
+    Forward(*view, "N3");
+    EXPECT_EQ(view->GetNodeLevel(), 3);
+    EXPECT_EQ(Pane(8), "TzL= 3");
+    view->OnPREV();
+    view->OnPREV();
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    EXPECT_EQ(view->m_strNodeName, "N1");
+    EXPECT_EQ(Caption(*view), "Node 1 06/01/24");
+    EXPECT_EQ(Pane(8), "TzL= 1");
+
+    Forward(*view, "N4");
+    const auto& stack = view->GetPosList();
+    ASSERT_EQ(stack.size(), 3u);
+    EXPECT_EQ(stack[0]->m_strNodeName, "N0");
+    EXPECT_EQ(stack[1]->m_strNodeName, "N1");  // overwritten with the same node
+    EXPECT_EQ(stack[2]->m_strNodeName, "N2");  // kept above the level
+    EXPECT_EQ(view->m_strNodeName, "N4");
+    EXPECT_EQ(view->GetNodeLevel(), 2);
+    EXPECT_EQ(view->GetMaxLevel(), 3);
+    view->OnPREV();
+    view->OnPREV();
+    EXPECT_EQ(view->m_strNodeName, "N0");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+
+    // A node the topic does not have: straight back to where the move began.
+    Forward(*view, "N9");
+    EXPECT_EQ(view->m_strNodeName, "N0");
+    EXPECT_EQ(Caption(*view), "Node 0 06/01/24");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+// The pseudo names: "*" keeps a report through document updates, "&"
+// brings back the saved screen with its links, "@" numbers from "000".
+TEST_F(TzNViewTest, PseudoNamesKeepRestoreAndReview) {
+    CTzNView* view = Open(kFirstPage);
+    ASSERT_NE(view, nullptr);
+    CTzNDoc* doc = view->GetNDoc();
+
+    view->PushPosition();
+    view->m_strNodeName = "*";
+    view->ClearReportScreen();
+    view->AddLine("001 ~Roses~");
+    view->ScanLinks();
+    doc->UpdateAllViews(nullptr, 0, nullptr);
+    doc->UpdateAllViews(nullptr, 0, nullptr);
+    EXPECT_EQ(TextRows(*view), std::vector<std::string>{"001 ~Roses~"});
+
+    view->SaveScreenBuffer();
+    view->ClearScreen();
+    view->m_strNodeName = "&";
+    doc->UpdateAllViews(nullptr, 0, nullptr);
+    EXPECT_EQ(TextRows(*view), std::vector<std::string>{"001 ~Roses~"});
+    ASSERT_EQ(view->Screen().LinkCount(), 1);
+    EXPECT_EQ(view->Screen().LinkText(), "Roses");
+
+    view->m_ReviewList = {"Garden", "Roses;x1"};
+    view->m_strNodeName = "@";
+    view->DisplayNode();
+    const std::vector<std::string> rows = TextRows(*view);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0].rfind("    Review Nodes in file: Garden.top at ", 0), 0u);
+    EXPECT_EQ(rows[1], "--- -----------------------------------------------------");
+    EXPECT_EQ(rows[2], "000 ~Garden~");
+    EXPECT_EQ(rows[3], "001 ~Roses;x1~");
+    EXPECT_EQ(rows[6], "Press ESC to continue");
+    EXPECT_EQ(view->Screen().LinkCount(), 2);
+}
+
+// A pointer that the view cannot act on (a web page, while the view has no
+// pointer handling) shows the not-found box.
+TEST_F(TzNViewTest, PointerThatReachesNothingShowsTheNotFoundBox) {
+    TzTopicText t;
+    t.Node("Start", {TzTopicText::Title("Start"), "See " + TzTopicText::Link("Site")});
+    t.Node("Site", {TzTopicText::Title("A site"), ";htm() http://example.invalid/"});
+    m_kb.Write("Garden/HTX/Garden/Web.top", t.Bytes());
+    CTzNView* view = Open(m_kb.Base() + "Garden\\HTX\\Garden\\Web.top");
+    ASSERT_NE(view, nullptr);
+    Forward(*view, "Site");
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "VBS180 Knowledge Node 'Site' not found");
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, "TzB Error");
 }
