@@ -8,6 +8,7 @@
 
 #include "tz/core/TzProj.h"
 #include "tz/core/TzUser.h"
+#include "tz/core/TzVoice.h"
 #include "tz/gui/Bars.h"
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
@@ -335,4 +336,68 @@ void CTzNView::OnPREV() {
     ++m_nPrevCount;
     PopPosition();
     DisplayNode();
+}
+
+// ---- operations the node commands share -----------------------------------------
+
+void CTzNView::RepositionOnNode(const std::string& name) {
+    Trace("S", "VBS161 ------- S RepositionOnNode ----------", "TzNView::RepositionOnNode", 16);
+    if (m_pApp && m_pApp->IsOpt(kOptSupport)) {
+        LogMsg("VBS161 Start CTzNView RepositionOnNode.", 21);
+        LogMsg("VBS161 for File:" + m_strFileName + " Node:" + name + ".", 21);
+    }
+    if (name == "*") return;
+    CTzSDoc* sdoc = GetSDoc();
+    if (!sdoc) return;
+    if (sdoc->IsFileLocked()) {
+        QApplication::beep();
+        LogMsg("VBE161 Reposition request for locked file: Node " + name + ": Press ESC.", 2);
+    } else if (sdoc->FindNode(&name) == 0) {
+        QApplication::beep();
+        const std::string text = "VBE161 Lost position in file for Node " + name + ": Press ESC.";
+        LogMsg(text, 2);
+        TzMessageBox(text, MB_OK, m_strCaption);
+    }
+    Trace("E", "VBS161 ------- E RepositionOnNode ----------", "TzNView::RepositionOnNode", 16);
+}
+
+void CTzNView::RefreshNode(const std::string& file, const std::string& node) {
+    if (CTzSDoc* sdoc = GetSDoc()) {
+        sdoc->ChangeFileNode(file, node);
+        sdoc->FindNode(&node);
+    }
+    LogMsg("VBX124 Refresh Node for " + file + " " + node, 10);
+}
+
+bool CTzNView::StopSpeaking() {
+    CTzVoice* voice = m_pApp ? m_pApp->GetVoice() : nullptr;
+    if (!voice) return false;
+    voice->StopSpeaking();
+    return true;
+}
+
+bool CTzNView::AddPointer(const std::string& name, const std::string& pointer, int8_t type) {
+    CTzSDoc* sdoc = GetSDoc();
+    if (!sdoc) return false;
+    if (sdoc->LocateNode(name) != 0) {
+        LogMsg("VBX219 AddPointer when Item exists.", 10);
+        return false;
+    }
+    if (!sdoc->IsCurrentNodeLocked()) {
+        LogMsg("VBE219 Logic error notify support team.", 2);
+        return false;
+    }
+    const bool changed = m_pNode && m_pNode->ChangePointer(name, pointer, static_cast<uint8_t>(type));
+    if (changed) {
+        if (sdoc->SaveFile(true)) {
+            LogMsg("VBP219 Pointer created for Node '" + name + "'.", 3);
+            return true;
+        }
+    } else {
+        LogMsg("VBX219 Create Pointer failed.", 10);
+        if (m_pNode && !m_pNode->GetMessage().empty()) TzMessageBox(m_pNode->GetMessage(), MB_OK, m_strCaption);
+    }
+    sdoc->UnLockThisFile(m_strNodeName);
+    TzMessageBox("VBE219 Unable to Save changes!", MB_OK, m_strCaption);
+    return false;
 }

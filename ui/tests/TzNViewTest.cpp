@@ -270,3 +270,59 @@ TEST_F(TzNViewTest, PointerThatReachesNothingShowsTheNotFoundBox) {
     EXPECT_EQ(m_boxes.Boxes()[0].text, "VBS180 Knowledge Node 'Site' not found");
     EXPECT_EQ(m_boxes.Boxes()[0].caption, "TzB Error");
 }
+
+// AddPointer under the caller's lock: a new name is stored and the lock
+// released; an existing name answers false with no box and the lock kept; a
+// failed save releases the lock and shows VBE219.
+TEST_F(TzNViewTest, AddPointerStoresUnderTheCallersLock) {
+    m_kb.Write("Garden/HTX/Garden/Chain.top", ChainTopic());
+    const std::string path = m_kb.Base() + "Garden\\HTX\\Garden\\Chain.top";
+    CTzNView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    CTzSDoc* sdoc = view->GetSDoc();
+    view->m_strCaption = "Create new Pointer";
+
+    ASSERT_TRUE(sdoc->LockThisFile());
+    EXPECT_FALSE(view->AddPointer("N2", "Garden.top Garden", 1));
+    EXPECT_TRUE(m_app.Logged("VBX219 AddPointer when Item exists."));
+    EXPECT_TRUE(sdoc->IsFileLocked());
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+
+    EXPECT_TRUE(view->AddPointer("To Garden", "Garden.top Garden", 1));
+    EXPECT_FALSE(sdoc->IsFileLocked());
+    EXPECT_NE(m_kb.Read("Garden/HTX/Garden/Chain.top").find(";start(To Garden)"), std::string::npos);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+
+    // The document turned read-only under the lock: the store fails.
+    ASSERT_TRUE(sdoc->LockThisFile());
+    sdoc->SetState(0, SDOC_STATE_READ_ONLY);
+    EXPECT_FALSE(view->AddPointer("To Orchard", "Orchard.top Orchard", 1));
+    EXPECT_FALSE(sdoc->IsFileLocked());
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "VBE219 Unable to Save changes!");
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, "Create new Pointer");
+}
+
+// RepositionOnNode: "*" does nothing, a file this thread locked only beeps
+// and logs, a node the file lacks shows the lost-position box.
+TEST_F(TzNViewTest, RepositionOnNodeReportsLockAndLostNode) {
+    m_kb.Write("Garden/HTX/Garden/Chain.top", ChainTopic());
+    CTzNView* view = Open(m_kb.Base() + "Garden\\HTX\\Garden\\Chain.top");
+    ASSERT_NE(view, nullptr);
+    CTzSDoc* sdoc = view->GetSDoc();
+    view->m_strCaption = "Reposition";
+
+    view->RepositionOnNode("*");
+    ASSERT_TRUE(sdoc->LockThisFile());
+    view->RepositionOnNode("N1");
+    EXPECT_TRUE(m_app.Logged("VBE161 Reposition request for locked file: Node N1: Press ESC."));
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    ASSERT_TRUE(sdoc->UnLockThisFile());
+
+    view->RepositionOnNode("N3");
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    view->RepositionOnNode("Nowhere");
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "VBE161 Lost position in file for Node Nowhere: Press ESC.");
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, "Reposition");
+}

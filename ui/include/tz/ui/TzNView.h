@@ -75,6 +75,23 @@ public:
     // The previous-link step: pop, then show the restored node.
     void OnPREV();
 
+    // ---- operations the node commands share -------------------------------------
+    // Makes the named node of the current topic file current again; "*"
+    // does nothing, a file this thread has locked only beeps and logs, a
+    // node not found beeps and shows "VBE161 Lost position ...".
+    void RepositionOnNode(const std::string& name);
+    // Switches the topic document back to a file and node after a failed
+    // save, so that the view shows what is stored.
+    void RefreshNode(const std::string& file, const std::string& node);
+    // Stops the voice output; false without a voice component.
+    bool StopSpeaking();
+    // Creates, in the topic file whose lock the caller holds, the pointer
+    // node `name` of `type` with the text `pointer`, and saves the file
+    // (releasing the lock). An existing name: false, no box, the lock left
+    // alone. A failed change or save: the lock released, "VBE219 Unable to
+    // Save changes!" shown, false.
+    bool AddPointer(const std::string& name, const std::string& pointer, int8_t type);
+
     int GetNodeLevel() const { return m_nNodeLevel; }
     int GetMaxLevel() const { return m_nMaxLevel; }
     const std::vector<std::unique_ptr<CTzNodeListItem>>& GetPosList() const { return m_PosList; }
