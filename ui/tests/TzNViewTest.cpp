@@ -217,6 +217,12 @@ TEST_F(TzNViewTest, PositionStackOverwritesAboveTheLevelAndStopsAtTheBottom) {
     EXPECT_EQ(view->m_strNodeName, "N0");
     EXPECT_EQ(Caption(*view), "Node 0 06/01/24");
     EXPECT_EQ(view->GetNodeLevel(), 0);
+
+    // The view's end writes its counts of moves.
+    view->GetNDoc()->OnCloseDocument();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m_app.Logged("VBS990 TzB Next/Prev Count 0 5."));
 }
 
 // The pseudo names: "*" keeps a report through document updates, "&"
