@@ -15,6 +15,7 @@
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/core/TzF.h"
+#include "tz/core/TzMainApp.h"
 #include "tz/kb/TzLineRule.h"
 #include "tz/kb/TzLog.h"
 #include "tz/kb/TzNetMsg.h"
@@ -756,8 +757,8 @@ int CTzD::AddUserTopic(std::string& name) {
     name = id + ".top";
     if (FindTopicDir(name)) return 1;
     if (GetDirCount() > 0) return 0;
-    // TODO (application): the first page becomes `name` once the services
-    // offer a way to set it.
+    // A knowledge base without folders starts on the user's own topic.
+    if (auto* main = dynamic_cast<CTzMainApp*>(m_pApp)) main->SetFirstPage(name);
     CTzNetMsg msg;
     msg.m_nType = 8;
     msg.m_List1 = {id, user->GetName()};

@@ -258,13 +258,17 @@ void CTzMainApp::ChooseFirstPage(TzCommandLine& cmdLine) {
         cmdLine.fileName = m_firstPage;
         cmdLine.shell = TzCommandLine::Shell::FileOpen;
     }
-    if (CTzParm* parm = m_parm.Get()) parm->SetHome(m_firstPage);
+    if (CTzParm* parm = m_parm.Get()) parm->SetStartUpHome(m_firstPage);
 }
 
 // The command line's document, the current folder, the knowledge tree and the
 // databases the user opens at every start.
 void CTzMainApp::OpenAtStart(TzCommandLine& cmdLine) {
     CTzUser* user = m_user.Get();
+    // A user whose reference options were never set up browses the
+    // knowledge base at start ("Browse TzB"): the set-up plug-in that would
+    // ask is optional, and without it the first start would open no page.
+    if (user && (m_options & TZOPT_KBASE)) user->InitRefDocOpt(0, kRefOpenCmdLine);
     if (user && user->TestRefDocOpt(kRefOpenCmdLine) && (m_options & TZOPT_OPEN_CMDLINE) && m_windows) {
         const std::string path = cmdLine.shell == TzCommandLine::Shell::FileOpen ? cmdLine.fileName : std::string();
         if (!m_windows->OpenDocumentFile(path)) {

@@ -66,7 +66,7 @@ void CTzParm::SetHome(const std::string& page) {
     m_homePath.SetTzBPath(page);
     m_homePage = m_homePath.m_fileName;
     if (!m_pApp) return;
-    if (m_pApp->IsStarted()) m_pApp->WriteProfileString("StartUp", "FirstPage", m_homePage);
+    if (m_pApp->IsStarted() && !m_bStartUp) m_pApp->WriteProfileString("StartUp", "FirstPage", m_homePage);
     if (CTzD* table = m_pApp->GetPathTable()) {
         // A page the table does not know keeps the path it was given.
         if (const std::string* folder = table->FindTopicDir(m_homePage))
@@ -79,6 +79,12 @@ void CTzParm::SetHome(const std::string& page) {
     }
     std::string base;
     if (GetParmValue("TzBBase", base)) m_pApp->WriteProfileString("TzBase", "TzBFolder", base);
+}
+
+void CTzParm::SetStartUpHome(const std::string& page) {
+    m_bStartUp = true;
+    SetHome(page);
+    m_bStartUp = false;
 }
 
 void CTzParm::SetDateTime(const std::string& date, const std::string& time, int live) {

@@ -182,7 +182,7 @@ TEST_F(Run, StartUpAndShutDownOverTheSampleKnowledgeBase) {
                            "TzS155 TzApp InitInstance complete!",
                            "TzS163 Start CTzApp SaveAllModified.",
                            "TzS990 Running CTzApp ExitInstance",
-                           "TzS996 TzB Status: Grp=3,Sub=7,File=9,Node=20,TzL=0",
+                           "TzS996 TzB Status: Grp=3,Sub=7,File=10,Node=21,TzL=0",
                            "TzS999 IsOptCnt ",
                            "TzS998 Lantern Notebook Ended",
                            "TzS999 Lantern Notebook total run time was ",

@@ -28,6 +28,9 @@
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzEvent.h"
 #include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/TzNDoc.h"
+#include "tz/ui/TzNView.h"
+#include "tz/gui/Frame.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/core/TzParm.h"
@@ -57,6 +60,10 @@ public:
     int Count(const std::string& text) const {
         std::lock_guard lock(m_mutex);
         return static_cast<int>(std::count(m_lines.begin(), m_lines.end(), text));
+    }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
     }
     bool LoggedPrefix(const std::string& prefix) const {
         std::lock_guard lock(m_mutex);
@@ -240,4 +247,44 @@ TEST_F(TzMFrameRun, EventTimerTicksRunTheDueEvents) {
     EXPECT_GE(events->GetTickCount(), 1u);
     EXPECT_GE(app->Count("KXS123 Reminder: Call Ann."), 1);
     EXPECT_FALSE(frame->IsTimerRunning(kTzEventTimerId));
+}
+
+// The run command's first start on a fresh profile: the default user's
+// topic of the sample in a node view, with its text rows, caption, panes and
+// links; the start writes no "FirstPage", and the next start shows the same
+// page.
+TEST_F(TzMFrameRun, FirstStartShowsTheUsersTopicInANodeView) {
+    const std::vector<std::string> expected = {
+        "The groups of this knowledge base:", "", " -^Garden^", " -^Orchard^", " -^Compost^",
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first start" : "next start");
+        Start();
+        auto* doc = dynamic_cast<CTzNDoc*>(frame->GetActiveNodeDoc());
+        ASSERT_NE(doc, nullptr);
+        auto* view = dynamic_cast<CTzNView*>(doc->GetNodeView());
+        ASSERT_NE(view, nullptr);
+        std::vector<std::string> rows;
+        std::string row;
+        for (char c : view->Screen().ScreenBuffer()) {
+            if (c == '\n') rows.push_back(row), row.clear();
+            else if (c != '\r') row += c;
+        }
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "My knowledge base 05/01/24");
+        const CStatusBar& bar = frame->GetStatusBar();
+        const std::vector<std::string> panes = {bar.GetPaneText(1), bar.GetPaneText(2), bar.GetPaneText(3),
+                                                bar.GetPaneText(4), bar.GetPaneText(8)};
+        EXPECT_EQ(panes, (std::vector<std::string>{"C:", "Garden", "Garden", "USR", "TzL= 0"}));
+        ASSERT_EQ(view->Screen().LinkCount(), 3);
+        EXPECT_EQ(view->Screen().LinkText(), "Garden");
+        EXPECT_EQ(TzProfile().GetString("StartUp", "FirstPage", "<none>"), "<none>");
+        EXPECT_EQ(TzProfile().GetString("TzBase", "TzBFolder", ""), "C:\\");
+        if (run == 0) {
+            frame->GetWidget()->resize(900, 600);
+            QImage shot = frame->GetWidget()->grab().toImage();
+            EXPECT_TRUE(shot.save(QString::fromStdString(testing::TempDir() + "WinVLO-first-page.png")));
+        }
+        Stop();
+    }
 }

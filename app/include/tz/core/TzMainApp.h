@@ -125,6 +125,9 @@ public:
     void OnRSODriver();
 
     const std::string& GetFirstPage() const { return m_firstPage; }
+    // The first page of this run (the user's own topic of a knowledge base
+    // without folders); not stored.
+    void SetFirstPage(const std::string& page) { m_firstPage = page; }
     const std::string& GetHelpFile() const { return m_helpFile; }
     // Portable-device texts (besides GetU3Prefix, GetU3Drive and
     // GetU3DocumentPath).

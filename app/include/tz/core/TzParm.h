@@ -59,6 +59,10 @@ public:
     virtual bool GetParmValue(const std::string& name, std::string& text);
 
     const CTzPath& GetHomePath() const { return m_homePath; }
+    // SetHome for the start-up's choice of the first page: the page is
+    // taken for this run only and "StartUp"/"FirstPage" stays as it is, so
+    // that a default topic set later still counts at the next start.
+    void SetStartUpHome(const std::string& page);
 
 private:
     void Log(const std::string& text, int level) const;
@@ -71,6 +75,7 @@ private:
     std::string m_startTime;
     int m_live = 1;
     std::string m_homePage;
+    bool m_bStartUp = false;  // SetHome runs for the start-up's choice
     uint32_t m_systemState = 0;
     CTzPath m_homePath;
     CTzPath m_programPath;

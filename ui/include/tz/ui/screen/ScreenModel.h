@@ -210,6 +210,11 @@ public:
     void SetReverseColors(bool reversed);
     bool ReverseColors() const { return m_bReverseColors; }
     const ScreenColors& Colors() const { return m_colors; }
+    // The background of text and of links (a node's security shading).
+    void SetBackColors(ColorRef back, ColorRef linkBack) {
+        m_colors.back = back;
+        m_colors.linkBack = linkBack;
+    }
     // Rows for display lines first .. first + count - 1 (fewer at the end of the text).
     void BuildRows(int firstLine, int count, std::vector<ScreenRow>& rows, const ScreenColors& colors);
     void BuildRows(int firstLine, int count, std::vector<ScreenRow>& rows) { BuildRows(firstLine, count, rows, m_colors); }
@@ -236,6 +241,8 @@ public:
     int LinkCount() const { return m_nLinkCount; }
     const ScreenLink& Link(int n) const { return m_links[n]; }
     int SelLink() const { return m_nSelLink; }
+    // The index the next scan selects (clamped to the links it finds).
+    void SetSelLinkIndex(int n) { m_nSelLink = n; }
     bool IsLinkSelected() const { return m_bLinkSelected; }
     const std::string& LinkText() const { return m_strLink; }
     int LinkStart() const { return m_nLinkStart; }

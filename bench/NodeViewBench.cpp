@@ -1,0 +1,146 @@
+// The node view on Qt's offscreen platform, each with its "ratio" to a
+// baseline taken in the same run over the same topic:
+//
+//  - opening a generated topic of 1,000, 5,000 and 20,000 nodes (tzkbgen,
+//    TzKbGen.h) through the program's template into a node view and showing
+//    its last node, against the topic document's open and find of that node
+//    alone (at most 1.5x, and linear in the topic's size);
+//  - 1,000 forward moves (PushPosition and the display of the node) each
+//    followed by the move back (PopPosition and the display), against 1,000
+//    FindNode calls of the same nodes in the topic document (at most 2x).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#undef slots
+
+#include "BenchKb.h"
+#include "BenchMeasure.h"
+#include "TzKbGen.h"
+#include "TzKbTestApp.h"
+#include "TzProgramWindows.h"
+#include "tz/core/TzAppWindows.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/TzNDoc.h"
+#include "tz/ui/TzNView.h"
+
+namespace {
+
+QApplication* App() {
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char arg0[] = "NodeViewBench";
+        static char* argv[] = {arg0, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    return app;
+}
+
+// The generated topics, the program's main frame and its templates.
+class NodeViewKb : public BenchKb {
+public:
+    NodeViewKb() : BenchKb("nodeviewbench") {
+        App();
+        m_frame = new CTzMFrameWnd;
+        m_frame->LoadFrame(128, 0x00CF8000);
+        AfxSetMainWnd(m_frame);
+        if (CTzApp* app = TzGetApp()) app->SetMainFrame(m_frame);
+        m_frame->GetWidget()->resize(1000, 800);
+        m_frame->GetWidget()->show();
+        TzProgramWindows().AddDocTemplates(TzDocTemplateSpecs());
+    }
+
+    std::string MakeBigTopic(int n) {
+        return WriteTopicBytes("Big" + std::to_string(n) + ".htx", TzKbGenBigTopic(n, 1));
+    }
+    CTzNView* OpenView(const std::string& path) {
+        auto* doc = dynamic_cast<CTzNDoc*>(AfxGetDocManager()->OpenDocumentFile(path));
+        return doc ? dynamic_cast<CTzNView*>(doc->GetNodeView()) : nullptr;
+    }
+    static void Close(CTzNView* view) {
+        if (CTzNDoc* doc = view ? view->GetNDoc() : nullptr) doc->OnCloseDocument();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private:
+    CTzMFrameWnd* m_frame = nullptr;
+};
+
+NodeViewKb& Kb() {
+    static NodeViewKb kb;
+    return kb;
+}
+
+void Show(CTzNView& view, const std::string& node) {
+    view.m_strNodeName = node;
+    view.m_bKeepNodeName = true;
+    view.DisplayNode();
+}
+
+void OpenTopicIntoNodeViewShowingItsLastNode(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = Kb().MakeBigTopic(n);
+    const std::string last = "Node" + std::to_string(n - 1);
+    bench::MeasureRatio(
+        state,
+        [&] {
+            CTzNView* view = Kb().OpenView(path);
+            if (!view) return state.SkipWithError("no node view");
+            Show(*view, last);
+            if (view->m_strNodeName != last) state.SkipWithError("last node not shown");
+            NodeViewKb::Close(view);
+        },
+        [&] {
+            CTzSDoc doc;
+            doc.SetMode(0, SDOC_MODE_QUIET);
+            if (!doc.OnOpenDocument(path) || doc.FindNode(&last) == 0) state.SkipWithError("last node not found");
+        });
+    state.SetComplexityN(n);
+}
+
+void PushAndPopWithDisplays(benchmark::State& state) {
+    constexpr int kNodes = 1000;
+    const std::string path = Kb().MakeBigTopic(kNodes);
+    CTzNView* view = Kb().OpenView(path);
+    if (!view) return state.SkipWithError("no node view");
+    std::vector<std::string> names;
+    for (int i = 0; i < kNodes; ++i) names.push_back("Node" + std::to_string(i));
+    CTzSDoc doc;
+    doc.SetMode(0, SDOC_MODE_QUIET);
+    doc.OnOpenDocument(path);
+    bench::MeasureRatio(
+        state,
+        [&] {
+            for (const std::string& name : names) {
+                view->PushPosition();
+                Show(*view, name);
+                view->PopPosition();
+                view->DisplayNode();
+            }
+            if (view->GetNodeLevel() != 0) state.SkipWithError("stack not back at 0");
+        },
+        [&] {
+            for (const std::string& name : names) benchmark::DoNotOptimize(doc.FindNode(&name));
+        });
+    NodeViewKb::Close(view);
+}
+
+}  // namespace
+
+BENCHMARK(OpenTopicIntoNodeViewShowingItsLastNode)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PushAndPopWithDisplays)->UseManualTime()->Unit(benchmark::kMillisecond);

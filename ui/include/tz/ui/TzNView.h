@@ -1,0 +1,132 @@
+// The node view ("CTzNView"): the window in which the user browses a
+// knowledge base. It shows one node of the node document's topic file in
+// the base text view's screen buffer, with the node's links selectable,
+// writes the topic's path and the level into the main window's status bar,
+// and keeps a stack of positions (file, node, selected link, top line) that
+// forward moves push and the previous-link step pops.
+//
+// Pseudo node names: "*" a screen report is shown (the display leaves the
+// screen alone), "@" the review page of m_ReviewList, "&" the saved report
+// screen (restored with its links).
+//
+// Created by class name through templates 129 and 132. It adds no virtual
+// operations to CTzSView.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tz/ui/TzSView.h"
+
+class CTzNode;
+class CTzBSelf;
+
+// One saved position of the node view.
+class CTzNodeListItem : public CObject {
+    TZ_DECLARE_DYNCREATE(CTzNodeListItem)
+
+public:
+    std::string m_strFileName;
+    std::string m_strNodeName;
+    int m_nSelLink = 0;
+    int m_nTopLine = 0;
+};
+
+class CTzNView : public CTzSView {
+    TZ_DECLARE_DYNCREATE(CTzNView)
+
+public:
+    CTzNView();
+    // Clears the node document's node-view flag, drops the stack and logs
+    // "VBS990 TzB Next/Prev Count %d %d." at level 31.
+    ~CTzNView() override;
+
+    // Marks the document's node view, fetches "TzBMgr", runs the base
+    // update, shows the focus bar and lets the project fill its codes.
+    void OnInitialUpdate() override;
+    // DisplayNode, the document's top line, then the base update; nothing
+    // without a topic document.
+    void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) override;
+    // The status bar follows the view that becomes active.
+    void OnActivateView(bool activate);
+
+    // Shows m_strNodeName of m_strFileName (or the document's current node).
+    void DisplayNode();
+    // Panes 1 to 4 (drive, group, subject, title) and 8 ("TzL=%2d").
+    void UpdateStatusBar();
+    void ShowReviewPage();
+    // Link navigation off, then an empty screen.
+    void ClearReportScreen();
+    // A node document without an active node editor and an unmodified
+    // topic document.
+    bool CanChangePosition();
+    // A topic document that is not a remote site's.
+    bool IsLocalDocument();
+
+    // ---- the position stack ---------------------------------------------------
+    // Saves file, node, selected link and top line at the current level and
+    // raises the level; after a screen report (m_bReportPage) only clears
+    // the flag, the link and the top line.
+    void PushPosition();
+    // Restores the position one level down; at level 0 beeps and shows
+    // "VBS522 PREV Link: Already at Top.".
+    void PopPosition();
+    // The previous-link step: pop, then show the restored node.
+    void OnPREV();
+
+    // ---- operations the node commands share -------------------------------------
+    // Makes the named node of the current topic file current again; "*"
+    // does nothing, a file this thread has locked only beeps and logs, a
+    // node not found beeps and shows "VBE161 Lost position ...".
+    void RepositionOnNode(const std::string& name);
+    // Switches the topic document back to a file and node after a failed
+    // save, so that the view shows what is stored.
+    void RefreshNode(const std::string& file, const std::string& node);
+    // Stops the voice output; false without a voice component.
+    bool StopSpeaking();
+    // Creates, in the topic file whose lock the caller holds, the pointer
+    // node `name` of `type` with the text `pointer`, and saves the file
+    // (releasing the lock). An existing name: false, no box, the lock left
+    // alone. A failed change or save: the lock released, "VBE219 Unable to
+    // Save changes!" shown, false.
+    bool AddPointer(const std::string& name, const std::string& pointer, int8_t type);
+
+    int GetNodeLevel() const { return m_nNodeLevel; }
+    int GetMaxLevel() const { return m_nMaxLevel; }
+    const std::vector<std::unique_ptr<CTzNodeListItem>>& GetPosList() const { return m_PosList; }
+    const std::string& GetFileName() const { return m_strFileName; }
+    CTzNode* GetNode() const { return m_pNode; }
+
+    intptr_t OnPrepareToClose(TzWParam, TzLParam);
+
+    CTzBSelf* m_pBMgr = nullptr;
+    CTzNDoc* m_pNodeDoc = nullptr;
+    CTzNode* m_pNode = nullptr;
+    bool m_bKeepNodeName = false;
+    std::vector<std::string> m_ReviewList;
+    std::string m_strFileName;
+    int m_nFocusBarFlags = 0;
+    int m_nNextCount = 0;
+    int m_nPrevCount = 0;
+
+    TZ_DECLARE_MESSAGE_MAP()
+
+protected:
+    // The view leaves its document when its window goes: the document may
+    // close before the view object is deleted.
+    void OnDestroy() override;
+
+private:
+    uint32_t UserNDocOpt() const;
+    bool IsTestOn() const;
+    void Trace(const char* mark, const char* text, const char* timingName, int level);
+    // Steps 9 to 15 of the display: the found knowledge node on screen.
+    void ShowFoundNode(const std::string& captionPrefix);
+    void ApplySecurityShading();
+    void WriteLine(const std::string& text);
+
+    std::vector<std::unique_ptr<CTzNodeListItem>> m_PosList;
+    int m_nNodeLevel = 0;
+    int m_nMaxLevel = 0;
+};

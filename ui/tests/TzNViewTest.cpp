@@ -1,0 +1,334 @@
+// The node view on the offscreen platform, on a copy of the sample
+// knowledge base opened through the program's own templates: the first page
+// with its caption, status panes and links, the wrap rule, the pseudo node
+// names, the review page, the position stack and its box at level 0.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <string>
+#include <vector>
+
+#undef slots
+
+#include "ProcessStateGuard.h"
+#include "ScriptedAnswerer.h"
+#include "TzKbBuilder.h"
+#include "TzKbTestApp.h"
+#include "TzProgramWindows.h"
+#include "TzQtTestApp.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzAppWindows.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/gui/Frame.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/kb/TzLStr.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/TzNDoc.h"
+#include "tz/ui/TzNView.h"
+
+namespace {
+
+const char* const kFirstPage = "C:\\KB1\\Garden\\HTX\\Garden\\Garden.top";
+
+// The text rows of the view's screen, trailing blanks dropped.
+std::vector<std::string> TextRows(CTzNView& view) {
+    std::vector<std::string> rows;
+    const std::string& buf = view.Screen().ScreenBuffer();
+    size_t start = 0;
+    while (start < buf.size()) {
+        size_t end = buf.find('\n', start);
+        if (end == std::string::npos) end = buf.size();
+        std::string row = buf.substr(start, end - start);
+        while (!row.empty() && (row.back() == '\r' || row.back() == ' ')) row.pop_back();
+        rows.push_back(row);
+        start = end + 1;
+    }
+    return rows;
+}
+
+// A topic of plain nodes "N0" to "N4", each linking to the next.
+std::string ChainTopic() {
+    TzTopicText t;
+    for (int i = 0; i < 5; ++i)
+        t.Node("N" + std::to_string(i), {TzTopicText::Title("Node " + std::to_string(i)), ";cdate:06/01/24",
+                                         "To " + TzTopicText::Link("N" + std::to_string(i + 1))});
+    return t.Bytes();
+}
+
+// A topic whose first node has a long line, with the given window letter.
+std::string WideTopic(const std::string& letter) {
+    TzTopicText t;
+    t.Node("Wide", {TzTopicText::Title("Wide lines"), ";cdate:06/02/24", ";win() autowrap=" + letter,
+                    std::string(120, 'w'), "Next: " + TzTopicText::Link("Other")});
+    t.Node("Other", {TzTopicText::Title("Other node"), ";cdate:06/03/24", "The other node."});
+    return t.Bytes();
+}
+
+}  // namespace
+
+class TzNViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        m_kb.CopySample();
+        m_app.m_baseDir = m_kb.Base();
+        ASSERT_EQ(m_app.LoadTables(), 1);
+        m_frame = new CTzMFrameWnd;
+        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
+        AfxSetMainWnd(m_frame);
+        m_app.SetMainFrame(m_frame);
+        m_frame->GetWidget()->resize(1200, 800);
+        m_frame->GetWidget()->show();
+        static const int added = TzProgramWindows().AddDocTemplates(TzDocTemplateSpecs());
+        ASSERT_GE(added, 2);  // 129 and 132 name classes the program has
+    }
+    void TearDown() override {
+        if (m_frame) m_frame->SendMessage(WM_CLOSE);
+        m_app.SetMainFrame(nullptr);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    CTzNView* Open(const std::string& path) {
+        auto* doc = dynamic_cast<CTzNDoc*>(AfxGetDocManager()->OpenDocumentFile(path));
+        if (!doc) return nullptr;
+        return dynamic_cast<CTzNView*>(doc->GetNodeView());
+    }
+    std::string Pane(int n) { return m_frame->GetStatusBar().GetPaneText(n); }
+    std::string Caption(CTzNView& view) { return view.GetParentFrame()->GetWindowText(); }
+    // Follows a link to a node of the same topic the way next-link does.
+    void Forward(CTzNView& view, const std::string& node) {
+        view.PushPosition();
+        view.m_strNodeName = node;
+        view.m_bKeepNodeName = true;
+        view.DisplayNode();
+    }
+
+    TzProcessStateGuard m_state;
+    TzKbBuilder m_kb{TzTestFolder("nview")};
+    TzQtUiLoop m_loop;
+    TzScriptedAnswerer m_boxes;
+    CTzKbUserApp m_app;
+    CTzMFrameWnd* m_frame = nullptr;
+};
+
+TEST_F(TzNViewTest, ShowsTheFirstPageWithCaptionPanesAndLinks) {
+    CTzNView* view = Open(kFirstPage);
+    ASSERT_NE(view, nullptr);
+    const std::vector<std::string> rows = TextRows(*view);
+    const std::vector<std::string> expected = {
+        "The garden group keeps what we learn about the flower beds and the",
+        "vegetable patch, season by season.",
+        "",
+        " -^Roses^",
+        " -^Vegetables^",
+        " -^Orchard^",
+        " -^Compost^",
+        " -^Work Area^",
+    };
+    EXPECT_EQ(rows, expected);
+
+    EXPECT_EQ(Caption(*view), "The Garden 05/01/24");
+    EXPECT_EQ(Pane(1), "C:");
+    EXPECT_EQ(Pane(2), "Garden");
+    EXPECT_EQ(Pane(3), "Garden");
+    EXPECT_EQ(Pane(4), "Garden");
+    EXPECT_EQ(Pane(8), "TzL= 0");
+
+    tz::screen::ScreenModel& screen = view->Screen();
+    ASSERT_EQ(screen.LinkCount(), 5);
+    EXPECT_EQ(screen.Link(0).text, "Roses");
+    EXPECT_EQ(screen.Link(4).text, "Work Area");
+    EXPECT_TRUE(screen.IsLinkSelected());
+    EXPECT_EQ(screen.LinkText(), "Roses");
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+// A node's window letter decides the wrap over the user's option: 'N' keeps
+// 80 columns with the option on, 'Y' wraps at the window width without it.
+TEST_F(TzNViewTest, WindowLetterDecidesTheWrapOverTheUsersOption) {
+    struct Case {
+        const char* letter;
+        uint32_t userOpt;
+        bool wraps;
+    };
+    for (const Case c : {Case{"N", 0x8, false}, Case{"Y", 0, true}}) {
+        SCOPED_TRACE(c.letter);
+        m_kb.Write(std::string("Garden/HTX/Garden/Wide") + c.letter + ".top", WideTopic(c.letter));
+        m_app.m_ann.SetNDocOptWord(c.userOpt);
+        CTzNView* view = Open(m_kb.Base() + "Garden\\HTX\\Garden\\Wide" + c.letter + ".top");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->TestBufferFlag(0x8), c.wraps);
+        view->DisplayNode();  // at the laid-out window's width
+        const int width = view->Screen().ScreenBuffer().GetWidth();
+        if (c.wraps) EXPECT_EQ(width, view->GetPageLines());
+        else EXPECT_EQ(width, 80);
+        EXPECT_EQ(TextRows(*view)[0], std::string(120, 'w'));
+        EXPECT_EQ(Caption(*view), "Wide lines 06/02/24");
+    }
+}
+
+// Forward three times, back twice, forward again: the level follows, the
+// entry at level 1 is overwritten and those above it stay; back at the
+// bottom shows the box and changes nothing.
+TEST_F(TzNViewTest, PositionStackOverwritesAboveTheLevelAndStopsAtTheBottom) {
+    m_kb.Write("Garden/HTX/Garden/Chain.top", ChainTopic());
+    CTzNView* view = Open(m_kb.Base() + "Garden\\HTX\\Garden\\Chain.top");
+    ASSERT_NE(view, nullptr);
+    view->PopPosition();
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "VBS522 PREV Link: Already at Top.");
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, "Previous Link requested");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+
+    Forward(*view, "N1");
+    EXPECT_EQ(Caption(*view), "Node 1 06/01/24");
+    Forward(*view, "N2");
+    Forward(*view, "N3");
+    EXPECT_EQ(view->GetNodeLevel(), 3);
+    EXPECT_EQ(Pane(8), "TzL= 3");
+    view->OnPREV();
+    view->OnPREV();
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    EXPECT_EQ(view->m_strNodeName, "N1");
+    EXPECT_EQ(Caption(*view), "Node 1 06/01/24");
+    EXPECT_EQ(Pane(8), "TzL= 1");
+
+    Forward(*view, "N4");
+    const auto& stack = view->GetPosList();
+    ASSERT_EQ(stack.size(), 3u);
+    EXPECT_EQ(stack[0]->m_strNodeName, "N0");
+    EXPECT_EQ(stack[1]->m_strNodeName, "N1");  // overwritten with the same node
+    EXPECT_EQ(stack[2]->m_strNodeName, "N2");  // kept above the level
+    EXPECT_EQ(view->m_strNodeName, "N4");
+    EXPECT_EQ(view->GetNodeLevel(), 2);
+    EXPECT_EQ(view->GetMaxLevel(), 3);
+    view->OnPREV();
+    view->OnPREV();
+    EXPECT_EQ(view->m_strNodeName, "N0");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+
+    // A node the topic does not have: straight back to where the move began.
+    Forward(*view, "N9");
+    EXPECT_EQ(view->m_strNodeName, "N0");
+    EXPECT_EQ(Caption(*view), "Node 0 06/01/24");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+
+    // The view's end writes its counts of moves.
+    view->GetNDoc()->OnCloseDocument();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m_app.Logged("VBS990 TzB Next/Prev Count 0 5."));
+}
+
+// The pseudo names: "*" keeps a report through document updates, "&"
+// brings back the saved screen with its links, "@" numbers from "000".
+TEST_F(TzNViewTest, PseudoNamesKeepRestoreAndReview) {
+    CTzNView* view = Open(kFirstPage);
+    ASSERT_NE(view, nullptr);
+    CTzNDoc* doc = view->GetNDoc();
+
+    view->PushPosition();
+    view->m_strNodeName = "*";
+    view->ClearReportScreen();
+    view->AddLine("001 ~Roses~");
+    view->ScanLinks();
+    doc->UpdateAllViews(nullptr, 0, nullptr);
+    doc->UpdateAllViews(nullptr, 0, nullptr);
+    EXPECT_EQ(TextRows(*view), std::vector<std::string>{"001 ~Roses~"});
+
+    view->SaveScreenBuffer();
+    view->ClearScreen();
+    view->m_strNodeName = "&";
+    doc->UpdateAllViews(nullptr, 0, nullptr);
+    EXPECT_EQ(TextRows(*view), std::vector<std::string>{"001 ~Roses~"});
+    ASSERT_EQ(view->Screen().LinkCount(), 1);
+    EXPECT_EQ(view->Screen().LinkText(), "Roses");
+
+    view->m_ReviewList = {"Garden", "Roses;x1"};
+    view->m_strNodeName = "@";
+    view->DisplayNode();
+    const std::vector<std::string> rows = TextRows(*view);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0].rfind("    Review Nodes in file: Garden.top at ", 0), 0u);
+    EXPECT_EQ(rows[1], "--- -----------------------------------------------------");
+    EXPECT_EQ(rows[2], "000 ~Garden~");
+    EXPECT_EQ(rows[3], "001 ~Roses;x1~");
+    EXPECT_EQ(rows[6], "Press ESC to continue");
+    EXPECT_EQ(view->Screen().LinkCount(), 2);
+}
+
+// A pointer that the view cannot act on (a web page, while the view has no
+// pointer handling) shows the not-found box.
+TEST_F(TzNViewTest, PointerThatReachesNothingShowsTheNotFoundBox) {
+    TzTopicText t;
+    t.Node("Start", {TzTopicText::Title("Start"), "See " + TzTopicText::Link("Site")});
+    t.Node("Site", {TzTopicText::Title("A site"), ";htm() http://example.invalid/"});
+    m_kb.Write("Garden/HTX/Garden/Web.top", t.Bytes());
+    CTzNView* view = Open(m_kb.Base() + "Garden\\HTX\\Garden\\Web.top");
+    ASSERT_NE(view, nullptr);
+    Forward(*view, "Site");
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "VBS180 Knowledge Node 'Site' not found");
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, "TzB Error");
+}
+
+// AddPointer under the caller's lock: a new name is stored and the lock
+// released; an existing name answers false with no box and the lock kept; a
+// failed save releases the lock and shows VBE219.
+TEST_F(TzNViewTest, AddPointerStoresUnderTheCallersLock) {
+    m_kb.Write("Garden/HTX/Garden/Chain.top", ChainTopic());
+    const std::string path = m_kb.Base() + "Garden\\HTX\\Garden\\Chain.top";
+    CTzNView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    CTzSDoc* sdoc = view->GetSDoc();
+    view->m_strCaption = "Create new Pointer";
+
+    ASSERT_TRUE(sdoc->LockThisFile());
+    EXPECT_FALSE(view->AddPointer("N2", "Garden.top Garden", 1));
+    EXPECT_TRUE(m_app.Logged("VBX219 AddPointer when Item exists."));
+    EXPECT_TRUE(sdoc->IsFileLocked());
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+
+    EXPECT_TRUE(view->AddPointer("To Garden", "Garden.top Garden", 1));
+    EXPECT_FALSE(sdoc->IsFileLocked());
+    EXPECT_NE(m_kb.Read("Garden/HTX/Garden/Chain.top").find(";start(To Garden)"), std::string::npos);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+
+    // The document turned read-only under the lock: the store fails.
+    ASSERT_TRUE(sdoc->LockThisFile());
+    sdoc->SetState(0, SDOC_STATE_READ_ONLY);
+    EXPECT_FALSE(view->AddPointer("To Orchard", "Orchard.top Orchard", 1));
+    EXPECT_FALSE(sdoc->IsFileLocked());
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "VBE219 Unable to Save changes!");
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, "Create new Pointer");
+}
+
+// RepositionOnNode: "*" does nothing, a file this thread locked only beeps
+// and logs, a node the file lacks shows the lost-position box.
+TEST_F(TzNViewTest, RepositionOnNodeReportsLockAndLostNode) {
+    m_kb.Write("Garden/HTX/Garden/Chain.top", ChainTopic());
+    CTzNView* view = Open(m_kb.Base() + "Garden\\HTX\\Garden\\Chain.top");
+    ASSERT_NE(view, nullptr);
+    CTzSDoc* sdoc = view->GetSDoc();
+    view->m_strCaption = "Reposition";
+
+    view->RepositionOnNode("*");
+    ASSERT_TRUE(sdoc->LockThisFile());
+    view->RepositionOnNode("N1");
+    EXPECT_TRUE(m_app.Logged("VBE161 Reposition request for locked file: Node N1: Press ESC."));
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    ASSERT_TRUE(sdoc->UnLockThisFile());
+
+    view->RepositionOnNode("N3");
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    view->RepositionOnNode("Nowhere");
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "VBE161 Lost position in file for Node Nowhere: Press ESC.");
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, "Reposition");
+}
