@@ -17,32 +17,6 @@ static_assert(tz::kTopicScanNoEnd == SDOC_KIND_NO_END);
 namespace tz {
 namespace {
 
-// Does the text start with a keyword of lower-case letters and signs, a
-// letter matching in either case: 1 yes, 0 no, -1 when a byte outside ASCII
-// is where they part, which only the locale's case rules can judge.
-template <size_t N>
-int StartsWithAscii(const unsigned char* p, size_t n, const char (&keyword)[N]) {
-    constexpr size_t length = N - 1;
-    if (n < length) return 0;
-    for (size_t i = 0; i < length; ++i) {
-        const char k = keyword[i];
-        const unsigned char c = k >= 'a' && k <= 'z' ? p[i] | 0x20 : p[i];
-        if (c != static_cast<unsigned char>(k)) return p[i] >= 0x80 ? -1 : 0;
-    }
-    return 1;
-}
-
-// Start and end lines as the document's line list marks them.
-bool IsStart(std::string_view text) {
-    const int start = StartsWithAscii(reinterpret_cast<const unsigned char*>(text.data()), text.size(), ";start(");
-    return start == 1 || (start < 0 && IsStartLine(text));
-}
-
-bool IsEnd(std::string_view text) {
-    const int end = StartsWithAscii(reinterpret_cast<const unsigned char*>(text.data()), text.size(), ";end(");
-    return end == 1 || (end < 0 && IsEndLine(text));
-}
-
 // Up to the first NUL, as strcasecmp sees a string.
 std::string_view UpToNul(std::string_view text) {
     if (text.empty()) return text;  // an empty view may hold no buffer at all
@@ -85,11 +59,7 @@ void TopicScan::Reset(std::string_view bytes) {
     while (const size_t count = split.Next(spans)) {
         for (size_t k = 0; k < count; ++k) {
             const std::string_view text = bytes.substr(spans[k].offset, spans[k].length);
-            Mark mark = kNone;
-            if (text.size() >= 5 && text[0] == ';') {
-                if (IsStart(text)) mark = kStart;
-                else if (IsEnd(text)) mark = kEnd;
-            }
+            const auto mark = static_cast<Mark>(detail::TopicLineMarkOf(text));
             m_lines.push_back({spans[k].offset, spans[k].length, mark});
         }
     }

@@ -9,34 +9,8 @@
 
 namespace {
 
-// Does a text start with a keyword of lower-case letters and signs, a letter
-// matching in either case: 1 yes, 0 no, -1 when a byte outside ASCII is where
-// they part, which only the locale's case rules can judge.
-template <size_t N>
-[[gnu::always_inline]] inline int StartsWithAscii(const unsigned char* p, size_t n, const char (&keyword)[N]) {
-    constexpr size_t length = N - 1;
-    if (n < length) return 0;
-    for (size_t i = 0; i < length; ++i) {
-        const char k = keyword[i];
-        const unsigned char c = k >= 'a' && k <= 'z' ? p[i] | 0x20 : p[i];
-        if (c != static_cast<unsigned char>(k)) return p[i] >= 0x80 ? -1 : 0;
-    }
-    return 1;
-}
-
-// The mark of a text, as tz::IsStartLine and tz::IsEndLine tell it; they are
-// asked only where a byte outside ASCII leaves the answer open.
 [[gnu::always_inline]] inline TzLineMark MarkOf(std::string_view text) {
-    const size_t n = text.size();
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    if (n < 5 || p[0] != ';') return TzLineMark::None;
-    const unsigned char second = p[1] | 0x20;
-    if (second != 's' && second != 'e' && p[1] < 0x80) return TzLineMark::None;
-    const int start = StartsWithAscii(p, n, ";start(");
-    if (start == 1 || (start < 0 && tz::IsStartLine(text))) return TzLineMark::Start;
-    const int end = StartsWithAscii(p, n, ";end(");
-    if (end == 1 || (end < 0 && tz::IsEndLine(text))) return TzLineMark::End;
-    return TzLineMark::None;
+    return static_cast<TzLineMark>(tz::detail::TopicLineMarkOf(text));
 }
 
 [[gnu::always_inline]] inline uint32_t MarkBits(std::string_view text, int shift) { return static_cast<uint32_t>(MarkOf(text)) << shift; }

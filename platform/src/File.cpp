@@ -66,11 +66,15 @@ bool WriteFully(int fd, const char* data, size_t n, int64_t offset = -1) {
 
 // The whole file from offset 0 in out: sized once from the file's length and
 // read straight into place, reading on while the file grows and stopping at
-// its end (a file that shrank gives the bytes it still has).
+// its end (a file that shrank gives the bytes it still has). A short read of
+// a regular file is its end; other files (such as those under /proc) are read
+// until a read gives nothing.
 bool ReadFully(int fd, std::string& out) {
     constexpr size_t kGrowth = 65536;  // room added each time a file outgrows its buffer
     struct stat st {};
-    const size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? size_t(st.st_size) : 0;
+    const bool known = ::fstat(fd, &st) == 0;
+    const bool regular = known && S_ISREG(st.st_mode);
+    const size_t expected = known && st.st_size > 0 ? size_t(st.st_size) : 0;
     out.clear();
     out.resize(expected + 1);  // one byte more: a read that fills it shows the file grew
     size_t done = 0;
@@ -87,6 +91,10 @@ bool ReadFully(int fd, std::string& out) {
             return true;
         }
         done += size_t(r);
+        if (regular && done < out.size()) {
+            out.resize(done);
+            return true;
+        }
     }
 }
 
@@ -529,22 +537,7 @@ bool TzFolderFiles::ReadAll(const std::string& name, std::string& bytes) {
         TzFile file;
         return file.Open(m_folder + name, TzFile::modeRead) && file.ReadAll(bytes);
     }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    size_t size = 0;
-    bytes.clear();
-    for (size_t want = ok ? size_t(st.st_size) + 1 : 0; ok;) {
-        if (bytes.size() < want) bytes.resize(want);
-        const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
-        if (n < 0) {
-            ok = errno == EINTR;
-            continue;
-        }
-        size += size_t(n);
-        if (size < bytes.size()) break;  // a short read of a regular file: its end
-        want = bytes.size() * 2;         // the file grew
-    }
+    const bool ok = ReadFully(fd, bytes);
     ::close(fd);
-    bytes.resize(size);
     return ok;
 }
