@@ -18,8 +18,6 @@
 #include <memory>
 #include <string>
 
-#undef slots
-
 #include "BenchKb.h"
 #include "BenchMeasure.h"
 #include "TzKbGen.h"

@@ -5,10 +5,6 @@
 #include <cstdio>
 #include <unistd.h>
 
-// The tables' headers name members "slots", which Qt's keyword macro (from
-// the precompiled Qt headers) would replace.
-#undef slots
-
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"

@@ -15,10 +15,6 @@
 #include <fstream>
 #include <string>
 
-// The tables' headers name members "slots", which Qt's keyword macro (from
-// the precompiled Qt headers) would replace.
-#undef slots
-
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzKbBuilder.h"

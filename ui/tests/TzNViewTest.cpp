@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#undef slots
-
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzKbBuilder.h"

@@ -19,8 +19,6 @@
 
 #include <string>
 
-#undef slots
-
 #include "ScriptedAnswerer.h"
 #include "TzQtTestApp.h"
 #include "TzTestApp.h"

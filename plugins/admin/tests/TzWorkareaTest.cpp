@@ -2,10 +2,6 @@
 // in a temporary folder with real path and file tables and parameters.
 #include <gtest/gtest.h>
 
-// This program's precompiled header brings in Qt, whose "slots" keyword would
-// clash with a member of the core's entry lists.
-#undef slots
-
 #include <filesystem>
 #include <memory>
 #include <optional>

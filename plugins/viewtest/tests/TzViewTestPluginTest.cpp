@@ -10,10 +10,6 @@
 #include <memory>
 #include <string>
 
-// The tables' headers name members "slots", which Qt's keyword macro (from
-// the precompiled Qt headers) would replace.
-#undef slots
-
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzKbBuilder.h"

@@ -42,7 +42,7 @@ class TzEntryList {
         uint32_t offset = 0;     // place within that chunk
     };
     struct Chunk {
-        std::vector<uint32_t> slots;  // slot numbers in list order
+        std::vector<uint32_t> slotIds;  // slot numbers in list order
         uint32_t rank = 0;            // place in the row of chunks
     };
     struct IdSlot {
@@ -75,7 +75,7 @@ public:
     size_t Count() const { return m_count.load(); }
     bool Empty() const { return m_size == 0; }
 
-    Position Head() { return m_order.empty() ? Position() : Make(m_chunks[m_order.front()].slots.front()); }
+    Position Head() { return m_order.empty() ? Position() : Make(m_chunks[m_order.front()].slotIds.front()); }
     Position After(const Position& pos) { return pos ? Make(NextSlot(pos.m_slot)) : Position(); }
     static Entry* At(const Position& pos) { return pos ? &pos.m_list->SlotAt(pos.m_slot).entry : nullptr; }
 
@@ -96,9 +96,9 @@ public:
             m_cacheBase = 0;
             m_cacheValid = true;
         }
-        while (index >= m_cacheBase + m_chunks[m_order[m_cacheRank]].slots.size())
-            m_cacheBase += m_chunks[m_order[m_cacheRank++]].slots.size();
-        return Make(m_chunks[m_order[m_cacheRank]].slots[index - m_cacheBase]);
+        while (index >= m_cacheBase + m_chunks[m_order[m_cacheRank]].slotIds.size())
+            m_cacheBase += m_chunks[m_order[m_cacheRank++]].slotIds.size();
+        return Make(m_chunks[m_order[m_cacheRank]].slotIds[index - m_cacheBase]);
     }
 
     // Calls fn(entry) for every entry from index `first` on, in list order.
@@ -108,8 +108,8 @@ public:
         const Slot& start = SlotAt(PositionAt(first).m_slot);
         size_t offset = start.offset;
         for (size_t rank = m_chunks[start.chunk].rank; rank < m_order.size(); ++rank, offset = 0)
-            for (const std::vector<uint32_t>& slots = m_chunks[m_order[rank]].slots; offset < slots.size(); ++offset)
-                fn(SlotAt(slots[offset]).entry);
+            for (const std::vector<uint32_t>& slotIds = m_chunks[m_order[rank]].slotIds; offset < slotIds.size(); ++offset)
+                fn(SlotAt(slotIds[offset]).entry);
     }
 
     // Puts the entry in front of `before` (at the end for none) and returns
@@ -207,7 +207,7 @@ public:
         m_freeSlots.clear();
         m_freeChunks.clear();
         for (uint32_t chunk = 0; chunk < m_chunks.size(); ++chunk) {
-            m_chunks[chunk].slots.clear();
+            m_chunks[chunk].slotIds.clear();
             m_freeChunks.push_back(chunk);
         }
         m_order.clear();
@@ -291,16 +291,16 @@ public:
     // when the list is in that order already.
     template <class Less>
     bool Sort(Less less) {
-        std::vector<uint32_t> slots = SlotsInOrder();
+        std::vector<uint32_t> slotIds = SlotsInOrder();
         auto slotLess = [&](uint32_t a, uint32_t b) { return less(SlotAt(a).entry, SlotAt(b).entry); };
-        if (std::is_sorted(slots.begin(), slots.end(), slotLess)) return false;
-        std::stable_sort(slots.begin(), slots.end(), slotLess);
+        if (std::is_sorted(slotIds.begin(), slotIds.end(), slotLess)) return false;
+        std::stable_sort(slotIds.begin(), slotIds.end(), slotLess);
         m_chunks.clear();
         m_freeChunks.clear();
         m_order.clear();
         m_descents = 0;
         uint32_t prev = kNone;
-        for (uint32_t slot : slots) {
+        for (uint32_t slot : slotIds) {
             PlaceAtEnd(slot);
             if (prev != kNone) m_descents += Descent(prev, slot);
             prev = slot;
@@ -373,22 +373,22 @@ private:
     uint32_t NextSlot(uint32_t slot) const {
         const Slot& s = SlotAt(slot);
         const Chunk& c = m_chunks[s.chunk];
-        if (s.offset + 1 < c.slots.size()) return c.slots[s.offset + 1];
-        return c.rank + 1 < m_order.size() ? m_chunks[m_order[c.rank + 1]].slots.front() : kNone;
+        if (s.offset + 1 < c.slotIds.size()) return c.slotIds[s.offset + 1];
+        return c.rank + 1 < m_order.size() ? m_chunks[m_order[c.rank + 1]].slotIds.front() : kNone;
     }
     uint32_t PrevSlot(uint32_t slot) const {
         const Slot& s = SlotAt(slot);
         const Chunk& c = m_chunks[s.chunk];
-        if (s.offset > 0) return c.slots[s.offset - 1];
-        return c.rank > 0 ? m_chunks[m_order[c.rank - 1]].slots.back() : kNone;
+        if (s.offset > 0) return c.slotIds[s.offset - 1];
+        return c.rank > 0 ? m_chunks[m_order[c.rank - 1]].slotIds.back() : kNone;
     }
-    uint32_t LastSlot() const { return m_order.empty() ? kNone : m_chunks[m_order.back()].slots.back(); }
+    uint32_t LastSlot() const { return m_order.empty() ? kNone : m_chunks[m_order.back()].slotIds.back(); }
 
     std::vector<uint32_t> SlotsInOrder() const {
-        std::vector<uint32_t> slots;
-        slots.reserve(m_size);
-        for (uint32_t chunk : m_order) slots.insert(slots.end(), m_chunks[chunk].slots.begin(), m_chunks[chunk].slots.end());
-        return slots;
+        std::vector<uint32_t> slotIds;
+        slotIds.reserve(m_size);
+        for (uint32_t chunk : m_order) slotIds.insert(slotIds.end(), m_chunks[chunk].slotIds.begin(), m_chunks[chunk].slotIds.end());
+        return slotIds;
     }
 
     // A new empty chunk at `rank` in the row.
@@ -410,47 +410,47 @@ private:
     }
     // Slots of the chunk from `from` on learn their chunk and offset.
     void Renumber(uint32_t chunk, size_t from) {
-        const std::vector<uint32_t>& slots = m_chunks[chunk].slots;
-        for (size_t i = from; i < slots.size(); ++i) {
-            SlotAt(slots[i]).chunk = chunk;
-            SlotAt(slots[i]).offset = uint32_t(i);
+        const std::vector<uint32_t>& slotIds = m_chunks[chunk].slotIds;
+        for (size_t i = from; i < slotIds.size(); ++i) {
+            SlotAt(slotIds[i]).chunk = chunk;
+            SlotAt(slotIds[i]).offset = uint32_t(i);
         }
     }
 
     void PlaceAtEnd(uint32_t slot) {
-        if (m_order.empty() || m_chunks[m_order.back()].slots.size() >= kChunkMax)
-            m_chunks[NewChunk(uint32_t(m_order.size()))].slots.reserve(kChunkMax);  // filled at the end
+        if (m_order.empty() || m_chunks[m_order.back()].slotIds.size() >= kChunkMax)
+            m_chunks[NewChunk(uint32_t(m_order.size()))].slotIds.reserve(kChunkMax);  // filled at the end
         const uint32_t chunk = m_order.back();
-        m_chunks[chunk].slots.push_back(slot);
+        m_chunks[chunk].slotIds.push_back(slot);
         SlotAt(slot).chunk = chunk;
-        SlotAt(slot).offset = uint32_t(m_chunks[chunk].slots.size() - 1);
+        SlotAt(slot).offset = uint32_t(m_chunks[chunk].slotIds.size() - 1);
     }
 
     void PlaceBefore(uint32_t slot, uint32_t next) {
         const uint32_t chunk = SlotAt(next).chunk;
         const uint32_t offset = SlotAt(next).offset;
-        std::vector<uint32_t>& slots = m_chunks[chunk].slots;
-        slots.insert(slots.begin() + offset, slot);
+        std::vector<uint32_t>& slotIds = m_chunks[chunk].slotIds;
+        slotIds.insert(slotIds.begin() + offset, slot);
         Renumber(chunk, offset);
-        if (slots.size() > kChunkMax) Split(chunk);
+        if (slotIds.size() > kChunkMax) Split(chunk);
     }
 
     // The second half of a full chunk moves into a new chunk after it.
     void Split(uint32_t chunk) {
         const uint32_t added = NewChunk(m_chunks[chunk].rank + 1);
-        std::vector<uint32_t>& slots = m_chunks[chunk].slots;  // after NewChunk: m_chunks may have grown
-        const size_t half = slots.size() / 2;
-        m_chunks[added].slots.assign(slots.begin() + half, slots.end());
-        slots.resize(half);
+        std::vector<uint32_t>& slotIds = m_chunks[chunk].slotIds;  // after NewChunk: m_chunks may have grown
+        const size_t half = slotIds.size() / 2;
+        m_chunks[added].slotIds.assign(slotIds.begin() + half, slotIds.end());
+        slotIds.resize(half);
         Renumber(added, 0);
     }
 
     void Unplace(uint32_t slot) {
         const uint32_t chunk = SlotAt(slot).chunk;
-        std::vector<uint32_t>& slots = m_chunks[chunk].slots;
-        slots.erase(slots.begin() + SlotAt(slot).offset);
+        std::vector<uint32_t>& slotIds = m_chunks[chunk].slotIds;
+        slotIds.erase(slotIds.begin() + SlotAt(slot).offset);
         Renumber(chunk, SlotAt(slot).offset);
-        if (!slots.empty()) return;
+        if (!slotIds.empty()) return;
         const uint32_t rank = m_chunks[chunk].rank;
         m_order.erase(m_order.begin() + rank);
         Rerank(rank);
@@ -461,11 +461,11 @@ private:
     // list is in name order.
     uint32_t LowerBound(const std::string& name) const {
         const auto chunkIt = std::partition_point(m_order.begin(), m_order.end(), [&](uint32_t chunk) {
-            return TzKeyCompare(NameOf(m_chunks[chunk].slots.back()), name) < 0;
+            return TzKeyCompare(NameOf(m_chunks[chunk].slotIds.back()), name) < 0;
         });
         if (chunkIt == m_order.end()) return kNone;
-        const std::vector<uint32_t>& slots = m_chunks[*chunkIt].slots;
-        return *std::partition_point(slots.begin(), slots.end(),
+        const std::vector<uint32_t>& slotIds = m_chunks[*chunkIt].slotIds;
+        return *std::partition_point(slotIds.begin(), slotIds.end(),
                                      [&](uint32_t slot) { return TzKeyCompare(NameOf(slot), name) < 0; });
     }
 
