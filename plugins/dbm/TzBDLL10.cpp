@@ -1,8 +1,8 @@
 // The database-manager plug-in TzBDLL10: its exports, called by name from the
-// program's File menu. The database files core (tables, dictionaries, views
-// and record maps) is linked in; the documents and views that show it are
-// not part of this library yet, so each export logs its call and answers its
-// negative number (nothing opened).
+// program's File menu. The plug-in links the database files core (core/:
+// dictionaries, tables, views, record maps); the documents and views that
+// open tables through it are not part of the library yet, so each export logs
+// its call and answers its negative number (nothing opened).
 #include <string>
 
 #include "tz/kb/TzApp.h"
