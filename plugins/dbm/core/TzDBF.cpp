@@ -37,7 +37,7 @@ CTzDBF::~CTzDBF() {
 bool CTzDBF::Load(const std::string& dbType, const std::string& fileType, bool management) {
     if (!m_app) return false;
     m_strFileType = fileType;
-    if (!AcceptFileName(fileType)) return false;
+    if (fileType.empty() || !AcceptFileName(fileType)) return false;
     std::string path;
     if (management) {
         path = m_app->GetDBMFileName(fileType);
@@ -55,17 +55,17 @@ bool CTzDBF::Load(const std::string& dbType, const std::string& fileType, bool m
     if (m_strFileType.empty()) return false;
     if (!ReadDefinitions(dbType, m_strFileType)) return false;
     if (m_bModified || m_file.IsOpen()) return false;
-    if (!OpenDataFile(path)) return false;
+    if (!OpenDataFile(path, !management)) return false;
     LogTo(m_app, "KHS103 The " + m_strFileType + " DBF is Open.", 3);
     LogTo(m_app, "KHS103 DBF opened was " + path + ".", 26);
     LogTo(m_app, "KHS103 DBF loaded " + std::to_string(GetLineCount()) + " records.", 6);
     return true;
 }
 
-bool CTzDBF::OpenDataFile(const std::string& path) {
+bool CTzDBF::OpenDataFile(const std::string& path, bool create) {
     const std::string native = tz::NativePath(path);
     // Created when missing, never emptied: O_CREAT without O_TRUNC.
-    if (!native.empty()) {
+    if (create && !native.empty()) {
         const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (fd >= 0) ::close(fd);
     }

@@ -39,8 +39,10 @@ public:
     // Opens the table of a file type of a database type. In management mode
     // the data file is the application's DBM file of the file type and the
     // file type becomes that file's extension; otherwise it is the food-log
-    // file of the file type. The data file is created empty when missing and
-    // held open; a file another holder keeps ("KHE103 Unable to open %s."),
+    // file of the file type. A missing food-log file is created empty (a
+    // missing file in management mode is not: it names a dictionary, and
+    // reading one never creates it); the data file is held open. A file
+    // another holder keeps or that is missing ("KHE103 Unable to open %s."),
     // a definition that cannot be read or a data file past the limits fails.
     bool Load(const std::string& dbType, const std::string& fileType, bool management);
     // Reads "<type>\<file type>.DBF" and ".DBE"; missing ones read as empty.
@@ -107,7 +109,8 @@ public:
 
 private:
     bool ReadDefinitionFile(const std::string& path, std::string& text);
-    bool OpenDataFile(const std::string& path);
+    // Opens and reads the data file, creating it empty first when asked.
+    bool OpenDataFile(const std::string& path, bool create);
     // Writes a value into a control field of a record's current line.
     static void SetFieldOf(CTzString& record, int field, const std::string& value);
     bool FlagOf(int field, int recNo);

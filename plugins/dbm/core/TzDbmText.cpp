@@ -111,7 +111,7 @@ ReadResult ReadFileWhole(const std::string& path, const TextLimits& limits, std:
     bytes.clear();
     why.clear();
     TzFile file;
-    if (!file.Open(path, TzFile::modeRead | TzFile::shareDenyWrite)) {
+    if (!file.Open(path, TzFile::modeRead)) {
         if (file.Error() == ENOENT) {
             // A file that is not there reads as empty, as long as its folder is.
             const std::string native = tz::NativePath(path);

@@ -88,8 +88,9 @@ enum class ReadResult {
     overLimit,  // the file breaks a limit; `why` says which
 };
 
-// Reads a file whole without ever creating it, with writers of other holders
-// refused while it reads. `why` gets the reason of a failure or a breach.
+// Reads a file whole without ever creating it, as a plain reader (a file
+// another holder keeps open as a table still reads). `why` gets the reason of
+// a failure or a breach.
 ReadResult ReadFileWhole(const std::string& path, const TextLimits& limits, std::string& bytes, std::string& why);
 
 // Shows a coded text in a box (information icon) and logs it at level 2.

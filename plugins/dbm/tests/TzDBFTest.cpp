@@ -237,4 +237,15 @@ TEST_F(DbmFiles, ManagementModeShowsADictionaryAsATable) {
     EXPECT_EQ(table.GetElementCount(), 11);
     EXPECT_EQ(table.GetLineCount(), 15);
     EXPECT_EQ(table.GetRecordsText(), ReadBytes(Dbd() / "Food" / "Food.DBD"));
+    // The dictionary held as a table still reads as a dictionary.
+    tz::dbm::CTzTypeDict dict;
+    EXPECT_TRUE(tz::dbm::ReadTypeDictionary(m_app, "Food", dict));
+    EXPECT_EQ(dict.tables.size(), 3u);
+
+    // A missing file is not created in management mode.
+    fs::create_directories(Dbd() / "Gone");
+    CTzDBF missing(&m_app);
+    EXPECT_FALSE(missing.Load(tz::dbm::kDbmType, "Gone", true));
+    EXPECT_TRUE(m_app.Logged("KHE103 Unable to open C:\\KB1\\DBD\\Gone\\Gone.DBD."));
+    EXPECT_FALSE(fs::exists(Dbd() / "Gone" / "Gone.DBD"));
 }
