@@ -75,6 +75,10 @@ private:
     bool AskOtherTopic(const std::string& name);
     // The steps after the position push; false leaves the lock released.
     bool Write(const std::string& target, const std::string& name);
+    // Every way out after the push but success: the position popped and the
+    // document back on the view's node. After a failed save the stored file
+    // is read again first, so that the refused node does not stay in memory.
+    bool GiveUp(bool reread);
 
     CTzNView& m_v;
     Creation m_how;
@@ -158,6 +162,19 @@ bool NodeCreator::Run(std::string* fileOut, bool* editOut) {
     return Write(target, chosen);
 }
 
+bool NodeCreator::GiveUp(bool reread) {
+    CTzSDoc* doc = m_v.m_pSDoc;
+    m_v.PopPosition();
+    if (reread) {
+        const std::string path = doc->GetPathName();
+        doc->SetModified(false);
+        doc->OnOpenDocument(path);
+    }
+    if (reread || !SameText(doc->GetFileName(), m_v.m_strFileName))
+        m_v.RefreshNode(m_v.m_strFileName, m_v.m_strNodeName);
+    return false;
+}
+
 bool NodeCreator::Write(const std::string& target, const std::string& name) {
     CTzSDoc* doc = m_v.m_pSDoc;
     m_v.PushPosition();
@@ -167,19 +184,14 @@ bool NodeCreator::Write(const std::string& target, const std::string& name) {
         m_v.m_strMsg = Text("VBE", "Logic error! in '" + target + "'.");
         Box(m_v.m_strMsg);
         Log(m_v.m_strMsg, 2);
-        m_v.PopPosition();
-        return false;
+        return GiveUp(false);
     }
     if (doc->FindNode(&name) != 0) {
         QApplication::beep();
         Box(Text("VBX", "Item already exist!"));
-        m_v.PopPosition();
-        return false;
+        return GiveUp(false);
     }
-    if (!AskOtherTopic(name) || !doc->LockThisFile(m_v.m_strNodeName)) {
-        m_v.PopPosition();
-        return false;
-    }
+    if (!AskOtherTopic(name) || !doc->LockThisFile(m_v.m_strNodeName)) return GiveUp(false);
     if (SameText(target, m_v.m_strFileName)) doc->FindNode(&m_v.m_strNodeName);
     else doc->FindNode(nullptr);
     const bool inserted = m_how.embedded ? doc->InsertEmbeddedNode(name, m_how.textLine) : doc->InsertNode(name);
@@ -188,8 +200,7 @@ bool NodeCreator::Write(const std::string& target, const std::string& name) {
         m_v.m_strMsg = Text("VBE", "Unable to add new item!");
         Log(m_v.m_strMsg, 10);
         Box(m_v.m_strMsg);
-        m_v.PopPosition();
-        return false;
+        return GiveUp(false);
     }
     if (!m_how.embedded && m_how.remember && doc->FindNode(&name) != 0) {
         if (CTzNode* node = doc->GetCNode()) node->SetCursor(name, 0, true);
@@ -198,8 +209,7 @@ bool NodeCreator::Write(const std::string& target, const std::string& name) {
         Log(Text("VBE", "File save failed."), 2);
         Box(Text("VBE", "Unable to Save changes!"));
         doc->UnLockThisFile(m_v.m_strNodeName);
-        m_v.PopPosition();
-        return false;
+        return GiveUp(true);
     }
     m_v.m_strMsg = Text("VBS", "New Node '" + name + "' created in '" + doc->GetTitle() + "'.");
     Log(m_v.m_strMsg, 3);

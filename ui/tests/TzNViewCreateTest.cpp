@@ -419,6 +419,17 @@ TEST_F(TzNViewCreateTest, FailuresAfterTheLockReleaseItAndPopThePosition) {
     }
     EXPECT_EQ(GardenBytes(), garden);
 
+    // A chosen topic that cannot be read: the document goes back to the view's node.
+    m_kb.Write("Garden/HTX/Garden/WorkArea.htx", "Loose notes without statements.\r\n");
+    user.items.push_back(ChooseTopic("WorkArea"));
+    view->Screen().SetLinkText("Seeds");
+    EXPECT_FALSE(view->BuildNewNode(file, editNow));
+    EXPECT_EQ(m_boxes.Texts().back(), "VBE113 Logic error! in 'WorkArea.htx'.");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    EXPECT_EQ(view->m_pSDoc->GetFileName(), "Garden.top");
+    ASSERT_NE(view->m_pSDoc->GetNodeName(), nullptr);
+    EXPECT_EQ(*view->m_pSDoc->GetNodeName(), "Garden");
+
     // Save failed: the file may not grow.
     user.items.push_back(&ScriptedUser::Ok);
     view->Screen().SetLinkText("Seeds");
@@ -436,6 +447,13 @@ TEST_F(TzNViewCreateTest, FailuresAfterTheLockReleaseItAndPopThePosition) {
     EXPECT_EQ(view->GetNodeLevel(), 0);
     EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
     EXPECT_EQ(GardenBytes(), garden);
+
+    // The refused node did not stay in the document: the next try stores
+    // exactly one new node.
+    user.items.push_back(&ScriptedUser::Ok);
+    view->Screen().SetLinkText("Seeds");
+    EXPECT_TRUE(view->BuildNewNode(file, editNow));
+    ExpectGolden(GardenBytes(), "Garden-new-Seeds.top");
 }
 
 TEST_F(TzNViewCreateTest, ARemoteTopicStartsWithNewUnticked) {
