@@ -17,6 +17,7 @@
 #include "tz/kb/TzEntries.h"
 #include "tz/core/TzF.h"
 #include "tz/kb/TzItemDlg.h"
+#include "tz/kb/TzItemNames.h"
 #include "tz/core/TzMFrame.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzPath.h"
@@ -75,6 +76,23 @@ void PresetNewTopic(CTzItemDlg& dlg) {
     dlg.m_bShowUpdatePermission = true;
     dlg.m_bPlacesChoosable = true;
     dlg.m_bShareLevelChangeable = true;
+    dlg.m_bUpdatePermissionChangeable = true;
+}
+
+// The group, subject and topic the dialog gave become folder and file names
+// here or on the other system: each must be a place name. The refusal is
+// shown; true when all three pass.
+bool CheckPlaceNames(CTzSDoc& doc, const CTzItemDlg& dlg, const std::string& code) {
+    std::string refusal;
+    if (!tz::IsPlaceName(dlg.m_strGroup, tz::kMaxGroupNameLength))
+        refusal = tz::InvalidNameText(code, "Group", dlg.m_strGroup);
+    else if (!tz::IsPlaceName(dlg.m_strSubject, tz::kMaxSubjectNameLength))
+        refusal = tz::InvalidNameText(code, "Subject", dlg.m_strSubject);
+    else if (!tz::IsTopicText(dlg.m_strTopic))
+        refusal = tz::InvalidNameText(code, "Topic", dlg.m_strTopic);
+    if (refusal.empty()) return true;
+    doc.ShowMessage(refusal, 0, true);
+    return false;
 }
 
 }  // namespace
@@ -365,6 +383,7 @@ bool CTzSDoc::BuildNewTopic(const std::string& name) {
         ShowMessage(m_messageBuffer, 0, false);
         return false;
     }
+    if (!CheckPlaceNames(*this, *dlg, "DIS164")) return false;
 
     path.m_group = dlg->m_strGroup;
     path.m_subject = dlg->m_strSubject;

@@ -6,6 +6,7 @@
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzEntries.h"
+#include "tz/kb/TzItemNames.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
 #include "tz/kb/TzPList.h"
@@ -45,7 +46,8 @@ bool CTzSDoc::AddPointer(const std::string& name, const std::string& file, const
     Timing("S", "TzSDoc::AddPointer", 48, 0x20);
     auto add = [&]() {
         if (!GetUser() || file.empty() || name.empty()) return false;
-        if (HasLineBreak(name) || HasLineBreak(file) || HasLineBreak(node)) return false;
+        // The name becomes a node name: no control byte, no link mark, at most 60.
+        if (!tz::IsItemName(name) || HasLineBreak(file) || HasLineBreak(node)) return false;
         const bool same = EqualNoCase(file, m_fileName);
         if (same && EqualNoCase(node, name)) return false;  // a pointer to itself
         if (LocateNode(name) != 0) return false;             // the name is taken

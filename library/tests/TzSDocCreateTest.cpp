@@ -286,4 +286,26 @@ TEST_F(CreatingTopics, BuildNewTopicProposesANameAndCreatesTheTopicHere) {
     EXPECT_NE(ideas.find(";start(Seeds)\r\n"), std::string::npos) << ideas;
 }
 
+TEST_F(CreatingTopics, BuildNewTopicRefusesPlacesThatAreNoPlainNames) {
+    CTzNullNDoc nodeDoc;
+    CTzSDoc doc;
+    doc.SetNDoc(&nodeDoc);
+    OpenRoses(doc, "Pruning");
+    TzScriptedAnswerer boxes;
+    m_script.answer = IDOK;
+    const std::vector<std::pair<std::function<void(CTzItemDlg&)>, std::string>> cases = {
+        {[](CTzItemDlg& d) { d.m_strTopic = "..\\Up"; }, "DIS164 Topic Name = '..\\Up' is Invalid."},
+        {[](CTzItemDlg& d) { d.m_strTopic = "Two words"; }, "DIS164 Topic Name = 'Two words' is Invalid."},
+        {[](CTzItemDlg& d) { d.m_strGroup = "Gar/den"; }, "DIS164 Group Name = 'Gar/den' is Invalid."},
+        {[](CTzItemDlg& d) { d.m_strSubject = "Longsubject"; }, "DIS164 Subject Name = 'Longsubject' is Invalid."},
+    };
+    const std::string before = Read(RosesFile());
+    for (const auto& [fill, text] : cases) {
+        m_script.fill = fill;
+        EXPECT_FALSE(doc.BuildNewTopic("Seeds"));
+        EXPECT_EQ(boxes.Texts().back(), text);
+    }
+    EXPECT_EQ(Read(RosesFile()), before);
+}
+
 }  // namespace

@@ -70,6 +70,9 @@ TEST_F(PointerNodes, AddPointerRefusesBeforeChangingAnything) {
     EXPECT_FALSE(doc.AddPointer("Cuts", "roses.HTX", "cuts", 1));      // to itself
     EXPECT_FALSE(doc.AddPointer("Pruning", "Other.htx", "", 1));       // name taken
     EXPECT_FALSE(doc.AddPointer("Cuts\r\n;start(X)", "Other.htx", "", 1));  // would split the line
+    for (const std::string& name : std::vector<std::string>{"Cut^s", "Cut~s", "Cut\ts", std::string(61, 'c')})  // no node name
+        EXPECT_FALSE(doc.AddPointer(name, "Other.htx", "", 1)) << name;
+    EXPECT_FALSE(doc.AddPointer("Old^Rose", "Other.htx", "", 'A'));                    // nor an alias's
     EXPECT_EQ(Read(RosesFile()), Data("Roses.htx"));
     EXPECT_FALSE(doc.IsFileLocked());
     EXPECT_EQ(m_links->m_plist->GetCount(), 0);

@@ -27,21 +27,42 @@ public:
     // what the user chose.
     virtual int DoModal() = 0;
 
+    // Window titles: the first is set first, the second after it; empty
+    // ones are not set.
+    std::string m_strFirstCaption;
+    std::string m_strSecondCaption;
+
     std::string m_strThisItem;   // at most 60 characters
     std::string m_strFocusItem;  // at most 60 characters
     std::string m_strGroup;      // at most 8 characters
     std::string m_strSubject;    // at most 8 characters
     std::string m_strTopic;      // at most 13 characters
+    std::string m_strAuthor;     // shown read-only; "unspecified" when empty
+    // The file of the chosen topic, resolved when the topic is taken: the
+    // subject's file whose title is the topic; for a typed new topic the
+    // topic with ".htx"; otherwise empty. The caller may preset it (a remote
+    // dialog keeps the preset: it has no file table to look in).
+    std::string m_strTopicFile;
     bool m_bNew = false;         // a new topic is being named
+    bool m_bEditNew = false;     // open the new item in the editor
+    bool m_bRememberPos = true;  // "Remember Position in Node"
+    bool m_bSetFocus = false;    // "Set current to focus"
     int m_nUpdatePermission = TZITEM_UPDATE_AUTHOR;
     bool m_bSecLevelGiven = false;  // the user chose a share level
-    uint8_t m_nSecLevel = 0;
+    uint8_t m_nSecLevel = 0;        // 1 private, 2 share, 127 public
+    uint8_t m_nDefaultSecLevel = 0; // ticked while m_nSecLevel is 0
 
     // Option words the callers set before the run. Cleared, the second one
     // disables the group and subject choices (a topic of another system).
     bool m_bShowUpdatePermission = false;
     bool m_bPlacesChoosable = true;
     bool m_bShareLevelChangeable = true;
+    bool m_bFocusMode = false;                 // shows "Set current to focus", hides "Allow Update By"
+    bool m_bUpdatePermissionChangeable = false;
+    bool m_bFocusSwitchChangeable = false;
+    bool m_bGroupSubjectEnabled = true;
+    bool m_bTopicEnabled = true;
+    bool m_bRememberPosChangeable = true;
 };
 
 // Answers Cancel: there is nobody to ask.

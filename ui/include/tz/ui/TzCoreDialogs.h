@@ -1,6 +1,6 @@
 // Puts the desktop's windows in place of the headless stand-ins of the
 // application core for its lifetime: the progress window, the status
-// monitor windows and the logon dialog. The program makes one after its
+// monitor windows, the logon dialog and the Knowledge Item dialog. The program makes one after its
 // QApplication and user-interface loop; destroying it puts the previous
 // ones back.
 #pragma once
@@ -9,6 +9,7 @@
 #include "tz/core/TzPrgDlg.h"
 #include "tz/ui/TzQtMsgWindows.h"
 #include "tz/core/TzUserDlg.h"
+#include "tz/kb/TzItemDlg.h"
 
 class TzCoreDialogs {
 public:
@@ -22,4 +23,5 @@ private:
     CTzPrgDlg::WindowFactory m_previousProgress;
     TzMsgWindowFactory* m_previousMsg;
     TzUserDlgFactory m_previousUser;
+    TzItemDlgFactory m_previousItem;
 };

@@ -22,6 +22,9 @@
 class CTzNode;
 class CTzBSelf;
 
+// Posted to the main window: open the node editor on the view's node.
+inline constexpr unsigned WM_TZ_EDIT_NODE = 0x81EC;
+
 // One saved position of the node view.
 class CTzNodeListItem : public CObject {
     TZ_DECLARE_DYNCREATE(CTzNodeListItem)
@@ -91,6 +94,25 @@ public:
     // alone. A failed change or save: the lock released, "VBE219 Unable to
     // Save changes!" shown, false.
     bool AddPointer(const std::string& name, const std::string& pointer, int8_t type);
+
+    // ---- node creation (TzNViewCreate.cpp) --------------------------------------
+    // Creates a node named by the selected link (trimmed in place) after the
+    // view's node, or in the topic of the subject chosen in the Knowledge
+    // Item dialog. `fileName` receives the dialog's topic file and `editNow`
+    // its "Edit New" once the dialog is confirmed. True when the node was
+    // inserted and the file stored; the position pushed on the way then
+    // stays, and m_strNodeName names the new node. Views are not updated.
+    bool BuildNewNode(std::string& fileName, bool& editNow);
+    // Command 32863: BuildNewNode, then the document's views updated and,
+    // for "Edit New", WM_TZ_EDIT_NODE posted to the main window.
+    void OnNewNode();
+    // Command 32890: a node named by the clipboard's text embedded in the
+    // current node at the text line of the selection start.
+    void OnEmbedNewNode();
+    // The text line (from 1: line feeds before it, plus 1) of the active
+    // buffer that holds the selection start; 0 when the selection starts at
+    // or past the end of the buffer, or there is no buffer.
+    int SelectionTextLine();
 
     int GetNodeLevel() const { return m_nNodeLevel; }
     int GetMaxLevel() const { return m_nMaxLevel; }

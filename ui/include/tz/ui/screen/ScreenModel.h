@@ -245,6 +245,8 @@ public:
     void SetSelLinkIndex(int n) { m_nSelLink = n; }
     bool IsLinkSelected() const { return m_bLinkSelected; }
     const std::string& LinkText() const { return m_strLink; }
+    // Replaces the selected link's text (a command that trims it in place).
+    void SetLinkText(const std::string& text) { m_strLink = text; }
     int LinkStart() const { return m_nLinkStart; }
     int LinkEnd() const { return m_nLinkEnd; }
     bool m_bLinkNav = true;         // links can be selected and stepped through
