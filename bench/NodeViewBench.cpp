@@ -2,9 +2,13 @@
 // baseline taken in the same run over the same topic:
 //
 //  - opening a generated topic of 1,000, 5,000 and 20,000 nodes (tzkbgen,
-//    TzKbGen.h) through the program's template into a node view and showing
-//    its last node, against the topic document's open and find of that node
-//    alone (at most 1.5x, and linear in the topic's size);
+//    TzKbGen.h) into the node view on the screen and showing its last node,
+//    as following a pointer to another topic does (the topic document
+//    switched to the file and node, the node document's views updated),
+//    against the topic document's open and find of that node alone (at most
+//    1.5x, and linear in the topic's size);
+//  - for comparison, the same topic opened through the program's template
+//    into a new child frame and node view, shown and closed again;
 //  - 1,000 forward moves (PushPosition and the display of the node) each
 //    followed by the move back (PopPosition and the display), against 1,000
 //    FindNode calls of the same nodes in the topic document (at most 2x).
@@ -60,6 +64,12 @@ public:
     std::string MakeBigTopic(int n) {
         return WriteTopicBytes("Big" + std::to_string(n) + ".htx", TzKbGenBigTopic(n, 1));
     }
+    // The node view on the screen: a small topic opened once and kept.
+    CTzNView* ViewOnScreen() {
+        if (!m_onScreen) m_onScreen = OpenView(HomeTopic());
+        return m_onScreen;
+    }
+    std::string HomeTopic() { return WriteTopicBytes("Home.htx", TzKbGenBigTopic(2, 7)); }
     CTzNView* OpenView(const std::string& path) {
         auto* doc = dynamic_cast<CTzNDoc*>(AfxGetDocManager()->OpenDocumentFile(path));
         return doc ? dynamic_cast<CTzNView*>(doc->GetNodeView()) : nullptr;
@@ -71,11 +81,18 @@ public:
 
 private:
     CTzMFrameWnd* m_frame = nullptr;
+    CTzNView* m_onScreen = nullptr;
 };
 
 NodeViewKb& Kb() {
     static NodeViewKb kb;
     return kb;
+}
+
+// The test application keeps every log line in memory: the lines of the
+// runs before are dropped, as a log file would not hold them in memory.
+void DropLogLines() {
+    if (auto* app = dynamic_cast<CTzTestApp*>(TzGetApp())) app->ClearLines();
 }
 
 void Show(CTzNView& view, const std::string& node) {
@@ -84,12 +101,45 @@ void Show(CTzNView& view, const std::string& node) {
     view.DisplayNode();
 }
 
-void OpenTopicIntoNodeViewShowingItsLastNode(benchmark::State& state) {
+// Switches the view's topic document to the file and node and updates the
+// node document's views, as following a pointer to another topic does.
+bool SwitchTo(CTzNView& view, const std::string& file, const std::string& node) {
+    CTzSDoc* sdoc = view.GetSDoc();
+    if (!sdoc || !sdoc->ChangeFileNode(file, node)) return false;
+    view.GetNDoc()->UpdateAllViews(nullptr, 0, nullptr);
+    return true;
+}
+
+void OpenTopicIntoNodeViewOnScreen(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = Kb().MakeBigTopic(n);
     const std::string last = "Node" + std::to_string(n - 1);
-    bench::MeasureRatio(
+    CTzNView* view = Kb().ViewOnScreen();
+    if (!view) return state.SkipWithError("no node view");
+    const std::string home = Kb().HomeTopic();
+    bench::MeasureRatioPrepared(
         state,
+        [&] {
+            SwitchTo(*view, home, "Node0");
+            DropLogLines();
+        },
+        [&] {
+            if (!SwitchTo(*view, path, last) || view->m_strNodeName != last) state.SkipWithError("last node not shown");
+        },
+        [&] {
+            CTzSDoc doc;
+            doc.SetMode(0, SDOC_MODE_QUIET);
+            if (!doc.OnOpenDocument(path) || doc.FindNode(&last) == 0) state.SkipWithError("last node not found");
+        });
+    state.SetComplexityN(n);
+}
+
+void OpenTopicInNewNodeViewWindow(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = Kb().MakeBigTopic(n);
+    const std::string last = "Node" + std::to_string(n - 1);
+    bench::MeasureRatioPrepared(
+        state, DropLogLines,
         [&] {
             CTzNView* view = Kb().OpenView(path);
             if (!view) return state.SkipWithError("no node view");
@@ -115,8 +165,8 @@ void PushAndPopWithDisplays(benchmark::State& state) {
     CTzSDoc doc;
     doc.SetMode(0, SDOC_MODE_QUIET);
     doc.OnOpenDocument(path);
-    bench::MeasureRatio(
-        state,
+    bench::MeasureRatioPrepared(
+        state, DropLogLines,
         [&] {
             for (const std::string& name : names) {
                 view->PushPosition();
@@ -134,7 +184,14 @@ void PushAndPopWithDisplays(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(OpenTopicIntoNodeViewShowingItsLastNode)
+BENCHMARK(OpenTopicIntoNodeViewOnScreen)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenTopicInNewNodeViewWindow)
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(20000)

@@ -64,6 +64,13 @@ public:
     void OnView() { g_ran.push_back("view"); }
     void OnDisabled() { g_ran.push_back("disabled ran"); }
     void OnUpdateDisabled(CCmdUI* ui) { ui->Enable(false); }
+    // Each activation notice as "+" or "-", then which of the two views
+    // given is this one ("this" or "other"), or "none".
+    void OnActivateView(bool activate, CView* activateView, CView* deactiveView) override {
+        const auto who = [this](CView* v) { return std::string(!v ? "none" : v == this ? "this" : "other"); };
+        activations.push_back(std::string(activate ? "+" : "-") + who(activateView) + "/" + who(deactiveView));
+    }
+    std::vector<std::string> activations;
 };
 TZ_IMPLEMENT_DYNCREATE(RouteView, CView)
 TZ_BEGIN_MESSAGE_MAP(RouteView, CView)
@@ -148,6 +155,47 @@ TEST_F(FrameworkTest, CommandsGoToViewDocumentChildMainFrameAndApplicationInThat
     // Without a handler anywhere a command shows disabled; with one, enabled.
     EXPECT_FALSE(main->QueryCommand(kUnhandledCmd).m_bEnabled);
     EXPECT_TRUE(main->QueryCommand(kChildCmd).m_bEnabled);
+}
+
+// Activating another MDI child tells the view that goes, then the view that
+// comes, each with both views; a view that is gone is told nothing.
+TEST_F(FrameworkTest, ChildActivationTellsTheViewThatGoesThenTheViewThatComes) {
+    main->GetWidget()->show();
+    auto* first = static_cast<RouteView*>(main->GetActivatedView());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->activations, std::vector<std::string>{"+this/none"});
+
+    CDocument* other = tmpl->OpenDocumentFile("");
+    ASSERT_NE(other, nullptr);
+    auto* second = static_cast<RouteView*>(main->GetActivatedView());
+    ASSERT_NE(second, first);
+    EXPECT_EQ(first->activations, (std::vector<std::string>{"+this/none", "-other/this"}));
+    EXPECT_EQ(second->activations, std::vector<std::string>{"+this/other"});
+
+    static_cast<CMDIChildWnd*>(first->GetParentFrame())->MDIActivate();
+    EXPECT_EQ(main->GetActivatedView(), first);
+    EXPECT_EQ(second->activations, (std::vector<std::string>{"+this/other", "-other/this"}));
+    EXPECT_EQ(first->activations.back(), "+this/other");
+
+    // Closing the active child: its view is forgotten, so the next one to
+    // come is told that none went.
+    first->GetParentFrame()->SendMessage(WM_CLOSE);
+    EXPECT_NE(main->GetActivatedView(), static_cast<CView*>(first));
+    static_cast<CMDIChildWnd*>(second->GetParentFrame())->MDIActivate();
+    EXPECT_EQ(main->GetActivatedView(), second);
+    EXPECT_EQ(second->activations.back(), "+this/none");
+}
+
+// A child frame's caption is its own at once and reaches the title bar
+// once the loop runs, with the last text set.
+TEST_F(FrameworkTest, ChildCaptionIsKeptAtOnceAndShownAfterTheTurn) {
+    CFrameWnd* child = main->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    child->SetWindowText("First");
+    child->SetWindowText("Second caption");
+    EXPECT_EQ(child->GetWindowText(), "Second caption");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(child->GetWidget()->windowTitle(), QStringLiteral("Second caption"));
 }
 
 TEST_F(FrameworkTest, DisabledCommandNeverRunsFromMenuToolBarOrAccelerator) {
