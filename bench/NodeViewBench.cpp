@@ -12,6 +12,12 @@
 //  - 1,000 forward moves (PushPosition and the display of the node) each
 //    followed by the move back (PopPosition and the display), against 1,000
 //    FindNode calls of the same nodes in the topic document (at most 2x).
+//
+// The "display" rows run the commands back to back, as a script does: the
+// child frame's caption then reaches the title bar once, at the end, and
+// nothing is painted. The "with_loop_turns" rows let the user-interface loop
+// turn after each command, as after a user's key press, and so also count
+// the caption's layout and the offscreen painting of the window.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -95,6 +101,18 @@ void DropLogLines() {
     if (auto* app = dynamic_cast<CTzTestApp*>(TzGetApp())) app->ClearLines();
 }
 
+// One turn of the user-interface loop: what the windows posted to themselves
+// (the child frame's caption, layouts) is done, as after a user's command.
+// Without it the posted events pile up and every window deleted searches
+// them all.
+void EndOfTurn() { QCoreApplication::sendPostedEvents(); }
+
+// Between runs: the loop's turn, no log lines kept.
+void Settle() {
+    EndOfTurn();
+    DropLogLines();
+}
+
 void Show(CTzNView& view, const std::string& node) {
     view.m_strNodeName = node;
     view.m_bKeepNodeName = true;
@@ -110,7 +128,7 @@ bool SwitchTo(CTzNView& view, const std::string& file, const std::string& node) 
     return true;
 }
 
-void OpenTopicIntoNodeViewOnScreen(benchmark::State& state) {
+void OpenTopicIntoNodeViewOnScreen(benchmark::State& state, bool withTurns) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = Kb().MakeBigTopic(n);
     const std::string last = "Node" + std::to_string(n - 1);
@@ -121,10 +139,11 @@ void OpenTopicIntoNodeViewOnScreen(benchmark::State& state) {
         state,
         [&] {
             SwitchTo(*view, home, "Node0");
-            DropLogLines();
+            Settle();
         },
         [&] {
             if (!SwitchTo(*view, path, last) || view->m_strNodeName != last) state.SkipWithError("last node not shown");
+            if (withTurns) EndOfTurn();
         },
         [&] {
             CTzSDoc doc;
@@ -139,7 +158,7 @@ void OpenTopicInNewNodeViewWindow(benchmark::State& state) {
     const std::string path = Kb().MakeBigTopic(n);
     const std::string last = "Node" + std::to_string(n - 1);
     bench::MeasureRatioPrepared(
-        state, DropLogLines,
+        state, Settle,
         [&] {
             CTzNView* view = Kb().OpenView(path);
             if (!view) return state.SkipWithError("no node view");
@@ -155,7 +174,7 @@ void OpenTopicInNewNodeViewWindow(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
-void PushAndPopWithDisplays(benchmark::State& state) {
+void PushAndPopWithDisplays(benchmark::State& state, bool withTurns) {
     constexpr int kNodes = 1000;
     const std::string path = Kb().MakeBigTopic(kNodes);
     CTzNView* view = Kb().OpenView(path);
@@ -166,13 +185,17 @@ void PushAndPopWithDisplays(benchmark::State& state) {
     doc.SetMode(0, SDOC_MODE_QUIET);
     doc.OnOpenDocument(path);
     bench::MeasureRatioPrepared(
-        state, DropLogLines,
+        state, Settle,
         [&] {
+            // With turns each move is a command of its own: the loop turns
+            // after it (the caption, the window painted offscreen).
             for (const std::string& name : names) {
                 view->PushPosition();
                 Show(*view, name);
+                if (withTurns) EndOfTurn();
                 view->PopPosition();
                 view->DisplayNode();
+                if (withTurns) EndOfTurn();
             }
             if (view->GetNodeLevel() != 0) state.SkipWithError("stack not back at 0");
         },
@@ -184,7 +207,17 @@ void PushAndPopWithDisplays(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(OpenTopicIntoNodeViewOnScreen)
+// "display": the commands alone, as measured against the targets;
+// "with_loop_turns": the loop turns after each command (the caption laid
+// out, the window painted offscreen), for comparison.
+BENCHMARK_CAPTURE(OpenTopicIntoNodeViewOnScreen, display, false)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenTopicIntoNodeViewOnScreen, with_loop_turns, true)
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(20000)
@@ -198,4 +231,5 @@ BENCHMARK(OpenTopicInNewNodeViewWindow)
     ->UseManualTime()
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(PushAndPopWithDisplays)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PushAndPopWithDisplays, display, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PushAndPopWithDisplays, with_loop_turns, true)->UseManualTime()->Unit(benchmark::kMillisecond);

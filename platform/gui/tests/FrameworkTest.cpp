@@ -4,6 +4,8 @@
 // from a worker thread.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QStyle>
@@ -274,6 +276,22 @@ TEST_F(FrameworkTest, StatusPanesByIndexAcceptTextFromAnyThread) {
     EXPECT_FALSE(status.SetPaneText(3, "none"));
     std::thread([&] { status.SetPaneText(1, "7"); }).join();
     ASSERT_TRUE(TzPumpUntil([&] { return status.GetPaneText(1) == "7"; }, 5000));
+
+    // An indicator pane keeps its width for texts that fit and widens for
+    // one that does not; it does not narrow again.
+    auto* level = main->GetWidget()->findChild<QLabel*>(QStringLiteral("Pane2"));
+    ASSERT_NE(level, nullptr);
+    const int width = level->maximumWidth();
+    EXPECT_EQ(level->minimumWidth(), width);
+    status.SetPaneText(2, "TzL= 1");
+    EXPECT_EQ(level->maximumWidth(), width);
+    status.SetPaneText(2, "A much longer text than the sample");
+    const int wider = level->maximumWidth();
+    EXPECT_GT(wider, width);
+    EXPECT_GE(wider, level->fontMetrics().horizontalAdvance(level->text()));
+    status.SetPaneText(2, "TzL= 2");
+    EXPECT_EQ(level->maximumWidth(), wider);
+    EXPECT_EQ(status.GetPaneText(2), "TzL= 2");
 }
 
 // Clicks the button of the next message box that shows.
