@@ -127,4 +127,23 @@ void MeasureRatio(benchmark::State& state, Step step, Base base) {
     state.counters["base_ms"] = baseline * 1e3;
 }
 
+// As MeasureRatio, with `prepare` run before each step outside the timing
+// (to put back the state the step starts from); the baseline is timed whole.
+template <class Prepare, class Step, class Base>
+void MeasureRatioPrepared(benchmark::State& state, Prepare prepare, Step step, Base base) {
+    double total = 0;
+    for (auto _ : state) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        const double seconds = Seconds(start);
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    const int64_t runs = std::max<int64_t>(state.iterations(), 1);
+    const double baseline = MeanSeconds(base, static_cast<int>(runs));
+    state.counters["ratio"] = baseline > 0 ? total / static_cast<double>(runs) / baseline : 0;
+    state.counters["base_ms"] = baseline * 1e3;
+}
+
 }  // namespace bench

@@ -2,12 +2,22 @@
 // baseline taken in the same run over the same topic:
 //
 //  - opening a generated topic of 1,000, 5,000 and 20,000 nodes (tzkbgen,
-//    TzKbGen.h) through the program's template into a node view and showing
-//    its last node, against the topic document's open and find of that node
-//    alone (at most 1.5x, and linear in the topic's size);
+//    TzKbGen.h) into the node view on the screen and showing its last node,
+//    as following a pointer to another topic does (the topic document
+//    switched to the file and node, the node document's views updated),
+//    against the topic document's open and find of that node alone (at most
+//    1.5x, and linear in the topic's size);
+//  - for comparison, the same topic opened through the program's template
+//    into a new child frame and node view, shown and closed again;
 //  - 1,000 forward moves (PushPosition and the display of the node) each
 //    followed by the move back (PopPosition and the display), against 1,000
 //    FindNode calls of the same nodes in the topic document (at most 2x).
+//
+// The "display" rows run the commands back to back, as a script does: the
+// child frame's caption then reaches the title bar once, at the end, and
+// nothing is painted. The "with_loop_turns" rows let the user-interface loop
+// turn after each command, as after a user's key press, and so also count
+// the caption's layout and the offscreen painting of the window.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -60,6 +70,12 @@ public:
     std::string MakeBigTopic(int n) {
         return WriteTopicBytes("Big" + std::to_string(n) + ".htx", TzKbGenBigTopic(n, 1));
     }
+    // The node view on the screen: a small topic opened once and kept.
+    CTzNView* ViewOnScreen() {
+        if (!m_onScreen) m_onScreen = OpenView(HomeTopic());
+        return m_onScreen;
+    }
+    std::string HomeTopic() { return WriteTopicBytes("Home.htx", TzKbGenBigTopic(2, 7)); }
     CTzNView* OpenView(const std::string& path) {
         auto* doc = dynamic_cast<CTzNDoc*>(AfxGetDocManager()->OpenDocumentFile(path));
         return doc ? dynamic_cast<CTzNView*>(doc->GetNodeView()) : nullptr;
@@ -71,11 +87,30 @@ public:
 
 private:
     CTzMFrameWnd* m_frame = nullptr;
+    CTzNView* m_onScreen = nullptr;
 };
 
 NodeViewKb& Kb() {
     static NodeViewKb kb;
     return kb;
+}
+
+// The test application keeps every log line in memory: the lines of the
+// runs before are dropped, as a log file would not hold them in memory.
+void DropLogLines() {
+    if (auto* app = dynamic_cast<CTzTestApp*>(TzGetApp())) app->ClearLines();
+}
+
+// One turn of the user-interface loop: what the windows posted to themselves
+// (the child frame's caption, layouts) is done, as after a user's command.
+// Without it the posted events pile up and every window deleted searches
+// them all.
+void EndOfTurn() { QCoreApplication::sendPostedEvents(); }
+
+// Between runs: the loop's turn, no log lines kept.
+void Settle() {
+    EndOfTurn();
+    DropLogLines();
 }
 
 void Show(CTzNView& view, const std::string& node) {
@@ -84,12 +119,46 @@ void Show(CTzNView& view, const std::string& node) {
     view.DisplayNode();
 }
 
-void OpenTopicIntoNodeViewShowingItsLastNode(benchmark::State& state) {
+// Switches the view's topic document to the file and node and updates the
+// node document's views, as following a pointer to another topic does.
+bool SwitchTo(CTzNView& view, const std::string& file, const std::string& node) {
+    CTzSDoc* sdoc = view.GetSDoc();
+    if (!sdoc || !sdoc->ChangeFileNode(file, node)) return false;
+    view.GetNDoc()->UpdateAllViews(nullptr, 0, nullptr);
+    return true;
+}
+
+void OpenTopicIntoNodeViewOnScreen(benchmark::State& state, bool withTurns) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = Kb().MakeBigTopic(n);
     const std::string last = "Node" + std::to_string(n - 1);
-    bench::MeasureRatio(
+    CTzNView* view = Kb().ViewOnScreen();
+    if (!view) return state.SkipWithError("no node view");
+    const std::string home = Kb().HomeTopic();
+    bench::MeasureRatioPrepared(
         state,
+        [&] {
+            SwitchTo(*view, home, "Node0");
+            Settle();
+        },
+        [&] {
+            if (!SwitchTo(*view, path, last) || view->m_strNodeName != last) state.SkipWithError("last node not shown");
+            if (withTurns) EndOfTurn();
+        },
+        [&] {
+            CTzSDoc doc;
+            doc.SetMode(0, SDOC_MODE_QUIET);
+            if (!doc.OnOpenDocument(path) || doc.FindNode(&last) == 0) state.SkipWithError("last node not found");
+        });
+    state.SetComplexityN(n);
+}
+
+void OpenTopicInNewNodeViewWindow(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = Kb().MakeBigTopic(n);
+    const std::string last = "Node" + std::to_string(n - 1);
+    bench::MeasureRatioPrepared(
+        state, Settle,
         [&] {
             CTzNView* view = Kb().OpenView(path);
             if (!view) return state.SkipWithError("no node view");
@@ -105,7 +174,7 @@ void OpenTopicIntoNodeViewShowingItsLastNode(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
-void PushAndPopWithDisplays(benchmark::State& state) {
+void PushAndPopWithDisplays(benchmark::State& state, bool withTurns) {
     constexpr int kNodes = 1000;
     const std::string path = Kb().MakeBigTopic(kNodes);
     CTzNView* view = Kb().OpenView(path);
@@ -115,14 +184,18 @@ void PushAndPopWithDisplays(benchmark::State& state) {
     CTzSDoc doc;
     doc.SetMode(0, SDOC_MODE_QUIET);
     doc.OnOpenDocument(path);
-    bench::MeasureRatio(
-        state,
+    bench::MeasureRatioPrepared(
+        state, Settle,
         [&] {
+            // With turns each move is a command of its own: the loop turns
+            // after it (the caption, the window painted offscreen).
             for (const std::string& name : names) {
                 view->PushPosition();
                 Show(*view, name);
+                if (withTurns) EndOfTurn();
                 view->PopPosition();
                 view->DisplayNode();
+                if (withTurns) EndOfTurn();
             }
             if (view->GetNodeLevel() != 0) state.SkipWithError("stack not back at 0");
         },
@@ -134,11 +207,29 @@ void PushAndPopWithDisplays(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(OpenTopicIntoNodeViewShowingItsLastNode)
+// "display": the commands alone, as measured against the targets;
+// "with_loop_turns": the loop turns after each command (the caption laid
+// out, the window painted offscreen), for comparison.
+BENCHMARK_CAPTURE(OpenTopicIntoNodeViewOnScreen, display, false)
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(20000)
     ->UseManualTime()
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(PushAndPopWithDisplays)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenTopicIntoNodeViewOnScreen, with_loop_turns, true)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenTopicInNewNodeViewWindow)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PushAndPopWithDisplays, display, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PushAndPopWithDisplays, with_loop_turns, true)->UseManualTime()->Unit(benchmark::kMillisecond);

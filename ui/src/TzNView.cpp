@@ -98,7 +98,8 @@ void CTzNView::OnInitialUpdate() {
         if (CTzProj* proj = m_pApp->GetProj()) proj->DefaultCodes();
 }
 
-void CTzNView::OnActivateView(bool activate) {
+void CTzNView::OnActivateView(bool activate, CView* activateView, CView* deactiveView) {
+    CTzSView::OnActivateView(activate, activateView, deactiveView);
     if (activate) UpdateStatusBar();
 }
 

@@ -282,6 +282,7 @@ TEST_F(TzMFrameRun, FirstStartShowsTheUsersTopicInANodeView) {
         EXPECT_EQ(TzProfile().GetString("TzBase", "TzBFolder", ""), "C:\\");
         if (run == 0) {
             frame->GetWidget()->resize(900, 600);
+            QCoreApplication::sendPostedEvents();  // the child frame's caption reaches its title bar
             QImage shot = frame->GetWidget()->grab().toImage();
             EXPECT_TRUE(shot.save(QString::fromStdString(testing::TempDir() + "WinVLO-first-page.png")));
         }

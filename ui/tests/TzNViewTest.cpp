@@ -22,6 +22,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzLStr.h"
+#include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
@@ -329,4 +330,90 @@ TEST_F(TzNViewTest, RepositionOnNodeReportsLockAndLostNode) {
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes()[0].text, "VBE161 Lost position in file for Node Nowhere: Press ESC.");
     EXPECT_EQ(m_boxes.Boxes()[0].caption, "Reposition");
+}
+
+// The status bar follows the node view whose child frame becomes active.
+TEST_F(TzNViewTest, ActivatedViewWritesItsTopicAndLevelIntoThePanes) {
+    m_kb.Write("Garden/HTX/Garden/Chain.top", ChainTopic());
+    CTzNView* garden = Open(kFirstPage);
+    CTzNView* chain = Open(m_kb.Base() + "Garden\\HTX\\Garden\\Chain.top");
+    ASSERT_NE(garden, nullptr);
+    ASSERT_NE(chain, nullptr);
+    Forward(*chain, "N1");
+    EXPECT_EQ(Pane(4), "Chain");
+    EXPECT_EQ(Pane(8), "TzL= 1");
+
+    static_cast<CMDIChildWnd*>(garden->GetParentFrame())->MDIActivate();
+    EXPECT_EQ(Pane(4), "Garden");
+    EXPECT_EQ(Pane(8), "TzL= 0");
+    static_cast<CMDIChildWnd*>(chain->GetParentFrame())->MDIActivate();
+    EXPECT_EQ(Pane(4), "Chain");
+    EXPECT_EQ(Pane(8), "TzL= 1");
+}
+
+// A node of another knowledge system's topic: its site and a colon lead the
+// caption; a local topic's caption has neither. The topic document gets the
+// node server's logon and file replies as the connection hands them on.
+TEST_F(TzNViewTest, RemoteSiteNameLeadsTheCaption) {
+    m_kb.Write("Garden/HTX/Garden/Chain.top", ChainTopic());
+    CTzNView* view = Open(m_kb.Base() + "Garden\\HTX\\Garden\\Chain.top");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Caption(*view), "Node 0 06/01/24");
+
+    CTzSDoc* sdoc = view->GetSDoc();
+    sdoc->AccessRSOSite("127.0.0.1:7001", "Far.htx", "Far", "Remote1");
+    CTzNetMsg logon;
+    logon.m_nType = LOGON_REQ;
+    logon.m_strText = "Logon Accepted";
+    logon.m_List1 = {"Org", "", "ann", "ANN01", "", "ReadOnly", "HOST1"};
+    logon.m_List2 = {"Garden"};
+    sdoc->ProcessNetMessage(&logon);
+    CTzNetMsg file;
+    file.m_nType = GET_FILE | NETMSG_EXTENDED;
+    file.m_strText = "Far.htx Far";
+    file.m_List1 = {";start(Far)", ";title() Far away", ";cdate:07/01/24", "Far text.", ";end(Far)"};
+    file.m_List2 = {"C:\\KB1\\Garden\\HTX\\Roses\\Far.htx"};
+    sdoc->ProcessNetMessage(&file);
+
+    ASSERT_TRUE(sdoc->IsRemote());
+    EXPECT_EQ(view->m_strNodeName, "Far");
+    EXPECT_EQ(Caption(*view), "Remote1:Far away 07/01/24");
+    EXPECT_EQ(TextRows(*view), std::vector<std::string>{"Far text."});
+}
+
+// Security shading: in reversed colours a node whose own non-zero level
+// differs from its topic's is drawn on medium blue, others on blue; the
+// cell rows carry that pair. Outside reversed colours the user's stay.
+TEST_F(TzNViewTest, ReversedColoursShadeANodeWithItsOwnSecurityLevel) {
+    TzTopicText t;
+    // The first link of a row is the selected one, drawn in its own colours:
+    // the row's other link shows the link background.
+    t.Node("Open", {TzTopicText::Title("Open"), "See " + TzTopicText::Link("Secret") + " " + TzTopicText::Link("Open")});
+    t.Node("Secret",
+           {TzTopicText::Title("Secret"), ";seclvl(3)", "Hid " + TzTopicText::Link("Open") + " " + TzTopicText::Link("Secret")});
+    m_kb.Write("Garden/HTX/Garden/Shade.top", t.Bytes());
+    const std::string path = m_kb.Base() + "Garden\\HTX\\Garden\\Shade.top";
+    constexpr tz::screen::ColorRef kMediumBlue = 205u << 16, kBlue = 255u << 16, kWhite = 0xFFFFFF;
+    struct Case {
+        uint32_t userOpt;
+        const char* node;
+        tz::screen::ColorRef back;
+    };
+    for (const Case c : {Case{2, "Secret", kMediumBlue}, Case{2, "Open", kBlue}, Case{0, "Secret", kWhite}}) {
+        SCOPED_TRACE(std::string(c.node) + " option " + std::to_string(c.userOpt));
+        m_app.m_ann.SetNDocOptWord(c.userOpt);
+        CTzNView* view = Open(path);
+        ASSERT_NE(view, nullptr);
+        if (std::string(c.node) != "Open") Forward(*view, c.node);
+        ASSERT_EQ(view->m_strNodeName, c.node);
+        std::vector<tz::screen::ScreenRow> rows;
+        view->Screen().BuildRows(0, 1, rows);
+        ASSERT_EQ(rows.size(), 1u);
+        const std::vector<tz::screen::ScreenRun>& runs = rows[0].runs;
+        ASSERT_GE(runs.size(), 4u);  // text, selected link, blank, link
+        EXPECT_EQ(runs.front().back, c.back);
+        EXPECT_EQ(runs.back().back, c.back);
+        EXPECT_NE(runs.back().column, runs.front().column);
+        view->GetNDoc()->OnCloseDocument();
+    }
 }

@@ -119,6 +119,7 @@ bool CStatusBar::SetIndicators(std::span<const TzIndicator> indicators) {
     for (QLabel* pane : m_panes) delete pane;
     m_panes.clear();
     m_ids.clear();
+    m_textWidths.assign(indicators.size(), {});
     for (const TzIndicator& ind : indicators) {
         auto* pane = new QLabel(bar);
         pane->setObjectName(QStringLiteral("Pane%1").arg(m_panes.size()));
@@ -126,7 +127,12 @@ bool CStatusBar::SetIndicators(std::span<const TzIndicator> indicators) {
             bar->addWidget(pane, 1);
         } else {
             pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(TzToQString(ind.sample)) + 8);
+            // A fixed size: a new text does not lay the main window out again
+            // unless it needs a wider pane (see ShowPaneText).
+            pane->setText(TzToQString(ind.sample));
+            const int height = pane->sizeHint().height();
+            pane->clear();
+            pane->setFixedSize(pane->fontMetrics().horizontalAdvance(TzToQString(ind.sample)) + 8, height);
             bar->addPermanentWidget(pane);
         }
         m_panes.push_back(pane);
@@ -142,12 +148,43 @@ int CStatusBar::CommandToIndex(unsigned id) const {
     return -1;
 }
 
+namespace {
+// The width an indicator pane needs for the text.
+int PaneWidthFor(QLabel* pane, const QString& text) {
+    const QMargins margins = pane->contentsMargins();
+    return pane->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + 2 * pane->margin() + 8;
+}
+
+// The pane's text; an indicator pane (fixed size) widens when the text needs
+// more room and otherwise keeps its width, so that the bar is laid out again
+// only then. `width` gives the width the text needs (measured on demand).
+template <class Width>
+void ShowPaneText(QLabel* pane, const QString& text, Width width) {
+    if (pane->text() == text) return;
+    pane->setText(text);
+    if (pane->minimumWidth() != pane->maximumWidth()) return;
+    const int wanted = width();
+    if (wanted > pane->maximumWidth()) pane->setFixedWidth(wanted);
+}
+}  // namespace
+
 bool CStatusBar::SetPaneText(int index, const std::string& text) {
     if (index < 0 || index >= GetCount()) return false;
     QLabel* pane = m_panes[static_cast<size_t>(index)];
     QString shown = TzToQString(text);
-    if (QThread::currentThread() == pane->thread()) pane->setText(shown);
-    else QMetaObject::invokeMethod(pane, [pane, shown] { pane->setText(shown); }, Qt::QueuedConnection);
+    if (QThread::currentThread() == pane->thread()) {
+        std::map<std::string, int>& widths = m_textWidths[static_cast<size_t>(index)];
+        ShowPaneText(pane, shown, [&] {
+            auto it = widths.find(text);
+            if (it != widths.end()) return it->second;
+            if (widths.size() >= 64) widths.clear();
+            return widths[text] = PaneWidthFor(pane, shown);
+        });
+    } else {
+        QMetaObject::invokeMethod(
+            pane, [pane, shown] { ShowPaneText(pane, shown, [&] { return PaneWidthFor(pane, shown); }); },
+            Qt::QueuedConnection);
+    }
     return true;
 }
 

@@ -164,6 +164,8 @@ bool CMDIFrameWnd::LoadFrame(unsigned, unsigned style) {
     window->setCentralWidget(m_pMdiArea);
     AttachWidget(window, nullptr, 0);
     m_wndMDIClient.AttachWidget(m_pMdiArea, this, kMdiClientId);
+    QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, m_pMdiArea,
+                     [this](QMdiSubWindow* sub) { OnSubWindowActivated(sub); });
     if (cs.cx > 0 && cs.cy > 0) window->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
     if (!cs.name.empty()) SetWindowText(cs.name);
     else window->setWindowTitle(QCoreApplication::applicationName());
@@ -182,6 +184,20 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive(bool* maximized) const {
     QMdiSubWindow* sub = m_pMdiArea ? m_pMdiArea->currentSubWindow() : nullptr;
     if (maximized) *maximized = sub && sub->isMaximized();
     return FrameOf(sub);
+}
+
+void CMDIFrameWnd::OnSubWindowActivated(QMdiSubWindow* sub) {
+    CMDIChildWnd* frame = FrameOf(sub);
+    CView* activated = frame ? frame->GetActiveView() : nullptr;
+    CView* deactivated = m_pActivatedView;
+    if (activated == deactivated) return;
+    m_pActivatedView = activated;
+    if (deactivated) deactivated->OnActivateView(false, activated, deactivated);
+    if (activated && m_pActivatedView == activated) activated->OnActivateView(true, activated, deactivated);
+}
+
+void CMDIFrameWnd::ForgetActiveView(CView* view) {
+    if (m_pActivatedView == view) m_pActivatedView = nullptr;
 }
 
 std::vector<CMDIChildWnd*> CMDIFrameWnd::GetMDIChildren() const {
@@ -311,6 +327,9 @@ bool CMDIChildWnd::LoadFrame(unsigned, unsigned style, CMDIFrameWnd* parent, con
     sub->setProperty(kFrameProperty, QVariant::fromValue<void*>(this));
     parent->GetMdiArea()->addSubWindow(sub);
     AttachWidget(sub, parent->GetMDIClient(), 0);
+    // A child frame's title is laid out (elided to the title bar) on every
+    // change: views that change it often have it applied once per turn.
+    SetCaptionDeferred(true);
     if (cs.cx > 0 && cs.cy > 0) sub->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
     if (OnCreate(cs) == -1 || (context && !CreateView(*context))) {
         DestroyWindow();

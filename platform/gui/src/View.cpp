@@ -9,6 +9,7 @@
 TZ_IMPLEMENT_DYNAMIC(CView, CWnd)
 
 CView::~CView() {
+    if (CMDIFrameWnd* main = AfxGetMainWnd()) main->ForgetActiveView(this);
     if (m_pDocument) m_pDocument->RemoveView(this);
     if (m_pFrame) m_pFrame->RemoveFrameView(this);
 }
@@ -30,6 +31,8 @@ QWidget* CView::CreateViewWidget(QWidget* parent) { return new QWidget(parent); 
 
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 
+void CView::OnActivateView(bool, CView*, CView*) {}
+
 void CView::OnUpdate(CView*, TzLParam, CObject*) {
     if (QWidget* w = GetWidget()) w->update();
 }
@@ -40,6 +43,7 @@ bool CView::OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) {
 }
 
 void CView::PostNcDestroy() {
+    if (CMDIFrameWnd* main = AfxGetMainWnd()) main->ForgetActiveView(this);
     if (m_pFrame) m_pFrame->RemoveFrameView(this);
     m_pFrame = nullptr;
     if (m_pDocument) m_pDocument->RemoveView(this);  // the last view closes its document

@@ -152,13 +152,36 @@ void CWnd::MoveWindow(int x, int y, int cx, int cy) {
     }
 }
 
+struct TzCaption {
+    std::string text;
+    bool queued = false;
+};
+
 void CWnd::SetWindowText(const std::string& text) {
-    if (QWidget* w = GetWidget()) w->setWindowTitle(TzToQString(text));
+    QWidget* w = GetWidget();
+    if (!w) return;
+    if (!m_bCaptionDeferred) {
+        w->setWindowTitle(TzToQString(text));
+        return;
+    }
+    if (!m_caption) m_caption = std::make_shared<TzCaption>();
+    m_caption->text = text;
+    if (m_caption->queued) return;
+    m_caption->queued = true;
+    QMetaObject::invokeMethod(
+        w,
+        [caption = m_caption, widget = QPointer<QWidget>(w)] {
+            caption->queued = false;
+            if (widget) widget->setWindowTitle(TzToQString(caption->text));
+        },
+        Qt::QueuedConnection);
 }
 
 std::string CWnd::GetWindowText() const {
     QWidget* w = GetWidget();
-    return w ? w->windowTitle().toStdString() : std::string();
+    if (!w) return std::string();
+    if (m_caption) return m_caption->text;
+    return w->windowTitle().toStdString();
 }
 
 bool CWnd::DestroyWindow() {

@@ -4,6 +4,8 @@
 // from a worker thread.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QStyle>
@@ -64,6 +66,13 @@ public:
     void OnView() { g_ran.push_back("view"); }
     void OnDisabled() { g_ran.push_back("disabled ran"); }
     void OnUpdateDisabled(CCmdUI* ui) { ui->Enable(false); }
+    // Each activation notice as "+" or "-", then which of the two views
+    // given is this one ("this" or "other"), or "none".
+    void OnActivateView(bool activate, CView* activateView, CView* deactiveView) override {
+        const auto who = [this](CView* v) { return std::string(!v ? "none" : v == this ? "this" : "other"); };
+        activations.push_back(std::string(activate ? "+" : "-") + who(activateView) + "/" + who(deactiveView));
+    }
+    std::vector<std::string> activations;
 };
 TZ_IMPLEMENT_DYNCREATE(RouteView, CView)
 TZ_BEGIN_MESSAGE_MAP(RouteView, CView)
@@ -150,6 +159,47 @@ TEST_F(FrameworkTest, CommandsGoToViewDocumentChildMainFrameAndApplicationInThat
     EXPECT_TRUE(main->QueryCommand(kChildCmd).m_bEnabled);
 }
 
+// Activating another MDI child tells the view that goes, then the view that
+// comes, each with both views; a view that is gone is told nothing.
+TEST_F(FrameworkTest, ChildActivationTellsTheViewThatGoesThenTheViewThatComes) {
+    main->GetWidget()->show();
+    auto* first = static_cast<RouteView*>(main->GetActivatedView());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->activations, std::vector<std::string>{"+this/none"});
+
+    CDocument* other = tmpl->OpenDocumentFile("");
+    ASSERT_NE(other, nullptr);
+    auto* second = static_cast<RouteView*>(main->GetActivatedView());
+    ASSERT_NE(second, first);
+    EXPECT_EQ(first->activations, (std::vector<std::string>{"+this/none", "-other/this"}));
+    EXPECT_EQ(second->activations, std::vector<std::string>{"+this/other"});
+
+    static_cast<CMDIChildWnd*>(first->GetParentFrame())->MDIActivate();
+    EXPECT_EQ(main->GetActivatedView(), first);
+    EXPECT_EQ(second->activations, (std::vector<std::string>{"+this/other", "-other/this"}));
+    EXPECT_EQ(first->activations.back(), "+this/other");
+
+    // Closing the active child: its view is forgotten, so the next one to
+    // come is told that none went.
+    first->GetParentFrame()->SendMessage(WM_CLOSE);
+    EXPECT_NE(main->GetActivatedView(), static_cast<CView*>(first));
+    static_cast<CMDIChildWnd*>(second->GetParentFrame())->MDIActivate();
+    EXPECT_EQ(main->GetActivatedView(), second);
+    EXPECT_EQ(second->activations.back(), "+this/none");
+}
+
+// A child frame's caption is its own at once and reaches the title bar
+// once the loop runs, with the last text set.
+TEST_F(FrameworkTest, ChildCaptionIsKeptAtOnceAndShownAfterTheTurn) {
+    CFrameWnd* child = main->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    child->SetWindowText("First");
+    child->SetWindowText("Second caption");
+    EXPECT_EQ(child->GetWindowText(), "Second caption");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(child->GetWidget()->windowTitle(), QStringLiteral("Second caption"));
+}
+
 TEST_F(FrameworkTest, DisabledCommandNeverRunsFromMenuToolBarOrAccelerator) {
     QMenu* menu = main->AddMenu("&Test");
     QAction* item = main->AddMenuCommand(menu, kDisabledCmd, "Disabled", QKeySequence());
@@ -226,6 +276,22 @@ TEST_F(FrameworkTest, StatusPanesByIndexAcceptTextFromAnyThread) {
     EXPECT_FALSE(status.SetPaneText(3, "none"));
     std::thread([&] { status.SetPaneText(1, "7"); }).join();
     ASSERT_TRUE(TzPumpUntil([&] { return status.GetPaneText(1) == "7"; }, 5000));
+
+    // An indicator pane keeps its width for texts that fit and widens for
+    // one that does not; it does not narrow again.
+    auto* level = main->GetWidget()->findChild<QLabel*>(QStringLiteral("Pane2"));
+    ASSERT_NE(level, nullptr);
+    const int width = level->maximumWidth();
+    EXPECT_EQ(level->minimumWidth(), width);
+    status.SetPaneText(2, "TzL= 1");
+    EXPECT_EQ(level->maximumWidth(), width);
+    status.SetPaneText(2, "A much longer text than the sample");
+    const int wider = level->maximumWidth();
+    EXPECT_GT(wider, width);
+    EXPECT_GE(wider, level->fontMetrics().horizontalAdvance(level->text()));
+    status.SetPaneText(2, "TzL= 2");
+    EXPECT_EQ(level->maximumWidth(), wider);
+    EXPECT_EQ(status.GetPaneText(2), "TzL= 2");
 }
 
 // Clicks the button of the next message box that shows.

@@ -51,8 +51,9 @@ public:
     // DisplayNode, the document's top line, then the base update; nothing
     // without a topic document.
     void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) override;
-    // The status bar follows the view that becomes active.
-    void OnActivateView(bool activate);
+    // The framework's handling, then the status bar follows the view that
+    // becomes active.
+    void OnActivateView(bool activate, CView* activateView, CView* deactiveView) override;
 
     // Shows m_strNodeName of m_strFileName (or the document's current node).
     void DisplayNode();

@@ -3,6 +3,7 @@
 // child id as a descendant of the main window).
 #pragma once
 
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ public:
 private:
     std::vector<unsigned> m_ids;
     std::vector<QLabel*> m_panes;
+    // Per pane, the widths of the texts it has shown (the user-interface
+    // thread's calls only): a text shown again is not measured again.
+    std::vector<std::map<std::string, int>> m_textWidths;
 };
 
 class CDialogBar : public CWnd {

@@ -23,6 +23,7 @@ class CView;
 class QAction;
 class QKeySequence;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QTimer;
 
@@ -98,6 +99,11 @@ public:
     QAction* AddAccelerator(unsigned id, const QKeySequence& shortcut);
     // An action for the id, also for tool bars (one per id and frame).
     QAction* CommandAction(unsigned id, const std::string& text);
+    // The view of the active MDI child, as last told to the views through
+    // CView::OnActivateView; a view that goes is forgotten here.
+    CView* GetActivatedView() const { return m_pActivatedView; }
+    void ForgetActiveView(CView* view);
+
     // Asks the update handlers of the actions given (all when empty).
     void UpdateCommandActions(const std::vector<QAction*>& actions = {});
     // Runs the command the way a menu item does.
@@ -131,6 +137,9 @@ private:
     CWnd m_wndMDIClient;
     std::vector<QAction*> m_actions;
     bool m_inRecalc = false;
+    CView* m_pActivatedView = nullptr;
+    // The MDI area activated a child (null: none is active any more).
+    void OnSubWindowActivated(QMdiSubWindow* sub);
     // The idle update of the tool bar lives and dies with this object, not
     // with the window widget, which Qt may delete later.
     std::unique_ptr<QTimer> m_idleTimer;

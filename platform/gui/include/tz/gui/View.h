@@ -20,6 +20,10 @@ public:
     virtual void OnInitialUpdate();
     // The document changed (sender: the view that changed it, or null).
     virtual void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject);
+    // The MDI child frame of this view became active or inactive: the view
+    // that goes is told first (activate false), then the one that comes
+    // (activate true); either of the two may be null. Nothing by default.
+    virtual void OnActivateView(bool activate, CView* activateView, CView* deactiveView);
 
     bool OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) override;
 

@@ -101,8 +101,14 @@ public:
     TzRect GetWindowRect() const;  // screen coordinates
     TzRect GetClientRect() const;  // (0, 0, width, height)
     void MoveWindow(int x, int y, int cx, int cy);
+    // The caption. A window whose caption is deferred (SetCaptionDeferred)
+    // keeps the text at once and hands it to its widget once the
+    // user-interface loop runs again, so that captions replaced in the same
+    // turn (a window title is costly to lay out) reach the widget once;
+    // GetWindowText answers the text last set.
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;
+    void SetCaptionDeferred(bool deferred) { m_bCaptionDeferred = deferred; }
 
     // Closes the widget (OnDestroy first); true when there was one.
     virtual bool DestroyWindow();
@@ -129,6 +135,10 @@ private:
     std::vector<CWnd*> m_children;
     unsigned m_nID = 0;
     std::map<unsigned, QTimer*> m_timers;
+    bool m_bCaptionDeferred = false;
+    // The deferred caption; shared with the queued call that applies it,
+    // which may run after this object is gone.
+    std::shared_ptr<struct TzCaption> m_caption;
 };
 
 // Deletes the object once the user-interface loop is idle again (the frame
