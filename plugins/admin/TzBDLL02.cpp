@@ -12,6 +12,7 @@
 
 #include "TzAdminIds.h"
 #include "TzAdminRights.h"
+#include "TzRegistration.h"
 #include "TzSAdminObj.h"
 #include "TzSAdminPS.h"
 #include "tz/core/TzUser.h"
@@ -22,6 +23,7 @@
 
 #ifdef TZ_ADMIN_SHEET
 #include "TzMsgTableDlg.h"
+#include "TzUAllowDlg.h"
 #include "TzSAdminSheet.h"
 #endif
 
@@ -101,7 +103,7 @@ TZ_PLUGIN_EXPORT int InitSystem(void*) {
 }
 
 // arg: user id, user name.
-TZ_PLUGIN_EXPORT int AddUserSelf(void* arg) { return NotYet(arg, 2, 3); }
+TZ_PLUGIN_EXPORT int AddUserSelf(void* arg) { return TzAddUserSelf(g_app, static_cast<CTzNetMsg*>(arg)); }
 
 TZ_PLUGIN_EXPORT int Test01(void*) { return ShowTest("Test01", 9); }
 TZ_PLUGIN_EXPORT int Test10(void*) { return ShowTest("Test10", 10); }
@@ -142,15 +144,30 @@ TZ_PLUGIN_EXPORT int TzBSAdmin(void* arg) {
 #endif
     return 26;
 }
-TZ_PLUGIN_EXPORT int BuildUGLFile(void*) { return 0; }
+TZ_PLUGIN_EXPORT int BuildUGLFile(void*) { return TzBuildGroupList(g_app, SysAdmin()); }
 // arg: drive, base id, group, subject, prefix.
-TZ_PLUGIN_EXPORT int TzBAddPath(void* arg) { return NotYet(arg, 5, 28); }
-TZ_PLUGIN_EXPORT int TzBRemPath(void* arg) { return NotYet(arg, 5, 29); }
+TZ_PLUGIN_EXPORT int TzBAddPath(void* arg) { return TzAddPathEntry(g_app, SysAdmin(), static_cast<CTzNetMsg*>(arg)); }
+TZ_PLUGIN_EXPORT int TzBRemPath(void* arg) {
+    return TzRemovePathEntry(g_app, SysAdmin(), static_cast<CTzNetMsg*>(arg));
+}
 TZ_PLUGIN_EXPORT int SetupApp(void*) { return 0; }
-TZ_PLUGIN_EXPORT int TzBAddGroup(void* arg) { return NotYet(arg, 5, 33); }
-TZ_PLUGIN_EXPORT int TzBAddSubject(void* arg) { return NotYet(arg, 5, 34); }
-// arg: a user record (id, name, hashed token, rights).
-TZ_PLUGIN_EXPORT int GetUserAllows(void* arg) { return NotYet(arg, 4, 35); }
+TZ_PLUGIN_EXPORT int TzBAddGroup(void* arg) {
+    return TzAddGroupOrSubject(g_app, SysAdmin(), static_cast<CTzNetMsg*>(arg), true);
+}
+TZ_PLUGIN_EXPORT int TzBAddSubject(void* arg) {
+    return TzAddGroupOrSubject(g_app, SysAdmin(), static_cast<CTzNetMsg*>(arg), false);
+}
+// arg: a user record: the user name as text, the rights shown and the place
+// for the new rights in the list. 35 after OK or Cancel.
+TZ_PLUGIN_EXPORT int GetUserAllows(void* arg) {
+    auto* record = static_cast<CTzNetMsg*>(arg);
+    if (!record || record->m_List1.size() < 2) return -35;
+#ifdef TZ_ADMIN_SHEET
+    CTzUAllowDlg dlg(g_app, record);
+    dlg.exec();
+#endif
+    return 35;
+}
 // arg: a message whose type word holds the conversion bits.
 TZ_PLUGIN_EXPORT int RunSpin(void* arg) { return arg ? 0 : -36; }
 TZ_PLUGIN_EXPORT int RunTzBBackup(void* arg) { return arg ? 0 : -37; }
