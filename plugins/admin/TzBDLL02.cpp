@@ -12,6 +12,7 @@
 
 #include "TzAdminIds.h"
 #include "TzAdminRights.h"
+#include "TzFirstRun.h"
 #include "TzRegistration.h"
 #include "TzSAdminObj.h"
 #include "TzSAdminPS.h"
@@ -117,7 +118,7 @@ TZ_PLUGIN_EXPORT int TestMsgTable(void*) {
 #endif
     return 14;
 }
-TZ_PLUGIN_EXPORT int InitializeTzB(void*) { return 0; }
+TZ_PLUGIN_EXPORT int InitializeTzB(void*) { return TzInitializeTzB(g_app); }
 TZ_PLUGIN_EXPORT int TzBSettings(void*) { return 0; }
 TZ_PLUGIN_EXPORT int RefSettings(void*) { return 0; }
 TZ_PLUGIN_EXPORT int RefImport(void*) { return 0; }
@@ -150,7 +151,7 @@ TZ_PLUGIN_EXPORT int TzBAddPath(void* arg) { return TzAddPathEntry(g_app, SysAdm
 TZ_PLUGIN_EXPORT int TzBRemPath(void* arg) {
     return TzRemovePathEntry(g_app, SysAdmin(), static_cast<CTzNetMsg*>(arg));
 }
-TZ_PLUGIN_EXPORT int SetupApp(void*) { return 0; }
+TZ_PLUGIN_EXPORT int SetupApp(void*) { return TzSetupApp(g_app, SysAdmin()); }
 TZ_PLUGIN_EXPORT int TzBAddGroup(void* arg) {
     return TzAddGroupOrSubject(g_app, SysAdmin(), static_cast<CTzNetMsg*>(arg), true);
 }
@@ -169,7 +170,7 @@ TZ_PLUGIN_EXPORT int GetUserAllows(void* arg) {
     return 35;
 }
 // arg: a message whose type word holds the conversion bits.
-TZ_PLUGIN_EXPORT int RunSpin(void* arg) { return arg ? 0 : -36; }
+TZ_PLUGIN_EXPORT int RunSpin(void* arg) { return TzRunSpin(g_app, static_cast<CTzNetMsg*>(arg)); }
 TZ_PLUGIN_EXPORT int RunTzBBackup(void* arg) { return arg ? 0 : -37; }
 TZ_PLUGIN_EXPORT int RunAppBackup(void* arg) { return arg ? 0 : -38; }
-TZ_PLUGIN_EXPORT int SetupTzB(void*) { return 0; }
+TZ_PLUGIN_EXPORT int SetupTzB(void*) { return TzSetupTzB(g_app, SysAdmin()); }
