@@ -12,6 +12,8 @@
 
 #include "TzAdminIds.h"
 #include "TzAdminRights.h"
+#include "TzBackup.h"
+#include "TzBackupForm.h"
 #include "TzFirstRun.h"
 #include "TzRegistration.h"
 #include "TzSAdminObj.h"
@@ -23,6 +25,7 @@
 #include "tz/platform/PluginExport.h"
 
 #ifdef TZ_ADMIN_SHEET
+#include "TzBackupDlg.h"
 #include "TzMsgTableDlg.h"
 #include "TzUAllowDlg.h"
 #include "TzSAdminSheet.h"
@@ -47,6 +50,7 @@ __attribute__((constructor)) void Attach() {
 }
 
 __attribute__((destructor)) void Detach() {
+    TzJoinBackups();
     delete g_admin;
     g_admin = nullptr;
 }
@@ -62,6 +66,23 @@ int CheckRequest(void* arg, std::size_t need, int number) {
 int NotYet(void* arg, std::size_t need, int number) {
     const int checked = CheckRequest(arg, need, number);
     return checked < 0 ? checked : 0;
+}
+
+// The backup dialogs; without widgets nothing is confirmed.
+bool AskBackup([[maybe_unused]] TzBackupForm& form) {
+#ifdef TZ_ADMIN_SHEET
+    return CTzBackupDialog::Ask(form);
+#else
+    return false;
+#endif
+}
+
+bool AskAppBackup([[maybe_unused]] TzBackupForm& form) {
+#ifdef TZ_ADMIN_SHEET
+    return CTzBackupDialog::AskApplication(form);
+#else
+    return false;
+#endif
 }
 
 int ShowTest(const char* name, int number) {
@@ -171,6 +192,12 @@ TZ_PLUGIN_EXPORT int GetUserAllows(void* arg) {
 }
 // arg: a message whose type word holds the conversion bits.
 TZ_PLUGIN_EXPORT int RunSpin(void* arg) { return TzRunSpin(g_app, static_cast<CTzNetMsg*>(arg)); }
-TZ_PLUGIN_EXPORT int RunTzBBackup(void* arg) { return arg ? 0 : -37; }
-TZ_PLUGIN_EXPORT int RunAppBackup(void* arg) { return arg ? 0 : -38; }
+// arg: a message whose type word is the mode: bit 0 asks, bit 1 and bit 2
+// copy silently to the stored target of the same or the other device.
+TZ_PLUGIN_EXPORT int RunTzBBackup(void* arg) {
+    return TzRunBackup(g_app, static_cast<CTzNetMsg*>(arg), TzBackupForm::Kind::KnowledgeBase, AskBackup);
+}
+TZ_PLUGIN_EXPORT int RunAppBackup(void* arg) {
+    return TzRunBackup(g_app, static_cast<CTzNetMsg*>(arg), TzBackupForm::Kind::Application, AskAppBackup);
+}
 TZ_PLUGIN_EXPORT int SetupTzB(void*) { return TzSetupTzB(g_app, SysAdmin()); }

@@ -146,8 +146,8 @@ TEST_F(AdminPlugin, EveryExportAnswersItsNumberZeroOrItsNegative) {
         {"BuildUGLFile", -27, -27, -27},  // no user table
         {"TzBAddPath", -28, -28, -28},   {"TzBRemPath", -29, -29, -29},  // mode 0: no path table
         {"SetupApp", 32, 32, 32},           {"TzBAddGroup", 33, -33, -33},  {"TzBAddSubject", 34, -34, -34},
-        {"GetUserAllows", 35, -35, -35},  {"RunSpin", -36, -36, -36},  // type word 0        {"RunTzBBackup", 0, 0, -37},
-        {"RunAppBackup", 0, 0, -38},     {"SetupTzB", 39, 39, 39},
+        {"GetUserAllows", 35, -35, -35},  {"RunSpin", -36, -36, -36},  // type word 0        {"RunTzBBackup", 37, 37, -37},
+        {"RunAppBackup", 38, 38, -38},  // type word 0: nothing started     {"SetupTzB", 39, 39, 39},
     };
     for (const Case& c : cases) {
         Request full("", five);
