@@ -3,10 +3,9 @@
 // and the negative of it when it fails (GetSysAdmin answers 1).
 //
 // At load the plug-in keeps the host application and makes the one
-// administration object; at unload it deletes it. Exports whose work comes
-// with later versions of this plug-in (settings sheets, registration, first
-// run, backups) answer 0, nothing done, so that their callers try again
-// later; they still refuse a parameter list shorter than they need.
+// administration object; at unload it waits for running backups and deletes
+// it. The settings exports, whose pages come with later versions of this
+// plug-in, answer 0, nothing done, so that their callers try again later.
 #include <string>
 #include <vector>
 
@@ -53,19 +52,6 @@ __attribute__((destructor)) void Detach() {
     TzJoinBackups();
     delete g_admin;
     g_admin = nullptr;
-}
-
-// The request of an export that reads one: its number when the argument is a
-// message whose first list holds at least `need` values, else its negative.
-int CheckRequest(void* arg, std::size_t need, int number) {
-    auto* msg = static_cast<CTzNetMsg*>(arg);
-    return msg && msg->m_List1.size() >= need ? number : -number;
-}
-
-// An export of a later version: refuses a short request, else nothing done.
-int NotYet(void* arg, std::size_t need, int number) {
-    const int checked = CheckRequest(arg, need, number);
-    return checked < 0 ? checked : 0;
 }
 
 // The backup dialogs; without widgets nothing is confirmed.

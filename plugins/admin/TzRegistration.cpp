@@ -204,7 +204,6 @@ int TzBuildGroupList(CTzApp* app, CTzSAdminObj* admin) {
         const std::string drive = Field(users, 10);
         if (!sheet.LoadGACFile(groupId)) continue;
         const std::string entry = UserGroupEntry(sheet, groupId, drive, userName);
-        users.GetLineText(n);
         if (!entry.empty()) out.AppendLine(entry);
     }
     if (out.CountLines() == 0) return 27;
@@ -289,7 +288,8 @@ int TzAddUserSelf(CTzApp* app, CTzNetMsg* request) {
     if (!doc || !doc->GetCNode()) return -3;
     const std::string id = request->m_List1[0];
     const std::string name = request->m_List1[1];
-    if (!TzIsAdminId(id)) return -3;
+    // The id names folders and the name goes into topic lines.
+    if (!TzIsAdminId(id) || !TzIsFieldValue(name)) return -3;
     // The personal topic is the group's entry topic of the user's own group,
     // so its file name is the id with the entry extension.
     if (doc->ChangeFile(id + ".top", name)) return 3;

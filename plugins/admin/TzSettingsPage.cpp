@@ -10,9 +10,9 @@ CTzSettingsPage::Field* CTzSettingsPage::FindField(int id) {
     return nullptr;
 }
 
-void CTzSettingsPage::AddText(int id, std::string label) { m_fields.push_back({id, Kind::Text, std::move(label)}); }
+void CTzSettingsPage::AddText(int id, std::string label) { m_fields.push_back({id, Kind::Text, std::move(label), {}, false, true}); }
 
-void CTzSettingsPage::AddCheck(int id, std::string label) { m_fields.push_back({id, Kind::Check, std::move(label)}); }
+void CTzSettingsPage::AddCheck(int id, std::string label) { m_fields.push_back({id, Kind::Check, std::move(label), {}, false, true}); }
 
 CTzApp* CTzSettingsPage::App() const { return m_pSheet ? m_pSheet->App() : nullptr; }
 

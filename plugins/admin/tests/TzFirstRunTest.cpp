@@ -253,7 +253,9 @@ TEST_F(FirstRun, RunSpinConvertsOnlyExactFlags) {
         EXPECT_EQ(c.set, (ndoc & 0x100000) != 0) << what;
         EXPECT_EQ(!c.cleared, (ndoc & 0x200000) != 0) << what;
         EXPECT_EQ(c.cleared ? users & ~0x400u : users, app.m_ann.GetUserOpt()) << what;
-        if (c.value) EXPECT_EQ(c.value, app.GetProfileString("Context", "Author", "")) << what;
+        if (c.value) {
+            EXPECT_EQ(c.value, app.GetProfileString("Context", "Author", "")) << what;
+        }
         EXPECT_TRUE(app.Logged("LBS134 RunSpin(1) conversion.")) << what;
     }
 }
