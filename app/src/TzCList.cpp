@@ -5,14 +5,17 @@
 #include "tz/core/TzComponent.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzPList.h"
+#include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/WinApp.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzCList, CObject)
 
 // The knowledge-base library's classes that the component manager creates by
-// name; the library itself knows nothing of components.
+// name; the library itself knows nothing of components. CreateSDoc makes
+// topic documents for the plug-ins.
 TZ_IMPLEMENT_COMPONENT(CTzPList)
+TZ_IMPLEMENT_COMPONENT(CTzSDoc)
 
 CTzCList::CTzCList() : m_pApp(AfxGetApp()) {}
 

@@ -23,6 +23,7 @@
 #include "tz/core/TzStore.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/core/TzUser.h"
+#include "tz/platform/MachineValues.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
@@ -196,7 +197,9 @@ void CTzMainApp::CheckSpin(uint32_t bits) {
     }
     CTzNetMsg msg;
     msg.m_nType = bits;
-    if (CallDll("TzBDLL02", "RunSpin", &msg) >= 1) {
+    // Any answer of the plug-in (done or refused) settles the conversion; 0
+    // means the plug-in or its export was not there, so it is tried again.
+    if (CallDll("TzBDLL02", "RunSpin", &msg) != 0) {
         m_spinCtrl |= msg.m_nType;
         LogMsg("TzS176 CheckSpin has run.", 21);
     }
@@ -583,4 +586,6 @@ bool CTzMainApp::WriteRegistryString(const std::string& section, const std::stri
     return TzProfile().WriteString(section, key, value);
 }
 
-void CTzMainApp::GetMachineRegString(const std::string&, const std::string&, std::string& text) { text.clear(); }
+void CTzMainApp::GetMachineRegString(const std::string& keyPath, const std::string& valueName, std::string& text) {
+    text = tz::MachineString(keyPath, valueName);
+}

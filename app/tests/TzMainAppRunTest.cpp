@@ -26,7 +26,9 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/core/TzShellReg.h"
+#include "tz/core/TzUser.h"
 #include "tz/platform/Clock.h"
+#include "tz/platform/MachineValues.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/Profile.h"
 
@@ -443,3 +445,47 @@ TEST(ShellRegistration, WritesTheDesktopEntryAndMimeTypesOnce) {
 }
 
 }  // namespace
+
+// The first run on an empty profile through the real administration
+// plug-in: the conversions run once, the work-area step runs (the sample
+// has its work area already), and the installer's drive goes into the path
+// table and the batch file.
+TEST_F(Run, FirstRunSetsUpThroughTheAdministrationPlugInOnce) {
+    TzSetPluginDir({});
+    fs::create_symlink(fs::path(TzGetPluginDir()) / "TzBDLL02.so", m_root / "plugins" / "TzBDLL02.so");
+    TzSetPluginDir((m_root / "plugins").string());
+    const fs::path installer = m_root / "etc" / "Machine.ini";
+    fs::create_directories(installer.parent_path());
+    TzWriteFile(installer, "[Software\\Harrow Lane Software\\Lantern Notebook\\1.3.2.50]\nTzBDrive=E:\n");
+    tz::SetMachineValuesFile(installer.string());
+    tz::SetDriveMapping('E', m_root.string());
+    m_kb->Write("TzBackup.bat", "XCOPY C:\\KB1\\*.* D:\\Bkp\\ /s\r\n");
+    TzProfile().WriteString("Context", "Author", "TRUE");
+    TzScriptedAnswerer boxes;
+    for (int run = 0; run < 2; ++run) {
+        StepWindows windows;
+        CTzMainApp app;
+        Prepare(app);
+        TzCommandLine cmd;
+        ASSERT_TRUE(app.InitInstance(&windows, cmd, 1));
+        if (run == 0) {
+            EXPECT_EQ(32, app.CallAdminDll("SetupApp"));  // the main frame's first run
+            EXPECT_EQ("E:", app.GetProfileString("Configuration", "DefaultDrive", ""));
+            const std::string paths = m_kb->Read("TzB.PTH");
+            EXPECT_NE(std::string::npos, paths.find("\nE:\\KB1\\")) << paths;
+            EXPECT_EQ(std::string::npos, paths.find("\nC:\\KB1\\")) << paths;
+            EXPECT_EQ("XCOPY E:\\KB1\\*.* D:\\Bkp\\ /s\r\n", m_kb->Read("TzBackup.bat"));
+            EXPECT_NE(0u, app.GetUser()->GetNDocOpt() & 0x100000);
+        }
+        app.ExitInstance();
+    }
+    tz::SetDriveMapping('E', {});
+    tz::SetMachineValuesFile({});
+    const std::string log = LogText();
+    EXPECT_NE(std::string::npos, log.find("CNS114 Create Workarea was run."));
+    EXPECT_NE(std::string::npos, log.find("TzS174 TzApp::FirstTimeEver was run."));
+    const std::size_t converted = log.find("LBS134 RunSpin(1) conversion.");
+    ASSERT_NE(std::string::npos, converted);
+    EXPECT_EQ(std::string::npos, log.find("LBS134 RunSpin(1) conversion.", converted + 1));
+    EXPECT_EQ(1, TzProfile().GetInt("Configuration", "SpinCtrl", 0));
+}

@@ -287,7 +287,8 @@ TEST_F(Services, BackupOfOtherModesGoesToTheAdministrationPlugin) {
     CTzMainApp app;
     Start(app);
     app.RunBackup(2);
-    // The plug-in's backup is not there yet: no box, no question, no program.
+    // The plug-in's silent backup has no stored target: no box, no question,
+    // no program.
     EXPECT_EQ(std::vector<std::string>{}, boxes.Texts());
     EXPECT_FALSE(fs::exists(marker));
 }

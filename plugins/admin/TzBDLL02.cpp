@@ -3,15 +3,18 @@
 // and the negative of it when it fails (GetSysAdmin answers 1).
 //
 // At load the plug-in keeps the host application and makes the one
-// administration object; at unload it deletes it. Exports whose work comes
-// with later versions of this plug-in (settings sheets, registration, first
-// run, backups) answer 0, nothing done, so that their callers try again
-// later; they still refuse a parameter list shorter than they need.
+// administration object; at unload it waits for running backups and deletes
+// it. The settings exports, whose pages come with later versions of this
+// plug-in, answer 0, nothing done, so that their callers try again later.
 #include <string>
 #include <vector>
 
 #include "TzAdminIds.h"
 #include "TzAdminRights.h"
+#include "TzBackup.h"
+#include "TzBackupForm.h"
+#include "TzFirstRun.h"
+#include "TzRegistration.h"
 #include "TzSAdminObj.h"
 #include "TzSAdminPS.h"
 #include "tz/core/TzUser.h"
@@ -21,7 +24,9 @@
 #include "tz/platform/PluginExport.h"
 
 #ifdef TZ_ADMIN_SHEET
+#include "TzBackupDlg.h"
 #include "TzMsgTableDlg.h"
+#include "TzUAllowDlg.h"
 #include "TzSAdminSheet.h"
 #endif
 
@@ -44,21 +49,26 @@ __attribute__((constructor)) void Attach() {
 }
 
 __attribute__((destructor)) void Detach() {
+    TzJoinBackups();
     delete g_admin;
     g_admin = nullptr;
 }
 
-// The request of an export that reads one: its number when the argument is a
-// message whose first list holds at least `need` values, else its negative.
-int CheckRequest(void* arg, std::size_t need, int number) {
-    auto* msg = static_cast<CTzNetMsg*>(arg);
-    return msg && msg->m_List1.size() >= need ? number : -number;
+// The backup dialogs; without widgets nothing is confirmed.
+bool AskBackup([[maybe_unused]] TzBackupForm& form) {
+#ifdef TZ_ADMIN_SHEET
+    return CTzBackupDialog::Ask(form);
+#else
+    return false;
+#endif
 }
 
-// An export of a later version: refuses a short request, else nothing done.
-int NotYet(void* arg, std::size_t need, int number) {
-    const int checked = CheckRequest(arg, need, number);
-    return checked < 0 ? checked : 0;
+bool AskAppBackup([[maybe_unused]] TzBackupForm& form) {
+#ifdef TZ_ADMIN_SHEET
+    return CTzBackupDialog::AskApplication(form);
+#else
+    return false;
+#endif
 }
 
 int ShowTest(const char* name, int number) {
@@ -101,7 +111,7 @@ TZ_PLUGIN_EXPORT int InitSystem(void*) {
 }
 
 // arg: user id, user name.
-TZ_PLUGIN_EXPORT int AddUserSelf(void* arg) { return NotYet(arg, 2, 3); }
+TZ_PLUGIN_EXPORT int AddUserSelf(void* arg) { return TzAddUserSelf(g_app, static_cast<CTzNetMsg*>(arg)); }
 
 TZ_PLUGIN_EXPORT int Test01(void*) { return ShowTest("Test01", 9); }
 TZ_PLUGIN_EXPORT int Test10(void*) { return ShowTest("Test10", 10); }
@@ -115,7 +125,7 @@ TZ_PLUGIN_EXPORT int TestMsgTable(void*) {
 #endif
     return 14;
 }
-TZ_PLUGIN_EXPORT int InitializeTzB(void*) { return 0; }
+TZ_PLUGIN_EXPORT int InitializeTzB(void*) { return TzInitializeTzB(g_app); }
 TZ_PLUGIN_EXPORT int TzBSettings(void*) { return 0; }
 TZ_PLUGIN_EXPORT int RefSettings(void*) { return 0; }
 TZ_PLUGIN_EXPORT int RefImport(void*) { return 0; }
@@ -142,17 +152,38 @@ TZ_PLUGIN_EXPORT int TzBSAdmin(void* arg) {
 #endif
     return 26;
 }
-TZ_PLUGIN_EXPORT int BuildUGLFile(void*) { return 0; }
+TZ_PLUGIN_EXPORT int BuildUGLFile(void*) { return TzBuildGroupList(g_app, SysAdmin()); }
 // arg: drive, base id, group, subject, prefix.
-TZ_PLUGIN_EXPORT int TzBAddPath(void* arg) { return NotYet(arg, 5, 28); }
-TZ_PLUGIN_EXPORT int TzBRemPath(void* arg) { return NotYet(arg, 5, 29); }
-TZ_PLUGIN_EXPORT int SetupApp(void*) { return 0; }
-TZ_PLUGIN_EXPORT int TzBAddGroup(void* arg) { return NotYet(arg, 5, 33); }
-TZ_PLUGIN_EXPORT int TzBAddSubject(void* arg) { return NotYet(arg, 5, 34); }
-// arg: a user record (id, name, hashed token, rights).
-TZ_PLUGIN_EXPORT int GetUserAllows(void* arg) { return NotYet(arg, 4, 35); }
+TZ_PLUGIN_EXPORT int TzBAddPath(void* arg) { return TzAddPathEntry(g_app, SysAdmin(), static_cast<CTzNetMsg*>(arg)); }
+TZ_PLUGIN_EXPORT int TzBRemPath(void* arg) {
+    return TzRemovePathEntry(g_app, SysAdmin(), static_cast<CTzNetMsg*>(arg));
+}
+TZ_PLUGIN_EXPORT int SetupApp(void*) { return TzSetupApp(g_app, SysAdmin()); }
+TZ_PLUGIN_EXPORT int TzBAddGroup(void* arg) {
+    return TzAddGroupOrSubject(g_app, SysAdmin(), static_cast<CTzNetMsg*>(arg), true);
+}
+TZ_PLUGIN_EXPORT int TzBAddSubject(void* arg) {
+    return TzAddGroupOrSubject(g_app, SysAdmin(), static_cast<CTzNetMsg*>(arg), false);
+}
+// arg: a user record: the user name as text, the rights shown and the place
+// for the new rights in the list. 35 after OK or Cancel.
+TZ_PLUGIN_EXPORT int GetUserAllows(void* arg) {
+    auto* record = static_cast<CTzNetMsg*>(arg);
+    if (!record || record->m_List1.size() < 2) return -35;
+#ifdef TZ_ADMIN_SHEET
+    CTzUAllowDlg dlg(g_app, record);
+    dlg.exec();
+#endif
+    return 35;
+}
 // arg: a message whose type word holds the conversion bits.
-TZ_PLUGIN_EXPORT int RunSpin(void* arg) { return arg ? 0 : -36; }
-TZ_PLUGIN_EXPORT int RunTzBBackup(void* arg) { return arg ? 0 : -37; }
-TZ_PLUGIN_EXPORT int RunAppBackup(void* arg) { return arg ? 0 : -38; }
-TZ_PLUGIN_EXPORT int SetupTzB(void*) { return 0; }
+TZ_PLUGIN_EXPORT int RunSpin(void* arg) { return TzRunSpin(g_app, static_cast<CTzNetMsg*>(arg)); }
+// arg: a message whose type word is the mode: bit 0 asks, bit 1 and bit 2
+// copy silently to the stored target of the same or the other device.
+TZ_PLUGIN_EXPORT int RunTzBBackup(void* arg) {
+    return TzRunBackup(g_app, static_cast<CTzNetMsg*>(arg), TzBackupForm::Kind::KnowledgeBase, AskBackup);
+}
+TZ_PLUGIN_EXPORT int RunAppBackup(void* arg) {
+    return TzRunBackup(g_app, static_cast<CTzNetMsg*>(arg), TzBackupForm::Kind::Application, AskAppBackup);
+}
+TZ_PLUGIN_EXPORT int SetupTzB(void*) { return TzSetupTzB(g_app, SysAdmin()); }

@@ -138,14 +138,16 @@ TEST_F(AdminPlugin, EveryExportAnswersItsNumberZeroOrItsNegative) {
     };
     const Case cases[] = {
         {"InitSystem", -2, -2, -2},  // no TZOPT_SYSTEM
-        {"AddUserSelf", 0, -3, -3},      {"Test01", 9, 9, 9},           {"Test10", 10, 10, 10},
+        {"AddUserSelf", -3, -3, -3},  // no component manager
+        {"Test01", 9, 9, 9},           {"Test10", 10, 10, 10},
         {"RestoreDefaults", 0, 0, 0},    {"GetString02", 13, 13, 13},   {"TestMsgTable", 14, 14, 14},
-        {"InitializeTzB", 0, 0, 0},      {"TzBSettings", 0, 0, 0},      {"RefSettings", 0, 0, 0},
+        {"InitializeTzB", 15, 15, 15},      {"TzBSettings", 0, 0, 0},      {"RefSettings", 0, 0, 0},
         {"RefImport", 0, 0, 0},          {"RefExport", 0, 0, 0},        {"TzBSAdmin", -26, -26, -26},  // mode 0
-        {"BuildUGLFile", 0, 0, 0},       {"TzBAddPath", 0, -28, -28},   {"TzBRemPath", 0, -29, -29},
-        {"SetupApp", 0, 0, 0},           {"TzBAddGroup", 0, -33, -33},  {"TzBAddSubject", 0, -34, -34},
-        {"GetUserAllows", 0, -35, -35},  {"RunSpin", 0, 0, -36},        {"RunTzBBackup", 0, 0, -37},
-        {"RunAppBackup", 0, 0, -38},     {"SetupTzB", 0, 0, 0},
+        {"BuildUGLFile", -27, -27, -27},  // no user table
+        {"TzBAddPath", -28, -28, -28},   {"TzBRemPath", -29, -29, -29},  // mode 0: no path table
+        {"SetupApp", 32, 32, 32},           {"TzBAddGroup", 33, -33, -33},  {"TzBAddSubject", 34, -34, -34},
+        {"GetUserAllows", 35, -35, -35},  {"RunSpin", -36, -36, -36},  // type word 0        {"RunTzBBackup", 37, 37, -37},
+        {"RunAppBackup", 38, 38, -38},  // type word 0: nothing started     {"SetupTzB", 39, 39, 39},
     };
     for (const Case& c : cases) {
         Request full("", five);

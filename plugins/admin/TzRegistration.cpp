@@ -1,0 +1,303 @@
+#include "TzRegistration.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "TzAdminIds.h"
+#include "TzSAdminObj.h"
+#include "TzSAdminPS.h"
+#include "tz/core/TzCList.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzUser.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzDBFile.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzNode.h"
+#include "tz/kb/TzPath.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/kb/TzString.h"
+#include "tz/platform/MessageBox.h"
+#include "tz/platform/PlainName.h"
+
+namespace {
+
+std::string Param(const CTzNetMsg& request, std::size_t n) {
+    return n < request.m_List1.size() ? request.m_List1[n] : std::string();
+}
+
+// Empty, or plain folder names joined by backslashes.
+bool IsPrefix(const std::string& prefix) {
+    if (prefix.empty()) return true;
+    std::size_t start = 0;
+    while (true) {
+        const auto end = prefix.find('\\', start);
+        if (!tz::IsPlainName(prefix.substr(start, end - start))) return false;
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
+std::string Compose(std::string drive, const std::string& base, const std::string& group,
+                    const std::string& subject, std::string prefix) {
+    if (!tz::IsDrivePart(drive) || !TzIsAdminId(base) || !TzIsAdminId(group) || !TzIsAdminId(subject) ||
+        !IsPrefix(prefix))
+        return {};
+    CTzPath path;
+    path.m_drive = std::move(drive);
+    path.m_base = base;
+    path.m_group = group;
+    path.m_subject = subject;
+    path.m_prefix = std::move(prefix);
+    if (!path.IsComplete()) return {};
+    path.BuildTzBPath();
+    return path.GetPath();
+}
+
+void MarkPathTableInvalid(CTzApp* app) {
+    if (CTzD* paths = app->GetPathTable()) paths->SetPathTableValid(false);
+}
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+std::string Field(CTzString& text, int n) {
+    const std::string* f = text.GetField(n);
+    return f ? *f : std::string();
+}
+
+bool Equal(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// The group folder of the access file when it names the user, else empty.
+std::string UserGroupEntry(CTzSAdminPS& sheet, const std::string& groupId, const std::string& drive,
+                           const std::string& userName) {
+    CTzString& access = *sheet.GetGACTable();
+    const int lines = access.CountLines();
+    for (int n = 1; n <= lines; ++n) {
+        access.GetLineText(n);
+        if (Field(access, 1) != "0") continue;
+        const std::string kind = Field(access, 6);
+        if (Equal(kind, "User")) {
+            if (strcasecmp(Field(access, 8).c_str(), userName.c_str()) != 0) continue;
+            const std::string entry = Compose(drive, sheet.m_strTzBaseID, groupId, groupId, {});
+            if (!entry.empty()) return entry;
+        } else if (Equal(kind, "Group")) {
+            if (Field(access, 7) != groupId) return {};
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string TzPathRequestEntry(const CTzNetMsg& request, std::size_t need, bool portable) {
+    if (request.m_List1.size() < need) return {};
+    std::string drive = Param(request, 0);
+    std::string prefix = Param(request, 4);
+    if (portable) {
+        drive = "D:";
+        prefix = "Prefix";
+    }
+    return Compose(drive, Param(request, 1), Param(request, 2), Param(request, 3), prefix);
+}
+
+int TzAddPathEntry(CTzApp* app, CTzSAdminObj* admin, CTzNetMsg* request) {
+    if (!request || !admin || !app || request->m_List1.size() < 4) return -28;
+    const int mode = static_cast<int>(request->m_nType);
+    admin->m_nMode = mode;
+    const std::string entry = TzPathRequestEntry(*request, 4, app->IsU3Device());
+    if (entry.empty()) return -28;
+    CTzSAdminPS sheet("AddPath", app, admin);
+    sheet.m_nMode = mode;
+    if (!sheet.LoadPathTable()) return -28;
+    if (!sheet.ChangePathEntry(entry, true)) return -28;
+    if (!sheet.SavePathTable()) return -28;
+    MarkPathTableInvalid(app);
+    app->LogMsg("LBS128 Entry added to PathTable", 3);
+    return 28;
+}
+
+int TzRemovePathEntry(CTzApp* app, CTzSAdminObj* admin, CTzNetMsg* request) {
+    auto fail = [app](const char* reason) {
+        if (app) app->LogMsg(std::string("LBX129 TzBRemPath exception '") + reason + "'", 3);
+        return -29;
+    };
+    if (!request) return fail("No Request");
+    if (!admin || !app) return fail("Logic error");
+    if (request->m_List1.size() < 5) return fail("No Path");
+    admin->m_nMode = static_cast<int>(request->m_nType);
+    const std::string entry = TzPathRequestEntry(*request, 5, app->IsU3Device());
+    if (entry.empty()) return fail("No Path");
+    CTzSAdminPS sheet("RemPath", app, admin);
+    if (!sheet.LoadPathTable()) return fail("Unable to load PathTable");
+    if (!sheet.ChangePathEntry(entry, false)) return fail("Unable to modify PathTable");
+    if (!sheet.SavePathTable()) return fail("Unable to save PathTable");
+    MarkPathTableInvalid(app);
+    app->LogMsg("LBS129 Entry removed from PathTable", 3);
+    return 29;
+}
+
+int TzAddGroupOrSubject(CTzApp* app, CTzSAdminObj* admin, CTzNetMsg* request, bool group) {
+    const int number = group ? 33 : 34;
+    if (!request || request->m_List1.size() < 4) return -number;
+    const std::string groupId = Param(*request, 2);
+    const std::string subject = Param(*request, 3);
+    if (app) {
+        if (group) app->LogMsg("LGS016 Create new Group = '" + groupId + "'.", 3);
+        app->LogMsg("LGS016 Create new Subject = '" + subject + "' in Group '" + groupId + "'.", 3);
+    }
+    if (TzPathRequestEntry(*request, 4, false).empty()) return -number;
+    if (!admin) return -number;
+    admin->m_nMode = static_cast<int>(request->m_nType);
+    TzAddPathEntry(app, admin, request);  // an entry already there is no failure here
+    return number;
+}
+
+bool TzIsManualGroupList(const std::string& bytes) {
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        auto end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        const std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        if (line.size() < 8 || strncasecmp(line.c_str(), ";modify(", 8) != 0) continue;
+        const auto equal = line.find('=');
+        if (equal == std::string::npos) continue;
+        const auto close = line.find(')', equal);
+        const std::string value = Trim(line.substr(equal + 1, close == std::string::npos ? std::string::npos
+                                                                                         : close - equal - 1));
+        if (Equal(value, "manual")) return true;
+    }
+    return false;
+}
+
+int TzBuildGroupList(CTzApp* app, CTzSAdminObj* admin) {
+    if (!admin) return 27;
+    admin->m_nMode = ADM_MODE_GROUP;
+    CTzSAdminPS sheet("System Administration", app, admin);
+    if (!sheet.LoadUserTable()) return -27;
+    const std::string file = app->GetTzBaseDir() + "Grp.pth";
+    CTzString old('\\');
+    CTzDBFile reader;
+    if (reader.LoadTzStrInto(file, &old, false)) {
+        std::string bytes;
+        const int lines = old.CountLines();
+        for (int n = 1; n <= lines; ++n)
+            if (const std::string* line = old.GetLine(n)) bytes += *line + "\n";
+        if (TzIsManualGroupList(bytes)) return 27;
+    }
+    CTzUser* user = app->GetUser();
+    const std::string userName = user ? user->GetUserName() : std::string();
+    CTzString out('\\');
+    CTzString& users = *sheet.GetUserTable();
+    const int records = users.CountLines();
+    for (int n = 1; n <= records; ++n) {
+        users.GetLineText(n);
+        if (Field(users, 1) != "0" || !Equal(Field(users, 6), "Group")) continue;
+        const std::string groupId = Field(users, 7);
+        const std::string drive = Field(users, 10);
+        if (!sheet.LoadGACFile(groupId)) continue;
+        const std::string entry = UserGroupEntry(sheet, groupId, drive, userName);
+        if (!entry.empty()) out.AppendLine(entry);
+    }
+    if (out.CountLines() == 0) return 27;
+    out.InsertLine(";modify(update = auto)", 1);
+    CTzDBFile writer;
+    if (!writer.SaveTzStrFrom(file, &out)) TzMessageBox("LBS101 Unable to Save User GroupID List.", MB_OK | MB_ICONINFORMATION);
+    return 27;
+}
+
+namespace {
+
+// The steps of AddUserSelf after the topic was found missing; false at the
+// first that fails.
+class UserSelf {
+public:
+    UserSelf(CTzApp* app, CTzSDoc& doc, std::string id, std::string name)
+        : m_app(app), m_doc(doc), m_id(std::move(id)), m_name(std::move(name)) {}
+
+    bool RegisterFolder() {
+        CTzNetMsg request;
+        request.m_nType = 1;
+        request.m_strText = "Path";
+        std::string drive;
+        if (!m_app->GetParmValue("AppDrive", drive) || drive.empty()) drive = "C:";
+        CTzPath prefix;
+        prefix.SetPrefix(m_app->GetProfileString("TzBase", "TzBFolder", ""));
+        request.m_List1 = {m_app->GetProfileString("Configuration", "DefaultDrive", drive), m_app->GetTzBaseID(), m_id,
+                           m_id, prefix.m_prefix};
+        return m_app->CallDll("TzBDLL02", "TzBAddGroup", &request) >= 0;
+    }
+
+    bool WaitForTables() {
+        m_app->CallDll("TzBDLL03", "BuildTzBTables", nullptr);
+        return TzMessageBox("LBS130 Please wait for Table Build to complete and press OK.", MB_OKCANCEL) == IDOK;
+    }
+
+    bool CreateTopic() {
+        if (!m_doc.NewDocument(m_id, m_id)) return false;
+        m_file = m_doc.GetFileName();
+        if (!m_doc.LockThisFile() || !m_doc.InsertNode(m_name)) return false;
+        return ReplaceCurrent([this](std::string&) { return Line(); }, true);
+    }
+
+    bool AddToFirstPage(const std::string& firstPage) {
+        if (!m_doc.ChangeFileNode(firstPage, {}) || !m_doc.LockThisFile()) return false;
+        if (!ReplaceCurrent([this](std::string& text) { return text + "\r\n" + Line(); }, false)) return false;
+        return m_doc.AddPointer(m_name, m_file, m_name, 1);
+    }
+
+private:
+    std::string Line() const { return " -^" + m_name + "^\r\n"; }
+
+    template <class Make>
+    bool ReplaceCurrent(Make make, bool headerCheck) {
+        const std::string* node = m_doc.GetNodeName();
+        if (!node) return false;
+        const std::string name = *node;
+        std::string text;
+        if (headerCheck) {
+            CTzNode* header = m_doc.GetCNode();
+            if (!header) return false;
+            std::string headerText;
+            if (!header->GetNodeText(header->GetNodeName(), headerText)) return false;
+        } else if (!m_doc.GetNodeText(name, text)) {
+            return false;
+        }
+        return m_doc.ReplaceNode(name, make(text)) && m_doc.SaveFile(true);
+    }
+
+    CTzApp* m_app;
+    CTzSDoc& m_doc;
+    std::string m_id, m_name, m_file;
+};
+
+}  // namespace
+
+int TzAddUserSelf(CTzApp* app, CTzNetMsg* request) {
+    if (!request || !app || request->m_List1.size() < 2) return -3;
+    CTzCList* components = app->GetCList();
+    if (!components) return -3;
+    std::unique_ptr<CTzSDoc> doc(components->CreateSDoc());
+    if (!doc || !doc->GetCNode()) return -3;
+    const std::string id = request->m_List1[0];
+    const std::string name = request->m_List1[1];
+    // The id names folders and the name goes into topic lines.
+    if (!TzIsAdminId(id) || !TzIsFieldValue(name)) return -3;
+    // The personal topic is the group's entry topic of the user's own group,
+    // so its file name is the id with the entry extension.
+    if (doc->ChangeFile(id + ".top", name)) return 3;
+    UserSelf steps(app, *doc, id, name);
+    if (!steps.RegisterFolder() || !steps.WaitForTables() || !steps.CreateTopic()) return -3;
+    if (request->m_nType == 8) return 3;
+    // The first page of this run is the home page of the parameters.
+    std::string firstPage;
+    if (!app->GetParmValue("HomePage", firstPage) || firstPage.empty()) app->GetDefaultTopic(firstPage);
+    return steps.AddToFirstPage(firstPage) ? 3 : -3;
+}

@@ -1,0 +1,85 @@
+// The common pattern of every settings page, without widgets. A page has a
+// tab caption and a list of fields, one per editable control, each known by
+// its control id (the thin Qt page makes one control per field and gives it
+// the id as object name). The page's own class reads its values into the
+// fields in OnLoad and writes them from the fields in OnStore.
+//
+// Life of a page in a sheet:
+// - Load: once, when its window is first made (a page never shown is never
+//   loaded and never stored). A page that proposes a missing value calls
+//   SetModified(true) from OnLoad, so that OK stores the proposal.
+// - An edit of a field marks the page modified.
+// - Store (OK and Apply): only a loaded and modified page writes; the flag
+//   is then cleared, so that OK after Apply writes again only after a new
+//   edit. Cancel stores nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CTzApp;
+class CTzSettingsPS;
+
+class CTzSettingsPage {
+public:
+    enum class Kind { Text, Check };
+    struct Field {
+        int id;
+        Kind kind;
+        std::string label;
+        std::string text;   // Text
+        bool checked = false;  // Check
+        bool enabled = true;
+    };
+
+    explicit CTzSettingsPage(std::string caption);
+    virtual ~CTzSettingsPage() = default;
+    CTzSettingsPage(const CTzSettingsPage&) = delete;
+    CTzSettingsPage& operator=(const CTzSettingsPage&) = delete;
+
+    const std::string& Caption() const { return m_strCaption; }
+    std::vector<Field>& Fields() { return m_fields; }
+    Field* FindField(int id);
+
+    // The sheet calls these; the sheet is the page's parent.
+    void Load(CTzSettingsPS* sheet);
+    bool IsLoaded() const { return m_bLoaded; }
+    void Store();
+
+    // An edit of a field: the new value, and the page is modified.
+    void EditText(int id, const std::string& text);
+    void EditCheck(int id, bool checked);
+    void SetModified(bool modified) { m_bModified = modified; }
+    bool IsModified() const { return m_bModified; }
+
+    // Boolean profile values: only exactly "TRUE" is true; written "TRUE" or
+    // "FALSE".
+    static bool IsTrue(const std::string& value) { return value == "TRUE"; }
+    static const char* BoolText(bool on) { return on ? "TRUE" : "FALSE"; }
+    // An option word edited by masks: the old word without the clear bits,
+    // plus the set bits.
+    static uint32_t ApplyMasks(uint32_t word, uint32_t clear, uint32_t set) { return (word & ~clear) | set; }
+    // The clear and set masks of the bits that a page shows: each bit of
+    // `shown` goes to set when `on` has it, else to clear.
+    static void MasksOf(uint32_t shown, uint32_t on, uint32_t& clear, uint32_t& set);
+
+protected:
+    void AddText(int id, std::string label);
+    void AddCheck(int id, std::string label);
+    CTzApp* App() const;
+    CTzSettingsPS* Sheet() const { return m_pSheet; }
+    // A change that takes effect only at the next start: the sheet closes
+    // the program when it goes.
+    void RequestRestart();
+
+    virtual void OnLoad() = 0;
+    virtual void OnStore() = 0;
+
+private:
+    std::string m_strCaption;
+    std::vector<Field> m_fields;
+    CTzSettingsPS* m_pSheet = nullptr;
+    bool m_bLoaded = false;
+    bool m_bModified = false;
+};

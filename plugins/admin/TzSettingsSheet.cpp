@@ -1,0 +1,96 @@
+#include "TzSettingsSheet.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "TzSettingsPS.h"
+#include "TzSettingsPage.h"
+#include "tz/gui/Text.h"
+
+CTzSettingsPageWidget::CTzSettingsPageWidget(CTzSettingsPage& page, QWidget* parent) : QWidget(parent), m_page(page) {}
+
+void CTzSettingsPageWidget::Create(std::function<void()> onEdit) {
+    if (m_created) return;
+    m_created = true;
+    auto* layout = new QFormLayout(this);
+    for (CTzSettingsPage::Field& field : m_page.Fields()) {
+        const int id = field.id;
+        QWidget* control = nullptr;
+        if (field.kind == CTzSettingsPage::Kind::Check) {
+            auto* box = new QCheckBox(TzToQString(field.label), this);
+            box->setChecked(field.checked);
+            connect(box, &QCheckBox::clicked, this, [this, id, onEdit](bool on) {
+                m_page.EditCheck(id, on);
+                onEdit();
+            });
+            layout->addRow(box);
+            control = box;
+        } else {
+            auto* edit = new QLineEdit(TzToQString(field.text), this);
+            connect(edit, &QLineEdit::textEdited, this, [this, id, onEdit](const QString& text) {
+                m_page.EditText(id, TzFromQString(text));
+                onEdit();
+            });
+            layout->addRow(TzToQString(field.label), edit);
+            control = edit;
+        }
+        control->setObjectName(QString::number(id));
+        control->setEnabled(field.enabled);
+    }
+}
+
+CTzSettingsSheet::CTzSettingsSheet(CTzSettingsPS& sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {
+    setObjectName(QStringLiteral("TzSettingsPS"));
+    setWindowTitle(TzToQString(m_sheet.Caption()));
+    auto* layout = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    for (CTzSettingsPage* page : m_sheet.Pages()) {
+        auto* widget = new CTzSettingsPageWidget(*page, m_tabs);
+        m_pages.push_back(widget);
+        m_tabs->addTab(widget, TzToQString(page->Caption()));
+    }
+    layout->addWidget(m_tabs);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
+    m_apply = buttons->button(QDialogButtonBox::Apply);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CTzSettingsSheet::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_apply, &QPushButton::clicked, this, &CTzSettingsSheet::Apply);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &CTzSettingsSheet::ShowPage);
+    // A first page beyond the last shows the first.
+    const int first = m_sheet.FirstPage() >= 0 && m_sheet.FirstPage() < m_tabs->count() ? m_sheet.FirstPage() : 0;
+    m_tabs->setCurrentIndex(first);
+    ShowPage(m_tabs->currentIndex());
+    UpdateApply();
+}
+
+void CTzSettingsSheet::ShowPage(int index) {
+    if (index < 0 || index >= static_cast<int>(m_pages.size())) return;
+    CTzSettingsPageWidget* widget = m_pages[static_cast<std::size_t>(index)];
+    if (widget->IsCreated()) return;
+    widget->Page().Load(&m_sheet);
+    widget->Create([this] { UpdateApply(); });
+    UpdateApply();
+}
+
+void CTzSettingsSheet::UpdateApply() {
+    bool modified = false;
+    for (CTzSettingsPageWidget* widget : m_pages) modified |= widget->Page().IsLoaded() && widget->Page().IsModified();
+    m_apply->setEnabled(modified);
+}
+
+void CTzSettingsSheet::Apply() {
+    for (CTzSettingsPageWidget* widget : m_pages) widget->Page().Store();
+    UpdateApply();
+}
+
+void CTzSettingsSheet::accept() {
+    Apply();
+    QDialog::accept();
+}

@@ -1,0 +1,53 @@
+// The settings sheet's dialog: one tab per page of a CTzSettingsPS, with
+// OK, Cancel and Apply. A page's controls are made, and the page loaded,
+// when its tab is first shown; OK and Apply store every loaded page that was
+// changed; Apply is enabled while a loaded page is modified.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QPushButton;
+class QTabWidget;
+class CTzSettingsPS;
+class CTzSettingsPage;
+
+// The thin page: one control per field of the page model, the field's id as
+// the control's object name; an edit goes to the model and marks it
+// modified.
+class CTzSettingsPageWidget : public QWidget {
+public:
+    CTzSettingsPageWidget(CTzSettingsPage& page, QWidget* parent);
+
+    CTzSettingsPage& Page() { return m_page; }
+    // Makes the controls from the loaded model, once.
+    void Create(std::function<void()> onEdit);
+    bool IsCreated() const { return m_created; }
+
+private:
+    CTzSettingsPage& m_page;
+    bool m_created = false;
+};
+
+class CTzSettingsSheet : public QDialog {
+public:
+    explicit CTzSettingsSheet(CTzSettingsPS& sheet, QWidget* parent = nullptr);
+
+    QTabWidget* Tabs() const { return m_tabs; }
+    QPushButton* ApplyButton() const { return m_apply; }
+
+    void accept() override;
+    // Stores the changed pages and keeps the sheet open.
+    void Apply();
+
+private:
+    void ShowPage(int index);
+    void UpdateApply();
+
+    CTzSettingsPS& m_sheet;
+    QTabWidget* m_tabs = nullptr;
+    QPushButton* m_apply = nullptr;
+    std::vector<CTzSettingsPageWidget*> m_pages;
+};
