@@ -170,6 +170,8 @@ protected:
         ASSERT_TRUE(m_app.MakeLinkTable().LoadLinkList());
         m_frame = new CTzMFrameWnd;
         ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
+        // A first start names the user after the login account; this user is ann.
+        m_app.GetUser()->SetUserNameOnly("ann");
         AfxSetMainWnd(m_frame);
         m_app.SetMainFrame(m_frame);
         m_frame->GetWidget()->resize(1200, 800);
