@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "TzTaskWindow.h"
@@ -33,12 +34,16 @@ inline constexpr int TZ_LOG_LIFECYCLE = 43;
 // What one plug-in holds for its tasks: its worker threads and a count of
 // its live task objects, so that the plug-in can end them all before it is
 // unloaded.
+class CTzAnalysisTask;
+
 class TzTaskHost {
 public:
     TzWorkers& Workers() { return m_workers; }
-    void TaskBorn();
-    void TaskGone();
+    void TaskBorn(CTzAnalysisTask* task);
+    void TaskGone(CTzAnalysisTask* task);
     int LiveTasks() const;
+    // Posts the stop command to every live task of the plug-in.
+    void StopTasks();
     // Waits up to timeoutMs until no task object of the plug-in lives.
     bool WaitForTasks(unsigned timeoutMs) const;
 
@@ -46,7 +51,7 @@ private:
     TzWorkers m_workers;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
-    int m_tasks = 0;
+    std::set<CTzAnalysisTask*> m_tasks;
 };
 
 // One kind of analysis task: its block, worker, host and log lines (a null
@@ -154,7 +159,8 @@ void TzFailNextTaskStart();
 bool TzStartWorker(TzWorkerBlock& block, TzWorkerProc proc, TzTaskHost& host);
 bool TzStartClaimedWorker(TzWorkerBlock& block, TzWorkerProc proc, TzTaskHost& host);
 
-// Before the plug-in is unloaded: asks each running worker of the blocks to
-// stop, waits for every worker thread of the host and (up to timeoutMs) for
-// its task objects. False when a task object still lived.
+// Before the plug-in is unloaded: posts the stop command to its tasks, asks
+// each running worker of the blocks to stop, waits for every worker thread
+// of the host and (up to timeoutMs) for its task objects. False when a task
+// object still lived.
 bool TzEndTasks(TzTaskHost& host, TzWorkerBlock* const* blocks, std::size_t count, unsigned timeoutMs);

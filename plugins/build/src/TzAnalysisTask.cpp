@@ -23,25 +23,31 @@ void Log(const char* line, int level) {
 
 // ---- host ----
 
-void TzTaskHost::TaskBorn() {
+void TzTaskHost::TaskBorn(CTzAnalysisTask* task) {
     std::lock_guard lock(m_mutex);
-    ++m_tasks;
+    m_tasks.insert(task);
 }
 
-void TzTaskHost::TaskGone() {
+void TzTaskHost::TaskGone(CTzAnalysisTask* task) {
     std::lock_guard lock(m_mutex);
-    --m_tasks;
+    m_tasks.erase(task);
     m_changed.notify_all();
 }
 
 int TzTaskHost::LiveTasks() const {
     std::lock_guard lock(m_mutex);
-    return m_tasks;
+    return static_cast<int>(m_tasks.size());
+}
+
+void TzTaskHost::StopTasks() {
+    // Under the lock a listed task cannot finish its destructor.
+    std::lock_guard lock(m_mutex);
+    for (CTzAnalysisTask* task : m_tasks) task->PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
 }
 
 bool TzTaskHost::WaitForTasks(unsigned timeoutMs) const {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_tasks == 0; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_tasks.empty(); });
 }
 
 // ---- the sink: the worker's side of the dialog ----
@@ -209,7 +215,7 @@ bool CTzAnalysisDlg::OnWindowMessage(unsigned message, TzWParam wParam) {
 // ---- task ----
 
 CTzAnalysisTask::CTzAnalysisTask(const TzTaskKind& kind) : m_kind(kind) {
-    m_kind.host->TaskBorn();
+    m_kind.host->TaskBorn(this);
     m_strName = kind.taskName;
     m_nSrvLevel = TZ_TASK_LEVEL;
     Log(m_kind.taskCreated[0], TZ_LOG_LIFECYCLE);
@@ -219,7 +225,7 @@ CTzAnalysisTask::CTzAnalysisTask(const TzTaskKind& kind) : m_kind(kind) {
 CTzAnalysisTask::~CTzAnalysisTask() {
     Log(m_kind.taskReleased[0], TZ_LOG_LIFECYCLE);
     Log(m_kind.taskReleased[1], TZ_LOG_LIFECYCLE);
-    m_kind.host->TaskGone();
+    m_kind.host->TaskGone(this);
 }
 
 bool CTzAnalysisTask::InitInstance() {
@@ -291,6 +297,7 @@ bool TzStartClaimedWorker(TzWorkerBlock& block, TzWorkerProc proc, TzTaskHost& h
 }
 
 bool TzEndTasks(TzTaskHost& host, TzWorkerBlock* const* blocks, std::size_t count, unsigned timeoutMs) {
+    host.StopTasks();
     for (std::size_t i = 0; i < count; ++i) blocks[i]->RequestStop();
     host.Workers().JoinAll();
     return host.WaitForTasks(timeoutMs);
