@@ -36,7 +36,9 @@ TEST(MiniKb, CopyIsMappedAsCAndTheFirstPageReachesEveryTopic) {
         if (!entry.is_regular_file() || entry.path().extension() == ".bin") continue;
         const std::string bytes = ReadAll(entry.path());
         for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == '\n') ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << entry.path() << " has a bare LF";
+            if (bytes[i] == '\n') {
+                ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << entry.path() << " has a bare LF";
+            }
         }
         const std::string ext = Lower(entry.path().extension().string());
         if (ext == ".htx" || ext == ".top") topics[Lower(entry.path().filename().string())].push_back(entry.path());
