@@ -142,6 +142,9 @@ void CTzAnalysisDlg::StartWorker() {
     Log(m_kind.workerStarted, 3);
 }
 
+// The worker is never suspended and its end is known from its run (not
+// from an exit code read while it is stopped), so a stop can always tell
+// whether the worker still runs: there is no "exit code unreadable" case.
 void CTzAnalysisDlg::StopWorker() {
     if (!m_run) return;
     if (m_run->RequestStop()) {
