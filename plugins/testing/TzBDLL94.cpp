@@ -56,6 +56,15 @@ const TzTaskKind kCount{
     "TCE123 Stop CountUnits logic error.",
 };
 
+// The same work on the same block, started only by TASK_CMD_START.
+TzTaskKind Later() {
+    TzTaskKind kind = kCount;
+    kind.taskName = "TzCountLaterTask";
+    kind.startAtInit = false;
+    return kind;
+}
+const TzTaskKind kCountLater = Later();
+
 }  // namespace
 
 TZ_PLUGIN_EXPORT int TzPluginAttach(void*) {
@@ -88,3 +97,17 @@ TZ_PLUGIN_EXPORT int Attached(void*) { return g_attached.load(); }
 
 // Waits until no task object of this plug-in lives: 1, or -1 after a minute.
 TZ_PLUGIN_EXPORT int WaitTasks(void*) { return g_host.WaitForTasks(60000) ? 1 : -1; }
+
+// As StartCount with a dialog, but the worker waits for TASK_CMD_START.
+TZ_PLUGIN_EXPORT int StartCountLater(void* arg) {
+    auto* req = static_cast<TzCountRequest*>(arg);
+    if (!req || g_block.State() != TZ_WORKER_IDLE) return -1;
+    g_request = req;
+    return TzStartTask(kCountLater) ? 1 : -1;
+}
+
+// Posts the task command (the argument's value) to every live task: 1.
+TZ_PLUGIN_EXPORT int PostCommand(void* arg) {
+    g_host.PostToTasks(static_cast<unsigned>(reinterpret_cast<uintptr_t>(arg)));
+    return 1;
+}

@@ -26,5 +26,8 @@ struct TzCountRequest {
 //   CountBlock(TzWorkerBlock**) -> 1, the block's address written
 //   Attached(0)                 -> how often the attach export ran (this load)
 //   WaitTasks(0)                -> 1 once no task object lives (-1 after a minute)
+//   StartCountLater(TzCountRequest*) -> as StartCount with a dialog; the
+//                                 worker waits for TASK_CMD_START
+//   PostCommand((void*)command) -> 1, the task command posted to every live task
 // Its attach fails (0) while the environment variable TZ_COUNT_ATTACH_FAIL
 // is set.

@@ -42,7 +42,9 @@ public:
     void TaskBorn(CTzAnalysisTask* task);
     void TaskGone(CTzAnalysisTask* task);
     int LiveTasks() const;
-    // Posts the stop command to every live task of the plug-in.
+    // Posts the task command (WM_TZ_TASK_COMMAND) to every live task of the
+    // plug-in; StopTasks posts TASK_CMD_STOP.
+    void PostToTasks(unsigned command);
     void StopTasks();
     // Waits up to timeoutMs until no task object of the plug-in lives.
     bool WaitForTasks(unsigned timeoutMs) const;
@@ -73,7 +75,8 @@ struct TzTaskKind {
     const char* notActive;         // level 10
     const char* stopTimedOut;      // level 2
     unsigned stopWaitMs = 1000;    // the stop waits at most this long
-    bool startAtInit = true;       // InitInstance starts the worker
+    // InitInstance starts the worker; otherwise TASK_CMD_START does.
+    bool startAtInit = true;
 };
 
 class CTzAnalysisTask;
@@ -88,8 +91,10 @@ public:
     CTzAnalysisDlg& operator=(const CTzAnalysisDlg&) = delete;
 
     bool IsWindow() const { return m_window != nullptr; }
-    // Starts the worker unless one is held. When the thread cannot be made
-    // the kind's claim is released and the dialog stays hidden.
+    // Starts the worker unless one is held or was started. The dialog holds
+    // the export's claim of the block until then, and hands it to the worker
+    // (or releases it when the thread cannot be made: the dialog then stays
+    // hidden). A dialog destroyed before its worker was started releases it.
     void StartWorker();
     // Lets the worker go: asks it to stop when it still runs and waits for it
     // (kind.stopWaitMs); a worker that does not end in time keeps its thread
@@ -116,6 +121,7 @@ private:
     std::shared_ptr<TzDialogSink> m_sink;
     std::shared_ptr<TzWorkerRun> m_run;
     std::string m_strPercent;
+    bool m_ownsClaim = true;  // the export's claim, until a worker takes it
     bool m_destroying = false;
 };
 
@@ -133,7 +139,9 @@ protected:
     bool InitInstance() override;
     int ExitInstance() override;
     void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
-    // WM_TZ_TASK_COMMAND: TASK_CMD_STOP closes the dialog; others are ignored.
+    // WM_TZ_TASK_COMMAND: TASK_CMD_STOP closes the dialog; TASK_CMD_START
+    // starts the worker of a kind that does not start it at once; others are
+    // ignored.
     virtual void OnTaskCommand(TzWParam command, TzLParam arg);
     void StopSubTask();
 

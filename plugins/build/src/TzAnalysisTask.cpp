@@ -39,11 +39,13 @@ int TzTaskHost::LiveTasks() const {
     return static_cast<int>(m_tasks.size());
 }
 
-void TzTaskHost::StopTasks() {
+void TzTaskHost::PostToTasks(unsigned command) {
     // Under the lock a listed task cannot finish its destructor.
     std::lock_guard lock(m_mutex);
-    for (CTzAnalysisTask* task : m_tasks) task->PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
+    for (CTzAnalysisTask* task : m_tasks) task->PostThreadMessage(WM_TZ_TASK_COMMAND, command, 0);
 }
+
+void TzTaskHost::StopTasks() { PostToTasks(TASK_CMD_STOP); }
 
 bool TzTaskHost::WaitForTasks(unsigned timeoutMs) const {
     std::unique_lock lock(m_mutex);
@@ -128,7 +130,8 @@ CTzAnalysisDlg::CTzAnalysisDlg(const TzTaskKind& kind, CTzAnalysisTask* task) : 
 CTzAnalysisDlg::~CTzAnalysisDlg() = default;
 
 void CTzAnalysisDlg::StartWorker() {
-    if (m_run) return;
+    if (m_run || !m_ownsClaim) return;
+    m_ownsClaim = false;
     m_sink = std::make_shared<TzDialogSink>(m_task->GetHandle());
     m_kind.block->SetSink(m_sink);
     m_run = m_kind.host->Workers().Start(*m_kind.block, m_kind.worker);
@@ -174,6 +177,11 @@ void CTzAnalysisDlg::DestroyWindow() {
 
 void CTzAnalysisDlg::OnDestroy() {
     StopWorker();
+    if (m_ownsClaim) {
+        // Closed before its worker was started: the next start is accepted.
+        m_ownsClaim = false;
+        m_kind.block->Release();
+    }
     m_window.reset();
     Log(m_kind.dlgDestroy, TZ_LOG_LIFECYCLE);
     m_task->PostQuitMessage(0);
@@ -237,7 +245,6 @@ bool CTzAnalysisTask::InitInstance() {
         // No window: the dialog goes (its lines written) and the thread ends.
         m_pDlg = dlg;
         dlg->DestroyWindow();
-        m_kind.block->Release();
         return false;
     }
     m_pDlg = dlg;
@@ -260,7 +267,11 @@ void CTzAnalysisTask::OnThreadMessage(unsigned message, TzWParam wParam, TzLPara
 }
 
 void CTzAnalysisTask::OnTaskCommand(TzWParam command, TzLParam) {
-    if (command == TASK_CMD_STOP) StopSubTask();
+    if (command == TASK_CMD_STOP) {
+        StopSubTask();
+    } else if (command == TASK_CMD_START && !m_kind.startAtInit && m_pDlg) {
+        m_pDlg->StartWorker();
+    }
 }
 
 void CTzAnalysisTask::StopSubTask() {

@@ -211,6 +211,36 @@ TEST_F(AnalysisTask, AQuestionOpenAtTheStopAnswersCancel) {
     EXPECT_EQ(req.counted.load(), 0);
 }
 
+// A kind whose worker waits for TASK_CMD_START holds the claim meanwhile;
+// closed without a start, it gives the claim back.
+TEST_F(AnalysisTask, WorkerStartedByTheStartCommandOrNever) {
+    TzCountRequest req;
+    req.units = 2;
+    ASSERT_EQ(Start(req), 1);  // a first run, so the later kind follows a used block
+    WaitForTasks();
+
+    TzCountRequest later;
+    later.units = 2;
+    ASSERT_EQ(app.CallDll(kTzCountDll, "StartCountLater", &later), 1);
+    ASSERT_TRUE(windows.WaitFor([](const auto& w) { return w.size() == 2; }, 60000));
+    EXPECT_EQ(block->State(), TZ_WORKER_RUNNING) << "claimed while it waits";
+    EXPECT_EQ(Start(req), -1);
+    ASSERT_EQ(app.CallDll(kTzCountDll, "PostCommand", reinterpret_cast<void*>(uintptr_t{TASK_CMD_START})), 1);
+    WaitForTasks();
+    EXPECT_EQ(later.counted.load(), 2);
+    EXPECT_EQ(later.result.load(), 0);
+
+    app.ClearLines();
+    TzCountRequest never;
+    ASSERT_EQ(app.CallDll(kTzCountDll, "StartCountLater", &never), 1);
+    ASSERT_TRUE(windows.WaitFor([](const auto& w) { return w.size() == 3; }, 60000));
+    ASSERT_TRUE(windows.Press(2, IDCANCEL));
+    WaitForTasks();
+    EXPECT_EQ(never.began.load(), 0);
+    EXPECT_EQ(block->State(), TZ_WORKER_IDLE);
+    EXPECT_FALSE(app.LoggedPrefix("TCX123")) << "no worker, so no stop line";
+}
+
 // The loader's entry calls: attach once per load; detach ends a running
 // worker before the library goes.
 TEST(AnalysisTaskLoader, AttachRunsOnLoadAndDetachJoinsTheWorkers) {
