@@ -12,7 +12,8 @@
 //
 // A plug-in may export the two entry calls below (argument null). Attach
 // runs right after the library is loaded; a result below 1 makes the load
-// fail (LoadFailed, the library is freed again without its detach). Detach
+// fail (LoadFailed, the library is freed again without its detach); it runs
+// while the list is being changed, so it must not call the loader. Detach
 // runs just before the library is freed: a plug-in with threads ends them
 // there, since no thread may run in a library that is gone.
 //
