@@ -1,5 +1,6 @@
 // The table builder TzBDLL03: rebuilds the knowledge base's tables and its
-// generated index topics, as tasks with a progress dialog or as bare
+// generated index topics, as tasks with a progress dialog (CTzBuildTablesTask
+// with CTzBuildTablesDlg, CTzBuildIndexTask with CTzBuildIndexDlg) or as bare
 // workers for other plug-ins' workers. It holds two worker control blocks,
 // the tables block and the index block; the tables themselves belong to the
 // program.
@@ -26,41 +27,78 @@ TzTaskHost g_host;
 bool g_qtWindows = false;
 #endif
 
-const TzTaskKind kTablesTask{
-    "TzBuildTablesTask",
-    &g_tables,
-    &BldAllTables,
-    &g_host,
-    {"LJS100 ------- S BuildTzBTables -------.", "LJS100 TzBuildTablesTask is created."},
-    {"LJS999 TzBuildTablesTask is released.", "LJS100 ------- E BuildTzBTables -------."},
-    "LJS998 CTzBuildTablesTask ExitInstance",
-    "LJS100 TzBuildTablesDlg is created.",
-    "LJS900 CTzBuildTablesDlg OnCancel.",
-    "LJS900 TzBuildTablesDlg OnDestroy.",
-    "LJS997 TzBuildTablesDlg PostNcDestroy.",
-    "LJS120 BuildAllTables is Starting.",
-    "LJS123 Request for BuildAllTables to shutdown issued.",
-    "LJX123 BuildAllTables Thread not active.",
-    "LJE123 Stop BldAllTables logic error.",
+// The two kinds' task and dialog classes.
+class CTzBuildTablesDlg : public CTzAnalysisDlg {
+public:
+    using CTzAnalysisDlg::CTzAnalysisDlg;
 };
 
-const TzTaskKind kIndexTask{
-    "TzBuildIndexTask",
-    &g_index,
-    &BuildAllIndex,
-    &g_host,
-    {nullptr, "LJS100 TzBuildIndexTask is created."},
-    {"LJS999 TzBuildIndexTask is released.", nullptr},
-    "LJS998 CTzBuildIndexTask ExitInstance",
-    "LJS100 TzBuildIndexDlg is created.",
-    "LJS900 TzBuildIndexDlg OnCancel.",
-    "LJS900 TzBuildIndexDlg OnDestroy.",
-    "LJS997 TzBuildIndexDlg PostNcDestroy.",
-    "LJS124 BuildAllIndex is Starting.",
-    "LJS126 Request for BuildAllIndex to shutdown issued.",
-    "LJX126 BuildAllIndex Thread not active.",
-    "LJE126 Stop BldTzBIndex logic error.",
+class CTzBuildIndexDlg : public CTzAnalysisDlg {
+public:
+    using CTzAnalysisDlg::CTzAnalysisDlg;
 };
+
+template <class Dlg>
+class CTzBuildTask : public CTzAnalysisTask {
+public:
+    using CTzAnalysisTask::CTzAnalysisTask;
+    static CTzAnalysisTask* Create(const TzTaskKind& kind) { return new CTzBuildTask(kind); }
+
+protected:
+    CTzAnalysisDlg* CreateDlg() override { return new Dlg(Kind(), this); }
+};
+
+using CTzBuildTablesTask = CTzBuildTask<CTzBuildTablesDlg>;
+using CTzBuildIndexTask = CTzBuildTask<CTzBuildIndexDlg>;
+
+TzTaskKind TablesKind();
+TzTaskKind IndexKind();
+const TzTaskKind kTablesTask = TablesKind();
+const TzTaskKind kIndexTask = IndexKind();
+
+TzTaskKind TablesKind() {
+    TzTaskKind kind{
+        "TzBuildTablesTask",
+        &g_tables,
+        &BldAllTables,
+        &g_host,
+        {"LJS100 ------- S BuildTzBTables -------.", "LJS100 TzBuildTablesTask is created."},
+        {"LJS999 TzBuildTablesTask is released.", "LJS100 ------- E BuildTzBTables -------."},
+        "LJS998 CTzBuildTablesTask ExitInstance",
+        "LJS100 TzBuildTablesDlg is created.",
+        "LJS900 CTzBuildTablesDlg OnCancel.",
+        "LJS900 TzBuildTablesDlg OnDestroy.",
+        "LJS997 TzBuildTablesDlg PostNcDestroy.",
+        "LJS120 BuildAllTables is Starting.",
+        "LJS123 Request for BuildAllTables to shutdown issued.",
+        "LJX123 BuildAllTables Thread not active.",
+        "LJE123 Stop BldAllTables logic error.",
+    };
+    kind.createTask = &CTzBuildTablesTask::Create;
+    return kind;
+}
+
+TzTaskKind IndexKind() {
+    TzTaskKind kind{
+        "TzBuildIndexTask",
+        &g_index,
+        &BuildAllIndex,
+        &g_host,
+        {nullptr, "LJS100 TzBuildIndexTask is created."},
+        {"LJS999 TzBuildIndexTask is released.", nullptr},
+        "LJS998 CTzBuildIndexTask ExitInstance",
+        "LJS100 TzBuildIndexDlg is created.",
+        "LJS900 TzBuildIndexDlg OnCancel.",
+        "LJS900 TzBuildIndexDlg OnDestroy.",
+        "LJS997 TzBuildIndexDlg PostNcDestroy.",
+        "LJS124 BuildAllIndex is Starting.",
+        "LJS126 Request for BuildAllIndex to shutdown issued.",
+        "LJX126 BuildAllIndex Thread not active.",
+        "LJE126 Stop BldTzBIndex logic error.",
+    };
+    kind.createTask = &CTzBuildIndexTask::Create;
+    return kind;
+}
 
 uint32_t TypeWord(void* arg) { return arg ? static_cast<CTzNetMsg*>(arg)->m_nType : 0; }
 

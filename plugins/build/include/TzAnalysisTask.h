@@ -77,6 +77,8 @@ struct TzTaskKind {
     unsigned stopWaitMs = 1000;    // the stop waits at most this long
     // InitInstance starts the worker; otherwise TASK_CMD_START does.
     bool startAtInit = true;
+    // Makes the kind's task object (null: a plain CTzAnalysisTask).
+    CTzAnalysisTask* (*createTask)(const TzTaskKind& kind) = nullptr;
 };
 
 class CTzAnalysisTask;
@@ -109,8 +111,10 @@ public:
     // A message for the window's logic; false when it is none of its own.
     bool OnWindowMessage(unsigned message, TzWParam wParam);
 
+protected:
+    virtual ~CTzAnalysisDlg();
+
 private:
-    ~CTzAnalysisDlg();
     void OnDestroy();
     void PostNcDestroy();
     void ApplyProgress();
@@ -139,6 +143,8 @@ protected:
     bool InitInstance() override;
     int ExitInstance() override;
     void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
+    // The dialog InitInstance makes (by default a CTzAnalysisDlg).
+    virtual CTzAnalysisDlg* CreateDlg();
     // WM_TZ_TASK_COMMAND: TASK_CMD_STOP closes the dialog; TASK_CMD_START
     // starts the worker of a kind that does not start it at once; others are
     // ignored.

@@ -239,8 +239,10 @@ CTzAnalysisTask::~CTzAnalysisTask() {
     m_kind.host->TaskGone(this);
 }
 
+CTzAnalysisDlg* CTzAnalysisTask::CreateDlg() { return new CTzAnalysisDlg(m_kind, this); }
+
 bool CTzAnalysisTask::InitInstance() {
-    auto* dlg = new CTzAnalysisDlg(m_kind, this);
+    CTzAnalysisDlg* dlg = CreateDlg();
     if (!dlg->IsWindow()) {
         // No window: the dialog goes (its lines written) and the thread ends.
         m_pDlg = dlg;
@@ -283,7 +285,7 @@ void CTzAnalysisTask::StopSubTask() {
 bool TzStartTask(const TzTaskKind& kind) { return kind.block->Claim() && TzStartClaimedTask(kind); }
 
 bool TzStartClaimedTask(const TzTaskKind& kind) {
-    auto* task = new CTzAnalysisTask(kind);
+    CTzAnalysisTask* task = kind.createTask ? kind.createTask(kind) : new CTzAnalysisTask(kind);
     if (g_failNextTask.exchange(false) || !task->CreateThread(true, THREAD_PRIORITY_NORMAL)) {
         delete task;
         kind.block->Release();
