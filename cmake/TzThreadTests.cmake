@@ -14,7 +14,8 @@ set(TZ_THREAD_TESTS
   "^KbState[.]ConcurrentFlagChangesLoseNoBitAndTheFileMatches$"
   "^Run[.]ThreadMessagesOfTheApplication$"
   "^AppProcesses[.]RequestAnsweredToTheRemoteAdministrationClient$"
-  "^ProfileTest[.]ConcurrentWritesAllReachTheFile$")
+  "^ProfileTest[.]ConcurrentWritesAllReachTheFile$"
+  "^(WorkerBlock|Worker|AnalysisTask|AnalysisTaskLoader|TableBuilder)[.]")
 
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)
@@ -36,5 +37,5 @@ function(tz_label_thread_tests)
 endfunction()
 
 if(TZ_BUILD_TESTS)
-  tz_label_thread_tests(tzplatform_tests tzlib_tests tzapp_tests)
+  tz_label_thread_tests(tzplatform_tests tzlib_tests tzapp_tests tzbuild_tests TzBDLL94_tests TzBDLL03_tests)
 endif()

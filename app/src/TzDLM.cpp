@@ -84,8 +84,17 @@ void TzSetPluginDir(const std::string& dir) {
     g_pluginDir = dir;
 }
 
+// Calls the library's entry call `name` when it has one; 1 without it.
+static int CallEntry(void* handle, const char* name) {
+    void* fn = dlsym(handle, name);
+    dlerror();  // a missing entry call is no error
+    return fn ? reinterpret_cast<Export1>(fn)(nullptr) : 1;
+}
+
 CTzDLM::~CTzDLM() {
-    if (m_hModule) dlclose(m_hModule);
+    if (!m_hModule) return;
+    CallEntry(m_hModule, kTzPluginDetach);
+    dlclose(m_hModule);
 }
 
 CTzDLMList::~CTzDLMList() {
@@ -140,6 +149,13 @@ void* CTzDLMList::OpenLocked(const std::string& plugin, Attempt& recorded) {
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         recorded = {TzPluginState::LoadFailed, file.string(), TakeDlError()};
+        return nullptr;
+    }
+    const int attached = CallEntry(handle, kTzPluginAttach);
+    if (attached < 1) {
+        dlclose(handle);
+        recorded = {TzPluginState::LoadFailed, file.string(),
+                    std::string(kTzPluginAttach) + " returned " + std::to_string(attached)};
         return nullptr;
     }
     m_list.push_back(std::make_unique<CTzDLM>(handle, plugin));

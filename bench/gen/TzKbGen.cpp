@@ -129,8 +129,21 @@ void PointerNode(Text& text, const std::string& name, const std::string& title, 
     text.End(name);
 }
 
-// The bytes of topic t of the folder f; `nodes` counts its nodes.
-std::string TopicBytes(int t, int f, int topics, uint64_t seed, int& nodes) {
+std::string LinkNode(int topic, int k) { return "t" + Number(topic, 5) + " Link " + Number(k + 1, 2); }
+int LinkTarget(int topic, int k, const TzKbGenOptions& o) {
+    const int step = std::max(1, o.topics / std::max(1, o.links));
+    return static_cast<int>((int64_t(topic) + 1 + int64_t(k) * step) % o.topics);
+}
+bool HasMarker(int topic, int part, const TzKbGenOptions& o) {
+    return o.builders && o.markerEvery > 0 && (int64_t(topic) * kTextNodes + part - 1) % o.markerEvery == 0;
+}
+
+// The bytes of topic t of the folder f; `nodes` counts its nodes, the
+// summary its pointers and markers.
+std::string TopicBytes(int t, int f, const TzKbGenOptions& o, int& nodes, TzKbGenSummary& summary) {
+    const int topics = o.topics;
+    const uint64_t seed = o.seed;
+    const int links = o.builders ? std::max(0, o.links) : 0;
     Random random(seed ^ (uint64_t(t) + 1) * 0xD1B54A32D192ED03ull);
     Text text;
     const std::string root = TzKbGenTopicNode(t);
@@ -149,6 +162,7 @@ std::string TopicBytes(int t, int f, int topics, uint64_t seed, int& nodes) {
     text.Line("");
     for (int part = 1; part <= kTextNodes; ++part) text.Line(" -^" + Part(t, part) + "^");
     for (const std::string& name : pointers) text.Line(" -^" + name + "^");
+    for (int k = 0; k < links; ++k) text.Line(" -^" + LinkNode(t, k) + "^");
     text.End(root);
     nodes = 1;
 
@@ -158,6 +172,10 @@ std::string TopicBytes(int t, int f, int topics, uint64_t seed, int& nodes) {
         text.Title(Words(random, 28));
         text.Line(std::string(";cdate:") + kDate);
         const int lines = random.Between(6, 12);
+        if (HasMarker(t, part, o)) {
+            text.Line(TzKbGenMarker);
+            ++summary.markers;
+        }
         for (int i = 0; i < lines; ++i) {
             text.Line(Words(random, random.Between(40, 66)));
             if (part == kNestedPart && i == lines / 2) {
@@ -189,6 +207,19 @@ std::string TopicBytes(int t, int f, int topics, uint64_t seed, int& nodes) {
                 ";htm() https://www.example.org/" + prefix + " Web page of topic " + Number(t, 5));
     PointerNode(text, pointers[6], "Notes in the editor", "", ";run() NotePad " + prefix + ".txt");
     nodes += static_cast<int>(pointers.size());
+    for (int k = 0; k < links; ++k) {
+        const int target = LinkTarget(t, k, o);
+        PointerNode(text, LinkNode(t, k), "Linked topic " + Number(target, 5), "",
+                    ";file() " + TzKbGenTopicFile(target) + " " + TzKbGenTopicNode(target));
+    }
+    nodes += links;
+    summary.filePointers += 1 + links;
+    ++summary.ownPointers;
+    ++summary.aliases;
+    ++summary.showPointers;
+    ++summary.tablePointers;
+    ++summary.webPointers;
+    ++summary.programPointers;
     return std::move(text.Bytes());
 }
 
@@ -283,7 +314,7 @@ TzKbGenSummary TzKbGenerate(const TzKbGenOptions& options, const fs::path& out) 
         WriteBytes(dir / TableFile(static_cast<int>(f)), TableBytes(static_cast<int>(f), tableRandom));
         for (int t : folder.topics) {
             int nodes = 0;
-            const std::string bytes = TopicBytes(t, static_cast<int>(f), options.topics, options.seed, nodes);
+            const std::string bytes = TopicBytes(t, static_cast<int>(f), options, nodes, summary);
             writeTopic(dir / TzKbGenTopicFile(t), bytes, nodes);
         }
     }

@@ -29,11 +29,24 @@
 #include <filesystem>
 #include <string>
 
+// With `builders` set, what the builders' benches need is added (without
+// it the bytes are those above, unchanged):
+// - the marker phrase (TzKbGenMarker) as a line of one text node in every
+//   `markerEvery`, counted over the base's text nodes in topic order;
+// - `links` file pointers in every topic, "tnnnnn Link kk", to the first
+//   node of other topics, the first to the next topic (so a topic reaches
+//   every later one, and the first page every topic through file pointers
+//   alone).
 struct TzKbGenOptions {
     int topics = 1000;
     uint64_t seed = 1;
     int folders = 0;  // 0: TzKbGenFolders(topics)
+    bool builders = false;
+    int markerEvery = 10;
+    int links = 10;
 };
+
+inline constexpr const char* TzKbGenMarker = "Marker phrase of the lantern harbour";
 
 // The folder count of a base of this many topics when none is given: 11 per
 // 100 topics (1,100 at 10,000 topics), at least 2.
@@ -45,6 +58,15 @@ struct TzKbGenSummary {
     int topics = 0;  // topic files, the group pages and the first page included
     int nodes = 0;   // nested nodes included
     uint64_t bytes = 0;  // of the topic files
+    // Pointer nodes of the topics by kind (the pages' file pointers apart).
+    int filePointers = 0;     // to other topics (the builders' links included)
+    int ownPointers = 0;      // file pointers into their own topic ("NoAutoDelete")
+    int aliases = 0;          // "Special" pointers to another topic's first node
+    int showPointers = 0;
+    int tablePointers = 0;
+    int webPointers = 0;
+    int programPointers = 0;
+    int markers = 0;          // lines with the marker phrase
 };
 
 // Writes the base below out (the folders are made; files there are

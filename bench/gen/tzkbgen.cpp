@@ -1,7 +1,10 @@
-// tzkbgen --topics N [--seed S] [--folders F] [--out DIR]
+// tzkbgen --topics N [--seed S] [--folders F] [--builders 0|1] [--markers M]
+//         [--links L] [--out DIR]
 // Writes a generated knowledge base below DIR (default "."): DIR/KB1/ with
 // its path and subject tables, group pages, the first page and the topics
-// (see TzKbGen.h). Map DIR as drive C: to open it.
+// (see TzKbGen.h). Map DIR as drive C: to open it. --builders 1 adds what
+// the builders' benches need: the marker phrase in one text node of every M
+// (default 10) and L file pointers a topic (default 10).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -11,7 +14,9 @@
 
 namespace {
 int Usage() {
-    std::fprintf(stderr, "usage: tzkbgen --topics N [--seed S] [--folders F] [--out DIR]\n");
+    std::fprintf(stderr,
+                 "usage: tzkbgen --topics N [--seed S] [--folders F] [--builders 0|1] [--markers M] [--links L] "
+                 "[--out DIR]\n");
     return 2;
 }
 
@@ -44,6 +49,12 @@ int main(int argc, char** argv) {
             haveTopics = true;
         } else if (arg == "--folders") {
             options.folders = static_cast<int>(number);
+        } else if (arg == "--builders" && number <= 1) {
+            options.builders = number == 1;
+        } else if (arg == "--markers" && number > 0) {
+            options.markerEvery = static_cast<int>(number);
+        } else if (arg == "--links" && number <= 99) {
+            options.links = static_cast<int>(number);
         } else {
             return Usage();
         }
@@ -53,6 +64,10 @@ int main(int argc, char** argv) {
         const TzKbGenSummary s = TzKbGenerate(options, out);
         std::printf("%d folders, %d groups, %d topic files, %d nodes, %llu bytes\n", s.folders, s.groups, s.topics,
                     s.nodes, static_cast<unsigned long long>(s.bytes));
+        if (options.builders)
+            std::printf("%d markers; pointers: %d file, %d own, %d alias, %d show, %d table, %d web, %d program\n",
+                        s.markers, s.filePointers, s.ownPointers, s.aliases, s.showPointers, s.tablePointers,
+                        s.webPointers, s.programPointers);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tzkbgen: %s\n", e.what());
         return 1;

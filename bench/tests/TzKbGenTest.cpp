@@ -193,6 +193,36 @@ TEST(TzKbGen, SameSeedSameBytes) {
     fs::remove_all(root);
 }
 
+// The builders' base of 50 topics: fixed bytes, and the markers and
+// pointers it counts are in the files.
+TEST(TzKbGen, BuildersBaseOfFiftyTopics) {
+    const fs::path root = TzTestFolder("kbgen");
+    fs::remove_all(root);
+    const TzKbGenSummary s = TzKbGenerate({.topics = 50, .seed = 1, .builders = true}, root);
+    const auto files = Files(root);
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over names and bytes, in name order
+    auto mix = [&hash](const std::string& text) {
+        for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+        hash = (hash ^ 0xFF) * 1099511628211ull;
+    };
+    int markers = 0, linkNodes = 0;
+    for (const auto& [name, bytes] : files) {
+        mix(name);
+        mix(bytes);
+        for (size_t at = 0; (at = bytes.find(TzKbGenMarker, at)) != std::string::npos; ++at) ++markers;
+        for (size_t at = 0; (at = bytes.find(" Link ", at)) != std::string::npos; ++at)
+            if (bytes.compare(at - 13, 7, ";start(") == 0) ++linkNodes;
+    }
+    EXPECT_EQ(hash, 16413345294157216669ull);
+    EXPECT_EQ(s.markers, 55);  // one of every 10 of the 550 text nodes
+    EXPECT_EQ(markers, s.markers);
+    EXPECT_EQ(linkNodes, 500);
+    EXPECT_EQ(s.filePointers, 550);
+    for (int count : {s.ownPointers, s.aliases, s.showPointers, s.tablePointers, s.webPointers, s.programPointers})
+        EXPECT_EQ(count, 50);
+    fs::remove_all(root);
+}
+
 TEST(TzKbGen, FolderRuleAndRefusedOptions) {
     EXPECT_EQ(TzKbGenFolders(10000), 1100);
     EXPECT_EQ(TzKbGenFolders(1000), 110);

@@ -10,6 +10,13 @@
 // Exports are plain functions `extern "C" int Name(void*)` (or with two
 // arguments). A result of 1 or more means done; 0 or less failed or declined.
 //
+// A plug-in may export the two entry calls below (argument null). Attach
+// runs right after the library is loaded; a result below 1 makes the load
+// fail (LoadFailed, the library is freed again without its detach); it runs
+// while the list is being changed, so it must not call the loader. Detach
+// runs just before the library is freed: a plug-in with threads ends them
+// there, since no thread may run in a library that is gone.
+//
 // For every name it was asked for, the list keeps what became of the latest
 // attempt (the state, the library's full path, the dynamic loader's text), so
 // that a plug-in that is not in the folder, one that the dynamic loader
@@ -32,6 +39,9 @@
 
 #include "tz/platform/Object.h"
 
+inline constexpr const char* kTzPluginAttach = "TzPluginAttach";
+inline constexpr const char* kTzPluginDetach = "TzPluginDetach";
+
 // The plug-in folder: "<folder of the running executable>/plugins" unless it
 // was replaced. An empty text restores the default.
 std::string TzGetPluginDir();
@@ -53,7 +63,7 @@ class CTzDLM : public CObject {
 public:
     CTzDLM() = default;
     CTzDLM(void* handle, std::string name) : m_hModule(handle), m_strName(std::move(name)) {}
-    ~CTzDLM() override;  // frees the library when a handle is set
+    ~CTzDLM() override;  // calls the detach export and frees the library when a handle is set
     CTzDLM(const CTzDLM&) = delete;
     CTzDLM& operator=(const CTzDLM&) = delete;
 

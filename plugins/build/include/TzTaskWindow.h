@@ -1,0 +1,82 @@
+// The window of an analysis task's dialog (template 144 "Progress Report":
+// one progress line, edit control 1067, and a Cancel button), as the task's
+// thread sees it. The desktop installs a factory with real windows; until
+// then a headless one stands in that records what the windows would show.
+//
+// Every call returns at once: the real window is made, changed and
+// destroyed on the user-interface thread. The window reports its Cancel
+// button (WM_COMMAND with IDCANCEL) and its close box (WM_CLOSE) by posting
+// to its owner, until the owner has let go of it.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tz/platform/MessageTarget.h"
+
+inline constexpr int IDD_TZ_TASK_PROGRESS = 144;
+inline constexpr int IDC_TZ_TASK_LINE = 1067;
+inline constexpr const char* kTzTaskProgressCaption = "Progress Report";
+
+class TzTaskWindow {
+public:
+    virtual ~TzTaskWindow() = default;  // destroys the window
+    virtual void SetCaption(const std::string& caption) = 0;
+    // The line replaces the one shown and is painted at once.
+    virtual void SetLine(const std::string& text) = 0;
+    virtual void Show() = 0;  // shows it (created hidden) and gives it the focus
+};
+
+class TzTaskWindowFactory {
+public:
+    virtual ~TzTaskWindowFactory() = default;
+    // A hidden window of the template; null when it cannot be made. Called
+    // on the owner's thread, which alone uses the window and deletes it.
+    virtual std::unique_ptr<TzTaskWindow> CreateTaskWindow(int templateId, TzMessageTarget* owner) = 0;
+};
+
+// The factory in use (a headless one until another is set); setting null
+// restores the headless one. Returns the previous factory.
+TzTaskWindowFactory& TzGetTaskWindowFactory();
+TzTaskWindowFactory* TzSetTaskWindowFactory(TzTaskWindowFactory* factory);
+
+// Windows without a display; each remembers what it shows. A test may press
+// a window's Cancel button or close box.
+class TzHeadlessTaskWindows : public TzTaskWindowFactory {
+public:
+    struct Shown {
+        int templateId = 0;
+        std::string caption;
+        std::string line;
+        int linesShown = 0;
+        bool visible = false;
+        bool destroyed = false;
+    };
+
+    TzHeadlessTaskWindows();
+    std::unique_ptr<TzTaskWindow> CreateTaskWindow(int templateId, TzMessageTarget* owner) override;
+    // Makes the next window fail.
+    void FailNext() { m_record->failNext = true; }
+
+    std::vector<Shown> Windows() const;
+    // Waits until ready(windows) holds (true) or timeoutMs has passed.
+    bool WaitFor(const std::function<bool(const std::vector<Shown>&)>& ready, unsigned timeoutMs) const;
+    // Posts the button's command (IDCANCEL) or, with id 0, the close box to
+    // the owner of window `index`; false once it was destroyed.
+    bool Press(std::size_t index, int id);
+
+    struct Record {
+        mutable std::mutex mutex;
+        mutable std::condition_variable changed;
+        std::vector<Shown> windows;
+        std::vector<TzMessageTarget*> owners;
+        bool failNext = false;
+    };
+
+private:
+    std::shared_ptr<Record> m_record;
+};

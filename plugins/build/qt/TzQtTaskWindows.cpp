@@ -1,0 +1,144 @@
+#include "TzQtTaskWindows.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <mutex>
+#include <string>
+
+#include "tz/gui/Text.h"
+#include "tz/platform/MessageBox.h"
+#include "tz/ui/TzDlgCtrl.h"
+
+namespace {
+
+// Queues the function to the user-interface thread; false without a
+// QApplication.
+bool RunOnUi(std::function<void()> fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    return QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+class TzProgressDialog;
+
+// Shared by the task's handle and the widget, so either may go first.
+struct WindowState {
+    std::mutex mutex;
+    TzMessageTarget* owner = nullptr;  // null once the task let go
+    QPointer<TzProgressDialog> dialog;  // user-interface thread only
+
+    void Report(unsigned message, TzWParam wParam) {
+        std::lock_guard lock(mutex);
+        if (owner) owner->PostMessage(message, wParam, 0);
+    }
+    void Release() {
+        std::lock_guard lock(mutex);
+        owner = nullptr;
+    }
+};
+
+class TzProgressDialog : public QDialog {
+public:
+    explicit TzProgressDialog(std::shared_ptr<WindowState> state) : QDialog(nullptr), m_state(std::move(state)) {
+        setObjectName(TzDlgName(IDD_TZ_TASK_PROGRESS));
+        setWindowTitle(QString::fromLatin1(kTzTaskProgressCaption));
+        m_line = new QLineEdit(this);
+        m_line->setObjectName(TzCtrlName(IDC_TZ_TASK_LINE));
+        m_line->setReadOnly(true);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cancel->setObjectName(TzCtrlName(IDCANCEL));
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        auto* top = new QHBoxLayout;
+        top->addStretch();
+        top->addWidget(cancel);
+        auto* layout = new QVBoxLayout(this);
+        layout->addLayout(top);
+        layout->addWidget(m_line);
+        resize(260, 100);
+    }
+
+    void SetLine(const std::string& text) {
+        m_line->setText(TzToQString(text));
+        m_line->repaint();
+    }
+    void reject() override { m_state->Report(WM_COMMAND, IDCANCEL); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        m_state->Report(WM_CLOSE, 0);
+    }
+
+private:
+    std::shared_ptr<WindowState> m_state;
+    QLineEdit* m_line = nullptr;
+};
+
+class TzQtTaskWindow : public TzTaskWindow {
+public:
+    explicit TzQtTaskWindow(std::shared_ptr<WindowState> state) : m_state(std::move(state)) {}
+    ~TzQtTaskWindow() override {
+        m_state->Release();
+        RunOnUi([state = m_state] { delete state->dialog.data(); });
+    }
+    void SetCaption(const std::string& caption) override {
+        RunOnUi([state = m_state, caption] {
+            if (state->dialog) state->dialog->setWindowTitle(TzToQString(caption));
+        });
+    }
+    void SetLine(const std::string& text) override {
+        RunOnUi([state = m_state, text] {
+            if (state->dialog) state->dialog->SetLine(text);
+        });
+    }
+    void Show() override {
+        RunOnUi([state = m_state] {
+            if (!state->dialog) return;
+            state->dialog->show();
+            state->dialog->activateWindow();
+        });
+    }
+
+private:
+    std::shared_ptr<WindowState> m_state;
+};
+
+std::mutex g_installMutex;
+int g_installs = 0;
+TzTaskWindowFactory* g_previous = nullptr;
+
+TzQtTaskWindows& Shared() {
+    static TzQtTaskWindows windows;
+    return windows;
+}
+
+}  // namespace
+
+std::unique_ptr<TzTaskWindow> TzQtTaskWindows::CreateTaskWindow(int templateId, TzMessageTarget* owner) {
+    if (templateId != IDD_TZ_TASK_PROGRESS || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    auto state = std::make_shared<WindowState>();
+    state->owner = owner;
+    if (!RunOnUi([state] { state->dialog = new TzProgressDialog(state); })) return nullptr;
+    return std::make_unique<TzQtTaskWindow>(state);
+}
+
+bool TzInstallQtTaskWindows() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    std::lock_guard lock(g_installMutex);
+    if (g_installs++ == 0) g_previous = TzSetTaskWindowFactory(&Shared());
+    return true;
+}
+
+void TzRemoveQtTaskWindows() {
+    std::lock_guard lock(g_installMutex);
+    if (g_installs > 0 && --g_installs == 0) TzSetTaskWindowFactory(g_previous);
+}

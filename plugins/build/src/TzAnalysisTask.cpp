@@ -1,0 +1,320 @@
+#include "TzAnalysisTask.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/platform/MessageBox.h"
+
+namespace {
+
+// Thread message of the task: the sink has progress for the window.
+constexpr unsigned kTzProgressMessage = 0x8410;
+
+std::atomic<bool> g_failNextTask{false};
+
+void Log(const char* line, int level) {
+    if (line) TzLog(line, level);
+}
+
+}  // namespace
+
+// ---- host ----
+
+void TzTaskHost::TaskBorn(CTzAnalysisTask* task) {
+    std::lock_guard lock(m_mutex);
+    m_tasks.insert(task);
+}
+
+void TzTaskHost::TaskGone(CTzAnalysisTask* task) {
+    std::lock_guard lock(m_mutex);
+    m_tasks.erase(task);
+    m_changed.notify_all();
+}
+
+int TzTaskHost::LiveTasks() const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_tasks.size());
+}
+
+void TzTaskHost::PostToTasks(unsigned command) {
+    // Under the lock a listed task cannot finish its destructor.
+    std::lock_guard lock(m_mutex);
+    for (CTzAnalysisTask* task : m_tasks) task->PostThreadMessage(WM_TZ_TASK_COMMAND, command, 0);
+}
+
+void TzTaskHost::StopTasks() { PostToTasks(TASK_CMD_STOP); }
+
+bool TzTaskHost::WaitForTasks(unsigned timeoutMs) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_tasks.empty(); });
+}
+
+// ---- the sink: the worker's side of the dialog ----
+
+// Keeps the latest progress and wakes the task thread, which applies it.
+// Posting never waits for the task thread.
+class TzDialogSink : public TzProgressSink {
+public:
+    struct Pending {
+        bool caption = false, line = false, show = false;
+        std::string captionText, lineText;
+    };
+
+    explicit TzDialogSink(TzThreadHandle thread) : m_thread(std::move(thread)) {}
+
+    void SetCaption(const std::string& caption) override {
+        Update([&](Pending& p) {
+            p.caption = true;
+            p.captionText = caption;
+        });
+    }
+    void SetStatus(const std::string& text) override {
+        Update([&](Pending& p) {
+            p.line = true;
+            p.lineText = text;
+        });
+    }
+    void SetPercent(int percent) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "Percentage complete = %d%%", percent);
+        SetStatus(text);
+    }
+    void Show() override {
+        Update([](Pending& p) { p.show = true; });
+    }
+    void Close() override {
+        std::lock_guard lock(m_mutex);
+        if (!m_detached) m_thread.PostThreadMessage(WM_CLOSE, 0, 0);
+    }
+
+    // The dialog let its worker go: nothing is posted from now on.
+    void Detach() {
+        std::lock_guard lock(m_mutex);
+        m_detached = true;
+        m_pending = {};
+    }
+    Pending Take() {
+        std::lock_guard lock(m_mutex);
+        Pending taken = std::move(m_pending);
+        m_pending = {};
+        m_posted = false;
+        return taken;
+    }
+
+private:
+    template <class F>
+    void Update(F change) {
+        std::lock_guard lock(m_mutex);
+        if (m_detached) return;
+        change(m_pending);
+        if (!m_posted) m_posted = m_thread.PostThreadMessage(kTzProgressMessage, 0, 0);
+    }
+
+    TzThreadHandle m_thread;
+    std::mutex m_mutex;
+    Pending m_pending;
+    bool m_posted = false;
+    bool m_detached = false;
+};
+
+// ---- dialog ----
+
+CTzAnalysisDlg::CTzAnalysisDlg(const TzTaskKind& kind, CTzAnalysisTask* task) : m_kind(kind), m_task(task) {
+    m_window = TzGetTaskWindowFactory().CreateTaskWindow(IDD_TZ_TASK_PROGRESS, task);
+    Log(m_kind.dlgCreated, TZ_LOG_LIFECYCLE);
+}
+
+CTzAnalysisDlg::~CTzAnalysisDlg() = default;
+
+void CTzAnalysisDlg::StartWorker() {
+    if (m_run || !m_ownsClaim) return;
+    m_ownsClaim = false;
+    m_sink = std::make_shared<TzDialogSink>(m_task->GetHandle());
+    m_kind.block->SetSink(m_sink);
+    m_run = m_kind.host->Workers().Start(*m_kind.block, m_kind.worker);
+    if (!m_run) {
+        // No worker: the claim goes back, so the next start is accepted.
+        m_kind.block->SetSink(nullptr);
+        m_sink->Detach();
+        m_kind.block->Release();
+        return;
+    }
+    Log(m_kind.workerStarted, 3);
+}
+
+// The worker is never suspended and its end is known from its run (not
+// from an exit code read while it is stopped), so a stop can always tell
+// whether the worker still runs: there is no "exit code unreadable" case.
+void CTzAnalysisDlg::StopWorker() {
+    if (!m_run) return;
+    if (m_run->RequestStop()) {
+        Log(m_kind.stopRequested, 25);
+        m_kind.block->SetSink(nullptr);
+        m_sink->Detach();
+        if (!m_run->WaitForEnd(m_kind.stopWaitMs)) Log(m_kind.stopTimedOut, 2);
+    } else {
+        Log(m_kind.notActive, 10);
+        m_kind.block->SetSink(nullptr);
+        m_sink->Detach();
+    }
+    m_run.reset();
+}
+
+void CTzAnalysisDlg::OnCancel() {
+    Log(m_kind.dlgCancel, TZ_LOG_LIFECYCLE);
+    DestroyWindow();
+}
+
+void CTzAnalysisDlg::DestroyWindow() {
+    if (m_destroying) return;
+    m_destroying = true;
+    OnDestroy();
+    PostNcDestroy();
+}
+
+void CTzAnalysisDlg::OnDestroy() {
+    StopWorker();
+    if (m_ownsClaim) {
+        // Closed before its worker was started: the next start is accepted.
+        m_ownsClaim = false;
+        m_kind.block->Release();
+    }
+    m_window.reset();
+    Log(m_kind.dlgDestroy, TZ_LOG_LIFECYCLE);
+    m_task->PostQuitMessage(0);
+}
+
+void CTzAnalysisDlg::PostNcDestroy() {
+    Log(m_kind.dlgPostNcDestroy, TZ_LOG_LIFECYCLE);
+    if (m_task->m_pDlg == this) m_task->m_pDlg = nullptr;
+    delete this;
+}
+
+void CTzAnalysisDlg::SetStatus(const std::string& text) {
+    if (m_window) m_window->SetLine(text);
+}
+
+void CTzAnalysisDlg::SetPercent(int percent) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Percentage complete = %d%%", percent);
+    m_strPercent = text;
+    SetStatus(m_strPercent);
+}
+
+void CTzAnalysisDlg::ApplyProgress() {
+    if (!m_sink || !m_window) return;
+    TzDialogSink::Pending p = m_sink->Take();
+    if (p.caption) m_window->SetCaption(p.captionText);
+    if (p.line) m_window->SetLine(p.lineText);
+    if (p.show) m_window->Show();
+}
+
+bool CTzAnalysisDlg::OnWindowMessage(unsigned message, TzWParam wParam) {
+    switch (message) {
+    case WM_CLOSE: OnCancel(); return true;
+    case WM_COMMAND:
+        if (wParam == static_cast<TzWParam>(IDCANCEL)) OnCancel();
+        return true;
+    case kTzProgressMessage: ApplyProgress(); return true;
+    default: return false;
+    }
+}
+
+// ---- task ----
+
+CTzAnalysisTask::CTzAnalysisTask(const TzTaskKind& kind) : m_kind(kind) {
+    m_kind.host->TaskBorn(this);
+    m_strName = kind.taskName;
+    m_nSrvLevel = TZ_TASK_LEVEL;
+    Log(m_kind.taskCreated[0], TZ_LOG_LIFECYCLE);
+    Log(m_kind.taskCreated[1], TZ_LOG_LIFECYCLE);
+}
+
+CTzAnalysisTask::~CTzAnalysisTask() {
+    Log(m_kind.taskReleased[0], TZ_LOG_LIFECYCLE);
+    Log(m_kind.taskReleased[1], TZ_LOG_LIFECYCLE);
+    m_kind.host->TaskGone(this);
+}
+
+CTzAnalysisDlg* CTzAnalysisTask::CreateDlg() { return new CTzAnalysisDlg(m_kind, this); }
+
+bool CTzAnalysisTask::InitInstance() {
+    CTzAnalysisDlg* dlg = CreateDlg();
+    if (!dlg->IsWindow()) {
+        // No window: the dialog goes (its lines written) and the thread ends.
+        m_pDlg = dlg;
+        dlg->DestroyWindow();
+        return false;
+    }
+    m_pDlg = dlg;
+    if (m_kind.startAtInit) dlg->StartWorker();
+    return true;
+}
+
+int CTzAnalysisTask::ExitInstance() {
+    Log(m_kind.exitLine, TZ_LOG_LIFECYCLE);
+    if (CTzApp* app = TzGetApp()) app->RemoveThread(this);
+    return CTzTask::ExitInstance();
+}
+
+void CTzAnalysisTask::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
+    if (message == WM_TZ_TASK_COMMAND) {
+        OnTaskCommand(wParam, lParam);
+        return;
+    }
+    if (m_pDlg) m_pDlg->OnWindowMessage(message, wParam);
+}
+
+void CTzAnalysisTask::OnTaskCommand(TzWParam command, TzLParam) {
+    if (command == TASK_CMD_STOP) {
+        StopSubTask();
+    } else if (command == TASK_CMD_START && !m_kind.startAtInit && m_pDlg) {
+        m_pDlg->StartWorker();
+    }
+}
+
+void CTzAnalysisTask::StopSubTask() {
+    if (m_pDlg) PostThreadMessage(WM_CLOSE, 0, 0);
+}
+
+// ---- starts ----
+
+bool TzStartTask(const TzTaskKind& kind) { return kind.block->Claim() && TzStartClaimedTask(kind); }
+
+bool TzStartClaimedTask(const TzTaskKind& kind) {
+    CTzAnalysisTask* task = kind.createTask ? kind.createTask(kind) : new CTzAnalysisTask(kind);
+    if (g_failNextTask.exchange(false) || !task->CreateThread(true, THREAD_PRIORITY_NORMAL)) {
+        delete task;
+        kind.block->Release();
+        return false;
+    }
+    task->SetAutoDelete(false);
+    if (CTzApp* app = TzGetApp()) app->AddThread(task, true);
+    task->ResumeThread();
+    return true;
+}
+
+void TzFailNextTaskStart() { g_failNextTask = true; }
+
+bool TzStartWorker(TzWorkerBlock& block, TzWorkerProc proc, TzTaskHost& host) {
+    return block.Claim() && TzStartClaimedWorker(block, proc, host);
+}
+
+bool TzStartClaimedWorker(TzWorkerBlock& block, TzWorkerProc proc, TzTaskHost& host) {
+    block.SetSink(nullptr);
+    if (!host.Workers().Start(block, proc)) {
+        block.Release();
+        return false;
+    }
+    return true;
+}
+
+bool TzEndTasks(TzTaskHost& host, TzWorkerBlock* const* blocks, std::size_t count, unsigned timeoutMs) {
+    host.StopTasks();
+    for (std::size_t i = 0; i < count; ++i) blocks[i]->RequestStop();
+    host.Workers().JoinAll();
+    return host.WaitForTasks(timeoutMs);
+}

@@ -1,0 +1,174 @@
+// The table builder TzBDLL03: rebuilds the knowledge base's tables and its
+// generated index topics, as tasks with a progress dialog (CTzBuildTablesTask
+// with CTzBuildTablesDlg, CTzBuildIndexTask with CTzBuildIndexDlg) or as bare
+// workers for other plug-ins' workers. It holds two worker control blocks,
+// the tables block and the index block; the tables themselves belong to the
+// program.
+//
+// Exports return their own number when started or done and its negative
+// when refused or when the thread cannot be made.
+#include <string>
+
+#include "TzAnalysisTask.h"
+#include "TzTablesWorkers.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/platform/PluginExport.h"
+#ifdef TZ_TABLES_QT
+#include "TzQtTaskWindows.h"
+#endif
+
+namespace {
+
+TzWorkerBlock g_tables;
+TzWorkerBlock g_index;
+TzTaskHost g_host;
+#ifdef TZ_TABLES_QT
+bool g_qtWindows = false;
+#endif
+
+// The two kinds' task and dialog classes.
+class CTzBuildTablesDlg : public CTzAnalysisDlg {
+public:
+    using CTzAnalysisDlg::CTzAnalysisDlg;
+};
+
+class CTzBuildIndexDlg : public CTzAnalysisDlg {
+public:
+    using CTzAnalysisDlg::CTzAnalysisDlg;
+};
+
+template <class Dlg>
+class CTzBuildTask : public CTzAnalysisTask {
+public:
+    using CTzAnalysisTask::CTzAnalysisTask;
+    static CTzAnalysisTask* Create(const TzTaskKind& kind) { return new CTzBuildTask(kind); }
+
+protected:
+    CTzAnalysisDlg* CreateDlg() override { return new Dlg(Kind(), this); }
+};
+
+using CTzBuildTablesTask = CTzBuildTask<CTzBuildTablesDlg>;
+using CTzBuildIndexTask = CTzBuildTask<CTzBuildIndexDlg>;
+
+TzTaskKind TablesKind();
+TzTaskKind IndexKind();
+const TzTaskKind kTablesTask = TablesKind();
+const TzTaskKind kIndexTask = IndexKind();
+
+TzTaskKind TablesKind() {
+    TzTaskKind kind{
+        "TzBuildTablesTask",
+        &g_tables,
+        &BldAllTables,
+        &g_host,
+        {"LJS100 ------- S BuildTzBTables -------.", "LJS100 TzBuildTablesTask is created."},
+        {"LJS999 TzBuildTablesTask is released.", "LJS100 ------- E BuildTzBTables -------."},
+        "LJS998 CTzBuildTablesTask ExitInstance",
+        "LJS100 TzBuildTablesDlg is created.",
+        "LJS900 CTzBuildTablesDlg OnCancel.",
+        "LJS900 TzBuildTablesDlg OnDestroy.",
+        "LJS997 TzBuildTablesDlg PostNcDestroy.",
+        "LJS120 BuildAllTables is Starting.",
+        "LJS123 Request for BuildAllTables to shutdown issued.",
+        "LJX123 BuildAllTables Thread not active.",
+        "LJE123 Stop BldAllTables logic error.",
+    };
+    kind.createTask = &CTzBuildTablesTask::Create;
+    return kind;
+}
+
+TzTaskKind IndexKind() {
+    TzTaskKind kind{
+        "TzBuildIndexTask",
+        &g_index,
+        &BuildAllIndex,
+        &g_host,
+        {nullptr, "LJS100 TzBuildIndexTask is created."},
+        {"LJS999 TzBuildIndexTask is released.", nullptr},
+        "LJS998 CTzBuildIndexTask ExitInstance",
+        "LJS100 TzBuildIndexDlg is created.",
+        "LJS900 TzBuildIndexDlg OnCancel.",
+        "LJS900 TzBuildIndexDlg OnDestroy.",
+        "LJS997 TzBuildIndexDlg PostNcDestroy.",
+        "LJS124 BuildAllIndex is Starting.",
+        "LJS126 Request for BuildAllIndex to shutdown issued.",
+        "LJX126 BuildAllIndex Thread not active.",
+        "LJE126 Stop BldTzBIndex logic error.",
+    };
+    kind.createTask = &CTzBuildIndexTask::Create;
+    return kind;
+}
+
+uint32_t TypeWord(void* arg) { return arg ? static_cast<CTzNetMsg*>(arg)->m_nType : 0; }
+
+}  // namespace
+
+TZ_PLUGIN_EXPORT int TzPluginAttach(void*) {
+    g_tables.Release();
+    g_index.Release();
+#ifdef TZ_TABLES_QT
+    g_qtWindows = TzInstallQtTaskWindows();
+#endif
+    return 1;
+}
+
+TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
+    TzWorkerBlock* blocks[] = {&g_tables, &g_index};
+    const bool ended = TzEndTasks(g_host, blocks, 2, 10000);
+#ifdef TZ_TABLES_QT
+    if (g_qtWindows) TzRemoveQtTaskWindows();
+#endif
+    return ended ? 1 : 0;
+}
+
+TZ_PLUGIN_EXPORT int Test01(void*) { return 1; }
+
+TZ_PLUGIN_EXPORT int BuildTzBTables(void*) { return TzStartTask(kTablesTask) ? 2 : -2; }
+
+TZ_PLUGIN_EXPORT int BuildKBTables(void*) {
+    if (!TzStartWorker(g_tables, &BldAllTables, g_host)) return -3;
+    TzLog("LJS103 BuildAllTables is Starting.", 3);
+    return 3;
+}
+
+// The options are stored only once the index block is claimed, so a
+// running build's options are never overwritten.
+TZ_PLUGIN_EXPORT int BuildTzBIndex(void* arg) {
+    if (!g_index.Claim()) return -4;
+    g_index.SetOptions(TypeWord(arg));
+    return TzStartClaimedTask(kIndexTask) ? 4 : -4;
+}
+
+TZ_PLUGIN_EXPORT int BuildKBIndex(void* arg) {
+    TzLog("LJS105 start BuildKBIndex.", 1);
+    // No index while the tables are rebuilt, and never over a running one.
+    if (g_tables.State() != TZ_WORKER_IDLE) return -5;
+    if (!g_index.Claim()) return -5;
+    g_index.SetOptions(TypeWord(arg));
+    if (!TzStartClaimedWorker(g_index, &BuildAllIndex, g_host)) return -5;
+    TzLog("LJS105 BuildKBIndex is Starting.", 3);
+    return 5;
+}
+
+TZ_PLUGIN_EXPORT int BuildSIndex(void* arg) {
+    if (!arg || !g_index.Claim()) return -6;
+    auto* msg = static_cast<CTzNetMsg*>(arg);
+    g_index.SetOptions(msg->m_nType);
+    g_index.SetText(msg->m_strText);
+    if (!TzStartClaimedWorker(g_index, &BuildSubjectIndex, g_host)) return -6;
+    TzLog("LJS106 Build Subject Index is Starting.", 4);
+    return 6;
+}
+
+// The monthly note topics are not built yet: the export declines.
+TZ_PLUGIN_EXPORT int BuildNoteFile(void*) { return -7; }
+
+// For the tests of this plug-in: the two blocks' addresses.
+TZ_PLUGIN_EXPORT int TablesBlocks(void* arg) {
+    if (!arg) return -1;
+    auto** out = static_cast<TzWorkerBlock**>(arg);
+    out[0] = &g_tables;
+    out[1] = &g_index;
+    return 1;
+}

@@ -1,0 +1,15 @@
+// The workers of the table builder. Each follows the worker protocol of the
+// task layer (TzWorker.h): it takes the dialog from its block when it
+// begins, reports only while no stop was requested, and returns 0 when done
+// or a negative value when it failed or was stopped.
+#pragma once
+
+#include "TzWorker.h"
+
+// Rebuilds the path, file, link and pointer tables (tables block).
+int BldAllTables(TzWork& work);
+// Builds the index topic and the subject index topics (index block; the
+// block's options hold the caller's type word).
+int BuildAllIndex(TzWork& work);
+// Builds the subject index topic of the subject named in the block's text.
+int BuildSubjectIndex(TzWork& work);
