@@ -23,6 +23,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TzTaskWindow.h"
 #include "TzWorker.h"
@@ -46,14 +47,20 @@ public:
     // plug-in; StopTasks posts TASK_CMD_STOP.
     void PostToTasks(unsigned command);
     void StopTasks();
-    // Waits up to timeoutMs until no task object of the plug-in lives.
-    bool WaitForTasks(unsigned timeoutMs) const;
+    // Keeps a hold on a started task's thread, so that the wait below can
+    // see the thread's very end.
+    void KeepThread(TzThreadHandle thread);
+    // Waits up to timeoutMs until no task object of the plug-in lives and
+    // every task thread has ended: a task's destructor runs in the plug-in's
+    // code, so the library may be unloaded only once the thread is past it.
+    bool WaitForTasks(unsigned timeoutMs);
 
 private:
     TzWorkers m_workers;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::set<CTzAnalysisTask*> m_tasks;
+    std::vector<TzThreadHandle> m_threads;
 };
 
 // One kind of analysis task: its block, worker, host and log lines (a null

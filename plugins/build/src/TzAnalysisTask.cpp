@@ -1,5 +1,6 @@
 #include "TzAnalysisTask.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -47,9 +48,31 @@ void TzTaskHost::PostToTasks(unsigned command) {
 
 void TzTaskHost::StopTasks() { PostToTasks(TASK_CMD_STOP); }
 
-bool TzTaskHost::WaitForTasks(unsigned timeoutMs) const {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_tasks.empty(); });
+void TzTaskHost::KeepThread(TzThreadHandle thread) {
+    std::lock_guard lock(m_mutex);
+    // Threads that have ended need no hold any more.
+    std::erase_if(m_threads, [](const TzThreadHandle& t) { return t.WaitForEnd(0); });
+    m_threads.push_back(std::move(thread));
+}
+
+bool TzTaskHost::WaitForTasks(unsigned timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<TzThreadHandle> threads;
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_changed.wait_until(lock, deadline, [this] { return m_tasks.empty(); })) return false;
+        threads.swap(m_threads);
+    }
+    for (const TzThreadHandle& thread : threads) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (!thread.WaitForEnd(static_cast<unsigned>(std::max<long long>(left.count(), 0)))) {
+            // Still ending: keep the hold for the next wait.
+            std::lock_guard lock(m_mutex);
+            m_threads.insert(m_threads.end(), threads.begin(), threads.end());
+            return false;
+        }
+    }
+    return true;
 }
 
 // ---- the sink: the worker's side of the dialog ----
@@ -292,6 +315,7 @@ bool TzStartClaimedTask(const TzTaskKind& kind) {
         return false;
     }
     task->SetAutoDelete(false);
+    kind.host->KeepThread(task->GetHandle());
     if (CTzApp* app = TzGetApp()) app->AddThread(task, true);
     task->ResumeThread();
     return true;
