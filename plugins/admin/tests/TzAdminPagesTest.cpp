@@ -18,6 +18,15 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/PathMap.h"
 
+#ifdef TZ_ADMIN_SHEET
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include "../TzSAdminSheet.h"
+#include "TzQtTestApp.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -284,5 +293,32 @@ TEST_F(AdminPages, AGroupWithoutSubjectsOffersItsIdInItsOwnPathTable) {
     EXPECT_EQ("C:\\KB1\\Grp\\HTX\\Grp\\\r\n", ReadFile(m_root / "Sys" / "TzB" / "SYS" / "KB1" / "Grp.pth"));
     EXPECT_FALSE(fs::exists(Base() / "TzB.pth"));
 }
+
+#ifdef TZ_ADMIN_SHEET
+// The sheet's pages as widgets: a user typed on the user page and a group
+// shown on the subject page are stored when OK is pressed.
+TEST_F(AdminPages, TheSheetStoresWhatItsPagesShow) {
+    TzTestQApp();
+    WriteFile(Base() / "TzB.pth", "");
+    auto sheet = Sheet(1, kUsers);
+    CTzSAdminSheet dlg(*sheet, {"TzGUserPg", "TzGroupPg", "TzSubjectPg"}, {});
+    auto* name = dlg.Tabs()->widget(0)->findChild<QComboBox*>("1091");
+    ASSERT_NE(nullptr, name);
+    EXPECT_EQ("ann", name->currentText().toStdString());
+    EXPECT_TRUE(dlg.findChild<QLineEdit*>("1376")->isReadOnly());
+    EXPECT_FALSE(dlg.findChild<QLineEdit*>("1369")->isEnabled());
+    name->lineEdit()->setText("eve");
+    emit name->lineEdit()->textEdited("eve");
+    emit name->lineEdit()->editingFinished();
+    dlg.Tabs()->setCurrentIndex(2);  // the subject page offers Grp's own subject
+    auto* subjects = dlg.Tabs()->widget(2)->findChild<QComboBox*>("1018");
+    ASSERT_NE(nullptr, subjects);
+    subjects->lineEdit()->setText("Herb");
+    emit subjects->lineEdit()->editingFinished();
+    dlg.accept();
+    EXPECT_NE(std::string::npos, ReadFile(Base() / "TzBUsr.utf").find("<>User<>ANN<>eve<><>YNNNNNY<>\r\n"));
+    EXPECT_EQ("C:\\KB1\\Grp\\HTX\\Herb\\\r\n", ReadFile(Base() / "TzB.pth"));
+}
+#endif
 
 }  // namespace
