@@ -410,6 +410,18 @@ TEST_F(AdminPlugin, TheMessageTableDialogShowsSharedStringsUntilCancelled) {
     EXPECT_TRUE(stayedOpen);
 }
 
+TEST_F(AdminPlugin, TheSettingsExportsOpenTheirSheets) {
+    const std::pair<const char*, const char*> sheets[] = {{"RestoreDefaults", "WinTzB Settings"},
+                                                          {"SystemSettings", "System Definition"}};
+    for (const auto& [name, caption] : sheets) {
+        SheetWatcher sheet;
+        Request request("", {});
+        request.m_nType = 2;
+        EXPECT_LT(0, Call(name, &request)) << name;
+        EXPECT_EQ(caption, sheet.shown) << name;
+    }
+}
+
 TEST_F(AdminPlugin, TheSheetOpensOnlyWithTheRightOfItsMode) {
     const std::string table = "0<>0<>001<>d<>t<>User<>ann<>Ann<><>YYY<>\r\n"
                               "0<>0<>002<>d<>t<>Group<>Grp<>G<>ANN<>C:<>KB1<>\r\n"
