@@ -290,8 +290,13 @@ TEST_F(AdminPages, AGroupWithoutSubjectsOffersItsIdInItsOwnPathTable) {
     EXPECT_EQ("C:\\KB1\\Grp\\HTX\\Grp\\", page.m_strEntry);
     EXPECT_TRUE(page.m_bAdd);
     page.OnOK();
-    EXPECT_EQ("C:\\KB1\\Grp\\HTX\\Grp\\\r\n", ReadFile(m_root / "Sys" / "TzB" / "SYS" / "KB1" / "Grp.pth"));
+    const fs::path table = m_root / "Sys" / "TzB" / "SYS" / "KB1" / "Grp.pth";
+    EXPECT_EQ("C:\\KB1\\Grp\\HTX\\Grp\\\r\n", ReadFile(table));
     EXPECT_FALSE(fs::exists(Base() / "TzB.pth"));
+    page.m_bRemove = true;
+    page.OnChanged();
+    page.OnOK();
+    EXPECT_EQ("", ReadFile(table));
 }
 
 #ifdef TZ_ADMIN_SHEET
