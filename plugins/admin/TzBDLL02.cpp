@@ -4,8 +4,8 @@
 //
 // At load the plug-in keeps the host application and makes the one
 // administration object; at unload it waits for running backups and deletes
-// it. The settings exports, whose pages come with later versions of this
-// plug-in, answer 0, nothing done, so that their callers try again later.
+// it. The settings exports whose pages come with later versions of this
+// plug-in answer 0, nothing done, so that their callers try again later.
 #include <string>
 #include <vector>
 
@@ -17,6 +17,9 @@
 #include "TzRegistration.h"
 #include "TzSAdminObj.h"
 #include "TzSAdminPS.h"
+#include "TzSettingsPS.h"
+#include "TzSystemPages.h"
+#include "tz/core/TzMFrame.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
@@ -28,6 +31,10 @@
 #include "TzMsgTableDlg.h"
 #include "TzUAllowDlg.h"
 #include "TzSAdminSheet.h"
+#include "TzSettingsSheet.h"
+#include <QGuiApplication>
+#include <QScreen>
+#include "tz/gui/Wnd.h"
 #endif
 
 namespace {
@@ -94,6 +101,26 @@ std::vector<std::string> AdminPages(CTzSAdminPS& tables, bool userTable, bool sy
     return {"TzGroupPg"};
 }
 
+// Shows the settings sheet modally; without widgets nothing is shown.
+void RunSettings([[maybe_unused]] CTzSettingsPS& sheet) {
+#ifdef TZ_ADMIN_SHEET
+    CTzSettingsSheet dlg(sheet);
+    dlg.exec();
+#endif
+}
+
+// The screen of the main window and the mover of the main window.
+void PlaceMainFrame([[maybe_unused]] CTzRestorePg& page) {
+#ifdef TZ_ADMIN_SHEET
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        page.m_nScreenCX = screen->geometry().width();
+        page.m_nScreenCY = screen->geometry().height();
+    }
+    if (auto* frame = dynamic_cast<CWnd*>(g_app ? g_app->GetMainFrame() : nullptr))
+        page.m_moveMainWindow = [frame](int x, int y, int cx, int cy) { frame->MoveWindow(x, y, cx, cy); };
+#endif
+}
+
 }  // namespace
 
 // arg: the address of a CTzSAdmin pointer, filled in.
@@ -115,7 +142,16 @@ TZ_PLUGIN_EXPORT int AddUserSelf(void* arg) { return TzAddUserSelf(g_app, static
 
 TZ_PLUGIN_EXPORT int Test01(void*) { return ShowTest("Test01", 9); }
 TZ_PLUGIN_EXPORT int Test10(void*) { return ShowTest("Test10", 10); }
-TZ_PLUGIN_EXPORT int RestoreDefaults(void*) { return 0; }
+TZ_PLUGIN_EXPORT int RestoreDefaults(void*) {
+    CTzRestorePg restore;
+    PlaceMainFrame(restore);
+    {
+        CTzSettingsPS sheet("WinTzB Settings", g_app, 0);
+        sheet.AddPage(&restore);
+        RunSettings(sheet);
+    }
+    return 11;
+}
 TZ_PLUGIN_EXPORT int GetString02(void*) { return 13; }
 // Shows the message-table dialog until it is cancelled.
 TZ_PLUGIN_EXPORT int TestMsgTable(void*) {
@@ -187,3 +223,23 @@ TZ_PLUGIN_EXPORT int RunAppBackup(void* arg) {
     return TzRunBackup(g_app, static_cast<CTzNetMsg*>(arg), TzBackupForm::Kind::Application, AskAppBackup);
 }
 TZ_PLUGIN_EXPORT int SetupTzB(void*) { return TzSetupTzB(g_app, SysAdmin()); }
+// The system definition sheet "System Definition". arg: 0, or a message
+// whose type word 2 opens the sheet at the User page (else the System
+// page). 40.
+TZ_PLUGIN_EXPORT int SystemSettings(void* arg) {
+    const auto* request = static_cast<CTzNetMsg*>(arg);
+    const int first = request && request->m_nType == 2 ? 2 : 0;
+    CTzSystemPg system;
+    CTzKBasePg base;
+    CTzUserPg user;
+    CTzConTextPg context;
+    CTzFunctionPg functions;
+    CTzDefaultPg defaults;
+    {
+        CTzSettingsPS sheet("System Definition", g_app, first);
+        for (CTzSettingsPage* page : std::initializer_list<CTzSettingsPage*>{&system, &base, &user, &context, &functions, &defaults})
+            sheet.AddPage(page);
+        RunSettings(sheet);
+    }
+    return 40;
+}

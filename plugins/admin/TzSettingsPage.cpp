@@ -10,9 +10,31 @@ CTzSettingsPage::Field* CTzSettingsPage::FindField(int id) {
     return nullptr;
 }
 
-void CTzSettingsPage::AddText(int id, std::string label) { m_fields.push_back({id, Kind::Text, std::move(label), {}, false, true}); }
+CTzSettingsPage::Field& CTzSettingsPage::Push(int id, Kind kind, std::string label) {
+    Field field{};
+    field.id = id;
+    field.kind = kind;
+    field.label = std::move(label);
+    m_fields.push_back(std::move(field));
+    return m_fields.back();
+}
 
-void CTzSettingsPage::AddCheck(int id, std::string label) { m_fields.push_back({id, Kind::Check, std::move(label), {}, false, true}); }
+CTzSettingsPage::Field& CTzSettingsPage::AddText(int id, std::string label) {
+    return Push(id, Kind::Text, std::move(label));
+}
+
+CTzSettingsPage::Field& CTzSettingsPage::AddCheck(int id, std::string label) {
+    return Push(id, Kind::Check, std::move(label));
+}
+
+CTzSettingsPage::Field& CTzSettingsPage::AddChoice(int id, std::string label) {
+    return Push(id, Kind::Choice, std::move(label));
+}
+
+void CTzSettingsPage::Beep() {
+    ++m_nBeeps;
+    if (m_onBeep) m_onBeep();
+}
 
 CTzApp* CTzSettingsPage::App() const { return m_pSheet ? m_pSheet->App() : nullptr; }
 
@@ -36,14 +58,14 @@ void CTzSettingsPage::Store() {
 void CTzSettingsPage::EditText(int id, const std::string& text) {
     if (Field* field = FindField(id)) {
         field->text = text;
-        m_bModified = true;
+        if (OnEdited(id)) m_bModified = true;
     }
 }
 
 void CTzSettingsPage::EditCheck(int id, bool checked) {
     if (Field* field = FindField(id)) {
         field->checked = checked;
-        m_bModified = true;
+        if (OnEdited(id)) m_bModified = true;
     }
 }
 

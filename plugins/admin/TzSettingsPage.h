@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,20 @@ class CTzSettingsPS;
 
 class CTzSettingsPage {
 public:
-    enum class Kind { Text, Check };
+    // Choice: a drop list of `choices` whose text is the field's text.
+    enum class Kind { Text, Check, Choice };
     struct Field {
         int id;
         Kind kind;
         std::string label;
-        std::string text;   // Text
+        std::string text;   // Text, Choice
         bool checked = false;  // Check
         bool enabled = true;
+        bool visible = true;
+        bool readOnly = false;
+        bool secret = false;  // shown as a password
+        int limit = 0;        // Text: most characters, 0 none
+        std::vector<std::string> choices;
     };
 
     explicit CTzSettingsPage(std::string caption);
@@ -47,9 +54,15 @@ public:
     bool IsLoaded() const { return m_bLoaded; }
     void Store();
 
-    // An edit of a field: the new value, and the page is modified.
+    // An edit of a field: the new value; the page's handler (OnEdited)
+    // decides whether the page is modified and may change other fields.
     void EditText(int id, const std::string& text);
     void EditCheck(int id, bool checked);
+    // A text field lost the focus.
+    void LeaveField(int id) { OnFocusLost(id); }
+    int Beeps() const { return m_nBeeps; }
+    // Called for every beep (the Qt page sounds it).
+    std::function<void()> m_onBeep;
     void SetModified(bool modified) { m_bModified = modified; }
     bool IsModified() const { return m_bModified; }
 
@@ -65,8 +78,12 @@ public:
     static void MasksOf(uint32_t shown, uint32_t on, uint32_t& clear, uint32_t& set);
 
 protected:
-    void AddText(int id, std::string label);
-    void AddCheck(int id, std::string label);
+    Field& AddText(int id, std::string label);
+    Field& AddCheck(int id, std::string label);
+    Field& AddChoice(int id, std::string label);
+    // Field access for the pages: the field of the id, which must exist.
+    Field& F(int id) { return *FindField(id); }
+    void Beep();
     CTzApp* App() const;
     CTzSettingsPS* Sheet() const { return m_pSheet; }
     // A change that takes effect only at the next start: the sheet closes
@@ -75,11 +92,18 @@ protected:
 
     virtual void OnLoad() = 0;
     virtual void OnStore() = 0;
+    // After an edit of the field: true (the default) marks the page
+    // modified.
+    virtual bool OnEdited(int /*id*/) { return true; }
+    virtual void OnFocusLost(int /*id*/) {}
 
 private:
+    Field& Push(int id, Kind kind, std::string label);
+
     std::string m_strCaption;
     std::vector<Field> m_fields;
     CTzSettingsPS* m_pSheet = nullptr;
     bool m_bLoaded = false;
     bool m_bModified = false;
+    int m_nBeeps = 0;
 };

@@ -1,6 +1,8 @@
 #include "TzSettingsSheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -17,30 +19,74 @@ CTzSettingsPageWidget::CTzSettingsPageWidget(CTzSettingsPage& page, QWidget* par
 void CTzSettingsPageWidget::Create(std::function<void()> onEdit) {
     if (m_created) return;
     m_created = true;
+    m_page.m_onBeep = [] { QApplication::beep(); };
+    // After every edit the controls show the model again: a page's handler
+    // may change other fields.
+    auto edited = [this, onEdit] {
+        Refresh();
+        onEdit();
+    };
     auto* layout = new QFormLayout(this);
     for (CTzSettingsPage::Field& field : m_page.Fields()) {
         const int id = field.id;
         QWidget* control = nullptr;
         if (field.kind == CTzSettingsPage::Kind::Check) {
             auto* box = new QCheckBox(TzToQString(field.label), this);
-            box->setChecked(field.checked);
-            connect(box, &QCheckBox::clicked, this, [this, id, onEdit](bool on) {
+            connect(box, &QCheckBox::clicked, this, [this, id, edited](bool on) {
                 m_page.EditCheck(id, on);
-                onEdit();
+                edited();
             });
             layout->addRow(box);
             control = box;
+        } else if (field.kind == CTzSettingsPage::Kind::Choice) {
+            auto* combo = new QComboBox(this);
+            connect(combo, &QComboBox::activated, this, [this, id, combo, edited](int index) {
+                m_page.EditText(id, TzFromQString(combo->itemText(index)));
+                edited();
+            });
+            layout->addRow(TzToQString(field.label), combo);
+            control = combo;
         } else {
-            auto* edit = new QLineEdit(TzToQString(field.text), this);
-            connect(edit, &QLineEdit::textEdited, this, [this, id, onEdit](const QString& text) {
+            auto* edit = new QLineEdit(this);
+            if (field.limit) edit->setMaxLength(field.limit);
+            if (field.secret) edit->setEchoMode(QLineEdit::Password);
+            connect(edit, &QLineEdit::textEdited, this, [this, id, edited](const QString& text) {
                 m_page.EditText(id, TzFromQString(text));
-                onEdit();
+                edited();
+            });
+            connect(edit, &QLineEdit::editingFinished, this, [this, id, edited] {
+                m_page.LeaveField(id);
+                edited();
             });
             layout->addRow(TzToQString(field.label), edit);
             control = edit;
         }
         control->setObjectName(QString::number(id));
+        m_controls.push_back(control);
+        if (!field.visible) {
+            control->setVisible(false);
+            if (QWidget* label = layout->labelForField(control)) label->setVisible(false);
+        }
+    }
+    Refresh();
+}
+
+void CTzSettingsPageWidget::Refresh() {
+    std::size_t n = 0;
+    for (CTzSettingsPage::Field& field : m_page.Fields()) {
+        QWidget* control = m_controls[n++];
+        const QSignalBlocker block(control);
         control->setEnabled(field.enabled);
+        if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            box->setChecked(field.checked);
+        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            combo->clear();
+            for (const std::string& choice : field.choices) combo->addItem(TzToQString(choice));
+            combo->setCurrentIndex(combo->findText(TzToQString(field.text), Qt::MatchFixedString));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            if (edit->text() != TzToQString(field.text)) edit->setText(TzToQString(field.text));
+            edit->setReadOnly(field.readOnly);
+        }
     }
 }
 

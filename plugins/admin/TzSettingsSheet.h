@@ -25,9 +25,12 @@ public:
     // Makes the controls from the loaded model, once.
     void Create(std::function<void()> onEdit);
     bool IsCreated() const { return m_created; }
+    // Puts the model's values into the controls.
+    void Refresh();
 
 private:
     CTzSettingsPage& m_page;
+    std::vector<QWidget*> m_controls;
     bool m_created = false;
 };
 

@@ -19,6 +19,7 @@ TZ_IMPLEMENT_DYNAMIC(CTzMFrameWnd, CMDIFrameWnd)
 
 TZ_BEGIN_MESSAGE_MAP(CTzMFrameWnd, CMDIFrameWnd)
     TZ_ON_COMMAND(ID_TZ_SAVE_FRAME_POSITION, OnSaveFramePosition)
+    TZ_ON_COMMAND(ID_TZ_SYSTEM_DEFINITION, OnSystemDefinition)
     TZ_ON_MESSAGE(WM_TZ_AFTER_STARTUP, OnAuthorizeRemoteUser)
     TZ_ON_MESSAGE(WM_TZ_TIMER_EVENT, OnTimerEventMsg)
     TZ_ON_MESSAGE(WM_TZ_BEGIN_RAO_SESSION, OnBeginRAOSessionPosted)
@@ -157,6 +158,10 @@ void CTzMFrameWnd::InitialShowWindow(int showCommand) {
     if (showCommand != SW_SHOWNORMAL) wp.showCmd = static_cast<unsigned>(showCommand);
     SetWindowPlacement(&wp);
     if (TzIsOpt(TZOPT_TEST)) TzLog("WAS145 CTzMFrame InitialShowWindow finished.", 29);
+}
+
+void CTzMFrameWnd::OnSystemDefinition() {
+    if (m_pApp) m_pApp->CallAdminDll("SystemSettings");
 }
 
 void CTzMFrameWnd::OnSaveFramePosition() {

@@ -140,7 +140,7 @@ TEST_F(AdminPlugin, EveryExportAnswersItsNumberZeroOrItsNegative) {
         {"InitSystem", -2, -2, -2},  // no TZOPT_SYSTEM
         {"AddUserSelf", -3, -3, -3},  // no component manager
         {"Test01", 9, 9, 9},           {"Test10", 10, 10, 10},
-        {"RestoreDefaults", 0, 0, 0},    {"GetString02", 13, 13, 13},   {"TestMsgTable", 14, 14, 14},
+        {"RestoreDefaults", 11, 11, 11},    {"GetString02", 13, 13, 13},   {"TestMsgTable", 14, 14, 14},
         {"InitializeTzB", 15, 15, 15},      {"TzBSettings", 0, 0, 0},      {"RefSettings", 0, 0, 0},
         {"RefImport", 0, 0, 0},          {"RefExport", 0, 0, 0},        {"TzBSAdmin", -26, -26, -26},  // mode 0
         {"BuildUGLFile", -27, -27, -27},  // no user table
@@ -148,6 +148,7 @@ TEST_F(AdminPlugin, EveryExportAnswersItsNumberZeroOrItsNegative) {
         {"SetupApp", 32, 32, 32},           {"TzBAddGroup", 33, -33, -33},  {"TzBAddSubject", 34, -34, -34},
         {"GetUserAllows", 35, -35, -35},  {"RunSpin", -36, -36, -36},  // type word 0        {"RunTzBBackup", 37, 37, -37},
         {"RunAppBackup", 38, 38, -38},  // type word 0: nothing started     {"SetupTzB", 39, 39, 39},
+        {"SystemSettings", 40, 40, 40},
     };
     for (const Case& c : cases) {
         Request full("", five);
@@ -407,6 +408,18 @@ TEST_F(AdminPlugin, TheMessageTableDialogShowsSharedStringsUntilCancelled) {
     for (std::size_t i = 0; i < seen.size(); ++i)
         EXPECT_EQ(std::string(steps[i].shown) + "|" + steps[i].number + "|" + steps[i].box, seen[i]) << i;
     EXPECT_TRUE(stayedOpen);
+}
+
+TEST_F(AdminPlugin, TheSettingsExportsOpenTheirSheets) {
+    const std::pair<const char*, const char*> sheets[] = {{"RestoreDefaults", "WinTzB Settings"},
+                                                          {"SystemSettings", "System Definition"}};
+    for (const auto& [name, caption] : sheets) {
+        SheetWatcher sheet;
+        Request request("", {});
+        request.m_nType = 2;
+        EXPECT_LT(0, Call(name, &request)) << name;
+        EXPECT_EQ(caption, sheet.shown) << name;
+    }
 }
 
 TEST_F(AdminPlugin, TheSheetOpensOnlyWithTheRightOfItsMode) {

@@ -25,6 +25,9 @@ inline constexpr unsigned TZ_ID_FOCUSBAR = 1048;
 inline constexpr unsigned TZ_ID_REFBAR = 1043;
 // "Save main frame size and position".
 inline constexpr unsigned ID_TZ_SAVE_FRAME_POSITION = 33049;
+// "System &Definition" (beside "&Settings"): the administration plug-in's
+// system definition sheet.
+inline constexpr unsigned ID_TZ_SYSTEM_DEFINITION = 33400;
 // The network heartbeat timer; the event timer is the scheduled events'
 // kTzEventTimerId (tz/TzEvent.h).
 inline constexpr unsigned TZ_NET_TIMER_ID = 2;
@@ -69,6 +72,7 @@ public:
     bool DestroyWindow() override;
     void RecalcLayout(bool notify = true) override;
     void OnSaveFramePosition();
+    void OnSystemDefinition();
 
     CStatusBar& GetStatusBar() { return m_wndStatusBar; }
     CToolBar& GetToolBarWnd() { return m_wndToolBar; }
