@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tz/platform/Clock.h"
 #include "../TzSAdminObj.h"
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
@@ -225,6 +226,11 @@ TEST_F(AdminPlugin, SAdminArchiveRoundTripAndDamagedFiles) {
 }
 
 TEST_F(AdminPlugin, InitSystemWritesOneRecordWithoutTokenOnce) {
+    // A fixed clock: the record's time and the expected one are the same second.
+    tz::SetClock([] { return std::time_t{1303480800}; });
+    struct ClockBack {
+        ~ClockBack() { tz::SetClock({}); }
+    } clockBack;
     m_app.m_options |= TZOPT_SYSTEM;
     fs::remove_all(Base());
     EXPECT_EQ(2, Call("InitSystem", nullptr));
