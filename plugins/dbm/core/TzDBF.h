@@ -105,6 +105,11 @@ public:
     // current index.
     bool BuildIndex();
     CTzDBI* GetIndex() const { return m_pIndex; }
+    // No index: every record in file order.
+    void SelectNoIndex() {
+        m_pIndex = nullptr;
+        m_strIndexName.clear();
+    }
     // Writes the records in the current index's order, every line the table
     // holds that the index lacks after them in file order, then saves. The
     // index is then rebuilt for the new line numbers.
