@@ -494,8 +494,9 @@ bool CTzDBDocCore::RunMath(const std::string& scriptName) {
     EndWait();
     int result = GetCurRecNo();
     if (math.IsAppend()) {
+        // An empty type text gives the new record the table's file type.
         const std::string type = math.GetBuildText();
-        result = AppendRecord(&type);
+        result = AppendRecord(type.empty() ? nullptr : &type);
     }
     SetCurRecNo(result);
     if (CTzString* edit = GetEditRecord(result)) {
