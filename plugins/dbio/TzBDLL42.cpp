@@ -253,7 +253,7 @@ TZ_PLUGIN_EXPORT int BuildHdr(void* arg) {
     CTzDBDocBase* doc = DocOf(arg);
     if (!doc || doc != g_extract.doc) return 0;
     CTzApp* app = TzGetApp();
-    g_extract.text += doc->GetFileTypeName() + " log of " + doc->GetDBType() + ", extracted " +
+    g_extract.text += "Extract of the " + doc->GetFileTypeName() + " table (" + doc->GetDBType() + "), " +
                       (app ? app->GetDateText() : std::string()) + "\r\n";
     return 1;
 }
