@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (row.fields.empty() || row.fields.size() > 40) __builtin_trap();
         for (const std::string& f : row.fields)
             if (f.size() > 256) __builtin_trap();
-        tz::dbio::CsvReader again(tz::dbio::CsvLine(row.fields));
+        const std::string written = tz::dbio::CsvLine(row.fields);
+        tz::dbio::CsvReader again(written);
         tz::dbio::CsvRow back;
         if (!again.Next(back) || back.fields != row.fields) __builtin_trap();
         tz::dbio::ToUtf8(row.fields[0]);

@@ -41,6 +41,8 @@ bool CsvReader::Next(CsvRow& row) {
         if (m_pos >= m_text.size()) {
             if (inQuotes) return refuse("an unclosed quote");
             row.fields.push_back(std::move(field));
+            if (static_cast<int>(row.fields.size()) > m_limits.maxFields)
+                return refuse("more than " + std::to_string(m_limits.maxFields) + " fields");
             return true;
         }
         const char c = m_text[m_pos++];
@@ -100,8 +102,11 @@ bool CsvReader::Next(CsvRow& row) {
 }
 
 std::string CsvField(std::string_view field) {
+    // A field that starts with the byte-order mark is quoted too, so that
+    // the first field of a file never reads as the mark.
     const bool quote = field.find_first_of(",\"\r\n") != std::string_view::npos ||
-                       (!field.empty() && (field.front() == ' ' || field.back() == ' '));
+                       (!field.empty() && (field.front() == ' ' || field.back() == ' ')) ||
+                       field.substr(0, 3) == "\xEF\xBB\xBF";
     if (!quote) return std::string(field);
     std::string out = "\"";
     for (char c : field) {

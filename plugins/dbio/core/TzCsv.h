@@ -34,7 +34,9 @@ struct CsvRow {
 
 class CsvReader {
 public:
+    // The text must outlive the reader: a temporary string is refused.
     CsvReader(std::string_view text, const CsvLimits& limits = kCsvLimits);
+    CsvReader(std::string&&, const CsvLimits& = kCsvLimits) = delete;
 
     // Why the whole file is refused; empty when it can be read.
     const std::string& FileRefused() const { return m_fileRefused; }
@@ -53,8 +55,8 @@ private:
     std::string m_fileRefused;
 };
 
-// A field as written: quoted when it holds a comma, quote, CR or LF, or
-// starts or ends with a blank.
+// A field as written: quoted when it holds a comma, quote, CR or LF, starts
+// or ends with a blank, or starts with the UTF-8 byte-order mark.
 std::string CsvField(std::string_view field);
 // A row: its fields and CR LF.
 std::string CsvLine(const std::vector<std::string>& fields);

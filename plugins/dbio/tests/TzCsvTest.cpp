@@ -47,11 +47,14 @@ TEST(DbioCsv, BadRowsAreRefusedWithTheirLineAndTheReaderGoesOn) {
         EXPECT_EQ(rows[1].line, 2) << c.row;
         EXPECT_EQ(rows[2].fields, (std::vector<std::string>{"ok", "1"})) << c.row;
     }
+    // The last row of a file without a line end keeps to the limits too.
+    EXPECT_EQ(ReadAll("a,b,c,d", small).at(0).refused, "more than 3 fields");
     const auto open = ReadAll("h\r\n\"never closed,\r\n");
     ASSERT_EQ(open.size(), 2u);
     EXPECT_EQ(open[1].refused, "an unclosed quote");
 
-    CsvReader big(std::string(2000, 'x'), small);
+    const std::string longText(2000, 'x');
+    CsvReader big(longText, small);
     EXPECT_EQ(big.FileRefused(), "longer than 1000 bytes");
     CsvRow row;
     EXPECT_FALSE(big.Next(row));
