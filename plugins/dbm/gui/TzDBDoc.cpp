@@ -1,5 +1,8 @@
 #include "TzDBDoc.h"
 
+#include <QFileDialog>
+#include <QString>
+
 #include "TzDbmText.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/View.h"
@@ -57,4 +60,23 @@ void CTzDBDoc::UpdateViews(void* sender, long hint, CDBRecHint& object) {
 void CTzDBDoc::CloseDocument() {
     if (GetViews().empty()) return;
     if (CFrameWnd* frame = GetViews().front()->GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
+}
+
+bool CTzDBDoc::ChooseRecordFile(bool forExport) {
+    if (!m_app) return false;
+    const QString start = QString::fromStdString(m_app->GetProfileString("DBF", "RecordFile", ""));
+    const QString filter = QStringLiteral("Record files (*.csv);;All files (*)");
+    const QString chosen = forExport ? QFileDialog::getSaveFileName(nullptr, QStringLiteral("Export Records"), start, filter)
+                                     : QFileDialog::getOpenFileName(nullptr, QStringLiteral("Import Records"), start, filter);
+    if (chosen.isEmpty()) return false;
+    m_app->WriteProfileString("DBF", "RecordFile", chosen.toStdString());
+    return true;
+}
+
+void CTzDBDoc::OnCmdExport() {
+    if (ChooseRecordFile(true)) CallDll42("RecExport");
+}
+
+void CTzDBDoc::OnCmdImport() {
+    if (ChooseRecordFile(false)) CallDll42("RecImport");
 }

@@ -40,11 +40,15 @@ public:
     void OnCmdSortDB() { OnSortDB(); }
     void OnCmdStatus() { OnDBStatus(); }
     void OnCmdOpenDictionary() { OnOpenDBDictionary(); }
-    void OnCmdExport() { CallDll42("RecExport"); }
-    void OnCmdImport() { CallDll42("RecImport"); }
+    // Export and import: the user chooses the record file (kept in the
+    // profile as "DBF"/"RecordFile" for the library), then the library runs.
+    void OnCmdExport();
+    void OnCmdImport();
 
 protected:
     void UpdateViews(void* sender, long hint, CDBRecHint& object) override;
+    // The file dialog; false when the user cancels.
+    bool ChooseRecordFile(bool forExport);
     // Closes the window of the document's first view, by a posted close.
     void CloseDocument() override;
 
