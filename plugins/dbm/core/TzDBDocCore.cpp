@@ -215,6 +215,22 @@ int CTzDBDocCore::SignIn(const std::string& name, int id) {
     return static_cast<int>(m_signIns.size()) - 1;
 }
 
+void CTzDBDocCore::RequestView(const std::string& fileType, const std::string& viewName) {
+    m_strRequestedFileType = fileType;
+    m_strRequestedView = viewName;
+    m_bViewRequested = true;
+}
+
+std::string CTzDBDocCore::TakeRequestedView() {
+    m_bViewRequested = false;
+    return m_strRequestedView;
+}
+
+std::string CTzDBDocCore::TakeRequestedFileType() {
+    m_bViewRequested = false;
+    return m_strRequestedFileType;
+}
+
 bool CTzDBDocCore::StampEditRecord() { return m_pDBF && m_pDBF->StampEditRecord(); }
 
 bool CTzDBDocCore::QuerySaveTables() {

@@ -119,6 +119,13 @@ public:
     int SignIn(const std::string& name, int id);
     bool StampEditRecord();
     bool IsElementIdsRequested() const { return m_bElementIdsRequested; }
+    // A view of a file type to be opened next (the food-log view commands
+    // ask for one; the next record list view takes it).
+    void RequestView(const std::string& fileType, const std::string& viewName);
+    bool IsViewRequested() const { return m_bViewRequested; }
+    // Each clears the request and gives its part.
+    std::string TakeRequestedView();
+    std::string TakeRequestedFileType();
 
     // ---- saving and closing ------------------------------------------------------
     bool IsTableModified() const { return m_pDBF && m_pDBF->IsModified(); }
@@ -181,6 +188,9 @@ protected:
     std::string m_strMsg;
     CTzDBF* m_pDBF = nullptr;
     bool m_bElementIdsRequested = false;
+    bool m_bViewRequested = false;
+    std::string m_strRequestedView;
+    std::string m_strRequestedFileType;
     CTzDBVList m_views;
     CTzDBFList m_tables;
     std::list<CDBSysAC> m_signIns;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "TzDbmText.h"
+#include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/View.h"
 #include "tz/kb/TzApp.h"
@@ -60,6 +61,15 @@ void CTzDBDoc::UpdateViews(void* sender, long hint, CDBRecHint& object) {
 void CTzDBDoc::CloseDocument() {
     if (GetViews().empty()) return;
     if (CFrameWnd* frame = GetViews().front()->GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
+}
+
+bool CTzDBDoc::OpenDictionaryView() {
+    CDocTemplate* tmpl = GetDocTemplate();
+    if (!tmpl) return false;
+    CFrameWnd* frame = tmpl->CreateNewFrame(this);
+    if (!frame) return false;
+    tmpl->InitialUpdateFrame(frame, this, true);
+    return true;
 }
 
 bool CTzDBDoc::ChooseRecordFile(bool forExport) {

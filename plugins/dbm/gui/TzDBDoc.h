@@ -51,6 +51,8 @@ protected:
     bool ChooseRecordFile(bool forExport);
     // Closes the window of the document's first view, by a posted close.
     void CloseDocument() override;
+    // A new frame of the document's template on this document.
+    bool OpenDictionaryView() override;
 
     TZ_DECLARE_MESSAGE_MAP()
 };

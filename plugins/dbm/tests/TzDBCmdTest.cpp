@@ -156,6 +156,25 @@ TEST_F(DbmDocument, StatusSignInAndOpeningFailures) {
               "\nData Base File Type is \tFood\nData Base File Name is \tFood.flr\nData Base View Name is \t"
               "\nData Base Index Name is \tI02\nData Base Record count \t   2\nDBF cnt = 3 DBV cnt = 12");
 
+    // "Open DB Dictionary" only in management mode.
+    doc.OnOpenDBDictionary();
+    EXPECT_FALSE(doc.IsElementIdsRequested());
+    RecordingDoc dbm(true, &m_app);
+    ASSERT_TRUE(dbm.OpenTables("C:\\KB1\\DBD\\DBD\\DBD.DBD"));
+    EXPECT_TRUE(dbm.IsFuncDBM());
+    EXPECT_EQ(dbm.GetFileTypeName(), "DBD");
+    EXPECT_TRUE(dbm.StatusText().rfind("DFS145 Data Base Status:\nFunction is DB Management", 0) == 0);
+    dbm.OnOpenDBDictionary();
+    EXPECT_TRUE(dbm.IsElementIdsRequested());
+    EXPECT_EQ(m_app.GetProfileString("DBF", "DBMFile", ""), "C:\\KB1\\DBD\\DBD\\Elements.EID");
+
+    // A view asked for by file type and name is taken once.
+    doc.RequestView("Meals", "ShDaily");
+    EXPECT_TRUE(doc.IsViewRequested());
+    EXPECT_EQ(doc.TakeRequestedFileType(), "Meals");
+    EXPECT_EQ(doc.TakeRequestedView(), "ShDaily");
+    EXPECT_FALSE(doc.IsViewRequested());
+
     // A food log in a folder that names no type does not open.
     RecordingDoc other(false, &m_app);
     EXPECT_FALSE(other.OpenTables("C:\\KB1\\Drinks\\Drinks.flr"));
