@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes as each kind of database-manager file: the type
 // dictionary, a file, element and index definition, a view definition, a
-// record map and a data table. Every reader either takes the file or refuses
+// record map, an arithmetic script and a data table, whose indexes are
+// built. Every reader either takes the file or refuses
 // it whole; a table that loads keeps every byte, and a save writes exactly
 // its records back.
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "TzDBV.h"
 #include "TzDbDict.h"
 #include "TzFldSpec.h"
+#include "TzMath.h"
 #include "tz/platform/MessageBox.h"
 
 namespace {
@@ -83,9 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CTzRecMap map(&app);
     map.Parse(bytes, why);
     fuzztext::Require(map.GetMap().m_items.GetCount() <= tz::dbm::kMaxSpecs + 1, "150 map items");
+    CTzMath script(&app);
+    if (script.Parse(bytes, why)) {
+        CTzString record;
+        record.SetCurrentLine(bytes.substr(0, bytes.find('\n')));
+        script.MathBegin(record);
+        script.ForRecord(record);
+        script.MathEnd(record);
+    }
 
     // The same bytes as every file of one type.
-    for (const char* name : {"Fz.DBD", "T.DBF", "T.DBE", "T.I01", "V.DBV", "M.map"})
+    for (const char* name : {"Fz.DBD", "T.DBF", "T.DBE", "T.I01", "V.DBV", "M.map", "S.mat"})
         fuzztext::WriteFile(std::string(kDbd) + name, bytes);
     fuzztext::WriteFile("C:\\KB1\\T.flr", bytes);
     fuzztext::WriteFile("C:\\KB1\\Fixed.flr", bytes);
@@ -98,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     views.OpenView("Fz", "V");
     CTzRecMap fileMap(&app);
     fileMap.Load("Fz", "M");
+    CTzMath fileScript(&app);
+    fileScript.Load("Fz", "S");
 
     CTzDBF table(&app);
     if (table.Load("Fz", "T", false)) {
@@ -106,6 +118,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CTzString input;
         input.SetCurrentLine(table.GetRecordText(1)->GetCurrentLine());
         fileMap.Apply(input, out, &table.GetFldSpecList());
+        for (const std::string& name : table.GetIndexNames()) {
+            if (!table.SelectIndex(name)) continue;
+            fuzztext::Require(table.GetRecordCount() <= table.GetLineCount(), "an index holds no more than the lines");
+            for (int p = 1; p <= table.GetRecordCount(); ++p) {
+                int r = 0;
+                table.GetRecNoAt(p, r);
+                fuzztext::Require(r >= 1 && r <= table.GetLineCount(), "an index holds line numbers");
+            }
+        }
+        table.SelectNoIndex();
         ExerciseTable(table, bytes);
     }
     CTzDBF fixed(&app);

@@ -185,6 +185,17 @@ void* CTzDLMList::LoadModule(const std::string& plugin) {
     return handle;
 }
 
+void* CTzDLMList::OpenModule(const std::string& plugin) {
+    void* handle;
+    Attempt attempt;
+    {
+        std::lock_guard lock(m_mutex);
+        handle = LoadLocked(plugin, attempt);
+    }
+    if (!handle) TzLog(LoadCause(plugin, attempt), kCauseLevel);
+    return handle;
+}
+
 void* CTzDLMList::FindExport(const std::string& plugin, const std::string& exportName, const char* code) {
     void* module = LoadModule(plugin);
     if (!module) return nullptr;

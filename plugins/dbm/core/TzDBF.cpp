@@ -1,6 +1,7 @@
 #include "TzDBF.h"
 
 #include <fcntl.h>
+#include <algorithm>
 #include <unistd.h>
 
 #include "TzDbmText.h"
@@ -24,7 +25,7 @@ std::string ExtensionOf(const std::string& path) {
 
 }  // namespace
 
-CTzDBF::CTzDBF(CTzApp* app) : m_app(app ? app : TzGetApp()), m_specs(m_app) {}
+CTzDBF::CTzDBF(CTzApp* app) : m_app(app ? app : TzGetApp()), m_specs(m_app), m_indexList(m_app) {}
 
 CTzDBF::~CTzDBF() {
     if (m_bModified) LogTo(m_app, "KHS105 DBF " + m_strFileType + " Closed with unsaved changes.", 1);
@@ -135,6 +136,10 @@ bool CTzDBF::ReadDictionary(const std::string& text) {
     std::string why;
     if (!def.Parse(text, why)) return false;
     m_def = std::move(def);
+    m_pIndex = nullptr;
+    m_strIndexName.clear();
+    m_indexList.RemoveAll();
+    for (const std::string& name : m_def.indexes) m_indexList.AddIndex(name);
     return true;
 }
 
@@ -170,13 +175,13 @@ std::string CTzDBF::GetFileName() const {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int CTzDBF::GetRecordCount() { return m_records.CountLines(); }
+int CTzDBF::GetRecordCount() { return m_pIndex ? m_pIndex->GetCount() : m_records.CountLines(); }
 int CTzDBF::GetLineCount() { return m_records.CountLines(); }
-int CTzDBF::GetFirstRecNo() { return m_nFirstRecNo; }
-int CTzDBF::GetLastRecNo() { return GetLineCount(); }
+int CTzDBF::GetFirstRecNo() { return m_pIndex ? static_cast<int>(m_pIndex->GetFirst()) : m_nFirstRecNo; }
+int CTzDBF::GetLastRecNo() { return m_pIndex ? static_cast<int>(m_pIndex->GetLast()) : GetLineCount(); }
 
 int CTzDBF::GetRecNoAt(const int& position, int& recNo) {
-    recNo = position;
+    recNo = m_pIndex ? static_cast<int>(m_pIndex->GetAt(position)) : position;
     return recNo;
 }
 
@@ -232,6 +237,7 @@ int CTzDBF::AppendRecord(const std::string* typeText) {
     const int recNo = GetLineCount() + 1;
     BuildNewRecord(recNo, typeText);
     WriteRecord(recNo, m_records);
+    if (m_pIndex) m_pIndex->AddRecord(static_cast<uint32_t>(recNo));
     return recNo;
 }
 
@@ -307,9 +313,92 @@ bool CTzDBF::RemoveRecord(int recNo) {
     if (recNo != m_nCurRecNo || !CanRemoveRecord(recNo)) return false;
     if (!m_records.DeleteLine(recNo)) return false;
     m_bModified = true;
+    if (m_pIndex) {
+        m_pIndex->RemoveRecord(static_cast<uint32_t>(recNo));
+        m_pIndex->RecordRemoved(static_cast<uint32_t>(recNo));
+    }
     m_nCurRecNo = GetLineCount();
     if (!GetRecord(m_nCurRecNo, true)) LogTo(m_app, "KHE130 Logic error.", 2);
     ++m_nWrites;
+    return true;
+}
+
+CTzDBI* CTzDBF::OpenIndex(const std::string& indexName) {
+    m_pIndex = m_indexList.OpenIndex(m_strDBType, GetFilePath(), m_strFileType, indexName);
+    return m_pIndex;
+}
+
+bool CTzDBF::SelectIndex(const std::string& indexName) {
+    if (!OpenIndex(indexName)) {
+        m_strIndexName.clear();
+        return false;
+    }
+    m_strIndexName = indexName;
+    if (m_pIndex->GetCount() == 0) BuildIndex();
+    LogTo(m_app, "KHS136 DBI loaded " + std::to_string(m_pIndex->GetCount()) + " records.", 6);
+    return true;
+}
+
+bool CTzDBF::BuildIndex() {
+    if (!m_pIndex) return false;
+    const int flag = IndexFlagPosition(m_pIndex->GetName());
+    const int selectField = m_pIndex->GetSelectionField();
+    const std::string& selectValue = m_pIndex->GetSelectionValue();
+    const int sortField = m_pIndex->GetSortField();
+    struct Entry {
+        std::string key;
+        uint32_t recNo;
+    };
+    std::vector<Entry> entries;
+    const int lines = GetLineCount();
+    for (int r = 1; r <= lines; ++r) {
+        ++m_nReads;
+        const std::string& line = m_records.GetLineText(r);
+        if (flag >= 0) {
+            const std::string flags = m_def.indexSelect > 0 ? FieldOf(line, m_def.indexSelect) : std::string();
+            if (static_cast<std::size_t>(flag) >= flags.size() || flags[static_cast<std::size_t>(flag)] != '1')
+                continue;
+        }
+        if (selectField > 0 && !EqualNoCase(FieldOf(line, selectField), selectValue)) continue;
+        entries.push_back({sortField > 0 ? FieldOf(line, sortField) : std::string(), static_cast<uint32_t>(r)});
+    }
+    if (sortField > 0)
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return IndexKeyLess(a.key, b.key); });
+    std::vector<uint32_t> recNos;
+    recNos.reserve(entries.size());
+    for (const Entry& e : entries) recNos.push_back(e.recNo);
+    m_pIndex->Assign(recNos);
+    return true;
+}
+
+bool CTzDBF::SaveInIndexOrder() {
+    if (!m_pIndex) return false;
+    const int lines = GetLineCount();
+    std::vector<bool> placed(static_cast<std::size_t>(lines) + 1, false);
+    const char* ending = m_records.GetText().find("\r\n") != std::string::npos || lines == 0 ? "\r\n" : "\n";
+    std::string text;
+    auto take = [&](int r) {
+        placed[static_cast<std::size_t>(r)] = true;
+        text += m_records.GetLineText(r);
+        text += ending;
+    };
+    for (int p = 1; p <= m_pIndex->GetCount(); ++p) {
+        const int r = static_cast<int>(m_pIndex->GetAt(p));
+        if (r >= 1 && r <= lines && !placed[static_cast<std::size_t>(r)]) take(r);
+    }
+    for (int r = 1; r <= lines; ++r)
+        if (!placed[static_cast<std::size_t>(r)]) take(r);
+    const std::string before = m_records.GetText();
+    m_records.SetText(text);
+    m_bModified = true;
+    if (!Save()) {
+        m_records.SetText(before);
+        BuildIndex();
+        return false;
+    }
+    SetCurRecNo(1);
+    BuildIndex();
     return true;
 }
 

@@ -6,7 +6,9 @@
 // run leaves the previous file. Bytes are kept as they are: a NUL inside a
 // record is a byte like any other.
 //
-// Records count from 1 in line order. The table knows a current record and
+// Records count from 1 in line order. While an index is selected, the record
+// count, the first and last record and the record at each list position come
+// from the index; otherwise list positions are line numbers. The table knows a current record and
 // an edit record, a copy of the current record that stamping and flag
 // changes work on until WriteRecord puts it back. Nothing is saved on
 // destruction.
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "TzDBI.h"
 #include "TzDbDict.h"
 #include "TzFldSpec.h"
 #include "tz/core/TzDbmDll.h"
@@ -58,7 +61,8 @@ public:
     int GetLineCount();
     int GetFirstRecNo();
     int GetLastRecNo();
-    // The record number at a list position (no index here: the position).
+    // The record number at a list position: the selected index's entry
+    // there (0 past its end), else the position itself.
     int GetRecNoAt(const int& position, int& recNo);
     CTzString* GetRecordAt(const int& position, int& recNo);
     // The current record's number gives the edit record, loaded from the
@@ -72,7 +76,8 @@ public:
 
     // Makes a new record in the records text's current line (not stored).
     CTzString* BuildNewRecord(int recNo, const std::string* typeText);
-    // Appends a new record; its number.
+    // Appends a new record; its number. It joins the end of the selected
+    // index whatever the index's rules.
     int AppendRecord(const std::string* typeText);
     // Replaces line recNo by the record's current line (past the end: appends).
     bool WriteRecord(int recNo, CTzString& record);
@@ -84,7 +89,31 @@ public:
     bool IsSelected(int recNo);
     bool IsDeleted(int recNo);
     bool CanRemoveRecord(int recNo);
+    // Removes the current record's line (with a DeleteField only the last
+    // line); the selected index loses it and its later numbers move down.
     bool RemoveRecord(int recNo);
+
+    // The index of that name among those the file definition names, opened
+    // on first use; it becomes the current index (null: none).
+    CTzDBI* OpenIndex(const std::string& indexName);
+    // Opens the index and makes its name the table's index name, building
+    // it while it is empty; false (no index, no name) when it does not open.
+    bool SelectIndex(const std::string& indexName);
+    // Rebuilds the current index from the records: the records that pass its
+    // flag position and selection, in file order or, with a sort field, in
+    // key order (IndexKeyLess; equal keys keep file order). False without a
+    // current index.
+    bool BuildIndex();
+    CTzDBI* GetIndex() const { return m_pIndex; }
+    // No index: every record in file order.
+    void SelectNoIndex() {
+        m_pIndex = nullptr;
+        m_strIndexName.clear();
+    }
+    // Writes the records in the current index's order, every line the table
+    // holds that the index lacks after them in file order, then saves. The
+    // index is then rebuilt for the new line numbers.
+    bool SaveInIndexOrder();
 
     const std::string& GetFileType() const { return m_strFileType; }
     const std::string& GetDBType() const { return m_strDBType; }
@@ -132,6 +161,8 @@ private:
     int m_nFirstRecNo = 1;
     int m_nCurRecNo = 1;
     tz::dbm::CTzFileDef m_def;
+    CTzDBIList m_indexList;
+    CTzDBI* m_pIndex = nullptr;  // owned by m_indexList
 };
 
 // One table a type dictionary names, opened on its first request.

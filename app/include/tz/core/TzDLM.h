@@ -92,6 +92,11 @@ public:
     // module is kept, so the next call tries again).
     void* LoadModule(const std::string& plugin);
 
+    // The module of the plug-in, loaded on first use like LoadModule, for a
+    // caller that reports a failure in its own words: null after only the
+    // cause is logged (level 0), with no box.
+    void* OpenModule(const std::string& plugin);
+
     // Calls plugin's export with one or two arguments and returns its result;
     // 0 when the plug-in cannot be loaded or lacks the export (then the cause
     // is logged and "KMS158 Unable to locate %s", or KMS159 with two
