@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tz/core/TzMFrame.h"
 #include "tz/gui/Bars.h"
@@ -86,6 +87,11 @@ public:
                      const std::string& file) override;
     void TakePendingOpenName(std::string& text) override;
     bool RunFunction(std::string& question, std::string& command) override;
+    // Runs exactly the program and arguments given (no shell, no joining)
+    // after asking with the question, which shows that vector; the user
+    // option "run without asking" (0x40000) skips the question except for
+    // a document of another workstation. False when refused or not started.
+    bool RunProgram(const std::string& question, const std::vector<std::string>& argv);
     bool RunTextEditor(const std::string& question, const std::string& file) override;
     bool RunWebBrowser(const std::string& address) override;
     bool OpenUrl(const std::string& address) override;
