@@ -60,19 +60,6 @@ uint32_t ClassFunc(uint32_t cls, uint32_t function) { return cls | (function << 
 uint32_t StepEvent(uint32_t step, uint32_t event) { return step | (event << 16); }
 }  // namespace tznav
 
-using tznav::kOptSupport;
-using tznav::kOptTest;
-using tznav::kBuildWithoutAsking;
-using tznav::kKnowledgeNode;
-using tznav::kFilePointer;
-using tznav::kDbPointer;
-using tznav::kWebPointer;
-using tznav::kRunPointer;
-using tznav::kRemotePointer;
-using tznav::kShowRefSummary;
-using tznav::ClassFunc;
-using tznav::StepEvent;
-using tznav::Replace;
 
 long TzLeadingNumber(const std::string& text) {
     errno = 0;
@@ -105,7 +92,7 @@ void CTzNView::OnNEXT() {
 }
 
 void CTzNView::NextLink() {
-    if (m_pApp && m_pApp->IsOpt(kOptSupport)) LogMsg("VBS116 Start CTzNView OnNEXT.", 21);
+    if (m_pApp && m_pApp->IsOpt(tznav::kOptSupport)) LogMsg("VBS116 Start CTzNView OnNEXT.", 21);
     CTzSDoc* sdoc = GetSDoc();
     if (!sdoc) return;
     ++m_nNextCount;
@@ -123,7 +110,7 @@ void CTzNView::NextLink() {
     }
     if (!CanChangePosition()) {
         QApplication::beep();
-        TzMessageBox(Replace("VBI117 May not change position while Editing Node %s.", m_strNodeName), MB_OK,
+        TzMessageBox(tznav::Replace("VBI117 May not change position while Editing Node %s.", m_strNodeName), MB_OK,
                      m_strCaption);
         return;
     }
@@ -139,18 +126,18 @@ void CTzNView::NextLink() {
     const std::string target = m_strNodeName;
 
     int result = 0;
-    m_pNode = sdoc->FindRNode(m_strFileName, target, kKnowledgeNode, result);
+    m_pNode = sdoc->FindRNode(m_strFileName, target, tznav::kKnowledgeNode, result);
     if (!m_pNode) {
-        if (m_pApp) m_pApp->LogEventFailure(ClassFunc(4, 116), StepEvent(1, 2), 0);
+        if (m_pApp) m_pApp->LogEventFailure(tznav::ClassFunc(4, 116), tznav::StepEvent(1, 2), 0);
         return;
     }
     if (!sdoc->GetMessages().empty()) TzMessageBox(sdoc->GetMessages(), MB_OK, m_strCaption);
     if (m_pNode->IsWaitForServer()) return;
-    if (result == kKnowledgeNode) {
+    if (result == tznav::kKnowledgeNode) {
         ShowReachedNode();
         return;
     }
-    uint8_t type = kKnowledgeNode;
+    uint8_t type = tznav::kKnowledgeNode;
     if (HandlePointers(type, result)) return;
 
     // Nothing reached: back to the node the link is on.
@@ -188,12 +175,12 @@ void CTzNView::LinkNotFound(CTzSDoc* sdoc, const std::string& target, const std:
     }
     text += "\nBuild now?";
     if (!m_pUser) return;
-    if (!m_pUser->TestUserOpt(kBuildWithoutAsking)) {
+    if (!m_pUser->TestUserOpt(tznav::kBuildWithoutAsking)) {
         CTzNetMsg msg;
         msg.m_strText = text;
         msg.m_List1.push_back(m_strCaption);
         const int answer = m_pApp ? m_pApp->CallDll("TzBDLL07", "ShowPrompt", &msg) : 0;
-        if (msg.m_nType != 0) m_pUser->SetUserOpt(0, kBuildWithoutAsking);
+        if (msg.m_nType != 0) m_pUser->SetUserOpt(0, tznav::kBuildWithoutAsking);
         if (answer == 0) return;
     }
     BuildLinkTarget(sdoc, text);
@@ -215,23 +202,23 @@ bool CTzNView::PointLinkAtChosenNode(CTzSDoc* sdoc, const std::string& target, c
     node = node.substr(0, node.find('\t'));
     std::string pointer = file;
     if (!node.empty() && !tznav::EqualNoCase(node, target)) pointer += " " + node;
-    if (!AddPointer(target, pointer, static_cast<int8_t>(kFilePointer))) return false;
+    if (!AddPointer(target, pointer, static_cast<int8_t>(tznav::kFilePointer))) return false;
 
     int result = 0;
-    m_pNode = sdoc->FindRNode(m_strFileName, target, kKnowledgeNode, result);
+    m_pNode = sdoc->FindRNode(m_strFileName, target, tznav::kKnowledgeNode, result);
     if (!m_pNode) {
-        if (m_pApp) m_pApp->LogEventFailure(ClassFunc(4, 116), StepEvent(2, 2), 0);
+        if (m_pApp) m_pApp->LogEventFailure(tznav::ClassFunc(4, 116), tznav::StepEvent(2, 2), 0);
         return true;
     }
     if (!sdoc->GetMessages().empty()) TzMessageBox(sdoc->GetMessages(), MB_OK, m_strCaption);
     if (m_pNode->IsWaitForServer()) return true;
-    if (result == kKnowledgeNode) {
+    if (result == tznav::kKnowledgeNode) {
         m_screen.SetTopLine(0);
         m_screen.SetSelLinkIndex(0);
         ShowReachedNode();
         return true;
     }
-    uint8_t type = kKnowledgeNode;
+    uint8_t type = tznav::kKnowledgeNode;
     if (HandlePointers(type, result)) return true;
     const std::string reason = sdoc->GetMessages();
     const std::string text =
@@ -257,7 +244,7 @@ void CTzNView::BuildLinkTarget(CTzSDoc* sdoc, const std::string& notFoundText) {
     RepositionOnNode(backNode);
     if (!built) return;
     if (!tznav::EqualNoCase(file, m_strFileName)) {
-        bool made = sdoc->LockThisFile(m_strNodeName) && AddPointer(m_strNodeName, file, static_cast<int8_t>(kFilePointer));
+        bool made = sdoc->LockThisFile(m_strNodeName) && AddPointer(m_strNodeName, file, static_cast<int8_t>(tznav::kFilePointer));
         if (sdoc->IsCurrentNodeLocked()) sdoc->UnLockThisFile(m_strNodeName);
         if (!made) {
             LogMsg("VBS116 TzNView::OnNEXT Logic error", 2);
@@ -307,7 +294,7 @@ void CTzNView::OnPREV() {
     StopSpeaking();
     if (!CanChangePosition()) {
         QApplication::beep();
-        m_strMsg = Replace("VBI117 May not change position while Editing Node %s.", m_strNodeName);
+        m_strMsg = tznav::Replace("VBI117 May not change position while Editing Node %s.", m_strNodeName);
         TzMessageBox(m_strMsg, MB_OK, m_strCaption);
         return;
     }
@@ -317,7 +304,7 @@ void CTzNView::OnPREV() {
     const int top = m_screen.TopLine();
     const int sel = m_screen.SelLink();
     if (m_pNodeDoc) m_pNodeDoc->UpdateAllViews(nullptr, 0, nullptr);
-    const bool test = m_pApp && m_pApp->IsOpt(kOptTest);
+    const bool test = m_pApp && m_pApp->IsOpt(tznav::kOptTest);
     if (m_screen.TopLine() != top) {
         if (test)
             LogMsg("VBS117 nTopLine mismatch in OnPREV " + std::to_string(top) + " to " +
@@ -354,7 +341,7 @@ bool CTzNView::ActOnPointer(uint8_t& type, int& result, bool display) {
 }
 
 bool CTzNView::PointerAction(uint8_t& type, int& result, bool display) {
-    const bool support = m_pApp && m_pApp->IsOpt(kOptSupport);
+    const bool support = m_pApp && m_pApp->IsOpt(tznav::kOptSupport);
     if (support) LogMsg(display ? "VBS268 Start CTzNView DisplayPointer." : "VBS279 Start CTzNView HandlePointers.", 21);
     if (!m_pNode) return false;
     type = static_cast<uint8_t>(m_pNode->GetPointerType() & ~0x60u);
@@ -368,21 +355,21 @@ bool CTzNView::PointerAction(uint8_t& type, int& result, bool display) {
         LogMsg(text, 21);
     }
     switch (type) {
-    case kWebPointer: main->RunWebBrowser(m_pNode->GetPointerNode()); break;
-    case kRunPointer: {
+    case tznav::kWebPointer: main->RunWebBrowser(m_pNode->GetPointerNode()); break;
+    case tznav::kRunPointer: {
         // The program is the pointer's file part; its arguments are the
         // words of its node part. Exactly that vector is shown and run.
         const std::vector<std::string> argv = TzRunPointerArgs(m_pNode->GetPointerFile(), m_pNode->GetPointerNode());
-        m_strMsg = Replace("VBS268 Document would like to Launch pgm %s", m_pNode->GetPointerFile()) +
+        m_strMsg = tznav::Replace("VBS268 Document would like to Launch pgm %s", m_pNode->GetPointerFile()) +
                    "\n\tPermission to proceed?";
         main->RunProgram(m_strMsg, argv);
         break;
     }
-    case kDbPointer:
+    case tznav::kDbPointer:
         if (!m_pApp || !m_pApp->IsOpt(TZOPT_REFERENCE)) return false;
         ShowReference(TzLeadingNumber(m_pNode->GetPointerNode()));
         break;
-    case kRemotePointer: break;
+    case tznav::kRemotePointer: break;
     default: return false;
     }
     ReturnAfterPointer(type, result, display);
@@ -396,7 +383,7 @@ void CTzNView::ShowReference(long number) {
             // The reference document offers no selection to other
             // deliverables yet: the number is logged, the summary shown.
             LogMsg("VBS268 Reference " + std::to_string(number) + " requested.", 21);
-            if (CMDIFrameWnd* main = AfxGetMainWnd()) main->PostMessage(kShowRefSummary, 0, 0);
+            if (CMDIFrameWnd* main = AfxGetMainWnd()) main->PostMessage(tznav::kShowRefSummary, 0, 0);
             return;
         }
     }
@@ -413,7 +400,7 @@ void CTzNView::ReturnAfterPointer(uint8_t& type, int& result, bool display) {
     if (CTzNode* current = sdoc->GetCNode(); current && current->IsWaitForServer()) return;
     RepositionOnNode(m_strNodeName);
     m_pNode = sdoc->FindRNode(m_strFileName, m_strNodeName, type, result);
-    if (!m_pNode && m_pApp) m_pApp->LogEventFailure(ClassFunc(4, display ? 268 : 279), StepEvent(1, 2), 0);
+    if (!m_pNode && m_pApp) m_pApp->LogEventFailure(tznav::ClassFunc(4, display ? 268 : 279), tznav::StepEvent(1, 2), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -443,18 +430,18 @@ std::string CTzNView::GoToSelected(CTzSDoc* sdoc) {
         name = dlg.m_strFind;
     }
     StopSpeaking();
-    if (sdoc->IsFileLocked()) return Replace("VBI265 May not change position while Editing Node %s.", m_strNodeName);
+    if (sdoc->IsFileLocked()) return tznav::Replace("VBI265 May not change position while Editing Node %s.", m_strNodeName);
     name = tznav::Trimmed(name);
     CTzNetMsg msg;
     msg.m_nType = 0;
     msg.m_strText = name;
     if (!m_pNodeDoc || !m_pNodeDoc->RequestNodeFile(&msg) || msg.m_List1.empty())
-        return Replace("VBI265 Link Name '%s' not found.", name);
+        return tznav::Replace("VBI265 Link Name '%s' not found.", name);
     const std::string file = msg.m_List1.front();
     m_strNodeName = name;
     if (!sdoc->ChangeFileNode(file, name)) {
         if (sdoc->IsRemote()) return {};
-        return Replace("VBI265 File Name '%s' not found.", file);
+        return tznav::Replace("VBI265 File Name '%s' not found.", file);
     }
     sdoc->GetFileAndNode(m_strFileName, m_strNodeName);
     if (m_screen.m_bAddLinkEntry) sdoc->AddLLE('4');
