@@ -6,7 +6,9 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "tz/kb/TzApp.h"
 #include "tz/ui/TzCFrame.h"
@@ -122,6 +124,40 @@ bool TzParsePlacement(const std::string& text, WINDOWPLACEMENT* wp) {
     return true;
 }
 
+namespace {
+int Overlap(const TzRect& a, const TzRect& b) {
+    const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// The screens present now, in the coordinates of the window placement.
+std::vector<TzRect> PresentScreens() {
+    std::vector<TzRect> rects;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->availableGeometry();
+        rects.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    }
+    return rects;
+}
+}  // namespace
+
+TzRect TzClampToScreens(const TzRect& normal, const std::vector<TzRect>& screens) {
+    if (screens.empty()) return normal;
+    const TzRect* best = &screens.front();
+    int bestOverlap = -1;
+    for (const TzRect& s : screens) {
+        const int o = Overlap(normal, s);
+        if (o > bestOverlap) best = &s, bestOverlap = o;
+    }
+    const TzRect& s = *best;
+    const int width = std::clamp(normal.Width(), 1, s.Width());
+    const int height = std::clamp(normal.Height(), 1, s.Height());
+    const int left = std::clamp(normal.left, s.left, s.right - width);
+    const int top = std::clamp(normal.top, s.top, s.bottom - height);
+    return {left, top, left + width, top + height};
+}
+
 TzSize TzDefaultFrameSize(int screenHeight) { return screenHeight == 480 ? TzSize{640, 452} : TzSize{652, 572}; }
 
 // ---------------------------------------------------------------------------
@@ -182,6 +218,8 @@ bool CTzMFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
     cs.cy = size.cy;
     WINDOWPLACEMENT wp;
     if (ReadWindowPlacement(&wp, kPlacementKey)) {
+        // Never off the screens present at this start.
+        wp.rcNormalPosition = TzClampToScreens(wp.rcNormalPosition, PresentScreens());
         cs.x = wp.rcNormalPosition.left;
         cs.y = wp.rcNormalPosition.top;
         cs.cx = wp.rcNormalPosition.Width();
@@ -197,6 +235,7 @@ void CTzMFrameWnd::InitialShowWindow(int showCommand) {
         return;
     }
     if (showCommand != SW_SHOWNORMAL) wp.showCmd = static_cast<unsigned>(showCommand);
+    wp.rcNormalPosition = TzClampToScreens(wp.rcNormalPosition, PresentScreens());
     SetWindowPlacement(&wp);
     if (TzIsOpt(TZOPT_TEST)) TzLog("WAS145 CTzMFrame InitialShowWindow finished.", 29);
 }

@@ -70,6 +70,11 @@ inline constexpr unsigned WM_TZ_EDIT_NODE_MSG = 0x81EC;
 // digits, "_" and "-".
 bool TzIsValidGroupName(const std::string& name);
 
+// The normal position moved (and shrunk where it must) so that it lies
+// wholly on the screen it overlaps most, or on the first screen when it
+// overlaps none; unchanged when it already lies on one, or without screens.
+TzRect TzClampToScreens(const TzRect& normal, const std::vector<TzRect>& screens);
+
 struct TzSize {
     int cx;
     int cy;
