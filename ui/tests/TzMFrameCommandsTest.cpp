@@ -29,6 +29,7 @@
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/RecentFiles.h"
+#include "tz/kb/TzMessages.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/Profile.h"
 #include "tz/ui/TzMFrameWnd.h"
@@ -214,4 +215,31 @@ TEST_F(TzMFrameCommandsTest, ATopicOpenedByNameIsOnTheFileMenuAfterARestart) {
     EXPECT_EQ(AfxGetRecentFileList()->Entries(),
               (std::vector<std::string>{"c:\\kb1\\b.TOP", "C:\\KB1\\D.top", "C:\\KB1\\C.top", "C:\\KB1\\A.top"}));
     EXPECT_EQ(TzProfile().GetString("Recent File List", "File4", ""), "C:\\KB1\\A.top");
+}
+
+TEST_F(TzMFrameCommandsTest, WindowMessagesReachTheirCommands) {
+    // Rebuild the tables: the table builder's export.
+    EXPECT_EQ(m_frame->SendMessage(WM_TZ_BUILD_TABLES, 0, 0), 0);
+    EXPECT_EQ(m_app.calls, std::vector<std::string>{"TzBDLL03.BuildTzBTables"});
+
+    // The reference summary asks for the manager only with the reference switch.
+    m_app.calls.clear();
+    EXPECT_EQ(m_frame->SendMessage(WM_TZ_SHOW_REF_SUMMARY, 0, 0), 0);
+    EXPECT_TRUE(m_app.calls.empty());
+    m_app.m_options = TZOPT_REFERENCE;
+    m_frame->SendMessage(WM_TZ_SHOW_REF_SUMMARY, 0, 0);
+    EXPECT_EQ(m_app.calls, std::vector<std::string>{"TzBDLL40.GetRefMgr"});
+
+    // Edit node without a node document: the start line, a failure at step
+    // 2, the closing line.
+    m_app.m_options = TZOPT_EDITNODE;
+    EXPECT_EQ(m_frame->SendMessage(WM_TZ_EDIT_NODE_MSG, 0, 0), 0);
+    EXPECT_TRUE(m_app.Logged("WAS101 Start CTzMFrame OnEditNode."));
+    EXPECT_TRUE(m_app.Logged("TzS167 Class=2 Func=101 Step=2 Event=2."));
+    EXPECT_TRUE(m_app.Logged("WAS101 ------------------------------------"));
+
+    // Browse with no node document open does nothing, without a box.
+    const size_t boxes = m_boxes.Texts().size();
+    m_frame->RunFrameCommand(32860);
+    EXPECT_EQ(m_boxes.Texts().size(), boxes);
 }

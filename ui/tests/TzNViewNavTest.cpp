@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -36,6 +37,7 @@
 #include "tz/platform/Clock.h"
 #include "tz/ui/TzCoreDialogs.h"
 #include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/TzFindDlg.h"
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
 #include "tz/ui/TzNView.h"
@@ -67,6 +69,7 @@ public:
     }
     std::deque<bool> prompts;
     bool pickNode = false;
+    std::string findText;  // typed into the find dialog; empty: cancel
     std::vector<std::string> questions;
     int nodeLists = 0;
     int items = 0;
@@ -83,6 +86,9 @@ private:
         } else if (auto* list = dynamic_cast<CTzNodeListDlg*>(modal)) {
             ++nodeLists;
             list->findChild<QPushButton*>(TzCtrlName(pickNode ? IDOK : IDCANCEL))->click();
+        } else if (auto* find = dynamic_cast<CTzFindDlg*>(modal)) {
+            if (!findText.empty()) find->findChild<QLineEdit*>()->setText(QString::fromStdString(findText));
+            find->findChild<QPushButton*>(TzCtrlName(findText.empty() ? IDCANCEL : IDOK))->click();
         } else if (auto* item = dynamic_cast<CTzQtItemDlg*>(modal)) {
             ++items;
             item->findChild<QPushButton*>(TzCtrlName(IDOK))->click();
@@ -339,4 +345,42 @@ TEST_F(TzNViewNavTest, DoubleClickOutsideALinkGoesBack) {
     view->SendMessage(WM_LBUTTONDBLCLK, 0, TzMakePointParam(5, 5000));
     EXPECT_EQ(view->GetNodeLevel(), 0);
     EXPECT_EQ(view->m_strNodeName, "Garden");
+}
+
+TEST_F(TzNViewNavTest, GoToSelectedFindsTheNodeInItsTopicOrSaysWhyNot) {
+    CTzNView* view = Open(kGarden);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+
+    // A name typed into the find dialog: the node is shown wherever it is.
+    user.findText = "Pruning";
+    view->OnGoToSelected();
+    EXPECT_EQ(view->m_strNodeName, "Pruning");
+    EXPECT_EQ(view->GetFileName(), "Roses.htx");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    view->OnPREV();
+    ASSERT_EQ(view->m_strNodeName, "Garden");
+
+    const struct {
+        const char* what;
+        const char* typed;
+        bool lock;
+        const char* box;
+    } refusals[] = {
+        {"cancelled", "", false, "VBI265 no text is selected."},
+        {"no such node", "Nowhere", false, "VBI265 Link Name 'Nowhere' not found."},
+        {"topic file locked", "Pruning", true, "VBI265 May not change position while Editing Node Garden."},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        user.findText = r.typed;
+        if (r.lock) ASSERT_TRUE(view->m_pSDoc->LockThisFile());
+        const size_t before = Boxes().size();
+        view->OnGoToSelected();
+        if (r.lock) view->m_pSDoc->UnLockThisFile();
+        ASSERT_EQ(Boxes().size(), before + 1);
+        EXPECT_EQ(Boxes().back(), r.box);
+        EXPECT_EQ(view->GetNodeLevel(), 0);
+        EXPECT_EQ(view->m_strNodeName, "Garden");
+    }
 }
