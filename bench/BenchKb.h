@@ -42,6 +42,11 @@ protected:
     std::string WriteTopicBytes(const std::string& name, const std::string& bytes) const {
         return m_kb.WriteTopic(m_folder, name, bytes);
     }
+    // Another subject folder, and a topic written into it.
+    std::string AddSubject(const std::string& group, const std::string& subject) { return m_kb.AddSubject(group, subject); }
+    std::string WriteTopicIn(const std::string& folder, const std::string& name, const std::string& bytes) const {
+        return m_kb.WriteTopic(folder, name, bytes);
+    }
 
 private:
     TzKbBuilder m_kb;

@@ -384,10 +384,11 @@ bool CTzMainApp::EndPgm() {
            77);
     LogMsg(std::string("TzS998 ") + kTzAppTitle + " Ended", 0);
     const uint64_t elapsed = tz::TickCount() - m_startTick;
-    // The milliseconds are printed as a plain number after the point.
-    LogMsg(std::string("TzS999 ") + kTzAppTitle + " total run time was " + std::to_string(elapsed / 1000) + "." +
-               std::to_string(elapsed % 1000) + " seconds",
-           0);
+    // Seconds with three digits of milliseconds, as the log's own line.
+    char runTime[64];
+    std::snprintf(runTime, sizeof runTime, "%llu.%03llu", static_cast<unsigned long long>(elapsed / 1000),
+                  static_cast<unsigned long long>(elapsed % 1000));
+    LogMsg(std::string("TzS999 ") + kTzAppTitle + " total run time was " + runTime + " seconds", 0);
     m_log.reset();
     m_store.Delete();
     return true;

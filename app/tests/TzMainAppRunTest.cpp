@@ -361,11 +361,11 @@ TEST_F(Run, ThreadMessagesOfTheApplication) {
     app.ExitInstance();
 }
 
-TEST_F(Run, TheRunTimeLinePrintsTheMillisecondsAsAPlainNumber) {
+TEST_F(Run, TheRunTimeLinePrintsTheMillisecondsWithThreeDigits) {
     struct Case {
         uint64_t elapsed;
         const char* text;
-    } cases[] = {{12005, "12.5 seconds"}, {12050, "12.50 seconds"}, {12500, "12.500 seconds"}};
+    } cases[] = {{12005, "12.005 seconds"}, {12050, "12.050 seconds"}, {12500, "12.500 seconds"}, {999, "0.999 seconds"}};
     TzScriptedAnswerer boxes;
     for (const Case& c : cases) {
         uint64_t now = 1000;

@@ -7,6 +7,7 @@
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
+#include "tz/gui/RecentFiles.h"
 #include "tz/platform/MessageBox.h"
 
 namespace {
@@ -16,6 +17,10 @@ QWidget* MainWidget() {
     return main ? main->GetWidget() : nullptr;
 }
 }  // namespace
+
+void TzProgramWindows::LoadStdProfileSettings(int recentFiles) {
+    AfxSetRecentFileList(std::make_unique<TzRecentFileList>(recentFiles));
+}
 
 int TzProgramWindows::AddDocTemplates(const std::vector<TzDocTemplateSpec>& specs) {
     int added = 0;

@@ -10,7 +10,7 @@
 class TzProgramWindows : public TzAppWindows {
 public:
     // The recent-file list is kept by the document manager itself.
-    void LoadStdProfileSettings(int) override {}
+    void LoadStdProfileSettings(int recentFiles) override;
     int AddDocTemplates(const std::vector<TzDocTemplateSpec>& specs) override;
     CTzMFrame* LoadMainFrame() override;
     bool OpenDocumentFile(const std::string& path) override;

@@ -8,6 +8,7 @@
 #include "TzProgramWindows.h"
 #include "TzWindowSteps.h"
 #include "tz/ui/TzCoreDialogs.h"
+#include "tz/ui/TzQuitSignals.h"
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/gui/DocTemplate.h"
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
         TzCommandLine cmdLine = TzParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         TzProgramWindows windows;
         if (app.InitInstance(&windows, cmdLine, SW_SHOWNORMAL)) {
+            // SIGTERM, SIGINT, SIGHUP and the session's end close the window
+            // the orderly way.
+            TzQuitSignals quitSignals;
             // The first idle moment, once the window shows.
             QTimer::singleShot(0, [&app] {
                 for (long count = 0; app.OnIdle(count); ++count) {

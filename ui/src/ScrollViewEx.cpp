@@ -79,6 +79,9 @@ protected:
     void mousePressEvent(QMouseEvent* e) override {
         if (m_view && e->button() == Qt::LeftButton) Mouse(WM_LBUTTONDOWN, e);
     }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (m_view && e->button() == Qt::LeftButton) Mouse(0x0203, e);
+    }
     void mouseMoveEvent(QMouseEvent* e) override {
         if (m_view) Mouse(WM_MOUSEMOVE, e);
     }

@@ -405,6 +405,28 @@ bool CTzMFrameWnd::RunFunction(std::string& question, std::string& command) {
     return false;
 }
 
+bool CTzMFrameWnd::RunProgram(const std::string& question, const std::vector<std::string>& argv) {
+    CTzApp* app = TzGetApp();
+    CTzUser* user = app ? app->GetUser() : nullptr;
+    if (question.empty() || argv.empty() || !user) return false;
+    Launch launch{argv, false};
+    if (!Resolve(launch)) {
+        TzLog("WAX135 No such program: '" + argv.front() + "'", 10);
+        Report("WAX135 Unable to Run " + Describe(Launch{argv, false}) + " RC[0]");
+        return false;
+    }
+    if (!user->TestUserOpt(kRunWithoutAsking) || IsActiveDocumentRemote()) {
+        bool dontAskAgain = false;
+        const bool yes = AskThroughPrompt(QuestionWithLaunch(question, launch), dontAskAgain);
+        if (dontAskAgain) user->SetUserOpt(0, kRunWithoutAsking);
+        if (!yes) return false;
+    }
+    const TzProcessResult started = Start(launch);
+    if (started.started) return true;
+    Report("WAX135 Unable to Run " + Describe(launch) + " RC[" + std::to_string(started.errorNumber) + "]");
+    return false;
+}
+
 bool CTzMFrameWnd::RunTextEditor(const std::string& question, const std::string& file) {
     CTzApp* app = TzGetApp();
     const bool trace = app && TzIsSupOpt(0x10);

@@ -1,6 +1,10 @@
 // The main frame's timers and its deferred start-up: the scheduled events'
 // timer and the network heartbeat, the dispatch of their ticks, the log
 // switch, and the work of the application's first idle moment.
+#include <strings.h>
+
+#include <cctype>
+#include <memory>
 #include <string>
 
 #include "tz/kb/TzApp.h"
@@ -11,6 +15,10 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/core/TzParm.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/core/TzRefDll.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzOptions.h"
 
 static_assert(TZ_NET_TIMER_ID != kTzEventTimerId, "the frame's two timers need their own ids");
 
@@ -81,4 +89,59 @@ intptr_t CTzMFrameWnd::OnAuthorizeRemoteUser(TzWParam, TzLParam) {
 
 intptr_t CTzMFrameWnd::OnBeginRAOSessionPosted(TzWParam wParam, TzLParam lParam) {
     return OnBeginRAOSessionMsg(wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------
+// Window messages of the references, tables, discussions and the editor
+
+intptr_t CTzMFrameWnd::OnShowRefSummary(TzWParam wParam, TzLParam lParam) {
+    if (!TzIsOpt(TZOPT_REFERENCE)) return 0;
+    CTzRefMgr* refMgr = GetRefMgr();
+    return refMgr ? refMgr->ShowRefSummary(wParam, lParam) : 0;
+}
+
+intptr_t CTzMFrameWnd::OnShowRefViewMsg(TzWParam wParam, TzLParam lParam) { return ShowRefView(wParam, lParam); }
+
+intptr_t CTzMFrameWnd::OnBuildTablesMsg(TzWParam, TzLParam) {
+    RunTableCommand(32919);
+    return 0;
+}
+
+intptr_t CTzMFrameWnd::OnEditNodeMsg(TzWParam, TzLParam) {
+    OnEditNode();
+    return 0;
+}
+
+intptr_t CTzMFrameWnd::OnFindReplaceMsg(TzWParam wParam, TzLParam lParam) { return OnFindReplace(wParam, lParam); }
+
+bool TzIsValidGroupName(const std::string& name) {
+    if (name.empty() || name.size() > 32) return false;
+    for (unsigned char c : name) {
+        if (!std::isalnum(c) && c != '_' && c != '-') return false;
+    }
+    return true;
+}
+
+bool CTzMFrameWnd::HasChatGroup(const std::string& name) const {
+    for (const std::string& g : m_chatGroups)
+        if (strcasecmp(g.c_str(), name.c_str()) == 0) return true;
+    return false;
+}
+
+intptr_t CTzMFrameWnd::OnRemoteChatRequest(TzWParam, TzLParam lParam) {
+    std::unique_ptr<CTzNetMsg> msg(reinterpret_cast<CTzNetMsg*>(lParam));
+    if (!msg || !m_pApp || !TzIsOpt(TZOPT_CHAT_CLIENT)) return -1;
+    const std::string name = msg->m_strText;
+    // The name becomes a file name in the knowledge-base folder: anything
+    // but a plain group name is dropped.
+    if (!TzIsValidGroupName(name)) {
+        TzLog("WAE160 Chat group name refused: '" + name + "'", 2);
+        return 0;
+    }
+    // Each name opens at most one discussion window in this run.
+    if (HasChatGroup(name)) return 0;
+    m_chatGroups.push_back(name);
+    TzLog("WAS160 Chat Client " + name + " is Starting.", 3);
+    AfxGetDocManager()->OpenDocumentFile(m_pApp->GetTzBaseDir() + name + ".Net");
+    return 0;
 }

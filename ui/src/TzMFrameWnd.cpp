@@ -6,7 +6,9 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "tz/kb/TzApp.h"
 #include "tz/ui/TzCFrame.h"
@@ -14,6 +16,8 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzOptions.h"
+#include "tz/gui/RecentFiles.h"
+#include "tz/ui/TzPopupMenus.h"
 
 TZ_IMPLEMENT_DYNAMIC(CTzMFrameWnd, CMDIFrameWnd)
 
@@ -23,30 +27,70 @@ TZ_BEGIN_MESSAGE_MAP(CTzMFrameWnd, CMDIFrameWnd)
     TZ_ON_MESSAGE(WM_TZ_AFTER_STARTUP, OnAuthorizeRemoteUser)
     TZ_ON_MESSAGE(WM_TZ_TIMER_EVENT, OnTimerEventMsg)
     TZ_ON_MESSAGE(WM_TZ_BEGIN_RAO_SESSION, OnBeginRAOSessionPosted)
+    TZ_ON_MESSAGE(WM_TZ_SHOW_REF_SUMMARY, OnShowRefSummary)
+    TZ_ON_MESSAGE(WM_TZ_SHOW_REF_VIEW, OnShowRefViewMsg)
+    TZ_ON_MESSAGE(WM_TZ_BUILD_TABLES, OnBuildTablesMsg)
+    TZ_ON_MESSAGE(WM_TZ_START_CHAT_CLIENT, OnRemoteChatRequest)
+    TZ_ON_MESSAGE(WM_TZ_EDIT_NODE_MSG, OnEditNodeMsg)
+    TZ_ON_MESSAGE(WM_TZ_FIND_REPLACE, OnFindReplaceMsg)
+    TZ_ON_COMMAND(32860, OnViewBrowse)
+    TZ_ON_COMMAND(32854, OnEditNode)
+    TZ_ON_COMMAND(32948, OnEditTopicFile)
+    TZ_ON_COMMAND(32862, OnEditConfiguration)
+    TZ_ON_COMMAND(33235, OnWhoAmI)
+    TZ_ON_COMMAND(33295, OnViewTaskList)
+    TZ_ON_COMMAND(33196, OnLoadEventList)
+    TZ_ON_COMMAND(33074, OnSupportSite)
+    TZ_ON_COMMAND(33020, OnSwitchToRefSummary)
+    TZ_ON_COMMAND(33043, OnTestDllCall)
+    TZ_ON_COMMAND(33044, OnTestDllCall)
+    TZ_ON_COMMAND(33045, OnTestDllCall)
+    TZ_ON_COMMAND(33047, OnTestDllCall)
+    TZ_ON_COMMAND(33048, OnTestDllCall)
+    TZ_ON_COMMAND(33111, OnTestCRect)
+    TZ_ON_COMMAND(33215, OnSwitchLogFiles)
+    TZ_ON_UPDATE_COMMAND_UI(32854, OnUpdateEditNode)
+    TZ_ON_UPDATE_COMMAND_UI(32948, OnUpdateEditTopicFile)
+    TZ_ON_UPDATE_COMMAND_UI(33041, OnUpdateAuthorEdit)
+    TZ_ON_UPDATE_COMMAND_UI(33042, OnUpdateAuthorEdit)
+    TZ_ON_UPDATE_COMMAND_UI(33065, OnUpdateAuthorEdit)
+    TZ_ON_UPDATE_COMMAND_UI(33178, OnUpdateNetState)
+    TZ_ON_UPDATE_COMMAND_UI(33179, OnUpdateNetState)
+    TZ_ON_UPDATE_COMMAND_UI(33202, OnUpdateNetState)
+    TZ_ON_UPDATE_COMMAND_UI(33181, OnUpdateUserChat)
+    TZ_ON_UPDATE_COMMAND_UI(33281, OnUpdateOpenReference)
+    TZ_ON_UPDATE_COMMAND_UI(33069, OnUpdateRunDBM)
+    TZ_ON_UPDATE_COMMAND_UI(57669, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFile)
 TZ_END_MESSAGE_MAP()
 
 namespace {
 const char* const kPlacementKey = "TzMFPos";
 
-// Tool bar 128.
-const TzToolButton kToolBar[] = {
-    {0xE100, "New", QStyle::SP_FileIcon},
-    {0xE101, "Open", QStyle::SP_DialogOpenButton},
-    {0xE103, "Save", QStyle::SP_DialogSaveButton},
-    {0, nullptr, -1},
-    {0xE123, "Cut", -1},
-    {0xE122, "Copy", -1},
-    {0xE125, "Paste", -1},
-    {0, nullptr, -1},
-    {0xE107, "Print", -1},
-    {0xE140, "About", QStyle::SP_MessageBoxInformation},
-    {0xE145, "Help", QStyle::SP_DialogHelpButton},
-    {0, nullptr, -1},
-    {32877, "Previous item", QStyle::SP_ArrowBack},
-    {32878, "Next item", QStyle::SP_ArrowForward},
-    {32854, "Edit Node", -1},
-    {32894, "New link", -1},
-};
+// Tool bar 128: the buttons of menu resource 128's "@toolbar", with the
+// platform's images where it has one.
+int ToolIcon(unsigned id) {
+    switch (id) {
+    case 0xE100: return QStyle::SP_FileIcon;
+    case 0xE101: return QStyle::SP_DialogOpenButton;
+    case 0xE103: return QStyle::SP_DialogSaveButton;
+    case 0xE140: return QStyle::SP_MessageBoxInformation;
+    case 0xE145: return QStyle::SP_DialogHelpButton;
+    case 32877: return QStyle::SP_ArrowBack;
+    case 32878: return QStyle::SP_ArrowForward;
+    default: return -1;
+    }
+}
+
+std::vector<TzToolButton> ToolBar128() {
+    std::vector<TzToolButton> buttons;
+    for (const TzPopupData& popup : TzMenuResource(128)) {
+        if (popup.name != "@toolbar") continue;
+        for (const TzMenuItem& item : popup.items)
+            buttons.push_back({item.id, item.id ? item.text.c_str() : nullptr, ToolIcon(item.id)});
+    }
+    return buttons;
+}
 
 // The nine status panes with the sample texts that size them.
 const TzIndicator kIndicators[] = {
@@ -79,6 +123,40 @@ bool TzParsePlacement(const std::string& text, WINDOWPLACEMENT* wp) {
     read.length = sizeof(WINDOWPLACEMENT);
     *wp = read;
     return true;
+}
+
+namespace {
+int Overlap(const TzRect& a, const TzRect& b) {
+    const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// The screens present now, in the coordinates of the window placement.
+std::vector<TzRect> PresentScreens() {
+    std::vector<TzRect> rects;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->availableGeometry();
+        rects.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    }
+    return rects;
+}
+}  // namespace
+
+TzRect TzClampToScreens(const TzRect& normal, const std::vector<TzRect>& screens) {
+    if (screens.empty()) return normal;
+    const TzRect* best = &screens.front();
+    int bestOverlap = -1;
+    for (const TzRect& s : screens) {
+        const int o = Overlap(normal, s);
+        if (o > bestOverlap) best = &s, bestOverlap = o;
+    }
+    const TzRect& s = *best;
+    const int width = std::clamp(normal.Width(), 1, s.Width());
+    const int height = std::clamp(normal.Height(), 1, s.Height());
+    const int left = std::clamp(normal.left, s.left, s.right - width);
+    const int top = std::clamp(normal.top, s.top, s.bottom - height);
+    return {left, top, left + width, top + height};
 }
 
 TzSize TzDefaultFrameSize(int screenHeight) { return screenHeight == 480 ? TzSize{640, 452} : TzSize{652, 572}; }
@@ -141,6 +219,8 @@ bool CTzMFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
     cs.cy = size.cy;
     WINDOWPLACEMENT wp;
     if (ReadWindowPlacement(&wp, kPlacementKey)) {
+        // Never off the screens present at this start.
+        wp.rcNormalPosition = TzClampToScreens(wp.rcNormalPosition, PresentScreens());
         cs.x = wp.rcNormalPosition.left;
         cs.y = wp.rcNormalPosition.top;
         cs.cx = wp.rcNormalPosition.Width();
@@ -156,6 +236,7 @@ void CTzMFrameWnd::InitialShowWindow(int showCommand) {
         return;
     }
     if (showCommand != SW_SHOWNORMAL) wp.showCmd = static_cast<unsigned>(showCommand);
+    wp.rcNormalPosition = TzClampToScreens(wp.rcNormalPosition, PresentScreens());
     SetWindowPlacement(&wp);
     if (TzIsOpt(TZOPT_TEST)) TzLog("WAS145 CTzMFrame InitialShowWindow finished.", 29);
 }
@@ -184,11 +265,14 @@ void CTzMFrameWnd::OnSaveFramePosition() {
 
 int CTzMFrameWnd::OnCreate(const CREATESTRUCT& cs) {
     if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
-    if (!m_wndToolBar.Create(this, CBRS_TOP, TZ_ID_TOOLBAR) || !m_wndToolBar.LoadToolBar(kToolBar)) return -1;
+    const std::vector<TzToolButton> buttons = ToolBar128();
+    if (!m_wndToolBar.Create(this, CBRS_TOP, TZ_ID_TOOLBAR) || !m_wndToolBar.LoadToolBar(buttons)) return -1;
     if (!m_wndStatusBar.Create(this, CBRS_BOTTOM, TZ_ID_STATUSBAR) || !m_wndStatusBar.SetIndicators(kIndicators)) {
         return -1;
     }
     m_wndToolBar.EnableDocking(true);
+    LoadMenus(128);
+    FollowActiveChild();
     return 0;
 }
 

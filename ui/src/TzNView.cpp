@@ -47,6 +47,20 @@ TZ_BEGIN_MESSAGE_MAP(CTzNView, CTzSView)
     TZ_ON_COMMAND(32793, DisplayNode)
     TZ_ON_COMMAND(32863, OnNewNode)
     TZ_ON_COMMAND(32890, OnEmbedNewNode)
+    TZ_ON_COMMAND(32796, OnNEXT)
+    TZ_ON_COMMAND(32852, OnNEXT)
+    TZ_ON_COMMAND(32878, OnNEXT)
+    TZ_ON_COMMAND(32797, OnPREV)
+    TZ_ON_COMMAND(32853, OnPREV)
+    TZ_ON_COMMAND(32877, OnPREV)
+    TZ_ON_COMMAND(33238, OnGoToSelected)
+    TZ_ON_UPDATE_COMMAND_UI(32796, OnUpdateChangePosition)
+    TZ_ON_UPDATE_COMMAND_UI(32852, OnUpdateChangePosition)
+    TZ_ON_UPDATE_COMMAND_UI(32878, OnUpdateChangePosition)
+    TZ_ON_UPDATE_COMMAND_UI(32797, OnUpdateChangePosition)
+    TZ_ON_UPDATE_COMMAND_UI(32853, OnUpdateChangePosition)
+    TZ_ON_UPDATE_COMMAND_UI(32877, OnUpdateChangePosition)
+    TZ_ON_MESSAGE(WM_LBUTTONDBLCLK, OnLButtonDblClk)
 TZ_END_MESSAGE_MAP()
 
 CTzNView::CTzNView() {
@@ -168,8 +182,8 @@ void CTzNView::DisplayNode() {
         return;
     }
     if (kind != kKnowledgeNode) {
-        // Pointer handling belongs to navigation; a pointer that it cannot
-        // act on reaches nothing.
+        uint8_t type = static_cast<uint8_t>(kind);
+        if (DisplayPointer(type, kind)) return;
         m_strMsg = Format("VBS180 Knowledge Node '%s' not found", m_strNodeName);
         LogMsg(m_strMsg, 4);
         TzMessageBox(m_strMsg, MB_OK, "TzB Error");
@@ -333,12 +347,6 @@ void CTzNView::PopPosition() {
         LogMsg(text, 29);
     }
     m_bKeepNodeName = true;
-}
-
-void CTzNView::OnPREV() {
-    ++m_nPrevCount;
-    PopPosition();
-    DisplayNode();
 }
 
 // ---- operations the node commands share -----------------------------------------

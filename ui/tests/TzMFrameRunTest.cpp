@@ -4,13 +4,17 @@
 // closing.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QEvent>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
 #include <algorithm>
+#include <csignal>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,6 +34,10 @@
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
 #include "tz/ui/TzNView.h"
+#include "tz/ui/TzQuitSignals.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/kb/TzSDoc.h"
 #include "tz/gui/Frame.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/kb/TzMessages.h"
@@ -288,4 +296,128 @@ TEST_F(TzMFrameRun, FirstStartShowsTheUsersTopicInANodeView) {
         }
         Stop();
     }
+}
+
+// The keys of the node windows, as the user presses them in the program's
+// run: Enter, Enter, Escape, Backspace from the first page go into another
+// topic and back.
+TEST_F(TzMFrameRun, EnterEnterEscapeBackspaceWalkIntoAnotherTopicAndBack) {
+    Start();
+    QCoreApplication::sendPostedEvents();  // the menus follow the node window
+    auto* doc = dynamic_cast<CTzNDoc*>(frame->GetActiveNodeDoc());
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CTzNView*>(doc->GetNodeView());
+    ASSERT_NE(view, nullptr);
+    auto press = [&](const char* key) {
+        for (QAction* a : frame->GetWidget()->actions()) {
+            if (a->shortcut() == QKeySequence(QString::fromLatin1(key))) {
+                a->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no key " << key;
+    };
+    const struct {
+        const char* key;
+        const char* node;
+        const char* file;
+        int level;
+    } walk[] = {
+        {"Return", "Garden", "Garden.top", 1},
+        {"Return", "Roses", "Roses.htx", 2},
+        {"Escape", "Garden", "Garden.top", 1},
+        {"Backspace", "USR", "USR.top", 0},
+    };
+    for (const auto& step : walk) {
+        SCOPED_TRACE(step.key);
+        press(step.key);
+        EXPECT_EQ(view->m_strNodeName, step.node);
+        EXPECT_EQ(view->GetFileName(), step.file);
+        EXPECT_EQ(view->GetNodeLevel(), step.level);
+    }
+    EXPECT_EQ(frame->GetStatusBar().GetPaneText(8), "TzL= 0");
+}
+
+// A second start of the heartbeat keeps the first period; a tick of an
+// unknown timer is answered with 0.
+TEST_F(TzMFrameRun, NetworkTimerKeepsItsFirstPeriod) {
+    Start();
+    frame->StartNetworkTimer(1);
+    frame->StartNetworkTimer(5);
+    EXPECT_EQ(frame->TimerInterval(TZ_NET_TIMER_ID), 1000);
+    EXPECT_EQ(frame->m_nNetTimer, TZ_NET_TIMER_ID);
+    EXPECT_EQ(frame->SendMessage(WM_TZ_TIMER_EVENT, 77, 0), 0);
+}
+
+// New discussion groups: each plain name opens its discussion once; a name
+// that could reach outside the folder is dropped and logged; with the
+// feature off the message is refused. The frame deletes every message.
+TEST_F(TzMFrameRun, DiscussionGroupsOpenOnceAndOnlyByPlainNames) {
+    Start();
+    auto request = [&](const char* name) {
+        auto* msg = new CTzNetMsg;
+        msg->m_nType = 0x1000000;
+        msg->m_strText = name;
+        return frame->SendMessage(WM_TZ_START_CHAT_CLIENT, 0, reinterpret_cast<TzLParam>(msg));
+    };
+    app->SetOpt(TZOPT_CHAT_CLIENT, 0);
+    EXPECT_EQ(request("Team"), -1);
+    EXPECT_EQ(app->Count("WAS160 Chat Client Team is Starting."), 0);
+
+    app->SetOpt(0, TZOPT_CHAT_CLIENT);
+    EXPECT_EQ(request("Team"), 0);
+    EXPECT_EQ(request("Team"), 0);
+    EXPECT_EQ(app->Count("WAS160 Chat Client Team is Starting."), 1);
+    EXPECT_TRUE(frame->HasChatGroup("Team"));
+
+    for (const char* bad : {"..\\x", "../x", "a b", "", "x.Net", "C:Team"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(request(bad), 0);
+        EXPECT_FALSE(frame->HasChatGroup(bad));
+        EXPECT_EQ(app->Count(std::string("WAE160 Chat group name refused: '") + bad + "'"), 1);
+    }
+    EXPECT_FALSE(app->LoggedPrefix("WAS160 Chat Client .."));
+}
+
+// SIGTERM closes the program the orderly way: a save under way finishes
+// first, the documents close after the save-all, and the application's end
+// writes its log lines.
+TEST_F(TzMFrameRun, SigtermDuringASaveLeavesTheTopicWholeAndEndsTheRunOrderly) {
+    Start();
+    auto* doc = dynamic_cast<CTzNDoc*>(frame->GetActiveNodeDoc());
+    ASSERT_NE(doc, nullptr);
+    CTzSDoc* sdoc = doc->GetSDoc();
+    ASSERT_NE(sdoc, nullptr);
+    const fs::path topic = m_root / "KB1" / "Garden" / "HTX" / "Garden" / "USR.top";
+    std::string before;
+    {
+        std::ifstream in(topic, std::ios::binary);
+        before.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    TzQuitSignals quit;
+    ASSERT_TRUE(sdoc->LockThisFile());
+    ::raise(SIGTERM);       // arrives while the save below runs
+    ASSERT_TRUE(sdoc->SaveFile(true));
+    std::string after;
+    {
+        std::ifstream in(topic, std::ios::binary);
+        after.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(app->Count("WAS161 Signal 15: closing."), 0);  // not before the loop's next turn
+
+    for (int pass = 0; pass < 1000 && app->GetMainFrame(); ++pass) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_EQ(app->GetMainFrame(), nullptr);
+    EXPECT_EQ(app->Count("WAS161 Signal 15: closing."), 1);
+    EXPECT_EQ(app->Count(kSaveAllLine), 1);
+    EXPECT_EQ(windows.saveAlls, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app->ExitInstance();
+    EXPECT_EQ(app->Count("TzS998 Lantern Notebook Ended"), 1);
+    EXPECT_TRUE(app->LoggedPrefix("TzS999 Lantern Notebook total run time was "));
+    app.reset();
+    frame = nullptr;
 }

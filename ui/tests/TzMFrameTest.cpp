@@ -69,6 +69,24 @@ TEST(TzPlacementText, DefaultSizeDependsOnA480PixelScreen) {
     EXPECT_EQ(TzDefaultFrameSize(768).cy, 572);
 }
 
+TEST(TzPlacementText, StoredPositionIsClampedToTheScreensPresent) {
+    const std::vector<TzRect> two = {R(0, 0, 1920, 1080), R(1920, 0, 3200, 1024)};
+    const struct {
+        const char* what;
+        TzRect stored;
+        TzRect shown;
+    } cases[] = {
+        {"on the first screen", R(30, 40, 730, 540), R(30, 40, 730, 540)},
+        {"on the second screen", R(2000, 100, 2600, 600), R(2000, 100, 2600, 600)},
+        {"mostly on the second, hanging off its bottom", R(2000, 800, 2600, 1300), R(2000, 524, 2600, 1024)},
+        {"on a screen that is gone: the first one", R(4000, 100, 4600, 600), R(1320, 100, 1920, 600)},
+        {"far above everything", R(100, -5000, 700, -4500), R(100, 0, 700, 500)},
+        {"larger than any screen", R(-100, -100, 5000, 3000), R(0, 0, 1920, 1080)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TzClampToScreens(c.stored, two), c.shown) << c.what;
+    EXPECT_EQ(TzClampToScreens(R(4000, 100, 4600, 600), {}), R(4000, 100, 4600, 600));
+}
+
 TEST(TzCFrameFit, MovesAndShrinksIntoTheArea) {
     const TzRect area = R(102, 102, 898, 598);
     struct Case {

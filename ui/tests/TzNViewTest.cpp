@@ -261,12 +261,12 @@ TEST_F(TzNViewTest, PseudoNamesKeepRestoreAndReview) {
     EXPECT_EQ(view->Screen().LinkCount(), 2);
 }
 
-// A pointer that the view cannot act on (a web page, while the view has no
-// pointer handling) shows the not-found box.
+// A pointer that the view cannot act on (a reference while the reference
+// switch is off) shows the not-found box.
 TEST_F(TzNViewTest, PointerThatReachesNothingShowsTheNotFoundBox) {
     TzTopicText t;
     t.Node("Start", {TzTopicText::Title("Start"), "See " + TzTopicText::Link("Site")});
-    t.Node("Site", {TzTopicText::Title("A site"), ";htm() http://example.invalid/"});
+    t.Node("Site", {TzTopicText::Title("A site"), ";dbf() Books.Ref 7"});
     m_kb.Write("Garden/HTX/Garden/Web.top", t.Bytes());
     CTzNView* view = Open(m_kb.Base() + "Garden\\HTX\\Garden\\Web.top");
     ASSERT_NE(view, nullptr);

@@ -1,5 +1,7 @@
 #include "tz/gui/Document.h"
 
+#include "tz/gui/RecentFiles.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -41,8 +43,10 @@ CDocument::~CDocument() {
     if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
 }
 
-void CDocument::SetPathName(const std::string& path, bool) {
+void CDocument::SetPathName(const std::string& path, bool addToRecent) {
     m_strPathName = path;
+    if (addToRecent)
+        if (TzRecentFileList* recent = AfxGetRecentFileList()) recent->Add(path);
     SetTitle(TitleOf(path));
 }
 

@@ -85,6 +85,11 @@ bool CWnd::KillTimer(unsigned id) {
     return true;
 }
 
+int CWnd::TimerInterval(unsigned id) const {
+    auto it = m_timers.find(id);
+    return it == m_timers.end() || !it->second->isActive() ? -1 : it->second->interval();
+}
+
 bool CWnd::IsTimerRunning(unsigned id) const {
     auto it = m_timers.find(id);
     return it != m_timers.end() && it->second->isActive();

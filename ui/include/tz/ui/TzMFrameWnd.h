@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tz/core/TzMFrame.h"
 #include "tz/gui/Bars.h"
@@ -16,7 +17,9 @@
 class CTzApp;
 class CTzRefMgr;
 class CTzUser;
+class QAction;
 class QFont;
+class QMenu;
 
 // Child ids of the bars; views of the plug-ins find the dialog bars by them.
 inline constexpr unsigned TZ_ID_TOOLBAR = 0xE800;
@@ -44,6 +47,36 @@ std::string TzFormatPlacement(const WINDOWPLACEMENT& wp);
 // True when the text gives all ten fields (text after them is ignored);
 // otherwise wp is left untouched.
 bool TzParsePlacement(const std::string& text, WINDOWPLACEMENT* wp);
+
+// A frame command that starts a plug-in export, under its feature switch
+// (0: none).
+struct TzFrameLaunch {
+    enum class Via { Dll, Dll2, DllWithMessage, Admin, Test, Phone, Speech };
+    unsigned id;
+    Via via;
+    const char* plugin;
+    const char* exportName;
+    uint32_t sw;
+};
+// The frame's plug-in commands.
+const std::vector<TzFrameLaunch>& TzFrameLaunches();
+
+// The platform's registered find-and-replace message of the modeless find
+// dialogs.
+inline constexpr unsigned WM_TZ_FIND_REPLACE = 0xC0F1;
+inline constexpr unsigned WM_TZ_SHOW_REF_SUMMARY = 0x7D14;
+inline constexpr unsigned WM_TZ_SHOW_REF_VIEW = 0x7D15;
+inline constexpr unsigned WM_TZ_START_CHAT_CLIENT = 0x81B4;
+inline constexpr unsigned WM_TZ_EDIT_NODE_MSG = 0x81EC;
+
+// A discussion group's name as it may become a file name: 1 to 32 letters,
+// digits, "_" and "-".
+bool TzIsValidGroupName(const std::string& name);
+
+// The normal position moved (and shrunk where it must) so that it lies
+// wholly on the screen it overlaps most, or on the first screen when it
+// overlaps none; unchanged when it already lies on one, or without screens.
+TzRect TzClampToScreens(const TzRect& normal, const std::vector<TzRect>& screens);
 
 struct TzSize {
     int cx;
@@ -74,6 +107,55 @@ public:
     void OnSaveFramePosition();
     void OnSystemDefinition();
 
+    // ---- the command table (TzMFrameCommands.cpp) ---------------------------
+    // The menus and accelerators of resource menuId (128 when there is
+    // none); the menus follow the active child's template.
+    void LoadMenus(unsigned menuId);
+    unsigned GetMenuId() const { return m_nMenuId; }
+    // The command ids of the items of the menus now shown.
+    std::vector<unsigned> MenuCommandIds() const;
+    bool OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) override;
+    // A plug-in, text-editor or document command of the tables; the
+    // export's result (or 1/0), 0 when its switch is off.
+    int RunTableCommand(unsigned id);
+    void OpenRecentFile(int n);
+    void OnViewBrowse();
+    void OnEditNode();
+    void OnEditTopicFile();
+    void OnEditConfiguration();
+    void OnWhoAmI();
+    void OnViewTaskList();
+    void OnLoadEventList();
+    void OnSupportSite();
+    void OnSwitchToRefSummary();
+    void OnTestDllCall();
+    void OnTestCRect();
+    void OnSwitchLogFiles();
+    void OnUpdateEditNode(CCmdUI* ui);
+    void OnUpdateEditTopicFile(CCmdUI* ui);
+    void OnUpdateAuthorEdit(CCmdUI* ui);
+    void OnUpdateUserChat(CCmdUI* ui);
+    void OnUpdateNetState(CCmdUI* ui);
+    void OnUpdateOpenReference(CCmdUI* ui);
+    void OnUpdateRunDBM(CCmdUI* ui);
+    void OnUpdateDisable(CCmdUI* ui);
+    void OnUpdateRecentFile(CCmdUI* ui);
+
+    // ---- window messages (TzMFrameTimers.cpp) --------------------------------
+    // The reference manager's summary: 0 unless the reference switch is on
+    // and the plug-in gives its manager.
+    intptr_t OnShowRefSummary(TzWParam wParam, TzLParam lParam);
+    intptr_t OnShowRefViewMsg(TzWParam wParam, TzLParam lParam);
+    intptr_t OnBuildTablesMsg(TzWParam wParam, TzLParam lParam);
+    // lParam: a CTzNetMsg whose text names a new discussion group; the frame
+    // owns and deletes it on every path. A name that is not a plain group
+    // name is dropped and logged without opening anything. -1 refused.
+    intptr_t OnRemoteChatRequest(TzWParam wParam, TzLParam lParam);
+    intptr_t OnEditNodeMsg(TzWParam wParam, TzLParam lParam);
+    intptr_t OnFindReplaceMsg(TzWParam wParam, TzLParam lParam);
+    // The names that already have a discussion window in this run.
+    bool HasChatGroup(const std::string& name) const;
+
     CStatusBar& GetStatusBar() { return m_wndStatusBar; }
     CToolBar& GetToolBarWnd() { return m_wndToolBar; }
 
@@ -90,6 +172,11 @@ public:
                      const std::string& file) override;
     void TakePendingOpenName(std::string& text) override;
     bool RunFunction(std::string& question, std::string& command) override;
+    // Runs exactly the program and arguments given (no shell, no joining)
+    // after asking with the question, which shows that vector; the user
+    // option "run without asking" (0x40000) skips the question except for
+    // a document of another workstation. False when refused or not started.
+    bool RunProgram(const std::string& question, const std::vector<std::string>& argv);
     bool RunTextEditor(const std::string& question, const std::string& file) override;
     bool RunWebBrowser(const std::string& address) override;
     bool OpenUrl(const std::string& address) override;
@@ -152,8 +239,17 @@ private:
     // True when the active node document shows a topic of another workstation.
     bool IsActiveDocumentRemote();
 
+    int OpenEditor(const char* className, bool countTemplates);
+    CTzUser* CurrentUser() const;
+    void FillRecentFiles(QMenu* menu);
+    void FollowActiveChild();
+
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
+    unsigned m_nMenuId = 0;
+    QMenu* m_recentMenu = nullptr;
+    std::vector<QAction*> m_recentActions;
+    std::vector<std::string> m_chatGroups;
     std::string m_strPendingOpen;
     int m_nRSOViews = 0;
 };

@@ -24,6 +24,16 @@ class CTzBSelf;
 
 // Posted to the main window: open the node editor on the view's node.
 inline constexpr unsigned WM_TZ_EDIT_NODE = 0x81EC;
+inline constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
+
+// The decimal number at the start of a text (leading blanks and a sign
+// allowed, reading stops at the first other character); 0 when there is no
+// digit or the number does not fit.
+long TzLeadingNumber(const std::string& text);
+// A run pointer's program and arguments: the program is its file part, the
+// arguments the words of its node part as the command-line splitter makes
+// them.
+std::vector<std::string> TzRunPointerArgs(const std::string& program, const std::string& arguments);
 
 // One saved position of the node view.
 class CTzNodeListItem : public CObject {
@@ -76,8 +86,28 @@ public:
     // Restores the position one level down; at level 0 beeps and shows
     // "VBS522 PREV Link: Already at Top.".
     void PopPosition();
-    // The previous-link step: pop, then show the restored node.
+    // ---- navigation (TzNViewNav.cpp) ------------------------------------------
+    // Commands 32796, 32852, 32878 (Enter): follows the selected link; a
+    // knowledge node is shown, a pointer acted on; a link that reaches
+    // nothing offers an author the node list and the build of the node.
+    // Any move that ends without reaching a node leaves the stack as it was.
+    void OnNEXT();
+    // Commands 32797, 32853, 32877 (Escape, Backspace): pop, then show the
+    // restored node with its top line and selected link.
     void OnPREV();
+    // Command 33238: the node named by the selected word (or the find
+    // dialog's text), in whichever topic file holds it.
+    void OnGoToSelected();
+    // A double click on a link follows it; anywhere else goes back.
+    intptr_t OnLButtonDblClk(TzWParam flags, TzLParam point);
+    // Acts on the pointer of m_pNode: web page, program (after asking),
+    // reference (with the reference switch), remote node. True when acted
+    // on; the view is then back at the position before the link. `type`
+    // receives the pointer type, `result` is the last search's result type.
+    bool HandlePointers(uint8_t& type, int& result);
+    // The same for the display of a node.
+    bool DisplayPointer(uint8_t& type, int& result);
+    void OnUpdateChangePosition(CCmdUI* ui);
 
     // ---- operations the node commands share -------------------------------------
     // Makes the named node of the current topic file current again; "*"
@@ -148,6 +178,21 @@ private:
     void ShowFoundNode(const std::string& captionPrefix);
     void ApplySecurityShading();
     void WriteLine(const std::string& text);
+    void NextLink();
+    void LinkNotFound(CTzSDoc* sdoc, const std::string& target, const std::string& prevFile,
+                      const std::string& prevNode);
+    bool PointLinkAtChosenNode(CTzSDoc* sdoc, const std::string& target, const std::string& prevFile,
+                               const std::string& prevNode);
+    void BuildLinkTarget(CTzSDoc* sdoc, const std::string& notFoundText);
+    void ShowReachedNode();
+    void ReturnToPushedPosition();
+    void DropPushedPosition();
+    void UpdateViewsKeepingTopLine(const char* mismatch);
+    bool ActOnPointer(uint8_t& type, int& result, bool display);
+    bool PointerAction(uint8_t& type, int& result, bool display);
+    void ShowReference(long number);
+    void ReturnAfterPointer(uint8_t& type, int& result, bool display);
+    std::string GoToSelected(CTzSDoc* sdoc);
 
     std::vector<std::unique_ptr<CTzNodeListItem>> m_PosList;
     int m_nNodeLevel = 0;

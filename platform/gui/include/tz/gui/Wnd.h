@@ -89,6 +89,8 @@ public:
     unsigned SetTimer(unsigned id, unsigned milliseconds);
     bool KillTimer(unsigned id);
     bool IsTimerRunning(unsigned id) const;
+    // The period of a running timer in milliseconds; -1 when it is not set.
+    int TimerInterval(unsigned id) const;
 
     // Placement: show state and normal position (parent's client
     // coordinates for a child window, screen coordinates for a top one).

@@ -1,0 +1,34 @@
+// The orderly end of the program on SIGTERM, SIGINT and SIGHUP and at the
+// end of the desktop session: the signal handler only notes the signal
+// (one byte into a pipe); the user-interface loop reads it at its next turn
+// and closes the main window the way the user does (save-all, documents
+// closed, then the application's end with its log lines), so work under way,
+// a save among it, always finishes first.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+class TzQuitSignals {
+public:
+    using Handler = std::function<void(int signal)>;
+    // Installs the handlers (the previous ones come back on destruction);
+    // `onQuit` runs on the user-interface thread, once per signal received.
+    // One instance at a time.
+    explicit TzQuitSignals(Handler onQuit = &TzQuitSignals::CloseMainWindow);
+    ~TzQuitSignals();
+    TzQuitSignals(const TzQuitSignals&) = delete;
+    TzQuitSignals& operator=(const TzQuitSignals&) = delete;
+
+    // Logs "WAS161 Signal %d: closing." and posts WM_CLOSE to the main
+    // window; a second request while it is closing does nothing more.
+    static void CloseMainWindow(int signal);
+
+private:
+    void Drain();
+    Handler m_onQuit;
+    int m_pipe[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};

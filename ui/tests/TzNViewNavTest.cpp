@@ -1,0 +1,386 @@
+// Browsing with the node view on the offscreen platform, over a copy of the
+// sample knowledge base opened through the program's templates: the walk
+// along links and back, dead links for authors and others, and the kinds of
+// pointers a link reaches. Questions of the prompt plug-in and the node-list
+// dialog are answered by a scripted user.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ProcessStateGuard.h"
+#include "ScriptedAnswerer.h"
+#include "TzKbBuilder.h"
+#include "TzKbTestApp.h"
+#include "TzProgramWindows.h"
+#include "TzQtTestApp.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzDLM.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/platform/Clock.h"
+#include "tz/ui/TzCoreDialogs.h"
+#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/TzFindDlg.h"
+#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/TzNDoc.h"
+#include "tz/ui/TzNView.h"
+#include "tz/ui/TzNodeListDlg.h"
+#include "tz/ui/TzQtItemDlg.h"
+
+namespace {
+
+const char* const kGarden = "C:\\KB1\\Garden\\HTX\\Garden\\Garden.top";
+const char* const kApples = "C:\\KB1\\Orchard\\HTX\\Apples\\Apples.htx";
+
+class PluginUserApp : public CTzKbUserApp {
+public:
+    int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
+        return plugins.CallDll(plugin, exportName, arg);
+    }
+    bool IsOpt(uint32_t bits) override { return (options & bits) != 0 || CTzKbUserApp::IsOpt(bits); }
+    CTzDLMList plugins;
+    uint32_t options = 0;
+};
+
+// Answers modal dialogs as they come: prompts with the queued answers, the
+// node list with OK on its first line or cancel, Knowledge Item with OK.
+class ScriptedUser {
+public:
+    ScriptedUser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start(5);
+    }
+    std::deque<bool> prompts;
+    bool pickNode = false;
+    std::string findText;  // typed into the find dialog; empty: cancel
+    std::vector<std::string> questions;
+    int nodeLists = 0;
+    int items = 0;
+
+private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (modal->objectName() == QStringLiteral("TzPromptDialog")) {
+            questions.push_back(modal->findChild<QLabel*>()->text().toStdString());
+            const bool yes = !prompts.empty() && prompts.front();
+            if (!prompts.empty()) prompts.pop_front();
+            modal->findChild<QPushButton*>(yes ? QStringLiteral("TzPromptYes") : QStringLiteral("TzPromptNo"))->click();
+        } else if (auto* list = dynamic_cast<CTzNodeListDlg*>(modal)) {
+            ++nodeLists;
+            list->findChild<QPushButton*>(TzCtrlName(pickNode ? IDOK : IDCANCEL))->click();
+        } else if (auto* find = dynamic_cast<CTzFindDlg*>(modal)) {
+            if (!findText.empty()) find->findChild<QLineEdit*>()->setText(QString::fromStdString(findText));
+            find->findChild<QPushButton*>(TzCtrlName(findText.empty() ? IDCANCEL : IDOK))->click();
+        } else if (auto* item = dynamic_cast<CTzQtItemDlg*>(modal)) {
+            ++items;
+            item->findChild<QPushButton*>(TzCtrlName(IDOK))->click();
+        }
+    }
+    QTimer m_timer;
+};
+
+}  // namespace
+
+TEST(TzNViewNavPieces, LeadingNumberAndRunPointerWords) {
+    const struct {
+        const char* text;
+        long number;
+    } numbers[] = {{"123abc", 123}, {"  -7 x", -7}, {"+42", 42}, {"abc", 0}, {"", 0}, {"99999999999999999999", 0}};
+    for (const auto& c : numbers) EXPECT_EQ(TzLeadingNumber(c.text), c.number) << c.text;
+
+    // Words between blanks, kept as written: no shell rules.
+    EXPECT_EQ(TzRunPointerArgs("/bin/echo", "a  \"b c\" d;rm"),
+              (std::vector<std::string>{"/bin/echo", "a", "\"b", "c\"", "d;rm"}));
+    EXPECT_EQ(TzRunPointerArgs("prog", ""), std::vector<std::string>{"prog"});
+}
+
+class TzNViewNavTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        tz::SetClock([] { return std::time_t(1709649000); });
+        m_kb.CopySample();
+        std::string garden = m_kb.Read("Garden/HTX/Garden/Garden.top");
+        garden.replace(garden.find(";author:&Owner"), 14, ";author:ann");
+        const std::string last = " -^Work Area^\r\n";
+        garden.replace(garden.find(last), last.size(), last + " -^Seeds^\r\n");
+        m_kb.Write("Garden/HTX/Garden/Garden.top", garden);
+        m_app.m_baseDir = m_kb.Base();
+        ASSERT_EQ(m_app.LoadTables(), 1);
+        ASSERT_TRUE(m_app.GetFileTable()->LoadFileList());
+        ASSERT_TRUE(m_app.MakeLinkTable().LoadLinkList());
+        m_frame = new CTzMFrameWnd;
+        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
+        m_app.GetUser()->SetUserNameOnly("ann");
+        AfxSetMainWnd(m_frame);
+        m_app.SetMainFrame(m_frame);
+        m_frame->GetWidget()->resize(1200, 800);
+        m_frame->GetWidget()->show();
+        static const int added = TzProgramWindows().AddDocTemplates(TzDocTemplateSpecs());
+        ASSERT_GE(added, 2);
+        m_box0 = m_boxes.Texts().size();  // the first start's own boxes
+    }
+    void TearDown() override {
+        if (m_frame) m_frame->SendMessage(WM_CLOSE);
+        m_app.SetMainFrame(nullptr);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tz::SetClock(nullptr);
+    }
+
+    CTzNView* Open(const std::string& path) {
+        auto* doc = dynamic_cast<CTzNDoc*>(AfxGetDocManager()->OpenDocumentFile(path));
+        return doc ? dynamic_cast<CTzNView*>(doc->GetNodeView()) : nullptr;
+    }
+    void Select(CTzNView& view, const std::string& text) {
+        auto& screen = view.Screen();
+        for (int n = 0; n < screen.LinkCount(); ++n) {
+            if (screen.Link(n).text == text) {
+                view.SelectLink(n);
+                return;
+            }
+        }
+        FAIL() << "no link " << text;
+    }
+    // Runs a command the way the frame's menus and accelerators do.
+    void Command(unsigned id) { m_frame->RunFrameCommand(id); }
+
+    TzProcessStateGuard m_state;
+    TzKbBuilder m_kb{TzTestFolder("nviewnav")};
+    TzQtUiLoop m_loop;
+    TzScriptedAnswerer m_boxes;
+    PluginUserApp m_app;
+    TzCoreDialogs m_dialogs;
+    CTzMFrameWnd* m_frame = nullptr;
+    size_t m_box0 = 0;
+    // The boxes shown since the set-up.
+    std::vector<std::string> Boxes() const {
+        const auto all = m_boxes.Texts();
+        return {all.begin() + static_cast<long>(m_box0), all.end()};
+    }
+};
+
+TEST_F(TzNViewNavTest, WalkIntoAnotherTopicAndBack) {
+    CTzNView* view = Open(kGarden);
+    ASSERT_NE(view, nullptr);
+    view->GetWidget()->setFocus();
+
+    Select(*view, "Roses");
+    Command(32796);  // Enter: the file pointer leads into Roses.htx
+    EXPECT_EQ(view->m_strNodeName, "Roses");
+    EXPECT_EQ(view->GetFileName(), "Roses.htx");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    EXPECT_NE(view->Screen().ScreenBuffer().find("six hours a day"), std::string::npos);
+
+    Select(*view, "Pruning");
+    const int pruningLink = view->Screen().SelLink();
+    Command(32796);  // Enter
+    EXPECT_EQ(view->m_strNodeName, "Pruning");
+    EXPECT_EQ(view->GetNodeLevel(), 2);
+
+    Command(32797);  // Escape
+    EXPECT_EQ(view->m_strNodeName, "Roses");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    EXPECT_EQ(view->Screen().SelLink(), pruningLink);
+    EXPECT_EQ(view->Screen().LinkText(), "Pruning");
+
+    Command(32877);  // Backspace
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+    EXPECT_EQ(view->GetFileName(), "Garden.top");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    EXPECT_NE(view->Screen().ScreenBuffer().find("vegetable patch"), std::string::npos);
+    EXPECT_TRUE(Boxes().empty());
+
+    // At the bottom of the stack the previous link only says so.
+    Command(32797);
+    EXPECT_EQ(Boxes().back(), "VBS522 PREV Link: Already at Top.");
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+}
+
+TEST_F(TzNViewNavTest, LinkWithBlanksStillFindsItsNodeAndSaysSo) {
+    CTzNView* view = Open(kGarden);
+    ASSERT_NE(view, nullptr);
+    Select(*view, "Roses");
+    view->Screen().SetLinkText(" Roses  ");
+    view->OnNEXT();
+    EXPECT_EQ(Boxes().at(0), "VBX116 Extra spaces in Link Name.");
+    EXPECT_EQ(view->m_strNodeName, "Roses");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+}
+
+TEST_F(TzNViewNavTest, DeadLinkLeavesANonAuthorWhereHeWas) {
+    m_app.m_ann.SetAuthorWord(0);
+    CTzNView* view = Open(kGarden);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    const std::string before = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    Select(*view, "Seeds");
+    view->OnNEXT();
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(user.nodeLists + user.items, 0);
+    EXPECT_EQ(m_kb.Read("Garden/HTX/Garden/Garden.top"), before);
+    // Going back from here is at the top already: nothing was left pushed.
+    view->OnPREV();
+    EXPECT_EQ(Boxes().back(), "VBS522 PREV Link: Already at Top.");
+}
+
+TEST_F(TzNViewNavTest, DeadLinkBuiltByAnAuthorAfterTheQuestion) {
+    CTzNView* view = Open(kGarden);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+
+    // Declined: nothing is written and the stack is as it was.
+    const std::string before = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    user.prompts = {false};
+    Select(*view, "Seeds");
+    view->OnNEXT();
+    ASSERT_EQ(user.questions.size(), 1u);
+    EXPECT_NE(user.questions[0].find("VBS116 Knowledge Node not found:\nNode: Seeds\nFile: Garden.top"),
+              std::string::npos);
+    EXPECT_NE(user.questions[0].find("Build now?"), std::string::npos);
+    EXPECT_EQ(m_kb.Read("Garden/HTX/Garden/Garden.top"), before);
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+
+    // Yes: the node is built in this topic and the editor is asked for.
+    user.prompts = {true};
+    Select(*view, "Seeds");
+    view->OnNEXT();
+    EXPECT_EQ(user.items, 1);
+    const std::string after = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    EXPECT_NE(after.find(";start(Seeds)"), std::string::npos);
+    EXPECT_EQ(view->m_strNodeName, "Seeds");
+    EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+}
+
+TEST_F(TzNViewNavTest, DeadLinkBuiltWithoutAskingWhenTheOptionIsSet) {
+    m_app.m_ann.SetUserOpt(0, 0x10000);
+    CTzNView* view = Open(kGarden);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    Select(*view, "Seeds");
+    view->OnNEXT();
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_EQ(user.items, 1);
+    EXPECT_NE(m_kb.Read("Garden/HTX/Garden/Garden.top").find(";start(Seeds)"), std::string::npos);
+}
+
+TEST_F(TzNViewNavTest, PointersOfEachKindReturnToTheNodeTheyWereFollowedFrom) {
+    std::string apples = m_kb.Read("Orchard/HTX/Apples/Apples.htx");
+    const std::string links = " -^Winter Pruning^\r\n";
+    apples.replace(apples.find(links), links.size(), links + " -^Echo^\r\n -^Book^\r\n");
+    apples += ";start(Echo)\r\n;run() /bin/echo a b;c\r\n;end(Echo)\r\n"
+              ";start(Book)\r\n;dbf() Books.Ref 123abc\r\n;end(Book)\r\n";
+    m_kb.Write("Orchard/HTX/Apples/Apples.htx", apples);
+    CTzNView* view = Open(kApples);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+
+    // A web page: the browser is the frame's business; the view stays.
+    Select(*view, "Varieties");
+    view->OnNEXT();
+    EXPECT_EQ(view->m_strNodeName, "Apples");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+
+    // A program: the question shows the program and each argument as they
+    // will run; declined, nothing runs.
+    user.prompts = {false};
+    Select(*view, "Echo");
+    view->OnNEXT();
+    ASSERT_EQ(user.questions.size(), 1u);
+    const std::string& q = user.questions[0];
+    EXPECT_EQ(q.rfind("VBS268 Document would like to Launch pgm /bin/echo\n\tPermission to proceed?", 0), 0u) << q;
+    EXPECT_NE(q.find("\nArgument 1: a\nArgument 2: b;c"), std::string::npos) << q;
+    EXPECT_EQ(view->m_strNodeName, "Apples");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+
+    // A reference with the reference switch: handled even though the
+    // reference manager is missing (the loader says so).
+    m_app.options = TZOPT_REFERENCE;
+    Select(*view, "Book");
+    view->OnNEXT();
+    EXPECT_EQ(Boxes().back(), "KMS157 Unable to load TzBDLL40.DLL");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    EXPECT_EQ(user.questions.size(), 1u);
+
+    // Without the switch it reaches nothing; the pointer of that name
+    // exists, so the author is told, not offered a build.
+    m_app.options = 0;
+    Select(*view, "Book");
+    view->OnNEXT();
+    EXPECT_EQ(user.questions.size(), 1u);
+    EXPECT_EQ(Boxes().back().rfind("VBS116 Knowledge Node not found:\nNode: Book\nFile: Apples.htx", 0), 0u);
+    EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+    EXPECT_EQ(view->m_strNodeName, "Apples");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+TEST_F(TzNViewNavTest, DoubleClickOutsideALinkGoesBack) {
+    CTzNView* view = Open(kGarden);
+    ASSERT_NE(view, nullptr);
+    Select(*view, "Roses");
+    view->OnNEXT();
+    ASSERT_EQ(view->GetNodeLevel(), 1);
+    // Far below the text: not on a link.
+    view->SendMessage(WM_LBUTTONDBLCLK, 0, TzMakePointParam(5, 5000));
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+}
+
+TEST_F(TzNViewNavTest, GoToSelectedFindsTheNodeInItsTopicOrSaysWhyNot) {
+    CTzNView* view = Open(kGarden);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+
+    // A name typed into the find dialog: the node is shown wherever it is.
+    user.findText = "Pruning";
+    view->OnGoToSelected();
+    EXPECT_EQ(view->m_strNodeName, "Pruning");
+    EXPECT_EQ(view->GetFileName(), "Roses.htx");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    view->OnPREV();
+    ASSERT_EQ(view->m_strNodeName, "Garden");
+
+    const struct {
+        const char* what;
+        const char* typed;
+        bool lock;
+        const char* box;
+    } refusals[] = {
+        {"cancelled", "", false, "VBI265 no text is selected."},
+        {"no such node", "Nowhere", false, "VBI265 Link Name 'Nowhere' not found."},
+        {"topic file locked", "Pruning", true, "VBI265 May not change position while Editing Node Garden."},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        user.findText = r.typed;
+        if (r.lock) ASSERT_TRUE(view->m_pSDoc->LockThisFile());
+        const size_t before = Boxes().size();
+        view->OnGoToSelected();
+        if (r.lock) view->m_pSDoc->UnLockThisFile();
+        ASSERT_EQ(Boxes().size(), before + 1);
+        EXPECT_EQ(Boxes().back(), r.box);
+        EXPECT_EQ(view->GetNodeLevel(), 0);
+        EXPECT_EQ(view->m_strNodeName, "Garden");
+    }
+}
