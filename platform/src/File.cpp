@@ -104,6 +104,19 @@ bool ReplaceContent(int fd, const std::string& bytes) {
            ::fsync(fd) == 0;
 }
 
+// The same for a file known to hold `old`: the bytes both have at the start
+// are left as they are, so that only the pages from the first difference on
+// are written and synced. At least the last byte is written, so that the
+// file counts as modified even when nothing changed.
+bool ReplaceChangedContent(int fd, const std::string& old, const std::string& bytes) {
+    const size_t common = std::min(old.size(), bytes.size());
+    size_t from = size_t(std::mismatch(old.begin(), old.begin() + std::ptrdiff_t(common), bytes.begin()).first -
+                         old.begin());
+    if (from == bytes.size() && from > 0) --from;
+    return WriteFully(fd, bytes.data() + from, bytes.size() - from, int64_t(from)) &&
+           ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
+}
+
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -492,7 +505,7 @@ bool TzFile::Rewrite(const std::string& bytes) {
         return FailText(code, "rewrite: " + (error.empty() ? ErrnoText("lock", temp, code) : error));
     }
 
-    bool ok = ReplaceContent(m_fd, bytes);
+    bool ok = ReplaceChangedContent(m_fd, old, bytes);
     if (!ok) {
         Fail("rewrite", errno);
         RestoreAfterFailedWrite(old);  // else the journal stays for recovery

@@ -23,8 +23,10 @@
 //     in the same folder (write, fsync, rename, fsync of the folder), so the
 //     journal is complete or absent. The rewriter holds an exclusive lock on
 //     the journal for as long as the rewrite runs.
-//  2. The new bytes are written at offset 0, the file is cut to their length
-//     and synced.
+//  2. The new bytes are written over the old from the first byte in which
+//     they differ (the bytes before it are left as they are, so a change near
+//     the end writes and syncs little), the file is cut to their length and
+//     synced.
 //  3. The journal is removed and the folder synced.
 // When step 2 fails, the old bytes are written back at once and the journal
 // removed; when that fails too, the journal stays for recovery.
