@@ -455,6 +455,25 @@ int64_t TzFile::Size() {
     return st.st_size;
 }
 
+bool TzFile::Stamp(TzFileStamp& stamp) {
+    if (m_fd < 0) return FailText(EBADF, "stat: no file is open");
+    // The tick is read before the file's times: a change after this moment
+    // has a time at or after the tick, so a file changed in an earlier tick
+    // cannot be changed again without getting other times.
+    timespec tick{};
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &tick) != 0) return Fail("clock", errno);
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0) return Fail("stat", errno);
+    auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = st.st_size;
+    stamp.modifiedNs = ns(st.st_mtim);
+    stamp.changedNs = ns(st.st_ctim);
+    stamp.settled = std::max(stamp.modifiedNs, stamp.changedNs) < ns(tick);
+    return true;
+}
+
 bool TzFile::Sync() {
     if (m_fd < 0) return FailText(EBADF, "sync: no file is open");
     return ::fsync(m_fd) == 0 || Fail("sync", errno);
