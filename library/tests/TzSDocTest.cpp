@@ -268,13 +268,28 @@ TEST_F(TopicDocument, TheLockSeesEveryChangeSinceTheLinesWereReadOrStored) {
              ASSERT_TRUE(doc.UnLockThisFile());
          }},
     };
-    for (const bool afterOwnSave : {false, true}) {
+    // Waits until the clock of file times has passed the file's last change,
+    // so that the stamp the document takes when it reads the file counts as
+    // settled. (A store's stamp is taken right after its write and so is
+    // mostly not: the bytes it wrote are compared instead.)
+    auto settle = [&] {
+        struct stat st {};
+        ASSERT_EQ(::stat(native.c_str(), &st), 0);
+        timespec now {};
+        do {
+            std::this_thread::yield();
+            ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        } while (now.tv_sec < st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));
+    };
+    enum class Before { SettledRead, OwnSave };
+    for (const Before before : {Before::SettledRead, Before::OwnSave}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (afterOwnSave ? ", after the document's own save" : ", after a read"));
+            SCOPED_TRACE(std::string(c.what) + " (case " + std::to_string(int(before)) + ")");
             Write(RosesFile(), original);
+            if (before == Before::SettledRead) settle();
             CTzSDoc doc;
             ASSERT_TRUE(doc.OnOpenDocument(kRoses)) << doc.GetMessages();
-            if (afterOwnSave) {
+            if (before == Before::OwnSave) {
                 // A change that leaves the file as it was: stored all the same.
                 ASSERT_TRUE(doc.LockThisFile());
                 doc.SetModified(true);
