@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -98,8 +100,44 @@ bool ReadFully(int fd, std::string& out) {
     }
 }
 
+// The whole file from offset 0 in a block that is not cleared first, read as
+// ReadFully reads (for the large reads of a rewrite, where clearing would
+// touch every page once more).
+struct Block {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+    std::string_view View() const { return {data.get(), size}; }
+};
+
+bool ReadFullyInto(int fd, Block& out) {
+    constexpr size_t kGrowth = 65536;
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    const bool regular = known && S_ISREG(st.st_mode);
+    size_t capacity = (known && st.st_size > 0 ? size_t(st.st_size) : 0) + 1;
+    out.data = std::make_unique_for_overwrite<char[]>(capacity);
+    out.size = 0;
+    for (;;) {
+        if (out.size == capacity) {
+            const size_t larger = out.size + std::max(kGrowth, out.size / 2);
+            auto grown = std::make_unique_for_overwrite<char[]>(larger);
+            std::memcpy(grown.get(), out.data.get(), out.size);
+            out.data = std::move(grown);
+            capacity = larger;
+        }
+        const ssize_t r = ::pread(fd, out.data.get() + out.size, capacity - out.size, off_t(out.size));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) return true;
+        out.size += size_t(r);
+        if (regular && out.size < capacity) return true;
+    }
+}
+
 // Content replaced in place: write at 0, cut to length, sync.
-bool ReplaceContent(int fd, const std::string& bytes) {
+bool ReplaceContent(int fd, std::string_view bytes) {
     return WriteFully(fd, bytes.data(), bytes.size(), 0) && ::ftruncate(fd, off_t(bytes.size())) == 0 &&
            ::fsync(fd) == 0;
 }
@@ -108,7 +146,7 @@ bool ReplaceContent(int fd, const std::string& bytes) {
 // are left as they are, so that only the pages from the first difference on
 // are written and synced. At least the last byte is written, so that the
 // file counts as modified even when nothing changed.
-bool ReplaceChangedContent(int fd, const std::string& old, const std::string& bytes) {
+bool ReplaceChangedContent(int fd, std::string_view old, const std::string& bytes) {
     const size_t common = std::min(old.size(), bytes.size());
     size_t from = size_t(std::mismatch(old.begin(), old.begin() + std::ptrdiff_t(common), bytes.begin()).first -
                          old.begin());
@@ -133,7 +171,7 @@ bool SyncFolder(const std::string& path) {
 
 // A new file in the folder of path, holding bytes, synced; its name in *temp
 // and its descriptor returned open (-1 on failure, nothing left behind).
-int WriteTempSibling(const std::string& path, const std::string& bytes, mode_t mode, std::string* temp,
+int WriteTempSibling(const std::string& path, std::string_view bytes, mode_t mode, std::string* temp,
                      std::string* error) {
     std::string name = path.substr(path.rfind('/') + 1);
     std::string tmpl = FolderOf(path) + "/." + name + ".tmpXXXXXX";
@@ -498,7 +536,7 @@ bool TzFile::UnlockRange(int64_t offset, int64_t length) {
     return OfdLock(m_fd, F_UNLCK, offset, length) || Fail("unlock", errno);
 }
 
-bool TzFile::RestoreAfterFailedWrite(const std::string& old) {
+bool TzFile::RestoreAfterFailedWrite(std::string_view old) {
     return ReplaceContent(m_fd, old) && RemoveJournal(tz::RewriteJournalPath(m_path));
 }
 
@@ -507,8 +545,9 @@ bool TzFile::Rewrite(const std::string& bytes) {
     if (!m_writable) return FailText(EBADF, "rewrite '" + m_path + "': the file is open for reading only");
     std::string error;
     if (!tz::PrepareSave(m_path, &error)) return FailText(EIO, error);
-    std::string old;
-    if (!ReadFully(m_fd, old)) return Fail("read", errno);
+    Block block;
+    if (!ReadFullyInto(m_fd, block)) return Fail("read", errno);
+    const std::string_view old = block.View();
 
     const std::string journal = tz::RewriteJournalPath(m_path);
     if (::access(journal.c_str(), F_OK) == 0)

@@ -51,6 +51,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // What tells a file's content apart from its content when it was last seen,
 // short of reading it: the file's identity, length and the times of its last
@@ -143,7 +144,7 @@ private:
     // with no descriptor kept.
     bool OpenAsWritten(int mode);
     bool RegisterShare(unsigned flags);
-    bool RestoreAfterFailedWrite(const std::string& old);
+    bool RestoreAfterFailedWrite(std::string_view old);
 
     int m_fd = -1;
     bool m_writable = false;
