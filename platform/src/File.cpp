@@ -146,10 +146,19 @@ bool ReplaceContent(int fd, std::string_view bytes) {
 // are left as they are, so that only the pages from the first difference on
 // are written and synced. At least the last byte is written, so that the
 // file counts as modified even when nothing changed.
+// The length of the bytes a and b have in common at their start: whole
+// blocks through memcmp, then bytes.
+size_t CommonPrefix(std::string_view a, std::string_view b) {
+    constexpr size_t kBlock = 4096;
+    const size_t n = std::min(a.size(), b.size());
+    size_t at = 0;
+    while (at + kBlock <= n && std::memcmp(a.data() + at, b.data() + at, kBlock) == 0) at += kBlock;
+    while (at < n && a[at] == b[at]) ++at;
+    return at;
+}
+
 bool ReplaceChangedContent(int fd, std::string_view old, const std::string& bytes) {
-    const size_t common = std::min(old.size(), bytes.size());
-    size_t from = size_t(std::mismatch(old.begin(), old.begin() + std::ptrdiff_t(common), bytes.begin()).first -
-                         old.begin());
+    size_t from = CommonPrefix(old, bytes);
     if (from == bytes.size() && from > 0) --from;
     return WriteFully(fd, bytes.data() + from, bytes.size() - from, int64_t(from)) &&
            ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
