@@ -5,13 +5,16 @@
 //    5,000 nodes as the node view does it (lock, insert, save with the lock
 //    released), against writing the same bytes to a temporary file, fsync,
 //    rename over the file and fsync of the folder (at most 2x, linear in the
-//    topic's size);
+//    topic's size), the two run by turns so that the machine's load falls on
+//    both alike;
 //  - filling the Knowledge Item model's lists for a subject of 10,000 topic
 //    files, against walking the file table alone (at most 2x).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -61,6 +64,29 @@ bool WriteAndRename(const std::string& native, const std::string& bytes) {
     return ok;
 }
 
+// Runs the step and the baseline by turns, so that a shared machine's load
+// falls on both alike; only the step counts as the iteration's time. `prepare`
+// runs before each baseline, outside its timing.
+template <class Step, class Prepare, class Base>
+void MeasureRatioByTurns(benchmark::State& state, Step step, Prepare prepare, Base base) {
+    double stepTotal = 0;
+    double baseTotal = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        step();
+        const double seconds = bench::Seconds(start);
+        state.SetIterationTime(seconds);
+        stepTotal += seconds;
+        prepare();
+        start = std::chrono::steady_clock::now();
+        base();
+        baseTotal += bench::Seconds(start);
+    }
+    const double runs = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["ratio"] = baseTotal > 0 ? stepTotal / baseTotal : 0;
+    state.counters["base_ms"] = baseTotal / runs * 1e3;
+}
+
 void CreateNodeAfterTheLast(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = Kb().MakeBigTopic(n);
@@ -73,7 +99,8 @@ void CreateNodeAfterTheLast(benchmark::State& state) {
     }
     const std::string last = "Node" + std::to_string(n - 1);
     int round = 0;
-    bench::MeasureRatio(
+    std::string bytes;  // the topic as the step left it
+    MeasureRatioByTurns(
         state,
         [&] {
             const std::string name = "Fresh" + std::to_string(++round);
@@ -81,9 +108,8 @@ void CreateNodeAfterTheLast(benchmark::State& state) {
                               doc.SaveFile(true);
             if (!done) state.SkipWithError("node not created");
         },
+        [&] { bytes = TzReadFile(native); },
         [&] {
-            static std::string bytes;
-            if (bytes.empty()) bytes = TzReadFile(native);
             if (!WriteAndRename(native + ".baseline", bytes)) state.SkipWithError("baseline write failed");
         });
     std::remove((native + ".baseline").c_str());

@@ -22,6 +22,7 @@ TzLineList::~TzLineList() = default;
 // ---------------------------------------------------------------- whole lists
 
 void TzLineList::Reset() {
+    ++m_version;
     // Handles go on from where they were, so that a handle kept from before
     // names no line at all rather than another one; they start again only
     // when the counter runs out.
@@ -166,6 +167,7 @@ void TzLineList::ReleaseOwned(Line& line) {
 bool TzLineList::Replace(TzLinePos pos, std::string text) {
     Line* line = Record(pos);
     if (!line) return false;
+    ++m_version;
     m_textLength -= Text(*line).size();
     m_textLength += text.size();
     SetOwned(*line, std::move(text));
@@ -175,6 +177,7 @@ bool TzLineList::Replace(TzLinePos pos, std::string text) {
 // ---------------------------------------------------------------- order
 
 TzLinePos TzLineList::Place(int32_t before, std::string text) {
+    ++m_version;
     const auto index = static_cast<int32_t>(m_lines.size());
     const int32_t after = before >= 0 ? m_lines[static_cast<size_t>(before)].prev : m_tail;
     if (before >= 0) m_inOrder = false;
@@ -207,6 +210,7 @@ TzLinePos TzLineList::InsertBefore(TzLinePos pos, std::string text) {
 TzLinePos TzLineList::Remove(TzLinePos pos) {
     Line* line = Record(pos);
     if (!line) return 0;
+    ++m_version;
     const int32_t prev = line->prev;
     const int32_t next = line->next;
     m_textLength -= Text(*line).size();

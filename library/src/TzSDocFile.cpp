@@ -160,9 +160,16 @@ bool CTzSDoc::LoadFile(const std::string& path) {
     if (m_file) {
         m_filePath = path;
         SetState(0, SDOC_STATE_FILE_OPEN);
+        // Stamped before the read: a change while it runs shows at the next load.
+        TzFileStamp stamp;
+        const bool stamped = m_file->Stamp(stamp);
         tz::detail::TzFileBlock block;
-        if (tz::detail::ReadOpenFile(*m_file, block)) {
+        if (stamped && LinesMatchFile(stamp)) {
+            SetModified(false);
+            loaded = true;
+        } else if (tz::detail::ReadOpenFile(*m_file, block)) {
             m_lines.Load(std::move(block.bytes), block.size);
+            StampLines(stamped ? &stamp : nullptr);
             SetModified(false);
             loaded = true;
         } else {
@@ -186,12 +193,42 @@ bool CTzSDoc::StoreFile(const std::string& path) {
     // file is never left half-written, and it stays the same file, so the
     // share lock held since the file was locked stays in force.
     const bool rangeLocked = m_file->LockRange(0, kWholeFile);
-    bool stored = rangeLocked && m_file->Rewrite(m_lines.FileBytes());
-    if (stored) SetModified(false);
-    else ReportFileException(path, true);
+    std::string bytes = rangeLocked ? m_lines.FileBytes() : std::string();
+    bool stored = rangeLocked && m_file->Rewrite(bytes);
+    if (stored) {
+        TzFileStamp stamp;
+        StampLines(m_file->Stamp(stamp) ? &stamp : nullptr, &bytes);
+        SetModified(false);
+    } else {
+        StampLines(nullptr);  // the file may hold the old bytes or the new
+        ReportFileException(path, true);
+    }
     if (rangeLocked) m_file->UnlockRange(0, kWholeFile);
     if (trace && m_app) m_app->LogTiming("E", "StoreSDoc", 31);
     return stored;
+}
+
+bool CTzSDoc::LinesMatchFile(const TzFileStamp& now) {
+    if (!m_linesStamped || m_linesStampVersion != m_lines.Version() || !now.SameAs(m_linesStamp)) return false;
+    if (m_linesStamp.settled) return true;
+    // Changed within the tick of the stamp: only the bytes tell. `now` was
+    // taken before this read, so it stands for what the read finds.
+    tz::detail::TzFileBlock block;
+    if (!m_keepsStoredBytes || !tz::detail::ReadOpenFile(*m_file, block) ||
+        std::string_view(block.bytes.get(), block.size) != m_storedBytes)
+        return false;
+    std::string bytes = std::move(m_storedBytes);
+    StampLines(&now, &bytes);
+    return true;
+}
+
+void CTzSDoc::StampLines(const TzFileStamp* stamp, std::string* stored) {
+    m_linesStamped = stamp != nullptr;
+    if (stamp) m_linesStamp = *stamp;
+    m_linesStampVersion = m_lines.Version();
+    m_keepsStoredBytes = stamp && !stamp->settled && stored;
+    if (m_keepsStoredBytes) m_storedBytes = std::move(*stored);
+    else std::string().swap(m_storedBytes);
 }
 
 const std::string& CTzSDoc::SavePath() const {

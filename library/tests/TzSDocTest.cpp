@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -228,6 +232,79 @@ TEST_F(TopicDocument, ASecondDocumentCannotLockOrStoreWhileTheFirstHoldsTheFile)
 
     ASSERT_TRUE(holder.UnLockThisFile());
     EXPECT_TRUE(second.LockThisFile()) << second.GetMessages();
+}
+
+// Whatever happened to the file or the lines since the document last read or
+// stored them, taking the lock leaves the document with the file's lines as
+// they are on disk now.
+TEST_F(TopicDocument, TheLockSeesEveryChangeSinceTheLinesWereReadOrStored) {
+    const std::string original = Crlf({";start(Roses)", ";title() Roses", ";end(Roses)", kSep, ";start(Climbers)",
+                                       ";title() Climbers", "Old line.", ";end(Climbers)", kSep});
+    // Same length as the original, other bytes.
+    std::string other = original;
+    other.replace(other.find("Old line."), 9, "New line.");
+    const std::string native = RosesFile().string();
+    struct Case {
+        const char* what;
+        std::function<void(CTzSDoc&)> between;
+    };
+    const std::vector<Case> cases = {
+        {"another writer renames other bytes over the file",
+         [&](CTzSDoc&) { ASSERT_TRUE(tz::SaveFileAtomic(native, other)); }},
+        {"another writer rewrites it in place, same length, modification time put back",
+         [&](CTzSDoc&) {
+             struct stat before {};
+             ASSERT_EQ(::stat(native.c_str(), &before), 0);
+             TzFile writer;
+             ASSERT_TRUE(writer.Open(native, TzFile::modeReadWrite)) << writer.ErrorText();
+             ASSERT_TRUE(writer.Rewrite(other)) << writer.ErrorText();
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, native.c_str(), times, 0), 0);
+         }},
+        {"the lines were changed in memory and the lock released unsaved",
+         [&](CTzSDoc& doc) {
+             ASSERT_TRUE(doc.LockThisFile());
+             doc.Lines().Append(";start(Stray)");
+             ASSERT_TRUE(doc.UnLockThisFile());
+         }},
+    };
+    // Waits until the clock of file times has passed the file's last change,
+    // so that the stamp the document takes when it reads the file counts as
+    // settled. (A store's stamp is taken right after its write and so is
+    // mostly not: the bytes it wrote are compared instead.)
+    auto settle = [&] {
+        struct stat st {};
+        ASSERT_EQ(::stat(native.c_str(), &st), 0);
+        timespec now {};
+        do {
+            std::this_thread::yield();
+            ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        } while (now.tv_sec < st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));
+    };
+    enum class Before { SettledRead, OwnSave };
+    for (const Before before : {Before::SettledRead, Before::OwnSave}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " (case " + std::to_string(int(before)) + ")");
+            Write(RosesFile(), original);
+            if (before == Before::SettledRead) settle();
+            CTzSDoc doc;
+            ASSERT_TRUE(doc.OnOpenDocument(kRoses)) << doc.GetMessages();
+            if (before == Before::OwnSave) {
+                // A change that leaves the file as it was: stored all the same.
+                ASSERT_TRUE(doc.LockThisFile());
+                doc.SetModified(true);
+                ASSERT_TRUE(doc.SaveFile(true)) << doc.GetMessages();
+                ASSERT_EQ(Read(RosesFile()), original);
+            }
+            c.between(doc);
+            const std::string onDisk = Read(RosesFile());
+            ASSERT_TRUE(doc.LockThisFile()) << doc.GetMessages();
+            EXPECT_EQ(doc.Lines().FileBytes(), onDisk);
+            ASSERT_NE(doc.LocateNode("Climbers"), 0);
+            EXPECT_EQ(doc.GetCurrentNode()->GetText(), onDisk == original ? "Old line.\r\n" : "New line.\r\n");
+            ASSERT_TRUE(doc.UnLockThisFile());
+        }
+    }
 }
 
 TEST_F(TopicDocument, StoreFileWritesOnlyToThePathTheFileWasOpenedWithCaseCounted) {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -98,10 +100,68 @@ bool ReadFully(int fd, std::string& out) {
     }
 }
 
+// The whole file from offset 0 in a block that is not cleared first, read as
+// ReadFully reads (for the large reads of a rewrite, where clearing would
+// touch every page once more).
+struct Block {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+    std::string_view View() const { return {data.get(), size}; }
+};
+
+bool ReadFullyInto(int fd, Block& out) {
+    constexpr size_t kGrowth = 65536;
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    const bool regular = known && S_ISREG(st.st_mode);
+    size_t capacity = (known && st.st_size > 0 ? size_t(st.st_size) : 0) + 1;
+    out.data = std::make_unique_for_overwrite<char[]>(capacity);
+    out.size = 0;
+    for (;;) {
+        if (out.size == capacity) {
+            const size_t larger = out.size + std::max(kGrowth, out.size / 2);
+            auto grown = std::make_unique_for_overwrite<char[]>(larger);
+            std::memcpy(grown.get(), out.data.get(), out.size);
+            out.data = std::move(grown);
+            capacity = larger;
+        }
+        const ssize_t r = ::pread(fd, out.data.get() + out.size, capacity - out.size, off_t(out.size));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) return true;
+        out.size += size_t(r);
+        if (regular && out.size < capacity) return true;
+    }
+}
+
 // Content replaced in place: write at 0, cut to length, sync.
-bool ReplaceContent(int fd, const std::string& bytes) {
+bool ReplaceContent(int fd, std::string_view bytes) {
     return WriteFully(fd, bytes.data(), bytes.size(), 0) && ::ftruncate(fd, off_t(bytes.size())) == 0 &&
            ::fsync(fd) == 0;
+}
+
+// The same for a file known to hold `old`: the bytes both have at the start
+// are left as they are, so that only the pages from the first difference on
+// are written and synced. At least the last byte is written, so that the
+// file counts as modified even when nothing changed.
+// The length of the bytes a and b have in common at their start: whole
+// blocks through memcmp, then bytes.
+size_t CommonPrefix(std::string_view a, std::string_view b) {
+    constexpr size_t kBlock = 4096;
+    const size_t n = std::min(a.size(), b.size());
+    size_t at = 0;
+    while (at + kBlock <= n && std::memcmp(a.data() + at, b.data() + at, kBlock) == 0) at += kBlock;
+    while (at < n && a[at] == b[at]) ++at;
+    return at;
+}
+
+bool ReplaceChangedContent(int fd, std::string_view old, const std::string& bytes) {
+    size_t from = CommonPrefix(old, bytes);
+    if (from == bytes.size() && from > 0) --from;
+    return WriteFully(fd, bytes.data() + from, bytes.size() - from, int64_t(from)) &&
+           ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -120,7 +180,7 @@ bool SyncFolder(const std::string& path) {
 
 // A new file in the folder of path, holding bytes, synced; its name in *temp
 // and its descriptor returned open (-1 on failure, nothing left behind).
-int WriteTempSibling(const std::string& path, const std::string& bytes, mode_t mode, std::string* temp,
+int WriteTempSibling(const std::string& path, std::string_view bytes, mode_t mode, std::string* temp,
                      std::string* error) {
     std::string name = path.substr(path.rfind('/') + 1);
     std::string tmpl = FolderOf(path) + "/." + name + ".tmpXXXXXX";
@@ -442,6 +502,25 @@ int64_t TzFile::Size() {
     return st.st_size;
 }
 
+bool TzFile::Stamp(TzFileStamp& stamp) {
+    if (m_fd < 0) return FailText(EBADF, "stat: no file is open");
+    // The tick is read before the file's times: a change after this moment
+    // has a time at or after the tick, so a file changed in an earlier tick
+    // cannot be changed again without getting other times.
+    timespec tick{};
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &tick) != 0) return Fail("clock", errno);
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0) return Fail("stat", errno);
+    auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = st.st_size;
+    stamp.modifiedNs = ns(st.st_mtim);
+    stamp.changedNs = ns(st.st_ctim);
+    stamp.settled = std::max(stamp.modifiedNs, stamp.changedNs) < ns(tick);
+    return true;
+}
+
 bool TzFile::Sync() {
     if (m_fd < 0) return FailText(EBADF, "sync: no file is open");
     return ::fsync(m_fd) == 0 || Fail("sync", errno);
@@ -466,7 +545,7 @@ bool TzFile::UnlockRange(int64_t offset, int64_t length) {
     return OfdLock(m_fd, F_UNLCK, offset, length) || Fail("unlock", errno);
 }
 
-bool TzFile::RestoreAfterFailedWrite(const std::string& old) {
+bool TzFile::RestoreAfterFailedWrite(std::string_view old) {
     return ReplaceContent(m_fd, old) && RemoveJournal(tz::RewriteJournalPath(m_path));
 }
 
@@ -475,8 +554,9 @@ bool TzFile::Rewrite(const std::string& bytes) {
     if (!m_writable) return FailText(EBADF, "rewrite '" + m_path + "': the file is open for reading only");
     std::string error;
     if (!tz::PrepareSave(m_path, &error)) return FailText(EIO, error);
-    std::string old;
-    if (!ReadFully(m_fd, old)) return Fail("read", errno);
+    Block block;
+    if (!ReadFullyInto(m_fd, block)) return Fail("read", errno);
+    const std::string_view old = block.View();
 
     const std::string journal = tz::RewriteJournalPath(m_path);
     if (::access(journal.c_str(), F_OK) == 0)
@@ -492,7 +572,7 @@ bool TzFile::Rewrite(const std::string& bytes) {
         return FailText(code, "rewrite: " + (error.empty() ? ErrnoText("lock", temp, code) : error));
     }
 
-    bool ok = ReplaceContent(m_fd, bytes);
+    bool ok = ReplaceChangedContent(m_fd, old, bytes);
     if (!ok) {
         Fail("rewrite", errno);
         RestoreAfterFailedWrite(old);  // else the journal stays for recovery

@@ -38,6 +38,9 @@ public:
     TzLineList& operator=(const TzLineList&) = delete;
 
     size_t size() const { return m_count; }
+    // A number that changes whenever a line is given, changed or removed, or
+    // the list is loaded or cleared: equal numbers mean the same lines.
+    uint64_t Version() const { return m_version; }
     bool empty() const { return m_count == 0; }
     // Drops every line.
     void Clear();
@@ -155,6 +158,7 @@ private:
     int32_t m_tail = -1;
     size_t m_count = 0;
     size_t m_textLength = 0;
+    uint64_t m_version = 0;
     bool m_inOrder = true;  // record i is the i-th line, and none is removed
     TzLinePos m_base = 1;  // the handle of record 0
 };

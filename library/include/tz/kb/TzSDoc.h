@@ -27,6 +27,7 @@
 
 #include "tz/kb/TzLineList.h"
 #include "tz/kb/TzNode.h"
+#include "tz/platform/File.h"
 #include "tz/platform/Object.h"
 
 class CArchive;
@@ -232,6 +233,10 @@ public:
     uint16_t GetDirId() const { return m_dirId; }
 
     // ---- files -------------------------------------------------------------
+    // Reads the file's lines, opened as the state asks (for update or for
+    // reading). Lines that are the file's as last read or stored - the list
+    // unchanged since, the file's stamp settled then and the same now - are
+    // kept instead of read again.
     bool LoadFile(const std::string& path);
     bool ReloadFile();
     // Writes all lines to the open file (which must be open for update, and
@@ -496,6 +501,17 @@ private:
     CTzTask* m_task = nullptr;
     std::unique_ptr<TzFile> m_file;
     std::string m_filePath;  // the path m_file was opened with
+    // The file as the lines were last read from or stored to it, and the
+    // lines' version then; m_linesStamped is false while there is none. A
+    // store whose stamp is not settled keeps the bytes it wrote, so that the
+    // next load compares them with the file instead of parsing it again.
+    TzFileStamp m_linesStamp;
+    uint64_t m_linesStampVersion = 0;
+    bool m_linesStamped = false;
+    std::string m_storedBytes;
+    bool m_keepsStoredBytes = false;
+    bool LinesMatchFile(const TzFileStamp& now);
+    void StampLines(const TzFileStamp* stamp, std::string* stored = nullptr);
     CTzNDocLink* m_nodeDoc = nullptr;
     uint32_t m_mode = 0;
     TzLineList m_lines;

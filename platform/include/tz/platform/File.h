@@ -23,8 +23,10 @@
 //     in the same folder (write, fsync, rename, fsync of the folder), so the
 //     journal is complete or absent. The rewriter holds an exclusive lock on
 //     the journal for as long as the rewrite runs.
-//  2. The new bytes are written at offset 0, the file is cut to their length
-//     and synced.
+//  2. The new bytes are written over the old from the first byte in which
+//     they differ (the bytes before it are left as they are, so a change near
+//     the end writes and syncs little), the file is cut to their length and
+//     synced.
 //  3. The journal is removed and the folder synced.
 // When step 2 fails, the old bytes are written back at once and the journal
 // removed; when that fails too, the journal stays for recovery.
@@ -49,6 +51,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+// What tells a file's content apart from its content when it was last seen,
+// short of reading it: the file's identity, length and the times of its last
+// change. The times of a change are from a clock that advances in ticks, so
+// two changes within one tick may leave the same times; a stamp is therefore
+// `settled` only when the file's last change lies in a tick before the one in
+// which the stamp was taken, and then every later change of the file gives it
+// other times (its status change time cannot be set back by anyone).
+struct TzFileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = -1;
+    int64_t modifiedNs = 0;  // the last change of the content
+    int64_t changedNs = 0;   // the last change of the content or status
+    bool settled = false;
+    // The same file with the same length and times.
+    bool SameAs(const TzFileStamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+    }
+};
 
 class TzFile {
 public:
@@ -92,6 +116,10 @@ public:
     // The file's length, -1 on error.
     int64_t Size();
     bool Sync();
+    // The stamp of the open file as it is now; false on error. A file whose
+    // stamp, taken later, is settled and the same as this one's has not
+    // changed in between when this one is settled too.
+    bool Stamp(TzFileStamp& stamp);
 
     // Locks bytes [offset, offset + length) exclusively; when another holder
     // has a conflicting lock, tries again up to retries times, retryDelayMs
@@ -116,7 +144,7 @@ private:
     // with no descriptor kept.
     bool OpenAsWritten(int mode);
     bool RegisterShare(unsigned flags);
-    bool RestoreAfterFailedWrite(const std::string& old);
+    bool RestoreAfterFailedWrite(std::string_view old);
 
     int m_fd = -1;
     bool m_writable = false;
