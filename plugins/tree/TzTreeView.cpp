@@ -312,6 +312,12 @@ QTreeWidgetItem* CTzTreeView::AddItem(QTreeWidgetItem* parent, const std::string
     return item;
 }
 
+void CTzTreeView::AddSorted(QTreeWidgetItem* parent, std::vector<std::pair<std::string, int>>& entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return CompareNoCase(a.first, b.first) < 0; });
+    for (const auto& [text, data] : entries) AddItem(parent, text, data, true, false);
+}
+
 void CTzTreeView::FillGroups(bool force) {
     QTreeWidget* tree = Tree();
     CTzApp* app = TzGetApp();
@@ -364,24 +370,28 @@ void CTzTreeView::BuildChildren(QTreeWidgetItem* item, bool force) {
         CTzD* paths = app->GetPathTable();
         if (!paths) return;
         qDeleteAll(item->takeChildren());
+        std::vector<std::pair<std::string, int>> subjects;
         paths->TzLock();
         for (int n = 1; CTzSLE* subject = paths->GetSubjectAt(n); ++n) {
-            if (EqualNoCase(subject->m_strGroup, text)) AddItem(item, subject->m_strSubject, subject->m_nDID, true, true);
+            if (EqualNoCase(subject->m_strGroup, text)) subjects.emplace_back(subject->m_strSubject, subject->m_nDID);
         }
         paths->TzUnLock();
+        AddSorted(item, subjects);
     } else {
         CTzF* files = app->GetFileTable();
         if (!files) return;
         qDeleteAll(item->takeChildren());
         const int dirId = item->data(0, kDataRole).toInt();
+        std::vector<std::pair<std::string, int>> topics;
         files->TzLock();
         CTzF::Position pos = files->GetPositionAt(0);
         while (CTzFLE* entry = files->GetNext(pos)) {
             if (entry->m_nDID == dirId && !entry->m_strName.empty())
-                AddItem(item, TopicText(entry->m_strName), entry->m_nFID, true, true);
+                topics.emplace_back(TopicText(entry->m_strName), entry->m_nFID);
             if (!pos) break;
         }
         files->TzUnLock();
+        AddSorted(item, topics);
     }
     m_source = m_target = nullptr;
     item->setData(0, kBuiltRole, true);

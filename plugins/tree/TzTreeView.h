@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tz/gui/Frame.h"
@@ -108,6 +109,8 @@ private:
     QTreeWidgetItem* FindChild(QTreeWidgetItem* parent, const std::string& text) const;
     QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const std::string& text, int data, bool placeholder, bool sorted);
     void SetOpen(QTreeWidgetItem* item, bool open);
+    // Appends the entries (text, item data) sorted without regard to case.
+    void AddSorted(QTreeWidgetItem* parent, std::vector<std::pair<std::string, int>>& entries);
 
     CTzNDoc* m_doc = nullptr;
     CTzSDoc* m_sdoc = nullptr;
