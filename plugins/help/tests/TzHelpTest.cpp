@@ -223,10 +223,15 @@ TEST_F(TzHelp, ShowViewOpensAboutThenReloadsTheSameWindowFiltered) {
 TEST_F(TzHelp, EmptyTopicFallsBackAndCancelThenShowViewMakesANewTask) {
     CTzNetMsg msg;
     msg.m_nType = 7;
-    msg.m_List1 = {"", "Find and Locate"};
+    msg.m_List1 = {"", "Links and Pointers"};
     ASSERT_EQ(m_app.CallDll("TzBDLL19", "ShowView", &msg), 10);
     EXPECT_EQ(msg.m_nType, 0u);  // a new viewer was started
-    ASSERT_TRUE(WaitUntil([] { return ViewerText().startsWith("Find searches"); }));
+    // The first display shows the text as stored, marks and all; a reload
+    // of the same node shows it filtered.
+    ASSERT_TRUE(WaitUntil([] { return ViewerText().startsWith("A link is a name"); }));
+    EXPECT_TRUE(ViewerText().contains("marked with ~ or ^ marks"));
+    ASSERT_EQ(ShowView({"", "Links and Pointers"}), 10);
+    ASSERT_TRUE(WaitUntil([] { return ViewerText().contains("marked with  or   marks"); }));
 
     TopLevel("dlg286")->findChild<QPushButton*>("ctl2")->click();
     ASSERT_TRUE(WaitUntil([&] { return m_app.Logged("LPS999 CTzViewTsk is released.") && !TopLevel("dlg286"); }));
