@@ -44,6 +44,9 @@ class PluginApp : public CTzKbUserApp {
 public:
     PluginApp() { m_parm.SetHome("KB1.top"); }
     int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
+        // Only the plug-in under test is loaded; the program's other calls
+        // (the first-run setup) get the test application's answer.
+        if (plugin != "TzBDLL16") return CTzKbUserApp::CallDll(plugin, exportName, arg);
         return Plugins().CallDll(plugin, exportName, arg);
     }
     CTzParm* GetParm() override { return &m_parm; }
