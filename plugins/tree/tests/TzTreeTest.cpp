@@ -258,7 +258,10 @@ TEST_F(TzTree, CloseTzTreeOnlyForTheActiveTreeFrame) {
     static_cast<CMDIChildWnd*>(TreeView(doc)->GetParentFrame())->MDIActivate();
     EXPECT_EQ(Close(), 11);
     Settle();
-    EXPECT_EQ(TreeView(doc), nullptr);
+    // The tree frame was the document's last frame, so the document may have
+    // closed with it: look for a tree view among the documents still open.
+    for (CDocument* open : AfxGetDocManager()->GetDocuments())
+        if (auto* node = dynamic_cast<CTzNDoc*>(open)) EXPECT_EQ(TreeView(node), nullptr);
 }
 
 // With two trees open the bit stays set until the last goes, and then has
