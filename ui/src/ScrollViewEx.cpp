@@ -238,9 +238,13 @@ void CScrollViewEx::SyncBars() {
         bar->setSliderPosition(state.pos);
         bar->setValue(state.pos);
     };
-    area->setVerticalScrollBarPolicy(m_scroll.VerticalBar().enabled ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    area->setHorizontalScrollBarPolicy(m_scroll.HorizontalBar().enabled ? Qt::ScrollBarAlwaysOn
-                                                                        : Qt::ScrollBarAlwaysOff);
+    // Setting a policy lays the area out again even when it stays the same,
+    // so only a change is set.
+    const auto policy = [](bool enabled) { return enabled ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff; };
+    const Qt::ScrollBarPolicy vertical = policy(m_scroll.VerticalBar().enabled);
+    const Qt::ScrollBarPolicy horizontal = policy(m_scroll.HorizontalBar().enabled);
+    if (area->verticalScrollBarPolicy() != vertical) area->setVerticalScrollBarPolicy(vertical);
+    if (area->horizontalScrollBarPolicy() != horizontal) area->setHorizontalScrollBarPolicy(horizontal);
     show(area->verticalScrollBar(), m_scroll.VerticalBar(), m_scroll.GetLineSize().cy);
     show(area->horizontalScrollBar(), m_scroll.HorizontalBar(), m_scroll.GetLineSize().cx);
     m_bSyncing = false;

@@ -155,6 +155,15 @@ int PaneWidthFor(QLabel* pane, const QString& text) {
     return pane->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + 2 * pane->margin() + 8;
 }
 
+// Whether the text fits the pane's fixed width even if each of its
+// characters were the font's widest: then it needs no measuring.
+bool FitsSurely(QLabel* pane, const QString& text) {
+    const QMargins margins = pane->contentsMargins();
+    const int bound = pane->fontMetrics().maxWidth() * static_cast<int>(text.size()) + margins.left() +
+                      margins.right() + 2 * pane->margin() + 8;
+    return bound <= pane->maximumWidth();
+}
+
 // The pane's text; an indicator pane (fixed size) widens when the text needs
 // more room and otherwise keeps its width, so that the bar is laid out again
 // only then. `width` gives the width the text needs (measured on demand).
@@ -163,6 +172,7 @@ void ShowPaneText(QLabel* pane, const QString& text, Width width) {
     if (pane->text() == text) return;
     pane->setText(text);
     if (pane->minimumWidth() != pane->maximumWidth()) return;
+    if (FitsSurely(pane, text)) return;
     const int wanted = width();
     if (wanted > pane->maximumWidth()) pane->setFixedWidth(wanted);
 }
