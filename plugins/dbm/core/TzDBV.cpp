@@ -13,18 +13,8 @@ bool CTzDBV::Load(const std::string& dbType, const std::string& viewName) {
     if (!m_app || !tz::dbm::AcceptFileName(dbType) || !tz::dbm::AcceptFileName(viewName)) return false;
     const std::string path = tz::dbm::DefinitionPath(*m_app, dbType, viewName, "DBV");
     std::string bytes;
+    if (!tz::dbm::ReadDictionaryText(path, "MAW101", bytes)) return false;
     std::string why;
-    switch (tz::dbm::ReadFileWhole(path, tz::dbm::kDictionaryLimits, bytes, why)) {
-    case tz::dbm::ReadResult::read:
-    case tz::dbm::ReadResult::missing:
-        break;
-    case tz::dbm::ReadResult::overLimit:
-        tz::dbm::Report(tz::dbm::RefusedText("MAW101", path, why));
-        return false;
-    case tz::dbm::ReadResult::failed:
-        tz::dbm::Report("MAW101 Unable to open " + path + ".");
-        return false;
-    }
     if (!Parse(bytes, why)) {
         tz::dbm::Report(tz::dbm::RefusedText("MAW101", path, why));
         return false;

@@ -36,7 +36,9 @@ int AlignmentOf(const std::string& text, int previous) {
     return previous;
 }
 
-// Reads a dictionary file for a reader that reports under `code`.
+
+}  // namespace
+
 bool ReadDictionaryText(const std::string& path, const char* code, std::string& bytes) {
     std::string why;
     switch (ReadFileWhole(path, kDictionaryLimits, bytes, why)) {
@@ -52,8 +54,6 @@ bool ReadDictionaryText(const std::string& path, const char* code, std::string& 
     Report(std::string(code) + " Unable to open " + path + ".");
     return false;
 }
-
-}  // namespace
 
 std::string TypeFolder(CTzApp& app, const std::string& dbType) { return app.GetDbdDir() + dbType + "\\"; }
 

@@ -99,6 +99,11 @@ void Report(const std::string& text);
 // The text a refused file gets: "<code> <path> refused: <why>."
 std::string RefusedText(const std::string& code, const std::string& path, const std::string& why);
 
+// Reads a dictionary, definition or map file whole within the dictionary
+// limits; a missing file reads as empty. A file over a limit, or one that
+// cannot be read, is reported under `code` and answers false.
+bool ReadDictionaryText(const std::string& path, const char* code, std::string& bytes);
+
 // True when a name read from a dictionary may become (part of) a file name:
 // a plain name (tz::IsPlainName) of at most kMaxNameLength bytes. Otherwise
 // logs and shows "KHE136 Name '<name>' refused: not a plain file name." and

@@ -108,18 +108,8 @@ bool CTzRecMap::Load(const std::string& dbType, const std::string& mapName) {
     if (!tz::dbm::AcceptFileName(dbType) || !tz::dbm::AcceptFileName(mapName)) return false;
     const std::string path = tz::dbm::TypeFolder(*m_app, dbType) + mapName + ".map";
     std::string bytes;
+    if (!tz::dbm::ReadDictionaryText(path, "MAW101", bytes)) return false;
     std::string why;
-    switch (tz::dbm::ReadFileWhole(path, tz::dbm::kDictionaryLimits, bytes, why)) {
-    case tz::dbm::ReadResult::read:
-    case tz::dbm::ReadResult::missing:
-        break;
-    case tz::dbm::ReadResult::overLimit:
-        tz::dbm::Report(tz::dbm::RefusedText("MAW101", path, why));
-        return false;
-    case tz::dbm::ReadResult::failed:
-        tz::dbm::Report("MAW101 Unable to open " + path + ".");
-        return false;
-    }
     if (!Parse(bytes, why)) {
         tz::dbm::Report(tz::dbm::RefusedText("MAW101", path, why));
         return false;
