@@ -374,7 +374,9 @@ TEST_F(TzNViewNavTest, GoToSelectedFindsTheNodeInItsTopicOrSaysWhyNot) {
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.what);
         user.findText = r.typed;
-        if (r.lock) ASSERT_TRUE(view->m_pSDoc->LockThisFile());
+        if (r.lock) {
+            ASSERT_TRUE(view->m_pSDoc->LockThisFile());
+        }
         const size_t before = Boxes().size();
         view->OnGoToSelected();
         if (r.lock) view->m_pSDoc->UnLockThisFile();
