@@ -28,7 +28,7 @@ struct TextLimits {
 // The most fields a record may have and the highest field number any
 // definition may name.
 inline constexpr int kMaxFieldsPerRecord = 1000;
-// The most specifications or map items a list holds beyond its empty first
+// The most field specs or map items a list holds beyond its empty first
 // entry, and the count past which a list warns.
 inline constexpr int kMaxSpecs = 150;
 inline constexpr int kWarnSpecs = 100;

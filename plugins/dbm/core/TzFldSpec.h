@@ -1,5 +1,5 @@
 // What the fields of a record are and how one record is made from another:
-// field specifications (one per element of a table), field maps (which record
+// field specs (one per element of a table), field maps (which record
 // field each list column shows) and record maps (".map" files that build an
 // output record item by item from an input record).
 #pragma once
@@ -29,7 +29,7 @@ public:
     std::string m_strName;
 };
 
-// Specifications by field number: field k at position k, position 0 an empty
+// Field specs by field number: field k at position k, position 0 an empty
 // entry nobody fills. Positions up to 150 can be set; past 100 entries every
 // SetSpec logs "MDW110 Number fields greater than 100." (level 3).
 class CTzFldSpecList {

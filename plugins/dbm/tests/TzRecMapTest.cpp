@@ -1,4 +1,4 @@
-// Field specifications, field maps and record maps.
+// Field specs, field maps and record maps.
 #include "DbmFixture.h"
 #include "TzFldSpec.h"
 #include "tz/kb/TzString.h"
@@ -39,7 +39,7 @@ TEST(DbmPadToWidth, FillsCutsAndCentres) {
     }
 }
 
-TEST_F(DbmFiles, SpecificationListWarnsPast100AndStopsAt150) {
+TEST_F(DbmFiles, FieldSpecListWarnsPast100AndStopsAt150) {
     CTzFldSpecList specs(&m_app);
     for (int k = 1; k <= 100; ++k) specs.SetSpec(CTzFldSpec(0, 10, k, "h", "n"), k);
     EXPECT_FALSE(m_app.LoggedPrefix("MDW110"));
@@ -100,7 +100,7 @@ TEST_F(DbmFiles, LabelsPaddingAndFailedOperations) {
     CTzString output;
     EXPECT_FALSE(map.Apply(input, output, &specs));
     EXPECT_EQ(output.GetCurrentLine(), "abc ...:<>abcdefg:<>  ab   <>23:30:05<>abc<>abc<>");
-    // Without specifications the label and the padding fail too.
+    // Without field specs the label and the padding fail too.
     EXPECT_FALSE(map.Apply(input, output, nullptr));
     EXPECT_EQ(output.GetCurrentLine(), "abc<>abcdefgh<>ab<>23:30:05<>abc<>abc<>");
 }
