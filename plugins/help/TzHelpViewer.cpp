@@ -15,6 +15,7 @@
 
 #include "TzHelpData.h"
 #include "tz/core/TzTask.h"
+#include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
@@ -26,11 +27,6 @@ namespace {
 
 constexpr int kHelpTaskLevel = 1;
 constexpr int kMaxText = 65535;
-
-bool RunOnUi(std::function<void()> fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    return app && QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
-}
 
 void LogTest(const char* text) {
     if (TzIsOpt(TZOPT_TEST)) TzLog(text, 43);
@@ -108,11 +104,11 @@ public:
     explicit CTzViewDlg(CTzThread* owner) : m_owner(owner), m_state(std::make_shared<ViewState>()) {
         m_state->owner = owner;
         auto state = m_state;
-        m_created = RunOnUi([state] { state->widget = new TzHelpViewWidget(state); });
+        m_created = TzPostToUiThread([state] { state->widget = new TzHelpViewWidget(state); });
     }
     ~CTzViewDlg() {
         m_state->Release();
-        RunOnUi([state = m_state] { delete state->widget.data(); });
+        TzPostToUiThread([state = m_state] { delete state->widget.data(); });
         LogTest("OEX997 CTzShowDlg PostNcDestroy.");
     }
     bool IsWindow() const { return m_created; }
@@ -134,7 +130,7 @@ public:
         case IDC_TZ_HELP_TOPICS:
             // The sheet is modal on the user-interface thread; the viewer
             // goes on taking requests meanwhile.
-            RunOnUi([] { TzRunHelpSheet(); });
+            TzPostToUiThread([] { TzRunHelpSheet(); });
             break;
         default: break;
         }
@@ -153,12 +149,12 @@ private:
         return m_topic.NodeText(m_topic.FirstNode()).value_or(std::string());
     }
     void SetText(const std::string& text) {
-        RunOnUi([state = m_state, text] {
+        TzPostToUiThread([state = m_state, text] {
             if (state->widget) state->widget->SetText(text);
         });
     }
     void Show() {
-        RunOnUi([state = m_state] {
+        TzPostToUiThread([state = m_state] {
             if (!state->widget) return;
             state->widget->show();
             state->widget->raise();

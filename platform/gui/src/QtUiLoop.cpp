@@ -61,6 +61,11 @@ bool TzRunOnUiThread(const std::function<void()>& fn) {
     return QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
 }
 
+bool TzPostToUiThread(std::function<void()> fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
 bool TzPumpUntil(const std::function<bool()>& done, unsigned timeoutMs) {
     QDeadlineTimer deadline(static_cast<qint64>(timeoutMs));
     while (!done()) {

@@ -13,19 +13,12 @@
 #include <mutex>
 #include <string>
 
+#include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/TzDlgCtrl.h"
 
 namespace {
-
-// Queues the function to the user-interface thread; false without a
-// QApplication.
-bool RunOnUi(std::function<void()> fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return false;
-    return QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
-}
 
 class TzProgressDialog;
 
@@ -87,20 +80,20 @@ public:
     explicit TzQtTaskWindow(std::shared_ptr<WindowState> state) : m_state(std::move(state)) {}
     ~TzQtTaskWindow() override {
         m_state->Release();
-        RunOnUi([state = m_state] { delete state->dialog.data(); });
+        TzPostToUiThread([state = m_state] { delete state->dialog.data(); });
     }
     void SetCaption(const std::string& caption) override {
-        RunOnUi([state = m_state, caption] {
+        TzPostToUiThread([state = m_state, caption] {
             if (state->dialog) state->dialog->setWindowTitle(TzToQString(caption));
         });
     }
     void SetLine(const std::string& text) override {
-        RunOnUi([state = m_state, text] {
+        TzPostToUiThread([state = m_state, text] {
             if (state->dialog) state->dialog->SetLine(text);
         });
     }
     void Show() override {
-        RunOnUi([state = m_state] {
+        TzPostToUiThread([state = m_state] {
             if (!state->dialog) return;
             state->dialog->show();
             state->dialog->activateWindow();
@@ -127,7 +120,7 @@ std::unique_ptr<TzTaskWindow> TzQtTaskWindows::CreateTaskWindow(int templateId, 
         return nullptr;
     auto state = std::make_shared<WindowState>();
     state->owner = owner;
-    if (!RunOnUi([state] { state->dialog = new TzProgressDialog(state); })) return nullptr;
+    if (!TzPostToUiThread([state] { state->dialog = new TzProgressDialog(state); })) return nullptr;
     return std::make_unique<TzQtTaskWindow>(state);
 }
 

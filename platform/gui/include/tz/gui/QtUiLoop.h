@@ -30,5 +30,8 @@ bool TzIsUiThread();
 // Runs the function on the user-interface thread and waits for it; runs it
 // at once when called there. False when there is no QApplication.
 bool TzRunOnUiThread(const std::function<void()>& fn);
+// Queues the function to the user-interface thread without waiting, also
+// when called there. False when there is no QApplication.
+bool TzPostToUiThread(std::function<void()> fn);
 // Runs the Qt loop until done() is true or timeoutMs passed; true when done.
 bool TzPumpUntil(const std::function<bool()>& done, unsigned timeoutMs);
