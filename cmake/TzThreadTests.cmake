@@ -37,5 +37,5 @@ function(tz_label_thread_tests)
 endfunction()
 
 if(TZ_BUILD_TESTS)
-  tz_label_thread_tests(tzplatform_tests tzlib_tests tzapp_tests tzbuild_tests TzBDLL94_tests TzBDLL03_tests)
+  tz_label_thread_tests(tzplatform_tests tzlib_tests tzapp_tests tzbuild_tests TzBDLL94_tests TzBDLL03_tests tznet_tests)
 endif()
