@@ -70,6 +70,8 @@ public:
     void ShowTaskList() override {}
     bool LookupRSOAddress(std::string&, const std::string&) override { return false; }
     bool TestNetOpt(uint32_t) override { return false; }
+    bool SetNetOpt(uint32_t, uint32_t) override { return true; }
+    uint32_t GetNetOpt(bool) override { return 0; }
 };
 bool StartTestNet(CTzNet&, const std::string&) { return true; }
 void StopTestNet(CTzNet&) {}

@@ -43,6 +43,8 @@ public:
     void ShowTaskList() override {}
     bool LookupRSOAddress(std::string&, const std::string&) override { return false; }
     bool TestNetOpt(uint32_t bits) override { return (m_options & bits) != 0; }
+    bool SetNetOpt(uint32_t, uint32_t) override { return true; }
+    uint32_t GetNetOpt(bool) override { return m_options; }
 
 private:
     uint32_t m_options;

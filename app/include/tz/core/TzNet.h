@@ -53,6 +53,11 @@ public:
     virtual bool LookupRSOAddress(std::string& address, const std::string& systemName) = 0;
     // True when any of the network option bits is set.
     virtual bool TestNetOpt(uint32_t bits) = 0;
+    // NetOpt becomes (NetOpt without the clear bits) with the set bits; a
+    // changed word is written to "Options"/"NetOpt" (false when that fails).
+    virtual bool SetNetOpt(uint32_t clear, uint32_t set) = 0;
+    // The NetOpt word, read again from the profile first when reload is true.
+    virtual uint32_t GetNetOpt(bool reload) = 0;
 };
 
 // The task that serves one remote client of the node server. A topic
