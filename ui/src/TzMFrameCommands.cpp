@@ -14,6 +14,7 @@
 
 #include <strings.h>
 
+#include <map>
 #include <string>
 
 #include "tz/core/TzEvent.h"
@@ -312,6 +313,7 @@ void CTzMFrameWnd::LoadMenus(unsigned menuId) {
     window->menuBar()->clear();
     m_recentMenu = nullptr;
     for (QAction* a : window->actions()) a->setShortcut(QKeySequence());
+    std::map<std::string, QMenu*> topMenus;
     for (const TzPopupData& popup : TzMenuResource(menuId)) {
         if (popup.name == "@accelerators") {
             for (const TzMenuItem& item : popup.items)
@@ -319,13 +321,36 @@ void CTzMFrameWnd::LoadMenus(unsigned menuId) {
             continue;
         }
         if (!popup.name.empty() && popup.name[0] == '@') continue;
-        QMenu* menu = AddMenu(popup.name);
+        QMenu* menu = nullptr;
+        const size_t sub = popup.name.find('>');
+        if (sub == std::string::npos) {
+            menu = AddMenu(popup.name);
+            topMenus[popup.name] = menu;
+        } else {
+            menu = AddSubMenu(topMenus, popup.name.substr(0, sub), popup.name.substr(sub + 1));
+        }
+        if (!menu) continue;
         for (const TzMenuItem& item : popup.items) {
             if (item.id == 0) menu->addSeparator();
             else if (item.text == kRecentMarker) FillRecentFiles(menu);
             else AddMenuCommand(menu, item.id, item.text, QKeySequence());
         }
     }
+}
+
+// "[Top>Sub]": the sub-menu Sub at the end of the menu Top named before it
+// (made when there is none yet); its items show their state when it opens.
+QMenu* CTzMFrameWnd::AddSubMenu(std::map<std::string, QMenu*>& topMenus, const std::string& top,
+                                const std::string& title) {
+    auto it = topMenus.find(top);
+    QMenu* parent = it != topMenus.end() ? it->second : (topMenus[top] = AddMenu(top));
+    if (!parent) return nullptr;
+    QMenu* menu = parent->addMenu(TzToQString(title));
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+        const QList<QAction*> items = menu->actions();
+        UpdateCommandActions(std::vector<QAction*>(items.begin(), items.end()));
+    });
+    return menu;
 }
 
 // The recent files go where the resource's marker is; the menu is filled
@@ -357,10 +382,14 @@ std::vector<unsigned> CTzMFrameWnd::MenuCommandIds() const {
     std::vector<unsigned> ids;
     auto* window = static_cast<QMainWindow*>(GetWidget());
     if (!window) return ids;
-    for (QAction* top : window->menuBar()->actions()) {
-        if (!top->menu()) continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->data().isValid()) ids.push_back(a->data().toUInt());
+    std::vector<QMenu*> menus;
+    for (QAction* top : window->menuBar()->actions())
+        if (top->menu()) menus.push_back(top->menu());
+    for (size_t n = 0; n < menus.size(); ++n) {
+        for (QAction* a : menus[n]->actions()) {
+            if (a->menu()) menus.push_back(a->menu());
+            else if (a->data().isValid()) ids.push_back(a->data().toUInt());
+        }
     }
     return ids;
 }

@@ -42,26 +42,7 @@ std::string Format(const char* pattern, const std::string& a) {
 TZ_IMPLEMENT_DYNCREATE(CTzNodeListItem, CObject)
 TZ_IMPLEMENT_DYNCREATE(CTzNView, CTzSView)
 
-TZ_BEGIN_MESSAGE_MAP(CTzNView, CTzSView)
-    TZ_ON_MESSAGE(0x81A1, OnPrepareToClose)
-    TZ_ON_COMMAND(32793, DisplayNode)
-    TZ_ON_COMMAND(32863, OnNewNode)
-    TZ_ON_COMMAND(32890, OnEmbedNewNode)
-    TZ_ON_COMMAND(32796, OnNEXT)
-    TZ_ON_COMMAND(32852, OnNEXT)
-    TZ_ON_COMMAND(32878, OnNEXT)
-    TZ_ON_COMMAND(32797, OnPREV)
-    TZ_ON_COMMAND(32853, OnPREV)
-    TZ_ON_COMMAND(32877, OnPREV)
-    TZ_ON_COMMAND(33238, OnGoToSelected)
-    TZ_ON_UPDATE_COMMAND_UI(32796, OnUpdateChangePosition)
-    TZ_ON_UPDATE_COMMAND_UI(32852, OnUpdateChangePosition)
-    TZ_ON_UPDATE_COMMAND_UI(32878, OnUpdateChangePosition)
-    TZ_ON_UPDATE_COMMAND_UI(32797, OnUpdateChangePosition)
-    TZ_ON_UPDATE_COMMAND_UI(32853, OnUpdateChangePosition)
-    TZ_ON_UPDATE_COMMAND_UI(32877, OnUpdateChangePosition)
-    TZ_ON_MESSAGE(WM_LBUTTONDBLCLK, OnLButtonDblClk)
-TZ_END_MESSAGE_MAP()
+// The command table is in TzNViewCommands.cpp.
 
 CTzNView::CTzNView() {
     m_PosList.push_back(std::make_unique<CTzNodeListItem>());

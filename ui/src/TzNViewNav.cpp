@@ -456,5 +456,3 @@ intptr_t CTzNView::OnLButtonDblClk(TzWParam, TzLParam point) {
     else OnPREV();
     return 0;
 }
-
-void CTzNView::OnUpdateChangePosition(CCmdUI* ui) { ui->Enable(CanChangePosition()); }

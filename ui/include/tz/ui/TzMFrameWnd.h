@@ -6,6 +6,7 @@
 // views use, and keeps the MDI child frames inside the client area.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,7 +113,7 @@ public:
     // none); the menus follow the active child's template.
     void LoadMenus(unsigned menuId);
     unsigned GetMenuId() const { return m_nMenuId; }
-    // The command ids of the items of the menus now shown.
+    // The command ids of the items of the menus now shown, sub-menus too.
     std::vector<unsigned> MenuCommandIds() const;
     bool OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) override;
     // A plug-in, text-editor or document command of the tables; the
@@ -242,6 +243,7 @@ private:
     int OpenEditor(const char* className, bool countTemplates);
     CTzUser* CurrentUser() const;
     void FillRecentFiles(QMenu* menu);
+    QMenu* AddSubMenu(std::map<std::string, QMenu*>& topMenus, const std::string& top, const std::string& title);
     void FollowActiveChild();
 
     CStatusBar m_wndStatusBar;

@@ -25,6 +25,24 @@ class CTzBSelf;
 // Posted to the main window: open the node editor on the view's node.
 inline constexpr unsigned WM_TZ_EDIT_NODE = 0x81EC;
 inline constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
+// Prepare to close: the document is about to go.
+inline constexpr unsigned WM_TZ_PREPARE_TO_CLOSE = 0x81A1;
+
+// The focus bar's controls: the "Topic" box and the "Load Changes" button.
+inline constexpr unsigned IDC_FOCUS_TOPIC = 1425;
+inline constexpr unsigned IDC_FOCUS_LOAD_CHANGES = 1421;
+// Notification codes of a combo box and a push button.
+inline constexpr unsigned CBN_KILLFOCUS = 4;
+inline constexpr unsigned CBN_EDITUPDATE = 6;
+inline constexpr unsigned CBN_SELENDOK = 9;
+inline constexpr unsigned BN_CLICKED = 0;
+// The command id under which a control's notification reaches the command
+// table: the control's id in the low half, the code in the high half (a
+// button's click is the control's id itself).
+constexpr unsigned TzControlNotification(unsigned control, unsigned code) { return control | (code << 16); }
+// Set in m_nFocusBarFlags while the text of the focus bar's "Topic" box was
+// edited and not yet taken up.
+inline constexpr int TZ_FOCUS_TOPIC_EDITED = 0x40;
 
 // The decimal number at the start of a text (leading blanks and a sign
 // allowed, reading stops at the first other character); 0 when there is no
@@ -107,7 +125,6 @@ public:
     bool HandlePointers(uint8_t& type, int& result);
     // The same for the display of a node.
     bool DisplayPointer(uint8_t& type, int& result);
-    void OnUpdateChangePosition(CCmdUI* ui);
 
     // ---- operations the node commands share -------------------------------------
     // Makes the named node of the current topic file current again; "*"
@@ -144,6 +161,156 @@ public:
     // buffer that holds the selection start; 0 when the selection starts at
     // or past the end of the buffer, or there is no buffer.
     int SelectionTextLine();
+
+    // ---- the command table (TzNViewCommands.cpp) --------------------------------
+    // True while a node that Cut Node took out of the topic waits on the
+    // clipboard: a writable topic, a table manager, clipboard data in
+    // CF_DSPTEXT and the manager's busy mark. When the clipboard lost that
+    // data, a set busy mark is cleared and the manager's work name emptied,
+    // so the cut node is forgotten the next time a menu is updated.
+    bool CanPasteNode();
+    // The "Topic" box's text was edited: sets TZ_FOCUS_TOPIC_EDITED.
+    void OnFocusTopicEditUpdate();
+
+    // Update rules. Read-only is the topic document's own; a rule that reads
+    // the topic document disables without one unless it says otherwise.
+    // Not read-only; without a topic document the state is left alone.
+    void OnUpdateNewAlias(CCmdUI* ui);
+    // Not read-only and a selection word held.
+    void OnUpdateNewLink(CCmdUI* ui);
+    // Not read-only and a link selected.
+    void OnUpdateNewNodeOrPointer(CCmdUI* ui);
+    void OnUpdateNewTopic(CCmdUI* ui);
+    void OnUpdateViewPointer(CCmdUI* ui);
+    // Cut and Copy Node while no cut node waits; Paste and Remove Node while
+    // one does.
+    void OnUpdateCutCopyNode(CCmdUI* ui);
+    void OnUpdatePasteRemoveNode(CCmdUI* ui);
+    void OnUpdateUserChat(CCmdUI* ui);
+    void OnUpdateReformatPage(CCmdUI* ui);
+    // A link selected and the topic not read-only.
+    void OnUpdateLinkEdits(CCmdUI* ui);
+    void OnUpdateSpeakNode(CCmdUI* ui);
+    // Never enabled, always ticked: this is the browse view.
+    void OnUpdateTzBBrowse(CCmdUI* ui);
+    // User option 0x800 and the laboratory switch; ticked while the lab view
+    // is open. Without a current user the state is left alone.
+    void OnUpdateTzBLab(CCmdUI* ui);
+    // The edit-node switch and a writable topic; ticked while the node
+    // editor is open.
+    void OnUpdateEditNode(CCmdUI* ui);
+    void OnUpdateAlwaysEnabled(CCmdUI* ui);
+    void OnUpdateDisable(CCmdUI* ui);
+    // While the tables changed since their last save.
+    void OnUpdateSaveTables(CCmdUI* ui);
+    // While the content changed since the last backup.
+    void OnUpdateRunTzBBackup(CCmdUI* ui);
+    void OnUpdateNextPrev(CCmdUI* ui);
+    // A local topic and a group administrator who owns a group.
+    void OnUpdateGroupControl(CCmdUI* ui);
+    void OnUpdateSystemControl(CCmdUI* ui);
+    // Ticks only: the view's font index 1, 2 or 3.
+    void OnUpdateSmallFont(CCmdUI* ui);
+    void OnUpdateMediumFont(CCmdUI* ui);
+    void OnUpdateLargeFont(CCmdUI* ui);
+    void OnUpdateReFind(CCmdUI* ui);
+    // While the path table is not marked valid.
+    void OnUpdateLoadChanges(CCmdUI* ui);
+    void OnUpdateTestFunctions(CCmdUI* ui);
+    // The seventeen tools that work on the local knowledge base only.
+    void OnUpdateLocalTools(CCmdUI* ui);
+    void OnUpdateEditBackupProcess(CCmdUI* ui);
+
+    // Tool commands that each make one call.
+    void OnSaveTzBTables();
+    // Save: the knowledge-base tables.
+    void OnFileSave();
+    void OnRunTzBBackup();
+    void OnRunAppBackup();
+    void OnThinkAbout();
+    void OnThinkAboutNode();
+    void OnAnalyzeTzB();
+    void OnScanAllTopics();
+    void OnScanAllTzBPointers();
+    void OnBuildNoteTopics();
+    void OnRunSpecialModifications();
+    void OnGeneralTestFunction();
+    // The four pointer listings of one kind each.
+    void OnShowTzBPointers();
+    void OnShowDbfPointers();
+    void OnShowWebPointers();
+    void OnShowRunPointers();
+    // New Window: a node view opens no second window of itself.
+    void OnWindowNew();
+
+    // ---- handlers that later work builds (TzNViewPending.cpp) -------------------
+    // Each tells that the function is not active yet (menu commands) or does
+    // nothing (the focus bar's notifications).
+    enum class PointerKind { TzB, Dbf, Web, Run };
+    void ShowPointersOfKind(PointerKind kind);
+    void OnEditContext();
+    void OnFocus();
+    void OnViewPointer();
+    void OnCutNode();
+    void OnCopyNode();
+    void OnPasteNode();
+    void OnRemoveNode();
+    void OnAnsiToOem();
+    void OnTabsToSpace();
+    void OnReformatPage();
+    void OnReFocus();
+    void OnGoToHomePage();
+    void OnShowNodesInTopic();
+    void OnShowNodeChangeDates();
+    void OnShowPointersInTopic();
+    void OnShowNodesForLink();
+    void OnShowViewPosition();
+    void OnShowEditors();
+    void OnNewLink();
+    void OnNewPointer();
+    void OnNewAlias();
+    void OnNewTopic();
+    void OnEditPointer();
+    void OnRemovePointer();
+    void OnRemoveLink();
+    void OnSpeakNode();
+    void OnStopSpeaking();
+    void OnListSessionFocus();
+    void OnListDuplicateNodes();
+    void OnCountNodesByDirectory();
+    void OnDisplayDocName();
+    void OnCountDocLines();
+    void OnReviewTopic();
+    void OnExamineSubject();
+    void OnEvaluateTzB();
+    void OnExploreKeywords();
+    void OnDisplaySubjectMap();
+    void OnSelectItem();
+    void OnChangeFocus();
+    void OnBrowseFile();
+    void OnShowFiles();
+    void OnShowLinks();
+    void OnShowIndex();
+    void OnLocateNode();
+    void OnChangeIndxf();
+    void OnAddIndxf();
+    void OnDeleteIndxf();
+    void OnTestFunctionOne();
+    void OnNetFunctionTwo();
+    void OnTableStatus();
+    void DisplayStatus();
+    void OnAppendWebLink();
+    void OnNodeDisplayPreference();
+    void OnAppendToNode();
+    void OnCopyListing();
+    void OnRequestReadForUpdate();
+    void OnReleaseReadForUpdate();
+    void OnCreateFileOnRemote();
+    void OnShowPointers();
+    void OnShowBufferSizes();
+    void OnFocusTopicSelected();
+    void OnFocusTopicKillFocus();
+    void OnLoadChanges();
 
     int GetNodeLevel() const { return m_nNodeLevel; }
     int GetMaxLevel() const { return m_nMaxLevel; }
