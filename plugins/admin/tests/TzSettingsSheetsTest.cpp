@@ -6,11 +6,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 #include <memory>
 #include <string>
 
+#include "../TzRefPages.h"
+#include "../TzSettingsPS.h"
+#include "../TzSettingsSheet.h"
 #include "ScriptedAnswerer.h"
 #include "TzQtTestApp.h"
 #include "TzTestApp.h"
@@ -127,6 +131,37 @@ TEST_F(SettingsSheets, EveryOtherSheetOpensWithItsPages) {
         EXPECT_EQ(c.pages, sheet.pages) << c.name;
         EXPECT_EQ(c.first, sheet.first) << c.name;
     }
+}
+
+TEST(SettingsSheet, ANumberOutOfRangeKeepsTheSheetOpenOnItsPage) {
+    TzTestQApp();
+    CTzTestApp app;
+    TzScriptedAnswerer boxes;
+    CTzDBFPg file;
+    CTzImportPg import;
+    CTzSettingsPS sheet("Ref Settings", &app, 0);
+    sheet.AddPage(&file);
+    sheet.AddPage(&import);
+    CTzSettingsSheet dlg(sheet);
+    auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("1195"));
+    ASSERT_NE(nullptr, edit);
+    auto type = [edit](const char* text) {
+        edit->setText(QString::fromLatin1(text));
+        Q_EMIT edit->textEdited(edit->text());
+    };
+    type("7501");
+    dlg.Tabs()->setCurrentIndex(1);
+    dlg.setResult(QDialog::Rejected);
+    dlg.accept();
+    EXPECT_EQ(QDialog::Rejected, dlg.result());
+    EXPECT_EQ(0, dlg.Tabs()->currentIndex());
+    ASSERT_FALSE(boxes.Texts().empty());
+    EXPECT_EQ("Please enter an integer between 687 and 7500.", boxes.Texts().back());
+    EXPECT_EQ(-1, app.GetProfileInt("Import", "MaxRecordSize", -1));
+    type("7500");
+    dlg.accept();
+    EXPECT_EQ(QDialog::Accepted, dlg.result());
+    EXPECT_EQ(7500, app.GetProfileInt("Import", "MaxRecordSize", -1));
 }
 
 }  // namespace
