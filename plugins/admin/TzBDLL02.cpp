@@ -4,8 +4,8 @@
 //
 // At load the plug-in keeps the host application and makes the one
 // administration object; at unload it waits for running backups and deletes
-// it. The settings exports whose pages come with later versions of this
-// plug-in answer 0, nothing done, so that their callers try again later.
+// it. The settings exports build a sheet, add the pages that the system's
+// features call for, run it modally and destroy it.
 #include <string>
 #include <vector>
 
@@ -13,14 +13,19 @@
 #include "TzAdminRights.h"
 #include "TzBackup.h"
 #include "TzBackupForm.h"
+#include "TzFeaturePages.h"
 #include "TzFirstRun.h"
+#include "TzRefPages.h"
 #include "TzRegistration.h"
 #include "TzSAdminObj.h"
 #include "TzSAdminPS.h"
 #include "TzSettingsPS.h"
 #include "TzSystemPages.h"
+#include "TzWorkPages.h"
 #include "tz/core/TzMFrame.h"
 #include "tz/core/TzUser.h"
+#include "tz/core/TzVoice.h"
+#include "tz/kb/TzOptions.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/MessageBox.h"
@@ -34,7 +39,9 @@
 #include "TzSettingsSheet.h"
 #include <QGuiApplication>
 #include <QScreen>
+#include "tz/gui/Frame.h"
 #include "tz/gui/Wnd.h"
+#include "tz/ui/TzBDoc.h"
 #endif
 
 namespace {
@@ -101,13 +108,45 @@ std::vector<std::string> AdminPages(CTzSAdminPS& tables, bool userTable, bool sy
     return {"TzGroupPg"};
 }
 
-// Shows the settings sheet modally; without widgets nothing is shown.
-void RunSettings([[maybe_unused]] CTzSettingsPS& sheet) {
+// Shows the settings sheet modally: 1 confirmed, 2 cancelled. Without
+// widgets nothing is shown, and nothing is confirmed.
+int RunSettings([[maybe_unused]] CTzSettingsPS& sheet) {
 #ifdef TZ_ADMIN_SHEET
     CTzSettingsSheet dlg(sheet);
-    dlg.exec();
+    return dlg.exec() == QDialog::Accepted ? 1 : 2;
+#else
+    return 2;
 #endif
 }
+
+// A sheet of the pages given, in their order, run modally; its result.
+int RunSheet(const char* caption, int first, std::initializer_list<CTzSettingsPage*> pages) {
+    CTzSettingsPS sheet(caption, g_app, first);
+    for (CTzSettingsPage* page : pages)
+        if (page) sheet.AddPage(page);
+    return RunSettings(sheet);
+}
+
+// The voice page goes on a sheet only when the voice component reports the
+// voice option.
+bool HasVoice() {
+    CTzVoice* voice = g_app ? g_app->GetVoice() : nullptr;
+    return voice && voice->IsVoiceOpt();
+}
+
+// Whether the main window's active document is a reference document.
+bool IsRefDocActive() {
+#ifdef TZ_ADMIN_SHEET
+    auto* frame = dynamic_cast<CFrameWnd*>(g_app ? g_app->GetMainFrame() : nullptr);
+    auto* doc = frame ? dynamic_cast<CTzBDoc*>(frame->GetActiveDocument()) : nullptr;
+    return doc && doc->GetDocKind() == 2;
+#else
+    return false;
+#endif
+}
+
+// The type word of the export's message, 0 without one.
+uint32_t TypeOf(void* arg) { return arg ? static_cast<CTzNetMsg*>(arg)->m_nType : 0; }
 
 // The screen of the main window and the mover of the main window.
 void PlaceMainFrame([[maybe_unused]] CTzRestorePg& page) {
@@ -162,10 +201,58 @@ TZ_PLUGIN_EXPORT int TestMsgTable(void*) {
     return 14;
 }
 TZ_PLUGIN_EXPORT int InitializeTzB(void*) { return TzInitializeTzB(g_app); }
-TZ_PLUGIN_EXPORT int TzBSettings(void*) { return 0; }
-TZ_PLUGIN_EXPORT int RefSettings(void*) { return 0; }
-TZ_PLUGIN_EXPORT int RefImport(void*) { return 0; }
-TZ_PLUGIN_EXPORT int RefExport(void*) { return 0; }
+// "TzB Settings": the working pages, with the lab, network, voice and
+// parameter pages only where those features are. 21.
+TZ_PLUGIN_EXPORT int TzBSettings(void*) {
+    const uint32_t options = g_app ? g_app->GetOpt() : 0;
+    CTzStartUpPg startUp;
+    CTzDisplayPg display;
+    CTzReportPg report;
+    CTzLoggingPg logging;
+    CTzBuildPg build;
+    CTzFocusPg focus;
+    CTzLabPg lab;
+    CTzNetPg net;
+    CTzSleepPg sleep;
+    CTzVoicePg voice;
+    CTzParmPg parm;
+    RunSheet("TzB Settings", 0,
+             {&startUp, &display, &report, &logging, &build, &focus, options & TZOPT_LAB ? &lab : nullptr,
+              options & TZOPT_NET ? &net : nullptr, &sleep, HasVoice() ? &voice : nullptr,
+              g_app && g_app->GetParm() ? &parm : nullptr});
+    return 21;
+}
+// "Ref Settings", opened at the export page. The view page shows every box
+// in a test version, else hides the list view, and without the knowledge
+// base also the browser. 22.
+TZ_PLUGIN_EXPORT int RefSettings(void*) {
+    const uint32_t options = g_app ? g_app->GetOpt() : 0;
+    const int viewDialog = g_app && g_app->IsTestVersion() ? 207 : (options & TZOPT_KBASE ? 215 : 217);
+    CTzDBFPg file;
+    CTzEditPg edit;
+    CTzExportPg exportPage;
+    exportPage.m_isRefDocActive = IsRefDocActive;
+    CTzFieldsPg fields;
+    CTzImportPg importPage;
+    CTzKWTreePg tree;
+    CTzLoggingPg logging;
+    CTzViewPg view(viewDialog);
+    CTzVoicePg voice;
+    RunSheet("Ref Settings", 2,
+             {&file, &edit, &exportPage, &fields, &importPage, &tree, &logging, &view, HasVoice() ? &voice : nullptr});
+    return 22;
+}
+// The import settings before a reference import: 1 confirmed, 2 cancelled.
+TZ_PLUGIN_EXPORT int RefImport(void*) {
+    CTzImportPg page;
+    return RunSheet("Record Settings", 2, {&page});
+}
+// The export settings before a reference export: 1 confirmed, 2 cancelled.
+TZ_PLUGIN_EXPORT int RefExport(void*) {
+    CTzExportPg page;
+    page.m_isRefDocActive = IsRefDocActive;
+    return RunSheet("Record Settings", 2, {&page});
+}
 // arg: a CTzNetMsg whose type word is the administration mode, or 0 to keep
 // the mode. 26 when done (also when a table could not be loaded and nothing
 // was shown); -26 without object, application or user, or when the user may
@@ -223,23 +310,32 @@ TZ_PLUGIN_EXPORT int RunAppBackup(void* arg) {
     return TzRunBackup(g_app, static_cast<CTzNetMsg*>(arg), TzBackupForm::Kind::Application, AskAppBackup);
 }
 TZ_PLUGIN_EXPORT int SetupTzB(void*) { return TzSetupTzB(g_app, SysAdmin()); }
-// The system definition sheet "System Definition". arg: 0, or a message
-// whose type word 2 opens the sheet at the User page (else the System
-// page). 40.
+// The system definition sheet "System Definition", with the support page
+// in support mode. arg: 0, or a message whose type word 2 opens the sheet at
+// the User page (else the System page). 40.
 TZ_PLUGIN_EXPORT int SystemSettings(void* arg) {
-    const auto* request = static_cast<CTzNetMsg*>(arg);
-    const int first = request && request->m_nType == 2 ? 2 : 0;
+    const int first = TypeOf(arg) == 2 ? 2 : 0;
     CTzSystemPg system;
     CTzKBasePg base;
     CTzUserPg user;
     CTzConTextPg context;
     CTzFunctionPg functions;
     CTzDefaultPg defaults;
-    {
-        CTzSettingsPS sheet("System Definition", g_app, first);
-        for (CTzSettingsPage* page : std::initializer_list<CTzSettingsPage*>{&system, &base, &user, &context, &functions, &defaults})
-            sheet.AddPage(page);
-        RunSettings(sheet);
-    }
+    CTzSupportPg support;
+    RunSheet("System Definition", first,
+             {&system, &base, &user, &context, &functions, &defaults,
+              g_app && g_app->IsOpt(TZOPT_SUPPORT) ? &support : nullptr});
     return 40;
+}
+// The reference definition sheet "Reference Definition": the System and
+// User pages and the reference manager's functions. arg: 0, or a message
+// whose type word 1 opens the sheet at the User page (else the System
+// page). 41.
+TZ_PLUGIN_EXPORT int ReferenceSettings(void* arg) {
+    const int first = TypeOf(arg) == 1 ? 1 : 0;
+    CTzSystemPg system;
+    CTzUserPg user;
+    CTzRefFuncPg functions;
+    RunSheet("Reference Definition", first, {&system, &user, &functions});
+    return 41;
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
         bool readOnly = false;
         bool secret = false;  // shown as a password
         int limit = 0;        // Text: most characters, 0 none
+        // Text holding a whole number between min and max, checked before
+        // the page stores (an editable field only).
+        bool number = false;
+        long long min = 0, max = 0;
         std::vector<std::string> choices;
     };
 
@@ -52,7 +57,13 @@ public:
     // The sheet calls these; the sheet is the page's parent.
     void Load(CTzSettingsPS* sheet);
     bool IsLoaded() const { return m_bLoaded; }
-    void Store();
+    // The data exchange's check of the editable number fields: false with
+    // the first field out of range (or not a number) and the standard
+    // message, "Please enter an integer between <min> and <max>.".
+    bool Validate(int* badField = nullptr, std::string* message = nullptr) const;
+    // Writes a loaded, modified page whose fields are valid; false (nothing
+    // written, still modified) when a field is out of range.
+    bool Store();
 
     // An edit of a field: the new value; the page's handler (OnEdited)
     // decides whether the page is modified and may change other fields.
@@ -65,6 +76,9 @@ public:
     std::function<void()> m_onBeep;
     void SetModified(bool modified) { m_bModified = modified; }
     bool IsModified() const { return m_bModified; }
+    // The sheet's mark that enables Apply: set while the page is modified,
+    // and kept after a store by a page that asks for it.
+    bool IsApplyMarked() const { return m_bModified || m_bApplyMark; }
 
     // Boolean profile values: only exactly "TRUE" is true; written "TRUE" or
     // "FALSE".
@@ -81,6 +95,14 @@ protected:
     Field& AddText(int id, std::string label);
     Field& AddCheck(int id, std::string label);
     Field& AddChoice(int id, std::string label);
+    Field& AddNumber(int id, std::string label, long long min, long long max);
+    // A number field's value (0 when it is not a number) and its setter.
+    long long Number(int id);
+    void SetNumber(int id, long long value);
+    // Radio buttons as check fields: ticks `id` and clears the others.
+    void Pick(std::initializer_list<int> group, int id);
+    // The store leaves Apply enabled (the page's own flag is still cleared).
+    void KeepApplyMark() { m_bKeepApplyMark = true; }
     // Field access for the pages: the field of the id, which must exist.
     Field& F(int id) { return *FindField(id); }
     void Beep();
@@ -105,5 +127,7 @@ private:
     CTzSettingsPS* m_pSheet = nullptr;
     bool m_bLoaded = false;
     bool m_bModified = false;
+    bool m_bKeepApplyMark = false;
+    bool m_bApplyMark = false;
     int m_nBeeps = 0;
 };

@@ -13,6 +13,7 @@
 #include "TzSettingsPS.h"
 #include "TzSettingsPage.h"
 #include "tz/gui/Text.h"
+#include "tz/platform/MessageBox.h"
 
 CTzSettingsPageWidget::CTzSettingsPageWidget(CTzSettingsPage& page, QWidget* parent) : QWidget(parent), m_page(page) {}
 
@@ -127,16 +128,26 @@ void CTzSettingsSheet::ShowPage(int index) {
 
 void CTzSettingsSheet::UpdateApply() {
     bool modified = false;
-    for (CTzSettingsPageWidget* widget : m_pages) modified |= widget->Page().IsLoaded() && widget->Page().IsModified();
+    for (CTzSettingsPageWidget* widget : m_pages) modified |= widget->Page().IsLoaded() && widget->Page().IsApplyMarked();
     m_apply->setEnabled(modified);
 }
 
-void CTzSettingsSheet::Apply() {
+bool CTzSettingsSheet::Apply() {
+    for (std::size_t n = 0; n < m_pages.size(); ++n) {
+        CTzSettingsPage& page = m_pages[n]->Page();
+        int bad = 0;
+        std::string message;
+        if (!page.IsLoaded() || !page.IsModified() || page.Validate(&bad, &message)) continue;
+        m_tabs->setCurrentIndex(static_cast<int>(n));
+        TzMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+        if (QWidget* control = m_pages[n]->findChild<QWidget*>(QString::number(bad))) control->setFocus();
+        return false;
+    }
     for (CTzSettingsPageWidget* widget : m_pages) widget->Page().Store();
     UpdateApply();
+    return true;
 }
 
 void CTzSettingsSheet::accept() {
-    Apply();
-    QDialog::accept();
+    if (Apply()) QDialog::accept();
 }

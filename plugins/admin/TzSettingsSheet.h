@@ -41,9 +41,12 @@ public:
     QTabWidget* Tabs() const { return m_tabs; }
     QPushButton* ApplyButton() const { return m_apply; }
 
+    // Closes only when every page stored.
     void accept() override;
-    // Stores the changed pages and keeps the sheet open.
-    void Apply();
+    // Stores the changed pages and keeps the sheet open. A page with a
+    // number out of range stores nothing: its message is shown, the page
+    // and its field get the focus, and the result is false.
+    bool Apply();
 
 private:
     void ShowPage(int index);

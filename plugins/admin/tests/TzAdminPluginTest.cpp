@@ -142,14 +142,14 @@ TEST_F(AdminPlugin, EveryExportAnswersItsNumberZeroOrItsNegative) {
         {"AddUserSelf", -3, -3, -3},  // no component manager
         {"Test01", 9, 9, 9},           {"Test10", 10, 10, 10},
         {"RestoreDefaults", 11, 11, 11},    {"GetString02", 13, 13, 13},   {"TestMsgTable", 14, 14, 14},
-        {"InitializeTzB", 15, 15, 15},      {"TzBSettings", 0, 0, 0},      {"RefSettings", 0, 0, 0},
-        {"RefImport", 0, 0, 0},          {"RefExport", 0, 0, 0},        {"TzBSAdmin", -26, -26, -26},  // mode 0
+        {"InitializeTzB", 15, 15, 15},      {"TzBSettings", 21, 21, 21},   {"RefSettings", 22, 22, 22},
+        {"RefImport", 2, 2, 2},          {"RefExport", 2, 2, 2},        {"TzBSAdmin", -26, -26, -26},  // cancelled; mode 0
         {"BuildUGLFile", -27, -27, -27},  // no user table
         {"TzBAddPath", -28, -28, -28},   {"TzBRemPath", -29, -29, -29},  // mode 0: no path table
         {"SetupApp", 32, 32, 32},           {"TzBAddGroup", 33, -33, -33},  {"TzBAddSubject", 34, -34, -34},
         {"GetUserAllows", 35, -35, -35},  {"RunSpin", -36, -36, -36},  // type word 0        {"RunTzBBackup", 37, 37, -37},
         {"RunAppBackup", 38, 38, -38},  // type word 0: nothing started     {"SetupTzB", 39, 39, 39},
-        {"SystemSettings", 40, 40, 40},
+        {"SystemSettings", 40, 40, 40},     {"ReferenceSettings", 41, 41, 41},
     };
     for (const Case& c : cases) {
         Request full("", five);

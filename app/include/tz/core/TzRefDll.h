@@ -18,6 +18,23 @@ inline constexpr const char* kTzExportGetRefMgr = "GetRefMgr";
 
 class CDocument;  // the window layer's document
 
+// The options of an open reference document that the settings pages read and
+// set. The reference manager's document implements them; each setter stores
+// its value in the profile.
+class CTzRefDoc {
+public:
+    virtual ~CTzRefDoc() = default;
+    // The default view: TRUE the browse view, FALSE the edit view.
+    virtual int IsBrowseView() = 0;
+    virtual void SetBrowseView(int browse) = 0;
+    // "Edit KWTree when Reference Keyword changes".
+    virtual int IsEditKWTree() = 0;
+    virtual void SetEditKWTree(int edit) = 0;
+    // The edit view to open (1 form view, 2 topic view, 3 type view), stored
+    // as "View"/"RefEdView".
+    virtual void SetRefEdView(int view) = 0;
+};
+
 // The reference manager of the plug-in: one object that lives as long as the
 // plug-in is loaded. Other deliverables use it only through these operations,
 // in this order.
@@ -34,4 +51,7 @@ public:
     virtual int ShowRefSummary(TzWParam wParam, TzLParam lParam) = 0;
     // Activates or opens the reference view in the mode the parameters give.
     virtual int ShowRefView(TzWParam wParam, TzLParam lParam) = 0;
+    // The options of the first open reference document (the one FindRefDoc
+    // gives), or null.
+    virtual CTzRefDoc* FindRefDocOptions() { return nullptr; }
 };
