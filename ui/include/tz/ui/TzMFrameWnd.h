@@ -194,7 +194,7 @@ public:
     void InitialShowWindow(int showCommand) override;
     int StartEventTimer(unsigned seconds) override;
     void KillEventTimer() override;
-    int StartNetworkTimer(unsigned seconds);
+    int StartNetworkTimer(unsigned seconds) override;
     int OnTimerEvent(unsigned timerId, unsigned second) override;
     void SwitchLogFiles() override;
     int OnBeginRAOSessionMsg(TzWParam wParam, TzLParam lParam) override;
