@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tz/core/TzMFrame.h"
+#include "tz/core/TzNet.h"
 #include "tz/gui/Bars.h"
 #include "tz/gui/Frame.h"
 
@@ -31,9 +32,9 @@ inline constexpr unsigned ID_TZ_SAVE_FRAME_POSITION = 33049;
 // "System &Definition" (beside "&Settings"): the administration plug-in's
 // system definition sheet.
 inline constexpr unsigned ID_TZ_SYSTEM_DEFINITION = 33400;
-// The network heartbeat timer; the event timer is the scheduled events'
-// kTzEventTimerId (tz/TzEvent.h).
-inline constexpr unsigned TZ_NET_TIMER_ID = 2;
+// The network heartbeat timer (NET_TIMER_ID of tz/core/TzNet.h); the event
+// timer is the scheduled events' kTzEventTimerId (tz/TzEvent.h).
+inline constexpr unsigned TZ_NET_TIMER_ID = NET_TIMER_ID;
 // A timer tick sent as a window message: wParam the timer id, lParam passed
 // on to the timer's owner.
 inline constexpr unsigned WM_TZ_TIMER_EVENT = 0x7D18;
@@ -125,6 +126,12 @@ public:
     void OnEditConfiguration();
     void OnWhoAmI();
     void OnViewTaskList();
+    void OnChatServer();
+    void OnClearDiscussion();
+    void OnPublishTzB();
+    void OnHangUp();
+    void OnLoadNetTable();
+    void OnDisplayNetworkStatus();
     void OnLoadEventList();
     void OnSupportSite();
     void OnSwitchToRefSummary();
@@ -135,7 +142,9 @@ public:
     void OnUpdateEditTopicFile(CCmdUI* ui);
     void OnUpdateAuthorEdit(CCmdUI* ui);
     void OnUpdateUserChat(CCmdUI* ui);
-    void OnUpdateNetState(CCmdUI* ui);
+    void OnUpdateChatServer(CCmdUI* ui);
+    void OnUpdateRSOServer(CCmdUI* ui);
+    void OnUpdateHangUp(CCmdUI* ui);
     void OnUpdateOpenReference(CCmdUI* ui);
     void OnUpdateRunDBM(CCmdUI* ui);
     void OnUpdateDisable(CCmdUI* ui);
@@ -241,6 +250,7 @@ private:
 
     int OpenEditor(const char* className, bool countTemplates);
     CTzUser* CurrentUser() const;
+    CTzNet* Net() const;  // the network manager, or null
     void FillRecentFiles(QMenu* menu);
     void FollowActiveChild();
 
