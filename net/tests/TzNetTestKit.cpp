@@ -4,6 +4,7 @@ namespace {
 
 FakeServers* g_servers = nullptr;
 
+// A class of the test that has no record (outside a test) cannot be made.
 template <int Kind>
 CObject* MakeServer() {
     if (!g_servers || !g_servers->makeable[Kind]) return nullptr;
@@ -44,5 +45,5 @@ FakeServerScope::FakeServerScope() {
 FakeServerScope::~FakeServerScope() {
     // Every stand-in thread has ended before the test's record goes.
     TzWaitForEndingThreads(60000);
-    for (auto& m : servers.makeable) m = false;
+    g_servers = nullptr;
 }
