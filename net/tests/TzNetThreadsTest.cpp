@@ -26,10 +26,6 @@ bool Eventually(const std::function<bool()>& condition) {
     return condition();
 }
 
-bool Has(const std::vector<unsigned>& commands, unsigned command) {
-    return std::find(commands.begin(), commands.end(), command) != commands.end();
-}
-
 class NetThreads : public ::testing::Test {
 protected:
     NetThreads() {
