@@ -18,6 +18,7 @@
 #include "tz/core/TzMFrame.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/kb/TzMessages.h"
+#include "TzNullNet.h"
 #include "tz/core/TzNet.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/core/TzParm.h"
@@ -59,19 +60,10 @@ protected:
 
 // The network manager as the network layer will give it: only what the
 // application asks of it here answers anything.
-class TestNet : public CTzNet {
+class TestNet : public CTzNullNet {
 public:
     static inline CTzThread* s_client = nullptr;
-    bool StartServers() override { return true; }
-    void StopAllServers() override {}
     CTzThread* GetRAOClient() override { return s_client; }
-    bool IsRSOServerRunning() override { return false; }
-    void WriteNetDefaults(intptr_t, intptr_t) override {}
-    void ShowTaskList() override {}
-    bool LookupRSOAddress(std::string&, const std::string&) override { return false; }
-    bool TestNetOpt(uint32_t) override { return false; }
-    bool SetNetOpt(uint32_t, uint32_t) override { return true; }
-    uint32_t GetNetOpt(bool) override { return 0; }
 };
 bool StartTestNet(CTzNet&, const std::string&) { return true; }
 void StopTestNet(CTzNet&) {}

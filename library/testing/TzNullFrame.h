@@ -59,4 +59,5 @@ public:
     int OnTimerEvent(unsigned, unsigned) override { return 0; }
     void SwitchLogFiles() override {}
     int OnBeginRAOSessionMsg(TzWParam, TzLParam) override { return 0; }
+    int StartNetworkTimer(unsigned) override { return 1; }
 };

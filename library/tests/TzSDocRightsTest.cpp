@@ -8,6 +8,7 @@
 
 #include "SDocFixture.h"
 #include "ScriptedAnswerer.h"
+#include "TzNullNet.h"
 #include "tz/core/TzNet.h"
 #include "tz/kb/TzSDoc.h"
 
@@ -32,18 +33,10 @@ public:
 };
 
 // The network manager as far as the read rule asks it.
-class OptionsNet : public CTzNet {
+class OptionsNet : public CTzNullNet {
 public:
     explicit OptionsNet(uint32_t options) : m_options(options) {}
-    bool StartServers() override { return true; }
-    void StopAllServers() override {}
-    CTzThread* GetRAOClient() override { return nullptr; }
-    bool IsRSOServerRunning() override { return false; }
-    void WriteNetDefaults(intptr_t, intptr_t) override {}
-    void ShowTaskList() override {}
-    bool LookupRSOAddress(std::string&, const std::string&) override { return false; }
     bool TestNetOpt(uint32_t bits) override { return (m_options & bits) != 0; }
-    bool SetNetOpt(uint32_t, uint32_t) override { return true; }
     uint32_t GetNetOpt(bool) override { return m_options; }
 
 private:

@@ -28,9 +28,11 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzOptions.h"
+#include "tz/net/TzNetManager.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/StringTable.h"
 #include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/TzNDoc.h"
 #include "tz/ui/TzPopupMenus.h"
 
 // ---------------------------------------------------------------------------
@@ -227,14 +229,69 @@ void CTzMFrameWnd::OnEditConfiguration() {
 // ---------------------------------------------------------------------------
 // Network, events and the rest
 
+namespace {
+// The network layer's manager, for the commands outside the manager's
+// ordered operations; null without one.
+CTzNetManager* NetManager(CTzNet* net) { return dynamic_cast<CTzNetManager*>(net); }
+
+// A command's state as the network manager sets it.
+class CmdUpdate : public CTzCmdUpdate {
+public:
+    explicit CmdUpdate(CCmdUI* ui) : m_ui(ui) {}
+    void Enable(bool on) override { m_ui->Enable(on); }
+    void SetCheck(int check) override { m_ui->SetCheck(check); }
+
+private:
+    CCmdUI* m_ui;
+};
+}  // namespace
+
+CTzNet* CTzMFrameWnd::Net() const { return m_pApp ? m_pApp->GetNet() : nullptr; }
+
 void CTzMFrameWnd::OnWhoAmI() {
-    // The network manager of this program offers no who-am-I of its own:
-    // without one the servers count as inactive.
-    if (!m_pApp || !m_pApp->GetNet()) TzMessageBox("WAS149 Network Server(s) Inactive", MB_OK, "Status display");
+    CTzNet* net = Net();
+    if (!net || !net->WhoAmI()) TzMessageBox("WAS149 Network Server(s) Inactive", MB_OK, "Status display");
 }
 
 void CTzMFrameWnd::OnViewTaskList() {
-    if (CTzNet* net = m_pApp ? m_pApp->GetNet() : nullptr) net->ShowTaskList();
+    if (CTzNet* net = Net()) net->ShowTaskList();
+}
+
+void CTzMFrameWnd::OnChatServer() {
+    if (!TzIsOpt(TZOPT_CHAT_SERVER)) return;
+    if (CTzNetManager* net = NetManager(Net())) net->ToggleChatServer();
+}
+
+void CTzMFrameWnd::OnClearDiscussion() {
+    if (!TzIsOpt(TZOPT_CHAT_SERVER)) return;
+    if (CTzNetManager* net = NetManager(Net())) net->ClearDiscussion();
+}
+
+// A running node server is stopped even with publishing switched off; a new
+// one starts only with it.
+void CTzMFrameWnd::OnPublishTzB() {
+    CTzNetManager* net = NetManager(Net());
+    if (net && (net->IsRSOServerRunning() || TzIsOpt(TZOPT_PUBLISH))) net->ToggleRSOServer();
+}
+
+void CTzMFrameWnd::OnHangUp() {
+    if (CTzNet* net = Net()) net->HangUp();
+}
+
+void CTzMFrameWnd::OnLoadNetTable() {
+    if (CTzNet* net = Net()) net->ReloadNetTable();
+}
+
+void CTzMFrameWnd::OnDisplayNetworkStatus() {
+    std::string text;
+    CTzNet* net = Net();
+    if (net && net->CheckStatus(text)) return;  // each server shows its own status
+    text = "WAS137 Network Server(s) Inactive";
+    if (auto* doc = dynamic_cast<CTzNDoc*>(GetActiveNodeDoc())) {
+        std::string status;
+        if (doc->GetNetStatusText(status)) text = status;
+    }
+    TzMessageBox(text, MB_OK, "Network Status display");
 }
 
 void CTzMFrameWnd::OnLoadEventList() {
@@ -288,9 +345,19 @@ void CTzMFrameWnd::OnUpdateUserChat(CCmdUI* ui) {
     ui->Enable(net && net->TestNetOpt(0x1));
 }
 
-void CTzMFrameWnd::OnUpdateNetState(CCmdUI*) {
-    // The chat server, node server and dialled line report no state to the
-    // frame here; without a network manager nothing changes either.
+void CTzMFrameWnd::OnUpdateChatServer(CCmdUI* ui) {
+    CmdUpdate update(ui);
+    if (CTzNetManager* net = NetManager(Net())) net->OnUpdateChatServer(update);
+}
+
+void CTzMFrameWnd::OnUpdateRSOServer(CCmdUI* ui) {
+    CmdUpdate update(ui);
+    if (CTzNetManager* net = NetManager(Net())) net->OnUpdateRSOServer(update);
+}
+
+void CTzMFrameWnd::OnUpdateHangUp(CCmdUI* ui) {
+    CmdUpdate update(ui);
+    if (CTzNet* net = Net()) net->OnUpdateHangUp(update);
 }
 
 void CTzMFrameWnd::OnUpdateOpenReference(CCmdUI* ui) { ui->Enable(TzIsOpt(TZOPT_REFERENCE)); }

@@ -56,11 +56,15 @@ intptr_t CTzMFrameWnd::OnTimerEventMsg(TzWParam wParam, TzLParam lParam) {
     return OnTimerEvent(static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
 }
 
-// The event timer's ticks run the scheduled events that are due. The network
-// manager has no heartbeat operation yet, so its ticks are ignored like any
-// other id.
+// The event timer's ticks run the scheduled events that are due; the
+// heartbeat's go to the network manager.
 int CTzMFrameWnd::OnTimerEvent(unsigned timerId, unsigned second) {
-    if (timerId != kTzEventTimerId || !m_pApp) return 0;
+    if (!m_pApp) return 0;
+    if (timerId == TZ_NET_TIMER_ID) {
+        if (CTzNet* net = m_pApp->GetNet()) net->OnNetTimer(timerId, second);
+        return 0;
+    }
+    if (timerId != kTzEventTimerId) return 0;
     if (auto* events = dynamic_cast<CTzEvent*>(m_pApp->GetComponent("TzEvent"))) events->CheckEvent(timerId, second);
     return 0;
 }
@@ -138,9 +142,14 @@ intptr_t CTzMFrameWnd::OnRemoteChatRequest(TzWParam, TzLParam lParam) {
         TzLog("WAE160 Chat group name refused: '" + name + "'", 2);
         return 0;
     }
-    // Each name opens at most one discussion window in this run.
-    if (HasChatGroup(name)) return 0;
-    m_chatGroups.push_back(name);
+    // Each name opens at most one discussion window: the network manager
+    // keeps the names while there is one, else this run's own list does.
+    if (CTzNet* net = m_pApp->GetNet()) {
+        if (!net->AddUser(name)) return 0;
+    } else {
+        if (HasChatGroup(name)) return 0;
+        m_chatGroups.push_back(name);
+    }
     TzLog("WAS160 Chat Client " + name + " is Starting.", 3);
     AfxGetDocManager()->OpenDocumentFile(m_pApp->GetTzBaseDir() + name + ".Net");
     return 0;

@@ -38,6 +38,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
+#include "tz/net/TzNetManager.h"
 #include "tz/gui/Frame.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/kb/TzMessages.h"
@@ -420,4 +421,51 @@ TEST_F(TzMFrameRun, SigtermDuringASaveLeavesTheTopicWholeAndEndsTheRunOrderly) {
     EXPECT_TRUE(app->LoggedPrefix("TzS999 Lantern Notebook total run time was "));
     app.reset();
     frame = nullptr;
+}
+
+// With the network feature the program makes the network manager, starts the
+// servers NetOpt asks for after start-up and stops them at shut-down; the
+// frame's network commands reach it and answer as they do while no server
+// class exists yet.
+TEST_F(TzMFrameRun, NetworkManagerStartsWithTheProgramAndTakesTheNetworkCommands) {
+    TzProfile().WriteInt("Options", "NetOpt", 0x500);  // the discussion server at start-up
+    app = std::make_unique<RunApp>();
+    app->SetOpt(TZOPT_SYSTEM | TZOPT_VOICE | TZOPT_LISTEN | TZOPT_PROJECT, TZOPT_NET | TZOPT_CHAT_SERVER);
+    app->LoadFolders("C:\\WinVLO\\WinVLO.exe");
+    TzCommandLine cmdLine;
+    ASSERT_TRUE(app->InitInstance(&windows, cmdLine, SW_SHOWNORMAL));
+    frame = dynamic_cast<CTzMFrameWnd*>(app->GetMainFrame());
+    ASSERT_NE(frame, nullptr);
+    auto* net = dynamic_cast<CTzNetManager*>(app->GetNet());
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(app->Count("KNS121 Start GDF Server."), 1);
+    EXPECT_FALSE(net->IsChatServerRunning());  // no server class yet
+    EXPECT_EQ(frame->m_nNetTimer, TZ_NET_TIMER_ID);
+    EXPECT_EQ(frame->TimerInterval(TZ_NET_TIMER_ID), 1000);
+    EXPECT_EQ(frame->SendMessage(WM_TZ_TIMER_EVENT, TZ_NET_TIMER_ID, 0), 0);
+
+    EXPECT_TRUE(frame->RunCommand(33178));  // Chat Server: tries to start it again
+    EXPECT_EQ(app->Count("KNS121 Start GDF Server."), 2);
+    EXPECT_EQ(frame->QueryCommand(33178).m_nCheck, 0);
+    EXPECT_EQ(frame->QueryCommand(33179).m_nCheck, 0);
+    EXPECT_FALSE(frame->QueryCommand(33202).m_bEnabled);  // nothing dialled
+    EXPECT_TRUE(frame->RunCommand(33197));
+    EXPECT_EQ(app->Count("KNS133 ClearDiscussion requested."), 1);
+    EXPECT_TRUE(frame->RunCommand(33286));
+    EXPECT_TRUE(app->LoggedPrefix("KNS132 "));
+    EXPECT_TRUE(frame->RunCommand(33235));
+    EXPECT_TRUE(frame->RunCommand(33182));
+    const auto shown = boxes.Boxes();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2].text, "WAS149 Network Server(s) Inactive");
+    EXPECT_EQ(shown.back().text, "WAS137 Network Server(s) Inactive");
+    EXPECT_EQ(shown.back().caption, "Network Status display");
+
+    // A discussion window per group: the manager keeps the names.
+    app->SetOpt(0, TZOPT_CHAT_CLIENT);
+    auto* msg = new CTzNetMsg;
+    msg->m_strText = "Team";
+    frame->SendMessage(WM_TZ_START_CHAT_CLIENT, 0, reinterpret_cast<TzLParam>(msg));
+    EXPECT_TRUE(net->IsUser("team"));
+    EXPECT_EQ(app->Count("WAS160 Chat Client Team is Starting."), 1);
 }

@@ -26,6 +26,7 @@
 #include "TzTestApp.h"
 #include "TzTestFolder.h"
 #include "tz/core/TzDLM.h"
+#include "TzNullNet.h"
 #include "tz/core/TzNet.h"
 #include "tz/core/TzRefDll.h"
 #include "tz/core/TzUser.h"
@@ -44,18 +45,8 @@ namespace fs = std::filesystem;
 namespace {
 constexpr uint32_t kRunWithoutAsking = 0x40000;
 
-class NoNet : public CTzNet {
+class NoNet : public CTzNullNet {
 public:
-    bool StartServers() override { return true; }
-    void StopAllServers() override {}
-    CTzThread* GetRAOClient() override { return nullptr; }
-    bool IsRSOServerRunning() override { return false; }
-    void WriteNetDefaults(intptr_t, intptr_t) override {}
-    void ShowTaskList() override {}
-    bool LookupRSOAddress(std::string&, const std::string&) override { return false; }
-    bool TestNetOpt(uint32_t) override { return false; }
-    bool SetNetOpt(uint32_t, uint32_t) override { return true; }
-    uint32_t GetNetOpt(bool) override { return 0; }
 };
 
 // The reference plug-in is not built yet; its manager answers from here.

@@ -140,4 +140,9 @@ public:
     virtual void SwitchLogFiles() = 0;
     // Begins the remote-administration session while TZOPT_RAO_SESSION is on.
     virtual int OnBeginRAOSessionMsg(TzWParam wParam, TzLParam lParam) = 0;
+    // Starts the network heartbeat timer NET_TIMER_ID (tz/core/TzNet.h) with
+    // a period of seconds × 1000 ms, once: a later call keeps the first
+    // period. Logs "WAS159 Network Timer did not start." at level 2 when it
+    // cannot. Every tick reaches CTzNet::OnNetTimer. Returns 1.
+    virtual int StartNetworkTimer(unsigned seconds) = 0;
 };

@@ -32,32 +32,105 @@ inline constexpr uint32_t NETOPT_CHECK_USER = 0x10;  // check the remote user's 
 // the remote-administration client: run a named process.
 inline constexpr unsigned NET_RUN_PROCESS = 0x65;
 
+// What a menu item or tool button being brought up to date lets the network
+// manager change; the window layer hands its own command state over in one.
+class CTzCmdUpdate {
+public:
+    virtual ~CTzCmdUpdate() = default;
+    virtual void Enable(bool on) = 0;
+    virtual void SetCheck(int check) = 0;
+};
+
+// The identifier of the main frame's network heartbeat timer (one second).
+inline constexpr unsigned NET_TIMER_ID = 10905;
+
 class CTzNet : public CObject {
 public:
-    // The operations in their order.
-    // Starts the discussion and node servers that "Options"/"NetOpt" asks
-    // for; true.
-    virtual bool StartServers() = 0;
-    // Stops every server and client (before deletion, and when the program
-    // closes its documents).
-    virtual void StopAllServers() = 0;
-    // The running remote-administration client thread, or null.
-    virtual CTzThread* GetRAOClient() = 0;
-    virtual bool IsRSOServerRunning() = 0;
+    // The operations in their order: other parts of the program and the
+    // plug-ins call the manager through them. Never insert, remove or move
+    // one.
+
+    // The IP address of a named system ("rso:" prefix allowed) from the
+    // system name table "NetTable.dbf"; true with the address. A name the
+    // table lacks gives false with the name as passed.
+    virtual bool LookupRSOAddress(std::string& address, const std::string& systemName) = 0;
+    // The local computer name (at most 15 characters); empty on failure.
+    virtual void GetComputerName(std::string& name) = 0;
+    // A tick of a main-frame timer: the heartbeat for NET_TIMER_ID (true),
+    // false for any other timer.
+    virtual bool OnNetTimer(unsigned timerId, intptr_t unused) = 0;
+    // The node server thread while it runs, else null.
+    virtual CTzThread* GetRSOServer() = 0;
     // Writes the default network settings; the arguments are not used.
     virtual void WriteNetDefaults(intptr_t unused1, intptr_t unused2) = 0;
-    // Opens the task-status window, or keeps the one still open.
-    virtual void ShowTaskList() = 0;
-    // The address of a named system ("rso:" prefix allowed) from the system
-    // name table; true with the address.
-    virtual bool LookupRSOAddress(std::string& address, const std::string& systemName) = 0;
     // True when any of the network option bits is set.
     virtual bool TestNetOpt(uint32_t bits) = 0;
+    // Asks the discussion server (else the node server) who this workstation
+    // is; false when neither runs.
+    virtual bool WhoAmI() = 0;
+    // Hangs up a dialled Internet connection; false when there is none.
+    virtual bool HangUp() = 0;
+    virtual int Reserved() = 0;  // always 0
     // NetOpt becomes (NetOpt without the clear bits) with the set bits; a
     // changed word is written to "Options"/"NetOpt" (false when that fails).
     virtual bool SetNetOpt(uint32_t clear, uint32_t set) = 0;
     // The NetOpt word, read again from the profile first when reload is true.
     virtual uint32_t GetNetOpt(bool reload) = 0;
+    // Makes sure an Internet connection is up; callers serialise it.
+    virtual bool DialInternet() = 0;
+    virtual bool IsRSOServerRunning() = 0;
+    virtual bool IsRAOServerRunning() = 0;
+    // Orderly stop of the node server, else a forced one.
+    virtual bool StopRSOServer() = 0;
+    virtual bool StopRAOServer() = 0;
+    virtual bool StartRSOServer() = 0;
+    virtual bool StartRAOServer() = 0;
+    // Opens the task-status window, or keeps the one still open.
+    virtual void ShowTaskList() = 0;
+    // The discussion groups with an open discussion window here: a sorted
+    // list without duplicates (case ignored) or empty names.
+    virtual bool AddUser(const std::string& group) = 0;
+    virtual bool RemoveUser(const std::string& group) = 0;
+    virtual bool IsUser(const std::string& group) = 0;
+    virtual bool IsChatServerRunning() = 0;
+    // The manager's general lock for callers; 0 when taken.
+    virtual int TzLock() = 0;
+    virtual void TzUnLock() = 0;
+    // Asks every running server to show its status; false when none runs.
+    virtual bool CheckStatus(std::string& text) = 0;
+    // "Hang up Dialed Line" is enabled while a dialled connection is up.
+    virtual void OnUpdateHangUp(CTzCmdUpdate& ui) = 0;
+    virtual bool StopChatServer() = 0;
+    virtual bool StartChatServer() = 0;
+    virtual void StopRAOClient() = 0;
+    virtual bool IsRAOClientRunning() = 0;
+    virtual bool StartRAOClient() = 0;
+    // Diagnostics of the network provider.
+    virtual bool EnumerateNetResources() = 0;
+    virtual bool GetDriveUser() = 0;
+    // The user of the node-server session of that name (case ignored), or
+    // null.
+    virtual CTzUser* FindSessionUser(const std::string& userName) = 0;
+    virtual bool GetDriveConnection() = 0;
+    // Stops every server and client (before deletion, and when the program
+    // closes its documents); true.
+    virtual bool StopAllServers() = 0;
+    // Starts the discussion and node servers that "Options"/"NetOpt" asks
+    // for; true.
+    virtual bool StartServers() = 0;
+    // Reads the system name table again.
+    virtual bool ReloadNetTable() = 0;
+    // "Reason[" and the reason text of a Windows Sockets error number.
+    virtual void GetSocketErrorText(std::string& text, int wsaError) = 0;
+    // The address of the next active system record from the offset (moved
+    // past the lines read); false at the end (offset 0) or for a negative
+    // offset.
+    virtual bool GetNextSystemAddress(std::string& address, int& offset) = 0;
+
+    // Not one of the ordered operations: what the application thread uses
+    // to answer a remote operation. The remote-administration client thread
+    // while it runs, else null.
+    virtual CTzThread* GetRAOClient() = 0;
 };
 
 // The task that serves one remote client of the node server. A topic

@@ -3,6 +3,8 @@
 // the records between workstations carry.
 #pragma once
 
+#include <string>
+
 namespace tz::net {
 
 // Windows Sockets numbers of the errors the network layer names.
@@ -21,9 +23,15 @@ inline constexpr int kWsaEConnReset = 10054;
 inline constexpr int kWsaENoBufs = 10055;
 inline constexpr int kWsaETimedOut = 10060;
 inline constexpr int kWsaEConnRefused = 10061;
+inline constexpr int kWsaNotInitialised = 10093;
 
 // The Windows Sockets number of an errno value; an errno without a number of
 // its own comes back as it is (0 stays 0).
 int WsaFromErrno(int err);
+
+// The reason text of a Windows Sockets number as the log lines and messages
+// show it after "Reason[", its closing bracket included; "Unknown]" for a
+// number without a text of its own.
+std::string WsaReasonText(int wsa);
 
 }  // namespace tz::net

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tz/core/TzMFrame.h"
+#include "tz/core/TzNet.h"
 #include "tz/gui/Bars.h"
 #include "tz/gui/Frame.h"
 
@@ -32,9 +33,9 @@ inline constexpr unsigned ID_TZ_SAVE_FRAME_POSITION = 33049;
 // "System &Definition" (beside "&Settings"): the administration plug-in's
 // system definition sheet.
 inline constexpr unsigned ID_TZ_SYSTEM_DEFINITION = 33400;
-// The network heartbeat timer; the event timer is the scheduled events'
-// kTzEventTimerId (tz/TzEvent.h).
-inline constexpr unsigned TZ_NET_TIMER_ID = 2;
+// The network heartbeat timer (NET_TIMER_ID of tz/core/TzNet.h); the event
+// timer is the scheduled events' kTzEventTimerId (tz/TzEvent.h).
+inline constexpr unsigned TZ_NET_TIMER_ID = NET_TIMER_ID;
 // A timer tick sent as a window message: wParam the timer id, lParam passed
 // on to the timer's owner.
 inline constexpr unsigned WM_TZ_TIMER_EVENT = 0x7D18;
@@ -126,6 +127,12 @@ public:
     void OnEditConfiguration();
     void OnWhoAmI();
     void OnViewTaskList();
+    void OnChatServer();
+    void OnClearDiscussion();
+    void OnPublishTzB();
+    void OnHangUp();
+    void OnLoadNetTable();
+    void OnDisplayNetworkStatus();
     void OnLoadEventList();
     void OnSupportSite();
     void OnSwitchToRefSummary();
@@ -136,7 +143,9 @@ public:
     void OnUpdateEditTopicFile(CCmdUI* ui);
     void OnUpdateAuthorEdit(CCmdUI* ui);
     void OnUpdateUserChat(CCmdUI* ui);
-    void OnUpdateNetState(CCmdUI* ui);
+    void OnUpdateChatServer(CCmdUI* ui);
+    void OnUpdateRSOServer(CCmdUI* ui);
+    void OnUpdateHangUp(CCmdUI* ui);
     void OnUpdateOpenReference(CCmdUI* ui);
     void OnUpdateRunDBM(CCmdUI* ui);
     void OnUpdateDisable(CCmdUI* ui);
@@ -195,7 +204,7 @@ public:
     void InitialShowWindow(int showCommand) override;
     int StartEventTimer(unsigned seconds) override;
     void KillEventTimer() override;
-    int StartNetworkTimer(unsigned seconds);
+    int StartNetworkTimer(unsigned seconds) override;
     int OnTimerEvent(unsigned timerId, unsigned second) override;
     void SwitchLogFiles() override;
     int OnBeginRAOSessionMsg(TzWParam wParam, TzLParam lParam) override;
@@ -242,6 +251,7 @@ private:
 
     int OpenEditor(const char* className, bool countTemplates);
     CTzUser* CurrentUser() const;
+    CTzNet* Net() const;  // the network manager, or null
     void FillRecentFiles(QMenu* menu);
     QMenu* AddSubMenu(std::map<std::string, QMenu*>& topMenus, const std::string& top, const std::string& title);
     void FollowActiveChild();

@@ -1,0 +1,182 @@
+// The network manager: one object per process, created by the application
+// under the class name "CTzNet" while the feature switch TZOPT_NET is set. It
+// owns the NetOpt word and the "Network" profile keys, starts and stops the
+// four network threads (discussion server, node server, remote-administration
+// server and client), relays the main frame's heartbeat to them and to the
+// task-list window, keeps the system name table "NetTable.dbf" and the list
+// of discussion groups with a window open here, and answers the dial-up and
+// network-provider queries.
+//
+// The four threads are made by run-time class name ("CTzChatServer",
+// "CTzNodeServer", "CTzRAOServer", "CTzRAOClient"); a class that is not
+// registered cannot start. Commands reach a thread only as posted thread
+// messages (WM_TZ_SERVER_COMMAND). A thread is never suspended in the middle
+// of its work, and its object is deleted only once its thread has ended: a
+// stop posts SRV_CMD_STOP and waits a bounded time for the end; a thread that
+// does not end in time is handed to CTzThread::DeleteWhenEnded.
+//
+// Threads: the operations run on the user-interface thread, except
+// GetNetOpt, TestNetOpt, DialInternet, LookupRSOAddress, GetNextSystemAddress,
+// GetSocketErrorText, GetComputerName and TzLock/TzUnLock, which server and
+// task threads call too.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+
+#include "tz/core/TzNet.h"
+#include "tz/kb/TzDBFile.h"
+#include "tz/platform/Mutex.h"
+
+class CTzApp;
+class CTzSTM;
+
+// The NetOpt bits (the core's own two are in tz/core/TzNet.h).
+inline constexpr uint32_t NETOPT_CHAT = 0x1;             // the discussion client may start
+inline constexpr uint32_t NETOPT_DIAL = 0x4;             // reach the Internet by dialling
+inline constexpr uint32_t NETOPT_NO_WEB_PROMPT = 0x8;    // open web links without asking
+inline constexpr uint32_t NETOPT_PUBLIC_ACCESS = 0x20;   // public material without the user check
+inline constexpr uint32_t NETOPT_AWAY = 0x80;            // the user is away
+inline constexpr uint32_t NETOPT_CHAT_SERVER = 0x100;    // kind bit of the discussion server
+inline constexpr uint32_t NETOPT_RSO_SERVER = 0x200;     // kind bit of the node server; started at start-up
+inline constexpr uint32_t NETOPT_AUTOSTART = 0x400;      // start the discussion server at start-up
+inline constexpr uint32_t NETOPT_RAO_SERVER = 0x800;     // kind bit of the remote-administration server; always set
+inline constexpr uint32_t NETOPT_MNT_SERVER = 0x1000;    // kind bit of the fourth server kind
+
+// What the node server offers the manager of its sessions: the user of the
+// session of that name (case ignored), or null. The node server looks under
+// its own lock, the one that guards its session list.
+class TzNodeSessions {
+public:
+    virtual ~TzNodeSessions() = default;
+    virtual CTzUser* FindSessionUser(const std::string& userName) = 0;
+};
+
+class CTzNetManager : public CTzNet {
+public:
+    // The four network threads.
+    enum Thread { kChatServer, kRSOServer, kRAOServer, kRAOClient, kThreadCount };
+
+    // Takes the current application object, reads NetOpt and the computer
+    // name. Starts no thread.
+    CTzNetManager();
+    // Stops no thread (StopAllServers comes first).
+    ~CTzNetManager() override = default;
+    CTzNetManager(const CTzNetManager&) = delete;
+    CTzNetManager& operator=(const CTzNetManager&) = delete;
+
+    // The ordered operations (tz/core/TzNet.h).
+    bool LookupRSOAddress(std::string& address, const std::string& systemName) override;
+    void GetComputerName(std::string& name) override;
+    bool OnNetTimer(unsigned timerId, intptr_t unused) override;
+    CTzThread* GetRSOServer() override;
+    void WriteNetDefaults(intptr_t unused1, intptr_t unused2) override;
+    bool TestNetOpt(uint32_t bits) override;
+    bool WhoAmI() override;
+    bool HangUp() override;
+    int Reserved() override { return 0; }
+    bool SetNetOpt(uint32_t clear, uint32_t set) override;
+    uint32_t GetNetOpt(bool reload) override;
+    bool DialInternet() override;
+    bool IsRSOServerRunning() override { return IsRunning(kRSOServer); }
+    bool IsRAOServerRunning() override { return IsRunning(kRAOServer); }
+    bool StopRSOServer() override;
+    bool StopRAOServer() override { return ForcedStop(kRAOServer); }
+    bool StartRSOServer() override { return StartThread(kRSOServer); }
+    bool StartRAOServer() override { return StartThread(kRAOServer); }
+    void ShowTaskList() override;
+    bool AddUser(const std::string& group) override;
+    bool RemoveUser(const std::string& group) override;
+    bool IsUser(const std::string& group) override;
+    bool IsChatServerRunning() override { return IsRunning(kChatServer); }
+    int TzLock() override;
+    void TzUnLock() override;
+    bool CheckStatus(std::string& text) override;
+    void OnUpdateHangUp(CTzCmdUpdate& ui) override;
+    bool StopChatServer() override { return ForcedStop(kChatServer); }
+    bool StartChatServer() override { return StartThread(kChatServer); }
+    void StopRAOClient() override { ForcedStop(kRAOClient); }
+    bool IsRAOClientRunning() override { return IsRunning(kRAOClient); }
+    bool StartRAOClient() override { return StartThread(kRAOClient); }
+    bool EnumerateNetResources() override;
+    bool GetDriveUser() override;
+    CTzUser* FindSessionUser(const std::string& userName) override;
+    bool GetDriveConnection() override;
+    bool StopAllServers() override;
+    bool StartServers() override;
+    bool ReloadNetTable() override;
+    void GetSocketErrorText(std::string& text, int wsaError) override;
+    bool GetNextSystemAddress(std::string& address, int& offset) override;
+    CTzThread* GetRAOClient() override;
+
+    // The main frame's commands and their update rules.
+    // "Chat Server": stops a running discussion server, else clears a dead
+    // thread object and starts one.
+    void ToggleChatServer();
+    void OnUpdateChatServer(CTzCmdUpdate& ui);
+    // "Publish TzB": the same for the node server.
+    void ToggleRSOServer();
+    void OnUpdateRSOServer(CTzCmdUpdate& ui);
+    // The remote-administration server thread while it runs, else null.
+    CTzThread* GetRAOServer();
+    // "Clear Discussion" and the discussion server's test function: posted
+    // to the discussion server when it runs; always logged.
+    void ClearDiscussion();
+    void RunTestFunction();
+    // Loads the name table once; false (logged) while it is empty.
+    bool LoadNetTable();
+
+    // Dial-up and the network provider. Linux has no dial-up service: the
+    // Internet connection counts as always present and nothing is dialled.
+    // True when one of the platform's dial-up services is complete.
+    bool LoadNetLibraries();
+    // True when at least one dial-up connection is active (none here); the
+    // list is shown with TZOPT_SUPPORT.
+    bool ListRasConnections();
+    // The box of a failed network-provider call: error and the call's name;
+    // false when the provider's own error could not be fetched.
+    bool ReportNetError(int error, const std::string& callName);
+
+    // The lock that the callers of DialInternet hold around the call, so
+    // that one thread dials at a time.
+    CTzMutex& DialMutex() { return m_hDialMutex; }
+
+    // The thread member (null when absent): for the commands and the tests.
+    CTzThread* GetThread(Thread which) const { return m_threads[which]; }
+    // The task-list window the heartbeat refreshes, or null.
+    CTzSTM* GetTaskListTask() const { return m_pTaskListTask; }
+    // How long a stop waits for a thread to end before it hands the thread
+    // its own deletion (milliseconds).
+    void SetStopWait(unsigned ms) { m_stopWaitMs = ms; }
+
+private:
+    bool IsRunning(Thread which) const;
+    bool StartThread(Thread which);
+    bool ForcedStop(Thread which);
+    // After a stop: the object's thread has ended or will delete it; the
+    // task manager forgets it and the member is cleared.
+    void Release(Thread which, bool deleteNow);
+    bool PostToThread(Thread which, unsigned command);
+    void StartNetworkTimer();
+    void Log(const std::string& text, int level);
+
+    CTzApp* m_pApp;
+    std::string m_strComputerName;
+    CTzThread* m_threads[kThreadCount] = {};
+    CTzSTM* m_pTaskListTask = nullptr;  // the task manager's, never owned
+    int m_nTaskListTicks = 0;
+    std::list<std::string> m_lstUsers;
+    CTzMutex m_hLock;
+    CTzMutex m_hDialMutex;  // taken by the callers of DialInternet
+    std::atomic<uint32_t> m_nNetOpt{0};
+    bool m_bLibrariesPending = true;
+    bool m_bDialSupported = false;
+    bool m_bDialled = false;
+    unsigned m_stopWaitMs = 5000;
+    // The name table, read lazily by node tasks too: guarded by its own lock.
+    std::mutex m_tableMutex;
+    CTzDBFile m_NetTable;
+};

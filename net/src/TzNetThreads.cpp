@@ -1,0 +1,254 @@
+// The network manager's threads: start by run-time class name, the stops,
+// the start-up of the servers, the heartbeat, the task-list window and the
+// commands posted to running servers.
+#include <string>
+
+#include "tz/core/TzMFrame.h"
+#include "tz/core/TzSTM.h"
+#include "tz/core/TzTask.h"
+#include "tz/core/TzTaskMgr.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/net/TzNetManager.h"
+#include "tz/platform/Clock.h"
+#include "tz/platform/MessageBox.h"
+
+namespace {
+
+// What tells one network thread from another: its class, its name and its
+// log lines.
+struct ThreadKind {
+    const char* className;
+    const char* taskName;
+    const char* startLine;
+    bool startsTimer;  // the discussion and node servers get the heartbeat
+    const char* logicError;
+    const char* stopIssued;
+    int stopIssuedLevel;
+    const char* notActive;
+};
+
+const ThreadKind kKinds[CTzNetManager::kThreadCount] = {
+    {"CTzChatServer", "Chat Server", "KNS121 Start GDF Server.", true, "KNE122 StopChatServer logic error.",
+     "KNS122 Request for ChatServer to shutdown issued.", 47, "KNX122 ChatServer Thread not active."},
+    {"CTzNodeServer", "RSO Server", "KNS123 Start RSO Server.", true, "KNE124 StopRSOServer logic error.",
+     "KNS124 Request for RSO Server to shutdown issued.", 47, "KNX124 RSOServer Thread not active."},
+    {"CTzRAOServer", "RAO Server", "KNS125 Start RAO Server.", false, "KNE129 StopRAOServer logic error.",
+     "KNS129 Request for RAO Server to shutdown issued.", 47, "KNX129 RAOServer Thread not active."},
+    {"CTzRAOClient", "RO Client", "KNS127 Start RO Client.", false, "KNE130 StopRAOClient logic error.",
+     "KNS130 Request for RAO Client to shutdown issued.", 43, "KNX130 RAO Client Thread not active."},
+};
+
+// The orderly stop of the node server asks every ten seconds whether to go
+// on waiting, testing the thread every 100 ms.
+constexpr unsigned kPollMs = 100;
+constexpr uint64_t kAskEveryMs = 10000;
+
+// The heartbeat refreshes the task-list window on every eleventh tick.
+constexpr int kTicksPerRefresh = 10;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// State
+
+bool CTzNetManager::IsRunning(Thread which) const {
+    uint32_t code = 0;
+    return m_threads[which] && m_threads[which]->GetExitCode(code) && code == STILL_ACTIVE;
+}
+
+CTzThread* CTzNetManager::GetRSOServer() { return IsRunning(kRSOServer) ? m_threads[kRSOServer] : nullptr; }
+CTzThread* CTzNetManager::GetRAOServer() { return IsRunning(kRAOServer) ? m_threads[kRAOServer] : nullptr; }
+CTzThread* CTzNetManager::GetRAOClient() { return IsRunning(kRAOClient) ? m_threads[kRAOClient] : nullptr; }
+
+bool CTzNetManager::PostToThread(Thread which, unsigned command) {
+    return m_threads[which] && m_threads[which]->PostThreadMessage(WM_TZ_SERVER_COMMAND, command, 0);
+}
+
+void CTzNetManager::StartNetworkTimer() {
+    if (CTzMFrame* frame = m_pApp ? m_pApp->GetMainFrame() : nullptr) frame->StartNetworkTimer(1);
+}
+
+// ---------------------------------------------------------------------------
+// Start
+
+bool CTzNetManager::StartThread(Thread which) {
+    const ThreadKind& kind = kKinds[which];
+    if (m_threads[which] || IsRunning(which)) return false;
+    Log(kind.startLine, 3);
+    // A class that is not registered cannot start, as a thread that cannot
+    // be made.
+    const CRuntimeClass* cls = CRuntimeClass::FromName(kind.className);
+    CTzThread* thread = cls ? TzBeginThread(cls, THREAD_PRIORITY_ABOVE_NORMAL, true) : nullptr;
+    if (kind.startsTimer) StartNetworkTimer();
+    if (!thread) return false;
+    m_threads[which] = thread;
+    thread->SetAutoDelete(false);
+    // The remote-administration client, a plain framework thread, keeps its
+    // name itself.
+    CTzTask* task = dynamic_cast<CTzTask*>(thread);
+    if (task) task->m_strName = kind.taskName;
+    if (task && m_pApp) m_pApp->AddThread(task, false);
+    thread->ResumeThread();
+    return true;
+}
+
+bool CTzNetManager::StartServers() {
+    const uint32_t opt = m_pApp ? static_cast<uint32_t>(m_pApp->GetProfileInt("Options", "NetOpt", 0)) : 0;
+    if (opt & NETOPT_DIAL) return true;
+    if ((opt & NETOPT_AUTOSTART) && (opt & NETOPT_CHAT_SERVER)) StartChatServer();
+    if (opt & NETOPT_RSO_SERVER) StartRSOServer();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Stop
+
+void CTzNetManager::Release(Thread which, bool deleteNow) {
+    CTzThread* thread = m_threads[which];
+    m_threads[which] = nullptr;
+    // The task manager lists servers without owning them: it forgets the
+    // object before anyone deletes it.
+    if (CTzTask* task = dynamic_cast<CTzTask*>(thread); task && m_pApp) m_pApp->RemoveThread(task);
+    if (deleteNow) delete thread;
+}
+
+// The stop command is posted and the thread given a bounded time to end; a
+// thread still busy then deletes its own object when it ends. The member is
+// cleared either way, and the object is never deleted while its thread runs.
+bool CTzNetManager::ForcedStop(Thread which) {
+    const ThreadKind& kind = kKinds[which];
+    CTzThread* thread = m_threads[which];
+    if (!thread) return false;
+    uint32_t code = 0;
+    if (!thread->GetExitCode(code)) {
+        Log(kind.logicError, 2);
+        return false;
+    }
+    if (code != STILL_ACTIVE) {
+        Log(kind.notActive, 10);
+        Release(which, true);
+        return true;
+    }
+    thread->SetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
+    if (thread->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0)) Log(kind.stopIssued, kind.stopIssuedLevel);
+    if (thread->WaitForEnd(m_stopWaitMs)) {
+        Release(which, true);
+        return true;
+    }
+    Release(which, false);
+    if (thread->DeleteWhenEnded()) {
+        Log(std::string("KNX121 ") + kind.taskName + " did not stop in time; it ends on its own.", 10);
+    } else {
+        delete thread;  // it ended meanwhile
+    }
+    return true;
+}
+
+bool CTzNetManager::StopRSOServer() {
+    CTzThread* thread = m_threads[kRSOServer];
+    if (!thread) return false;
+    Log("KNS124 Issue request for RSO Server OrderlyShutdown.", 47);
+    if (!thread->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_ORDERLY_SHUTDOWN, 0))
+        return ForcedStop(kRSOServer);
+    uint64_t since = tz::TickCount();
+    uint32_t code = 0;
+    while (thread->GetExitCode(code) && code == STILL_ACTIVE) {
+        if (thread->WaitForEnd(kPollMs)) continue;
+        if (tz::TickCount() - since < kAskEveryMs) continue;
+        if (TzMessageBox("KNS124 Continue to Wait for RSO Server to Stop?", MB_YESNO) == IDNO)
+            return ForcedStop(kRSOServer);
+        since = tz::TickCount();
+    }
+    Log("KNS124 RSO Server has stopped.", 47);
+    Release(kRSOServer, true);
+    return true;
+}
+
+bool CTzNetManager::StopAllServers() {
+    StopChatServer();
+    StopRSOServer();
+    StopRAOClient();
+    StopRAOServer();
+    if (m_bDialled) HangUp();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Heartbeat and the task list
+
+bool CTzNetManager::OnNetTimer(unsigned timerId, intptr_t) {
+    if (timerId != NET_TIMER_ID) return false;
+    PostToThread(kChatServer, SRV_CMD_TICK);
+    PostToThread(kRSOServer, SRV_CMD_TICK);
+    if (m_pTaskListTask) {
+        if (m_nTaskListTicks < kTicksPerRefresh) {
+            ++m_nTaskListTicks;
+        } else {
+            // Posted only while the task manager still lists the task, under
+            // its lock, so the window cannot go in between.
+            CTzTaskMgr* mgr = m_pApp ? m_pApp->GetTaskMgr() : nullptr;
+            if (!mgr || !mgr->PostToTask(m_pTaskListTask, WM_TZ_TASK_COMMAND, TASK_CMD_REFRESH, 0))
+                m_pTaskListTask = nullptr;
+            m_nTaskListTicks = 0;
+        }
+    }
+    return true;
+}
+
+void CTzNetManager::ShowTaskList() {
+    CTzTaskMgr* mgr = m_pApp ? m_pApp->GetTaskMgr() : nullptr;
+    if (!mgr) return;
+    if (m_pTaskListTask && mgr->IsRegistered(m_pTaskListTask)) return;
+    m_pTaskListTask = mgr->ShowTaskStatus();
+    m_nTaskListTicks = 0;
+    if (m_pTaskListTask) StartNetworkTimer();
+}
+
+// ---------------------------------------------------------------------------
+// Commands to running servers
+
+bool CTzNetManager::WhoAmI() {
+    if (IsRunning(kChatServer) && PostToThread(kChatServer, SRV_CMD_WHO_AM_I)) return true;
+    return IsRunning(kRSOServer) && PostToThread(kRSOServer, SRV_CMD_WHO_AM_I);
+}
+
+bool CTzNetManager::CheckStatus(std::string& text) {
+    text.clear();
+    bool posted = false;
+    for (Thread which : {kChatServer, kRSOServer, kRAOServer})
+        if (IsRunning(which) && PostToThread(which, SRV_CMD_CHECK_STATUS)) posted = true;
+    return posted;
+}
+
+void CTzNetManager::ClearDiscussion() {
+    if (IsRunning(kChatServer)) PostToThread(kChatServer, SRV_CMD_CLEAR_DISCUSSION);
+    Log("KNS133 ClearDiscussion requested.", 47);
+}
+
+void CTzNetManager::RunTestFunction() {
+    if (IsRunning(kChatServer)) PostToThread(kChatServer, SRV_CMD_RUN_TEST);
+    Log("KNS134 RunTestFunction requested.", 47);
+}
+
+void CTzNetManager::ToggleChatServer() {
+    const bool running = IsChatServerRunning();
+    StopChatServer();
+    if (!running) StartChatServer();
+}
+
+void CTzNetManager::ToggleRSOServer() {
+    const bool running = IsRSOServerRunning();
+    StopRSOServer();
+    if (!running) StartRSOServer();
+}
+
+void CTzNetManager::OnUpdateChatServer(CTzCmdUpdate& ui) { ui.SetCheck(IsChatServerRunning() ? 1 : 0); }
+void CTzNetManager::OnUpdateRSOServer(CTzCmdUpdate& ui) { ui.SetCheck(IsRSOServerRunning() ? 1 : 0); }
+
+// The node server walks its own sessions under its lock; a node server that
+// offers no sessions has none to match.
+CTzUser* CTzNetManager::FindSessionUser(const std::string& userName) {
+    auto* sessions = dynamic_cast<TzNodeSessions*>(m_threads[kRSOServer]);
+    return sessions ? sessions->FindSessionUser(userName) : nullptr;
+}

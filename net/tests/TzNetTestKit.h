@@ -1,0 +1,85 @@
+// What the network manager's tests share: an application object whose task
+// services go to a real task manager, a main frame that counts the starts of
+// its network timer, and stand-in server threads registered under the four
+// class names the manager starts.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "TzNullFrame.h"
+#include "TzTestApp.h"
+#include "tz/core/TzTask.h"
+#include "tz/core/TzTaskMgr.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/net/TzNetManager.h"
+
+class NetTestApp : public CTzTestApp {
+public:
+    CTzTaskMgr* m_mgr = nullptr;
+    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
+    CTzTaskMgr* GetTMgr() override { return m_mgr; }
+    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
+    void AddThread(CTzTask* task, bool ordinary) override {
+        if (m_mgr) m_mgr->AddThread(task, ordinary);
+    }
+};
+
+class TimerFrame : public CTzNullMFrame {
+public:
+    int StartNetworkTimer(unsigned seconds) override {
+        if (seconds == 1) ++starts;
+        return 1;
+    }
+    std::atomic<int> starts{0};
+};
+
+// How the next stand-in servers behave, and what every one of them saw.
+struct FakeServers {
+    std::atomic<bool> makeable[CTzNetManager::kThreadCount] = {true, true, true, true};
+    std::atomic<bool> ignoreStop{false};
+    std::atomic<bool> ignoreOrderlyShutdown{false};
+    std::atomic<int> made{0};
+    std::atomic<int> deleted{0};
+    std::atomic<int> ticks[CTzNetManager::kThreadCount] = {};
+    std::mutex mutex;
+    std::vector<unsigned> commands;  // every server command, in arrival order
+
+    std::vector<unsigned> Commands() {
+        std::lock_guard lock(mutex);
+        return commands;
+    }
+};
+
+// The stand-ins of one test (set by the fixture).
+FakeServers& Servers();
+
+// A server thread: it records its commands, ends on SRV_CMD_STOP and on the
+// orderly shut-down (unless told to ignore them) or on kQuit, and leaves the
+// task manager's list when it ends, as the servers do.
+class FakeServer : public CTzTask {
+public:
+    static constexpr unsigned kQuit = 0x8101;
+    explicit FakeServer(int kind) : m_kind(kind) { ++Servers().made; }
+    ~FakeServer() override { ++Servers().deleted; }
+
+protected:
+    int ExitInstance() override {
+        TzGetApp()->RemoveThread(this);
+        return CTzTask::ExitInstance();
+    }
+    void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam) override;
+
+private:
+    int m_kind;
+};
+
+// Installs fresh stand-ins for the four classes for its lifetime.
+class FakeServerScope {
+public:
+    FakeServerScope();
+    ~FakeServerScope();
+    FakeServers servers;
+};
