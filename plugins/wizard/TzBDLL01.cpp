@@ -7,6 +7,10 @@
 // loaded its stored state; 2, or -2 without an administration object. Test01:
 // nothing, 1. While a run goes on another is refused with 0.
 //
+// The pages show where the program shows its boxes as windows (its Qt box
+// handler is installed); elsewhere (tests with scripted boxes, no desktop) a
+// run logs "LAS139 ..." and ends as cancelled, as a box takes its default.
+//
 // At load the plug-in keeps the application; it asks once, on the first
 // export that needs it, for the administration object (the loader may not
 // be called while it loads this plug-in).
@@ -17,8 +21,10 @@
 #include "TzWizPages.h"
 #include "TzWizQtPage.h"
 #include "tz/core/TzAdminDll.h"
+#include "tz/gui/QtMessageBox.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzApp.h"
+#include "tz/platform/MessageBox.h"
 #include "tz/platform/PluginExport.h"
 
 namespace {
@@ -34,7 +40,17 @@ TzWizAdmin* Admin() {
     return g_admin.get();
 }
 
+bool ProgramShowsWindows() {
+    TzMessageBoxHandler* current = TzSetMessageBoxHandler(nullptr);
+    TzSetMessageBoxHandler(current);
+    return dynamic_cast<TzQtMessageBoxHandler*>(current) != nullptr;
+}
+
 int RunFrom(int page, TzWizAdmin* admin, TzWizResult& result) {
+    if (!ProgramShowsWindows()) {
+        if (g_app) g_app->LogMsg("LAS139 The set-up wizard was not shown: no desktop to show it on.", 2);
+        return 1;
+    }
     int shown = 0;
     const bool ran = TzRunOnUiThread([&] {
         TzWizQtInput input;

@@ -28,6 +28,7 @@
 #include "tz/core/TzTaskMgr.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/core/TzUser.h"
+#include "tz/gui/QtMessageBox.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Wnd.h"
 #include "tz/ui/TzMFrameWnd.h"
@@ -37,13 +38,16 @@
 
 namespace fs = std::filesystem;
 
-TEST(TzWizExports, Wiz00NeedsTheAdministrationObjectTest01DoesNothing) {
+TEST(TzWizExports, Wiz00NeedsTheAdministrationObjectAndNoPageShowsWithoutTheProgramsBoxes) {
     TzTestQApp();
     TzQtUiLoop loop;
     CTzTestApp app;  // hands out no administration object
     CTzDLMList plugins;
     EXPECT_EQ(plugins.CallDll("TzBDLL01", "Wiz00", nullptr), -2);
     EXPECT_EQ(plugins.CallDll("TzBDLL01", "Test01", nullptr), 1);
+    // Boxes that no window shows: the run ends at once, as cancelled.
+    EXPECT_EQ(plugins.CallDll("TzBDLL01", "Wiz01", nullptr), 3);
+    EXPECT_TRUE(app.LoggedPrefix("LAS139 "));
 }
 
 namespace {
@@ -75,9 +79,9 @@ private:
     void Act() {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         // Each page is a new dialog, often at the address of the one before.
-        if (!dlg || dlg->property("handled").toBool() || !dlg->objectName().startsWith(QStringLiteral("TzWizPage")))
-            return;
+        if (!dlg || dlg->property("handled").toBool()) return;
         dlg->setProperty("handled", true);
+        if (!dlg->objectName().startsWith(QStringLiteral("TzWizPage"))) return;
         const int page = dlg->objectName().mid(9).toInt();
         shown.push_back(page);
         auto& steps = m_steps[page];
@@ -90,22 +94,22 @@ private:
     QTimer m_timer;
 };
 
-// Answers every box with its default button; a user asked to wait for the
-// table build answers once the build's task has ended.
-class PatientUser : public TzMessageBoxHandler {
+// The program's boxes, answered as a patient user would: each with its
+// default button, and the one that asks to wait for the table build once the
+// build's task has ended. (Being the program's box handler, it lets the
+// wizard show its pages.)
+class PatientUser : public TzQtMessageBoxHandler {
 public:
-    PatientUser() { m_previous = TzSetMessageBoxHandler(this); }
-    ~PatientUser() override { TzSetMessageBoxHandler(m_previous); }
     int Show(const std::string& text, const std::string&, unsigned style) override {
         texts.push_back(text);
         if (text.rfind("LBS130 ", 0) == 0) WaitForTasks();
         return TzDefaultButton(style);
     }
-    CTzApp* app = nullptr;
     std::vector<std::string> texts;
 
 private:
-    void WaitForTasks() {
+    static void WaitForTasks() {
+        CTzApp* app = TzGetApp();
         CTzTaskMgr* tasks = app ? app->GetTaskMgr() : nullptr;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (tasks && tasks->GetCount() > 0 && std::chrono::steady_clock::now() < end) {
@@ -113,7 +117,6 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    TzMessageBoxHandler* m_previous = nullptr;
 };
 
 // The file of that name anywhere under the folder, without regard to case.
@@ -134,7 +137,6 @@ class TzWizFirstStart : public ::testing::Test {
 protected:
     void Start() {
         app = std::make_unique<CTzMainApp>();
-        boxes.app = app.get();
         commands = std::make_unique<TzAppCommandTarget>(*app);
         app->SetOpt(TZOPT_NET | TZOPT_SYSTEM | TZOPT_VOICE | TZOPT_LISTEN | TZOPT_PROJECT, 0);
         app->LoadFolders(TzProgramFileOf((fs::path(TzGetPluginDir()).parent_path() / "WinVLO").string()));
@@ -150,7 +152,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app->ExitInstance();
         commands.reset();
-        boxes.app = nullptr;
         app.reset();
     }
     void TearDown() override { Stop(); }
