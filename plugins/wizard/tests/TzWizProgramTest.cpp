@@ -81,7 +81,8 @@ private:
         // Each page is a new dialog, often at the address of the one before.
         if (!dlg || dlg->property("handled").toBool()) return;
         dlg->setProperty("handled", true);
-        if (!dlg->objectName().startsWith(QStringLiteral("TzWizPage"))) return;
+        // Other dialogs of the start (the tip of the day) are closed.
+        if (!dlg->objectName().startsWith(QStringLiteral("TzWizPage"))) return dlg->reject();
         const int page = dlg->objectName().mid(9).toInt();
         shown.push_back(page);
         auto& steps = m_steps[page];
