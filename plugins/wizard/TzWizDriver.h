@@ -95,8 +95,8 @@ public:
     TzWizRun& State() { return m_run; }
 
 private:
-    // Shows the page until a key closes it; false when the run goes on
-    // elsewhere or ended.
+    // Shows the page until a key closes it, and sets the run state from
+    // that key.
     void ShowPage(TzWizPage& page);
     TzWizResult Finish(int page);
 
