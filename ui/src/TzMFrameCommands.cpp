@@ -314,8 +314,14 @@ void CTzMFrameWnd::LoadMenus(unsigned menuId) {
     for (QAction* a : window->actions()) a->setShortcut(QKeySequence());
     for (const TzPopupData& popup : TzMenuResource(menuId)) {
         if (popup.name == "@accelerators") {
-            for (const TzMenuItem& item : popup.items)
-                if (item.id) AddAccelerator(item.id, QKeySequence(TzToQString(item.text)));
+            // A command may have several keys: each line adds one.
+            for (const TzMenuItem& item : popup.items) {
+                QAction* a = item.id ? CommandAction(item.id, std::string()) : nullptr;
+                if (!a) continue;
+                QList<QKeySequence> keys = a->shortcuts();
+                keys.append(QKeySequence(TzToQString(item.text)));
+                a->setShortcuts(keys);
+            }
             continue;
         }
         if (!popup.name.empty() && popup.name[0] == '@') continue;
