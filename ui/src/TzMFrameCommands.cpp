@@ -371,6 +371,21 @@ std::vector<unsigned> CTzMFrameWnd::MenuCommandIds() const {
     return ids;
 }
 
+// The menus of the active child's template: the document's own, unless the
+// active view is a second view of another template (an editor opened on a
+// node document), whose menus are then those of the view's template.
+unsigned CTzMFrameWnd::ActiveChildMenuId() const {
+    CMDIChildWnd* child = MDIGetActive();
+    CDocument* doc = child ? child->GetActiveDocument() : nullptr;
+    CDocTemplate* tmpl = doc ? doc->GetDocTemplate() : nullptr;
+    if (!tmpl) return kMainMenuId;
+    if (CView* view = child->GetActiveView(); view && tmpl->GetViewClass() != view->GetRuntimeClass()) {
+        if (CDocTemplate* own = AfxGetDocManager()->FindTemplate(doc->GetRuntimeClass(), view->GetRuntimeClass()))
+            tmpl = own;
+    }
+    return tmpl->GetResourceId();
+}
+
 void CTzMFrameWnd::FollowActiveChild() {
     QMdiArea* area = GetMdiArea();
     if (!area) return;
@@ -379,9 +394,7 @@ void CTzMFrameWnd::FollowActiveChild() {
     QObject::connect(
         area, &QMdiArea::subWindowActivated, area,
         [this](QMdiSubWindow*) {
-            unsigned id = kMainMenuId;
-            if (CDocument* doc = GetActiveDocument())
-                if (CDocTemplate* tmpl = doc->GetDocTemplate()) id = tmpl->GetResourceId();
+            const unsigned id = ActiveChildMenuId();
             if (id != m_nMenuId) LoadMenus(id);
         },
         Qt::QueuedConnection);

@@ -243,6 +243,7 @@ private:
     CTzUser* CurrentUser() const;
     void FillRecentFiles(QMenu* menu);
     void FollowActiveChild();
+    unsigned ActiveChildMenuId() const;
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
