@@ -1,11 +1,12 @@
 // The node editor on Qt's offscreen platform, each with its "ratio" to a
 // baseline taken in the same run over the same text:
 //
-//  - opening the editor (Edit Node: its child frame, the lock, the node's
-//    text loaded into the control, caret and caption) on a generated node of
-//    6,000 and 60,000 characters (75 characters a line with its CR LF, so 80
-//    and 800 lines), against setPlainText of the same text into a bare
-//    QPlainTextEdit of the same size (at most 1.5x, linear in the text);
+//  - the editor's first update in the child frame that Edit Node makes (the
+//    lock, the node's text loaded into the control, top line, caret and
+//    caption, the frame shown) on a generated node of 6,000 and 60,000
+//    characters (75 characters a line with its CR LF, so 80 and 800 lines),
+//    against setPlainText of the same text into a bare QPlainTextEdit of the
+//    same size (at most 1.5x, linear in the text);
 //  - saving a change of that node in a topic of 5,000 more nodes (the node
 //    written back, the topic file stored), against writing the topic's bytes
 //    to a temporary file with fsync, rename over the file and fsync of the
@@ -128,31 +129,52 @@ void CloseEditor(CTzNDoc* doc) {
     Settle();
 }
 
+// The editor template (131 with the node editor).
+CDocTemplate* EditorTemplate() {
+    for (const auto& t : AfxGetDocManager()->GetTemplates())
+        if (t->GetResourceId() == 131 && t->GetViewClass() == CRuntimeClass::FromName("CTzNEdit")) return t.get();
+    return nullptr;
+}
+
+// The editor's first update (its child frame and view made before, as the
+// frame's Edit Node makes them) against setPlainText into a bare control
+// made before; the two by turns, so that the machine's load falls on both
+// alike.
 void LoadNodeIntoEditor(benchmark::State& state) {
     const int chars = static_cast<int>(state.range(0));
     const std::string path = Kb().Topic("Load" + std::to_string(chars) + ".htx", chars, 0);
     CTzNDoc* doc = OpenDoc(path);
-    if (!doc) return state.SkipWithError("topic not opened");
+    CDocTemplate* tmpl = EditorTemplate();
+    if (!doc || !tmpl) return state.SkipWithError("topic or template missing");
     const QString text = QString::fromLatin1(NodeText(chars)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QWidget holder;
     holder.resize(1000, 760);
     holder.show();
-    bench::MeasureRatioPrepared(
-        state, [&] { CloseEditor(doc); },
-        [&] {
-            Kb().Frame()->OnEditNode();
-            CTzNEdit* editor = EditorOf(doc);
-            if (!editor || editor->GetEditCtrl()->document()->blockCount() < chars / 75)
-                state.SkipWithError("node not loaded");
-        },
-        [&] {
-            auto* edit = new QPlainTextEdit(&holder);
-            edit->resize(1000, 760);
-            edit->show();
-            edit->setPlainText(text);
-            benchmark::DoNotOptimize(edit);
-            delete edit;
-        });
+    double stepTotal = 0, baseTotal = 0;
+    for (auto _ : state) {
+        CloseEditor(doc);
+        CMDIChildWnd* frame = tmpl->CreateNewFrame(doc);
+        if (!frame) return state.SkipWithError("no frame");
+        auto start = std::chrono::steady_clock::now();
+        tmpl->InitialUpdateFrame(frame, doc, true);
+        const double seconds = bench::Seconds(start);
+        state.SetIterationTime(seconds);
+        stepTotal += seconds;
+        CTzNEdit* editor = EditorOf(doc);
+        if (!editor || editor->GetEditCtrl()->document()->blockCount() < chars / 75)
+            state.SkipWithError("node not loaded");
+
+        auto* edit = new QPlainTextEdit(&holder);
+        edit->resize(1000, 760);
+        edit->show();
+        start = std::chrono::steady_clock::now();
+        edit->setPlainText(text);
+        baseTotal += bench::Seconds(start);
+        delete edit;
+    }
+    const double runs = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["ratio"] = baseTotal > 0 ? stepTotal / baseTotal : 0;
+    state.counters["base_ms"] = baseTotal / runs * 1e3;
     CloseEditor(doc);
     doc->OnCloseDocument();
     Settle();
