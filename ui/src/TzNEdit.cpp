@@ -212,17 +212,30 @@ void CTzNEdit::PlaceCaretAtNodePos(int nodePos) {
 void CTzNEdit::EnforceLimit(int position, int added) {
     QPlainTextEdit* edit = GetEditCtrl();
     if (!edit || m_bLoading || added <= 0) return;
-    QTextDocument* doc = edit->document();
-    // Line ends count two characters, as the node stores them.
-    const int size = doc->characterCount() - 1 + doc->blockCount() - 1;
-    const int excess = std::min(size - m_nLimit, added);
-    if (excess <= 0) return;
-    QTextCursor cut(doc);
-    cut.setPosition(position + added - excess);
-    cut.setPosition(position + added, QTextCursor::KeepAnchor);
-    cut.joinPreviousEditBlock();
-    cut.removeSelectedText();
-    cut.endEditBlock();
+    // The document is not changed inside its own change notice: the excess
+    // of the insertion is cut when the loop turns, as part of the same undo
+    // step.
+    QMetaObject::invokeMethod(
+        edit,
+        [this, edit, position, added] {
+            QTextDocument* doc = edit->document();
+            // Line ends count two characters, as the node stores them.
+            const int size = doc->characterCount() - 1 + doc->blockCount() - 1;
+            const int excess = std::min(size - m_nLimit, added);
+            const int end = std::min(position + added, doc->characterCount() - 1);
+            if (excess <= 0) return;
+            // From the end of the insertion back until the excess is gone.
+            int from = end;
+            for (int removed = 0; removed < excess && from > position; --from)
+                removed += doc->characterAt(from - 1) == QChar::ParagraphSeparator ? 2 : 1;
+            QTextCursor cut(doc);
+            cut.setPosition(from);
+            cut.setPosition(end, QTextCursor::KeepAnchor);
+            cut.joinPreviousEditBlock();
+            cut.removeSelectedText();
+            cut.endEditBlock();
+        },
+        Qt::QueuedConnection);
 }
 
 void CTzNEdit::OnControlChanged() {

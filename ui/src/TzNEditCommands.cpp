@@ -1,7 +1,11 @@
 // The node editor's commands: its table, the Tab key, the timestamps, the
 // text size, the edit commands and the update rules.
 #include <QFontMetrics>
+#include <QInputDialog>
+#include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -21,7 +25,10 @@ constexpr unsigned kCmd_FILE_SAVE = 57603;
 constexpr unsigned kCmd_FILE_PRINT = 57607;
 constexpr unsigned kCmd_EDIT_COPY = 57634;
 constexpr unsigned kCmd_EDIT_CUT = 57635;
+constexpr unsigned kCmd_EDIT_FIND = 57636;
 constexpr unsigned kCmd_EDIT_PASTE = 57637;
+constexpr unsigned kCmd_EDIT_REPEAT = 57640;
+constexpr unsigned kCmd_EDIT_REPLACE = 57641;
 constexpr unsigned kCmd_EDIT_SELECT_ALL = 57642;
 constexpr unsigned kCmd_EDIT_UNDO = 57643;
 constexpr unsigned kCmd_WINDOW_NEW = 57648;
@@ -44,6 +51,9 @@ TZ_BEGIN_MESSAGE_MAP(CTzNEdit, CView)
     TZ_ON_COMMAND(kCmd_EDIT_COPY, OnEditCopy)
     TZ_ON_COMMAND(kCmd_EDIT_PASTE, OnEditPaste)
     TZ_ON_COMMAND(kCmd_EDIT_SELECT_ALL, OnEditSelectAll)
+    TZ_ON_COMMAND(kCmd_EDIT_FIND, OnEditFind)
+    TZ_ON_COMMAND(kCmd_EDIT_REPEAT, OnEditRepeat)
+    TZ_ON_COMMAND(kCmd_EDIT_REPLACE, OnEditReplace)
     TZ_ON_UPDATE_COMMAND_UI(kCmd_FILE_SAVE, OnUpdateFileSave)
     TZ_ON_UPDATE_COMMAND_UI(32860, OnUpdateBrowse)
     TZ_ON_UPDATE_COMMAND_UI(32861, OnUpdateLab)
@@ -164,6 +174,50 @@ void CTzNEdit::OnEditPaste() {
 }
 void CTzNEdit::OnEditSelectAll() {
     if (QPlainTextEdit* edit = GetEditCtrl()) edit->selectAll();
+}
+
+// Find asks for the text and selects its next occurrence after the caret;
+// Repeat finds the same text again; Replace asks for the text and its
+// replacement and replaces every occurrence as one undo step. A text that is
+// not found beeps.
+namespace {
+bool AskText(QWidget* parent, const char* caption, const char* label, std::string& text) {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent, QString::fromLatin1(caption), QString::fromLatin1(label),
+                                                 QLineEdit::Normal, TzToQString(text), &ok);
+    if (ok) text = TzFromQString(answer);
+    return ok && !text.empty();
+}
+}  // namespace
+
+void CTzNEdit::OnEditFind() {
+    if (QPlainTextEdit* edit = GetEditCtrl(); edit && AskText(edit, "Find", "Find what:", m_strFind)) OnEditRepeat();
+}
+
+void CTzNEdit::OnEditRepeat() {
+    QPlainTextEdit* edit = GetEditCtrl();
+    if (!edit || m_strFind.empty()) return;
+    if (!edit->find(TzToQString(m_strFind))) QApplication::beep();
+}
+
+void CTzNEdit::OnEditReplace() {
+    QPlainTextEdit* edit = GetEditCtrl();
+    if (!edit || !AskText(edit, "Replace", "Find what:", m_strFind)) return;
+    std::string with = m_strReplace;
+    bool ok = false;
+    const QString answer = QInputDialog::getText(edit, QStringLiteral("Replace"), QStringLiteral("Replace with:"),
+                                                 QLineEdit::Normal, TzToQString(with), &ok);
+    if (!ok) return;
+    m_strReplace = TzFromQString(answer);
+    QTextDocument* doc = edit->document();
+    QTextCursor all(doc);
+    all.beginEditBlock();
+    QTextCursor found = doc->find(TzToQString(m_strFind), 0);
+    while (!found.isNull()) {
+        found.insertText(answer);
+        found = doc->find(TzToQString(m_strFind), found.position());
+    }
+    all.endEditBlock();
 }
 
 // ---------------------------------------------------------------------------

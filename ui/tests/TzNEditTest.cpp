@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -543,6 +544,47 @@ TEST_F(TzNEditTest, PlaceholderTextOpensWhollySelected) {
     EXPECT_EQ(c.selectionStart(), 0);
     EXPECT_EQ(c.selectionEnd(), editor->GetEditCtrl()->document()->characterCount() - 1);
     EXPECT_EQ(editor->GetParentFrame()->GetWindowText(), "Node Edit: A page");
+}
+
+TEST_F(TzNEditTest, PastedTextStopsAtTheLimitWithLineEndsCountingTwo) {
+    m_kb.Write("Garden/HTX/Garden/Page.top", PageTopic("", "x\r\n"));
+    CTzNDoc* doc = OpenDoc(m_kb.Base() + "Garden\\HTX\\Garden\\Page.top");
+    CTzNEdit* editor = EditNode(doc);
+    ASSERT_NE(editor, nullptr);
+    QString paste;
+    for (int i = 0; i < 1000; ++i) paste += QString(68, QLatin1Char('p')) + QLatin1Char('\n');  // 69,000 in the control
+    editor->GetEditCtrl()->insertPlainText(paste);
+    Settle();
+    EXPECT_EQ(editor->GetNodeText().size(), size_t(CTzNEdit::kTextLimit));
+    editor->GetEditCtrl()->undo();
+    EXPECT_EQ(editor->GetNodeText(), "x\r\n");
+}
+
+TEST_F(TzNEditTest, FindSelectsTheNextOccurrenceAndReplaceIsOneUndoStep) {
+    m_kb.Write("Garden/HTX/Garden/Page.top", PageTopic("", "line one\r\nline two\r\nline two\r\n"));
+    CTzNDoc* doc = OpenDoc(m_kb.Base() + "Garden\\HTX\\Garden\\Page.top");
+    CTzNEdit* editor = EditNode(doc);
+    ASSERT_NE(editor, nullptr);
+    // The scripted user types the queued answers into the input dialogs.
+    std::deque<QString> answers = {"two", "line", "row"};
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dlg || answers.empty()) return;
+        dlg->setTextValue(answers.front());
+        answers.pop_front();
+        dlg->accept();
+    });
+    typist.start(5);
+    QPlainTextEdit* edit = editor->GetEditCtrl();
+    ASSERT_TRUE(m_frame->RunFrameCommand(57636));
+    EXPECT_EQ(edit->textCursor().selectionStart(), 14);
+    ASSERT_TRUE(m_frame->RunFrameCommand(57640));
+    EXPECT_EQ(edit->textCursor().selectionStart(), 23);
+    ASSERT_TRUE(m_frame->RunFrameCommand(57641));
+    EXPECT_EQ(editor->GetNodeText(), "row one\r\nrow two\r\nrow two\r\n");
+    edit->undo();
+    EXPECT_EQ(editor->GetNodeText(), "line one\r\nline two\r\nline two\r\n");
 }
 
 TEST(TzCaretMapperTest, LineEndsCountTwoInTheNodeAndOneInTheControl) {

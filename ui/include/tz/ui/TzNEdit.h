@@ -90,6 +90,9 @@ public:
     void OnEditCopy();
     void OnEditPaste();
     void OnEditSelectAll();
+    void OnEditFind();
+    void OnEditRepeat();
+    void OnEditReplace();
     void OnUpdateFileSave(CCmdUI* ui);
     void OnUpdateBrowse(CCmdUI* ui);
     void OnUpdateLab(CCmdUI* ui);
@@ -148,4 +151,6 @@ private:
     int m_nCursor = 0;
     int m_nLimit = 30000;      // the control's text limit
     bool m_bLoading = false;   // control changes that do not modify the document
+    std::string m_strFind;     // the last text found
+    std::string m_strReplace;  // and its last replacement
 };
