@@ -383,8 +383,14 @@ void CTzMFrameWnd::LoadMenus(unsigned menuId) {
     std::map<std::string, QMenu*> topMenus;
     for (const TzPopupData& popup : TzMenuResource(menuId)) {
         if (popup.name == "@accelerators") {
-            for (const TzMenuItem& item : popup.items)
-                if (item.id) AddAccelerator(item.id, QKeySequence(TzToQString(item.text)));
+            // A command may have several keys: each line adds one.
+            for (const TzMenuItem& item : popup.items) {
+                QAction* a = item.id ? CommandAction(item.id, std::string()) : nullptr;
+                if (!a) continue;
+                QList<QKeySequence> keys = a->shortcuts();
+                keys.append(QKeySequence(TzToQString(item.text)));
+                a->setShortcuts(keys);
+            }
             continue;
         }
         if (!popup.name.empty() && popup.name[0] == '@') continue;
@@ -461,6 +467,21 @@ std::vector<unsigned> CTzMFrameWnd::MenuCommandIds() const {
     return ids;
 }
 
+// The menus of the active child's template: the document's own, unless the
+// active view is a second view of another template (an editor opened on a
+// node document), whose menus are then those of the view's template.
+unsigned CTzMFrameWnd::ActiveChildMenuId() const {
+    CMDIChildWnd* child = MDIGetActive();
+    CDocument* doc = child ? child->GetActiveDocument() : nullptr;
+    CDocTemplate* tmpl = doc ? doc->GetDocTemplate() : nullptr;
+    if (!tmpl) return kMainMenuId;
+    if (CView* view = child->GetActiveView(); view && tmpl->GetViewClass() != view->GetRuntimeClass()) {
+        if (CDocTemplate* own = AfxGetDocManager()->FindTemplate(doc->GetRuntimeClass(), view->GetRuntimeClass()))
+            tmpl = own;
+    }
+    return tmpl->GetResourceId();
+}
+
 void CTzMFrameWnd::FollowActiveChild() {
     QMdiArea* area = GetMdiArea();
     if (!area) return;
@@ -469,9 +490,7 @@ void CTzMFrameWnd::FollowActiveChild() {
     QObject::connect(
         area, &QMdiArea::subWindowActivated, area,
         [this](QMdiSubWindow*) {
-            unsigned id = kMainMenuId;
-            if (CDocument* doc = GetActiveDocument())
-                if (CDocTemplate* tmpl = doc->GetDocTemplate()) id = tmpl->GetResourceId();
+            const unsigned id = ActiveChildMenuId();
             if (id != m_nMenuId) LoadMenus(id);
         },
         Qt::QueuedConnection);

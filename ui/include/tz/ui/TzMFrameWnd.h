@@ -255,6 +255,7 @@ private:
     void FillRecentFiles(QMenu* menu);
     QMenu* AddSubMenu(std::map<std::string, QMenu*>& topMenus, const std::string& top, const std::string& title);
     void FollowActiveChild();
+    unsigned ActiveChildMenuId() const;
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;

@@ -1,0 +1,253 @@
+// The node editor's commands: its table, the Tab key, the timestamps, the
+// text size, the edit commands and the update rules.
+#include <QFontMetrics>
+#include <QInputDialog>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "tz/core/TzProj.h"
+#include "tz/gui/Text.h"
+#include "tz/kb/TzApp.h"
+#include "tz/platform/MessageBox.h"
+#include "tz/ui/TzNDoc.h"
+#include "tz/ui/TzNEdit.h"
+
+namespace {
+// Command ids of the framework's file, edit and window commands.
+constexpr unsigned kCmd_FILE_NEW = 57600;
+constexpr unsigned kCmd_FILE_OPEN = 57601;
+constexpr unsigned kCmd_FILE_CLOSE = 57602;
+constexpr unsigned kCmd_FILE_SAVE = 57603;
+constexpr unsigned kCmd_FILE_PRINT = 57607;
+constexpr unsigned kCmd_EDIT_COPY = 57634;
+constexpr unsigned kCmd_EDIT_CUT = 57635;
+constexpr unsigned kCmd_EDIT_FIND = 57636;
+constexpr unsigned kCmd_EDIT_PASTE = 57637;
+constexpr unsigned kCmd_EDIT_REPEAT = 57640;
+constexpr unsigned kCmd_EDIT_REPLACE = 57641;
+constexpr unsigned kCmd_EDIT_SELECT_ALL = 57642;
+constexpr unsigned kCmd_EDIT_UNDO = 57643;
+constexpr unsigned kCmd_WINDOW_NEW = 57648;
+constexpr unsigned kCmd_APP_EXIT = 57665;
+constexpr unsigned kCmd_NEXT_PANE = 57680;
+constexpr unsigned kCmd_PREV_PANE = 57681;
+}  // namespace
+
+TZ_BEGIN_MESSAGE_MAP(CTzNEdit, CView)
+    TZ_ON_COMMAND(kCmd_FILE_SAVE, FileSave)
+    TZ_ON_COMMAND(kCmd_FILE_CLOSE, OnFileClose)
+    TZ_ON_COMMAND(32949, OnUpdateAndClose)
+    TZ_ON_COMMAND(32956, OnInsertTimestamp)
+    TZ_ON_COMMAND(33071, OnInsertBreakTimestamp)
+    TZ_ON_COMMAND(33068, OnInsertProjectTimestamp)
+    TZ_ON_COMMAND(33259, OnInsertResumeTimestamp)
+    TZ_ON_COMMAND(32998, OnShowTextSize)
+    TZ_ON_COMMAND(kCmd_EDIT_UNDO, OnEditUndo)
+    TZ_ON_COMMAND(kCmd_EDIT_CUT, OnEditCut)
+    TZ_ON_COMMAND(kCmd_EDIT_COPY, OnEditCopy)
+    TZ_ON_COMMAND(kCmd_EDIT_PASTE, OnEditPaste)
+    TZ_ON_COMMAND(kCmd_EDIT_SELECT_ALL, OnEditSelectAll)
+    TZ_ON_COMMAND(kCmd_EDIT_FIND, OnEditFind)
+    TZ_ON_COMMAND(kCmd_EDIT_REPEAT, OnEditRepeat)
+    TZ_ON_COMMAND(kCmd_EDIT_REPLACE, OnEditReplace)
+    TZ_ON_UPDATE_COMMAND_UI(kCmd_FILE_SAVE, OnUpdateFileSave)
+    TZ_ON_UPDATE_COMMAND_UI(32860, OnUpdateBrowse)
+    TZ_ON_UPDATE_COMMAND_UI(32861, OnUpdateLab)
+    TZ_ON_UPDATE_COMMAND_UI(32854, OnUpdateEditNode)
+    TZ_ON_UPDATE_COMMAND_UI(kCmd_EDIT_UNDO, OnUpdateEditUndo)
+    TZ_ON_UPDATE_COMMAND_UI(kCmd_APP_EXIT, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(kCmd_FILE_NEW, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(kCmd_FILE_OPEN, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(kCmd_FILE_PRINT, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(kCmd_WINDOW_NEW, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(kCmd_NEXT_PANE, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(kCmd_PREV_PANE, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(1422, OnUpdateDisable)
+TZ_END_MESSAGE_MAP()
+
+void CTzNEdit::ReplaceSel(const std::string& text) {
+    QPlainTextEdit* edit = GetEditCtrl();
+    if (!edit) return;
+    QTextCursor cursor = edit->textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(TzToQString(text));
+    cursor.endEditBlock();
+    edit->setTextCursor(cursor);
+}
+
+void CTzNEdit::InsertTabSpaces() {
+    QPlainTextEdit* edit = GetEditCtrl();
+    if (!edit) return;
+    const QTextCursor cursor = edit->textCursor();
+    const int start = cursor.selectionStart();
+    const int column = start - edit->document()->findBlock(start).position();
+    m_strMsg.assign(static_cast<size_t>(4 - column % 4), ' ');
+    ReplaceSel(m_strMsg);
+}
+
+// ---------------------------------------------------------------------------
+// Timestamps
+
+void CTzNEdit::SetProjectCodes(const std::string& codes) {
+    CTzProj* proj = m_pApp ? m_pApp->GetProj() : nullptr;
+    if (!proj) return;
+    proj->SetCode1(codes.substr(0, 2));
+    proj->SetCode2(codes.size() > 3 ? codes.substr(3, 2) : std::string());
+}
+
+void CTzNEdit::OnInsertTimestamp() {
+    std::string stamp;
+    if (m_pApp) m_pApp->GetDateTimeText(stamp);
+    ReplaceSel(stamp + " ");
+}
+
+void CTzNEdit::OnInsertBreakTimestamp() {
+    std::string stamp;
+    if (m_pApp) m_pApp->GetDateTimeText(stamp);
+    ReplaceSel(stamp + " 00 00 break");
+    if (CTzProj* proj = m_pApp ? m_pApp->GetProj() : nullptr) {
+        proj->SetCode1("01");
+        proj->SetCode2("04");
+    }
+}
+
+void CTzNEdit::OnInsertProjectTimestamp() {
+    std::string stamp;
+    if (m_pApp) m_pApp->GetDateTimeText(stamp);
+    CTzProj* proj = m_pApp ? m_pApp->GetProj() : nullptr;
+    std::string codes;
+    if (proj) {
+        if (proj->GetValue() != 0) {
+            codes = proj->GetPrevTask();
+            proj->SetValue(0);
+        } else {
+            proj->GetProjectTask(codes);
+            codes += ' ';
+        }
+    }
+    ReplaceSel(stamp + " " + codes);
+    if (proj) SetProjectCodes(codes);
+}
+
+void CTzNEdit::OnInsertResumeTimestamp() {
+    std::string stamp;
+    if (m_pApp) m_pApp->GetDateTimeText(stamp);
+    CTzProj* proj = m_pApp ? m_pApp->GetProj() : nullptr;
+    const std::string prev = proj ? proj->GetPrevTask() : std::string();
+    ReplaceSel(stamp + " " + prev);
+    if (proj) SetProjectCodes(prev);
+}
+
+// ---------------------------------------------------------------------------
+// Text size and the edit commands
+
+void CTzNEdit::OnShowTextSize() {
+    QPlainTextEdit* edit = GetEditCtrl();
+    if (!edit) {
+        Log("VSE121 pDC invalid.", 2);
+        return;
+    }
+    const QFontMetrics metrics(edit->font());
+    const int spacing = metrics.height() + metrics.leading();
+    const int width = metrics.averageCharWidth();
+    if (spacing == 0 && width == 0) Log("VSE102 GetTextMetrics = zero.", 2);
+    m_strMsg = "VSS165 Line_spacing = " + std::to_string(spacing) + ", Char_width = " + std::to_string(width) + ".";
+    Log(m_strMsg, 12);
+    TzMessageBox("\n" + m_strMsg, MB_OK, "Font Sizes");
+}
+
+void CTzNEdit::OnEditUndo() {
+    if (QPlainTextEdit* edit = GetEditCtrl()) edit->undo();
+}
+void CTzNEdit::OnEditCut() {
+    if (QPlainTextEdit* edit = GetEditCtrl()) edit->cut();
+}
+void CTzNEdit::OnEditCopy() {
+    if (QPlainTextEdit* edit = GetEditCtrl()) edit->copy();
+}
+void CTzNEdit::OnEditPaste() {
+    if (QPlainTextEdit* edit = GetEditCtrl()) edit->paste();
+}
+void CTzNEdit::OnEditSelectAll() {
+    if (QPlainTextEdit* edit = GetEditCtrl()) edit->selectAll();
+}
+
+// Find asks for the text and selects its next occurrence after the caret;
+// Repeat finds the same text again; Replace asks for the text and its
+// replacement and replaces every occurrence as one undo step. A text that is
+// not found beeps.
+namespace {
+bool AskText(QWidget* parent, const char* caption, const char* label, std::string& text) {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent, QString::fromLatin1(caption), QString::fromLatin1(label),
+                                                 QLineEdit::Normal, TzToQString(text), &ok);
+    if (ok) text = TzFromQString(answer);
+    return ok && !text.empty();
+}
+}  // namespace
+
+void CTzNEdit::OnEditFind() {
+    if (QPlainTextEdit* edit = GetEditCtrl(); edit && AskText(edit, "Find", "Find what:", m_strFind)) OnEditRepeat();
+}
+
+void CTzNEdit::OnEditRepeat() {
+    QPlainTextEdit* edit = GetEditCtrl();
+    if (!edit || m_strFind.empty()) return;
+    if (!edit->find(TzToQString(m_strFind))) QApplication::beep();
+}
+
+void CTzNEdit::OnEditReplace() {
+    QPlainTextEdit* edit = GetEditCtrl();
+    if (!edit || !AskText(edit, "Replace", "Find what:", m_strFind)) return;
+    std::string with = m_strReplace;
+    bool ok = false;
+    const QString answer = QInputDialog::getText(edit, QStringLiteral("Replace"), QStringLiteral("Replace with:"),
+                                                 QLineEdit::Normal, TzToQString(with), &ok);
+    if (!ok) return;
+    m_strReplace = TzFromQString(answer);
+    QTextDocument* doc = edit->document();
+    QTextCursor all(doc);
+    all.beginEditBlock();
+    QTextCursor found = doc->find(TzToQString(m_strFind), 0);
+    while (!found.isNull()) {
+        found.insertText(answer);
+        found = doc->find(TzToQString(m_strFind), found.position());
+    }
+    all.endEditBlock();
+}
+
+// ---------------------------------------------------------------------------
+// Update rules
+
+void CTzNEdit::OnUpdateFileSave(CCmdUI* ui) {
+    CDocument* doc = GetDocument();
+    ui->Enable(doc && doc->IsModified());
+}
+
+void CTzNEdit::OnUpdateBrowse(CCmdUI* ui) {
+    ui->Enable(false);
+    CTzNDoc* doc = NodeDoc();
+    ui->SetCheck(doc && doc->IsBViewActive() ? 1 : 0);
+}
+
+void CTzNEdit::OnUpdateLab(CCmdUI* ui) {
+    ui->Enable(false);
+    CTzNDoc* doc = NodeDoc();
+    ui->SetCheck(doc && doc->IsDevViewActive() ? 1 : 0);
+}
+
+void CTzNEdit::OnUpdateEditNode(CCmdUI* ui) {
+    ui->Enable(false);
+    ui->SetCheck(1);
+}
+
+void CTzNEdit::OnUpdateDisable(CCmdUI* ui) { ui->Enable(false); }
+
+void CTzNEdit::OnUpdateEditUndo(CCmdUI* ui) {
+    QPlainTextEdit* edit = GetEditCtrl();
+    ui->Enable(edit && edit->document()->isUndoAvailable());
+}
