@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/kb/TzEntries.h"
@@ -89,6 +91,10 @@ std::vector<SubjectItem> MapSubjects(CTzD& paths) {
         if (!subject) break;
         out.push_back({subject->m_strSubject, subject->m_nDID});
     }
+    std::stable_sort(out.begin(), out.end(), [](const SubjectItem& a, const SubjectItem& b) {
+        const int c = strcasecmp(a.name.c_str(), b.name.c_str());
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
     return out;
 }
 

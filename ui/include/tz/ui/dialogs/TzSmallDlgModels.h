@@ -76,7 +76,7 @@ struct SubjectItem {
     std::string name;
     uint16_t dirId = 0;
 };
-// Subjects 1, 2, ... of the path table, in table order.
+// Subjects 1, 2, ... of the path table, sorted as the tree keeps them.
 std::vector<SubjectItem> MapSubjects(CTzD& paths);
 // The names of the file-table entries of the directory, sorted as the tree
 // keeps them.
