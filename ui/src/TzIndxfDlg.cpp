@@ -55,7 +55,10 @@ bool CTzIndxfDlg::OnInitDialog() {
     const std::string key = node ? node->GetIndexKey() : std::string();
     const std::string value = node ? node->GetIndexValue() : std::string();
     const tz::dlg::IndexList list = tz::dlg::IndexListLines(sdoc->GetIndexEntries(), key, value);
-    for (const std::string& line : list.lines) m_list->addItem(TzToQString(line));
+    QStringList lines;
+    lines.reserve(qsizetype(list.lines.size()));
+    for (const std::string& line : list.lines) lines.append(TzToQString(line));
+    m_list->addItems(lines);
     if (list.selected >= 0) m_list->setCurrentRow(list.selected);
     return true;
 }

@@ -79,7 +79,12 @@ void CTzSubMapDlg::OnItemExpanding(QTreeWidgetItem* item) {
     QList<QTreeWidgetItem*> children;
     for (const std::string& name : tz::dlg::MapFiles(*files, dirId))
         children.append(new QTreeWidgetItem(QStringList{TzToQString(name)}));
+    // Children added under an expanded item are laid out one by one: the
+    // item is closed while they go in.
+    const QSignalBlocker quiet(m_Tree);
+    item->setExpanded(false);
     item->addChildren(children);
+    item->setExpanded(true);
 }
 
 void CTzSubMapDlg::OnSelChanged() {

@@ -13,34 +13,54 @@ namespace tz::dlg {
 
 namespace smalldlg {
 bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// ASCII letters folded to lower case, other bytes as they are.
+inline unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 }  // namespace smalldlg
 
+bool ListBoxBefore(const std::string& a, const std::string& b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t n = 0; n < common; ++n) {
+        const unsigned char x = smalldlg::Fold(static_cast<unsigned char>(a[n]));
+        const unsigned char y = smalldlg::Fold(static_cast<unsigned char>(b[n]));
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
 std::string IndexListLine(const CTzIndxf& entry) {
-    return entry.m_strIndexFile + '\t' + entry.m_strIndexNode + '\t' + entry.m_strSrcFile + '\t' + entry.m_strSrcNode;
+    std::string line;
+    line.reserve(entry.m_strIndexFile.size() + entry.m_strIndexNode.size() + entry.m_strSrcFile.size() +
+                 entry.m_strSrcNode.size() + 3);
+    line.append(entry.m_strIndexFile).append(1, '\t').append(entry.m_strIndexNode).append(1, '\t');
+    line.append(entry.m_strSrcFile).append(1, '\t').append(entry.m_strSrcNode);
+    return line;
 }
 
 IndexList IndexListLines(const std::vector<std::unique_ptr<CTzIndxf>>& entries, const std::string& key,
                          const std::string& value) {
-    IndexList out;
-    std::string match;
-    bool matched = false;
-    out.lines.reserve(entries.size());
-    for (const auto& entry : entries) {
-        out.lines.push_back(IndexListLine(*entry));
-        if (!matched && smalldlg::SameText(entry->m_strIndexFile, key) &&
-            smalldlg::SameText(entry->m_strIndexNode, value)) {
-            match = out.lines.back();
-            matched = true;
-        }
+    std::vector<std::string> lines;
+    lines.reserve(entries.size());
+    size_t match = entries.size();
+    for (size_t n = 0; n < entries.size(); ++n) {
+        const CTzIndxf& entry = *entries[n];
+        lines.push_back(IndexListLine(entry));
+        if (match == entries.size() && smalldlg::SameText(entry.m_strIndexFile, key) &&
+            smalldlg::SameText(entry.m_strIndexNode, value))
+            match = n;
     }
-    SortLikeListBox(out.lines);
-    if (matched) {
-        for (size_t n = 0; n < out.lines.size(); ++n) {
-            if (out.lines[n] == match) {
-                out.selected = int(n);
-                break;
-            }
-        }
+    // The list box's order, through a permutation so that the matching
+    // entry's line is known without searching for it.
+    std::vector<uint32_t> order(lines.size());
+    for (size_t n = 0; n < order.size(); ++n) order[n] = uint32_t(n);
+    std::stable_sort(order.begin(), order.end(),
+                     [&lines](uint32_t a, uint32_t b) { return ListBoxBefore(lines[a], lines[b]); });
+    IndexList out;
+    out.lines.reserve(lines.size());
+    for (size_t n = 0; n < order.size(); ++n) {
+        if (order[n] == match) out.selected = int(n);
+        out.lines.push_back(std::move(lines[order[n]]));
     }
     return out;
 }
@@ -100,6 +120,9 @@ std::vector<SubjectItem> MapSubjects(CTzD& paths) {
 
 std::vector<std::string> MapFiles(CTzF& files, uint16_t dirId) {
     std::vector<std::string> out;
+    // Sized once for the whole table: growing a large list step by step
+    // costs more than the walk.
+    out.reserve(size_t(std::max(files.GetCount(), 0)));
     CTzF::Position pos = files.GetPositionAt(0);
     while (pos) {
         const CTzFLE* entry = files.GetNext(pos);

@@ -16,6 +16,10 @@ class CTzIndxf;
 
 namespace tz::dlg {
 
+// The order of a sorted list box (the order SortLikeListBox gives): ASCII
+// letters without regard to case, then by bytes.
+bool ListBoxBefore(const std::string& a, const std::string& b);
+
 // ---- Index List --------------------------------------------------------------
 // One line per index entry: index file, TAB, index node, TAB, source file,
 // TAB, source node.
