@@ -213,16 +213,6 @@ bool Writable(CTzNView& view) {
 
 // ---- the cut node on the clipboard -----------------------------------------------
 
-bool CTzNView::CanPasteNode() {
-    if (!tzvcmd::Writable(*this) || !m_pBMgr) return false;
-    if (TzGetClipboardData("CF_DSPTEXT")) return m_pBMgr->IsBusy() != 0;
-    if (m_pBMgr->IsBusy()) {
-        m_pBMgr->ClearBusy();
-        m_pBMgr->SetName("");
-    }
-    return false;
-}
-
 void CTzNView::OnFocusTopicEditUpdate() { m_nFocusBarFlags |= TZ_FOCUS_TOPIC_EDITED; }
 
 // ---- update rules -------------------------------------------------------------------

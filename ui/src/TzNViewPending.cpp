@@ -30,9 +30,6 @@ void CTzNView::OnShowViewPosition() { tzvpend::NotActive(m_pApp); }
 void CTzNView::DisplayStatus() { tzvpend::NotActive(m_pApp); }
 
 // ---- Index, refocus and browse
-void CTzNView::OnShowIndex() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnAddIndxf() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnReFocus() { tzvpend::NotActive(m_pApp); }
 void CTzNView::OnBrowseFile() { tzvpend::NotActive(m_pApp); }
 
 // ---- Topic browsing, review and listing
@@ -42,9 +39,6 @@ void CTzNView::OnSelectItem() { tzvpend::NotActive(m_pApp); }
 
 // ---- Node clipboard
 void CTzNView::OnCutNode() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnCopyNode() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnPasteNode() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnRemoveNode() { tzvpend::NotActive(m_pApp); }
 
 // ---- Node text and context edits
 void CTzNView::OnEditContext() { tzvpend::NotActive(m_pApp); }
@@ -86,7 +80,6 @@ void CTzNView::OnRequestReadForUpdate() { tzvpend::NotActive(m_pApp); }
 void CTzNView::OnReleaseReadForUpdate() { tzvpend::NotActive(m_pApp); }
 
 // ---- Kept as the base view does them until then
-void CTzNView::OnStopSpeaking() { StopSpeaking(); }
 void CTzNView::OnCopyListing() { CTzSView::OnCopyListing(); }
 
 // ---- The focus bar's topic box and Load Changes

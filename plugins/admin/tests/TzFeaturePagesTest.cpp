@@ -9,7 +9,7 @@
 #include "../TzFeaturePages.h"
 #include "../TzSettingsPS.h"
 #include "TzTestApp.h"
-#include "tz/core/TzNet.h"
+#include "TzNullNet.h"
 #include "tz/core/TzParm.h"
 #include "tz/kb/TzOptions.h"
 
@@ -17,16 +17,9 @@ namespace {
 
 // The network manager as far as the page needs it: a reload reads the
 // profile's word and adds the fixed bit 0x800.
-class ReloadingNet : public CTzNet {
+class ReloadingNet : public CTzNullNet {
 public:
     explicit ReloadingNet(CTzApp& app) : m_app(app) {}
-    bool StartServers() override { return true; }
-    void StopAllServers() override {}
-    CTzThread* GetRAOClient() override { return nullptr; }
-    bool IsRSOServerRunning() override { return false; }
-    void WriteNetDefaults(intptr_t, intptr_t) override {}
-    void ShowTaskList() override {}
-    bool LookupRSOAddress(std::string&, const std::string&) override { return false; }
     bool TestNetOpt(uint32_t bits) override { return (word & bits) != 0; }
     bool SetNetOpt(uint32_t clear, uint32_t set) override {
         word = (word & ~clear) | set;

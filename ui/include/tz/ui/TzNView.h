@@ -163,12 +163,6 @@ public:
     int SelectionTextLine();
 
     // ---- the command table (TzNViewCommands.cpp) --------------------------------
-    // True while a node that Cut Node took out of the topic waits on the
-    // clipboard: a writable topic, a table manager, clipboard data in
-    // CF_DSPTEXT and the manager's busy mark. When the clipboard lost that
-    // data, a set busy mark is cleared and the manager's work name emptied,
-    // so the cut node is forgotten the next time a menu is updated.
-    bool CanPasteNode();
     // The "Topic" box's text was edited: sets TZ_FOCUS_TOPIC_EDITED.
     void OnFocusTopicEditUpdate();
 
@@ -252,13 +246,9 @@ public:
     void OnFocus();
     void OnViewPointer();
     void OnCutNode();
-    void OnCopyNode();
-    void OnPasteNode();
-    void OnRemoveNode();
     void OnAnsiToOem();
     void OnTabsToSpace();
     void OnReformatPage();
-    void OnReFocus();
     void OnGoToHomePage();
     void OnShowNodesInTopic();
     void OnShowNodeChangeDates();
@@ -274,7 +264,6 @@ public:
     void OnRemovePointer();
     void OnRemoveLink();
     void OnSpeakNode();
-    void OnStopSpeaking();
     void OnListSessionFocus();
     void OnListDuplicateNodes();
     void OnCountNodesByDirectory();
@@ -290,10 +279,8 @@ public:
     void OnBrowseFile();
     void OnShowFiles();
     void OnShowLinks();
-    void OnShowIndex();
     void OnLocateNode();
     void OnChangeIndxf();
-    void OnAddIndxf();
     void OnDeleteIndxf();
     void OnTestFunctionOne();
     void OnNetFunctionTwo();
@@ -311,6 +298,39 @@ public:
     void OnFocusTopicSelected();
     void OnFocusTopicKillFocus();
     void OnLoadChanges();
+
+    // ==== index, refocus, browse and node clipboard commands ====================
+    // (TzNViewIndex.cpp, TzNViewClip.cpp)
+    // Command 32888: the index entries of the home page's topic in the Index
+    // List; the chosen entry's topic is opened on its index node. No entries,
+    // Cancel or a topic that does not open go back to the position before.
+    void OnShowIndex();
+    // Command 32937: an index text ("file node") for the current node from
+    // the Item Pointer dialog, added only when OK leaves Modify set.
+    void OnAddIndxf();
+    // Command 32943: back to the bottom of the position stack, its topic
+    // opened afresh.
+    void OnReFocus();
+    // Command 33076: the voice output stops.
+    void OnStopSpeaking();
+    // Shows the named topic file from its start, one level up. A local file
+    // that does not open shows "VBF128 File = '...' not found." and the view
+    // stays where it was; a remote one fails silently.
+    void BrowseFile(const std::string& fileName);
+    // Command 33115: the current node's source to the clipboard in the node
+    // format (CF_DSPTEXT); a waiting cut is given up.
+    void OnCopyNode();
+    // Command 32912: the clipboard's node, after the current node. Only a
+    // text that is exactly one complete node is taken; a name the topic
+    // already has ("VBS139") leaves the clipboard and a waiting cut alone.
+    void OnPasteNode();
+    // Command 32909: gives up a waiting cut node (after asking "VBA148") and
+    // empties the clipboard's node text.
+    void OnRemoveNode();
+    // True while a cut node waits on the clipboard. A cut whose clipboard
+    // copy has gone is forgotten here (busy mark cleared, work name emptied).
+    bool CanPasteNode();
+    // ==== end of index, refocus, browse and node clipboard commands =============
 
     int GetNodeLevel() const { return m_nNodeLevel; }
     int GetMaxLevel() const { return m_nMaxLevel; }
