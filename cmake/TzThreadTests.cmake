@@ -15,7 +15,8 @@ set(TZ_THREAD_TESTS
   "^Run[.]ThreadMessagesOfTheApplication$"
   "^AppProcesses[.]RequestAnsweredToTheRemoteAdministrationClient$"
   "^ProfileTest[.]ConcurrentWritesAllReachTheFile$"
-  "^(WorkerBlock|Worker|AnalysisTask|AnalysisTaskLoader|TableBuilder)[.]")
+  "^(WorkerBlock|Worker|AnalysisTask|AnalysisTaskLoader|TableBuilder)[.]"
+  "^(SockTls|SockLoop)[.]")
 
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)
