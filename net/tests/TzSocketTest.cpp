@@ -214,10 +214,16 @@ public:
         if (m_ssl) SSL_free(m_ssl);
         if (m_fd >= 0) close(m_fd);
     }
-    bool Connect(uint16_t port, bool tls) {
+    // smallWindow keeps the kernel from taking megabytes for a peer that
+    // does not read.
+    bool Connect(uint16_t port, bool tls, bool smallWindow = false) {
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
         timeval tv{10, 0};
         setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        if (smallWindow) {
+            int size = 4096;
+            setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
@@ -482,10 +488,10 @@ TEST_F(SockTls, APeerThatStopsReadingIsClosedPastTheOutputLimit) {
     TzSocketLimits().maxOutput = 256 * 1024;
     TestServer* server = StartServer();
     RawPeer sleepy;
-    ASSERT_TRUE(sleepy.Connect(server->port, true));
+    ASSERT_TRUE(sleepy.Connect(server->port, true, true));
     ASSERT_TRUE(Eventually([server] { return server->Connections() == 1; }));
-    // Far more than the socket buffers of the loopback hold.
-    server->PostThreadMessage(kFlood, 48, 0);
+    // Far more than the socket buffers hold.
+    server->PostThreadMessage(kFlood, 16, 0);
     ASSERT_TRUE(Eventually([server] { return server->Closed().size() == 1; }));
     EXPECT_TRUE(LoggedWith(sleepy.Address(), "stopped reading"));
 }
