@@ -463,7 +463,20 @@ bool CTzSocket::FlushOut() {
     return true;
 }
 
-void CTzSocket::Notify() { OnReceive(0); }
+// One receive notification. When the owner took records but left some (it
+// ends its read loop early), the rest are told again from the loop at once,
+// without waiting for more bytes; an owner that takes none is not asked again
+// until bytes arrive.
+void CTzSocket::Notify() {
+    const std::size_t before = m_decoder.RecordsReady();
+    std::weak_ptr<bool> alive = m_alive;
+    OnReceive(0);
+    if (auto a = alive.lock(); !a || !*a) return;
+    if (m_decoder.HasRecord() && m_decoder.RecordsReady() < before && m_loop && m_fd >= 0 && !m_eof) {
+        m_notifyPending = true;
+        m_loop->SetDeadline(m_fd, TzSockClock::now());
+    }
+}
 
 void CTzSocket::Fail(int wsaError, const std::string& why) {
     LogLine("IAX146 Connection " + m_peer + " closed: " + why + " (" + TzSocketReasonText(wsaError) + ").",
@@ -476,7 +489,7 @@ void CTzSocket::Fail(int wsaError, const std::string& why) {
 }
 
 void CTzSocket::UpdateDeadline() {
-    if (!m_loop || m_fd < 0 || !IsSecure()) return;
+    if (!m_loop || m_fd < 0 || !IsSecure() || m_notifyPending) return;
     if (!m_decoder.HasPartial()) {
         if (m_recordDeadline) m_loop->SetDeadline(m_fd, std::nullopt);
         m_recordDeadline = false;

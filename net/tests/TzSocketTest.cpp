@@ -79,6 +79,7 @@ public:
         return m_clients.size();
     }
     bool echo = true;
+    bool oneAtATime = false;  // ends each read loop after one record
 
 protected:
     bool InitInstance() override {
@@ -139,7 +140,7 @@ protected:
             m_got.push_back({msg.m_nType, msg.m_strText, msg.m_List1, TzGetCurrentThreadId() == m_thread});
         }
         if (echo) socket->SendMsg(&msg);
-        return true;
+        return !oneAtATime;
     }
     void CloseTzSession(CTzClientSocket* socket, CTzNetMsg*) override {
         std::lock_guard lock(m_mutex);
@@ -384,6 +385,24 @@ TEST_F(SockTls, BytesInsideTheChannelAreTheRecordsGoldenBytesAndTwoInOneSegmentA
     }
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(again, 1);
+}
+
+TEST_F(SockTls, RecordsLeftByAnOwnerThatEndsItsReadLoopComeWithoutMoreBytes) {
+    app.m_options = TZOPT_TEST;
+    auto* server = new TestServer;
+    server->oneAtATime = true;
+    server->SetAutoDelete(false);
+    threads.push_back(server);
+    ASSERT_TRUE(server->CreateThread());
+    ASSERT_TRUE(Eventually([server] { return server->started.load(); }));
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(server->port, true));
+    ASSERT_TRUE(peer.Write(kLogonBytes + kCloseBytes + kCloseBytes));
+    ASSERT_TRUE(Eventually([server] { return server->Received().size() == 3; }));
+    int notifications = 0;
+    for (const std::string& t : app.Texts()) notifications += t == "IAS127 TzClientSocket::OnReceive.";
+    EXPECT_EQ(notifications, 3);
+    EXPECT_FALSE(app.Logged("IAS127 ***** ProcessPendingRead Again *****"));
 }
 
 TEST_F(SockTls, MalformedRecordClosesThatConnectionOnlyAndIsLoggedWithItsAddress) {
