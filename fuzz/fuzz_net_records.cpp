@@ -1,7 +1,7 @@
-// Feeds arbitrary bytes to the record decoder of a connection in pieces of
+// Feeds arbitrary bytes to the record decoder of a connection in chunks of
 // varying size, as a peer's segments arrive: the decoder never crashes,
 // never buffers past its limits, hands on the same records and the same
-// verdict whatever the pieces, and every record it hands on stores and
+// verdict whatever the chunks, and every record it hands on stores and
 // decodes again to the same values.
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +41,7 @@ void Drain(tz::net::TzNetMsgDecoder& d, Outcome& out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    // The first byte seeds the piece sizes; the rest is the stream.
+    // The first byte seeds the chunk sizes; the rest is the stream.
     uint32_t seed = data[0] | 1u;
     std::string_view stream(reinterpret_cast<const char*>(data + 1), size - 1);
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         whole.failed = !d.Feed(stream);
         Drain(d, whole);
     }
-    Outcome pieces;
+    Outcome chunks;
     {
         tz::net::TzNetMsgDecoder d;
         size_t at = 0;
@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (n > stream.size() - at) n = stream.size() - at;
             d.Feed(stream.substr(at, n));
             at += n;
-            Drain(d, pieces);
+            Drain(d, chunks);
         }
-        pieces.failed = d.Failed();
+        chunks.failed = d.Failed();
     }
-    if (whole.failed != pieces.failed || whole.records != pieces.records) std::abort();
+    if (whole.failed != chunks.failed || whole.records != chunks.records) std::abort();
     return 0;
 }

@@ -163,7 +163,7 @@ bool TzNetMsgDecoder::Take(CTzNetMsg& msg) {
     return true;
 }
 
-// Drops taken bytes once they are the larger part of the buffer.
+// Drops taken bytes once they are most of the buffer.
 void TzNetMsgDecoder::Compact() {
     if (m_taken < 4096 || m_taken < m_buf.size() / 2) return;
     m_buf.erase(0, m_taken);

@@ -26,7 +26,7 @@ namespace tz::net {
 namespace {
 
 constexpr int kRefusalLevel = 10;
-constexpr std::size_t kReadPiece = 64 * 1024;
+constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kReadPerEvent = 1 << 20;  // then the loop serves others
 
 std::mutex g_settings;
@@ -292,7 +292,7 @@ bool CTzSocket::Connect(const std::string& host, uint16_t port) {
         if (!WaitFor(m_fd, POLLIN, end))
             return refuse(kWsaETimedOut, "IAX143 The server " + m_peer + " did not complete a TLS 1.3 handshake within " +
                                              Seconds(TzSocketLimits().connect) + "; connection refused.");
-        char buf[kReadPiece];
+        char buf[kReadChunk];
         ssize_t n = recv(m_fd, buf, sizeof buf, 0);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         if (n <= 0) return refuse(kWsaEConnReset, notTls);
@@ -356,7 +356,7 @@ void CTzSocket::OnReady(unsigned ready) {
 void CTzSocket::ReadChannel() {
     std::size_t total = 0;
     while (total < kReadPerEvent && !m_eof) {
-        char buf[kReadPiece];
+        char buf[kReadChunk];
         ssize_t n = recv(m_fd, buf, sizeof buf, 0);
         if (n > 0) {
             BIO_write(m_in, buf, static_cast<int>(n));
@@ -407,7 +407,7 @@ bool CTzSocket::PumpHandshake() {
 }
 
 void CTzSocket::PullPlain() {
-    char buf[kReadPiece];
+    char buf[kReadChunk];
     for (;;) {
         ERR_clear_error();
         int n = SSL_read(m_ssl, buf, sizeof buf);
@@ -426,7 +426,7 @@ void CTzSocket::PullPlain() {
 }
 
 void CTzSocket::DrainBio() {
-    char buf[kReadPiece];
+    char buf[kReadChunk];
     while (m_out_bio && BIO_ctrl_pending(m_out_bio) > 0) {
         int n = BIO_read(m_out_bio, buf, sizeof buf);
         if (n <= 0) break;

@@ -494,8 +494,8 @@ TEST_F(SockTls, ClientPinsTheServerCertificateAndRefusesAChangedOne) {
     const std::string other(95, '0');
     app.WriteProfileString("TrustedServers", address, other);
     EXPECT_FALSE(changed.Connect("127.0.0.1", server->port));
-    for (const std::string& part : {address, pinned, other, std::string("TrustedServers")})
-        EXPECT_NE(changed.LastMessage().find(part), std::string::npos) << part << " in: " << changed.LastMessage();
+    for (const std::string& wanted : {address, pinned, other, std::string("TrustedServers")})
+        EXPECT_NE(changed.LastMessage().find(wanted), std::string::npos) << wanted << " in: " << changed.LastMessage();
     EXPECT_TRUE(app.Logged(changed.LastMessage()));
 
     app.WriteProfileString("TrustedServers", address, "");

@@ -103,8 +103,8 @@ TEST(TlsTrust, FirstUseStoresSameIsAcceptedChangedIsRefusedRemovedPinsAnew) {
     EXPECT_TRUE(TzCheckServerTrust("srv:5002", b, message));
 
     EXPECT_FALSE(TzCheckServerTrust("srv:5001", b, message));
-    for (const std::string& part : {std::string("srv:5001"), a, b, std::string("TrustedServers")})
-        EXPECT_NE(message.find(part), std::string::npos) << part << " in: " << message;
+    for (const std::string& wanted : {std::string("srv:5001"), a, b, std::string("TrustedServers")})
+        EXPECT_NE(message.find(wanted), std::string::npos) << wanted << " in: " << message;
     EXPECT_EQ(app.GetProfileString("TrustedServers", "srv:5001", ""), a);
 
     app.WriteProfileString("TrustedServers", "srv:5001", "");

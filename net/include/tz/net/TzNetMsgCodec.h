@@ -1,6 +1,6 @@
 // The records of a connection: network messages in their archive form, one
 // after another with nothing between them. The encoder gives the bytes of one
-// record; the decoder takes the bytes of a connection in pieces of any size
+// record; the decoder takes the bytes of a connection in chunks of any size
 // and hands a record on only once all of its bytes are there.
 //
 // The decoder finds the end of a record field by field, as the archive reads
