@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     tzref::CTzRefFile file;
     tzref::RecordBuffer buffer{};
-    const bool open = file.Open(path, tzref::kDefaultRecordLength, [&](uint32_t index) -> const tzref::RecordBuffer& {
+    const bool open = file.Open(path, tzref::kDefaultRecordLength, [&](uint32_t index) -> const char* {
         RefRecord ref;
         tzref::InitNewRecord(ref, tzref::kFirstRefNo + int32_t(index));
         fuzztext::Require(tzref::EncodeRef(ref, file.Header().recordLength, buffer), "a new record fits");
-        return buffer;
+        return buffer.data();
     });
     if (!open) {
         fuzztext::Require(fuzztext::ReadFile(path) == bytes, "a refused file keeps its bytes");

@@ -122,12 +122,15 @@ bool CTzRefFile::Refuse(const std::string& text, unsigned style) {
     return false;
 }
 
-bool CTzRefFile::Open(const std::string& path, uint32_t newRecordLength, const NewRecordFn& newRecord) {
+bool CTzRefFile::Open(const std::string& path, uint32_t newRecordLength, const NewRecordFn& newRecord,
+                      bool writable) {
     m_path = path;
-    if (!m_file.Open(path, TzFile::modeReadWrite | TzFile::shareDenyWrite)) return false;
+    if (!m_file.Open(path, (writable ? TzFile::modeReadWrite : TzFile::modeRead) | TzFile::shareDenyWrite))
+        return false;
     int64_t size = m_file.Size();
     if (size < 0) return Refuse(Format("DBS127 Cannot read %s.", path.c_str()), MB_ICONEXCLAMATION);
     if (size == 0) {
+        if (!writable) return Refuse(Format("DBS127 %s is empty and read-only.", path.c_str()), MB_ICONEXCLAMATION);
         if (newRecordLength < kMinRecordLength || newRecordLength > kMaxRecordLength)
             return Refuse(Format("DBS127 Record length %u for %s is not from %u to %u.", newRecordLength,
                                  path.c_str(), kMinRecordLength, kMaxRecordLength),
@@ -184,23 +187,23 @@ bool CTzRefFile::WriteHeader() {
     return m_file.Seek(0) == 0 && m_file.WriteAll(bytes);
 }
 
-int64_t CTzRefFile::ReadRecord(uint32_t index, RecordBuffer& buffer) {
-    buffer.fill('\0');
+int64_t CTzRefFile::ReadRecord(uint32_t index, char* buffer) {
+    std::memset(buffer, 0, m_header.recordLength);
     if (!SeekRecord(index)) return -1;
     int64_t total = 0;
     while (total < int64_t(m_header.recordLength)) {
-        int64_t got = m_file.Read(&buffer[size_t(total)], m_header.recordLength - size_t(total));
+        int64_t got = m_file.Read(buffer + total, m_header.recordLength - size_t(total));
         if (got <= 0) break;
         total += got;
     }
     return total;
 }
 
-bool CTzRefFile::WriteRecord(uint32_t index, const RecordBuffer& buffer) {
-    return SeekRecord(index) && m_file.WriteAll(std::string(buffer.data(), m_header.recordLength));
+bool CTzRefFile::WriteRecord(uint32_t index, const char* buffer) {
+    return SeekRecord(index) && m_file.WriteAll(std::string(buffer, m_header.recordLength));
 }
 
-bool CTzRefFile::AppendRecord(const RecordBuffer& buffer, uint32_t& index) {
+bool CTzRefFile::AppendRecord(const char* buffer, uint32_t& index) {
     index = m_header.count;
     if (!WriteRecord(index, buffer)) return false;
     m_header.count = index + 1;

@@ -78,7 +78,7 @@ struct ExtraHeader {
 class CTzRefFile {
 public:
     // Fills the record buffer for a new record at an index.
-    using NewRecordFn = std::function<const RecordBuffer&(uint32_t index)>;
+    using NewRecordFn = std::function<const char*(uint32_t index)>;
 
     // Opens path. An empty file gets the header {0, newRecordLength, 12}, the
     // extra header and one new record from newRecord. An existing file must
@@ -86,8 +86,9 @@ public:
     // signature, and a count whose records the file holds; otherwise a box
     // naming the problem (and the file, except for the two extra-header texts
     // of the system) and false. False without a box when the file cannot be
-    // opened at all (see OpenError).
-    bool Open(const std::string& path, uint32_t newRecordLength, const NewRecordFn& newRecord);
+    // opened at all (see OpenError). Not writable: opened for reading (other
+    // writers still denied), and an empty file is refused.
+    bool Open(const std::string& path, uint32_t newRecordLength, const NewRecordFn& newRecord, bool writable = true);
     void Close() { m_file.Close(); }
     bool IsOpen() const { return m_file.IsOpen(); }
     const std::string& OpenError() const { return m_file.ErrorText(); }
@@ -102,14 +103,17 @@ public:
         return int64_t(kHeaderLength) + m_header.extraLength + int64_t(index) * m_header.recordLength;
     }
     bool SeekRecord(uint32_t index) { return m_file.Seek(RecordOffset(index)) >= 0; }
-    // Reads L bytes of record index into buffer; the count read (L when whole).
-    int64_t ReadRecord(uint32_t index, RecordBuffer& buffer);
-    bool WriteRecord(uint32_t index, const RecordBuffer& buffer);
+    // Reads L bytes of record index into buffer (at least L bytes, which are
+    // emptied first); the count read (L when whole).
+    int64_t ReadRecord(uint32_t index, char* buffer);
+    int64_t ReadRecord(uint32_t index, RecordBuffer& buffer) { return ReadRecord(index, buffer.data()); }
+    // Writes L bytes from buffer over record index.
+    bool WriteRecord(uint32_t index, const char* buffer);
     // Header and extra header at offset 0.
     bool WriteHeader();
     bool ReadHeader();
     // Appends: the record first, then the header with the new count; the index.
-    bool AppendRecord(const RecordBuffer& buffer, uint32_t& index);
+    bool AppendRecord(const char* buffer, uint32_t& index);
     // Lowers the count by one (when above 0) and rewrites the header; the file
     // keeps its length.
     bool RemoveLastRecord();

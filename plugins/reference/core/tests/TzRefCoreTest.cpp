@@ -59,12 +59,12 @@ protected:
 
     // Opens m_path with new records of the defaults (the type of `m_type`).
     bool Open(CTzRefFile& file, uint32_t newLength = kDefaultRecordLength) {
-        return file.Open(m_path.string(), newLength, [&](uint32_t index) -> const RecordBuffer& {
+        return file.Open(m_path.string(), newLength, [&](uint32_t index) -> const char* {
             RefRecord ref;
             ref.texts[0] = m_type;
             InitNewRecord(ref, file.Extra().firstRefNo + int32_t(index));
             EncodeRef(ref, file.Header().recordLength, m_buffer);
-            return m_buffer;
+            return m_buffer.data();
         });
     }
 
@@ -142,7 +142,7 @@ TEST_F(RefCore, RecordsByIndexAppendAndRemoveLast) {
     ref.texts[2] = "Second";
     ASSERT_TRUE(EncodeRef(ref, 128, m_buffer));
     uint32_t index = 0;
-    ASSERT_TRUE(file.AppendRecord(m_buffer, index));
+    ASSERT_TRUE(file.AppendRecord(m_buffer.data(), index));
     EXPECT_EQ(index, 1u);
     const std::string twoRecords = ReadBytes(m_path);
     EXPECT_EQ(twoRecords.size(), 24u + 2 * 128u);
@@ -157,7 +157,7 @@ TEST_F(RefCore, RecordsByIndexAppendAndRemoveLast) {
     // An append reuses the place.
     ref.texts[2] = "Third";
     ASSERT_TRUE(EncodeRef(ref, 128, m_buffer));
-    ASSERT_TRUE(file.AppendRecord(m_buffer, index));
+    ASSERT_TRUE(file.AppendRecord(m_buffer.data(), index));
     EXPECT_EQ(index, 1u);
     RecordBuffer back{};
     EXPECT_EQ(file.ReadRecord(1, back), 128);
