@@ -16,7 +16,12 @@
 #include "TzRefDoc.h"
 #include "TzTestApp.h"
 #include "TzTestFolder.h"
+#include <QCoreApplication>
+
 #include "tz/core/TzUser.h"
+#include "tz/gui/Bars.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/ui/TzMFrameWnd.h"
 #include "tz/gui/View.h"
 #include "tz/platform/PathMap.h"
 
@@ -288,6 +293,38 @@ TEST_F(RefDoc, HintsCarryTheWholeIndex) {
     auto doc = Open();
     doc->UpdateRecordViews(nullptr, 70000, 1);
     EXPECT_EQ(m_view.hints, (std::vector<std::pair<long, long>>{{Hint(1, 70000 & 0xFFFF), 70000}}));
+}
+
+// The status panes of the main frame, the close question of the keyword
+// tree and the file-activity report.
+TEST_F(RefDoc, StatusPanesCloseQuestionAndActivity) {
+    TzQtUiLoop loop;
+    auto* frame = new CTzMFrameWnd;
+    ASSERT_TRUE(frame->LoadFrame(128, 0x00CF8000));
+    AfxSetMainWnd(frame);
+    Write(Golden("Walk4Append.Ref"));
+    auto doc = Open();
+    doc->StepRef(1);
+    QCoreApplication::sendPostedEvents();
+    CStatusBar& bar = frame->GetStatusBar();
+    EXPECT_EQ(bar.GetPaneText(1), "101");
+    EXPECT_EQ(bar.GetPaneText(2), "102");
+    EXPECT_EQ(bar.GetPaneText(3), "103");
+    EXPECT_EQ(bar.GetPaneText(7), "TzL= 1");
+
+    ASSERT_TRUE(doc->OnCmdMsg(33038, TzCmdCall::Run, nullptr));
+    EXPECT_EQ(m_boxes.Texts().back(), "DBS138 Reference File Reads/Writes ...: 1/0");
+
+    doc->SetKWTreeModified();
+    m_boxes.Answer(IDYES);
+    doc->OnCloseDocument();
+    EXPECT_EQ(m_boxes.Texts().back(), "DBS128 Save changes to Keyword Tree?");
+    EXPECT_FALSE(doc->IsKWTreeModified());
+    EXPECT_TRUE(m_app.Logged("DBS999 Reference File Reads/Writes 1/0"));
+
+    frame->SendMessage(WM_CLOSE);
+    QCoreApplication::sendPostedEvents();
+    AfxSetMainWnd(nullptr);
 }
 
 }  // namespace
