@@ -20,6 +20,7 @@
 #include "tz/core/TzF.h"
 #include "tz/gui/ComboBox.h"
 #include "tz/gui/Text.h"
+#include "tz/kb/TzApp.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/ui/TzFocusBar.h"
@@ -45,7 +46,8 @@ public:
     FocusKb() : BenchKb("focusbarbench") {
         for (int topics : {1000, 2000, 5000, 10000}) AddTopics(topics);
     }
-    CTzF& Files() { return *m_app->m_files; }
+    // The application the base made is the program's application.
+    CTzF& Files() { return *TzGetApp()->GetFileTable(); }
 
 private:
     void AddTopics(int topics) {

@@ -1,6 +1,6 @@
 // Recording stand-ins, built into a test-only plug-in folder of their own:
 // "TzBDLL02.so" (administration), "TzBDLL03.so" (table builder) and
-// "TzBDLL11.so" (analysis). Every export logs, at level 3, one line
+// "TzBDLL11.so" (analysis) and "TzBDLL08.so" (the focus dialog). Every export logs, at level 3, one line
 // "ADM <export> <type word in hex> <text> [<first list joined by |>]" for
 // a message argument, or "ADM <export> -" without one, and answers 1.
 #include <cstdio>
@@ -41,6 +41,16 @@ TZ_RECORDING_EXPORT(RunAppBackup)
 #elif defined(TZ_STANDIN_TABLES)
 TZ_RECORDING_EXPORT(BuildTzBIndex)
 TZ_RECORDING_EXPORT(BuildNoteFile)
+#elif defined(TZ_STANDIN_FOCUS)
+// The "Knowledge Focus Area" dialog answered with OK, "Maintain Cursor
+// Position" and "Set current to focus" ticked and the focus item "Roses".
+TZ_PLUGIN_EXPORT int ShowFocusDlg(void* arg, void*) {
+    Record("ShowFocusDlg", arg);
+    auto* msg = static_cast<CTzNetMsg*>(arg);
+    msg->m_nType = 0x300;
+    msg->m_strText = "Roses";
+    return 1;
+}
 #else
 TZ_RECORDING_EXPORT(AnalyzeTopics)
 TZ_RECORDING_EXPORT(ScanAllTzBTopics)

@@ -131,7 +131,7 @@ void CTzNView::OnFocusTopicKillFocus() {
     const std::string topic = TzFocusBoxText(bar, IDC_FOCUS_TOPIC);
     if (!tz::IsPlaceName(topic, 8)) {
         m_strMsg = tz::InvalidNameText("VBS263", "Topic", topic);
-        TzMessageBox(m_strMsg, MB_OK, m_strCaption);
+        TzMessageBox(m_strMsg, MB_OK);
         return;
     }
     const std::string file = TzTopicFileName(topic, group);
@@ -150,12 +150,11 @@ void CTzNView::OnFocusTopicKillFocus() {
     sdoc->ChangeFile(prevFile, prevNode);
     CTzUser* user = m_pApp ? m_pApp->GetUser() : nullptr;
     if (!user || !user->IsAuthor()) return;
-    if (TzMessageBox(Subst("VBS263 Create new Topic = '%s' in Subject '%s'?", topic, subject), MB_YESNO,
-                     m_strCaption) != IDYES)
+    if (TzMessageBox(Subst("VBS263 Create new Topic = '%s' in Subject '%s'?", topic, subject), MB_YESNO) != IDYES)
         return;
     if (!sdoc->IsGroupAllowed(group)) {
         m_strMsg = Subst("VBS263 User is not a member of Group = '%s'.", group);
-        TzMessageBox(m_strMsg, MB_OK, m_strCaption);
+        TzMessageBox(m_strMsg, MB_OK);
         return;
     }
     CreateTopicFromBar(topic, subject);

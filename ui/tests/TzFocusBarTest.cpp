@@ -57,6 +57,9 @@ public:
     int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
         return plugins.CallDll(plugin, exportName, arg);
     }
+    int CallDll2(const std::string& plugin, const std::string& exportName, void* arg1, void* arg2) override {
+        return plugins.CallDll2(plugin, exportName, arg1, arg2);
+    }
     CTzParm* GetParm() override { return parm.get(); }
     CTzDLMList plugins;
     std::unique_ptr<CTzParm> parm;
@@ -524,4 +527,43 @@ TEST_F(TzFocusBarTest, GoToHomePageReturnsToTheBottomOfTheStack) {
     view->OnPREV();
     EXPECT_EQ(m_boxes.Texts().back(), "VBS522 PREV Link: Already at Top.");
     EXPECT_EQ(view->GetSDoc()->GetFileName(), "Garden.top");
+}
+
+TEST_F(TzFocusBarTest, FocusKeepingTheCursorAddsItsStatementOnceAndSetsTheFocus) {
+    CTzNView* view = Open(kGarden);
+    ASSERT_NE(view, nullptr);
+    const std::string before = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    view->OnFocus();
+    const std::string after = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(Logged("VBB108 CTzNView Focus changed."));
+    // The node has its statement now: a second run leaves the file alone.
+    view->OnFocus();
+    EXPECT_EQ(m_kb.Read("Garden/HTX/Garden/Garden.top"), after);
+}
+
+TEST_F(TzFocusBarTest, RefusedRemoteTopicLeavesTheStackAsItWas) {
+    CTzNView* view = Open(kGarden);
+    ASSERT_NE(view, nullptr);
+    ItemScript script;
+    g_item = &script;
+    const TzItemDlgFactory previous = TzSetItemDlgFactory(&MakeScriptedItemDlg);
+    struct Case {
+        bool ok;
+        const char* box;
+    } cases[] = {
+        {false, "VBS270 New document build cancelled by user!"},
+        // A local topic document has no remote site to ask.
+        {true, "VBS270 User not authorized to create Topic."},
+    };
+    for (const Case& c : cases) {
+        script.ok = c.ok;
+        view->OnCreateFileOnRemote();
+        EXPECT_EQ(m_boxes.Texts().back(), c.box);
+        EXPECT_EQ(view->GetNodeLevel(), 0);
+        EXPECT_EQ(script.seen.m_strTopic, "Topic01");
+        EXPECT_FALSE(script.seen.m_bGroupSubjectEnabled);
+    }
+    TzSetItemDlgFactory(previous);
+    g_item = nullptr;
 }
