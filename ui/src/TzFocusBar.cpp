@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -160,10 +161,17 @@ void TzFillFocusBox(CComboBox& box, std::vector<std::string> names) {
     std::stable_sort(names.begin(), names.end(), LessNoCase);
     const QSignalBlocker quiet(combo);
     box.ResetContent();
+    // All items in one call; an item whose shown text does not give back its
+    // bytes keeps them as its data, as CComboBox::AddString does.
+    QStringList shown;
+    shown.reserve(qsizetype(names.size()));
+    for (const std::string& name : names) shown.append(TzToQString(name));
+    combo->addItems(shown);
     int current = -1;
-    for (const std::string& name : names) {
-        const int index = box.AddString(name);
-        if (current < 0 && name == text) current = index;
+    for (size_t n = 0; n < names.size(); ++n) {
+        if (TzFromQString(shown[qsizetype(n)]) != names[n])
+            combo->setItemData(int(n), QByteArray(names[n].data(), qsizetype(names[n].size())), Qt::UserRole);
+        if (current < 0 && names[n] == text) current = int(n);
     }
     if (current >= 0 || names.empty()) {
         combo->setCurrentIndex(current);
