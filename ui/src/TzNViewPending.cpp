@@ -60,29 +60,5 @@ void CTzNView::OnRemoveLink() { tzvpend::NotActive(m_pApp); }
 void CTzNView::OnChangeIndxf() { tzvpend::NotActive(m_pApp); }
 void CTzNView::OnDeleteIndxf() { tzvpend::NotActive(m_pApp); }
 
-// ---- Topics and the focus bar
-void CTzNView::OnNewTopic() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnCreateFileOnRemote() { tzvpend::NotActive(m_pApp); }
-
-// ---- Tools, status and focus
-void CTzNView::OnFocus() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnChangeFocus() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnListSessionFocus() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnGoToHomePage() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnSpeakNode() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnShowNodesForLink() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnShowEditors() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnTestFunctionOne() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnNetFunctionTwo() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnTableStatus() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnShowBufferSizes() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnRequestReadForUpdate() { tzvpend::NotActive(m_pApp); }
-void CTzNView::OnReleaseReadForUpdate() { tzvpend::NotActive(m_pApp); }
-
 // ---- Kept as the base view does them until then
 void CTzNView::OnCopyListing() { CTzSView::OnCopyListing(); }
-
-// ---- The focus bar's topic box and Load Changes
-void CTzNView::OnFocusTopicSelected() {}
-void CTzNView::OnFocusTopicKillFocus() {}
-void CTzNView::OnLoadChanges() {}

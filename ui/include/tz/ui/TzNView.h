@@ -48,6 +48,19 @@ inline constexpr int TZ_FOCUS_TOPIC_EDITED = 0x40;
 // allowed, reading stops at the first other character); 0 when there is no
 // digit or the number does not fit.
 long TzLeadingNumber(const std::string& text);
+// A topic's file name as the focus bar builds it: ".top" for the group's
+// entries topic (the topic equals the group without regard to case), else
+// ".htx".
+std::string TzTopicFileName(const std::string& topic, const std::string& group);
+class CTzL;
+class CTzF;
+class CTzD;
+// The "Show Nodes for Link" listing: "%.2d %s%s %s\n" (number, directory,
+// file, node) for each link-table entry of the name, in table order, at most
+// ten; "   ... more ..." only when an eleventh place exists. The listing
+// stops at an entry whose file or directory is unknown. Empty when the
+// table has no such name.
+std::string TzNodesForLinkReport(CTzL& links, CTzF& files, CTzD& paths, const std::string& link);
 // A run pointer's program and arguments: the program is its file part, the
 // arguments the words of its node part as the command-line splitter makes
 // them.
@@ -295,6 +308,10 @@ public:
     void OnCreateFileOnRemote();
     void OnShowPointers();
     void OnShowBufferSizes();
+    // The Topic box: a picked topic opens; a typed one (1 to 8 letters,
+    // digits or "_"; ".top" when it is the group's name, else ".htx") opens,
+    // or an author may create it; the new topic opens one level higher, with
+    // a file pointer to it in the node it was typed on.
     void OnFocusTopicSelected();
     void OnFocusTopicKillFocus();
     void OnLoadChanges();
@@ -358,6 +375,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void CreateTopicFromBar(const std::string& topic, const std::string& subject);
     uint32_t UserNDocOpt() const;
     bool IsTestOn() const;
     void Trace(const char* mark, const char* text, const char* timingName, int level);
