@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 #include "tz/core/TzL.h"
@@ -170,26 +171,24 @@ void CTzNView::OnTabsToSpace() {
 
 // ---- Reformat Page -------------------------------------------------------------
 
-std::string CTzNView::ReformatLines(const std::string& name, bool& changed) {
-    CTzSDoc* sdoc = GetSDoc();
-    bool askAllowed = true;
-    bool split = m_pUser && m_pUser->TestUserOpt(tzedits::kReformatWithoutAsking);
-    if (split) askAllowed = false;
+std::string TzReformatLines(const CTzNode& node, CTzSDoc& doc, const std::function<bool()>& split, bool& changed) {
+    bool asked = false;
+    bool splitting = false;
     std::string out;
+    out.reserve(static_cast<size_t>(node.GetTextLength()) + 64);
     std::string line;
-    const int length = m_pNode->GetTextLength();
-    for (int pos = 0; pos < length && m_pNode->GetNextTextLine(pos, line);) {
-        // Statement lines (embedded nodes, for example) are kept as they are.
-        const bool statement = !line.empty() && line[0] == ';';
-        if (!statement && line.size() > tzedits::kStandardWidth && askAllowed) {
-            askAllowed = false;
-            split = AskPrompt("VBS284 Set '" + name + "' to standard width?", "Begin Node Format",
-                              tzedits::kReformatWithoutAsking);
+    const int length = node.GetTextLength();
+    for (int pos = 0; pos < length && node.GetNextTextLine(pos, line);) {
+        // Statement lines (embedded nodes, for example) stay as they are.
+        const bool tooLong = line.size() > tzedits::kStandardWidth && line[0] != ';';
+        if (tooLong && !asked) {
+            asked = true;
+            splitting = split();
         }
-        if (!statement && split && line.size() > tzedits::kStandardWidth) {
+        if (tooLong && splitting) {
             while (line.size() > tzedits::kStandardWidth) {
                 int rest = 0;
-                out += sdoc->SplitLongLine(line, rest);
+                out += doc.SplitLongLine(line, rest);
                 out += '\n';
                 changed = true;
             }
@@ -213,7 +212,11 @@ void CTzNView::OnReformatPage() {
     if (RefuseCompoundNode("VBS284 Not allowed to modify compound node!", "Reformat Page")) return;
     if (!sdoc->LockThisFile(name)) return;
     bool changed = false;
-    m_strReport = ReformatLines(name, changed);
+    const bool withoutAsking = m_pUser && m_pUser->TestUserOpt(tzedits::kReformatWithoutAsking);
+    m_strReport = TzReformatLines(*m_pNode, *sdoc, [&] {
+        return withoutAsking || AskPrompt("VBS284 Set '" + name + "' to standard width?", "Begin Node Format",
+                                          tzedits::kReformatWithoutAsking);
+    }, changed);
     if (!changed) {
         sdoc->UnLockThisFile(name);
         return;

@@ -13,6 +13,7 @@
 // operations to CTzSView.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,11 @@ bool TzIsCopiedWebAddress(const std::string& text);
 // Select Item's topic file: the dialog's topic text up to a '.' that is not
 // its first character, then ".HTX".
 std::string TzItemTopicFile(const std::string& topic);
+// Reformat Page's walk over a node's text lines: a line of more than 80
+// characters that is no statement line is split by the document's long-line
+// rule when `split` agrees (asked once, at the first such line); every other
+// line stays. Lines end with a line feed; `changed` when a line was split.
+std::string TzReformatLines(const CTzNode& node, CTzSDoc& doc, const std::function<bool()>& split, bool& changed);
 
 // One saved position of the node view.
 class CTzNodeListItem : public CObject {
@@ -464,8 +470,6 @@ private:
     // ANSI to OEM and Tabs to Space: the document's current node's text
     // changed as a whole; texts carry `code` and `caption`.
     void ConvertNodeText(const char* code, const char* caption, void (*change)(std::string& text));
-    // Reformat Page's walk over m_pNode's lines; `changed` when one was split.
-    std::string ReformatLines(const std::string& name, bool& changed);
 
     std::vector<std::unique_ptr<CTzNodeListItem>> m_PosList;
     int m_nNodeLevel = 0;
