@@ -47,6 +47,7 @@
 #include "tz/ui/TzCtxtDlg.h"
 #include "tz/ui/TzDlgCtrl.h"
 #include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/TzNDisplayDlg.h"
 #include "tz/ui/TzNDoc.h"
 #include "tz/ui/TzNView.h"
 #include "tz/ui/TzPtrDlg.h"
@@ -711,4 +712,96 @@ TEST_F(TzNViewEditsTest, SelectItemBrowsesTheTopicsHtxFileAndCopyListingNeedsARe
     QApplication::clipboard()->setText(QStringLiteral("kept"));
     view->OnCopyListing();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+// ---------------------------------------------------------------- the commands from the menus
+
+TEST_F(TzNViewEditsTest, AnAuthorWalksTheMenuCommandsOfLinksAndPointers) {
+    CTzNView* view = Open(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    auto run = [&](unsigned id) {
+        ASSERT_TRUE(view->QueryCommand(id).m_bEnabled) << id;
+        ASSERT_TRUE(view->OnCmdMsg(id, TzCmdCall::Run, nullptr)) << id;
+        EXPECT_FALSE(view->m_pSDoc->IsFileLocked()) << id;
+    };
+    auto pointer = [](int kind, const char* file, const char* link) {
+        return [=](QWidget& dlg) {
+            dlg.findChild<QRadioButton*>(TzCtrlName(kind))->setChecked(true);
+            ScriptedUser::SetText(dlg, IDC_PTR_FILE, file);
+            ScriptedUser::SetText(dlg, IDC_PTR_LINK, link);
+            ScriptedUser::Click(dlg, IDOK);
+        };
+    };
+    SelectText(*view, " frost,", 1, 5);
+    view->Screen().SetSelChanged(true);  // as a mouse selection leaves it
+    run(32894);  // Create new Link
+    QApplication::clipboard()->setText(QStringLiteral("http://example.org/frost"));
+    run(33242);  // Append Web Link
+    EXPECT_EQ(LinkFlag("example.org/frost"), '8');
+
+    SelectLink(*view, "Seed Trays");
+    user.steps.push_back(pointer(IDC_PTR_HTML, "Web", "https://example.org/trays"));
+    run(32905);  // Create new Pointer
+    EXPECT_EQ(LinkFlag("Seed Trays"), '8');
+
+    user.steps.push_back([](QWidget& dlg) {
+        ScriptedUser::SetText(dlg, IDC_ALIAS_NAME, "Love Apples");
+        ScriptedUser::Click(dlg, IDOK);
+    });
+    run(33228);  // Create new Alias
+
+    SelectLink(*view, "Compost for the Patch");
+    user.steps.push_back(pointer(IDC_PTR_TZB, "Roses.htx", "Pruning"));
+    run(32892);  // Update Pointer
+    SelectLink(*view, "frost");
+    run(32908);  // Remove Link
+    SelectLink(*view, "Seed Trays");
+    user.steps.push_back([](QWidget& dlg) { ScriptedUser::Click(dlg, IDOK); });
+    run(32907);  // Remove Pointer
+    EXPECT_EQ(user.captions, (std::vector<std::string>{"Add Item Pointer", "Add Alias to this Node",
+                                                       "Modify Item Pointer", "Remove Item Pointer"}));
+    ExpectGolden(Tomatoes(), "Tomatoes-menu-walk.htx");
+    EXPECT_TRUE(ViewBoxes().empty());
+
+    run(33173);  // Review Topic: the knowledge nodes as links; Escape goes back
+    EXPECT_EQ(view->m_strNodeName, "@");
+    EXPECT_EQ(view->m_ReviewList, (std::vector<std::string>{"Side Shoots", "Tomatoes"}));
+    view->OnPREV();
+    EXPECT_EQ(view->m_strNodeName, "Tomatoes");
+}
+
+TEST_F(TzNViewEditsTest, DisplayPreferenceStoresTheLetterAndCursorOnlyUnderTheLock) {
+    CTzNView* view = Open(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    auto prefer = [](const char* letter, bool keep) {
+        return [=](QWidget& dlg) {
+            // As the user types and clicks.
+            auto* wrap = dlg.findChild<QLineEdit*>(TzCtrlName(IDC_NDISPLAY_WRAP));
+            wrap->setText(QString::fromLatin1(letter));
+            emit wrap->textEdited(wrap->text());
+            auto* cursor = dlg.findChild<QCheckBox*>(TzCtrlName(IDC_NDISPLAY_KEEP_CURSOR));
+            if (cursor->isChecked() != keep) cursor->click();
+            ScriptedUser::Click(dlg, IDOK);
+        };
+    };
+    const std::string before = Tomatoes();
+    {
+        CTzSDoc other;
+        ASSERT_TRUE(other.OnOpenDocument(kTomatoes));
+        ASSERT_TRUE(other.LockThisFile());
+        user.steps.push_back(prefer("", false));
+        view->OnNodeDisplayPreference();
+        other.UnLockThisFile();
+    }
+    EXPECT_EQ(Tomatoes(), before);
+    EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+
+    user.steps.push_back(prefer("", false));
+    view->OnNodeDisplayPreference();
+    const std::string after = Tomatoes();
+    EXPECT_EQ(after.find(";cursor("), std::string::npos);
+    EXPECT_EQ(after.find("autowrap=Y"), std::string::npos);
+    EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
 }
