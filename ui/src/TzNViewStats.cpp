@@ -312,7 +312,8 @@ void CTzNView::OnExploreKeywords() {
     list.clear();
     CTzEList::Position pos;
     keywords.GetHeadPosition(pos);
-    while (const CTzItem* item = keywords.GetNext(pos))
+    // The walk would start again from the head after the last item.
+    for (const CTzItem* item = keywords.GetNext(pos); item; item = pos ? keywords.GetNext(pos) : nullptr)
         if (item->m_nValue > 5) list.push_back(Printf("%6d %s", static_cast<int>(item->m_nValue), item->m_strKey.c_str()));
     SortLines(1, 6);
 
@@ -334,5 +335,8 @@ void CTzNView::OnExploreKeywords() {
     WriteLine(Printf("Average Keyword occurance ..: %d", unique == 0 ? 0 : added / unique));
     WriteLine(Printf("Keywords per TzL entry .....: %d", entries == 0 ? 0 : added / entries));
     SaveReportNode("Keyword List", hub);
-    RefreshReportViews();
+    // The node name is not "*" here: a document update would show the node
+    // again over the report, so only this view is refreshed.
+    UpdateSizes();
+    if (QWidget* viewport = GetViewport()) viewport->update();
 }
