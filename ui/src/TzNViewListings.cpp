@@ -81,14 +81,20 @@ bool CTzNView::ReportPageStop(const std::string& header, const std::string& rule
 void CTzNView::OnShowFiles() {
     using namespace tzlistings;
     CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
-    CTzD* paths = m_pApp ? m_pApp->GetPathTable() : nullptr;
     if (!files) return;
     if (files->GetCount() == 0) {
         TzMessageBox("VBS106 File List One is empty.", MB_OK, "Show Files");
         return;
     }
     std::string start = m_strFileName;
-    if (!AskName(start)) return;
+    if (AskName(start)) ListFilesFrom(start);
+}
+
+void CTzNView::ListFilesFrom(const std::string& start) {
+    using namespace tzlistings;
+    CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
+    CTzD* paths = m_pApp ? m_pApp->GetPathTable() : nullptr;
+    if (!files) return;
     PushPosition();
     m_bReportPage = true;
     CTzF::Position pos;
@@ -131,7 +137,14 @@ void CTzNView::OnShowLinks() {
     }
     CTzSDoc* sdoc = GetSDoc();
     std::string start = sdoc ? sdoc->GetSearchName() : std::string();
-    if (!AskName(start)) return;
+    if (AskName(start)) ListLinksFrom(start);
+}
+
+void CTzNView::ListLinksFrom(const std::string& start) {
+    using namespace tzlistings;
+    CTzL* links = m_pApp ? m_pApp->GetLinkTable() : nullptr;
+    CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
+    if (!links || !files) return;
     PushPosition();
     m_bReportPage = true;
     CTzL::Position pos;
@@ -212,7 +225,13 @@ void CTzNView::OnListDuplicateNodes() {
     }
     CTzSDoc* sdoc = GetSDoc();
     std::string start = sdoc ? sdoc->GetSearchName() : std::string();
-    if (!AskName(start)) return;
+    if (AskName(start)) ListDuplicatesFrom(start);
+}
+
+void CTzNView::ListDuplicatesFrom(const std::string& start) {
+    using namespace tzlistings;
+    CTzL* links = m_pApp ? m_pApp->GetLinkTable() : nullptr;
+    if (!m_pUser || !links) return;
     CWaitCursor wait;
     BeginScreenReport();
     ClearReportScreen();

@@ -306,6 +306,10 @@ public:
     // Command 32913: runs of equal link names (paged with the user's option
     // 0x8000000, else up to the user's line limit).
     void OnListDuplicateNodes();
+    // The three listings from a start name, as after the find dialog's OK.
+    void ListFilesFrom(const std::string& start);
+    void ListLinksFrom(const std::string& start);
+    void ListDuplicatesFrom(const std::string& start);
     // Command 33156: the link-table lines the Locate Node dialog's request gives.
     void OnLocateNode();
     // Command 32804: link-table nodes per directory, kept as node
