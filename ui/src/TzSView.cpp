@@ -125,6 +125,7 @@ void CTzSView::OnInitialUpdate() {
     m_nUserOpt4 = static_cast<int>(opt & 4);
     m_screen.SetBufferFlags(0, opt);
     m_screen.SetReverseColors(m_bReverseColors != 0);
+    LoadViewFont();
     MeasureFont();
     const int cw = m_screen.CharWidth(), lh = m_screen.LineHeight();
     SetScrollSizes(MM_TEXT, {80 * cw, 24 * lh}, {20 * cw, 24 * lh}, {4 * cw, lh});

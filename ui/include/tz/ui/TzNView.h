@@ -280,42 +280,23 @@ public:
     // New Window: a node view opens no second window of itself.
     void OnWindowNew();
 
-    // ---- handlers that later work builds (TzNViewPending.cpp) -------------------
-    // Each tells that the function is not active yet (menu commands) or does
-    // nothing (the focus bar's notifications).
-    enum class PointerKind { TzB, Dbf, Web, Run };
-    void ShowPointersOfKind(PointerKind kind);
+    // ---- topic, tool and focus commands (TzNViewTopic.cpp, TzNViewTools.cpp) ----
+    // Browse File still tells that it is not active (TzNViewPending.cpp).
     void OnFocus();
     void OnGoToHomePage();
-    void OnShowNodesInTopic();
-    void OnShowNodeChangeDates();
-    void OnShowPointersInTopic();
     void OnShowNodesForLink();
-    void OnShowViewPosition();
     void OnShowEditors();
     void OnNewTopic();
     void OnSpeakNode();
     void OnListSessionFocus();
-    void OnListDuplicateNodes();
-    void OnCountNodesByDirectory();
-    void OnDisplayDocName();
-    void OnCountDocLines();
-    void OnExamineSubject();
-    void OnEvaluateTzB();
-    void OnExploreKeywords();
     void OnChangeFocus();
     void OnBrowseFile();
-    void OnShowFiles();
-    void OnShowLinks();
-    void OnLocateNode();
     void OnTestFunctionOne();
     void OnNetFunctionTwo();
     void OnTableStatus();
-    void DisplayStatus();
     void OnRequestReadForUpdate();
     void OnReleaseReadForUpdate();
     void OnCreateFileOnRemote();
-    void OnShowPointers();
     void OnShowBufferSizes();
     // The Topic box: a picked topic opens; a typed one (1 to 8 letters,
     // digits or "_"; ".top" when it is the group's name, else ".htx") opens,
@@ -324,6 +305,79 @@ public:
     void OnFocusTopicSelected();
     void OnFocusTopicKillFocus();
     void OnLoadChanges();
+
+    // ==== screen reports, table listings, statistics and status boxes ==========
+    // (TzNViewReports.cpp, TzNViewListings.cpp, TzNViewStats.cpp, TzNViewStatus.cpp)
+    // A screen report pushes the position, shows "*" (or "&" once kept as the
+    // saved report screen), writes its lines and closes with "Press ESC to
+    // continue"; the previous-position command brings the node back.
+    enum class PointerKind { TzB, Dbf, Web, Run };
+    // Commands 33122, 33123, 33121, 33124: the pointers of one kind with their
+    // file's subject and group. Needs a topic document, the path and file
+    // tables and a current user.
+    void ShowPointersOfKind(PointerKind kind);
+    // Command 32898: every node name of the topic, as links.
+    void OnShowNodesInTopic();
+    // Command 33147: build date, change date and name of every node, by change date.
+    void OnShowNodeChangeDates();
+    // Command 32899: every pointer statement of the topic, as links.
+    void OnShowPointersInTopic();
+    // Command 32921: the file table from the entered name on, 20 rows a page.
+    void OnShowFiles();
+    // Command 32917: the link table from the entered name on, 20 rows a page.
+    void OnShowLinks();
+    // Command 33091: the pointer links whose topic file is the entered name.
+    void OnShowPointers();
+    // Command 32913: runs of equal link names (paged with the user's option
+    // 0x8000000, else up to the user's line limit).
+    void OnListDuplicateNodes();
+    // The three listings from a start name, as after the find dialog's OK.
+    void ListFilesFrom(const std::string& start);
+    void ListLinksFrom(const std::string& start);
+    void ListDuplicatesFrom(const std::string& start);
+    // Command 33156: the link-table lines the Locate Node dialog's request gives.
+    void OnLocateNode();
+    // Command 32804: link-table nodes per directory, kept as node
+    // "CountNodesByDirectory" of "WorkArea.htx".
+    void OnCountNodesByDirectory();
+    // Command 33255: nodes, pointers and topic IQ per subject directory, kept
+    // as node "EvaluateTzB" of "WorkArea.htx".
+    void OnEvaluateTzB();
+    // Command 33257: the same per topic of the current topic's subject.
+    void OnExamineSubject();
+    // Command 33230: words of the filtered link names met more than 5 times,
+    // kept as node "Keyword List" of the hub topic.
+    void OnExploreKeywords();
+    // Commands 32787, 32771, 32920, 32896: boxes with the program's and the
+    // view's state, the document's names, its size and the position stack.
+    // Without a topic document (or, for the status, a node) they do nothing.
+    void DisplayStatus();
+    void OnDisplayDocName();
+    void OnCountDocLines();
+    void OnShowViewPosition();
+
+    // The report frame the commands share.
+    // Pushes the position, shows "*" and sets the report-page flag.
+    void BeginScreenReport();
+    // One line through the pending output line into the screen buffer.
+    void WriteReportLine(const std::string& text) { WriteLine(text); }
+    // An empty line and "Press ESC to continue".
+    void WriteReportEnd();
+    // Refreshes every view of the node document.
+    void RefreshReportViews();
+    // The whole screen text (the selection is left cleared).
+    std::string ReportScreenText();
+    // Stores the screen text as a node of a topic through a stand-alone topic
+    // document (falling back to "WorkArea.htx").
+    bool SaveReportNode(const std::string& node, const std::string& topic);
+    // The page stop of the table listings: the rule line, the box (OK and
+    // Cancel); OK starts a new page with the header and the rule line.
+    // False when the user cancels.
+    bool ReportPageStop(const std::string& header, const std::string& rule, const std::string& text,
+                        const std::string& caption);
+    // The current date and time text of the application.
+    std::string ReportNow();
+    // ==== end of screen reports, table listings, statistics and status boxes ===
 
     // ==== index, refocus, browse and node clipboard commands ====================
     // (TzNViewIndex.cpp, TzNViewClip.cpp)
@@ -452,6 +506,7 @@ private:
     void ShowFoundNode(const std::string& captionPrefix);
     void ApplySecurityShading();
     void WriteLine(const std::string& text);
+    void ShowNodeListing(bool dates);
     void NextLink();
     void LinkNotFound(CTzSDoc* sdoc, const std::string& target, const std::string& prevFile,
                       const std::string& prevNode);

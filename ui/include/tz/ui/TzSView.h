@@ -28,6 +28,7 @@ class CTzLStr;
 class CTzNDoc;
 class CTzSDoc;
 class QMenu;
+class QPrinter;
 
 // Clipboard formats.
 inline constexpr unsigned CF_TEXT = 1;
@@ -43,6 +44,35 @@ inline constexpr int OEM_CHARSET = 255;
 // pictures). One byte gives one character.
 QString TzDecodeForFont(const char* bytes, int length, int charSet);
 
+// The page arithmetic of a print job.
+struct TzPrintLayout {
+    int linesPerPage = 24;
+    int pages = 1;
+    int bodyHeight = 0;    // lines per page x line height
+    int headerOffset = 0;
+    int footerOffset = 0;  // (lines per page + 3) x line height
+};
+// Lines per page = page height / line height - 4 (at least 1), the body and
+// footer offsets and the pages that `displayLines` lines fill (at least 1).
+TzPrintLayout TzComputePrintLayout(int pageHeight, int lineHeight, int displayLines);
+// The first display line of page `page` (from 1).
+int TzPrintTopLine(int page, int bodyHeight, int lineHeight);
+
+// A font as the profile's section "Font" describes it.
+struct TzFontDesc {
+    std::string face;
+    int height = 0;
+    int width = 0;
+    int weight = 400;
+    int charSet = ANSI_CHARSET;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+};
+// A fixed-pitch font of the description (a face the system lacks falls back
+// to a monospace one).
+QFont TzMakeViewFont(const TzFontDesc& desc);
+
 class CTzSView : public CScrollViewEx {
     TZ_DECLARE_DYNCREATE(CTzSView)
 
@@ -56,10 +86,12 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) override;
     void OnDraw(CDC* dc) override;
-    bool OnPreparePrinting() override { return false; }
-    void OnBeginPrinting(CDC*) override {}
-    void OnPrint(CDC* dc) override { OnDraw(dc); }
-    void OnEndPrinting(CDC*) override {}
+    // Printing (TzSViewPrint.cpp): a job runs through PrintPages, which calls
+    // these for the printer it is given.
+    bool OnPreparePrinting() override;
+    void OnBeginPrinting(CDC* dc) override;
+    void OnPrint(CDC* dc) override;
+    void OnEndPrinting(CDC* dc) override;
 
     // ---- own operations, in their order ------------------------------------
     // /* 1 */ True without a topic document, for a compound node, or when the
@@ -175,6 +207,33 @@ public:
     void OnShowNodeRef();
     void OnShowNode();
 
+    // ---- fonts and printing (TzSViewPrint.cpp) --------------------------------
+    // The profile's font, else the OEM font (at initial update).
+    void LoadViewFont();
+    // The description from the profile, with `desc`'s values where a key is
+    // missing; true when the profile names a face.
+    bool ReadFontProfile(TzFontDesc& desc);
+    // The view font's description into the six keys of "Font".
+    bool SaveViewFont();
+    // The stock OEM fixed font, "OEM Font", index 0, measured.
+    void UseOemFont();
+    // Measures the view font and updates the node document's views.
+    void ApplyViewFont();
+    // The description of the view font as it is now.
+    TzFontDesc ViewFontDesc() const;
+    // The print font from the view font scaled by the page size.
+    void CreatePrintFont(int pageWidth, int pageHeight);
+    // Lines per page, offsets and pages for the print font's line height.
+    void ComputePrintPages(int lineHeight);
+    // Prints the screen buffer on the printer page by page (begin, each page,
+    // end); the number of pages printed.
+    int PrintPages(QPrinter& printer);
+    // The page header: the print title, else the node's title, else its name.
+    std::string PrintHeader();
+    const TzPrintLayout& PrintLayout() const { return m_printLayout; }
+    // The next font of Switch Fonts, shared by all views (0 to 5, first 3).
+    static int s_nFontCycle;
+
     // ---- members ----------------------------------------------------------
     CTzNDoc* m_pNDoc = nullptr;
     CTzSDoc* m_pSDoc = nullptr;
@@ -202,6 +261,8 @@ public:
     std::string m_strClassName = "TzSView";
     CTzNetMsg m_spellMsg;
     int m_nDerived6 = 0;
+    std::string m_strPrintTitle;  // the page header of printed reports
+    QFont m_printFont;
 
     TZ_DECLARE_MESSAGE_MAP()
 
@@ -211,4 +272,21 @@ protected:
 
 private:
     std::vector<tz::screen::ScreenRow> m_rows;  // rows of the last paint
+    // A print job's state between begin and end printing.
+    struct PrintJob {
+        QPrinter* printer = nullptr;
+        int page = 0;
+        int pageWidth = 0;
+        int pageHeight = 0;
+        int savedTopLine = 0;
+        bool savedReverse = false;
+        tz::screen::ScreenColors savedColors;
+        int savedCharWidth = 8;
+        int savedLineHeight = 12;
+        std::string time;  // the date and time the job started
+    };
+    PrintJob m_job;
+    TzPrintLayout m_printLayout;
+    void SetFont(const QFont& font, const std::string& name, int index, int charSet);
+    void SetSwitchFont(int position);
 };
