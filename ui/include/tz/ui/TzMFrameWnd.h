@@ -135,6 +135,16 @@ public:
     void OnDisplayNetworkStatus();
     void OnLoadEventList();
     void OnSupportSite();
+
+    // ==== support menu (TzMFrameStatus.cpp) ====
+    // Ctrl+Alt+S / Ctrl+Alt+K: the support menu (232), after the support
+    // access code unless it was given before in this run.
+    void OnSupport();
+    // True when the code matches the hash kept in the setting
+    // "Configuration"/"SupportCode"; a refusal (or a missing setting) is logged.
+    static bool CheckSupportCode(CTzApp* app, const std::string& code);
+    // Asks for the code once per run; true when the menu may come up.
+    bool UnlockSupport();
     void OnSwitchToRefSummary();
     void OnTestDllCall();
     void OnTestCRect();

@@ -1,0 +1,165 @@
+// The main frame's support menu behind the support access code, on the
+// offscreen platform: the real logon dialog is answered by a scripted user
+// and the menu that comes up is read and closed.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "ProcessStateGuard.h"
+#include "ScriptedAnswerer.h"
+#include "TzKbTestApp.h"
+#include "TzQtTestApp.h"
+#include "tz/core/TzUserDlg.h"
+#include "tz/core/TzUserToken.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/TzQtUserDlg.h"
+
+namespace {
+
+constexpr unsigned kSupport = 33073;
+
+// Types `code` into the password field of every logon dialog and presses OK;
+// reads the texts of every pop-up menu that comes up and closes it.
+class SupportUser {
+public:
+    explicit SupportUser(std::string code) : m_code(std::move(code)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start(5);
+    }
+    int dialogs = 0;
+    std::string userId;
+    std::vector<std::string> menu;  // the texts of the last menu
+    bool supportModeChecked = false;
+
+private:
+    void Answer() {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menu.clear();
+            for (QAction* a : popup->actions()) menu.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+            if (popup->actions().size() > 13) supportModeChecked = popup->actions()[13]->isChecked();
+            popup->close();
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        ++dialogs;
+        userId = modal->findChild<QLineEdit*>(TzCtrlName(IDC_TZ_USER_ID))->text().toStdString();
+        auto* password = modal->findChild<QLineEdit*>(TzCtrlName(IDC_TZ_USER_PASSWORD));
+        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        password->setText(QString::fromStdString(m_code));
+        modal->findChild<QPushButton*>(TzCtrlName(IDOK))->click();
+    }
+    std::string m_code;
+    QTimer m_timer;
+};
+
+}  // namespace
+
+class TzMFrameSupportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        m_oldFactory = TzSetUserDlgFactory(&CTzQtUserDlg::Make);
+        m_frame = new CTzMFrameWnd;
+        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
+        AfxSetMainWnd(m_frame);
+        m_app.SetMainFrame(m_frame);
+        m_frame->GetWidget()->show();
+        const auto hash = TzHashAccessCode("36275");
+        ASSERT_TRUE(hash);
+        m_app.WriteProfileString("Configuration", "SupportCode", *hash);
+    }
+    void TearDown() override {
+        if (m_frame) m_frame->SendMessage(WM_CLOSE);
+        m_app.SetMainFrame(nullptr);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TzSetUserDlgFactory(m_oldFactory);
+    }
+    // Ctrl+Alt+S: the frame's action that carries the key.
+    void PressSupportKey() {
+        for (QAction* a : m_frame->GetWidget()->actions())
+            if (a->data().toUInt() == kSupport && a->shortcuts().contains(QKeySequence("Ctrl+Alt+S"))) {
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no action with Ctrl+Alt+S";
+    }
+
+    TzProcessStateGuard m_state;
+    TzQtUiLoop m_loop;
+    TzScriptedAnswerer m_boxes;
+    CTzKbUserApp m_app;
+    CTzMFrameWnd* m_frame = nullptr;
+    TzUserDlgFactory m_oldFactory = nullptr;
+};
+
+TEST_F(TzMFrameSupportTest, AWrongCodeShowsNothingAndIsLoggedTheRightOneShowsTheMenuOncePerRun) {
+    {
+        SupportUser user("12345");
+        PressSupportKey();
+        EXPECT_EQ(user.dialogs, 1);
+        EXPECT_EQ(user.userId, "Support");
+        EXPECT_TRUE(user.menu.empty());
+        EXPECT_TRUE(m_boxes.Texts().empty());
+        EXPECT_TRUE(m_app.Logged("WAS911 Support access code refused."));
+        EXPECT_FALSE(m_frame->m_bSupportUnlocked);
+    }
+    {
+        SupportUser user("36275");
+        PressSupportKey();
+        EXPECT_EQ(user.dialogs, 1);
+        EXPECT_TRUE(m_frame->m_bSupportUnlocked);
+        ASSERT_EQ(user.menu.size(), 16u);
+        EXPECT_EQ(user.menu[0], "&Mark Log\tCtrl+M");
+        EXPECT_EQ(user.menu[13], "&Support Mode");
+        EXPECT_EQ(user.menu[15], "Show &Buffer Sizes");
+        EXPECT_EQ(user.supportModeChecked, (m_app.GetOpt() & TZOPT_SUPPORT) != 0);
+    }
+    {
+        // The second time in the run: no question, straight to the menu.
+        SupportUser user("wrong");
+        m_frame->OnSupport();
+        EXPECT_EQ(user.dialogs, 0);
+        EXPECT_EQ(user.menu.size(), 16u);
+    }
+}
+
+TEST_F(TzMFrameSupportTest, TheCodeIsCheckedAgainstTheSaltedHashOfTheSetting) {
+    const std::string hash = *TzHashAccessCode("36275");
+    EXPECT_NE(hash.find("$argon2id$"), std::string::npos);
+    EXPECT_NE(hash, *TzHashAccessCode("36275"));  // salted
+    struct Case {
+        const char* what;
+        std::string setting;
+        const char* code;
+        bool accepted;
+        const char* logged;
+    } cases[] = {
+        {"right code", hash, "36275", true, nullptr},
+        {"wrong code", hash, "36276", false, "WAS911 Support access code refused."},
+        {"empty code", hash, "", false, "WAS911 Support access code refused."},
+        {"the code in clear is no setting", "36275", "36275", false, "WAS911 Support access code refused."},
+        {"no setting", "", "36275", false, "WAS911 No support access code is set."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_app.WriteProfileString("Configuration", "SupportCode", c.setting);
+        EXPECT_EQ(CTzMFrameWnd::CheckSupportCode(&m_app, c.code), c.accepted);
+        if (c.logged) EXPECT_TRUE(m_app.Logged(c.logged));
+    }
+}
