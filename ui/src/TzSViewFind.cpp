@@ -43,6 +43,22 @@ std::string Lower(std::string text) {
     return text;
 }
 
+char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The first place at or after `from` where `line` holds the lower-case
+// `text` without regard to case; npos when none.
+size_t FindNoCase(const std::string& line, size_t from, const std::string& text) {
+    if (text.empty() || line.size() < text.size()) return std::string::npos;
+    const char first = text[0];
+    for (size_t at = from; at + text.size() <= line.size(); ++at) {
+        if (LowerChar(line[at]) != first) continue;
+        size_t k = 1;
+        while (k < text.size() && LowerChar(line[at + k]) == text[k]) ++k;
+        if (k == text.size()) return at;
+    }
+    return std::string::npos;
+}
+
 bool EqualNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
 void Beep() { QApplication::beep(); }
@@ -95,11 +111,10 @@ bool CTzSView::FindFrom(const std::string& text, int start, int skip) {
             ++m_screen.m_nFindLine;
             continue;
         }
-        const size_t col = Lower(line.substr(static_cast<size_t>(skip))).find(text);
-        if (col != std::string::npos) {
-            m_screen.m_nFindCol = static_cast<int>(col);
-            ShowHit(lineStart, m_screen.m_nFindLine, lineStart + skip + static_cast<int>(col),
-                    static_cast<int>(text.size()));
+        const size_t at = FindNoCase(line, static_cast<size_t>(skip), text);
+        if (at != std::string::npos) {
+            m_screen.m_nFindCol = static_cast<int>(at) - skip;
+            ShowHit(lineStart, m_screen.m_nFindLine, lineStart + static_cast<int>(at), static_cast<int>(text.size()));
             return true;
         }
         m_screen.m_nFindCol = -1;
@@ -177,7 +192,7 @@ bool CTzSView::RepeatFind(const std::string& word, int, int line, int column) {
     }
     const size_t skip = static_cast<size_t>(std::max(0, column - static_cast<int>(word.size()) - 1));
     m_screen.SetSelChanged(false);
-    const size_t col = word.empty() ? std::string::npos : Lower(text).find(Lower(word), skip);
+    const size_t col = FindNoCase(text, skip, Lower(word));
     if (col != std::string::npos) {
         m_screen.m_nFindCol = static_cast<int>(col);
         ShowHit(lineStart, line, lineStart + static_cast<int>(col), static_cast<int>(word.size()));
