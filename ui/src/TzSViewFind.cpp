@@ -32,7 +32,7 @@
 namespace {
 
 constexpr const char* kThinkingDll = "TzBDLL08";
-constexpr const char* kPromptDll = "TzBDLL07";
+constexpr const char* kSpellPromptDll = "TzBDLL07";
 constexpr const char* kCheckSpelling = "CheckSpelling";
 constexpr const char* kSpellCaption = "SpellCheck";
 constexpr int kPauseMs = 1000;
@@ -59,7 +59,7 @@ size_t FindNoCase(const std::string& line, size_t from, const std::string& text)
     return std::string::npos;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool FindEqualNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
 void Beep() { QApplication::beep(); }
 
@@ -363,12 +363,12 @@ void CTzSView::CheckSelectedWord() {
     }
     CTzNetMsg msg;
     msg.m_strText = word;
-    const int result = m_pApp->CallDll(kPromptDll, kCheckSpelling, &msg);
+    const int result = m_pApp->CallDll(kSpellPromptDll, kCheckSpelling, &msg);
     if (result != 1) {
         if (result == 0) LogMsg("VSE276 Spell check plug-in TzBDLL07 did not answer.", 1);
         return;
     }
-    if (EqualNoCase(msg.m_strText, word)) return;
+    if (FindEqualNoCase(msg.m_strText, word)) return;
     m_screen.SetSelWord(msg.m_strText);
     CTzLStr* buf = GetActiveBuffer();
     int start = 0, end = 0;
@@ -389,7 +389,7 @@ void CTzSView::CheckWordByWord(CTzEList& words, CTzEList& aux) {
         CTzNetMsg msg;
         msg.m_strText = word;
         wait.reset();
-        const int result = m_pApp->CallDll(kPromptDll, kCheckSpelling, &msg);
+        const int result = m_pApp->CallDll(kSpellPromptDll, kCheckSpelling, &msg);
         wait.emplace();
         if (result != 1) {
             if (result == 0) LogMsg("VSE276 Spell check plug-in TzBDLL07 did not answer.", 1);
