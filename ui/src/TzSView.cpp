@@ -96,15 +96,9 @@ CTzSDoc* CTzSView::GetSDoc() {
 
 CTzNDoc* CTzSView::GetNDoc() { return dynamic_cast<CTzNDoc*>(GetDocument()); }
 
-bool CTzSView::ReplaceFindText(const std::string&) { return false; }
-
 CTzLStr* CTzSView::GetActiveBuffer() { return m_screen.GetActiveBuffer(); }
 
-bool CTzSView::CheckSpelling() { return false; }
-
 bool CTzSView::IsCompoundNode() { return m_strNodeName == "*" || m_strNodeName == "&"; }
-
-bool CTzSView::RepeatFind(const std::string&, int, int, int) { return false; }
 
 int CTzSView::ResetSelection() {
     m_screen.ResetSelection();

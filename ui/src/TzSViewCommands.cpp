@@ -58,14 +58,8 @@ TZ_BEGIN_MESSAGE_MAP(CTzSView, CScrollViewEx)
     TZ_ON_COMMAND(33284, OnShowNode)
 TZ_END_MESSAGE_MAP()
 
-// ---- find and spell check -----------------------------------------------------
-// Their handlers hold the view's places in the table; find, replace and spell
-// check are not built here: they do nothing. Fonts and printing are in
-// TzSViewPrint.cpp.
-intptr_t CTzSView::OnSpellCheckMsg(TzWParam, TzLParam) { return 0; }
-void CTzSView::OnFind() {}
-void CTzSView::OnReFind() {}
-void CTzSView::OnSpellCheck() {}
+// Find, replace and spell check are in TzSViewFind.cpp; fonts and printing
+// in TzSViewPrint.cpp.
 
 // ---- clipboard ---------------------------------------------------------------
 

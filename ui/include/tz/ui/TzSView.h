@@ -24,6 +24,7 @@
 #include "tz/ui/ScrollViewEx.h"
 #include "tz/ui/screen/ScreenModel.h"
 
+class CTzEList;
 class CTzLStr;
 class CTzNDoc;
 class CTzSDoc;
@@ -104,15 +105,17 @@ public:
     virtual CTzSDoc* GetSDoc();
     // /* 4 */ The view's document as a node document; null when it is not one.
     virtual CTzNDoc* GetNDoc();
-    // /* 5 */ Replaces the found text in the node; false here (no find yet).
+    // /* 5 */ Replaces the selected text in the node and saves the topic
+    // file under the lock; false when refused (the lock is then released).
     virtual bool ReplaceFindText(const std::string& text);
     // /* 6 */ The buffer that is drawn and searched.
     virtual CTzLStr* GetActiveBuffer();
-    // /* 7 */ Starts the spell check; false here (no spell check yet).
+    // /* 7 */ Starts the spell check through the thinking plug-in; true when
+    // its dialog took the first word or the text has none to offer.
     virtual bool CheckSpelling();
     // /* 8 */ The node name is "*" or "&".
     virtual bool IsCompoundNode();
-    // /* 9 */ Selects a word at a known place; false here (no find yet).
+    // /* 9 */ Selects a word whose display line and end column are known.
     virtual bool RepeatFind(const std::string& word, int pos, int line, int column);
     // /* 10 */ Forgets the find line and position and the scan position; 0.
     virtual int ResetSelection();
@@ -264,11 +267,42 @@ public:
     std::string m_strPrintTitle;  // the page header of printed reports
     QFont m_printFont;
 
+    // ==== find, replace and spell check (TzSViewFind.cpp) ====
+    // The current word of the spell-check scan and its display line and end
+    // column (the scan position is the screen model's m_nWordPos).
+    std::string m_strWord;
+    int m_nWordLine = 0;
+    int m_nWordCol = 0;
+
     TZ_DECLARE_MESSAGE_MAP()
 
 protected:
     void LogMsg(const std::string& text, int level);
+
     tz::screen::ScreenModel m_screen;
+
+private:
+    // ---- find, replace and spell check (TzSViewFind.cpp) ----
+    // Searches the lower-cased display lines from `start` for the lower-cased
+    // search text, the first line without its first `skip` characters; on a
+    // hit selects it, makes it visible and returns true.
+    bool FindFrom(const std::string& text, int start, int skip);
+    // Selects [start, end) of the active buffer, makes display line `line`
+    // visible, repaints and remembers the line's start.
+    void ShowHit(int lineStart, int line, int start, int length);
+    void RepaintView();
+    // The next word of the scan that the word test offers; empty at the end.
+    std::string NextOfferedWord(const CTzEList& words, const CTzEList& aux);
+    // Selects the current scan word with RepeatFind, the find prompt off.
+    void SelectScanWord();
+    // The end of a spell check: selection cleared, the box, scan forgotten.
+    void EndSpellCheck(const char* box);
+    bool GetWordLists(CTzEList*& words, CTzEList*& aux);
+    // Scans on and hands the next offered word to the thinking plug-in; false
+    // at the end of the text.
+    bool OfferNextToDialog(CTzEList& words, CTzEList& aux, const char* endBox);
+    void CheckWordByWord(CTzEList& words, CTzEList& aux);
+    void CheckSelectedWord();
 
 private:
     std::vector<tz::screen::ScreenRow> m_rows;  // rows of the last paint
