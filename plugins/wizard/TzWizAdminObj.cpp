@@ -8,12 +8,7 @@
 #include "tz/platform/PathMap.h"
 
 namespace {
-// GetSysAdmin hands out the administration plug-in's own object. Its type
-// information lives in that plug-in, so the sanitizers' type check of the
-// cast (which would need it here) is left out.
-#if defined(__clang__)
-__attribute__((no_sanitize("vptr")))
-#endif
+// GetSysAdmin hands out the administration plug-in's own object.
 CTzSAdminObj* Obj(CTzSAdmin* admin) { return static_cast<CTzSAdminObj*>(admin); }
 }  // namespace
 
