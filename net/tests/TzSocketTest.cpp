@@ -509,9 +509,13 @@ TEST_F(SockTls, APeerThatStopsReadingIsClosedPastTheOutputLimit) {
     RawPeer sleepy;
     ASSERT_TRUE(sleepy.Connect(server->port, true, true));
     ASSERT_TRUE(Eventually([server] { return server->Connections() == 1; }));
-    // Far more than the socket buffers hold.
-    server->PostThreadMessage(kFlood, 16, 0);
-    ASSERT_TRUE(Eventually([server] { return server->Closed().size() == 1; }));
+    // Keeps sending until the kernel's buffers, whatever their size on this
+    // machine, are full and the waiting output passes the limit.
+    ASSERT_TRUE(Eventually([server] {
+        if (server->Closed().size() == 1) return true;
+        server->PostThreadMessage(kFlood, 1, 0);
+        return false;
+    }));
     EXPECT_TRUE(LoggedWith(sleepy.Address(), "stopped reading"));
 }
 
