@@ -155,6 +155,16 @@ void CTzAdminPage::Beep() {
     if (m_onBeep) m_onBeep();
 }
 
+void CTzAdminPage::Tick(bool& box, bool on, bool refused) {
+    if (refused) {
+        Beep();
+        box = false;
+        return;
+    }
+    box = on;
+    OnChanged();
+}
+
 CTzApp* CTzAdminPage::App() const { return m_sheet.m_pApp; }
 
 int CTzAdminPage::Mode() const { return m_sheet.m_nMode; }
@@ -247,23 +257,11 @@ void CTzGUserPg::OnKillFocusToken() {
 }
 
 void CTzGUserPg::OnAdd(bool on) {
-    if (on && m_bExisting) {
-        Beep();
-        m_bAdd = false;
-        return;
-    }
-    m_bAdd = on;
-    OnChanged();
+    Tick(m_bAdd, on, on && m_bExisting);
 }
 
 void CTzGUserPg::OnRemove(bool on) {
-    if (!m_bExisting) {
-        Beep();
-        m_bRemove = false;
-        return;
-    }
-    m_bRemove = on;
-    OnChanged();
+    Tick(m_bRemove, on, !m_bExisting);
 }
 
 void CTzGUserPg::OnRights() {
@@ -415,23 +413,11 @@ void CTzGroupPg::OnKillFocusMember(const std::string& typed) {
 }
 
 void CTzGroupPg::OnAddGroup(bool on) {
-    if (on && m_bExisting) {
-        Beep();
-        m_bAddGroup = false;
-        return;
-    }
-    m_bAddGroup = on;
-    OnChanged();
+    Tick(m_bAddGroup, on, on && m_bExisting);
 }
 
 void CTzGroupPg::OnRemove(bool on) {
-    if (!m_bExisting) {
-        Beep();
-        m_bRemove = false;
-        return;
-    }
-    m_bRemove = on;
-    OnChanged();
+    Tick(m_bRemove, on, !m_bExisting);
 }
 
 void CTzGroupPg::OnRemoveMember(bool on) {

@@ -60,6 +60,9 @@ public:
 protected:
     virtual void Apply() = 0;
     void Beep();
+    // A tick box the page may refuse: refused, it beeps and stays clear;
+    // otherwise it takes the tick and the page is changed.
+    void Tick(bool& box, bool on, bool refused);
     CTzApp* App() const;
     int Mode() const;
 
