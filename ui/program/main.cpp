@@ -38,10 +38,13 @@ int main(int argc, char** argv) {
         TzInstallSampleBase((exe.parent_path() / "samples" / "KB1").string(), app.GetTzBaseDir());
         TzCommandLine cmdLine = TzParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         TzProgramWindows windows;
+        // SIGTERM, SIGINT, SIGHUP and the session's end close the window the
+        // orderly way; one during the start ends the box open then and
+        // closes the window once the start is done.
+        TzQuitSignals quitSignals;
+        quitSignals.Hold(true);
         if (app.InitInstance(&windows, cmdLine, SW_SHOWNORMAL)) {
-            // SIGTERM, SIGINT, SIGHUP and the session's end close the window
-            // the orderly way.
-            TzQuitSignals quitSignals;
+            quitSignals.Hold(false);
             // The first idle moment, once the window shows.
             QTimer::singleShot(0, [&app] {
                 for (long count = 0; app.OnIdle(count); ++count) {
@@ -51,6 +54,10 @@ int main(int argc, char** argv) {
         }
         QCoreApplication::sendPostedEvents();  // frames and views that closed delete themselves
         app.ExitInstance();
+        // Work posted while the program stopped may hold code of plug-ins
+        // that go with the application object: it is dropped while they
+        // are still loaded.
+        QCoreApplication::removePostedEvents(nullptr);
     }
     return code;
 }

@@ -1,7 +1,9 @@
 #include "tz/ui/TzQuitSignals.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +20,16 @@ namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int g_writeEnd = -1;
 struct sigaction g_previous[3];
+
+// Closes the modal boxes and pages open now, the innermost first.
+void CancelModalWindows() {
+    for (int guard = 0; guard < 64; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        modal->close();
+        if (QApplication::activeModalWidget() == modal) modal->hide();
+    }
+}
 
 void NoteSignal(int signal) {
     const int saved = errno;
@@ -47,6 +59,7 @@ TzQuitSignals::~TzQuitSignals() {
     if (m_pipe[1] < 0) return;
     for (size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
     g_writeEnd = -1;
+    m_canceller.reset();
     m_notifier.reset();
     ::close(m_pipe[0]);
     ::close(m_pipe[1]);
@@ -54,13 +67,40 @@ TzQuitSignals::~TzQuitSignals() {
 
 void TzQuitSignals::Drain() {
     unsigned char byte = 0;
-    while (::read(m_pipe[0], &byte, 1) == 1) m_onQuit(byte);
+    while (::read(m_pipe[0], &byte, 1) == 1) {
+        if (!m_held) {
+            m_onQuit(byte);
+            continue;
+        }
+        m_kept = byte;
+        CancelModalWindows();
+        if (!m_canceller) {
+            m_canceller = std::make_unique<QTimer>();
+            QObject::connect(m_canceller.get(), &QTimer::timeout, [] { CancelModalWindows(); });
+            m_canceller->start(20);
+        }
+    }
+}
+
+void TzQuitSignals::Hold(bool held) {
+    m_held = held;
+    if (held || m_kept < 0) return;
+    m_canceller.reset();
+    const int kept = m_kept;
+    m_kept = -1;
+    m_onQuit(kept);
 }
 
 void TzQuitSignals::CloseMainWindow(int signal) {
     static CMDIFrameWnd* closing = nullptr;
     CMDIFrameWnd* main = AfxGetMainWnd();
     if (!main || main == closing) return;
+    if (QApplication::activeModalWidget()) {
+        // The boxes' own loops end first; the close comes at a later turn.
+        CancelModalWindows();
+        QTimer::singleShot(10, [signal] { CloseMainWindow(signal); });
+        return;
+    }
     closing = main;
     TzLog("WAS161 Signal " + std::to_string(signal) + ": closing.", 0);
     main->PostMessage(WM_CLOSE, 0, 0);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class QTimer;
 
 class TzQuitSignals {
 public:
@@ -22,13 +23,24 @@ public:
     TzQuitSignals(const TzQuitSignals&) = delete;
     TzQuitSignals& operator=(const TzQuitSignals&) = delete;
 
+    // While held (the program's start, whose steps may show pages and boxes
+    // of their own), a signal is kept and every box or page open then or
+    // later in the start is cancelled; the release hands a kept signal to
+    // `onQuit`.
+    void Hold(bool held);
+
     // Logs "WAS161 Signal %d: closing." and posts WM_CLOSE to the main
-    // window; a second request while it is closing does nothing more.
+    // window once no modal box or page is open (each open one is cancelled
+    // first, so no window closes under a box); a second request while it is
+    // closing does nothing more.
     static void CloseMainWindow(int signal);
 
 private:
     void Drain();
     Handler m_onQuit;
+    bool m_held = false;
+    int m_kept = -1;
+    std::unique_ptr<QTimer> m_canceller;  // while a kept signal waits
     int m_pipe[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
