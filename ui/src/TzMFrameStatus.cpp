@@ -4,7 +4,11 @@
 // of the logon dialog; a refused code is logged and shows nothing. Once the
 // code was accepted the menu comes straight up for the rest of the run.
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPoint>
 
@@ -93,19 +97,40 @@ std::string CTzMFrameWnd::TodaysLogPath(CTzApp* app) {
     return tz::NativePath((app ? app->GetTzBaseDir() : std::string()) + tz::FormatNow("KB%y%m%d.Log"));
 }
 
+namespace {
+// The one file chosen in the dialog. The dialog reads a typed name that
+// holds '"' as a list of quoted names and answers with a piece of it; this
+// dialog takes a single file, so such a name counts whole, as it stands
+// (with the default suffix when it has no '.'), in the dialog's folder.
+std::string ChosenFile(const QFileDialog& dlg) {
+    QString path;
+    const auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (edit && edit->text().contains(u'"')) {
+        path = QDir(dlg.directory()).absoluteFilePath(edit->text());
+        if (!QFileInfo(path).fileName().contains(u'.') && !dlg.defaultSuffix().isEmpty())
+            path += u'.' + dlg.defaultSuffix();
+    } else if (!dlg.selectedFiles().isEmpty()) {
+        path = dlg.selectedFiles().front();
+    }
+    return QFile::encodeName(path).toStdString();
+}
+}  // namespace
+
 void CTzMFrameWnd::OnViewLogRecords() {
     const std::string today = TodaysLogPath(m_pApp);
-    QFileDialog dlg(GetWidget(), "Knowledge Base Log File Name", QString::fromStdString(today),
+    QFileDialog dlg(GetWidget(), "Knowledge Base Log File Name", QFile::decodeName(today.c_str()),
                     "Log files (*.log);;All files (*.*)");
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setDefaultSuffix("Log");
-    dlg.selectFile(QString::fromStdString(today));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-    const std::string chosen = dlg.selectedFiles().front().toStdString();
+    dlg.selectFile(QFile::decodeName(today.c_str()));
+    if (dlg.exec() != QDialog::Accepted) return;
+    const std::string chosen = ChosenFile(dlg);
+    if (chosen.empty()) return;
     if (m_pApp) {
         CTzLog* log = m_pApp->GetLog();
+        // Today's file gets the latest counts before it is shown.
         if (log && strcasecmp(chosen.c_str(), today.c_str()) == 0) {
             std::string status;
             log->GetStatus(status);

@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -201,15 +202,17 @@ private:
 
 }  // namespace
 
-// Not yet passing: the scripted choice in the file dialog does not reach the
-// editor script as expected; kept disabled until that is worked out.
-TEST_F(TzMFrameSupportTest, DISABLED_TheChosenLogReachesTheEditorAsOneArgumentAndTodaysGetsTheStatusLine) {
+// The file dialog answers with the scripted choice; the editor is a script
+// that writes how many arguments it got and the first one, then ends.
+TEST_F(TzMFrameSupportTest, TheChosenLogReachesTheEditorAsOneArgumentAndTodaysGetsTheStatusLine) {
     const fs::path dir = fs::temp_directory_path() / ("tzlogview-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
     fs::create_directories(dir);
-    // The text editor: a script that writes how many arguments it got and the last one.
+    // Written whole under another name, then renamed: never seen half-written.
     const fs::path out = dir / "args.txt";
     const fs::path editor = dir / "editor.sh";
-    TzWriteFile(editor, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + out.string() + "'\n");
+    TzWriteFile(editor, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + out.string() + ".part' && mv '" +
+                            out.string() + ".part' '" + out.string() + "'\n");
     fs::permissions(editor, fs::perms::owner_all);
     m_app.WriteProfileString("Function", "TextEditor", editor.string());
     m_app.m_baseDir = dir.string() + "/";
@@ -218,24 +221,33 @@ TEST_F(TzMFrameSupportTest, DISABLED_TheChosenLogReachesTheEditorAsOneArgumentAn
 
     auto view = [&](const fs::path& file) {
         fs::remove(out);
+        m_app.ClearLines();
         TzWriteFile(file, "a log line\r\n");
         FileChooser chooser(file.string());
         m_frame->OnViewLogRecords();
         EXPECT_EQ(chooser.title, "Knowledge Base Log File Name");
-        for (int i = 0; i < 200 && !fs::exists(out); ++i) QThread::msleep(10);
+        // The editor runs on its own; wait for its answer (bounded, not timed).
+        for (int i = 0; i < 3000 && !fs::exists(out); ++i) QThread::msleep(10);
         return fs::exists(out) ? TzReadFile(out) : std::string("(editor not run)");
     };
-    std::string status;
-    log.GetStatus(status);
+    auto statusLineFirst = [&](const std::string& viewed) {
+        const std::vector<std::string> lines = m_app.Texts();
+        const auto viewedAt = std::find(lines.begin(), lines.end(), "WAS157 View Log Records for " + viewed);
+        EXPECT_NE(viewedAt, lines.end());
+        return std::any_of(lines.begin(), viewedAt, [](const std::string& l) { return l.rfind("KKS997 Log events", 0) == 0; });
+    };
 
-    const fs::path odd = dir / "my log; 'old' \"copy\".Log";
-    EXPECT_EQ(view(odd), "1\n" + odd.string() + "\n");
-    EXPECT_TRUE(m_app.Logged("WAS157 View Log Records for " + odd.string()));
-    EXPECT_FALSE(m_app.Logged(status));
+    for (const char* name : {"my log; 'old' \"copy\".Log", "two  blanks.Log", "semi;colon;.log"}) {
+        SCOPED_TRACE(name);
+        const fs::path odd = dir / name;
+        EXPECT_EQ(view(odd), "1\n" + odd.string() + "\n");
+        EXPECT_FALSE(statusLineFirst(odd.string()));
+        EXPECT_FALSE(m_app.LoggedPrefix("KKS997"));
+    }
 
     const std::string today = CTzMFrameWnd::TodaysLogPath(&m_app);
     EXPECT_EQ(view(today), "1\n" + today + "\n");
-    EXPECT_TRUE(m_app.Logged(status));
+    EXPECT_TRUE(statusLineFirst(today));
     m_app.m_log = nullptr;
     fs::remove_all(dir);
 }

@@ -15,6 +15,7 @@
 #include "tz/core/TzNet.h"
 #include "tz/gui/Bars.h"
 #include "tz/gui/Frame.h"
+#include "tz/ui/TzMFrameStatusText.h"
 
 class CTzApp;
 class CTzRefMgr;
@@ -154,6 +155,42 @@ public:
     void OnViewLogRecords();
     // The native path of today's log, "KB%y%m%d.Log" in the base folder.
     static std::string TodaysLogPath(CTzApp* app);
+
+    // ==== status boxes and window diagnostics (TzMFrameDisplays.cpp) ====
+    // Each shows a box with the frame as owner; the texts are those of
+    // tz/ui/TzMFrameStatusText.h. Missing tables, components or documents
+    // leave their lines out (or the box, where that is the rule).
+    // "TzB Status"; nothing without the three tables or the focus list.
+    void OnDisplayTzBStatus();
+    // "Current directory": current, program, knowledge-base, tables folders.
+    void OnDisplayDirectories();
+    // "User Status"; nothing without a user.
+    void OnDisplayUserStatus();
+    // "Application Status".
+    void OnDisplayAppStatus();
+    // "WinTzB Options", each option line logged at level 12.
+    void OnShowOptions();
+    // "Security Audit Status": the access-control component's audit (empty
+    // without the component).
+    void OnSecurityAudit();
+    // "Map Windows": shown only with an active child and document; the
+    // main-window line is logged in any case (level 15).
+    void OnMapWindows();
+    void OnMapDocuments();
+    // "Map Documents": every template's documents, their views and frames.
+    void MapDocuments();
+    void OnShowScreenSize();
+    // "Screen Sizes": the screen, the main frame and the first child frame;
+    // nothing without a readable placement.
+    void ShowScreenSizes();
+    // "Window Metrics" from the screen and the style's metrics.
+    void OnShowWindowMetrics();
+    // The lines of the diagnostics, each with its log level.
+    std::vector<TzStatusLine> MapWindowsLines();
+    std::vector<TzStatusLine> MapDocumentsLines();
+    std::vector<TzStatusLine> ScreenSizesLines();
+    std::vector<TzStatusLine> WindowMetricsLines();
+
     void OnSwitchToRefSummary();
     void OnTestDllCall();
     void OnTestCRect();
