@@ -390,6 +390,7 @@ void CTzRefDocument::OnCloseDocument() {
     if (m_bKWTreeModified &&
         TzMessageBox("DBS128 Save changes to Keyword Tree?", MB_YESNO | MB_ICONQUESTION) == IDYES)
         SaveKeywordTree();
+    m_kwFile.Close();
     if (m_pApp) m_pApp->LogMsg(Format("DBS999 Reference File Reads/Writes %d/%d", m_nReads, m_nWrites), 0);
     CTzBDoc::OnCloseDocument();
 }
