@@ -349,6 +349,29 @@ TEST_F(RefLists, KeyCommandWithoutMarksAndStaleIndexes) {
     Close(doc);
 }
 
+// With every letter from "a" to "zz" in use, a key stays as it is and the
+// comparison box says so; Cancel there ends the command.
+TEST_F(RefLists, KeysAllInUseStay) {
+    auto doc = Open();
+    CTzRList* keys = doc->GetIndexes().RefKeys();
+    for (char c = 'a'; c <= 'z'; ++c) {
+        keys->AddName(std::string("Smith:1999") + c, 900);
+        keys->AddName(std::string("Smith:1999z") + c, 900);
+    }
+    m_boxes.Answer(IDNO);      // no prompt
+    m_boxes.Answer(IDCANCEL);  // at reference 101
+    const int writes = doc->GetWriteCount();
+    ASSERT_TRUE(doc->OnCmdMsg(33029, TzCmdCall::Run, nullptr));
+    EXPECT_EQ(m_boxes.Texts().back(),
+              "DBS131 Compare RefKeys:\nCurrent RefKey = \nNo new RefKey: Smith:1999a to Smith:1999zz are all in "
+              "use.\n\nThe current RefKey stays.");
+    EXPECT_EQ(m_boxes.Boxes().back().style, MB_OKCANCEL | MB_ICONINFORMATION);
+    EXPECT_EQ(doc->GetWriteCount(), writes);
+    EXPECT_EQ(doc->GoToRef(101)->texts[1], "");
+    EXPECT_EQ(doc->GoToRef(102)->texts[1], "");
+    Close(doc);
+}
+
 TEST_F(RefLists, DamagedTreeFileOpensAsAnEmptyTreeAndAnEmptiedTreeIsSaved) {
     {
         std::ofstream(TreeFile(), std::ios::binary) << std::string("\x01\x00\xFF\xFF\x52\x23\x06\x00" "CTzR", 12);
