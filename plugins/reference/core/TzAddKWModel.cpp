@@ -166,8 +166,13 @@ void CTzAddKWModel::Expand(TzKWItem* item) {
     item->open = true;
     if (item->expandedOnce) return;
     item->expandedOnce = true;
-    for (TzKWItem* s = m_selected; s && s != item; s = s->parent)
-        if (s->parent == item) m_selected = item;  // the selected child goes with its siblings
+    // A selected item below this one goes with the children: the selection
+    // moves up to this item.
+    for (TzKWItem* s = m_selected ? m_selected->parent : nullptr; s; s = s->parent)
+        if (s == item) {
+            m_selected = item;
+            break;
+        }
     item->children.clear();
     Changed();
     CTzRList* tree = Tree();

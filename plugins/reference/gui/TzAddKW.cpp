@@ -115,6 +115,7 @@ CTzAddKW::CTzAddKW(CView* parentView, QWidget* parent) : QDialog(parent) {
         m_updating = true;
         qDeleteAll(widgetItem->takeChildren());
         FillChildren(widgetItem, *item);
+        if (m_model->Selected() == item) m_tree->setCurrentItem(widgetItem);
         m_updating = false;
     });
     connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* widgetItem) {
