@@ -1,5 +1,7 @@
 #include "TzRefDoc.h"
 
+#include "TzAddKW.h"
+
 #include <QApplication>
 
 #include <climits>
@@ -120,6 +122,13 @@ TZ_BEGIN_MESSAGE_MAP(CTzRefDocument, CTzBDoc)
     TZ_ON_COMMAND(57603, OnFileSave)
     TZ_ON_COMMAND(33023, OnFileSave)
     TZ_ON_COMMAND(33038, OnFileActivity)
+    TZ_ON_COMMAND(32979, OnBuildIndexes)
+    TZ_ON_COMMAND(33029, OnGenerateRefKeys)
+    TZ_ON_COMMAND(33010, OnEditKWTree)
+    TZ_ON_COMMAND(33024, OnAddAllKeywords)
+    TZ_ON_COMMAND(33033, OnAddNewKeywords)
+    TZ_ON_COMMAND(33026, OnAutoPopulateKWTree)
+    TZ_ON_COMMAND(33034, OnRemoveAllKWTreeRefs)
 TZ_END_MESSAGE_MAP()
 
 CTzRefDocument::BeepFn CTzRefDocument::SetBeep(BeepFn beep) {
@@ -206,12 +215,72 @@ int CTzRefDocument::ReplaceRef(int refNo) {
     return 1;
 }
 
-int CTzRefDocument::BuildIndexes(int) {
-    // The index lists are rebuilt from the records; the build ends with the
-    // current record read again.
+// Every record is read once; each name goes into its list by a sorted insert.
+int CTzRefDocument::BuildIndexes(int report) {
+    const int first = GetFirstRefNo();
+    const int current = GetCurRefNo();
+    const int last = GetLastRefNo();
+    if (!m_pKWTree) {
+        m_pKWTree = std::make_unique<CTzRList>(kListKeywordTree);
+        LoadKeywordTree();
+    }
+    if (last < first || GetRecordCount() == 0) return 1;
+    CWaitCursor wait;
+    m_nActiveKind = 0;
+    m_indexes.Start(last - first + 1);
+    // The records are read straight from the file: the build leaves the
+    // current reference and the activity counts as they were.
+    tzref::RecordBuffer buffer{};
+    RefRecord ref;
+    for (int n = first; n <= last; ++n) {
+        if (ReadRecord(uint32_t(n - first), buffer.data()) != int64_t(GetRecordLength())) {
+            if (m_pApp) m_pApp->LogMsg(Format("DBE134 Unable to read reference %d from %s.", n, GetPathName().c_str()), 2);
+            continue;
+        }
+        const int dataSize = tzref::DecodeRef(buffer, ref);
+        m_indexes.Add(ref, uint32_t(n), dataSize);
+    }
+    m_indexes.Finish();
+    SelectRef(current);
+    GoToRef(current);
     m_bIndexesBuilt = true;
-    if (GetRecordCount() > 0) GoToRef(GetCurRefNo());
+    if (report) TzMessageBox(m_indexes.Report(), MB_ICONINFORMATION);
     return 1;
+}
+
+void CTzRefDocument::IndexRef(int refNo) {
+    if (m_indexes.Titles()) m_indexes.File(m_cur, uint32_t(refNo));
+}
+
+bool CTzRefDocument::GenerateRefKey(std::string& key) { return ::GenerateRefKey(m_cur, m_indexes.RefKeys(), key); }
+
+bool CTzRefDocument::OpenKeywordTreeFile() {
+    if (m_kwFile.IsOpen()) return true;
+    const std::string path = m_pApp ? m_pApp->GetRefTreeFileName() : std::string();
+    if (m_kwFile.Open(path)) return true;
+    if (m_pApp) m_pApp->LogMsg(Format("DBE145 Unable to open the keyword tree file %s: %s", path.c_str(),
+                                      m_kwFile.ErrorText().c_str()), 3);
+    return false;
+}
+
+int CTzRefDocument::LoadKeywordTree() {
+    if (!m_pKWTree) m_pKWTree = std::make_unique<CTzRList>(kListKeywordTree);
+    if (!OpenKeywordTreeFile()) return 0;
+    switch (m_kwFile.LoadTree(*m_pKWTree)) {
+        case CTzKWTreeFile::Load::loaded:
+            return 1;
+        case CTzKWTreeFile::Load::empty:
+            return 0;
+        case CTzKWTreeFile::Load::failed:
+            if (m_pApp) m_pApp->LogMsg("DBE145 Unable to read the keyword tree file: " + m_kwFile.ErrorText(), 3);
+            return 0;
+        case CTzKWTreeFile::Load::damaged:
+            break;
+    }
+    Message(Format("DBE146 The keyword tree file %s is damaged (%s); the keyword tree starts empty.",
+                   m_pApp ? m_pApp->GetRefTreeFileName().c_str() : "", m_kwFile.ErrorText().c_str()),
+            MB_ICONEXCLAMATION);
+    return 0;
 }
 
 void CTzRefDocument::SetOption(uint32_t bit, int on) {
@@ -235,7 +304,15 @@ void CTzRefDocument::SetSummary(int on) {
     UpdateAllViews(nullptr, 0x200000, nullptr);
 }
 
+// An emptied tree is saved too: its file then holds an empty tree.
 int CTzRefDocument::SaveKeywordTree() {
+    if (!m_bKWTreeModified) return 1;
+    if (!m_pKWTree || !OpenKeywordTreeFile()) return 0;
+    if (!m_kwFile.SaveTree(*m_pKWTree)) {
+        Message(Format("DBE147 Unable to save the keyword tree: %s", m_kwFile.ErrorText().c_str()),
+                MB_ICONEXCLAMATION);
+        return 0;
+    }
     m_bKWTreeModified = false;
     return 1;
 }
@@ -258,7 +335,9 @@ bool CTzRefDocument::StoreRef(const RefRecord& record, int refNo) {
     }
     if (record.texts[7] != m_cur.texts[7]) m_bKeywordsChanged = true;
     m_cur = record;
-    return ReplaceRef(refNo) != 0;
+    if (!ReplaceRef(refNo)) return false;
+    IndexRef(refNo);
+    return true;
 }
 
 bool CTzRefDocument::SetRefKeywords(int refNo, const std::string& keywords) {
@@ -311,6 +390,7 @@ void CTzRefDocument::OnCloseDocument() {
     if (m_bKWTreeModified &&
         TzMessageBox("DBS128 Save changes to Keyword Tree?", MB_YESNO | MB_ICONQUESTION) == IDYES)
         SaveKeywordTree();
+    m_kwFile.Close();
     if (m_pApp) m_pApp->LogMsg(Format("DBS999 Reference File Reads/Writes %d/%d", m_nReads, m_nWrites), 0);
     CTzBDoc::OnCloseDocument();
 }
@@ -378,4 +458,120 @@ void CTzRefDocument::OnDeleteRef() {
 
 void CTzRefDocument::OnFileActivity() {
     Message(Format("DBS138 Reference File Reads/Writes ...: %d/%d", m_nReads, m_nWrites), MB_ICONINFORMATION, 12);
+}
+
+// ---- indexes, reference keys and the keyword tree: commands ---------------------
+
+void CTzRefDocument::Beep() { g_beep(); }
+
+namespace {
+CTzRefDocument::KWDialogRunner g_kwRunner;
+}  // namespace
+
+CTzRefDocument::KWDialogRunner CTzRefDocument::SetKWDialogRunner(KWDialogRunner runner) {
+    KWDialogRunner old = std::move(g_kwRunner);
+    g_kwRunner = std::move(runner);
+    return old;
+}
+
+void CTzRefDocument::ShowKeywordDialog() {
+    const auto& views = GetViews();
+    CView* view = views.empty() ? nullptr : views.front();
+    CTzAddKW dialog(view, view ? view->GetWidget() : nullptr);
+    if (!dialog.IsValid()) return;
+    dialog.OnInitDialog();
+    if (g_kwRunner)
+        g_kwRunner(dialog);
+    else
+        dialog.DoModal();
+}
+
+void CTzRefDocument::OnBuildIndexes() {
+    BuildIndexes(1);
+    UpdateAllViews(nullptr, TzLParam(kRefHintIndexes) << 16, nullptr);
+}
+
+void CTzRefDocument::OnGenerateRefKeys() {
+    CWaitCursor wait;
+    const int first = GetFirstRefNo();
+    const int current = GetCurRefNo();
+    const int last = GetLastRefNo();
+    int marked = 0;
+    const bool prompt = TzMessageBox("DBS131 Prompt when building new RefKey?", MB_YESNO | MB_ICONQUESTION) != IDNO;
+    for (int n = first; n <= last; ++n) {
+        SelectRef(n);
+        if (!GoToRef(n)) continue;
+        RefRecord copy = m_cur;
+        if (copy.deleted || !copy.selected) continue;
+        ++marked;
+        std::string key;
+        const std::string& old = copy.texts[1];
+        if (!GenerateRefKey(key)) {
+            // Every letter is in use: the key stays as it is.
+            const std::string stem = key.substr(0, key.size() - 1);
+            if (TzMessageBox(Format("DBS131 Compare RefKeys:\nCurrent RefKey = %s\nNo new RefKey: %sa to %szz are "
+                                    "all in use.\n\nThe current RefKey stays.",
+                                    old.c_str(), stem.c_str(), stem.c_str()),
+                             MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL)
+                break;
+            continue;
+        }
+        if (!old.empty() || prompt) {
+            const int answer = TzMessageBox(Format("DBS131 Compare RefKeys:\nCurrent RefKey = %s\nNew     RefKey = "
+                                                   "%s\n\nReplace Current with New RefKey?",
+                                                   old.c_str(), key.c_str()),
+                                            MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (answer == IDCANCEL) break;
+            if (answer != IDYES) continue;
+        }
+        RemoveSingleEntry(m_indexes.RefKeys(), old);
+        copy.texts[1] = key;
+        if (!StoreRef(copy, n)) break;
+    }
+    if (marked == 0) TzMessageBox("DBS131 No references were marked.", MB_ICONINFORMATION);
+    SelectRef(current);
+}
+
+void CTzRefDocument::OnEditKWTree() {
+    m_bKeywordsChanged = false;
+    ShowKeywordDialog();
+}
+
+void CTzRefDocument::OnAddAllKeywords() {
+    m_bKeywordsChanged = false;
+    m_bAddAllKW = true;
+    ShowKeywordDialog();
+}
+
+void CTzRefDocument::OnAddNewKeywords() {
+    m_bKeywordsChanged = false;
+    m_bAddNewKW = true;
+    ShowKeywordDialog();
+}
+
+// Both keep the tree in memory only: the keyword-tree save stores it.
+void CTzRefDocument::OnAutoPopulateKWTree() {
+    if (!m_bIndexesBuilt || !GetKeywordIndex() || !m_pKWTree) {
+        g_beep();
+        return;
+    }
+    {
+        CWaitCursor wait;
+        AutoPopulateTree(*m_pKWTree, *GetKeywordIndex());
+    }
+    UpdateAllViews(nullptr, TzLParam(kRefHintKWTree) << 16, nullptr);
+}
+
+void CTzRefDocument::OnRemoveAllKWTreeRefs() {
+    if (!m_bIndexesBuilt || !m_pKWTree) {
+        g_beep();
+        return;
+    }
+    if (TzMessageBox("DBS134 Remove all references from the Keyword Tree?", MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+        return;
+    {
+        CWaitCursor wait;
+        RemoveAllTreeRefs(*m_pKWTree);
+    }
+    UpdateAllViews(nullptr, TzLParam(kRefHintKWTree) << 16, nullptr);
 }

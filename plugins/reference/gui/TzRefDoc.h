@@ -14,9 +14,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "TzIList.h"
+#include "TzKWTreeFile.h"
 #include "TzRefCore.h"
+#include "TzRefIndexes.h"
 #include "tz/core/TzRefDll.h"
 #include "tz/ui/TzBDoc.h"
 
@@ -25,6 +30,10 @@ inline constexpr int kRefHintSelected = 1;   // another record became current
 inline constexpr int kRefHintRewritten = 2;  // a record was rewritten
 inline constexpr int kRefHintAppended = 3;   // a record was appended and is current
 inline constexpr int kRefHintRemoved = 0x40; // the last record was removed
+inline constexpr int kRefHintIndexes = 8;     // the indexes were rebuilt
+inline constexpr int kRefHintKWTree = 0x10;   // the keyword tree changed
+
+class CTzAddKW;
 
 class CFixedLenRecHint : public CObject {
     TZ_DECLARE_DYNCREATE(CFixedLenRecHint)
@@ -148,7 +157,45 @@ public:
     bool SaveModified() override { return CommitFormView(); }
     void OnCloseDocument() override;
 
+    // ---- indexes, reference keys and the keyword tree ---------------------
+    // Files the current reference under refNo in the indexes, unless it is
+    // deleted or there are no indexes yet.
+    void IndexRef(int refNo);
+    // A new reference key for the current reference; false when the letters
+    // "a" to "zz" are all in use (key then ends in "a").
+    bool GenerateRefKey(std::string& key);
+    // Opens the keyword-tree file once and keeps it, other writers denied.
+    bool OpenKeywordTreeFile();
+    // Reads the file into the (empty) keyword tree; 0 for an empty, missing
+    // or damaged file (a damaged one leaves the tree empty, with a message).
+    int LoadKeywordTree();
+
+    const TzRefIndexes& GetIndexes() const { return m_indexes; }
+    const TzRefStatistics& GetStatistics() const { return m_indexes.Statistics(); }
+    CTzRList* GetKeywordTree() const { return m_pKWTree.get(); }
+    CTzRList* GetKeywordIndex() const { return m_indexes.Keywords(); }
+    CTzRList* GetFindList() const { return m_pFindList.get(); }
+    bool IsKeywordsChanged() const { return m_bKeywordsChanged; }
+    bool IsAddAllKeywords() const { return m_bAddAllKW; }
+    bool IsAddNewKeywords() const { return m_bAddNewKW; }
+    void SetKeywordsChanged(bool changed) { m_bKeywordsChanged = changed; }
+    // Clears the keywords-changed flag and both requests of the keyword dialog.
+    void ClearKeywordRequests() { m_bKeywordsChanged = m_bAddAllKW = m_bAddNewKW = false; }
+    // The keyword dialog, created on the document's first view and shown
+    // modally. Tests run it through their own runner (null: DoModal).
+    using KWDialogRunner = std::function<int(CTzAddKW&)>;
+    static KWDialogRunner SetKWDialogRunner(KWDialogRunner runner);
+    void ShowKeywordDialog();
+    static void Beep();
+
     // ---- commands ------------------------------------------------------------
+    void OnBuildIndexes();
+    void OnGenerateRefKeys();
+    void OnEditKWTree();
+    void OnAddAllKeywords();
+    void OnAddNewKeywords();
+    void OnAutoPopulateKWTree();
+    void OnRemoveAllKWTreeRefs();
     void OnNextRef() { StepRef(1); }
     void OnPrevRef() { StepRef(0); }
     void OnMarkRef();
@@ -177,6 +224,16 @@ private:
     bool m_bKWTreeModified = false;
     bool m_bIndexesBuilt = false;
     bool m_bKeywordsChanged = false;
+    bool m_bAddAllKW = false;
+    bool m_bAddNewKW = false;
+
+    // The lookup lists: seven indexes rebuilt by every build, the keyword
+    // tree (loaded once, stored in its file) and the search's find list.
+    TzRefIndexes m_indexes;
+    std::unique_ptr<CTzRList> m_pKWTree;
+    std::unique_ptr<CTzRList> m_pFindList;
+    CTzKWTreeFile m_kwFile;
+    int m_nActiveKind = 0;
 
     TZ_DECLARE_MESSAGE_MAP()
 };

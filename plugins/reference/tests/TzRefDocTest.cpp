@@ -66,6 +66,7 @@ protected:
         tz::SetDriveMapping('C', m_root.string());
         m_user.SetAuthorWord(1);
         m_app.m_user = &m_user;
+        m_app.m_baseDir = "C:\\KB1\\";  // the keyword-tree file goes beside the references
         m_oldBeep = CTzRefDocument::SetBeep(&CountBeep);
         g_beeps = 0;
     }

@@ -1,0 +1,86 @@
+#include "TzIList.h"
+
+#include <algorithm>
+
+#include "tz/kb/TzEList.h"
+
+TZ_IMPLEMENT_DYNCREATE(CTzRIE, CObject)
+TZ_IMPLEMENT_DYNCREATE(CTzIList, CObject)
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+std::string TrimBlanks(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+int CTzRIE::SetEntry(const std::string& key, uint32_t number) {
+    m_key = key;
+    m_number = number;
+    return 1;
+}
+
+CTzRIE* CTzIList::FindNumber(uint32_t number) {
+    for (const auto& entry : m_entries)
+        if (entry->GetNumber() == number) return entry.get();
+    return nullptr;
+}
+
+CTzRIE* CTzIList::FindKey(const std::string& text) {
+    if (text.empty()) return nullptr;
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), text,
+                               [](const std::unique_ptr<CTzRIE>& e, const std::string& key) {
+                                   return TzKeyCompare(e->GetKey(), key) < 0;
+                               });
+    return it != m_entries.end() && TzKeyCompare((*it)->GetKey(), text) == 0 ? it->get() : nullptr;
+}
+
+int CTzIList::AddEntry(const std::string& key, uint32_t number) {
+    const std::string trimmed = TrimBlanks(key);
+    if (trimmed.empty()) return 1;
+    if (!m_allowDuplicates && FindKey(trimmed)) return 1;
+    auto entry = std::make_unique<CTzRIE>();
+    entry->SetEntry(trimmed, number);
+    auto where = std::upper_bound(m_entries.begin(), m_entries.end(), trimmed,
+                                  [](const std::string& key, const std::unique_ptr<CTzRIE>& e) {
+                                      return TzKeyCompare(key, e->GetKey()) < 0;
+                                  });
+    const std::size_t at = std::size_t(where - m_entries.begin());
+    m_entries.insert(where, std::move(entry));
+    // The search goes on at the entry it would have taken next.
+    if (m_position != kNone && at < m_position) ++m_position;
+    return 1;
+}
+
+uint32_t CTzIList::FindNextNumber(const std::string& text) {
+    m_search = Lower(text);
+    if (m_position == kNone) {
+        if (m_endOfRound) {
+            m_endOfRound = 0;
+            return 0;
+        }
+        m_position = 0;
+    }
+    for (std::size_t i = m_position; i < m_entries.size(); ++i) {
+        const std::string key = Lower(m_entries[i]->GetKey());
+        if (m_search.empty()) m_search = key;
+        if (key.find(m_search) == std::string::npos) continue;
+        m_position = i + 1;
+        if (m_position >= m_entries.size()) {
+            m_position = kNone;
+            m_endOfRound = 1;
+        }
+        return m_entries[i]->GetNumber();
+    }
+    m_position = kNone;
+    return 0;
+}

@@ -1,0 +1,83 @@
+// The title list of a reference document: single reference numbers filed by
+// key. Keys stay in ascending order without regard to case; a key equal to
+// keys already present goes behind them, so references with the same title
+// keep the order in which they were filed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tz/platform/Object.h"
+
+// One key with its reference number. Not stored: serialisation does nothing.
+class CTzRIE : public CObject {
+    TZ_DECLARE_DYNCREATE(CTzRIE)
+
+public:
+    // Stores key and number; 1.
+    virtual int SetEntry(const std::string& key, uint32_t number);
+
+    const std::string& GetKey() const { return m_key; }
+    uint32_t GetNumber() const { return m_number; }
+
+private:
+    std::string m_key;
+    uint32_t m_number = 0;
+};
+
+class CTzIList : public CObject {
+    TZ_DECLARE_DYNCREATE(CTzIList)
+
+public:
+    // The kind of the title list among the document's lists.
+    static constexpr int kTitleKind = 1;
+
+    CTzIList() = default;
+    ~CTzIList() override = default;
+    CTzIList(const CTzIList&) = delete;
+    CTzIList& operator=(const CTzIList&) = delete;
+
+    // The order of these operations is fixed.
+    // The first entry in list order holding the number; null when none does.
+    virtual CTzRIE* FindNumber(uint32_t number);
+    // The first entry whose key equals the text without regard to case; null
+    // for an empty text or no match.
+    virtual CTzRIE* FindKey(const std::string& text);
+    // Files the number under the key trimmed of blanks. An empty key, or a key
+    // already present when duplicates are not allowed, adds nothing; both
+    // count as success (1).
+    virtual int AddEntry(const std::string& key, uint32_t number);
+    // A search that continues across calls: the number of the next entry
+    // (from the position the last call left) whose key contains the text
+    // without regard to case; an empty text matches the entry at hand, so
+    // successive calls step through every entry. No further match gives 0 and
+    // the next call starts at the first entry. A match in the last entry ends
+    // the round: the next call gives 0 whatever its text, and the one after
+    // it starts at the first entry.
+    virtual uint32_t FindNextNumber(const std::string& text);
+
+    // Starts the next FindNextNumber at the first entry.
+    void ResetSearch() {
+        m_position = kNone;
+        m_endOfRound = 0;
+    }
+
+    std::size_t GetCount() const { return m_entries.size(); }
+    const CTzRIE* GetAt(std::size_t i) const { return m_entries[i].get(); }
+    void SetAllowDuplicates(bool allow) { m_allowDuplicates = allow ? 1 : 0; }
+    int GetKind() const { return m_kind; }
+    void SetKind(int kind) { m_kind = kind; }
+
+private:
+    static constexpr std::size_t kNone = std::size_t(-1);
+
+    std::vector<std::unique_ptr<CTzRIE>> m_entries;
+    std::string m_search;  // lower case
+    int32_t m_allowDuplicates = 1;
+    int32_t m_endOfRound = 0;
+    std::size_t m_position = kNone;
+    int m_kind = 0;
+};

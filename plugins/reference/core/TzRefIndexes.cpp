@@ -1,0 +1,192 @@
+#include "TzRefIndexes.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "tz/kb/TzEList.h"
+
+namespace {
+
+// Field positions in RefRecord::texts.
+constexpr int kRefKeyField = 1;
+constexpr int kTitleField = 2;
+constexpr int kAuthorField = 3;
+constexpr int kYearField = 4;
+constexpr int kKeywordsField = 7;
+constexpr int kPublisherField = 13;
+constexpr int kJournalField = 15;
+
+std::string Trim(const std::string& text) {
+    const char* blanks = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The first author's surname: of the first ';' item the part before a comma,
+// and of that the word behind the last blank.
+std::string Surname(const std::string& author) {
+    std::string name = Trim(author.substr(0, author.find(';')));
+    if (const auto comma = name.find(','); comma != std::string::npos) name.erase(comma);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (const auto blank = name.rfind(' '); blank != std::string::npos) name.erase(0, blank + 1);
+    const auto first = name.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : name.substr(first);
+}
+
+}  // namespace
+
+// ---- the indexes -----------------------------------------------------------------
+
+void TzRefIndexes::Reset() {
+    m_titles = std::make_unique<CTzIList>();
+    m_titles->SetKind(kListTitle);
+    m_authors = std::make_unique<CTzRList>(kListAuthor);
+    m_keywords = std::make_unique<CTzRList>(kListKeyword);
+    m_publishers = std::make_unique<CTzRList>(kListPublisher);
+    m_refKeys = std::make_unique<CTzRList>(kListRefKey);
+    m_timeline = std::make_unique<CTzRList>(kListTimeline);
+    m_journals = std::make_unique<CTzRList>(kListJournal);
+}
+
+void TzRefIndexes::File(const RefRecord& ref, uint32_t number) {
+    if (ref.deleted || !m_titles) return;
+    const auto& t = ref.texts;
+    m_titles->AddEntry(t[kTitleField], number);
+    m_authors->AddNames(t[kAuthorField], number, true);
+    m_keywords->AddNames(t[kKeywordsField], number, true);
+    m_publishers->AddNames(t[kPublisherField], number, false);
+    m_refKeys->AddNames(t[kRefKeyField], number, false);
+    m_timeline->AddNames(t[kYearField], number, false);
+    m_journals->AddNames(t[kJournalField], number, false);
+}
+
+void TzRefIndexes::Start(int count) {
+    Reset();
+    m_stats = TzRefStatistics{};
+    m_stats.count = count;
+    m_total = 0;
+}
+
+void TzRefIndexes::Add(const RefRecord& ref, uint32_t number, int dataSize) {
+    if (ref.deleted) return;
+    File(ref, number);
+    if (dataSize < m_stats.smallest) m_stats.smallest = dataSize;
+    if (dataSize > m_stats.largest) m_stats.largest = dataSize;
+    m_total += dataSize;
+}
+
+void TzRefIndexes::Finish() { m_stats.average = m_stats.count > 0 ? int(m_total / m_stats.count) : 0; }
+
+std::string TzRefIndexes::Report() const {
+    auto count = [](const auto& list) { return list ? int(list->GetCount()) : 0; };
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "DBS108 Build Index Results:"
+                  "Title Count \t= %3d\nAuthor Count \t= %3d\n"
+                  "KeyWord Count \t= %3d\nPub Count \t= %3d\n"
+                  "RefKey Count \t= %3d\nTimeline Count \t= %3d\n"
+                  "Journal Count \t= %3d\n",
+                  count(m_titles), count(m_authors), count(m_keywords), count(m_publishers), count(m_refKeys),
+                  count(m_timeline), count(m_journals));
+    return text;
+}
+
+// ---- reference keys --------------------------------------------------------------
+
+bool GenerateRefKey(const RefRecord& ref, CTzRList* refKeys, std::string& key) {
+    const std::string stem = Surname(ref.texts[kAuthorField]) + ":" + ref.texts[kYearField];
+    auto free = [&](const std::string& candidate) { return !refKeys || !refKeys->FindName(candidate); };
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        key = stem + letter;
+        if (free(key)) return true;
+    }
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        key = stem + 'z' + letter;
+        if (free(key)) return true;
+    }
+    key = stem + 'a';
+    return false;
+}
+
+bool RemoveSingleEntry(CTzRList* list, const std::string& name) {
+    if (!list || name.empty()) return false;
+    CTzRLE* entry = list->FindName(name);
+    if (!entry || entry->GetNumbers().GetCount() != 1) return false;
+    return list->RemoveId(entry->GetId());
+}
+
+bool RemoveNumber(CTzRLE& entry, uint32_t number) {
+    CTzRNum& set = entry.GetNumbers();
+    std::vector<uint32_t> kept;
+    bool found = false;
+    for (std::size_t i = 0; i < set.GetCount(); ++i) {
+        if (set.GetAt(i) == number)
+            found = true;
+        else
+            kept.push_back(set.GetAt(i));
+    }
+    if (!found) return false;
+    set.RemoveAll();
+    for (uint32_t n : kept) set.AddNumber(n);
+    return true;
+}
+
+// ---- keyword-tree commands ---------------------------------------------------------
+
+std::vector<std::string> SplitKeywordPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        const auto slash = path.find('\\', start);
+        const auto end = slash == std::string::npos ? path.size() : slash;
+        parts.push_back(Trim(path.substr(start, end - start)));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
+namespace {
+
+std::string LastPart(const std::string& path) {
+    const auto parts = SplitKeywordPath(path);
+    return parts.empty() ? std::string() : parts.back();
+}
+
+std::string ListKeywords(CTzRList* keywordIndex, CTzRList* tree) {
+    std::string list;
+    if (!keywordIndex) return list;
+    // Each name goes in front of the list: the list ends in index order reversed.
+    for (std::size_t i = keywordIndex->GetCount(); i-- > 0;) {
+        const std::string& name = keywordIndex->GetAt(i)->GetName();
+        if (tree && tree->FindLeafName(name)) continue;
+        if (!list.empty()) list += ';';
+        list += name;
+    }
+    return list;
+}
+
+}  // namespace
+
+std::string ListAllKeywords(CTzRList* keywordIndex) { return ListKeywords(keywordIndex, nullptr); }
+
+std::string ListNewKeywords(CTzRList* keywordIndex, CTzRList* tree) {
+    CTzRList none;
+    return ListKeywords(keywordIndex, tree ? tree : &none);
+}
+
+void AutoPopulateTree(CTzRList& tree, CTzRList& keywordIndex) {
+    for (std::size_t i = 0; i < tree.GetCount(); ++i) {
+        CTzRLE* entry = tree.GetAt(i);
+        const std::string leaf = LastPart(entry->GetName());
+        const CTzRLE* keyword = leaf.empty() ? nullptr : keywordIndex.FindName(leaf);
+        if (!keyword) continue;
+        const CTzRNum& numbers = keyword->GetNumbers();
+        for (std::size_t n = 0; n < numbers.GetCount(); ++n) entry->AddNumber(numbers.GetAt(n));
+    }
+}
+
+void RemoveAllTreeRefs(CTzRList& tree) {
+    for (std::size_t i = 0; i < tree.GetCount(); ++i) tree.GetAt(i)->GetNumbers().RemoveAll();
+}

@@ -1,0 +1,320 @@
+// The title list, the keyword-tree file (its bytes, damaged files, saves),
+// the index build's counts, reference keys and the keyword-tree operations,
+// on real files in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "TzIList.h"
+#include "TzKWTreeFile.h"
+#include "TzRefIndexes.h"
+#include "TzTestFolder.h"
+#include "tz/platform/Archive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+std::string U16(uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
+std::string U32(uint32_t v) { return U16(uint16_t(v)) + U16(uint16_t(v >> 16)); }
+
+std::vector<std::string> Keys(const CTzIList& list) {
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < list.GetCount(); ++i) keys.push_back(list.GetAt(i)->GetKey());
+    return keys;
+}
+
+// The tree as "name:id:n1,n2" lines, and its next identifier.
+std::vector<std::string> Dump(const CTzRList& tree) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < tree.GetCount(); ++i) {
+        const CTzRLE& e = *tree.GetAt(i);
+        std::string line = e.GetName() + ":" + std::to_string(e.GetId()) + ":";
+        for (std::size_t n = 0; n < e.GetNumbers().GetCount(); ++n)
+            line += (n ? "," : "") + std::to_string(e.GetNumbers().GetAt(n));
+        lines.push_back(line);
+    }
+    lines.push_back("next " + std::to_string(tree.GetNextId()));
+    return lines;
+}
+
+RefRecord Ref(const std::string& author, const std::string& year, const std::string& refKey = "") {
+    RefRecord r;
+    r.texts[3] = author;
+    r.texts[4] = year;
+    r.texts[1] = refKey;
+    return r;
+}
+
+}  // namespace
+
+// ---- the title list ------------------------------------------------------------------------
+
+TEST(TitleList, EqualKeysGoBehindWithoutRegardToCaseAndBlanksTrimmed) {
+    CTzIList list;
+    for (const char* key : {"beta", "Alpha", "alpha", "  Gamma ", "", "   "}) EXPECT_EQ(list.AddEntry(key, 1), 1);
+    EXPECT_EQ(Keys(list), (std::vector<std::string>{"Alpha", "alpha", "beta", "Gamma"}));
+    EXPECT_EQ(list.FindKey("ALPHA")->GetKey(), "Alpha");
+    EXPECT_EQ(list.FindKey(""), nullptr);
+
+    list.SetAllowDuplicates(false);
+    list.AddEntry("BETA", 9);
+    EXPECT_EQ(list.GetCount(), 4u);
+}
+
+TEST(TitleList, FindNextNumberRoundsAndTheEndOfRound) {
+    CTzIList list;
+    list.AddEntry("Laser optics", 101);
+    list.AddEntry("Quantum lasers", 102);
+    list.AddEntry("Zoology", 103);
+    // Two matches, then no further match, then the first again.
+    EXPECT_EQ(list.FindNextNumber("LASER"), 101u);
+    EXPECT_EQ(list.FindNextNumber("laser"), 102u);
+    EXPECT_EQ(list.FindNextNumber("laser"), 0u);
+    EXPECT_EQ(list.FindNextNumber("laser"), 101u);
+
+    // A match in the last entry: the next call is 0 whatever its text, the
+    // one after it starts at the first entry.
+    list.ResetSearch();
+    EXPECT_EQ(list.FindNextNumber("zoo"), 103u);
+    EXPECT_EQ(list.FindNextNumber("optics"), 0u);
+    EXPECT_EQ(list.FindNextNumber("optics"), 101u);
+
+    // An empty text steps through every entry.
+    list.ResetSearch();
+    std::vector<uint32_t> all;
+    for (int i = 0; i < 4; ++i) all.push_back(list.FindNextNumber(""));
+    EXPECT_EQ(all, (std::vector<uint32_t>{101, 102, 103, 0}));
+}
+
+// ---- the keyword-tree file -------------------------------------------------------------
+
+class KWTreeFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = TzTestFolder("tzkwtree");
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_path = m_dir / "RefFile.flk";
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path m_dir, m_path;
+};
+
+TEST_F(KWTreeFile, GoldenBytes) {
+    CTzRList one;
+    one.AddName("Physics", 0);
+    const std::string oneEntry = U16(1) + "\xFF\xFF" + U16(9042) + U16(6) + "CTzRLE" + "\x07" "Physics" + U32(1) +
+                                 U16(0) + U32(2);
+    EXPECT_EQ(CTzKWTreeFile::Encode(one), oneEntry);
+
+    // A first entry with two numbers: the number class is index 3 (03 80 on
+    // the second number), the entry class index 1 (01 80 on the second entry).
+    CTzRList two;
+    two.AddName("Optics", 5);
+    two.AddName("Optics", 7);
+    two.AddName("Physics", 0);
+    const std::string twoEntries = U16(2) + "\xFF\xFF" + U16(9042) + U16(6) + "CTzRLE" + "\x06" "Optics" + U32(1) +
+                                   U16(2) + "\xFF\xFF" + U16(9044) + U16(9) + "CTzNumObj" + U32(5) + "\x03\x80" +
+                                   U32(7) + "\x01\x80" + "\x07" "Physics" + U32(2) + U16(0) + U32(3);
+    EXPECT_EQ(CTzKWTreeFile::Encode(two), twoEntries);
+
+    CTzRList back;
+    CTzKWTreeFile::Decode(twoEntries + "stale bytes behind", back);
+    EXPECT_EQ(Dump(back), Dump(two));
+}
+
+TEST_F(KWTreeFile, LargeCountsAndLateClassesTakeTheLongForms) {
+    // 65,535 entries: the count is FF FF and 32 bits; the number class first
+    // appears after 40,000 entries, so its index needs the 4-byte tag.
+    CTzRList tree;
+    for (int i = 0; i < 65535; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "K%05d", i);
+        tree.AddName(name, i == 40000 ? 1 : 0);
+        if (i == 40000) tree.AddName(name, 2);
+    }
+    const std::string bytes = CTzKWTreeFile::Encode(tree);
+    EXPECT_EQ(bytes.substr(0, 6), "\xFF\xFF" + U32(65535));
+    EXPECT_NE(bytes.find("CTzNumObj" + U32(1) + "\xFF\x7F"), std::string::npos);
+
+    CTzRList back;
+    CTzKWTreeFile::Decode(bytes, back);
+    EXPECT_EQ(Dump(back), Dump(tree));
+}
+
+TEST_F(KWTreeFile, OpenLoadSaveAndReopen) {
+    CTzKWTreeFile file;
+    EXPECT_FALSE(file.Open(""));
+    ASSERT_TRUE(file.Open(m_path.string()));  // created
+    CTzRList tree;
+    EXPECT_EQ(file.LoadTree(tree), CTzKWTreeFile::Load::empty);
+
+    // Other writers are denied while the file is held.
+    CTzKWTreeFile second;
+    EXPECT_FALSE(second.Open(m_path.string()));
+
+    tree.AddName("Physics\\Optics\\Lasers", 101);
+    tree.AddName("Physics", 0);
+    tree.AddName("Physics\\Optics", 102);
+    ASSERT_TRUE(file.SaveTree(tree));
+    const std::string longer = ReadBytes(m_path);
+
+    // A shorter tree leaves nothing of the longer one behind it.
+    CTzRList shorter;
+    shorter.AddName("Physics", 0);
+    ASSERT_TRUE(file.SaveTree(shorter));
+    EXPECT_EQ(ReadBytes(m_path), CTzKWTreeFile::Encode(shorter));
+    EXPECT_LT(ReadBytes(m_path).size(), longer.size());
+
+    // An emptied tree is saved as an empty tree, not left as it was.
+    CTzRList emptied;
+    ASSERT_TRUE(file.SaveTree(emptied));
+    EXPECT_EQ(ReadBytes(m_path), U16(0) + U32(1));
+    file.Close();
+
+    WriteBytes(m_path, longer);
+    CTzKWTreeFile again;
+    ASSERT_TRUE(again.Open(m_path.string()));
+    EXPECT_EQ(ReadBytes(m_path), longer);  // the open empties nothing
+    CTzRList reread;
+    EXPECT_EQ(again.LoadTree(reread), CTzKWTreeFile::Load::loaded);
+    EXPECT_EQ(Dump(reread), Dump(tree));
+}
+
+TEST_F(KWTreeFile, DamagedFilesGiveAnEmptyTree) {
+    CTzRList tree;
+    tree.AddName("Physics", 101);
+    tree.AddName("Physics\\Optics", 102);
+    const std::string whole = CTzKWTreeFile::Encode(tree);
+    const std::vector<std::string> damaged = {
+        whole.substr(0, whole.size() - 1),                  // truncated before the next identifier
+        whole.substr(0, 12),                                // truncated inside the first entry
+        "\xFF\xFF" + U32(0x7FFFFFFF) + whole.substr(2),     // a count far beyond the file
+        U16(1) + "\xFF\xFF" + U16(9042) + U16(6) + "CTzRLE" + "\xFF\xFE\xFF" + U32(0x40000000),  // huge text
+        U16(1) + "\xFF\xFF" + U16(9041) + U16(8) + "CTzRList" + U32(0),                        // wrong class
+        U16(1) + "\xFF\xFF" + U16(9999) + U16(6) + "CTzRLE" + "\x01" "a" + U32(1) + U16(0) + U32(2),  // schema
+        U16(2) + whole.substr(2, whole.size() - 6) + "\x05\x80",  // a tag for an object never read
+    };
+    for (const auto& bytes : damaged) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        WriteBytes(m_path, bytes);
+        CTzKWTreeFile file;
+        ASSERT_TRUE(file.Open(m_path.string()));
+        CTzRList loaded;
+        loaded.AddName("stays?", 1);
+        EXPECT_EQ(file.LoadTree(loaded), CTzKWTreeFile::Load::damaged);
+        EXPECT_EQ(loaded.GetCount(), 0u);
+        EXPECT_EQ(loaded.GetNextId(), 1u);
+        EXPECT_FALSE(file.ErrorText().empty());
+        EXPECT_EQ(ReadBytes(m_path), bytes);
+    }
+}
+
+// ---- indexes and keys ------------------------------------------------------------------------
+
+TEST(RefIndexes, AllDeletedGivesEmptyIndexesAndTheStartingStatistics) {
+    TzRefIndexes indexes;
+    indexes.Start(3);
+    RefRecord deleted = Ref("Smith, John", "1999");
+    deleted.deleted = 1;
+    for (uint32_t n = 101; n <= 103; ++n) indexes.Add(deleted, n, 400);
+    indexes.Finish();
+    EXPECT_EQ(indexes.Statistics().count, 3);
+    EXPECT_EQ(indexes.Statistics().smallest, 7563);
+    EXPECT_EQ(indexes.Statistics().largest, 0);
+    EXPECT_EQ(indexes.Statistics().average, 0);
+    EXPECT_EQ(indexes.Authors()->GetCount(), 0u);
+    EXPECT_EQ(indexes.Report(),
+              "DBS108 Build Index Results:Title Count \t=   0\nAuthor Count \t=   0\nKeyWord Count \t=   0\n"
+              "Pub Count \t=   0\nRefKey Count \t=   0\nTimeline Count \t=   0\nJournal Count \t=   0\n");
+}
+
+TEST(RefKeys, GeneratedKeys) {
+    struct Case {
+        const char* author;
+        const char* year;
+        std::vector<std::string> inUse;
+        const char* key;
+        bool free;
+    };
+    std::vector<std::string> aToY, aToZ, all;
+    for (char c = 'a'; c <= 'z'; ++c) (c < 'z' ? aToY : aToZ).push_back(std::string("Smith:1999") + c);
+    aToZ.insert(aToZ.begin(), aToY.begin(), aToY.end());
+    all = aToZ;
+    for (char c = 'a'; c <= 'z'; ++c) all.push_back(std::string("Smith:1999z") + c);
+    const std::vector<Case> cases = {
+        {"Smith, John", "1999", {}, "Smith:1999a", true},
+        {"John Smith; Ann Lee", "1999", {"smith:1999A"}, "Smith:1999b", true},
+        {"Jan van Dyke", "2001", {}, "Dyke:2001a", true},
+        {"van Dyke, Jan", "2001", {}, "Dyke:2001a", true},
+        {"", "1999", {}, ":1999a", true},
+        {"Smith, John", "", {}, "Smith:a", true},
+        {"Smith, John", "1999", aToY, "Smith:1999z", true},
+        {"Smith, John", "1999", aToZ, "Smith:1999za", true},
+        {"Smith, John", "1999", all, "Smith:1999a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.author) + " " + c.year);
+        CTzRList keys(kListRefKey);
+        for (const auto& k : c.inUse) keys.AddName(k, 1);
+        std::string key;
+        EXPECT_EQ(GenerateRefKey(Ref(c.author, c.year), &keys, key), c.free);
+        EXPECT_EQ(key, c.key);
+    }
+}
+
+TEST(RefKeys, RemoveSingleEntryOnlyForOneNumber) {
+    CTzRList keys(kListRefKey);
+    keys.AddName("Smith:1999a", 101);
+    keys.AddName("Lee:2000a", 102);
+    keys.AddName("Lee:2000a", 103);
+    EXPECT_FALSE(RemoveSingleEntry(&keys, ""));
+    EXPECT_FALSE(RemoveSingleEntry(&keys, "Lee:2000a"));
+    EXPECT_FALSE(RemoveSingleEntry(&keys, "Nobody:1"));
+    EXPECT_TRUE(RemoveSingleEntry(&keys, "SMITH:1999A"));
+    EXPECT_EQ(keys.GetCount(), 1u);
+}
+
+// ---- keyword-tree operations -------------------------------------------------------------
+
+TEST(KeywordTree, ListsAutoPopulateAndRemoveAll) {
+    CTzRList index(kListKeyword);
+    index.AddName("Chemistry", 103);
+    index.AddName("physics", 101);
+    index.AddName("physics", 102);
+    index.AddName("Zoology", 104);
+    CTzRList tree;
+    tree.AddName("Topics", 0);
+    tree.AddName("Topics\\Physics", 0);
+    tree.AddName("Topics\\Physics\\Astronomy", 0);
+    tree.AddName("Science\\Chemistry", 0);
+    tree.AddName("Lab\\Zoology\\", 0);  // a trailing backslash: no leaf name, but Zoology's numbers
+
+    EXPECT_EQ(ListAllKeywords(&index), "Zoology;physics;Chemistry");
+    EXPECT_EQ(ListNewKeywords(&index, &tree), "Zoology");
+    EXPECT_EQ(ListAllKeywords(nullptr), "");
+
+    AutoPopulateTree(tree, index);
+    const auto once = Dump(tree);
+    EXPECT_EQ(once, (std::vector<std::string>{"Lab\\Zoology\\:5:104", "Science\\Chemistry:4:103", "Topics:1:",
+                                              "Topics\\Physics:2:101,102", "Topics\\Physics\\Astronomy:3:", "next 6"}));
+    AutoPopulateTree(tree, index);
+    EXPECT_EQ(Dump(tree), once);
+
+    RemoveAllTreeRefs(tree);
+    EXPECT_EQ(Dump(tree), (std::vector<std::string>{"Lab\\Zoology\\:5:", "Science\\Chemistry:4:", "Topics:1:",
+                                                    "Topics\\Physics:2:", "Topics\\Physics\\Astronomy:3:", "next 6"}));
+}
