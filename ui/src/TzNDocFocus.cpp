@@ -17,6 +17,7 @@
 #include "tz/ui/TzFocusBar.h"
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
+#include "tz/ui/TzNView.h"
 
 namespace {
 const char* const kAdminPlugin = "TzBDLL02";
