@@ -21,6 +21,13 @@ namespace {
 constexpr unsigned kECViewCmdPrint = 57607;
 constexpr unsigned kECViewCmdPrintDirect = 57608;
 constexpr unsigned kECViewCmdPrintPreview = 57609;
+// Print margins of 720 twips (half an inch) on all four sides.
+constexpr double kECViewMarginInch = 720.0 / 1440.0;
+
+void ECViewSetMargins(QPrinter& printer) {
+    printer.setPageMargins(QMarginsF(kECViewMarginInch, kECViewMarginInch, kECViewMarginInch, kECViewMarginInch),
+                           QPageLayout::Inch);
+}
 
 // What a character shows, for the parts of a format record.
 struct ECViewShown {
@@ -180,6 +187,7 @@ void CECView::OnFilePrint() {
     QTextEdit* edit = GetEditCtrl();
     if (!edit) return;
     QPrinter printer;
+    ECViewSetMargins(printer);
     QPrintDialog dialog(&printer, edit);
     if (dialog.exec() == QDialog::Accepted) edit->document()->print(&printer);
 }
@@ -188,6 +196,7 @@ void CECView::OnFilePrintDirect() {
     QTextEdit* edit = GetEditCtrl();
     if (!edit) return;
     QPrinter printer;
+    ECViewSetMargins(printer);
     edit->document()->print(&printer);
 }
 
@@ -196,6 +205,9 @@ void CECView::OnFilePrintPreview() {
     if (!edit) return;
     QPrintPreviewDialog preview(edit);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, edit,
-                     [edit](QPrinter* printer) { edit->document()->print(printer); });
+                     [edit](QPrinter* printer) {
+                         ECViewSetMargins(*printer);
+                         edit->document()->print(printer);
+                     });
     preview.exec();
 }

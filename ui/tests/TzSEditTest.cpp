@@ -17,6 +17,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@
 #include "tz/core/TzProj.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
+#include "tz/kb/TzNetLink.h"
+#include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Clock.h"
@@ -57,6 +60,18 @@ class EditUserApp : public CTzKbUserApp {
 public:
     CTzProj* GetProj() override { return proj; }
     CTzProj* proj = nullptr;
+};
+
+// The connection to the site of a remote topic file; it records what the
+// document sends and answers nothing.
+class SiteLink : public CTzNetLink {
+public:
+    bool Send(CTzNetMsg& msg) override {
+        sent.push_back(msg.m_nType & NETMSG_CODE_MASK);
+        return true;
+    }
+    TzNetReceive Receive(CTzNetMsg&, std::chrono::milliseconds) override { return TzNetReceive::Closed; }
+    std::vector<uint32_t> sent;
 };
 
 int g_beeps = 0;
@@ -258,6 +273,28 @@ TEST_F(TzSEditTest, FileEditorClosingAfterAChangeAsksAndTheAnswerDecides) {
         EXPECT_EQ(Garden(), answer == IDNO ? before : ";note\r\n" + before);
         CloseDoc(doc);
     }
+}
+
+// A file that another system holds for this one: closing without changes
+// asks nothing, unlocks it here and releases it at its site.
+TEST_F(TzSEditTest, FileEditorReleasesARemoteFileAtItsSite) {
+    CTzNDoc* doc = OpenDoc(kGarden);
+    ASSERT_NE(doc, nullptr);
+    CTzSDoc* sdoc = doc->GetSDoc();
+    SiteLink site;
+    sdoc->SetNetLink(&site);
+    sdoc->SetRemote(true);
+    sdoc->SetState(0, SDOC_STATE_REMOTE_GRANTED);
+    CTzFEdit* editor = EditTopicFile(doc);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(sdoc->IsCurrentNodeLocked());
+    const size_t boxes = m_boxes.Boxes().size();
+    Close(editor);
+    EXPECT_EQ(m_boxes.Boxes().size(), boxes);
+    EXPECT_FALSE(sdoc->IsCurrentNodeLocked());
+    EXPECT_EQ(site.sent, std::vector<uint32_t>{REL_FILE_NODE});
+    sdoc->SetRemote(false);
+    sdoc->SetNetLink(nullptr);
 }
 
 TEST_F(TzSEditTest, FileEditorRefusalsKeepTheTextAndTheModifiedState) {
@@ -501,6 +538,38 @@ TEST_F(TzSEditTest, ALongTextLoadsWholeIntoBothRichEditEditors) {
     EXPECT_EQ(m_kb.Read(kPageRel), PageTopic("", text) + ";x\r\n");
 }
 
+// Bytes that are not UTF-8 are shown as Latin-1 and written back as they
+// were, non-breaking spaces included; so are UTF-8 texts.
+TEST_F(TzSEditTest, EditorsGiveBackTheBytesTheyLoaded) {
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"Latin-1", "Caf\xE9 cr\xE8me\xA0" "br\xFBl\xE9" "e\r\n"},
+        {"UTF-8", "Caf\xC3\xA9 cr\xC3\xA8me\xC2\xA0" "br\xC3\xBBl\xC3\xA9" "e\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTzNDoc* doc = OpenPage(PageTopic("", c.text));
+        ASSERT_NE(doc, nullptr);
+        CTzSEdit* node = EditConfiguration(doc);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->GetNodeText(), c.text);
+        EXPECT_EQ(node->GetEditCtrl()->document()->characterCount() - 1, 18);
+        Close(node);
+
+        CTzFEdit* file = EditTopicFile(doc);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->GetFileText(), m_kb.Read(kPageRel));
+        PlaceCaret(file->GetEditCtrl(), 0);
+        Type(file->GetEditCtrl(), ";x\n");
+        ASSERT_TRUE(m_frame->RunFrameCommand(57603));
+        EXPECT_EQ(m_kb.Read(kPageRel), ";x\r\n" + PageTopic("", c.text));
+        Close(file);
+        CloseDoc(doc);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Shared parts
 
@@ -606,4 +675,16 @@ TEST_F(TzSEditTest, EditorsShareTabContextMenuAndUpdateRules) {
     EXPECT_EQ(m_frame->QueryCommand(32861).m_nCheck, 0);
     for (unsigned id : {57665u, 57600u, 57601u, 57607u, 57648u})
         EXPECT_FALSE(m_frame->QueryCommand(id).m_bEnabled) << id;
+
+    // Show Font Size: the metrics lines, then the selection's face and size.
+    PlaceCaret(edit, 3, 1);
+    ASSERT_TRUE(editor->RunCommand(32799));
+    ASSERT_FALSE(m_boxes.Boxes().empty());
+    const std::string report = m_boxes.Boxes().back().text;
+    EXPECT_EQ(m_boxes.Boxes().back().caption, "Size Text");
+    EXPECT_EQ(report.rfind("\nVES108 Line_spacing = ", 0), 0u) << report;
+    EXPECT_NE(report.find("\nVES108 InternalLeading = "), std::string::npos) << report;
+    EXPECT_NE(report.find("\nVES108 Font Name = "), std::string::npos) << report;
+    const int twips = qRound(edit->document()->defaultFont().pointSizeF() * 20);
+    EXPECT_NE(report.find("\nVES108 Line_spacing = " + std::to_string(twips) + "."), std::string::npos) << report;
 }

@@ -1,7 +1,8 @@
 // A small rich-edit view base: the framework's rich-edit view (a QTextEdit
 // in plain-text mode) with character-format operations on the selection,
-// printing through the framework's print commands and the control's web
-// address detection switch. The topic file editor builds on it.
+// printing through the framework's print commands (half-inch margins) and
+// the control's web address detection switch. The topic file editor builds
+// on it.
 //
 // A character format is the rich-edit control's record: a mask of the parts
 // that count, effect bits, the height in twips and the face name. Reading a
