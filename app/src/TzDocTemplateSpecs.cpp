@@ -8,8 +8,6 @@ const std::vector<TzDocTemplateSpec>& TzDocTemplateSpecs() {
          "\nTopic\nKnowledge Base Content\nKnowledge Base Content (*.HTX)\n.HTX\nWinTzB.Content\nWinTzB Content"},
         {131, "CTzNDoc", "CTzCFrame", "CTzNEdit", "\nTopic\n\n\n\nWinTzB.Document\nWinTzB Document"},
         {131, "CTzNDoc", "CTzCFrame", "CTzFEdit", "\nTopic\n\n\n\nWinTzB.Document\nWinTzB Document"},
-        // The rich-edit node editor opens in the node editor's frames and menus.
-        {131, "CTzNDoc", "CTzCFrame", "CTzSEdit", "\nTopic\n\n\n\nWinTzB.Document\nWinTzB Document"},
         {138, "CTzChatDoc", "CTzNCFrame", "CTzChatView",
          "\nChatP\nNetwork Traffic\nNetwork Traffic (*.net)\n.net\nWinTzB.Traffic\nWinTzB Network Traffic"},
         {139, "CTzChatDoc", "CTzNCFrame", "CTzCSendView", "\n\n\n\n\n\n"},
