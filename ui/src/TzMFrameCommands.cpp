@@ -15,6 +15,7 @@
 #include <strings.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "tz/core/TzEvent.h"
@@ -223,7 +224,20 @@ void CTzMFrameWnd::OnEditTopicFile() {
 }
 
 void CTzMFrameWnd::OnEditConfiguration() {
-    if (TzIsOpt(TZOPT_LAB)) OpenEditor("CTzSEdit", true);
+    if (!TzIsOpt(TZOPT_LAB)) return;
+    // The rich-edit node editor opens on the node editor's template: the
+    // first time, a template like it with the rich-edit view joins the
+    // program's templates, so that its frames and menus are the editor's.
+    const CRuntimeClass* viewClass = CRuntimeClass::FromName("CTzSEdit");
+    CDocTemplate* node = EditorTemplate(CRuntimeClass::FromName("CTzNEdit"));
+    if (viewClass && node && !EditorTemplate(viewClass)) {
+        std::string docString;
+        for (int i = CDocTemplate::windowTitle; i <= CDocTemplate::regFileTypeName; ++i)
+            docString += (i ? "\n" : "") + node->GetDocString(static_cast<CDocTemplate::DocStringIndex>(i));
+        AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
+            kEditorTemplateId, docString, node->GetDocClass(), node->GetFrameClass(), viewClass));
+    }
+    OpenEditor("CTzSEdit", true);
 }
 
 // ---------------------------------------------------------------------------

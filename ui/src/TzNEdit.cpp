@@ -23,6 +23,7 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/TzCFrame.h"
 #include "tz/ui/TzNDoc.h"
+#include "tz/ui/TzSEditShared.h"
 
 namespace {
 
@@ -88,11 +89,12 @@ TzCaretMapper TzCaretMapper::FromText(std::string_view text) {
     return TzCaretMapper(std::move(lines));
 }
 
-TzCaretMapper TzCaretMapper::FromControl(const QPlainTextEdit& edit) {
+TzCaretMapper TzCaretMapper::FromControl(const QPlainTextEdit& edit) { return FromDocument(*edit.document()); }
+
+TzCaretMapper TzCaretMapper::FromDocument(const QTextDocument& doc) {
     std::vector<int> lines;
-    const QTextDocument* doc = edit.document();
-    lines.reserve(static_cast<size_t>(doc->blockCount()));
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) lines.push_back(b.length() - 1);
+    lines.reserve(static_cast<size_t>(doc.blockCount()));
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) lines.push_back(b.length() - 1);
     return TzCaretMapper(std::move(lines));
 }
 
@@ -327,34 +329,10 @@ void CTzNEdit::OnInitialUpdate() {
 }
 
 std::string CTzNEdit::LoadNodeText(bool& offer) {
-    std::string text;
-    bool split = false;
-    bool textSeen = false;
-    const int length = m_pNode->GetTextLength();
-    std::string line;
-    for (int pos = 0; pos < length && m_pNode->GetNextTextLine(pos, line);) {
-        if (!line.empty() && line[0] == ';') {
-            if (textSeen) break;
-            continue;
-        }
-        textSeen = true;
-        if (static_cast<int>(line.size()) > kStandardWidth && offer) {
-            split = AskStandardWidth();
-            offer = false;
-        }
-        if (split) {
-            int rest = static_cast<int>(line.size());
-            while (rest > kStandardWidth) {
-                std::string first;
-                SplitAtStandardWidth(line, first, rest);
-                text += first;
-                text += "\r\n";
-                if (CDocument* doc = GetDocument()) doc->SetModifiedFlag(true);
-            }
-        }
-        text += line;
-        text += "\r\n";
-    }
+    int cuts = 0;
+    std::string text = TzLoadNodeText(*m_pNode, offer, [this] { return AskStandardWidth(); }, cuts);
+    offer = false;
+    if (CDocument* doc = GetDocument(); doc && cuts > 0) doc->SetModifiedFlag(true);
     return text;
 }
 

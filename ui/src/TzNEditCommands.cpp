@@ -1,20 +1,18 @@
 // The node editor's commands: its table, the Tab key, the timestamps, the
 // text size, the edit commands and the update rules.
 #include <QFontMetrics>
-#include <QInputDialog>
 #include <QApplication>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "tz/core/TzProj.h"
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/TzNDoc.h"
 #include "tz/ui/TzNEdit.h"
+#include "tz/ui/TzSEditShared.h"
 
 namespace {
 // Command ids of the framework's file, edit and window commands.
@@ -85,62 +83,22 @@ void CTzNEdit::InsertTabSpaces() {
     const QTextCursor cursor = edit->textCursor();
     const int start = cursor.selectionStart();
     const int column = start - edit->document()->findBlock(start).position();
-    m_strMsg.assign(static_cast<size_t>(4 - column % 4), ' ');
+    m_strMsg.assign(static_cast<size_t>(TzTabBlanks(column)), ' ');
     ReplaceSel(m_strMsg);
 }
 
 // ---------------------------------------------------------------------------
 // Timestamps
 
-void CTzNEdit::SetProjectCodes(const std::string& codes) {
-    CTzProj* proj = m_pApp ? m_pApp->GetProj() : nullptr;
-    if (!proj) return;
-    proj->SetCode1(codes.substr(0, 2));
-    proj->SetCode2(codes.size() > 3 ? codes.substr(3, 2) : std::string());
+void CTzNEdit::InsertStamp(unsigned id) {
+    std::string text;
+    if (TzEditorStamp(m_pApp, id, TzStampEditor::Node, text)) ReplaceSel(text);
 }
 
-void CTzNEdit::OnInsertTimestamp() {
-    std::string stamp;
-    if (m_pApp) m_pApp->GetDateTimeText(stamp);
-    ReplaceSel(stamp + " ");
-}
-
-void CTzNEdit::OnInsertBreakTimestamp() {
-    std::string stamp;
-    if (m_pApp) m_pApp->GetDateTimeText(stamp);
-    ReplaceSel(stamp + " 00 00 break");
-    if (CTzProj* proj = m_pApp ? m_pApp->GetProj() : nullptr) {
-        proj->SetCode1("01");
-        proj->SetCode2("04");
-    }
-}
-
-void CTzNEdit::OnInsertProjectTimestamp() {
-    std::string stamp;
-    if (m_pApp) m_pApp->GetDateTimeText(stamp);
-    CTzProj* proj = m_pApp ? m_pApp->GetProj() : nullptr;
-    std::string codes;
-    if (proj) {
-        if (proj->GetValue() != 0) {
-            codes = proj->GetPrevTask();
-            proj->SetValue(0);
-        } else {
-            proj->GetProjectTask(codes);
-            codes += ' ';
-        }
-    }
-    ReplaceSel(stamp + " " + codes);
-    if (proj) SetProjectCodes(codes);
-}
-
-void CTzNEdit::OnInsertResumeTimestamp() {
-    std::string stamp;
-    if (m_pApp) m_pApp->GetDateTimeText(stamp);
-    CTzProj* proj = m_pApp ? m_pApp->GetProj() : nullptr;
-    const std::string prev = proj ? proj->GetPrevTask() : std::string();
-    ReplaceSel(stamp + " " + prev);
-    if (proj) SetProjectCodes(prev);
-}
+void CTzNEdit::OnInsertTimestamp() { InsertStamp(kTzCmdInsertTimestamp); }
+void CTzNEdit::OnInsertBreakTimestamp() { InsertStamp(kTzCmdInsertBreakTimestamp); }
+void CTzNEdit::OnInsertProjectTimestamp() { InsertStamp(kTzCmdInsertProjectTimestamp); }
+void CTzNEdit::OnInsertResumeTimestamp() { InsertStamp(kTzCmdInsertResumeTimestamp); }
 
 // ---------------------------------------------------------------------------
 // Text size and the edit commands
@@ -180,18 +138,9 @@ void CTzNEdit::OnEditSelectAll() {
 // Repeat finds the same text again; Replace asks for the text and its
 // replacement and replaces every occurrence as one undo step. A text that is
 // not found beeps.
-namespace {
-bool AskText(QWidget* parent, const char* caption, const char* label, std::string& text) {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(parent, QString::fromLatin1(caption), QString::fromLatin1(label),
-                                                 QLineEdit::Normal, TzToQString(text), &ok);
-    if (ok) text = TzFromQString(answer);
-    return ok && !text.empty();
-}
-}  // namespace
-
 void CTzNEdit::OnEditFind() {
-    if (QPlainTextEdit* edit = GetEditCtrl(); edit && AskText(edit, "Find", "Find what:", m_strFind)) OnEditRepeat();
+    if (QPlainTextEdit* edit = GetEditCtrl(); edit && TzAskEditText(edit, "Find", "Find what:", m_strFind))
+        OnEditRepeat();
 }
 
 void CTzNEdit::OnEditRepeat() {
@@ -202,22 +151,8 @@ void CTzNEdit::OnEditRepeat() {
 
 void CTzNEdit::OnEditReplace() {
     QPlainTextEdit* edit = GetEditCtrl();
-    if (!edit || !AskText(edit, "Replace", "Find what:", m_strFind)) return;
-    std::string with = m_strReplace;
-    bool ok = false;
-    const QString answer = QInputDialog::getText(edit, QStringLiteral("Replace"), QStringLiteral("Replace with:"),
-                                                 QLineEdit::Normal, TzToQString(with), &ok);
-    if (!ok) return;
-    m_strReplace = TzFromQString(answer);
-    QTextDocument* doc = edit->document();
-    QTextCursor all(doc);
-    all.beginEditBlock();
-    QTextCursor found = doc->find(TzToQString(m_strFind), 0);
-    while (!found.isNull()) {
-        found.insertText(answer);
-        found = doc->find(TzToQString(m_strFind), found.position());
-    }
-    all.endEditBlock();
+    if (!edit || !TzAskEditText(edit, "Replace", "Find what:", m_strFind)) return;
+    TzAskAndReplaceAll(edit, edit->document(), m_strFind, m_strReplace);
 }
 
 // ---------------------------------------------------------------------------

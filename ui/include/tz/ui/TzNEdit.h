@@ -25,6 +25,7 @@ class CTzNode;
 class CTzSDoc;
 class QFont;
 class QPlainTextEdit;
+class QTextDocument;
 
 // Caret positions of a node's text count each line end as two characters
 // (CR LF); the edit control counts one. The mapper turns one into the other
@@ -38,6 +39,8 @@ public:
     static TzCaretMapper FromText(std::string_view text);
     // The control's lines.
     static TzCaretMapper FromControl(const QPlainTextEdit& edit);
+    // The lines of an edit control's document.
+    static TzCaretMapper FromDocument(const QTextDocument& doc);
 
     int ToControl(int nodePos) const;
     int ToNode(int controlPos) const;
@@ -135,8 +138,8 @@ private:
     void ReplaceSel(const std::string& text);
     // Stores a caret that moved since the start into the node (not forced).
     void StoreMovedCaret();
-    // The codes after a timestamp: characters 0-1 and 3-4.
-    void SetProjectCodes(const std::string& codes);
+    // Inserts the timestamp of the command (the node editor's rules).
+    void InsertStamp(unsigned id);
     // The control keeps at most the limit's characters (line ends count two).
     void EnforceLimit(int position, int added);
     void OnControlChanged();
