@@ -55,6 +55,13 @@ public:
     bool Load() override { return true; }
     bool Store() override { return ++stored, true; }
     bool HasUserTable() const override { return userTable; }
+    TzWizSystemDef System() const override { return def; }
+    void SetSystem(const TzWizSystemDef& d) override { def = d; }
+    void MarkModified() override { modified = true; }
+    bool StoreIfModified() override { return modified && (++stored, !(modified = false)); }
+    TzWizTables* Tables() override { return nullptr; }
+    TzWizSystemDef def;
+    bool modified = false;
     int mode = 0;
     int last = 3;
     int stored = 0;
