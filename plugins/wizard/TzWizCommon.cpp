@@ -29,9 +29,9 @@ std::vector<TzWizRecord> TzWizActiveRecords(CTzDBFile* table, const char* kind) 
     const int lines = table->CountLines();
     for (int n = 1; n <= lines; ++n) {
         table->GetLineText(n);
-        if (Field(*table, 1) != "0" || !TzWizSameNoCase(Field(*table, 6), kind)) continue;
-        records.push_back({n, Field(*table, 7), Field(*table, 8), Field(*table, 9), Field(*table, 10),
-                           Field(*table, 11)});
+        if (Field(*table, 1) != "0" || (kind && !TzWizSameNoCase(Field(*table, 6), kind))) continue;
+        records.push_back({n, Field(*table, 6), Field(*table, 7), Field(*table, 8), Field(*table, 9),
+                           Field(*table, 10), Field(*table, 11)});
     }
     return records;
 }
@@ -43,6 +43,19 @@ bool TzWizFindRecord(CTzDBFile* table, const char* kind, const std::string& id, 
         return true;
     }
     return false;
+}
+
+bool TzWizFindByName(CTzDBFile* table, const char* kind, const std::string& name, TzWizRecord& out) {
+    for (const TzWizRecord& r : TzWizActiveRecords(table, kind)) {
+        if (!TzWizSameNoCase(r.f8, name)) continue;
+        out = r;
+        return true;
+    }
+    return false;
+}
+
+void TzWizBeep(CTzApp* app) {
+    if (app) app->LogMsg("LAS208 Beep.", 26);
 }
 
 void TzWizInform(CTzApp* app, const std::string& text) {

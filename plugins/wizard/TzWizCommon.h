@@ -20,13 +20,18 @@ bool TzWizSameNoCase(const std::string& a, const std::string& b);
 // Fields 7 to 11 of one active record of a text table, with its line.
 struct TzWizRecord {
     int line = 0;
+    std::string kind;
     std::string f7, f8, f9, f10, f11;
 };
-// The active records of the kind (field 6, without regard to case), in
-// order; none for a null table.
+// The active records of the kind (field 6, without regard to case; every
+// kind for null), in order; none for a null table.
 std::vector<TzWizRecord> TzWizActiveRecords(CTzDBFile* table, const char* kind);
 // The first of them whose field 7 equals the id without regard to case.
 bool TzWizFindRecord(CTzDBFile* table, const char* kind, const std::string& id, TzWizRecord& out);
+
+// The first active record of the kind whose field 8 equals the name
+// without regard to case.
+bool TzWizFindByName(CTzDBFile* table, const char* kind, const std::string& name, TzWizRecord& out);
 
 // An information box (logged at level 2).
 void TzWizInform(CTzApp* app, const std::string& text);
@@ -52,6 +57,9 @@ std::string TzWizUserName(CTzApp* app);
 std::string TzWizUserId(CTzApp* app);
 bool TzWizIsSysAdmin(CTzApp* app);
 bool TzWizIsMember(CTzApp* app);
+
+// A beep where the user did something that has no effect (logged).
+void TzWizBeep(CTzApp* app);
 
 // "TzBase"/"TzBaseID" of the profile ("KB1").
 std::string TzWizBaseId(CTzApp* app);
