@@ -241,17 +241,19 @@ void TzWizAddSubjectPage::LoadSubjects() {
     LoadSubject();
 }
 
+// A subject the tables do not know yet belongs to the group, on the current
+// drive.
 void TzWizAddSubjectPage::LoadSubject() {
     TzWizTables* tables = TablesOf(m_run);
-    CTzDBFile* subjects = tables->SubjectTable();
-    if (!subjects || subjects->CountLines() == 0) return;
     const std::string id = Text(1018);
     const std::string group = Text(1017);
-    std::string drive;
-    if (!tables->FindGroupPath(drive, group, id)) drive.clear();
-    Put(1441, drive.empty() ? m_run->Admin()->place.currentDrive : drive);
     Put(1440, "");
     Put(1371, group);
+    Put(1441, m_run->Admin()->place.currentDrive);
+    CTzDBFile* subjects = tables->SubjectTable();
+    if (!subjects || subjects->CountLines() == 0) return;
+    std::string drive;
+    if (tables->FindGroupPath(drive, group, id) && !drive.empty()) Put(1441, drive);
     uint8_t level = 0;
     if (CTzD* paths = PathsOf(m_run))
         if (!paths->GetSubjectLevel(id, level)) level = 0;

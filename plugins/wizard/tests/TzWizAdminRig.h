@@ -45,6 +45,16 @@ struct TzWizAdminRig {
         kb.Write(group + ".gac", bytes);
     }
     std::string Read(const std::string& rel) { return kb.Read(rel); }
+    // Makes ann a member and the system administrator of a defined system
+    // (whose subject table is then "KB1\\TzBSub.acf"): her record
+    // (with the hash of her token) then the other records, and her logon.
+    void MakeSysAdmin(const std::string& otherRecords = {}) {
+        app.m_options |= TZOPT_SYSTEM;
+        app.m_ann.SetNDocOpt(0, TZNDOC_SYSTEM_MEMBER);
+        WriteUsers(Record("User", {"ANN", "ann", *TzHashUserToken("secret12"), "YYYYYYYYY"}) + otherRecords);
+        app.m_ann.SetUserToken("secret12");
+        app.m_ann.LoadUserProfile();
+    }
     bool BoxStarts(const std::string& prefix) const {
         for (const std::string& t : boxes.Texts())
             if (t.rfind(prefix, 0) == 0) return true;
