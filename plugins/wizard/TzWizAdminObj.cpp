@@ -5,6 +5,7 @@
 
 #include "../admin/TzSAdminObj.h"
 #include "tz/core/TzParm.h"
+#include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/PathMap.h"
@@ -50,7 +51,10 @@ TzWizSystemDef TzWizAdminObj::System() const {
     d.orgName = o->m_strOwnerName;
     d.adminName = o->m_strSysAdminName;
     d.adminId = o->m_strSysAdminID;
+    // Until a system definition names it, this workstation's user is the
+    // current user.
     d.workstationId = m_workstationId;
+    if (d.workstationId.empty() && m_app && m_app->GetUser()) d.workstationId = m_app->GetUser()->GetUserID();
     d.users = o->m_nUsers;
     d.sites = o->m_nSites;
     d.groups = o->m_nGroups;
