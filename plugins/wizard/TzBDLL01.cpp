@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "TzWizAdminObj.h"
+#include "TzWizAllPages.h"
 #include "TzWizDriver.h"
 #include "TzWizPages.h"
 #include "TzWizQtPage.h"
@@ -55,7 +56,7 @@ int RunFrom(int page, TzWizAdmin* admin, TzWizResult& result) {
     const bool ran = TzRunOnUiThread([&] {
         TzWizQtInput input;
         TzWizDriver driver(g_app, admin, input);
-        TzWizAddPages(driver);
+        TzWizAddAllPages(driver);
         result = driver.Run(page);
         shown = 1;
     });

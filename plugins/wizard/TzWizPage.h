@@ -27,6 +27,9 @@ enum class TzWizKind {
     Radio,   // an action radio: a click selects it and clears the others
     Status,  // a check box that only shows a state (always disabled)
     Value,   // a value the page keeps without showing it
+    Combo,   // a drop-down list of items; with editable, a text may be typed
+    List,    // a sorted list of items of which any may be selected
+    Button,  // a push button: a click only acts
 };
 
 struct TzWizControl {
@@ -37,6 +40,15 @@ struct TzWizControl {
     std::string text;  // Edit
     bool checked = false;  // Check, Radio, Status
     bool enabled = true;
+    bool visible = true;
+    int group = 0;          // Radio: a click clears only the radios of its group
+    bool password = false;  // Edit: shown masked
+    bool editable = false;  // Combo: a text may be typed
+    // Edit: the text must be a whole number within the range.
+    bool number = false;
+    long long minValue = 0, maxValue = 0;
+    std::vector<std::string> items;     // Combo, List
+    std::vector<std::string> selected;  // List
 };
 
 class TzWizPage {
@@ -67,8 +79,17 @@ public:
     std::string Text(int id) const;
     bool Checked(int id) const;
     bool Enabled(int id) const;
+    const std::vector<std::string>& Items(int id) const;
+    const std::vector<std::string>& Selected(int id) const;
     // What the user does. Disabled controls and unknown ids are ignored.
+    // SetText types into an edit or an editable combo; Choose picks an item
+    // of a combo (one it holds); Select sets the selected items of a list;
+    // Leave is the focus leaving a control; Click ticks a check box, selects
+    // a radio or presses a button.
     void SetText(int id, const std::string& text);
+    void Choose(int id, const std::string& item);
+    void Select(int id, const std::vector<std::string>& items);
+    void Leave(int id);
     void Click(int id);
 
 protected:
@@ -76,14 +97,32 @@ protected:
     virtual void OnEveryShow(TzWizRun&) {}
     virtual void OnEdit(int) {}
     virtual void OnClick(int) {}
+    virtual void OnChoose(int) {}
+    virtual void OnSelect(int) {}
+    virtual void OnLeave(int) {}
 
     TzWizControl& Add(int id, TzWizKind kind, std::string label, int maxLength = 0);
+    // An edit for a whole number within the range.
+    TzWizControl& AddNumber(int id, std::string label, long long minValue, long long maxValue);
+    // A radio of a group of radios.
+    TzWizControl& AddRadio(int id, std::string label, int group);
     TzWizControl* Get(int id);
     void Put(int id, const std::string& text);
     void Tick(int id, bool on);
     void Enable(int id, bool on);
+    void SetVisible(int id, bool on);
+    // Items of a combo or list; a list keeps them sorted without regard to
+    // case, and its selection keeps only items it holds.
+    void SetItems(int id, std::vector<std::string> items);
+    void AddItem(int id, const std::string& item);
+    void SetSelected(int id, std::vector<std::string> items);
+    // The item of a combo or list equal to the text without regard to case.
+    bool HasItem(int id, const std::string& text) const;
+    long long Number(int id) const;
+    void PutNumber(int id, long long value) { Put(id, std::to_string(value)); }
     void SetNextPage(int next) { m_next = next; }
-    // The framework's length check of the page's edits; false after the box.
+    // The framework's checks of the page's edits (lengths, whole numbers in
+    // their ranges); false after the box.
     bool CheckLengths() const;
 
 private:

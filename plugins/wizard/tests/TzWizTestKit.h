@@ -14,6 +14,7 @@
 
 #include "ScriptedAnswerer.h"
 #include "TzKbTestApp.h"
+#include "TzNullFrame.h"
 #include "TzWizAdmin.h"
 #include "TzWizDriver.h"
 #include "TzWizPages.h"
@@ -26,7 +27,15 @@ public:
     CTzParm* GetParm() override { return m_parm.get(); }
     int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
         calls.push_back(plugin + " " + exportName);
-        if (exportName == "AddUserSelf" && arg) userSelf = static_cast<CTzNetMsg*>(arg)->m_List1;
+        auto* msg = static_cast<CTzNetMsg*>(arg);
+        if (exportName == "AddUserSelf" && arg) userSelf = msg->m_List1;
+        if (msg) {
+            std::string line = exportName + " " + std::to_string(msg->m_nType) + " " + msg->m_strText + " [";
+            for (std::size_t n = 0; n < msg->m_List1.size(); ++n) line += (n ? "|" : "") + msg->m_List1[n];
+            requests.push_back(line + "]");
+        }
+        if (exportName == "GetUserAllows" && msg && msg->m_List1.size() >= 2 && !allows.empty())
+            msg->m_List1[1] = allows;
         return 3;
     }
     bool WriteProfileString(const std::string& s, const std::string& k, const std::string& v) override {
@@ -43,6 +52,8 @@ public:
     std::unique_ptr<CTzParm> m_parm;
     std::vector<std::string> calls;
     std::vector<std::string> userSelf;
+    std::vector<std::string> requests;  // "<export> <type> <text> [<list joined by |>]"
+    std::string allows;                 // the permissions GetUserAllows answers with
     std::string failKey;  // "Section/Key" whose write fails
 };
 
@@ -55,10 +66,29 @@ public:
     bool Load() override { return true; }
     bool Store() override { return ++stored, true; }
     bool HasUserTable() const override { return userTable; }
+    TzWizSystemDef System() const override { return def; }
+    void SetSystem(const TzWizSystemDef& d) override { def = d; }
+    void MarkModified() override { modified = true; }
+    bool StoreIfModified() override { return modified && (++stored, !(modified = false)); }
+    TzWizTables* Tables() override { return nullptr; }
+    TzWizSystemDef def;
+    bool modified = false;
     int mode = 0;
     int last = 3;
     int stored = 0;
     bool userTable = false;
+};
+
+// A main frame that records what the wizard asks of it.
+class TzWizTestFrame : public CTzNullMFrame {
+public:
+    bool PostMessage(unsigned message, TzWParam, TzLParam) override {
+        posted.push_back(message);
+        return true;
+    }
+    void CloseAllDocuments() override { ++closed; }
+    std::vector<unsigned> posted;
+    int closed = 0;
 };
 
 // Each step acts on the page shown and answers with the key that closes it.
