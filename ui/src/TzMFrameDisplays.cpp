@@ -14,7 +14,6 @@
 #include <QStyle>
 #include <QWidget>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -46,14 +45,9 @@
 #include "tz/ui/TzMFrameStatusText.h"
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
+#include "tz/platform/Format.h"
 
 namespace {
-template <class... Args>
-std::string Format(const char* format, Args... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, format, args...);
-    return buf;
-}
 
 long long Addr(const void* object) { return TzAddressNumber(object); }
 
@@ -77,7 +71,7 @@ void ShowLogged(CTzApp* app, const std::vector<TzStatusLine>& lines, const char*
     TzMessageBox(TzJoinLines(lines), MB_OK, caption);
 }
 
-std::string RectText(const char* format, const TzRect& r) { return Format(format, r.left, r.top, r.right, r.bottom); }
+std::string RectText(const char* format, const TzRect& r) { return TzFormat(format, r.left, r.top, r.right, r.bottom); }
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -180,15 +174,15 @@ void CTzMFrameWnd::OnSecurityAudit() {
 
 std::vector<TzStatusLine> CTzMFrameWnd::MapWindowsLines() {
     constexpr int kLevel = 15;
-    std::vector<TzStatusLine> lines{{Format("WAS102 Main Frame Window \t@ %lld", Addr(this)), kLevel}};
+    std::vector<TzStatusLine> lines{{TzFormat("WAS102 Main Frame Window \t@ %lld", Addr(this)), kLevel}};
     bool maximized = false;
     CMDIChildWnd* child = MDIGetActive(&maximized);
     CDocument* doc = child ? child->GetActiveDocument() : nullptr;
     if (!doc) return lines;
-    lines.push_back({Format("WAS102 Active MDIChildWnd \t@ %lld bMax = %d", Addr(child), maximized ? 1 : 0), kLevel});
+    lines.push_back({TzFormat("WAS102 Active MDIChildWnd \t@ %lld bMax = %d", Addr(child), maximized ? 1 : 0), kLevel});
     for (CView* view : doc->GetViews()) {
-        lines.push_back({Format("WAS102 Document View \t\t@ %lld", Addr(view)), kLevel});
-        lines.push_back({Format("WAS102 ParentFrame \t\t@ %lld", Addr(view->GetParentFrame())), kLevel});
+        lines.push_back({TzFormat("WAS102 Document View \t\t@ %lld", Addr(view)), kLevel});
+        lines.push_back({TzFormat("WAS102 ParentFrame \t\t@ %lld", Addr(view->GetParentFrame())), kLevel});
     }
     return lines;
 }
@@ -206,25 +200,25 @@ void CTzMFrameWnd::OnMapDocuments() { MapDocuments(); }
 
 std::vector<TzStatusLine> CTzMFrameWnd::MapDocumentsLines() {
     constexpr int kLevel = 15;
-    std::vector<TzStatusLine> lines{{Format("WAS102 Main Frame Window \t@ %lld", Addr(this)), kLevel}};
+    std::vector<TzStatusLine> lines{{TzFormat("WAS102 Main Frame Window \t@ %lld", Addr(this)), kLevel}};
     if (CMDIChildWnd* child = MDIGetActive())
-        lines.push_back({Format("WAS102 Active MDIChildWnd \t@ %lld \tActive Document @ %lld", Addr(child),
+        lines.push_back({TzFormat("WAS102 Active MDIChildWnd \t@ %lld \tActive Document @ %lld", Addr(child),
                                 Addr(child->GetActiveDocument())),
                          kLevel});
     for (const auto& tmpl : AfxGetDocManager()->GetTemplates()) {
         for (CDocument* doc : tmpl->GetDocuments()) {
-            lines.push_back({Format("WAS120 Template\t@ %lld  %s \tDocument @ %lld", Addr(tmpl.get()),
+            lines.push_back({TzFormat("WAS120 Template\t@ %lld  %s \tDocument @ %lld", Addr(tmpl.get()),
                                     doc->GetTitle().c_str(), Addr(doc)),
                              kLevel});
             if (auto* nodeDoc = dynamic_cast<CTzNDoc*>(doc)) {
                 CTzSDoc* sdoc = nodeDoc->GetSDoc();
-                lines.push_back({Format("WAS102 \t\tTzSDoc @ %lld\tTzNode @ %lld", Addr(sdoc),
+                lines.push_back({TzFormat("WAS102 \t\tTzSDoc @ %lld\tTzNode @ %lld", Addr(sdoc),
                                         Addr(sdoc ? sdoc->GetCurrentNode() : nullptr)),
                                  kLevel});
             }
             for (CView* view : doc->GetViews()) {
-                lines.push_back({Format("WAS102 Document View \t\t@ %lld\tdoc=%lld", Addr(view), Addr(doc)), kLevel});
-                lines.push_back({Format("WAS102 ParentFrame \t\t@ %lld", Addr(view->GetParentFrame())), kLevel});
+                lines.push_back({TzFormat("WAS102 Document View \t\t@ %lld\tdoc=%lld", Addr(view), Addr(doc)), kLevel});
+                lines.push_back({TzFormat("WAS102 ParentFrame \t\t@ %lld", Addr(view->GetParentFrame())), kLevel});
             }
         }
     }
@@ -247,7 +241,7 @@ std::vector<TzStatusLine> CTzMFrameWnd::ScreenSizesLines() {
     std::vector<TzStatusLine> lines;
     const QScreen* screen = ScreenOf(GetWidget());
     const QSize size = screen ? screen->geometry().size() : QSize();
-    lines.push_back({Format("WAS118 Size of screen (H V) = %d, %d", size.width(), size.height()), kLevel});
+    lines.push_back({TzFormat("WAS118 Size of screen (H V) = %d, %d", size.width(), size.height()), kLevel});
     WINDOWPLACEMENT wp;
     if (!GetWindowPlacement(&wp)) return {};
     if (wp.showCmd == SW_SHOWNORMAL)
@@ -288,14 +282,14 @@ std::vector<TzStatusLine> CTzMFrameWnd::WindowMetricsLines() {
     const QList<QAction*> items = bar ? bar->actions() : QList<QAction*>();
     const int buttonHeight = !items.isEmpty() ? bar->actionGeometry(items.front()).height() : barHeight;
     return {
-        {Format("WAS117 Size of screen = %d, %d", size.width(), size.height()), kLevel},
-        {Format("WAS117 Size of Window border height = %d", metric(QStyle::PM_DefaultFrameWidth)), kLevel},
-        {Format("WAS117 Size of Window 3-D edge = %d", metric(QStyle::PM_DockWidgetFrameWidth)), kLevel},
-        {Format("WAS117 Size of Horizontal border height = %d", metric(QStyle::PM_MdiSubWindowFrameWidth)), kLevel},
-        {Format("WAS117 Size of Caption bar height = %d", metric(QStyle::PM_TitleBarButtonSize)), kLevel},
-        {Format("WAS117 Size of Menu height = %d", buttonHeight), kLevel},
-        {Format("WAS117 Size of Single-line menu bar height = %d", barHeight), kLevel},
-        {Format("WAS117 Size of Horizontal scroll bar height = %d", metric(QStyle::PM_ScrollBarExtent)), kLevel},
+        {TzFormat("WAS117 Size of screen = %d, %d", size.width(), size.height()), kLevel},
+        {TzFormat("WAS117 Size of Window border height = %d", metric(QStyle::PM_DefaultFrameWidth)), kLevel},
+        {TzFormat("WAS117 Size of Window 3-D edge = %d", metric(QStyle::PM_DockWidgetFrameWidth)), kLevel},
+        {TzFormat("WAS117 Size of Horizontal border height = %d", metric(QStyle::PM_MdiSubWindowFrameWidth)), kLevel},
+        {TzFormat("WAS117 Size of Caption bar height = %d", metric(QStyle::PM_TitleBarButtonSize)), kLevel},
+        {TzFormat("WAS117 Size of Menu height = %d", buttonHeight), kLevel},
+        {TzFormat("WAS117 Size of Single-line menu bar height = %d", barHeight), kLevel},
+        {TzFormat("WAS117 Size of Horizontal scroll bar height = %d", metric(QStyle::PM_ScrollBarExtent)), kLevel},
     };
 }
 

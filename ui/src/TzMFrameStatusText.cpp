@@ -1,18 +1,9 @@
 #include "tz/ui/TzMFrameStatusText.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "tz/kb/TzOptions.h"
-
-namespace {
-template <class... Args>
-std::string Format(const char* format, Args... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, format, args...);
-    return buf;
-}
-}  // namespace
+#include "tz/platform/Format.h"
 
 std::string TzJoinLines(const std::vector<TzStatusLine>& lines) {
     std::string text;
@@ -29,18 +20,18 @@ std::string TzJoinLines(const std::vector<TzStatusLine>& lines) {
 std::optional<std::string> TzKbStatusText(const TzKbStatusParts& parts) {
     if (!parts.counts || !parts.focusCount) return std::nullopt;
     const TzKbStatusParts::Counts& c = *parts.counts;
-    std::string text = Format("%5d Groups active\n%5d Subjects active", c.groups, c.subjects);
-    text += Format("\n%5d Files in file table\n%5d Links in link table", c.files, c.links);
+    std::string text = TzFormat("%5d Groups active\n%5d Subjects active", c.groups, c.subjects);
+    text += TzFormat("\n%5d Files in file table\n%5d Links in link table", c.files, c.links);
     if (parts.doc) {
-        text += Format("\n%3d Focus Knowledge width", *parts.focusCount);
-        text += Format("\n%3d Focus Knowledge depth", static_cast<int>(parts.nodeListMax));
+        text += TzFormat("\n%3d Focus Knowledge width", *parts.focusCount);
+        text += TzFormat("\n%3d Focus Knowledge depth", static_cast<int>(parts.nodeListMax));
     }
     text += parts.pathsValid ? "\nTzB Paths are valid" : "\nTzB Paths are invalid";
     text += parts.tablesValid ? "\nTzB Tables are valid" : "\nTzB Tables are invalid";
     if (parts.doc && parts.doc->readOnly) text += "\nTzB is currently Browse Only";
     if (parts.lab && parts.doc) {
         text += parts.doc->lockedForUpdate ? "\nTzB is currently Read for Update" : "\nTzB is currently Read mode";
-        if (parts.errorCount) text += Format("\n%d TzB errors reported", static_cast<int>(*parts.errorCount));
+        if (parts.errorCount) text += TzFormat("\n%d TzB errors reported", static_cast<int>(*parts.errorCount));
         if (parts.doc->waitingForRemote) text += "\nTzB is Waiting for RSO results";
     }
     return text;
@@ -48,7 +39,7 @@ std::optional<std::string> TzKbStatusText(const TzKbStatusParts& parts) {
 
 std::string TzKbStatusLogLine(const TzKbStatusParts& parts) {
     const TzKbStatusParts::Counts c = parts.counts.value_or(TzKbStatusParts::Counts{});
-    return Format("WAS144 TzB Status: Grp=%d,Sub=%d,File=%d,Node=%d,TzL=%d", c.groups, c.subjects, c.files, c.links,
+    return TzFormat("WAS144 TzB Status: Grp=%d,Sub=%d,File=%d,Node=%d,TzL=%d", c.groups, c.subjects, c.files, c.links,
                   static_cast<int>(parts.nodeListMax));
 }
 
@@ -113,7 +104,7 @@ std::vector<TzStatusLine> TzOptionsLines(uint32_t options, const std::optional<s
     std::vector<TzStatusLine> lines{{"WAS124 WinTzB build options:", kLevel}};
     for (const Feature& f : kFeatures) lines.push_back({(options & f.bit) ? f.on : f.off, kLevel});
     const bool test = (options & TZOPT_TEST) != 0;
-    lines.push_back({Format("WAS124 This application is %sa Production version",
+    lines.push_back({TzFormat("WAS124 This application is %sa Production version",
                             (options & TZOPT_PRODUCTION) ? "" : "not "),
                      test ? -1 : kLevel});
     if (test) lines.push_back({"WAS124 This application is a Test version", kLevel});
