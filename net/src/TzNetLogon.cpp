@@ -133,12 +133,13 @@ bool CTzNetSrv::FindNetUser(const std::string& kindKey, const std::string& userN
         m_UserList.SetField(m_pApp ? m_pApp->GetDateText() : std::string(), kFieldDate);
         m_UserList.SetField(m_pApp ? m_pApp->GetTimeText() : std::string(), kFieldTime);
         m_UserList.SetField(address, kFieldAddress);
-        m_UserList.ReplaceLine(m_UserList.GetCurrentLine(), line);
+        m_UserList.StoreCurrentLine(line);
     } else {
         if (!m_UserList.NewRecord(m_UserList.CountLines() + 1, kindKey, kUserListFields)) return false;
         m_UserList.SetField(userName, kFieldUser);
         m_UserList.SetField(address, kFieldAddress);
-        m_UserList.AppendLine(m_UserList.GetCurrentLine());
+        const std::string record = m_UserList.GetCurrentLine();
+        m_UserList.AppendLine(record);
     }
     // A list that cannot be written is reported by the save; the logon goes on.
     m_UserList.SaveTzStr(m_strUserListPath);
