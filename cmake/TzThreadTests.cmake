@@ -17,7 +17,7 @@ set(TZ_THREAD_TESTS
   "^ProfileTest[.]ConcurrentWritesAllReachTheFile$"
   "^(WorkerBlock|Worker|AnalysisTask|AnalysisTaskLoader|TableBuilder)[.]"
   "^NetThreads[.]"
-  "^(SockTls|SockLoop)[.]")
+  "^(SockTls|SockLoop|NetSrv)[.]")
 
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)

@@ -142,6 +142,7 @@ void CTzSocket::Close() {
     m_recordDeadline = false;
     m_pendingError = 0;
     m_notifyPending = false;
+    m_failedWith = 0;
 }
 
 bool CTzSocket::IsSecure() const { return m_ssl && SSL_is_init_finished(m_ssl); }
@@ -166,6 +167,10 @@ void CTzSocket::Attach(int fd, Role role) {
 }
 
 bool CTzSocket::Listen(uint16_t port, const std::string& address) {
+    return Create(port, address) && ListenOn(SOMAXCONN);
+}
+
+bool CTzSocket::Create(uint16_t port, const std::string& address) {
     Close();
     std::string message;
     if (!TzServerContext(TzServerIdentityFolder(), message)) {
@@ -190,13 +195,51 @@ bool CTzSocket::Listen(uint16_t port, const std::string& address) {
         m_lastError = kWsaEInval;
         return false;
     }
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, SOMAXCONN) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         m_lastError = WsaFromErrno(errno);
         m_lastMessage = "IAX145 Port " + std::to_string(port) + " cannot be opened: " + TzSocketReasonText(m_lastError);
         ::close(fd);
         return false;
     }
-    Attach(fd, Role::listening);
+    m_fd = fd;  // watched once it listens
+    return true;
+}
+
+bool CTzSocket::ListenOn(int backlog) {
+    if (m_fd < 0 || m_role != Role::none) {
+        m_lastError = kWsaEInval;
+        return false;
+    }
+    if (listen(m_fd, backlog) != 0) {
+        m_lastError = WsaFromErrno(errno);
+        m_lastMessage = "IAX145 Port " + std::to_string(LocalPort()) +
+                        " cannot be opened: " + TzSocketReasonText(m_lastError);
+        Close();
+        return false;
+    }
+    Attach(m_fd, Role::listening);
+    return true;
+}
+
+bool CTzSocket::GetSockName(std::string& ip, uint16_t& port) const {
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (m_fd < 0 || getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return false;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    ip = text;
+    port = ntohs(a.sin_port);
+    return true;
+}
+
+bool CTzSocket::GetPeerName(std::string& ip, uint16_t& port) const {
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (m_fd < 0 || getpeername(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return false;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    ip = text;
+    port = ntohs(a.sin_port);
     return true;
 }
 
@@ -482,6 +525,7 @@ void CTzSocket::Notify() {
 }
 
 void CTzSocket::Fail(int wsaError, const std::string& why) {
+    m_failedWith = wsaError ? wsaError : kWsaEConnAborted;
     LogLine("IAX146 Connection " + m_peer + " closed: " + why + " (" + TzSocketReasonText(wsaError) + ").",
             kRefusalLevel);
     Unwatch();

@@ -149,7 +149,7 @@ protected:
         delete socket;
     }
     bool IsChatServer() override { return false; }
-    void AddMessage(CTzClientSocket*, CTzNetMsg*) override {}
+    bool AddMessage(CTzClientSocket*, CTzNetMsg*) override { return false; }
 
 private:
     std::vector<CTzClientSocket*> Clients() {

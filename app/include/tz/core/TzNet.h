@@ -139,6 +139,13 @@ class CTzNTask {
 public:
     virtual ~CTzNTask() = default;
     virtual CTzUser* GetUser() = 0;
+    // What the server thread asks of the task of a connection: its session
+    // number for log lines, the name of the topic file its document holds
+    // locked (false when none), and forgetting the connection's socket when
+    // the server closes it.
+    virtual int GetSessionNumber() { return 0; }
+    virtual bool GetLockedFile(std::string& /*fileName*/) { return false; }
+    virtual void ClearSocket() {}
 };
 
 // The documents of a remote-administration session are node documents of the

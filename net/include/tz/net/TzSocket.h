@@ -69,6 +69,13 @@ public:
     // checked first; false with LastError (a Windows Sockets number, or 0
     // when the identity refused) and LastMessage.
     bool Listen(uint16_t port, const std::string& address = {});
+    // Listen in its two steps, as the servers open their ports: Create makes
+    // the socket bound to the port of the address (the TLS identity made or
+    // checked first), ListenOn starts listening with that backlog. Each
+    // false with LastError and LastMessage; a failed step leaves the object
+    // closed.
+    bool Create(uint16_t port, const std::string& address = {});
+    bool ListenOn(int backlog);
     // Takes one waiting connection into conn, whose TLS handshake then runs
     // on this thread's loop. False when none waits or it fails (LastError).
     bool Accept(CTzSocket& conn);
@@ -86,6 +93,13 @@ public:
     uint16_t LocalPort() const;
     // "host:port" of the peer (for a client, as it was asked for).
     const std::string& PeerAddress() const { return m_peer; }
+    // The addresses the system reports now ("a.b.c.d" and the port); false
+    // when the socket is closed or, for the peer, no longer connected.
+    bool GetSockName(std::string& ip, uint16_t& port) const;
+    bool GetPeerName(std::string& ip, uint16_t& port) const;
+    // The Windows Sockets number of the failure that ended the connection
+    // (reset, refused handshake, malformed record, ...); 0 while none did.
+    int FailedWith() const { return m_failedWith; }
     int LastError() const { return m_lastError; }
     const std::string& LastMessage() const { return m_lastMessage; }
 
@@ -149,6 +163,7 @@ private:
     std::string m_peer;
     int m_lastError = 0;
     std::string m_lastMessage;
+    int m_failedWith = 0;
 };
 
 // A complete record is buffered, or bytes wait in the channel or the socket.

@@ -36,8 +36,8 @@ public:
     // The connection closed abnormally (the record is null then).
     virtual void CloseTzSession(CTzClientSocket* socket, CTzNetMsg* msg) = 0;
     virtual bool IsChatServer() = 0;
-    // A record for the discussion; copy what is kept.
-    virtual void AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) = 0;
+    // A record for the server to take; copy what is kept. True when taken.
+    virtual bool AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) = 0;
 };
 
 // The discussion client document and the node document: a record waits.

@@ -1,0 +1,170 @@
+// The server thread on which every server of the network services runs: a
+// task thread that owns the listening socket of its port, the accepted
+// connections, one reusable incoming record and the network user list of
+// the logon check. It reads and sends records through the socket classes
+// (TzSockets.h), hands what arrives to the operations that the derived
+// servers fill in, answers the server commands that other threads post to
+// it (WM_TZ_SERVER_COMMAND) and builds status texts, which it shows in
+// status windows (CTzSTM).
+//
+// The discussion server, the node server and the remote-administration
+// server derive from it. The order of the virtual operations below is
+// shared with all of them: never insert, remove or move one; derived
+// servers append theirs after the last.
+//
+// Threads: the object lives on its own thread; socket notifications and
+// server commands arrive there. Other threads only post to it, read the
+// server name, and take the lock. m_SocketList's membership is guarded by
+// TzLock/TzUnLock. The network user list "NUList.dbf" is shared by every
+// server of the process: a change is made under a process-wide lock on a
+// fresh reading of the file and written atomically.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "tz/core/TzTask.h"
+#include "tz/kb/TzDBFile.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzSockets.h"
+#include "tz/platform/Mutex.h"
+
+class CTzApp;
+class CTzNet;
+
+// Request codes the server base tells apart beyond those of the record.
+inline constexpr uint32_t RAO_LOGON_REQ = 18;
+inline constexpr uint32_t CMD_REQ = 32;
+
+// Server flags.
+inline constexpr int SRVF_SHUTTING_DOWN = 0x1;  // an orderly shut-down is under way
+
+// The status window mode of the server status text.
+inline constexpr int TZ_STM_SERVER_STATUS = 2;
+
+// The name and port of a server kind (a NETOPT_*_SERVER bit): discussion
+// "GDF" at the base port, node server "RSO" +1, remote administration "RAO"
+// +2, "MNT" +3; any other bit counts as the discussion kind.
+struct TzServerKind {
+    const char* name;
+    int port;
+};
+TzServerKind TzServerKindOf(uint32_t kindBit, int basePort);
+// The address a server listens on: every address ("0.0.0.0") when the
+// configured address is empty or names this computer (case ignored),
+// otherwise the configured one.
+std::string TzListenAddress(const std::string& netAddr, const std::string& computerName);
+
+// The longest user, group, organisation or computer name a logon may carry.
+inline constexpr std::size_t kMaxLogonName = 60;
+// A name that the user list and the log lines can hold: at most
+// kMaxLogonName characters, no control character and no "<>".
+bool TzIsSafeLogonName(const std::string& name);
+
+class CTzNetSrv : public CTzTask, public tz::net::TzServerSockOwner {
+    TZ_DECLARE_DYNCREATE(CTzNetSrv)
+
+public:
+    using CTzClientSocket = tz::net::CTzClientSocket;
+    using CTzListeningSocket = tz::net::CTzListeningSocket;
+
+    // Loads (or creates) the user list; no port is opened yet.
+    CTzNetSrv();
+    // A listening socket left at this point is a logic error (logged);
+    // whatever sockets are left are freed.
+    ~CTzNetSrv() override;
+
+    // ---- The ordered operations.
+    /* 1 */ virtual void ToggleServer();
+    // Accepts one waiting connection and lists it.
+    /* 2 */ void ProcessPendingAccept() override;
+    // Reads one record of the connection and dispatches it; false on every
+    // path that closes or may close the connection.
+    /* 3 */ bool ProcessPendingRead(CTzClientSocket* socket) override;
+    /* 4 */ virtual void SetServerFlags(int clear, int set);
+    /* 5 */ virtual bool TestServerFlags(int bits);
+    /* 6 */ virtual std::string GetServerName();
+    /* 7 */ virtual bool BroadcastMsg(const std::string& text, CTzNetMsg* msg);
+    // Opens the derived server's port; the base has none (false).
+    /* 8 */ virtual bool StartServer();
+    // Opens the listening socket of a server kind (a NETOPT_*_SERVER bit)
+    // on the configured address and port; false with the reason logged and,
+    // for a refused kind or a failed socket, shown in a status window.
+    /* 9 */ virtual bool OpenNetPort(uint32_t kind);
+    /* 10 */ void CloseTzSession(CTzClientSocket* socket, CTzNetMsg* msg) override;
+    /* 11 */ bool IsChatServer() override;
+    /* 12 */ bool AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) override;
+    /* 13 */ virtual void OrderlyShutdown();
+    // Takes the connection off the list without deleting it.
+    /* 14 */ virtual void RemoveSocket(CTzClientSocket* socket);
+    /* 15 */ virtual void RunTestFunction();
+    /* 16 */ virtual void OnServerTimer();
+    // Closes and deletes every connection (on the server thread).
+    /* 17 */ virtual void CloseAllSockets();
+    // Appends the network status lines; true.
+    /* 18 */ virtual bool GetNetStatus(std::string& text);
+    /* 19 */ virtual void Message(const std::string& text);
+    // The next record of the connection in the server's one incoming record
+    // (overwritten by the next read), or null without a socket. A failed
+    // connection gives an empty CLOSE_REQ and is aborted.
+    /* 20 */ virtual CTzNetMsg* ReadMsg(CTzClientSocket* socket);
+    // False when nothing could be sent; the caller keeps the record.
+    /* 21 */ virtual bool SendMsg(CTzClientSocket* socket, CTzNetMsg* msg);
+    /* 22 */ virtual int DeleteNetContents();
+    /* 23 */ virtual bool TzUnLock();
+    /* 24 */ virtual int TzLock();  // 0 when taken
+    /* 25 */ virtual void SessionRequest(CTzNetMsg* msg);
+    // Shows the text in a status window of its own thread; the title (when
+    // not empty) becomes its caption. False when it could not be started.
+    /* 26 */ virtual bool ShowMessage(const std::string& text, const std::string& title);
+    /* 27 */ virtual int HandleCmdRequest(CTzClientSocket* socket, CTzNetMsg* msg);
+    /* 28 */ virtual void ClearDiscussion();
+    /* 29 */ virtual CTzNetMsg* AssembleMsg(CTzClientSocket* socket, CTzNetMsg* msg);
+    // Closes, unlists and deletes one connection.
+    /* 30 */ virtual void CloseSocket(CTzClientSocket* socket);
+    /* 31 */ virtual bool GetStatusReport(std::string& text);
+    // The logon check: true lets the connection go on; false means refused,
+    // the refusal sent, and the caller closes the connection.
+    /* 32 */ virtual bool ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg);
+    // Ends the thread: exit code 0 while listening, -8 otherwise.
+    /* 33 */ virtual void StopServer();
+    /* 34 */ virtual void OnServerCommand(unsigned command, TzLParam arg);
+    /* 35 */ virtual void LogNetMsg(const std::string& label, CTzNetMsg* msg);
+    /* 36 */ virtual void LogSocket(const std::string& label, CTzClientSocket* socket);
+
+    // The user list: records a user of a recorded kind ("RSOUser",
+    // "GDFUser", "NetUser", "ChatUser") at an address; true when the list
+    // changed (new user, or a known user at a new address) and was written.
+    bool FindNetUser(const std::string& kindKey, const std::string& userName, const std::string& address);
+
+    CTzApp* m_pApp;
+    CTzMutex m_hMutex;
+    CTzListeningSocket* m_pListenSocket = nullptr;
+    std::list<CTzClientSocket*> m_SocketList;  // oldest first
+    int m_nBasePort = 0;
+    std::string m_strUserListPath;
+    CTzDBFile m_UserList;
+    std::string m_strServerName = "Net";
+    CTzNetMsg m_MsgIn;
+    std::string m_strLogLine;
+    int m_nServerFlags = 0;
+
+protected:
+    bool InitInstance() override;
+    int ExitInstance() override;
+    void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
+
+    void Log(const std::string& text, int level);
+    void Timing(const char* mark, const std::string& name, uint32_t traceBit);
+    CTzNet* Net() const;
+
+private:
+    bool OpenPort(uint32_t kind);
+    bool OpenListenSocket(CTzNet& net, uint32_t kind, const std::string& address, const TzServerKind& server);
+    bool Dispatch(CTzClientSocket* socket);
+    void ReadFailed(CTzClientSocket& socket);
+    bool StartStatusWindow(const std::string& text, const std::string& caption, const std::string& name, int mode);
+    bool CheckLogon(CTzClientSocket& socket, CTzNetMsg& msg);
+    bool RefuseLogon(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& user);
+};

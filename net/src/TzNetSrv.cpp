@@ -1,0 +1,563 @@
+// The server thread base: ports, connections, reading and sending records,
+// server commands, status texts and windows, and the log lines of records and
+// connections. The logon check is in TzNetLogon.cpp.
+#include "tz/net/TzNetSrv.h"
+
+#include <strings.h>
+
+#include "tz/core/TzMsgWindow.h"
+#include "tz/core/TzNet.h"
+#include "tz/core/TzSTM.h"
+#include "tz/core/TzUser.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/net/TzNetManager.h"
+#include "tz/net/TzSockErr.h"
+
+TZ_IMPLEMENT_DYNCREATE(CTzNetSrv, CTzTask)
+
+using tz::net::CTzClientSocket;
+using tz::net::CTzListeningSocket;
+
+namespace {
+
+constexpr uint32_t kTraceServer = 0x20;  // support option: servers and connections
+constexpr uint32_t kTraceRead = 0x200;   // support option: the servers' record reads
+constexpr int kDefaultBasePort = 904;
+constexpr int kBacklog = 5;
+constexpr int kNoPortExitCode = -8;
+constexpr std::size_t kMaxErrorText = 255;
+const char* const kReadRule = "SCS130 -----------------------------";
+
+std::string Id(const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); }
+
+std::string UserOf(CTzNTask* task) {
+    CTzUser* user = task ? task->GetUser() : nullptr;
+    return user ? user->GetUserName() : std::string();
+}
+
+}  // namespace
+
+TzServerKind TzServerKindOf(uint32_t kindBit, int basePort) {
+    switch (kindBit) {
+        case NETOPT_RSO_SERVER: return {"RSO", basePort + 1};
+        case NETOPT_RAO_SERVER: return {"RAO", basePort + 2};
+        case NETOPT_MNT_SERVER: return {"MNT", basePort + 3};
+        default: return {"GDF", basePort};
+    }
+}
+
+std::string TzListenAddress(const std::string& netAddr, const std::string& computerName) {
+    if (netAddr.empty() || strcasecmp(netAddr.c_str(), computerName.c_str()) == 0) return "0.0.0.0";
+    return netAddr;
+}
+
+// ---------------------------------------------------------------------------
+// Life
+
+CTzNetSrv::CTzNetSrv() : m_pApp(TzGetApp()) {
+    m_strUserListPath = (m_pApp ? m_pApp->GetTzBaseDir() : std::string()) + "NUList.dbf";
+    m_UserList.LoadTzStr(m_strUserListPath, true);
+    m_MsgIn.m_strPeer = "Svr";
+}
+
+CTzNetSrv::~CTzNetSrv() {
+    if (m_pListenSocket) {
+        Log("SCE999 TzNetSrv logic error.", 2);
+        CTzNetSrv::DeleteNetContents();
+    }
+    // Whatever a derived server left open is freed; its thread has ended.
+    for (CTzClientSocket* socket : m_SocketList) delete socket;
+    m_SocketList.clear();
+    delete m_pListenSocket;
+    m_pListenSocket = nullptr;
+}
+
+bool CTzNetSrv::InitInstance() { return StartServer(); }
+
+int CTzNetSrv::ExitInstance() {
+    if (m_pListenSocket) DeleteNetContents();
+    if (m_pApp) m_pApp->RemoveThread(this);
+    return CTzTask::ExitInstance();
+}
+
+void CTzNetSrv::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
+    if (message == WM_TZ_SERVER_COMMAND) return OnServerCommand(static_cast<unsigned>(wParam), lParam);
+    CTzTask::OnThreadMessage(message, wParam, lParam);
+}
+
+void CTzNetSrv::Log(const std::string& text, int level) {
+    m_strLogLine = text;
+    if (m_pApp) m_pApp->LogMsg(text, level);
+}
+
+void CTzNetSrv::Timing(const char* mark, const std::string& name, uint32_t traceBit) {
+    if (m_pApp && m_pApp->IsSupOpt(traceBit)) m_pApp->LogTiming(mark, name, 48);
+}
+
+CTzNet* CTzNetSrv::Net() const { return m_pApp ? m_pApp->GetNet() : nullptr; }
+
+// ---------------------------------------------------------------------------
+// The base's simple operations
+
+void CTzNetSrv::ToggleServer() {
+    if (m_pListenSocket)
+        StopServer();
+    else
+        StartServer();
+}
+
+void CTzNetSrv::SetServerFlags(int clear, int set) { m_nServerFlags = (m_nServerFlags & ~clear) | set; }
+bool CTzNetSrv::TestServerFlags(int bits) { return (m_nServerFlags & bits) != 0; }
+std::string CTzNetSrv::GetServerName() { return m_strServerName; }
+bool CTzNetSrv::BroadcastMsg(const std::string&, CTzNetMsg*) { return false; }
+bool CTzNetSrv::StartServer() { return false; }
+void CTzNetSrv::CloseTzSession(CTzClientSocket*, CTzNetMsg*) {}
+bool CTzNetSrv::IsChatServer() { return strcasecmp(m_strServerName.c_str(), "GDF") == 0; }
+bool CTzNetSrv::AddMessage(CTzClientSocket*, CTzNetMsg*) { return false; }
+void CTzNetSrv::OrderlyShutdown() {}
+void CTzNetSrv::RunTestFunction() {}
+void CTzNetSrv::OnServerTimer() {}
+void CTzNetSrv::SessionRequest(CTzNetMsg*) {}
+int CTzNetSrv::HandleCmdRequest(CTzClientSocket*, CTzNetMsg*) { return 0; }
+void CTzNetSrv::ClearDiscussion() {}
+CTzNetMsg* CTzNetSrv::AssembleMsg(CTzClientSocket*, CTzNetMsg*) { return nullptr; }
+
+void CTzNetSrv::Message(const std::string&) {
+    if (TzIsOpt(TZOPT_TEST)) Log("SCS135 Start CTzNetSrv::Message.", 43);
+}
+
+int CTzNetSrv::DeleteNetContents() {
+    if (TzIsOpt(TZOPT_TEST)) Log("SCS901 TzNetSrv DeleteNetContents.", 43);
+    return 0;
+}
+
+bool CTzNetSrv::GetStatusReport(std::string& text) {
+    text.clear();
+    return true;
+}
+
+int CTzNetSrv::TzLock() {
+    // The mutex waits without limit and is never abandoned here.
+    if (!m_hMutex.Lock(TZ_INFINITE)) {
+        Log("SCS162 TzNetSrv::TzLock non zero RC.", 2);
+        return 1;
+    }
+    return 0;
+}
+
+bool CTzNetSrv::TzUnLock() {
+    m_hMutex.Unlock();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The port
+
+bool CTzNetSrv::OpenNetPort(uint32_t kind) {
+    Timing("S", "OpenNetPort", kTraceServer);
+    const bool opened = OpenPort(kind);
+    Timing("E", "OpenNetPort", kTraceServer);
+    return opened;
+}
+
+bool CTzNetSrv::OpenPort(uint32_t kind) {
+    CTzNet* net = Net();
+    if (m_pListenSocket || !net) return false;
+    const uint32_t netOpt = net->GetNetOpt(true);
+    if ((netOpt & kind) == 0) {
+        Log("SCS120 StartServer not authorized", 10);
+        ShowMessage("SCS120 StartServer not authorized", "");
+        return false;
+    }
+    std::string computer;
+    net->GetComputerName(computer);
+    if (computer.empty()) {
+        Log("SCS120 TzNetSrv::OpenNetPort: No computer name", 2);
+        return false;
+    }
+    if (netOpt & NETOPT_DIAL) {
+        auto* manager = dynamic_cast<CTzNetManager*>(net);
+        if (manager) manager->DialMutex().Lock();
+        const bool dialled = net->DialInternet();
+        if (manager) manager->DialMutex().Unlock();
+        if (!dialled) return false;
+    }
+    const std::string address = TzListenAddress(m_pApp->GetProfileString("Network", "NetAddr", ""), computer);
+    m_nBasePort = m_pApp->GetProfileInt("Network", "NetChatPort", kDefaultBasePort);
+    return OpenListenSocket(*net, kind, address, TzServerKindOf(kind, m_nBasePort));
+}
+
+bool CTzNetSrv::OpenListenSocket(CTzNet& net, uint32_t kind, const std::string& address, const TzServerKind& server) {
+    m_pListenSocket = new CTzListeningSocket(this);
+    const bool validPort = server.port > 0 && server.port <= 0xFFFF;
+    const char* step = "Create";
+    net.TzLock();
+    bool ok = validPort && m_pListenSocket->Create(static_cast<uint16_t>(server.port), address);
+    net.TzUnLock();
+    if (ok) {
+        step = "Listen";
+        net.TzLock();
+        ok = m_pListenSocket->ListenOn(kBacklog);
+        net.TzUnLock();
+    }
+    if (!ok) {
+        const int error = validPort ? m_pListenSocket->LastError() : tz::net::kWsaEInval;
+        delete m_pListenSocket;
+        m_pListenSocket = nullptr;
+        const std::string failed = std::string("SCS120 StartServer failed in ") + step + " with RC '" +
+                                   std::to_string(error) + "'";
+        const std::string where = "SCS120 IP Address[" + address + "] Port[" + std::to_string(server.port) + "] RC[" +
+                                  std::to_string(error) + "]";
+        Log(failed, 10);
+        Log(where, 3);
+        std::string reason;
+        net.GetSocketErrorText(reason, error);
+        ShowMessage(failed + " \n" + where + " \r\nSCS120 " + reason, "");
+        return false;
+    }
+    std::string ip;
+    uint16_t port = 0;
+    if (m_pListenSocket->GetSockName(ip, port)) {
+        const std::string line =
+            std::string("SCS120 ") + server.name + " Server at " + ip + " port '" + std::to_string(port) + "'";
+        Log(line, 3);
+        if (kind == NETOPT_MNT_SERVER) ShowMessage(line, "");
+    } else {
+        const std::string line =
+            std::string("SCS120 Start ") + server.name + " Server on port '" + std::to_string(server.port) + "'";
+        Log(line, 3);
+        ShowMessage(line, "");
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Connections
+
+void CTzNetSrv::ProcessPendingAccept() {
+    Timing("S", "ProcessPendingAccept", kTraceServer);
+    auto* socket = new CTzClientSocket(this);
+    if (m_pListenSocket && m_pListenSocket->Accept(*socket)) {
+        socket->Init();
+        TzLock();
+        m_SocketList.push_back(socket);
+        TzUnLock();
+        Log("SCS140 New Socket[" + Id(socket) + "]", 43);
+    } else {
+        delete socket;
+        Log("SCS140 New Socket not accepted", 10);
+    }
+    Timing("E", "ProcessPendingAccept", kTraceServer);
+}
+
+void CTzNetSrv::RemoveSocket(CTzClientSocket* socket) {
+    TzLock();
+    for (auto it = m_SocketList.begin(); it != m_SocketList.end(); ++it) {
+        if (*it == socket) {
+            m_SocketList.erase(it);
+            break;
+        }
+    }
+    TzUnLock();
+}
+
+void CTzNetSrv::CloseSocket(CTzClientSocket* socket) {
+    if (TzIsOpt(TZOPT_TEST)) Log("SCS136 Start CTzNetSrv::CloseSocket.", 57);
+    LogSocket("SCS136 TzNetSrv::CloseSocket", socket);
+    if (!socket) return;
+    socket->Close();
+    RemoveSocket(socket);
+    if (socket->m_pTask) socket->m_pTask->ClearSocket();
+    Log("SCS136: Delete Socket[" + Id(socket) + "]", 43);
+    delete socket;
+}
+
+void CTzNetSrv::CloseAllSockets() {
+    if (TzIsOpt(TZOPT_TEST)) Log("SCS902 S TzNetSrv::CloseAllSockets.", 43);
+    Log("SCS902 TzNetSrv::CloseAllSockets [" + std::to_string(m_SocketList.size()) + " open]", 41);
+    for (;;) {
+        TzLock();
+        CTzClientSocket* socket = nullptr;
+        if (!m_SocketList.empty()) {
+            socket = m_SocketList.front();
+            m_SocketList.pop_front();
+        }
+        TzUnLock();
+        if (!socket) break;
+        LogSocket("SCS902 TzNetSrv::CloseAllSockets", socket);
+        socket->Close();
+        if (socket->m_pTask) socket->m_pTask->ClearSocket();
+        Log("SCS902 Delete Socket[" + Id(socket) + "]", 41);
+        delete socket;
+    }
+    if (TzIsOpt(TZOPT_TEST)) Log("SCS902 E TzNetSrv::CloseAllSockets.", 43);
+}
+
+// ---------------------------------------------------------------------------
+// Records
+
+bool CTzNetSrv::ProcessPendingRead(CTzClientSocket* socket) {
+    const bool trace = m_pApp && m_pApp->IsSupOpt(kTraceServer);
+    if (trace) Log(kReadRule, 48);
+    Timing("S", "ProcessPendingRead", kTraceServer);
+    if (TzIsOpt(TZOPT_TEST)) Log("SCS130 Start CTzNetSrv::ProcessPendingRead.", 43);
+    const bool more = Dispatch(socket);
+    Timing("E", "ProcessPendingRead", kTraceServer);
+    if (trace) Log(kReadRule, 48);
+    return more;
+}
+
+bool CTzNetSrv::Dispatch(CTzClientSocket* socket) {
+    if (!socket) {
+        Log("SCS130 ClientSocket is not present - logic error.", 2);
+        return false;
+    }
+    CTzNetMsg* msg = ReadMsg(socket);
+    if (!msg) {
+        Log("SCS130 ReadMsg failed - No Data.", 21);
+        return false;
+    }
+    if (TestServerFlags(SRVF_SHUTTING_DOWN) && socket->m_pTask) {
+        // The sessions are ending: what they still send is dropped.
+        for (;;) {
+            Log("SCX130 Discard Msg[" + std::to_string(socket->m_pTask->GetSessionNumber()) + "] " +
+                    std::to_string(msg->m_nType & NETMSG_CODE_MASK) + " [" + std::to_string(msg->m_List1.size()) +
+                    "/" + std::to_string(msg->m_List2.size()) + "] '" + tz::net::TzLogSafe(msg->m_strText) + "'",
+                10);
+            if (!socket->HasRecord() || !(msg = ReadMsg(socket))) break;
+        }
+        return false;
+    }
+    switch (msg->m_nType & NETMSG_CODE_MASK) {
+        case LOGON_REQ:
+        case RAO_LOGON_REQ:
+            if (!ProcessLogon(socket, msg)) {
+                CloseSocket(socket);
+                return false;
+            }
+            AddMessage(socket, msg);
+            return true;
+        case CLOSE_REQ:
+            if (TzIsOpt(TZOPT_TEST)) Log("SCS130 Received Close session at Client request.", 43);
+            AddMessage(socket, msg);
+            if (IsChatServer())
+                CloseSocket(socket);
+            else
+                CloseTzSession(socket, msg);
+            return false;
+        case CMD_REQ:
+            HandleCmdRequest(socket, msg);
+            return true;
+        default:
+            // A record nobody takes stays in the incoming record until the
+            // next read resets it.
+            AddMessage(socket, msg);
+            return true;
+    }
+}
+
+CTzNetMsg* CTzNetSrv::ReadMsg(CTzClientSocket* socket) {
+    Timing("S", "ReadMsg", kTraceRead);
+    if (TzIsOpt(TZOPT_TEST)) Log("SCS131 Start CTzNetSrv::ReadMsg.", 43);
+    if (!socket) {
+        Log("SCX131 CTzNetSrv::ReadMsg: no socket.", 2);
+        Timing("E", "ReadMsg", kTraceRead);
+        return nullptr;
+    }
+    LogSocket("SCS131 TzNetSrv::ReadMsg", socket);
+    m_MsgIn.Reset();
+    if (!socket->HasRecord() && socket->FailedWith() != 0) {
+        ReadFailed(*socket);
+    } else {
+        socket->ReceiveMsg(&m_MsgIn);
+        LogNetMsg("SCS131 TzNetSrv::ReadMsg", &m_MsgIn);
+        Message(m_MsgIn.m_strText);
+    }
+    Timing("E", "ReadMsg", kTraceRead);
+    return &m_MsgIn;
+}
+
+// A connection that failed at the socket level reads as a close request;
+// nothing of a record begun on it is dispatched.
+void CTzNetSrv::ReadFailed(CTzClientSocket& socket) {
+    const int error = socket.FailedWith();
+    std::string reason = tz::net::TzSocketReasonText(error);
+    if (reason.size() > kMaxErrorText) reason.resize(kMaxErrorText);
+    Log("SCX131 ReadMsg error[" + std::to_string(error) + "]: " + reason, 2);
+    const std::string line = "SCX131 CTzNetSrv::ReadMsg Error reading socket.";
+    Log(line, 2);
+    Message(line);
+    m_MsgIn.Reset();
+    m_MsgIn.m_nType = CLOSE_REQ;
+    Log("SCS131 TzNetSrv::ReadMsg calling Abort.", 1);
+    socket.Abort();
+}
+
+bool CTzNetSrv::SendMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
+    const bool trace = m_pApp && m_pApp->IsSupOpt(kTraceServer);
+    if (trace) Log("SCS132 ======= S to Client =======", 24);
+    Timing("S", "SendMsg", kTraceServer);
+    LogNetMsg("SCS132 TzNetSrv::SendMsg", msg);
+    LogSocket("SCS132 TzNetSrv::SendMsg", socket);
+    bool sent = false;
+    if (!socket) {
+        Log("SCX132 TzNetSrv::SendMsg: no socket.", 2);
+    } else if (!msg) {
+        Log("SCX132 TzNetSrv::SendMsg: No Msg.", 2);
+    } else if (socket->IsAborted()) {
+        Log("SCX132 TzNetSrv::SendMsg: IsAborted.", 2);
+    } else {
+        socket->SendMsg(msg);
+        if (const int error = socket->FailedWith(); error != 0) {
+            // The connection has failed: nothing reaches the peer.
+            Log("SCS132 TzNetSrv::SendMsg calling Abort.", 48);
+            socket->Abort();
+            const std::string line =
+                "SCX132 SendMsg error[" + std::to_string(error) + "]: " + tz::net::TzSocketReasonText(error);
+            Log(line, 2);
+            Message(line);
+        } else {
+            sent = true;
+        }
+    }
+    Timing("E", "SendMsg", kTraceServer);
+    if (trace) Log("SCS132 ======= E to Client =======", 24);
+    return sent;
+}
+
+// ---------------------------------------------------------------------------
+// Stopping and the server commands
+
+void CTzNetSrv::StopServer() {
+    Timing("S", "StopServer", kTraceServer);
+    if (TzIsOpt(TZOPT_TEST)) Log("SCS900 TzNetSrv StopServer.", 1);
+    const int exitCode = m_pListenSocket ? 0 : kNoPortExitCode;
+    DeleteNetContents();
+    PostQuitMessage(exitCode);
+    Timing("E", "StopServer", kTraceServer);
+}
+
+void CTzNetSrv::OnServerCommand(unsigned command, TzLParam arg) {
+    switch (command) {
+        case SRV_CMD_STOP: StopServer(); break;
+        case SRV_CMD_CHECK_STATUS: {
+            std::string text;
+            GetStatusReport(text);
+            GetNetStatus(text);
+            StartStatusWindow(text, "SCS134 NetSrv CheckStatus", "Check Server Status", TZ_STM_SERVER_STATUS);
+            break;
+        }
+        case SRV_CMD_CLEAR_DISCUSSION: ClearDiscussion(); break;
+        case SRV_CMD_WHO_AM_I: {
+            std::string text;
+            GetNetStatus(text);
+            StartStatusWindow(text, "SCS134 NetSrv WhoAmI", "SCS134 NetSrv WhoAmI", TZ_STM_MESSAGE);
+            break;
+        }
+        case SRV_CMD_SESSION_REQUEST: SessionRequest(reinterpret_cast<CTzNetMsg*>(arg)); break;
+        case SRV_CMD_ORDERLY_SHUTDOWN: OrderlyShutdown(); break;
+        case SRV_CMD_RUN_TEST: RunTestFunction(); break;
+        case SRV_CMD_TICK: OnServerTimer(); break;
+        default: break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Status texts and windows
+
+bool CTzNetSrv::GetNetStatus(std::string& text) {
+    std::string computer;
+    if (CTzNet* net = Net()) net->GetComputerName(computer);
+    if (!computer.empty()) text += "\r\nSCS124 Network Name = " + computer;
+    std::string ip;
+    uint16_t port = 0;
+    if (m_pListenSocket && m_pListenSocket->GetSockName(ip, port)) text += "\r\nSCS124 Listen IP address = " + ip;
+    int locks = 0;
+    bool first = true;
+    TzLock();
+    for (CTzClientSocket* socket : m_SocketList) {
+        if (socket->IsAborted()) continue;
+        if (first && socket->GetSockName(ip, port)) text += "\r\nSCS124 Server IP address = " + ip;
+        first = false;
+        CTzNTask* task = socket->m_pTask;
+        const std::string user = task && task->GetUser() ? UserOf(task) : socket->m_strGroup;
+        if (socket->GetPeerName(ip, port)) text += "\r\nSCS125 Client IP address = " + ip + " User = " + user;
+        std::string file;
+        if (task && task->GetLockedFile(file)) {
+            text += "\r\nSCS125 File " + file + " is Locked for User = " + user;
+            ++locks;
+        }
+    }
+    TzUnLock();
+    if (locks != 0) {
+        const std::string line = "SCS125 " + std::to_string(locks) + " File Locks are held.";
+        text += "\r\n" + line;
+        Log(line, 12);
+    }
+    return true;
+}
+
+bool CTzNetSrv::ShowMessage(const std::string& text, const std::string& title) {
+    return StartStatusWindow(text, title, "SCS141 TzNetSrv ShowMessage", TZ_STM_MESSAGE);
+}
+
+// A status window of its own thread that gets a copy of the text; one that
+// cannot be started is dropped without a message.
+bool CTzNetSrv::StartStatusWindow(const std::string& text, const std::string& caption, const std::string& name,
+                                  int mode) {
+    auto* monitor = static_cast<CTzSTM*>(TzBeginThread(TZ_RUNTIME_CLASS(CTzSTM), THREAD_PRIORITY_BELOW_NORMAL, true));
+    if (!monitor) return false;
+    monitor->m_strText = text;
+    monitor->m_strCaption = caption;
+    monitor->m_strName = name;
+    monitor->m_nDlgId = IDD_TZ_STATUS;
+    monitor->m_nMode = mode;
+    if (m_pApp) {
+        monitor->SetAutoDelete(false);
+        m_pApp->AddThread(monitor, true);
+    }
+    monitor->ResumeThread();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Log lines
+
+void CTzNetSrv::LogNetMsg(const std::string& label, CTzNetMsg* msg) {
+    Timing("S", "LogNetMsg", kTraceServer);
+    if (!msg) {
+        Log(label + ": pMsg is NULL", 48);
+    } else {
+        std::string name;
+        msg->GetRequestName(name);
+        const std::string id = Id(msg);
+        Log(label + " [" + id + ":" + name + "] " + std::to_string(msg->m_nType & NETMSG_CODE_MASK) + " [" +
+                std::to_string(msg->m_List1.size()) + "/" + std::to_string(msg->m_List2.size()) + "] '" +
+                tz::net::TzLogSafe(msg->m_strText) + "'",
+            48);
+        if (TzIsOpt(TZOPT_NET_LOG)) {
+            const bool logon = tz::net::TzIsLogonRequest(msg->m_nType);
+            for (std::size_t i = 0; i < msg->m_List1.size(); ++i) {
+                if (logon && i == 1) continue;  // the user's token never goes to the log
+                Log(label + " [" + id + ":Msg]" + tz::net::TzLogSafe(msg->m_List1[i]), 48);
+            }
+            for (const std::string& item : msg->m_List2) Log(label + " [" + id + ":CTL]" + tz::net::TzLogSafe(item), 41);
+        }
+    }
+    Timing("E", "LogNetMsg", kTraceServer);
+}
+
+void CTzNetSrv::LogSocket(const std::string& label, CTzClientSocket* socket) {
+    Timing("S", "LogSocket", kTraceServer);
+    if (!socket) {
+        Log(label + " Socket is NULL", 2);
+    } else {
+        CTzNTask* task = socket->m_pTask;
+        const std::string head = label + " [" + Id(socket) + "] Task[" + Id(task);
+        Log(head + "]  Group[" + tz::net::TzLogSafe(socket->m_strGroup) + "]", 47);
+        if (task)
+            Log(head + ":" + std::to_string(task->GetSessionNumber()) + "] User[" + UserOf(task) + "]", 47);
+    }
+    Timing("E", "LogSocket", kTraceServer);
+}
