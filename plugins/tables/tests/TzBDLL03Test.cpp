@@ -81,7 +81,8 @@ TEST_F(TableBuilder, TableTaskRunsItsDialogAndLogsItsLifeInOrder) {
     Unload();
     ASSERT_EQ(windows.Windows().size(), 1u);
     EXPECT_TRUE(windows.Windows()[0].destroyed);
-    EXPECT_EQ(app.LinesWith({"LJ"}), (std::vector<std::string>{
+    // The task's life; the build's own lines (LJS122) are tested with the build.
+    EXPECT_EQ(app.LinesWith({"LJS100", "LJS120", "LJS9", "LJX", "LJE"}), (std::vector<std::string>{
                                          "LJS100 ------- S BuildTzBTables -------.",
                                          "LJS100 TzBuildTablesTask is created.",
                                          "LJS100 TzBuildTablesDlg is created.",

@@ -1,0 +1,413 @@
+// The table build through the real plug-in on copies of the mini knowledge
+// base: golden tables, the link-option matrix, the sweeps of a literal
+// implementation, and a build that is cancelled or fails leaving the loaded
+// tables and their files as they were.
+#include <gtest/gtest.h>
+#include <strings.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProcessStateGuard.h"
+#include "ScriptedAnswerer.h"
+#include "TzKbTestApp.h"
+#include "TzMiniKb.h"
+#include "TzTaskTestApp.h"
+#include "TzTaskWindow.h"
+#include "TzTestFolder.h"
+#include "TzWorker.h"
+#include "tz/core/TzDLM.h"
+#include "tz/core/TzTaskMgr.h"
+#include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/kb/TzNode.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/platform/PathMap.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDll = "TzBDLL03";
+
+// The program's side of a table build: the loaded tables, the first page,
+// the loader, the task manager and the commands posted to the application.
+class BuildApp : public CTzKbUserApp {
+public:
+    BuildApp() { m_mgr = new CTzTaskMgr; }
+    ~BuildApp() override {
+        m_mgr->StopThreads();
+        delete m_mgr;
+        m_mgr = nullptr;
+        delete m_dlls;
+    }
+    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
+    CTzTaskMgr* GetTMgr() override { return m_mgr; }
+    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
+    void AddThread(CTzTask* task, bool ordinary) override {
+        if (m_mgr) m_mgr->AddThread(task, ordinary);
+    }
+    int CallDll(const std::string& plugin, const std::string& name, void* arg) override {
+        std::lock_guard lock(m_callsMutex);
+        m_calls.push_back(plugin + "!" + name);
+        return m_dlls->CallDll(plugin, name, arg);
+    }
+    std::string GetFirstPagePath() override { return m_firstPage; }
+    bool PostAppCommand(unsigned command, intptr_t arg) override {
+        std::lock_guard lock(m_callsMutex);
+        m_posted.push_back({command, arg});
+        return true;
+    }
+    bool TestSystemState(uint32_t bits) override { return (m_systemState & bits) != 0; }
+
+    std::vector<std::pair<unsigned, intptr_t>> Posted() {
+        std::lock_guard lock(m_callsMutex);
+        return m_posted;
+    }
+    std::vector<std::string> Calls() {
+        std::lock_guard lock(m_callsMutex);
+        return m_calls;
+    }
+
+    CTzTaskMgr* m_mgr = nullptr;
+    CTzDLMList* m_dlls = new CTzDLMList;
+    uint32_t m_systemState = 0;
+    std::string m_firstPage = TzMiniKb::FirstPage();
+    std::mutex m_callsMutex;
+    std::vector<std::pair<unsigned, intptr_t>> m_posted;
+    std::vector<std::string> m_calls;
+};
+
+class TableBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kb.emplace(TzTestFolder("tblbuild"));
+        app = std::make_unique<BuildApp>();
+        ASSERT_EQ(app->LoadTables(), 1);
+        app->MakeLinkTable();
+        app->MakePointerList();
+        app->m_options = TZOPT_LAB;
+        app->m_ann.SetNDocOpt(0xFFFFFFFF, 0x1000000 | 0x2000000);
+        TzWorkerBlock* blocks[2] = {};
+        ASSERT_EQ(app->CallDll(kDll, "TablesBlocks", blocks), 1);
+        tables = blocks[0];
+    }
+    void TearDown() override {
+        app.reset();
+        kb.reset();
+    }
+
+    // Runs the bare worker (no dialog, no question) and waits for its end.
+    void BuildBare() {
+        ASSERT_EQ(app->CallDll(kDll, "BuildKBTables", nullptr), 3);
+        tables->WaitWhile(TZ_WORKER_RUNNING);
+    }
+    std::vector<std::string> FileRows() {
+        std::vector<std::string> rows;
+        CTzF& files = *app->m_fileTable;
+        for (int i = 0; i < files.GetCount(); ++i) {
+            const CTzFLE* e = files.GetFileAt(i);
+            rows.push_back(std::to_string(e->m_nFID) + " " + e->m_cFlag + " " + std::to_string(e->m_nDID) + " " +
+                           e->m_strName);
+        }
+        return rows;
+    }
+    std::vector<std::string> LinkRows() {
+        std::vector<std::string> rows;
+        CTzL::Position pos;
+        app->m_linkTable->GetPositionAt(0, pos);
+        while (const CTzLLE* e = app->m_linkTable->GetNext(pos))
+            rows.push_back(std::to_string(e->m_nLID) + " " + e->m_cFlag + " " + std::to_string(e->m_nFID) + " " +
+                           e->m_strName);
+        return rows;
+    }
+    std::vector<std::string> PointerRows() {
+        std::vector<std::string> rows;
+        CTzPList& list = *app->m_plist;
+        CTzEList::Position pos{};
+        for (size_t i = 0; i < list.GetCount(); ++i) {
+            const CTzItem* item = list.GetNext(pos);
+            rows.push_back(item->m_strKey + " " + std::to_string(item->m_nValue) + " " + std::to_string(int(item->m_cFlag)));
+        }
+        return rows;
+    }
+    std::map<std::string, std::string> TableFiles() {
+        std::map<std::string, std::string> bytes;
+        for (const char* name : {"TzF.FL1", "TzL.LL1", "TzB.PL1"})
+            bytes[name] = fs::exists(kb->Kb(name)) ? kb->Read(name) : "<none>";
+        return bytes;
+    }
+
+    TzProcessStateGuard processState;
+    std::optional<TzMiniKb> kb;
+    std::unique_ptr<BuildApp> app;
+    TzWorkerBlock* tables = nullptr;
+};
+
+TEST_F(TableBuild, BareBuildGivesTheGoldenTablesAndTellsTheApplicationAfterSaving) {
+    BuildBare();
+    // Ids in the order names were added; the back-sorted Aardvark.htx last,
+    // the missing topic '2', the second Shared.htx (another subject) not
+    // listed; folder, drive, index and remote targets never listed.
+    EXPECT_EQ(FileRows(), (std::vector<std::string>{
+                              "10 3 1 Aardvark.htx", "2 3 1 Alpha.htx", "8 3 1 Beta.htx", "1 3 1 KB1.top", "7 2 0 Missing.htx", "3 3 2 Notes.htx", "6 3 2 NotesDir.htx", "9 3 2 Shared.htx", "4 3 3 Tests.htx", "5 3 1 WorkArea.htx",
+                          }));
+    // Both link options on: nodes '2', pointers '8'; "TOC", the unended
+    // node and nodes without text are not entered.
+    EXPECT_EQ(LinkRows(), (std::vector<std::string>{
+                              "19 8 8 Aardvark",
+                              "1 2 10 Aardvark",
+                              "21 8 1 Alpha",
+                              "3 2 2 Alpha",
+                              "12 8 2 Beta",
+                              "13 2 8 Chain 1",
+                              "14 2 8 Chain 2",
+                              "15 2 8 Chain 3",
+                              "16 2 8 Cycle A",
+                              "17 2 8 Cycle B",
+                              "6 2 2 Diary",
+                              "34 8 1 Editor",
+                              "27 8 1 Folder",
+                              "5 2 2 Inner",
+                              "7 8 2 Inner Alias",
+                              "20 2 1 KB1",
+                              "10 8 2 Kept",
+                              "9 8 2 Meeting 12/31/99",
+                              "26 8 1 Missing Topic",
+                              "30 8 1 Node Index",
+                              "25 8 1 Note Topics",
+                              "22 8 1 Notes",
+                              "36 2 3 Notes",
+                              "38 2 6 NOTESDIR",
+                              "32 8 1 Orders",
+                              "28 8 1 Other Drive",
+                              "4 2 2 Outer",
+                              "35 8 1 Picture",
+                              "31 8 1 Remote",
+                              "18 2 8 Self",
+                              "8 8 2 Serial",
+                              "37 8 3 Shared",
+                              "41 8 4 Shared",
+                              "39 2 9 Shared",
+                              "11 8 2 Special",
+                              "2 2 2 Start",
+                              "40 2 4 Start",
+                              "29 8 1 Subject Index",
+                              "23 8 1 Tests",
+                              "33 8 1 Web",
+                              "24 8 1 Work Area",
+                              "42 2 5 Work Area"
+                          }));
+    EXPECT_EQ(PointerRows(), (std::vector<std::string>{
+                                 "Aardvark 8 1", "Chain 1 2 1", "Folder 1 1", "Inner 2 1", "Inner Alias 2 1", "Missing Topic 1 1", "Node Index 1 1", "Notes 1 1", "NOTESDIR 1 1", "Other Drive 1 1", "Shared 3 1", "Shared 4 1", "Special 2 1", "Start 1 1", "Start 2 1", "Subject Index 1 1", "Work Area 1 1",
+                             }));
+    EXPECT_TRUE(app->Logged("LJS122 Table Build is complete."));
+    ASSERT_EQ(app->Posted().size(), 1u);
+    EXPECT_EQ(app->Posted()[0], (std::pair<unsigned, intptr_t>{APP_CMD_TABLES_BUILT, 2}));
+    EXPECT_TRUE(fs::exists(kb->Kb("TzF.FL1")));
+    EXPECT_TRUE(fs::exists(kb->Kb("TzL.LL1")));
+    EXPECT_TRUE(fs::exists(kb->Kb("TzB.PL1")));
+}
+
+// The sweeps as written: walk the name-ordered table from its first entry,
+// read every entry flagged '1' and add its local file-pointer targets, and
+// sweep again until a sweep reads nothing.
+std::vector<std::string> LiteralSweeps(CTzD& paths, const std::string& root) {
+    CTzF table;
+    CTzFLE first;
+    first.m_strName = root;
+    first.m_cFlag = '1';
+    table.AddFile(first);
+    for (bool opened = true; opened;) {
+        opened = false;
+        CTzF::Position pos = table.GetPositionAt(0);
+        for (CTzFLE* entry = table.GetNext(pos); entry; entry = pos ? table.GetNext(pos) : nullptr) {
+            if (entry->m_cFlag != '1') continue;
+            const std::string* dir = paths.ProbeDirectories(entry->m_strName);
+            CTzSDoc doc;
+            if (!dir || !doc.OnOpenDocument(*dir + entry->m_strName)) {
+                entry->m_cFlag = '2';
+                continue;
+            }
+            opened = true;
+            TzLinePos at = 0;
+            do {
+                int kind = 0;
+                const std::string* name = doc.ScanStatements(at, kind, tz::TZPTR_FILE);
+                if (!name || kind == 0) break;
+                const CTzNode* node = doc.GetCNode();
+                if (kind != tz::TZPTR_FILE || !node || !node->GetRemoteSystem().empty()) continue;
+                CTzFLE target;
+                target.m_strName = node->GetPointerFile();
+                target.m_cFlag = '1';
+                table.AddFile(target);
+            } while (at != 0);
+            entry->m_cFlag = '3';
+            entry->m_nDID = static_cast<uint16_t>(paths.FindDirIndex(doc.GetDirectory()));
+        }
+    }
+    std::vector<std::string> rows;
+    for (int i = 0; i < table.GetCount(); ++i) {
+        const CTzFLE* e = table.GetFileAt(i);
+        rows.push_back(std::to_string(e->m_nFID) + " " + e->m_cFlag + " " + std::to_string(e->m_nDID) + " " +
+                       e->m_strName);
+    }
+    table.SetModified(false);  // never saved
+    return rows;
+}
+
+// A generated subject of 200 topics whose pointers reach each other out of
+// name order, with a first page of its own.
+void WriteGeneratedBase(TzKbBuilder& kb) {
+    kb.WritePathTable({"C:\\KB1\\Home\\HTX\\Home\\", "C:\\KB1\\Gen\\HTX\\Gen\\"});
+    auto topic = [](int n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "T%03d.htx", n);
+        return std::string(name);
+    };
+    auto pointerNode = [](const std::string& node, const std::string& target) {
+        return ";start(" + node + ")\r\n;file() " + target + "\r\n;end(" + node + ")\r\n";
+    };
+    std::string start = ";start(Gen)\r\nGenerated.\r\n;end(Gen)\r\n" + pointerNode("P1", topic(150)) +
+                        pointerNode("P2", topic(10)) + pointerNode("P3", "Gone.htx");
+    kb.Write("Gen/HTX/Gen/Start.top", start);
+    for (int n = 0; n < 200; ++n) {
+        std::string text = ";start(N" + std::to_string(n) + ")\r\nText.\r\n;end(N" + std::to_string(n) + ")\r\n";
+        text += pointerNode("A", topic((n * 7 + 3) % 200));
+        text += pointerNode("B", topic((n * 13 + 5) % 200));
+        if (n % 17 == 0) text += pointerNode("C", topic(199 - n));
+        kb.Write("Gen/HTX/Gen/" + topic(n), text);
+    }
+}
+
+TEST_F(TableBuild, FileTableEqualsTheLiteralSweeps) {
+    BuildBare();
+    EXPECT_EQ(FileRows(), LiteralSweeps(*app->m_pathTable, "KB1.top")) << "mini knowledge base";
+
+    WriteGeneratedBase(*kb);
+    app->m_firstPage = "C:\\KB1\\Gen\\HTX\\Gen\\Start.top";
+    BuildBare();
+    ASSERT_TRUE(app->Logged("LJS122 Table Build is complete."));
+    const std::vector<std::string> built = FileRows();
+    EXPECT_GT(built.size(), 150u);
+    EXPECT_EQ(built, LiteralSweeps(*app->m_pathTable, "Start.top")) << "generated base";
+}
+
+// The link options and the run options, each against the whole build.
+TEST_F(TableBuild, OptionsDecideWhatIsEnteredAndAsked) {
+    struct Case {
+        const char* what;
+        uint32_t linkOptions;
+        uint32_t appOptions;
+        int ordinary, pointers;  // link entries flagged '2' and '8'
+        bool pointerList;
+    } cases[] = {
+        {"both off: only table, web, program and show pointers", 0, TZOPT_LAB, 0, 4, true},
+        {"nodes only: plus the file pointers into their own topic", 0x1000000, TZOPT_LAB, 18, 4 + 4, true},
+        {"pointers only", 0x2000000, TZOPT_LAB, 0, 24, true},
+        {"lab off: no pointer list, still complete", 0x3000000, 0, 18, 24, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        app->m_ann.SetNDocOpt(0xFFFFFFFF, c.linkOptions);
+        app->m_options = c.appOptions;
+        BuildBare();
+        int ordinary = 0, pointers = 0;
+        for (const std::string& row : LinkRows()) {
+            const char flag = row[row.find(' ') + 1];
+            ordinary += flag == '2';
+            pointers += flag == '8';
+        }
+        EXPECT_EQ(ordinary, c.ordinary) << c.what;
+        EXPECT_EQ(pointers, c.pointers) << c.what;
+        EXPECT_EQ(fs::exists(kb->Kb("TzB.PL1")), c.pointerList) << c.what;
+        EXPECT_TRUE(app->Logged("LJS122 Table Build is complete.")) << c.what;
+        TearDown();
+    }
+}
+
+// Answers the questions of a dialog build; at the box shown inside the build
+// the stop is requested while the box is open.
+class CancelInside : public TzMessageBoxHandler {
+public:
+    explicit CancelInside(TzWorkerBlock& block) : m_block(block) {
+        m_previous = TzSetMessageBoxHandler(this);
+    }
+    ~CancelInside() override { TzSetMessageBoxHandler(m_previous); }
+    int Show(const std::string& text, const std::string&, unsigned) override {
+        // What the dialog's Cancel does to the worker, before the box is
+        // counted as shown.
+        if (text == "Subject List is loaded.") m_block.RequestStop();
+        std::lock_guard lock(m_mutex);
+        m_texts.push_back(text);
+        return IDOK;
+    }
+    std::vector<std::string> Texts() {
+        std::lock_guard lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    TzWorkerBlock& m_block;
+    TzMessageBoxHandler* m_previous = nullptr;
+    std::mutex m_mutex;
+    std::vector<std::string> m_texts;
+};
+
+TEST_F(TableBuild, CancelledDialogBuildLeavesTablesAndFilesAsTheyWere) {
+    BuildBare();
+    const auto files = FileRows();
+    const auto links = LinkRows();
+    const auto pointers = PointerRows();
+    const auto bytes = TableFiles();
+    app->m_posted.clear();
+    app->m_validCalls.clear();
+    app->ClearLines();
+
+    TzHeadlessTaskWindowsGuard windows;
+    CancelInside answers(*tables);
+    app->m_ann.SetNDocOpt(0, 0x4000000);
+    ASSERT_EQ(app->CallDll(kDll, "BuildTzBTables", nullptr), 2);
+    ASSERT_TRUE(windows.WaitFor([](const auto& w) { return !w.empty(); }, 60000));
+    while (answers.Texts().size() < 2) std::this_thread::yield();
+    tables->WaitWhile(TZ_WORKER_STOP);
+    windows.Press(0, IDCANCEL);
+    ASSERT_TRUE(windows.WaitFor([](const auto& w) { return w[0].destroyed; }, 60000));
+
+    EXPECT_EQ(answers.Texts().front(), "LJS122 Existing Tables will be replaced.");
+    EXPECT_FALSE(app->Logged("LJS122 Table Build is complete.")) << "a stopped build never says complete";
+    EXPECT_EQ(FileRows(), files);
+    EXPECT_EQ(LinkRows(), links);
+    EXPECT_EQ(PointerRows(), pointers);
+    EXPECT_EQ(TableFiles(), bytes);
+    EXPECT_TRUE(app->Posted().empty());
+    EXPECT_TRUE(app->m_validCalls.empty() || app->m_validCalls.back() != 0) << "the valid flag is left alone";
+}
+
+TEST_F(TableBuild, DialogBuildShowsProgressAndAsksUnlessARemoteUserIsAuthorised) {
+    for (bool remote : {false, true}) {
+        SetUp();
+        app->m_systemState = remote ? 0x4 : 0;
+        TzHeadlessTaskWindowsGuard windows;
+        TzScriptedAnswerer answers;
+        ASSERT_EQ(app->CallDll(kDll, "BuildTzBTables", nullptr), 2);
+        ASSERT_TRUE(windows.WaitFor([](const auto& w) { return !w.empty() && w[0].destroyed; }, 60000));
+        tables->WaitWhile(TZ_WORKER_RUNNING);
+        const auto shown = windows.Windows();
+        EXPECT_EQ(shown[0].caption, "Pointer Table Progress") << remote << ": the last step's caption";
+        EXPECT_EQ(shown[0].line, "LJS122 Table Build is complete.") << remote;
+        EXPECT_EQ(answers.Texts(), remote ? std::vector<std::string>{}
+                                          : (std::vector<std::string>{"LJS122 Existing Tables will be replaced.",
+                                                                      "LJS122 Table Build is complete."}))
+            << remote;
+        EXPECT_EQ(app->Posted().size(), 1u);
+        TearDown();
+    }
+}
+
+}  // namespace
