@@ -13,6 +13,7 @@
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzPList.h"
+#include "tz/kb/TzApp.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
 
@@ -132,9 +133,13 @@ bool TzTableBuild::BuildLinkList(uint32_t linkOptions) {
     for (auto& [key, file] : m_files) {
         if (Stopped()) return false;
         ++listed;
-        if (file.flag != '3') continue;
+        if (file.flag != '3') {
+            TzLog("KCX119 Exception processing FLE for '" + file.name + "'.", 30);
+            continue;
+        }
         auto doc = ScanDocument();
         if (!doc->OnOpenDocument(DirOf(file) + file.name)) {
+            TzLog("KCX119 Exception processing FLE for '" + file.name + "'.", 30);
             result = false;
             continue;
         }
@@ -158,7 +163,10 @@ bool TzTableBuild::BuildLinkList(uint32_t linkOptions) {
             }
             if (!enter) continue;
             const std::string entered = Trimmed(*name);
-            if (entered.empty() || IsReservedNode(entered) || !held.emplace(entered, file.fileId).second) continue;
+            if (entered.empty() || IsReservedNode(entered) || !held.emplace(entered, file.fileId).second) {
+                TzLog("KCX119 Exception adding LLE for '" + *name + "' in '" + file.name + "'.", 30);
+                continue;
+            }
             m_links.push_back({entered, file.fileId, flag});
         } while (position != 0);
         if (m_hooks.percent) m_hooks.percent(total ? static_cast<int>(listed * 100 / total) : 0);

@@ -207,6 +207,7 @@ TEST_F(TableBuild, BareBuildGivesTheGoldenTablesAndTellsTheApplicationAfterSavin
                                  "Aardvark 8 1", "Chain 1 2 1", "Folder 1 1", "Inner 2 1", "Inner Alias 2 1", "Missing Topic 1 1", "Node Index 1 1", "Notes 1 1", "NOTESDIR 1 1", "Other Drive 1 1", "Shared 3 1", "Shared 4 1", "Special 2 1", "Start 1 1", "Start 2 1", "Subject Index 1 1", "Work Area 1 1",
                              }));
     EXPECT_TRUE(app->Logged("LJS122 Table Build is complete."));
+    EXPECT_TRUE(app->Logged("KCX119 Exception processing FLE for 'Missing.htx'."));
     ASSERT_EQ(app->Posted().size(), 1u);
     EXPECT_EQ(app->Posted()[0], (std::pair<unsigned, intptr_t>{APP_CMD_TABLES_BUILT, 2}));
     EXPECT_TRUE(fs::exists(kb->Kb("TzF.FL1")));
