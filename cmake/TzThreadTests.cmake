@@ -16,7 +16,8 @@ set(TZ_THREAD_TESTS
   "^AppProcesses[.]RequestAnsweredToTheRemoteAdministrationClient$"
   "^ProfileTest[.]ConcurrentWritesAllReachTheFile$"
   "^(WorkerBlock|Worker|AnalysisTask|AnalysisTaskLoader|TableBuilder)[.]"
-  "^NetThreads[.]")
+  "^NetThreads[.]"
+  "^(SockTls|SockLoop)[.]")
 
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)

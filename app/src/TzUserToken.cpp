@@ -100,3 +100,22 @@ TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& user
     bool same = check && check->size() == field.size() && sodium_memcmp(check->data(), field.data(), field.size()) == 0;
     return same ? TzTokenMatch::OldCheck : TzTokenMatch::None;
 }
+
+std::optional<std::string> TzHashAccessCode(const std::string& code) {
+    if (code.empty() || !SodiumReady()) return std::nullopt;
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, code.data(), code.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return std::nullopt;
+    return std::string(out);
+}
+
+bool TzVerifyAccessCode(const std::string& stored, const std::string& code) {
+    if (code.empty() || !TzIsUserTokenHash(stored) || stored.size() >= crypto_pwhash_STRBYTES || !SodiumReady())
+        return false;
+    // Only the costs this program hashes with are verified (see above).
+    if (crypto_pwhash_str_needs_rehash(stored.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return false;
+    return crypto_pwhash_str_verify(stored.c_str(), code.data(), code.size()) == 0;
+}

@@ -11,6 +11,12 @@ void TzMessageQueue::Post(const TzMessage& msg) {
     std::lock_guard lock(m_mutex);
     m_items.push_back(msg);
     m_posted.notify_one();
+    if (m_wake) m_wake();
+}
+
+void TzMessageQueue::SetWake(std::function<void()> wake) {
+    std::lock_guard lock(m_mutex);
+    m_wake = std::move(wake);
 }
 
 std::optional<TzMessage> TzMessageQueue::Take(unsigned timeoutMs) {

@@ -55,6 +55,7 @@ struct TzThreadState {
     int priority = THREAD_PRIORITY_NORMAL;
     pid_t tid = 0;
     uint32_t exitCode = STILL_ACTIVE;
+    std::shared_ptr<TzThreadWaiter> waiter;  // set and used on the thread only
 };
 
 namespace {
@@ -239,6 +240,7 @@ void CTzThread::ThreadMain(CTzThread* self, std::shared_ptr<TzThreadState> state
 
 void CTzThread::RunLoop() {
     for (;;) {
+        if (m_state->waiter) m_state->waiter->WaitForMessage(m_state->queue);
         std::optional<TzMessage> msg = m_state->queue.Take(TZ_INFINITE);
         PassGate();
         if (msg->message == WM_QUIT) {
@@ -263,6 +265,9 @@ bool CTzThread::PassGate() {
 // Only the shared state is touched once the object may be gone.
 void CTzThread::Finish(CTzThread* self, const std::shared_ptr<TzThreadState>& state, int exitCode) {
     t_current = nullptr;
+    // The waiter ends with the thread's work, outside the state's lock;
+    // what it watched for the object finds it gone.
+    state->waiter.reset();
     auto reportEnd = [&] {
         state->exitCode = static_cast<uint32_t>(exitCode);
         state->done = true;
@@ -369,6 +374,12 @@ bool CTzThread::DeleteWhenEnded() {
 }
 
 CTzThread* CTzThread::Current() { return t_current; }
+
+bool CTzThread::InstallWaiter(std::shared_ptr<TzThreadWaiter> waiter) {
+    if (!t_current || !t_state || t_state->waiter || !waiter) return false;
+    t_state->waiter = std::move(waiter);
+    return true;
+}
 
 CTzThread* TzBeginThread(const CRuntimeClass* cls, int priority, bool suspended) {
     if (!cls || !cls->IsDerivedFrom(TZ_RUNTIME_CLASS(CTzThread))) return nullptr;

@@ -1,5 +1,7 @@
 #include "tz/ui/TzLocateDlg.h"
 
+#include <vector>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
@@ -33,7 +35,16 @@ CTzLocateDlg::CTzLocateDlg(QWidget* parent) : QDialog(parent), m_model(*this, Tz
     BuildControls();
 }
 
-CTzLocateDlg::~CTzLocateDlg() = default;
+// The focus-out filters call back into this dialog: they go first, so that
+// the focus leaving the children as the widget base destroys them reaches no
+// half-destroyed dialog.
+CTzLocateDlg::~CTzLocateDlg() {
+    // (The filter has no meta-object of its own: found by its C++ type.)
+    std::vector<QObject*> filters;
+    for (QObject* child : children())
+        if (dynamic_cast<TzFocusOutFilter*>(child)) filters.push_back(child);
+    for (QObject* filter : filters) delete filter;
+}
 
 void CTzLocateDlg::BuildControls() {
     m_edFind = TzNamed(new QLineEdit(this), IDC_LOC_FIND);

@@ -151,12 +151,6 @@ bool CTzNDoc::IsFileEditActive() { return m_bFileEditActive; }
 
 void CTzNDoc::DisplayMessage(const std::string&) {}
 
-// The focus bar itself is the main frame's; the node view asks for it when
-// it starts.
-void CTzNDoc::ShowFocusBar() {
-    if (TzIsOpt(TZOPT_TEST)) TzLog("DAS234 CTzNDoc ShowFocusBar.", 29);
-}
-
 void CTzNDoc::CheckModifyAllowed() { m_bModifyAllowed = m_pSDoc && !m_pSDoc->IsReadOnly(); }
 bool CTzNDoc::IsModifyAllowed() { return m_bModifyAllowed; }
 

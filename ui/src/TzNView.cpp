@@ -1,6 +1,7 @@
 // The node view: its life cycle, the display of one node, the status bar,
 // the review page and the position stack.
 #include "tz/ui/TzNView.h"
+#include "tz/ui/TzFocusBar.h"
 
 #include <QApplication>
 
@@ -91,6 +92,7 @@ void CTzNView::OnInitialUpdate() {
     if (m_pApp) m_pBMgr = reinterpret_cast<CTzBSelf*>(m_pApp->GetComponent("TzBMgr"));
     CTzSView::OnInitialUpdate();
     if (m_pNodeDoc) m_pNodeDoc->ShowFocusBar();
+    UpdateStatusBar();  // the focus bar may only now exist: it shows the node's place too
     if (m_pApp)
         if (CTzProj* proj = m_pApp->GetProj()) proj->DefaultCodes();
 }
@@ -230,6 +232,8 @@ void CTzNView::UpdateStatusBar() {
     bar.SetPaneText(3, path.m_subject);
     bar.SetPaneText(4, path.m_title);
     bar.SetPaneText(8, level);
+    TzShowFocusBarPlace(path.m_group, path.m_subject, path.m_title);
+    TzUpdateFocusBarButtons();
 }
 
 void CTzNView::WriteLine(const std::string& text) {

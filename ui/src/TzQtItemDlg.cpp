@@ -52,7 +52,15 @@ CTzQtItemDlg::CTzQtItemDlg(CTzSDoc* doc, QWidget* parent)
     BuildControls();
 }
 
-CTzQtItemDlg::~CTzQtItemDlg() = default;
+// The focus-out filters call back into this dialog: they go first (see the
+// Locate dialog).
+CTzQtItemDlg::~CTzQtItemDlg() {
+    // (The filter has no meta-object of its own: found by its C++ type.)
+    std::vector<QObject*> filters;
+    for (QObject* child : children())
+        if (dynamic_cast<TzFocusOutFilter*>(child)) filters.push_back(child);
+    for (QObject* filter : filters) delete filter;
+}
 
 std::unique_ptr<CTzItemDlg> CTzQtItemDlg::Make(CTzSDoc* doc) { return std::make_unique<CTzQtItemDlg>(doc); }
 

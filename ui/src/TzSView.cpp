@@ -96,15 +96,9 @@ CTzSDoc* CTzSView::GetSDoc() {
 
 CTzNDoc* CTzSView::GetNDoc() { return dynamic_cast<CTzNDoc*>(GetDocument()); }
 
-bool CTzSView::ReplaceFindText(const std::string&) { return false; }
-
 CTzLStr* CTzSView::GetActiveBuffer() { return m_screen.GetActiveBuffer(); }
 
-bool CTzSView::CheckSpelling() { return false; }
-
 bool CTzSView::IsCompoundNode() { return m_strNodeName == "*" || m_strNodeName == "&"; }
-
-bool CTzSView::RepeatFind(const std::string&, int, int, int) { return false; }
 
 int CTzSView::ResetSelection() {
     m_screen.ResetSelection();
@@ -125,6 +119,7 @@ void CTzSView::OnInitialUpdate() {
     m_nUserOpt4 = static_cast<int>(opt & 4);
     m_screen.SetBufferFlags(0, opt);
     m_screen.SetReverseColors(m_bReverseColors != 0);
+    LoadViewFont();
     MeasureFont();
     const int cw = m_screen.CharWidth(), lh = m_screen.LineHeight();
     SetScrollSizes(MM_TEXT, {80 * cw, 24 * lh}, {20 * cw, 24 * lh}, {4 * cw, lh});

@@ -58,21 +58,8 @@ TZ_BEGIN_MESSAGE_MAP(CTzSView, CScrollViewEx)
     TZ_ON_COMMAND(33284, OnShowNode)
 TZ_END_MESSAGE_MAP()
 
-// ---- find, spell check, fonts and printing ---------------------------------
-// Their handlers hold the view's places in the table; find, replace, spell
-// check, font choice and printing are not built here: they do nothing.
-intptr_t CTzSView::OnSpellCheckMsg(TzWParam, TzLParam) { return 0; }
-void CTzSView::OnFilePrint() {}
-void CTzSView::OnFilePrintPreview() {}
-void CTzSView::OnFind() {}
-void CTzSView::OnReFind() {}
-void CTzSView::OnSpellCheck() {}
-void CTzSView::OnSmallFont() {}
-void CTzSView::OnMediumFont() {}
-void CTzSView::OnLargeFont() {}
-void CTzSView::OnSelectFont() {}
-void CTzSView::OnSwitchFonts() {}
-void CTzSView::OnOemFont() {}
+// Find, replace and spell check are in TzSViewFind.cpp; fonts and printing
+// in TzSViewPrint.cpp.
 
 // ---- clipboard ---------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QThread>
 
+#include "tz/gui/QtSocketLoop.h"
 #include "tz/platform/MessageQueue.h"
 
 namespace {
@@ -33,9 +34,13 @@ struct TzQtUiLoop::Impl {
     TzWakeReceiver receiver{queue};
 };
 
-TzQtUiLoop::TzQtUiLoop() : m_impl(std::make_unique<Impl>()), m_previous(TzSetUiLoop(this)) {}
+// The sockets of the user-interface thread are watched by the Qt loop too.
+TzQtUiLoop::TzQtUiLoop() : m_impl(std::make_unique<Impl>()), m_previous(TzSetUiLoop(this)) {
+    tz::net::TzSocketLoop::SetForThisThread(std::make_shared<TzQtSocketLoop>());
+}
 
 TzQtUiLoop::~TzQtUiLoop() {
+    tz::net::TzSocketLoop::SetForThisThread(nullptr);
     if (TzGetUiLoop() == this) TzSetUiLoop(m_previous);
 }
 

@@ -124,7 +124,7 @@ TEST(TzWizPages, FirstShowingDefaultsAndHelp) {
     rig.app.WriteProfileString("TzBase", "TzBaseID", "KB1");
     std::map<int, std::string> texts;
     std::vector<std::string> helps;
-    auto keep = [&](std::initializer_list<int> ids, K key) {
+    auto keep = [&](std::vector<int> ids, K key) {
         return [&, ids, key](TzWizPage& p) {
             for (int id : ids) texts[id] = p.Text(id);
             helps.push_back(p.HelpText().substr(0, 7));

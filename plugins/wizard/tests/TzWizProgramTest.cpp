@@ -108,7 +108,6 @@ public:
     }
     std::vector<std::string> texts;
 
-private:
     static void WaitForTasks() {
         CTzApp* app = TzGetApp();
         CTzTaskMgr* tasks = app ? app->GetTaskMgr() : nullptr;
@@ -148,6 +147,11 @@ protected:
     }
     void Stop() {
         if (!app) return;
+        // As a user closes the program: after its background work ended and
+        // the work's last posts reached the window (their code lives in the
+        // plug-ins, which the exit unloads).
+        PatientUser::WaitForTasks();
+        QCoreApplication::sendPostedEvents();
         if (auto* frame = dynamic_cast<CWnd*>(app->GetMainFrame())) frame->SendMessage(WM_CLOSE);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

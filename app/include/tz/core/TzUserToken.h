@@ -40,3 +40,11 @@ TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& user
 // default. Nothing for an empty identifier or a token that is not 8
 // characters. Only reading tables of earlier versions needs it.
 std::optional<std::string> TzOldTokenCheck(const std::string& userID, const std::string& token);
+
+// Access codes kept as settings (the support access code): the same salted
+// Argon2id hash in its encoded text form, for a code of any length from 1.
+// Nothing when the code is empty or no hash could be made.
+std::optional<std::string> TzHashAccessCode(const std::string& code);
+// True when the stored hash is one this program makes and the code matches
+// it; false for an empty code or anything that is not such a hash.
+bool TzVerifyAccessCode(const std::string& stored, const std::string& code);

@@ -154,6 +154,9 @@ public:
     const std::string& GetEditorSince() const { return m_editorSince; }
     const std::string& GetEditorLast() const { return m_editorLast; }
     const CTzLStr& GetText() const { return m_text; }
+    // The text for an edit in place by the lock holder, who then marks the
+    // text changed (SetFlags(0, TZNODE_CHG_TEXT)) so that the save writes it.
+    CTzLStr& EditText() { return m_text; }
     uint32_t GetFlags() const { return m_flags; }
     CTzNode* GetParent() const { return m_parent; }
 

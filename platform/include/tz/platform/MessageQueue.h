@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -35,8 +36,13 @@ public:
 
     std::size_t Size() const;
 
+    // Called after every post, under the queue's lock, for a taker that
+    // waits on more than the queue (it must not post or take); empty: none.
+    void SetWake(std::function<void()> wake);
+
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_posted;
     std::deque<TzMessage> m_items;
+    std::function<void()> m_wake;
 };

@@ -43,6 +43,17 @@ inline constexpr unsigned TZ_THREAD_FAILED = 0xFFFFFFFFu;
 // never 0 and never reused.
 unsigned TzGetCurrentThreadId();
 
+// What a framework thread waits on besides its queue (the sockets the
+// thread owns, for example). Installed by the thread itself; the thread keeps
+// it to its very end, after its object's end-of-thread step and deletion.
+class TzThreadWaiter {
+public:
+    virtual ~TzThreadWaiter() = default;
+    // Called on the thread before each message: handles the thread's other
+    // work that is ready and returns once the queue holds a message.
+    virtual void WaitForMessage(TzMessageQueue& queue) = 0;
+};
+
 // What a thread, its object and its handles share; it lives as long as any
 // of them.
 struct TzThreadState;
@@ -136,6 +147,9 @@ public:
 
     // The framework thread object running the caller; null on other threads.
     static CTzThread* Current();
+    // Makes the calling framework thread wait on the waiter too; false on
+    // other threads or when the thread has a waiter already.
+    static bool InstallWaiter(std::shared_ptr<TzThreadWaiter> waiter);
 
 protected:
     // First thing on the new thread; false ends the thread at once (after

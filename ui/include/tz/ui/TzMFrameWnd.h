@@ -135,6 +135,25 @@ public:
     void OnDisplayNetworkStatus();
     void OnLoadEventList();
     void OnSupportSite();
+
+    // ==== support menu (TzMFrameStatus.cpp) ====
+    // Ctrl+Alt+S / Ctrl+Alt+K: the support menu (232), after the support
+    // access code unless it was given before in this run.
+    void OnSupport();
+    // True when the code matches the hash kept in the setting
+    // "Configuration"/"SupportCode"; a refusal (or a missing setting) is logged.
+    static bool CheckSupportCode(CTzApp* app, const std::string& code);
+    // Asks for the code once per run; true when the menu may come up.
+    bool UnlockSupport();
+    // "WAS115 Date and Time": the local date and time in asctime's form.
+    void OnShowTime();
+    // With the test option: stops a writing log or starts a stopped one.
+    void OnToggleLogging();
+    // Chooses a log file (today's preset) and opens it in the text editor;
+    // for today's file the log's status line is written first.
+    void OnViewLogRecords();
+    // The native path of today's log, "KB%y%m%d.Log" in the base folder.
+    static std::string TodaysLogPath(CTzApp* app);
     void OnSwitchToRefSummary();
     void OnTestDllCall();
     void OnTestCRect();

@@ -30,6 +30,8 @@ class CTzRSOSocket;
 class CTzSDoc;
 class CTzStatPak;
 class CView;
+class CWnd;
+class CCmdUI;
 
 // What the node document reads from an open name: the reference is the
 // folder part up to and including its last colon, the file name the text
@@ -51,6 +53,17 @@ TzNDocOpenName TzParseNDocOpenName(const std::string& name);
 // (e.g. "C:\RSO1.ctl").
 std::string TzBuildRSOOpenName(const std::string& site, const std::string& node, const std::string& file,
                                const std::string& localPath);
+
+class QMenu;
+
+// Removes the command's item from the menu; when the items before and after
+// it are then both separators (a missing one at the menu's edge counts as
+// one), one separator goes too: the one before, else the one after. False
+// when the menu has no such item.
+bool TzRemoveMenuCommand(QMenu* menu, unsigned id);
+// The node document decides once a run whether a mail program is there;
+// this makes the next menu update decide again.
+void TzForgetMailProgram();
 
 class CTzNDoc : public CTzBDoc, public CTzNDocLink {
     TZ_DECLARE_DYNCREATE(CTzNDoc)
@@ -162,7 +175,83 @@ public:
     bool IsBrowseOnly() const { return m_bBrowseOnly; }
     void SetBrowseOnly(bool on) { m_bBrowseOnly = on; }
 
+    // ---- the focus bar (TzNDocFocus.cpp) -----------------------------------
+    // Creates the main window's focus bar when there is none yet (then shows
+    // it, fills the Group box and gives the focus back to the first view).
+    // The bar as it was found before the call: null when it was created now
+    // or could not be.
+    CWnd* ShowFocusBarIn();
+    // "&View/F&ocus Bar": the first use creates and shows the bar, later ones
+    // toggle it. Ticked while the bar shows.
+    void OnFocusBar();
+    void OnUpdateFocusBar(CCmdUI* ui);
+    // The fills: the box's items replaced by the reply of the list request
+    // (a message with peer label "Adm"); nothing without the bar.
+    void OnGroupDropDown();
+    void OnSubjectDropDown();
+    void OnSubjectSetFocus();
+    void OnTopicDropDown();
+    // The subjects of the picked group, then the topics of the picked subject.
+    void OnGroupSelected();
+    void OnSubjectSelected();
+    // A group or subject name typed into its box and not in its list is
+    // created for an author (asked first) through TzBAddGroup or
+    // TzBAddSubject of TzBDLL02. Names are 1 to 8 letters, digits or "_".
+    void OnGroupKillFocus();
+    void OnSubjectKillFocus();
+    // Removes the Subject box's subject through TzBRemPath of TzBDLL02 after
+    // asking; authors only.
+    void OnHideSubject();
+    void OnUpdateHideSubject(CCmdUI* ui);
+    // Offers the rebuild of the tables (WM_TZ_BUILD_TABLES to the main
+    // window); enabled while the path table is not marked valid.
+    void OnLoadChanges();
+    void OnUpdateLoadChanges(CCmdUI* ui);
+
+    // ---- commands (TzNDocCommands.cpp) -------------------------------------
+    // The administration sheets of TzBDLL02 (TzBSAdmin with type word 1, 2, 4).
+    void OnConfigurationControl();
+    void OnUpdateConfigurationControl(CCmdUI* ui);
+    void OnGroupControl();
+    void OnUpdateGroupControl(CCmdUI* ui);
+    void OnSystemControl();
+    void OnUpdateSystemControl(CCmdUI* ui);
+    // "Grp.pth" of the knowledge-base folder in the text editor, after asking.
+    void OnEditGroupList();
+    void OnUpdateEditGroupList(CCmdUI* ui);
+    // Browse-only on for anybody, off for an author only; a refused or
+    // unchanged switch beeps.
+    void OnReadOnly();
+    // The header node's update rule and share level through the Knowledge
+    // Item dialog; only the node's author with update rights may change them.
+    void OnAccessControl();
+    // Hands the header node to the desktop's mail program (xdg-email) with
+    // its caption as subject and its text as body.
+    void OnEMailNode();
+    // Enabled with the mail switch and a mail program on the path (decided
+    // once a run); without one the menu item goes (see TzRemoveMenuItem).
+    void OnUpdateEMailNode(CCmdUI* ui);
+    void OnEMailSend();
+    void OnUpdateDisable(CCmdUI* ui);
+    void OnRunDBM();
+    void OnTzBTree();
+    void OnBuildTzBIndex();
+    void OnUpdateProject();
+    // With the test switch: the first sub-menu of menu 229 as a pop-up menu.
+    void OnTestPopup();
+    void OnUpdateEditNode(CCmdUI* ui);
+    void OnUpdateLab(CCmdUI* ui);
+    void OnUpdateEditTopicFile(CCmdUI* ui);
+
+    TZ_DECLARE_MESSAGE_MAP()
+
 private:
+    // The path message of TzBAddGroup, TzBAddSubject and TzBRemPath.
+    void FillPathMessage(CTzNetMsg& msg, const std::string& group, const std::string& subject);
+    void FillBox(unsigned box, CTzNetMsg& msg, bool (CTzNDoc::*request)(CTzNetMsg*));
+    void FillTopics(const std::string& subject);
+    void FillSubjects(const std::string& group);
+    bool CanChangeStructure();
     // The main frame of the program; null without a main window.
     static CTzMFrame* MainFrame();
     bool HasConnection() const { return m_pROSocket != nullptr; }

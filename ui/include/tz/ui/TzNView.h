@@ -13,6 +13,7 @@
 // operations to CTzSView.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,10 +49,52 @@ inline constexpr int TZ_FOCUS_TOPIC_EDITED = 0x40;
 // allowed, reading stops at the first other character); 0 when there is no
 // digit or the number does not fit.
 long TzLeadingNumber(const std::string& text);
+// A topic's file name as the focus bar builds it: ".top" for the group's
+// entries topic (the topic equals the group without regard to case), else
+// ".htx".
+std::string TzTopicFileName(const std::string& topic, const std::string& group);
+class CTzL;
+class CTzF;
+class CTzD;
+// The "Show Nodes for Link" listing: "%.2d %s%s %s\n" (number, directory,
+// file, node) for each link-table entry of the name, in table order, at most
+// ten; "   ... more ..." only when an eleventh place exists. The listing
+// stops at an entry whose file or directory is unknown. Empty when the
+// table has no such name.
+std::string TzNodesForLinkReport(CTzL& links, CTzF& files, CTzD& paths, const std::string& link);
 // A run pointer's program and arguments: the program is its file part, the
 // arguments the words of its node part as the command-line splitter makes
 // them.
 std::vector<std::string> TzRunPointerArgs(const std::string& program, const std::string& arguments);
+
+// A pointer's target as the Item Pointer dialog gives it: for a file
+// pointer (type 1) the system name and a blank first when there is one, then
+// the file, then a blank and the link name when there is one. `sameFile`
+// tells whether the part before the link name equals `ownFile` (no regard
+// to case).
+std::string TzPointerTarget(uint8_t type, const std::string& system, const std::string& file,
+                            const std::string& link, const std::string& ownFile, bool& sameFile);
+// A pointer is invalid without a file, and when it names the own file with
+// no link name or with its own name as link name (no regard to case).
+bool TzIsValidPointer(const std::string& file, const std::string& link, const std::string& pointerName,
+                      const std::string& ownFile);
+// An index text "file node" split at its first blank; without a blank, or
+// with the blank first, it is all file.
+void TzSplitIndexText(const std::string& text, std::string& file, std::string& link);
+// Tabs to Space: each line (CRs dropped) with its tabs expanded to the next
+// multiple of 4 and ended by a line feed.
+std::string TzTabsToSpaces(const std::string& text);
+// A web address that the node view accepts from the clipboard: "http://" or
+// "https://" first and no blank, quote or control character.
+bool TzIsCopiedWebAddress(const std::string& text);
+// Select Item's topic file: the dialog's topic text up to a '.' that is not
+// its first character, then ".HTX".
+std::string TzItemTopicFile(const std::string& topic);
+// Reformat Page's walk over a node's text lines: a line of more than 80
+// characters that is no statement line is split by the document's long-line
+// rule when `split` agrees (asked once, at the first such line); every other
+// line stays. Lines end with a line feed; `changed` when a line was split.
+std::string TzReformatLines(const CTzNode& node, CTzSDoc& doc, const std::function<bool()>& split, bool& changed);
 
 // One saved position of the node view.
 class CTzNodeListItem : public CObject {
@@ -237,67 +280,104 @@ public:
     // New Window: a node view opens no second window of itself.
     void OnWindowNew();
 
-    // ---- handlers that later work builds (TzNViewPending.cpp) -------------------
-    // Each tells that the function is not active yet (menu commands) or does
-    // nothing (the focus bar's notifications).
-    enum class PointerKind { TzB, Dbf, Web, Run };
-    void ShowPointersOfKind(PointerKind kind);
-    void OnEditContext();
+    // ---- topic, tool and focus commands (TzNViewTopic.cpp, TzNViewTools.cpp) ----
+    // Browse File still tells that it is not active (TzNViewPending.cpp).
     void OnFocus();
-    void OnViewPointer();
-    void OnCutNode();
-    void OnAnsiToOem();
-    void OnTabsToSpace();
-    void OnReformatPage();
     void OnGoToHomePage();
-    void OnShowNodesInTopic();
-    void OnShowNodeChangeDates();
-    void OnShowPointersInTopic();
     void OnShowNodesForLink();
-    void OnShowViewPosition();
     void OnShowEditors();
-    void OnNewLink();
-    void OnNewPointer();
-    void OnNewAlias();
     void OnNewTopic();
-    void OnEditPointer();
-    void OnRemovePointer();
-    void OnRemoveLink();
     void OnSpeakNode();
     void OnListSessionFocus();
-    void OnListDuplicateNodes();
-    void OnCountNodesByDirectory();
-    void OnDisplayDocName();
-    void OnCountDocLines();
-    void OnReviewTopic();
-    void OnExamineSubject();
-    void OnEvaluateTzB();
-    void OnExploreKeywords();
-    void OnDisplaySubjectMap();
-    void OnSelectItem();
     void OnChangeFocus();
     void OnBrowseFile();
-    void OnShowFiles();
-    void OnShowLinks();
-    void OnLocateNode();
-    void OnChangeIndxf();
-    void OnDeleteIndxf();
     void OnTestFunctionOne();
     void OnNetFunctionTwo();
     void OnTableStatus();
-    void DisplayStatus();
-    void OnAppendWebLink();
-    void OnNodeDisplayPreference();
-    void OnAppendToNode();
-    void OnCopyListing();
     void OnRequestReadForUpdate();
     void OnReleaseReadForUpdate();
     void OnCreateFileOnRemote();
-    void OnShowPointers();
     void OnShowBufferSizes();
+    // The Topic box: a picked topic opens; a typed one (1 to 8 letters,
+    // digits or "_"; ".top" when it is the group's name, else ".htx") opens,
+    // or an author may create it; the new topic opens one level higher, with
+    // a file pointer to it in the node it was typed on.
     void OnFocusTopicSelected();
     void OnFocusTopicKillFocus();
     void OnLoadChanges();
+
+    // ==== screen reports, table listings, statistics and status boxes ==========
+    // (TzNViewReports.cpp, TzNViewListings.cpp, TzNViewStats.cpp, TzNViewStatus.cpp)
+    // A screen report pushes the position, shows "*" (or "&" once kept as the
+    // saved report screen), writes its lines and closes with "Press ESC to
+    // continue"; the previous-position command brings the node back.
+    enum class PointerKind { TzB, Dbf, Web, Run };
+    // Commands 33122, 33123, 33121, 33124: the pointers of one kind with their
+    // file's subject and group. Needs a topic document, the path and file
+    // tables and a current user.
+    void ShowPointersOfKind(PointerKind kind);
+    // Command 32898: every node name of the topic, as links.
+    void OnShowNodesInTopic();
+    // Command 33147: build date, change date and name of every node, by change date.
+    void OnShowNodeChangeDates();
+    // Command 32899: every pointer statement of the topic, as links.
+    void OnShowPointersInTopic();
+    // Command 32921: the file table from the entered name on, 20 rows a page.
+    void OnShowFiles();
+    // Command 32917: the link table from the entered name on, 20 rows a page.
+    void OnShowLinks();
+    // Command 33091: the pointer links whose topic file is the entered name.
+    void OnShowPointers();
+    // Command 32913: runs of equal link names (paged with the user's option
+    // 0x8000000, else up to the user's line limit).
+    void OnListDuplicateNodes();
+    // The three listings from a start name, as after the find dialog's OK.
+    void ListFilesFrom(const std::string& start);
+    void ListLinksFrom(const std::string& start);
+    void ListDuplicatesFrom(const std::string& start);
+    // Command 33156: the link-table lines the Locate Node dialog's request gives.
+    void OnLocateNode();
+    // Command 32804: link-table nodes per directory, kept as node
+    // "CountNodesByDirectory" of "WorkArea.htx".
+    void OnCountNodesByDirectory();
+    // Command 33255: nodes, pointers and topic IQ per subject directory, kept
+    // as node "EvaluateTzB" of "WorkArea.htx".
+    void OnEvaluateTzB();
+    // Command 33257: the same per topic of the current topic's subject.
+    void OnExamineSubject();
+    // Command 33230: words of the filtered link names met more than 5 times,
+    // kept as node "Keyword List" of the hub topic.
+    void OnExploreKeywords();
+    // Commands 32787, 32771, 32920, 32896: boxes with the program's and the
+    // view's state, the document's names, its size and the position stack.
+    // Without a topic document (or, for the status, a node) they do nothing.
+    void DisplayStatus();
+    void OnDisplayDocName();
+    void OnCountDocLines();
+    void OnShowViewPosition();
+
+    // The report frame the commands share.
+    // Pushes the position, shows "*" and sets the report-page flag.
+    void BeginScreenReport();
+    // One line through the pending output line into the screen buffer.
+    void WriteReportLine(const std::string& text) { WriteLine(text); }
+    // An empty line and "Press ESC to continue".
+    void WriteReportEnd();
+    // Refreshes every view of the node document.
+    void RefreshReportViews();
+    // The whole screen text (the selection is left cleared).
+    std::string ReportScreenText();
+    // Stores the screen text as a node of a topic through a stand-alone topic
+    // document (falling back to "WorkArea.htx").
+    bool SaveReportNode(const std::string& node, const std::string& topic);
+    // The page stop of the table listings: the rule line, the box (OK and
+    // Cancel); OK starts a new page with the header and the rule line.
+    // False when the user cancels.
+    bool ReportPageStop(const std::string& header, const std::string& rule, const std::string& text,
+                        const std::string& caption);
+    // The current date and time text of the application.
+    std::string ReportNow();
+    // ==== end of screen reports, table listings, statistics and status boxes ===
 
     // ==== index, refocus, browse and node clipboard commands ====================
     // (TzNViewIndex.cpp, TzNViewClip.cpp)
@@ -332,6 +412,66 @@ public:
     bool CanPasteNode();
     // ==== end of index, refocus, browse and node clipboard commands =============
 
+    // ==== node edits, links and pointers, browsing and review ====================
+    // (TzNViewLinks.cpp, TzNViewPtrEdits.cpp, TzNViewEdits.cpp, TzNViewBrowse.cpp)
+    // Every edit of the node on the screen runs in one order: compound nodes
+    // and report screens refused, the topic file locked, the node object
+    // changed, its text marked changed, the file stored (which releases the
+    // lock); a failed store releases the lock, shows the command's box and
+    // reads the node again from the file.
+    //
+    // Command 32894: the screen's selection becomes a link: "^name^" in place
+    // of the blanks around a whole word, "~name~" around anything else.
+    void OnNewLink();
+    // Command 33242: a web address from the clipboard becomes the line
+    // " - ~key~[web]" at the end of the node and, once per key, a web pointer.
+    void OnAppendWebLink();
+    // Command 32905: the pointer node that the selected link names, from the
+    // Item Pointer dialog; a link-table entry '8' unless it is a file pointer
+    // to another topic (user option 0x2000000 adds those too).
+    void OnNewPointer();
+    // Command 33228: a file pointer of another name to the node on the screen.
+    void OnNewAlias();
+    // Commands 32931 and 32938: the node's index text changed in the Item
+    // Pointer dialog, or deleted after a question.
+    void OnChangeIndxf();
+    void OnDeleteIndxf();
+    // Command 32908: the selected "^" link turned back into plain text.
+    void OnRemoveLink();
+    // Commands 33253, 32892 and 32907: the selected link's pointer shown,
+    // changed (authors only; others see it for viewing) or removed.
+    void OnViewPointer();
+    void OnEditPointer();
+    void OnRemovePointer();
+    // Command 33285: the clipboard's text under an "Appended by" line.
+    void OnAppendToNode();
+    // Commands 33276 and 33275: the node's text converted to the OEM
+    // character set, or its tabs expanded to blanks.
+    void OnAnsiToOem();
+    void OnTabsToSpace();
+    // Command 33293: lines over 80 characters split after asking once (user
+    // option 0x100000 answers for good); statement lines stay.
+    void OnReformatPage();
+    // Command 32870: title, and dates that are still empty, from the
+    // "Information Context" dialog.
+    void OnEditContext();
+    // Command 33244: the node's auto-wrap letter and cursor position.
+    void OnNodeDisplayPreference();
+    // Command 32911: the node copied to the clipboard, then cut out of its
+    // topic once stored (asked unless user option 0x80000); its link-table
+    // entries of this file go too. Declined or failed: read again.
+    void OnCutNode();
+    // Commands 32939 and 32858: a topic chosen in the subject map or the
+    // Knowledge Item dialog (shown as its ".HTX" file) is browsed.
+    void OnDisplaySubjectMap();
+    void OnSelectItem();
+    // Command 33173: the topic's knowledge nodes as the review page "@", in
+    // name order; the previous-link command returns to the node.
+    void OnReviewTopic();
+    // Command 33119: a screen report's text to the clipboard.
+    void OnCopyListing();
+    // ==== end of node edits, links and pointers, browsing and review ============
+
     int GetNodeLevel() const { return m_nNodeLevel; }
     int GetMaxLevel() const { return m_nMaxLevel; }
     const std::vector<std::unique_ptr<CTzNodeListItem>>& GetPosList() const { return m_PosList; }
@@ -358,6 +498,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void CreateTopicFromBar(const std::string& topic, const std::string& subject);
     uint32_t UserNDocOpt() const;
     bool IsTestOn() const;
     void Trace(const char* mark, const char* text, const char* timingName, int level);
@@ -365,6 +506,7 @@ private:
     void ShowFoundNode(const std::string& captionPrefix);
     void ApplySecurityShading();
     void WriteLine(const std::string& text);
+    void ShowNodeListing(bool dates);
     void NextLink();
     void LinkNotFound(CTzSDoc* sdoc, const std::string& target, const std::string& prevFile,
                       const std::string& prevNode);
@@ -380,6 +522,27 @@ private:
     void ShowReference(long number);
     void ReturnAfterPointer(uint8_t& type, int& result, bool display);
     std::string GoToSelected(CTzSDoc* sdoc);
+
+    // ---- helpers of the node edits (TzNViewEdits.cpp) ----
+    // A compound node: the box with the text and caption, true.
+    bool RefuseCompoundNode(const std::string& text, const std::string& caption);
+    // Marks m_pNode's text changed and stores releasing the lock; a failure
+    // releases the lock, shows `failText` and reads the node again.
+    bool StoreEditedNode(const std::string& failText, const std::string& caption);
+    // Forgets the document's unsaved changes and shows the node as stored.
+    void ReReadNode(const std::string& file, const std::string& node);
+    // After the node's text grew by `added` at its end: the screen too, the
+    // link at `selStart` + 1 selected, the views updated.
+    void AppendToScreen(const std::string& added, int selStart);
+    // Asks the prompt plug-in; true for yes. A "do not ask again" answer sets
+    // `optionBit` in the user's options.
+    bool AskPrompt(const std::string& text, const std::string& first, uint32_t optionBit);
+    // The Item Pointer dialog's change date: the node's change date, else its
+    // build date.
+    std::string PointerDialogDate() const;
+    // ANSI to OEM and Tabs to Space: the document's current node's text
+    // changed as a whole; texts carry `code` and `caption`.
+    void ConvertNodeText(const char* code, const char* caption, void (*change)(std::string& text));
 
     std::vector<std::unique_ptr<CTzNodeListItem>> m_PosList;
     int m_nNodeLevel = 0;

@@ -24,10 +24,12 @@
 #include "tz/ui/ScrollViewEx.h"
 #include "tz/ui/screen/ScreenModel.h"
 
+class CTzEList;
 class CTzLStr;
 class CTzNDoc;
 class CTzSDoc;
 class QMenu;
+class QPrinter;
 
 // Clipboard formats.
 inline constexpr unsigned CF_TEXT = 1;
@@ -43,6 +45,35 @@ inline constexpr int OEM_CHARSET = 255;
 // pictures). One byte gives one character.
 QString TzDecodeForFont(const char* bytes, int length, int charSet);
 
+// The page arithmetic of a print job.
+struct TzPrintLayout {
+    int linesPerPage = 24;
+    int pages = 1;
+    int bodyHeight = 0;    // lines per page x line height
+    int headerOffset = 0;
+    int footerOffset = 0;  // (lines per page + 3) x line height
+};
+// Lines per page = page height / line height - 4 (at least 1), the body and
+// footer offsets and the pages that `displayLines` lines fill (at least 1).
+TzPrintLayout TzComputePrintLayout(int pageHeight, int lineHeight, int displayLines);
+// The first display line of page `page` (from 1).
+int TzPrintTopLine(int page, int bodyHeight, int lineHeight);
+
+// A font as the profile's section "Font" describes it.
+struct TzFontDesc {
+    std::string face;
+    int height = 0;
+    int width = 0;
+    int weight = 400;
+    int charSet = ANSI_CHARSET;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+};
+// A fixed-pitch font of the description (a face the system lacks falls back
+// to a monospace one).
+QFont TzMakeViewFont(const TzFontDesc& desc);
+
 class CTzSView : public CScrollViewEx {
     TZ_DECLARE_DYNCREATE(CTzSView)
 
@@ -56,10 +87,12 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) override;
     void OnDraw(CDC* dc) override;
-    bool OnPreparePrinting() override { return false; }
-    void OnBeginPrinting(CDC*) override {}
-    void OnPrint(CDC* dc) override { OnDraw(dc); }
-    void OnEndPrinting(CDC*) override {}
+    // Printing (TzSViewPrint.cpp): a job runs through PrintPages, which calls
+    // these for the printer it is given.
+    bool OnPreparePrinting() override;
+    void OnBeginPrinting(CDC* dc) override;
+    void OnPrint(CDC* dc) override;
+    void OnEndPrinting(CDC* dc) override;
 
     // ---- own operations, in their order ------------------------------------
     // /* 1 */ True without a topic document, for a compound node, or when the
@@ -72,15 +105,17 @@ public:
     virtual CTzSDoc* GetSDoc();
     // /* 4 */ The view's document as a node document; null when it is not one.
     virtual CTzNDoc* GetNDoc();
-    // /* 5 */ Replaces the found text in the node; false here (no find yet).
+    // /* 5 */ Replaces the selected text in the node and saves the topic
+    // file under the lock; false when refused (the lock is then released).
     virtual bool ReplaceFindText(const std::string& text);
     // /* 6 */ The buffer that is drawn and searched.
     virtual CTzLStr* GetActiveBuffer();
-    // /* 7 */ Starts the spell check; false here (no spell check yet).
+    // /* 7 */ Starts the spell check through the thinking plug-in; true when
+    // its dialog took the first word or the text has none to offer.
     virtual bool CheckSpelling();
     // /* 8 */ The node name is "*" or "&".
     virtual bool IsCompoundNode();
-    // /* 9 */ Selects a word at a known place; false here (no find yet).
+    // /* 9 */ Selects a word whose display line and end column are known.
     virtual bool RepeatFind(const std::string& word, int pos, int line, int column);
     // /* 10 */ Forgets the find line and position and the scan position; 0.
     virtual int ResetSelection();
@@ -175,6 +210,33 @@ public:
     void OnShowNodeRef();
     void OnShowNode();
 
+    // ---- fonts and printing (TzSViewPrint.cpp) --------------------------------
+    // The profile's font, else the OEM font (at initial update).
+    void LoadViewFont();
+    // The description from the profile, with `desc`'s values where a key is
+    // missing; true when the profile names a face.
+    bool ReadFontProfile(TzFontDesc& desc);
+    // The view font's description into the six keys of "Font".
+    bool SaveViewFont();
+    // The stock OEM fixed font, "OEM Font", index 0, measured.
+    void UseOemFont();
+    // Measures the view font and updates the node document's views.
+    void ApplyViewFont();
+    // The description of the view font as it is now.
+    TzFontDesc ViewFontDesc() const;
+    // The print font from the view font scaled by the page size.
+    void CreatePrintFont(int pageWidth, int pageHeight);
+    // Lines per page, offsets and pages for the print font's line height.
+    void ComputePrintPages(int lineHeight);
+    // Prints the screen buffer on the printer page by page (begin, each page,
+    // end); the number of pages printed.
+    int PrintPages(QPrinter& printer);
+    // The page header: the print title, else the node's title, else its name.
+    std::string PrintHeader();
+    const TzPrintLayout& PrintLayout() const { return m_printLayout; }
+    // The next font of Switch Fonts, shared by all views (0 to 5, first 3).
+    static int s_nFontCycle;
+
     // ---- members ----------------------------------------------------------
     CTzNDoc* m_pNDoc = nullptr;
     CTzSDoc* m_pSDoc = nullptr;
@@ -202,13 +264,63 @@ public:
     std::string m_strClassName = "TzSView";
     CTzNetMsg m_spellMsg;
     int m_nDerived6 = 0;
+    std::string m_strPrintTitle;  // the page header of printed reports
+    QFont m_printFont;
+
+    // ==== find, replace and spell check (TzSViewFind.cpp) ====
+    // The current word of the spell-check scan and its display line and end
+    // column (the scan position is the screen model's m_nWordPos).
+    std::string m_strWord;
+    int m_nWordLine = 0;
+    int m_nWordCol = 0;
 
     TZ_DECLARE_MESSAGE_MAP()
 
 protected:
     void LogMsg(const std::string& text, int level);
+
     tz::screen::ScreenModel m_screen;
 
 private:
+    // ---- find, replace and spell check (TzSViewFind.cpp) ----
+    // Searches the lower-cased display lines from `start` for the lower-cased
+    // search text, the first line without its first `skip` characters; on a
+    // hit selects it, makes it visible and returns true.
+    bool FindFrom(const std::string& text, int start, int skip);
+    // Selects [start, end) of the active buffer, makes display line `line`
+    // visible, repaints and remembers the line's start.
+    void ShowHit(int lineStart, int line, int start, int length);
+    void RepaintView();
+    // The next word of the scan that the word test offers; empty at the end.
+    std::string NextOfferedWord(const CTzEList& words, const CTzEList& aux);
+    // Selects the current scan word with RepeatFind, the find prompt off.
+    void SelectScanWord();
+    // The end of a spell check: selection cleared, the box, scan forgotten.
+    void EndSpellCheck(const char* box);
+    bool GetWordLists(CTzEList*& words, CTzEList*& aux);
+    // Scans on and hands the next offered word to the thinking plug-in; false
+    // at the end of the text.
+    bool OfferNextToDialog(CTzEList& words, CTzEList& aux, const char* endBox);
+    void CheckWordByWord(CTzEList& words, CTzEList& aux);
+    void CheckSelectedWord();
+
+private:
     std::vector<tz::screen::ScreenRow> m_rows;  // rows of the last paint
+    // A print job's state between begin and end printing.
+    struct PrintJob {
+        QPrinter* printer = nullptr;
+        int page = 0;
+        int pageWidth = 0;
+        int pageHeight = 0;
+        int savedTopLine = 0;
+        bool savedReverse = false;
+        tz::screen::ScreenColors savedColors;
+        int savedCharWidth = 8;
+        int savedLineHeight = 12;
+        std::string time;  // the date and time the job started
+    };
+    PrintJob m_job;
+    TzPrintLayout m_printLayout;
+    void SetFont(const QFont& font, const std::string& name, int index, int charSet);
+    void SetSwitchFont(int position);
 };

@@ -273,6 +273,7 @@ public:
     bool IsMouseInSelection(const ScrollState& scroll);
     bool IsSelectionWholeWord() const;
     const std::string& SelWord() const { return m_strSelWord; }
+    void SetSelWord(const std::string& word) { m_strSelWord = word; }
     bool SelChanged() const { return m_bSelChanged; }
     void SetSelChanged(bool changed) { m_bSelChanged = changed; }
     int AnchorPos() const { return m_nAnchorPos; }

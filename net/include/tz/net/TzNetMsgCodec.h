@@ -1,0 +1,78 @@
+// The records of a connection: network messages in their archive form, one
+// after another with nothing between them. The encoder gives the bytes of one
+// record; the decoder takes the bytes of a connection in chunks of any size
+// and hands a record on only once all of its bytes are there.
+//
+// The decoder finds the end of a record field by field, as the archive reads
+// it, and checks each length and count as soon as its prefix has arrived, so
+// a hostile peer never makes it buffer or allocate past the limits below.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+
+class CTzNetMsg;
+
+namespace tz::net {
+
+// The limits of one record: its bytes, the characters of one text and the
+// items of one list.
+inline constexpr std::size_t kMaxRecordBytes = std::size_t(16) << 20;
+inline constexpr std::size_t kMaxTextChars = std::size_t(1) << 20;
+inline constexpr std::size_t kMaxListItems = 1000000;
+
+// The archive form of one record (the same bytes as the message's own
+// serialisation; its trace lines are logged as for any store).
+std::string TzEncodeNetMsg(CTzNetMsg& msg);
+
+class TzNetMsgDecoder {
+public:
+    // Appends bytes of the stream. False once the stream is malformed or a
+    // record breaks a limit; the decoder then stays failed (Error says why)
+    // and takes no more bytes, but records completed before stay available.
+    bool Feed(std::string_view bytes);
+
+    // True when a complete record waits.
+    bool HasRecord() const { return !m_ends.empty(); }
+    std::size_t RecordsReady() const { return m_ends.size(); }
+    // Loads the oldest complete record into msg as the message's own load
+    // does (type and text replaced, lists appended; its trace lines logged).
+    // False when no complete record waits.
+    bool Take(CTzNetMsg& msg);
+
+    // True when bytes of a record that is not complete yet are buffered.
+    bool HasPartial() const { return m_buf.size() > m_recStart; }
+    bool Failed() const { return !m_error.empty(); }
+    const std::string& Error() const { return m_error; }
+
+private:
+    enum class Field { TypeLow, TypeHigh, Text, Count1, Items1, Count2, Items2 };
+    enum class Step { Done, More, Bad };
+
+    void Scan();
+    Step ScanField();
+    Step ScanString();
+    Step ScanCount(std::size_t& count);
+    bool Have(std::size_t n) const { return m_buf.size() - m_pos >= n; }
+    unsigned Byte(std::size_t at) const { return static_cast<unsigned char>(m_buf[m_pos + at]); }
+    unsigned Word(std::size_t at) const { return Byte(at) | (Byte(at + 1) << 8); }
+    unsigned long Dword(std::size_t at) const {
+        return Word(at) | (static_cast<unsigned long>(Word(at + 2)) << 16);
+    }
+    void Fail(const std::string& why);
+    void Compact();
+
+    std::string m_buf;
+    std::size_t m_taken = 0;      // bytes of complete records already taken
+    std::size_t m_recStart = 0;   // where the record being scanned begins
+    std::size_t m_pos = 0;        // the next byte to scan
+    Field m_field = Field::TypeLow;
+    bool m_extended = false;
+    std::size_t m_itemsLeft = 0;
+    std::deque<std::size_t> m_ends;  // ends of the complete records not taken
+    std::string m_error;
+};
+
+}  // namespace tz::net

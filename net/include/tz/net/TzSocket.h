@@ -1,0 +1,163 @@
+// The socket under every connection: a TCP socket on the owning thread's
+// socket loop (TzSocketLoop.h) with a TLS 1.3 channel over it and the
+// records of the connection inside the channel (TzNetMsgCodec.h).
+//
+// It stands where the framework's socket, socket file and archives stood:
+// notifications (accept, receive, send, close) arrive as calls of the virtual
+// On* operations on the thread that created the socket; a receive is
+// notified only when a whole record is buffered, and all records then
+// buffered are there to read in that one notification.
+//
+// A slow or silent peer never stalls the owning thread: the server end's
+// handshake must finish within the handshake time, a record once begun must
+// be complete within the record time, and a peer that lets more than the
+// output limit wait unread is closed. Such a close, a refused handshake and a
+// malformed or oversized record close that connection alone, are logged with
+// the peer's address, and reach the owner as a close notification with an
+// error number. A client's Connect (connection, handshake and the check of
+// the server's pinned certificate) waits at most the connect time.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tz/net/TzNetMsgCodec.h"
+#include "tz/net/TzSocketLoop.h"
+#include "tz/net/TzTls.h"
+
+class CTzNetMsg;
+struct ssl_st;
+struct bio_st;
+
+namespace tz::net {
+
+// The times and the output limit of the connections; tests shorten them
+// (set them before the threads that use them start).
+struct TzSockLimits {
+    std::chrono::milliseconds handshake{10000};
+    std::chrono::milliseconds record{30000};
+    std::chrono::milliseconds connect{10000};
+    std::size_t maxOutput = std::size_t(32) << 20;
+};
+TzSockLimits& TzSocketLimits();
+
+// The reason text of a Windows Sockets number for close lines ("Reason["
+// text "]"): by default the network layer's table (WsaReasonText), a number
+// without a text of its own named as such; a test may set its own.
+using TzReasonText = std::function<std::string(int wsaError)>;
+void TzSetSocketReasonText(TzReasonText text);
+std::string TzSocketReasonText(int wsaError);
+
+// The identity folder of the servers of this process; by default the
+// program's config folder beside the profile (TzServerIdentity).
+void TzSetServerIdentityFolder(const std::string& folder);
+std::string TzServerIdentityFolder();
+
+class CTzSocket {
+public:
+    CTzSocket();
+    virtual ~CTzSocket();  // closes
+    CTzSocket(const CTzSocket&) = delete;
+    CTzSocket& operator=(const CTzSocket&) = delete;
+
+    // A listening socket on the port (0: one the system picks) of the
+    // address (empty: every address). The server's TLS identity is made or
+    // checked first; false with LastError (a Windows Sockets number, or 0
+    // when the identity refused) and LastMessage.
+    bool Listen(uint16_t port, const std::string& address = {});
+    // Takes one waiting connection into conn, whose TLS handshake then runs
+    // on this thread's loop. False when none waits or it fails (LastError).
+    bool Accept(CTzSocket& conn);
+
+    // Connects to host:port, runs the TLS handshake and checks the server's
+    // certificate against the pinned one (TzTrust.h), all within the connect
+    // time. False with LastError and LastMessage (the text to show).
+    bool Connect(const std::string& host, uint16_t port);
+
+    // Closes without notifying; the object may connect or listen again.
+    void Close();
+
+    bool IsOpen() const { return m_fd >= 0; }
+    bool IsSecure() const;  // the handshake is done
+    uint16_t LocalPort() const;
+    // "host:port" of the peer (for a client, as it was asked for).
+    const std::string& PeerAddress() const { return m_peer; }
+    int LastError() const { return m_lastError; }
+    const std::string& LastMessage() const { return m_lastMessage; }
+
+    // Writes one record into the channel and sends what the peer takes now;
+    // the rest goes as the peer reads. False (nothing written) when the
+    // channel is not open or secure.
+    bool WriteMsg(CTzNetMsg& msg);
+    // Loads the oldest complete record into msg; false when none is buffered.
+    bool ReadMsg(CTzNetMsg& msg);
+    // A complete record is buffered; how many are.
+    bool HasRecord() const { return m_decoder.HasRecord(); }
+    std::size_t RecordsReady() const { return m_decoder.RecordsReady(); }
+    // The peer has ended the stream (orderly) and no record is left.
+    bool AtEnd() const { return m_eof && !m_decoder.HasRecord(); }
+    // Bytes wait inside the channel or the socket.
+    bool HasBytesWaiting() const;
+    // Bytes written but not yet taken by the peer.
+    std::size_t OutputWaiting() const { return m_out.size(); }
+
+protected:
+    // The notifications, on the owning thread. A handler may delete the
+    // socket.
+    virtual void OnAccept(int /*error*/) {}
+    virtual void OnReceive(int /*error*/) {}
+    virtual void OnSend(int /*error*/) {}
+    virtual void OnClose(int /*error*/) {}
+    // Log lines of the transport itself; by default TzLog.
+    virtual void LogLine(const std::string& text, int level);
+    // False once the object is gone: a handler checks it after calling out.
+    std::weak_ptr<bool> AliveToken() const { return m_alive; }
+
+private:
+    enum class Role { none, listening, server, client };
+    void Attach(int fd, Role role);
+    void OnReady(unsigned ready);
+    void ReadChannel();
+    bool PumpHandshake();
+    void PullPlain();
+    bool FlushOut();
+    void DrainBio();
+    void Notify();
+    // Ends the connection with a logged reason; tells the owner OnClose.
+    void Fail(int wsaError, const std::string& why);
+    void UpdateDeadline();
+    void Unwatch();
+
+    int m_fd = -1;
+    Role m_role = Role::none;
+    ssl_st* m_ssl = nullptr;
+    bio_st* m_in = nullptr;   // network bytes into the channel
+    bio_st* m_out_bio = nullptr;  // network bytes out of the channel
+    std::shared_ptr<TzSocketLoop> m_loop;
+    std::shared_ptr<bool> m_alive;  // false once the object is gone
+    std::string m_out;              // bytes the peer has not taken yet
+    TzNetMsgDecoder m_decoder;
+    bool m_eof = false;
+    bool m_recordDeadline = false;
+    bool m_notifyPending = false;   // records came with the handshake
+    int m_pendingError = 0;         // a send failure, told from the loop
+    std::string m_pendingWhy;
+    std::string m_peer;
+    int m_lastError = 0;
+    std::string m_lastMessage;
+};
+
+// A complete record is buffered, or bytes wait in the channel or the socket.
+bool HasDataReady(const CTzSocket& socket);
+
+// A text of a record for a log line: control characters become '?'.
+std::string TzLogSafe(const std::string& text);
+// True for the logon requests whose first item (the token) never appears in
+// a log line.
+bool TzIsLogonRequest(uint32_t type);
+
+}  // namespace tz::net

@@ -1,0 +1,143 @@
+// The five socket classes of the network services and the calls they make on
+// their owners. Two live in the server threads: CTzListeningSocket waits for
+// connections on a server's port, CTzClientSocket is the server's end of one
+// accepted connection. Three are client ends: CTzChatSocket of the discussion
+// client document, CTzRSOSocket of a node document's remote-file session and
+// CTzROSocket of the remote-administration client thread.
+//
+// Each owner creates its socket with new, keeps the only pointer and deletes
+// it; nothing here deletes itself. The owner interfaces below are what the
+// sockets call; the server threads, the documents and the client thread
+// implement them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tz/net/TzSocket.h"
+
+class CTzApp;
+class CTzNetMsg;
+class CTzNTask;
+
+namespace tz::net {
+class CTzClientSocket;
+
+// The server thread (the server-thread base) as its sockets see it.
+class TzServerSockOwner {
+public:
+    virtual ~TzServerSockOwner() = default;
+    // A connection waits on the listening socket: accept it.
+    virtual void ProcessPendingAccept() = 0;
+    // A record waits on the connection: read and handle one; true when one
+    // was taken and the read loop may go on.
+    virtual bool ProcessPendingRead(CTzClientSocket* socket) = 0;
+    // The connection closed abnormally (the record is null then).
+    virtual void CloseTzSession(CTzClientSocket* socket, CTzNetMsg* msg) = 0;
+    virtual bool IsChatServer() = 0;
+    // A record for the discussion; copy what is kept.
+    virtual void AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) = 0;
+};
+
+// The discussion client document and the node document: a record waits.
+class TzClientSockOwner {
+public:
+    virtual ~TzClientSockOwner() = default;
+    virtual void ProcessPendingCRead() = 0;
+};
+
+// The remote-administration client thread: a record waits.
+class TzROSockOwner {
+public:
+    virtual ~TzROSockOwner() = default;
+    virtual void ProcessPendingRead() = 0;
+};
+
+class CTzListeningSocket : public CTzSocket {
+public:
+    explicit CTzListeningSocket(TzServerSockOwner* owner) : m_pOwner(owner) {}
+    ~CTzListeningSocket() override;
+
+    TzServerSockOwner* m_pOwner;
+
+protected:
+    void OnAccept(int error) override;
+};
+
+class CTzClientSocket : public CTzSocket {
+public:
+    explicit CTzClientSocket(TzServerSockOwner* owner);
+    ~CTzClientSocket() override;
+
+    // Readies an accepted connection for records and clears m_bClosed.
+    void Init();
+    // One record into the channel. After an abnormal close a silent no-op;
+    // after Abort refused with a log line. Nothing is reported to the
+    // caller: a failed connection reaches the owner as a close.
+    void SendMsg(CTzNetMsg* msg);
+    // The oldest complete record into msg; with none (the peer ended the
+    // stream, or nothing whole has arrived) the receive exception line is
+    // logged and msg keeps what it held.
+    void ReceiveMsg(CTzNetMsg* msg);
+    // Stops sending for good (IsAborted is then true).
+    void Abort();
+    bool IsAborted();
+
+    int m_nSentCount = 0;              // discussion lines of its group delivered
+    TzServerSockOwner* m_pOwner;
+    CTzNTask* m_pTask = nullptr;       // the session task or null
+    std::string m_strGroup;            // filled by the logon check
+    std::string m_strUser;
+    uint8_t m_bClosed = 0;             // set by an abnormal close
+
+protected:
+    void OnReceive(int error) override;
+    void OnSend(int error) override;
+    void OnClose(int error) override;
+
+private:
+    bool m_bAborted = false;  // the store side is gone
+};
+
+class CTzChatSocket : public CTzSocket {
+public:
+    explicit CTzChatSocket(TzClientSockOwner* owner) : m_pOwner(owner) {}
+
+    TzClientSockOwner* m_pOwner;
+    int m_bClosed = 0;  // set by an abnormal close
+
+protected:
+    void OnReceive(int error) override;
+    void OnClose(int error) override;
+};
+
+class CTzRSOSocket : public CTzSocket {
+public:
+    explicit CTzRSOSocket(TzClientSockOwner* owner);
+    ~CTzRSOSocket() override;
+
+    TzClientSockOwner* m_pOwner;
+    CTzApp* m_pApp;
+
+protected:
+    void OnReceive(int error) override;
+    void OnClose(int error) override;
+};
+
+class CTzROSocket : public CTzSocket {
+public:
+    explicit CTzROSocket(TzROSockOwner* owner) : m_pOwner(owner) {}
+
+    TzROSockOwner* m_pOwner;
+
+protected:
+    void OnReceive(int error) override;
+};
+
+// The log lines of a record: "<prefix> <code> [<n1>/<n2>] '<text>'" and,
+// with TZOPT_NET_LOG, one line per item of both lists. Texts from a peer
+// show control characters as '?'; item 1 of a logon request never shows.
+std::vector<std::string> TzRecordLogLines(const std::string& prefix, const CTzNetMsg& msg);
+
+}  // namespace tz::net

@@ -1,0 +1,528 @@
+#include "tz/net/TzSocket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzSockErr.h"
+#include "tz/net/TzTrust.h"
+
+namespace tz::net {
+
+namespace {
+
+constexpr int kRefusalLevel = 10;
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadPerEvent = 1 << 20;  // then the loop serves others
+
+std::mutex g_settings;
+TzReasonText g_reason;
+std::string g_identityFolder;
+
+std::string Seconds(std::chrono::milliseconds ms) {
+    const auto n = ms.count();
+    return n % 1000 ? std::to_string(n) + " ms" : std::to_string(n / 1000) + " s";
+}
+
+std::string AddressOf(const sockaddr_in& a) {
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(ntohs(a.sin_port));
+}
+
+void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+int RemainingMs(TzSockClock::time_point end) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(end - TzSockClock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+// Waits for the events on fd until end; false on time-out.
+bool WaitFor(int fd, short events, TzSockClock::time_point end) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        int n = poll(&p, 1, RemainingMs(end));
+        if (n > 0) return true;
+        if (n == 0) return false;
+        if (errno != EINTR) return false;
+    }
+}
+
+}  // namespace
+
+TzSockLimits& TzSocketLimits() {
+    static TzSockLimits limits;
+    return limits;
+}
+
+void TzSetSocketReasonText(TzReasonText text) {
+    std::lock_guard lock(g_settings);
+    g_reason = std::move(text);
+}
+
+std::string TzSocketReasonText(int wsaError) {
+    TzReasonText reason;
+    {
+        std::lock_guard lock(g_settings);
+        reason = g_reason;
+    }
+    if (reason) return reason(wsaError);
+    // The network manager's table; a number without a text of its own is named.
+    const std::string text = WsaReasonText(wsaError);
+    if (text != "Unknown]") return "Reason[" + text;
+    return "Reason[Windows Sockets error " + std::to_string(wsaError) + "]";
+}
+
+void TzSetServerIdentityFolder(const std::string& folder) {
+    std::lock_guard lock(g_settings);
+    g_identityFolder = folder;
+}
+
+std::string TzServerIdentityFolder() {
+    {
+        std::lock_guard lock(g_settings);
+        if (!g_identityFolder.empty()) return g_identityFolder;
+    }
+    return TzServerIdentity::DefaultFolder();
+}
+
+std::string TzLogSafe(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = '?';
+    }
+    return out;
+}
+
+bool TzIsLogonRequest(uint32_t type) {
+    const uint32_t code = type & NETMSG_CODE_MASK;
+    return code == 0x10 || code == 0x12 || code == 0x14;
+}
+
+CTzSocket::CTzSocket() : m_alive(std::make_shared<bool>(true)) {}
+
+CTzSocket::~CTzSocket() {
+    *m_alive = false;
+    Close();
+}
+
+void CTzSocket::LogLine(const std::string& text, int level) { TzLog(text, level); }
+
+void CTzSocket::Unwatch() {
+    if (m_loop && m_fd >= 0) m_loop->Unwatch(m_fd);
+}
+
+void CTzSocket::Close() {
+    Unwatch();
+    m_loop.reset();
+    if (m_ssl) SSL_free(m_ssl);  // frees both memory BIOs
+    m_ssl = nullptr;
+    m_in = m_out_bio = nullptr;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_role = Role::none;
+    m_out.clear();
+    m_decoder = TzNetMsgDecoder();
+    m_eof = false;
+    m_recordDeadline = false;
+    m_pendingError = 0;
+    m_notifyPending = false;
+}
+
+bool CTzSocket::IsSecure() const { return m_ssl && SSL_is_init_finished(m_ssl); }
+
+uint16_t CTzSocket::LocalPort() const {
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (m_fd < 0 || getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return 0;
+    return ntohs(a.sin_port);
+}
+
+void CTzSocket::Attach(int fd, Role role) {
+    m_fd = fd;
+    m_role = role;
+    SetNonBlocking(fd);
+    m_loop = TzSocketLoop::ForThisThread();
+    if (!m_loop) return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_loop->Watch(fd, kSockRead, [this, alive](unsigned ready) {
+        if (auto a = alive.lock(); a && *a) OnReady(ready);
+    });
+}
+
+bool CTzSocket::Listen(uint16_t port, const std::string& address) {
+    Close();
+    std::string message;
+    if (!TzServerContext(TzServerIdentityFolder(), message)) {
+        m_lastError = 0;
+        m_lastMessage = message;
+        LogLine(message, 2);
+        return false;
+    }
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        m_lastError = WsaFromErrno(errno);
+        return false;
+    }
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (!address.empty() && inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) {
+        ::close(fd);
+        m_lastError = kWsaEInval;
+        return false;
+    }
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, SOMAXCONN) != 0) {
+        m_lastError = WsaFromErrno(errno);
+        m_lastMessage = "IAX145 Port " + std::to_string(port) + " cannot be opened: " + TzSocketReasonText(m_lastError);
+        ::close(fd);
+        return false;
+    }
+    Attach(fd, Role::listening);
+    return true;
+}
+
+bool CTzSocket::Accept(CTzSocket& conn) {
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    int fd = accept4(m_fd, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+        m_lastError = WsaFromErrno(errno);
+        return false;
+    }
+    std::string message;
+    TzSslCtx ctx = TzServerContext(TzServerIdentityFolder(), message);
+    conn.Close();
+    if (!ctx) {
+        ::close(fd);
+        m_lastError = kWsaEConnAborted;
+        m_lastMessage = message;
+        return false;
+    }
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    conn.m_peer = AddressOf(a);
+    conn.m_ssl = SSL_new(ctx.get());
+    conn.m_in = BIO_new(BIO_s_mem());
+    conn.m_out_bio = BIO_new(BIO_s_mem());
+    SSL_set_bio(conn.m_ssl, conn.m_in, conn.m_out_bio);
+    SSL_set_accept_state(conn.m_ssl);
+    conn.Attach(fd, Role::server);
+    if (conn.m_loop)
+        conn.m_loop->SetDeadline(fd, TzSockClock::now() + TzSocketLimits().handshake);
+    return true;
+}
+
+bool CTzSocket::Connect(const std::string& host, uint16_t port) {
+    Close();
+    m_peer = host + ":" + std::to_string(port);
+    const auto end = TzSockClock::now() + TzSocketLimits().connect;
+    auto refuse = [this](int error, const std::string& message) {
+        m_lastError = error;
+        m_lastMessage = message;
+        LogLine(message, kRefusalLevel);
+        Close();
+        return false;
+    };
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
+        return refuse(kWsaEAddrNotAvail, "IAX144 The address " + m_peer + " is not known.");
+    sockaddr_in a = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
+    freeaddrinfo(found);
+
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_fd < 0) return refuse(WsaFromErrno(errno), "IAX144 No socket for " + m_peer + ".");
+    int one = 1;
+    setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (errno != EINPROGRESS)
+            return refuse(WsaFromErrno(errno), "IAX144 Connection to " + m_peer + " failed: " +
+                                                   TzSocketReasonText(WsaFromErrno(errno)));
+        if (!WaitFor(m_fd, POLLOUT, end))
+            return refuse(kWsaETimedOut, "IAX144 Connection to " + m_peer + " not made within " +
+                                             Seconds(TzSocketLimits().connect) + ".");
+        int err = 0;
+        socklen_t len = sizeof err;
+        getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len);
+        if (err)
+            return refuse(WsaFromErrno(err),
+                          "IAX144 Connection to " + m_peer + " failed: " + TzSocketReasonText(WsaFromErrno(err)));
+    }
+
+    m_ssl = SSL_new(TzClientContext().get());
+    m_in = BIO_new(BIO_s_mem());
+    m_out_bio = BIO_new(BIO_s_mem());
+    SSL_set_bio(m_ssl, m_in, m_out_bio);
+    SSL_set_connect_state(m_ssl);
+    const std::string notTls = "IAX143 The server " + m_peer + " does not speak TLS 1.3; connection refused.";
+    for (;;) {
+        ERR_clear_error();
+        const int r = SSL_do_handshake(m_ssl);
+        DrainBio();
+        while (!m_out.empty()) {
+            ssize_t n = send(m_fd, m_out.data(), m_out.size(), MSG_NOSIGNAL);
+            if (n > 0) {
+                m_out.erase(0, static_cast<std::size_t>(n));
+            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                if (!WaitFor(m_fd, POLLOUT, end)) return refuse(kWsaETimedOut, notTls);
+            } else {
+                return refuse(kWsaEConnReset, notTls);
+            }
+        }
+        if (r == 1) break;
+        if (SSL_get_error(m_ssl, r) != SSL_ERROR_WANT_READ) return refuse(kWsaEConnAborted, notTls);
+        if (!WaitFor(m_fd, POLLIN, end))
+            return refuse(kWsaETimedOut, "IAX143 The server " + m_peer + " did not complete a TLS 1.3 handshake within " +
+                                             Seconds(TzSocketLimits().connect) + "; connection refused.");
+        char buf[kReadChunk];
+        ssize_t n = recv(m_fd, buf, sizeof buf, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) return refuse(kWsaEConnReset, notTls);
+        BIO_write(m_in, buf, static_cast<int>(n));
+    }
+    X509* cert = SSL_get1_peer_certificate(m_ssl);
+    const std::string presented = TzCertFingerprint(cert);
+    X509_free(cert);
+    std::string message;
+    if (presented.empty()) return refuse(kWsaEConnAborted, notTls);
+    if (!TzCheckServerTrust(m_peer, presented, message)) return refuse(kWsaEConnAborted, message);
+    Attach(m_fd, Role::client);
+    // Records that came with the end of the handshake are told as soon as
+    // the loop runs.
+    PullPlain();
+    if (m_decoder.HasRecord() && m_loop) {
+        m_notifyPending = true;
+        m_loop->SetDeadline(m_fd, TzSockClock::now());
+    }
+    return true;
+}
+
+void CTzSocket::OnReady(unsigned ready) {
+    std::weak_ptr<bool> alive = m_alive;
+    auto gone = [&alive] {
+        auto a = alive.lock();
+        return !a || !*a;
+    };
+    if (m_role == Role::listening) {
+        if (ready & kSockRead) OnAccept(0);
+        return;
+    }
+    if (m_pendingError) {
+        const int error = m_pendingError;
+        m_pendingError = 0;
+        return Fail(error, m_pendingWhy);
+    }
+    if (ready & kSockTimeout) {
+        if (m_notifyPending) {
+            m_notifyPending = false;
+            UpdateDeadline();
+            return Notify();
+        }
+        if (!IsSecure())
+            return Fail(kWsaETimedOut, "TLS handshake not finished within " + Seconds(TzSocketLimits().handshake));
+        if (m_decoder.HasPartial())
+            return Fail(kWsaETimedOut, "record begun and not complete within " + Seconds(TzSocketLimits().record));
+        return;
+    }
+    if (ready & kSockWrite) {
+        const bool wasWaiting = !m_out.empty();
+        if (!FlushOut()) return;
+        if (wasWaiting && m_out.empty()) {
+            OnSend(0);
+            if (gone()) return;
+        }
+    }
+    if (ready & kSockRead) ReadChannel();
+}
+
+void CTzSocket::ReadChannel() {
+    std::size_t total = 0;
+    while (total < kReadPerEvent && !m_eof) {
+        char buf[kReadChunk];
+        ssize_t n = recv(m_fd, buf, sizeof buf, 0);
+        if (n > 0) {
+            BIO_write(m_in, buf, static_cast<int>(n));
+            total += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0) {
+            m_eof = true;
+            break;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        return Fail(WsaFromErrno(errno), "receive failed");
+    }
+    if (!IsSecure() && !PumpHandshake()) return;
+    if (IsSecure()) PullPlain();
+    std::weak_ptr<bool> alive = m_alive;
+    if (m_decoder.HasRecord()) {
+        Notify();
+        if (auto a = alive.lock(); !a || !*a) return;
+    }
+    if (m_decoder.Failed()) return Fail(kWsaEConnAborted, "malformed record: " + m_decoder.Error());
+    if (m_eof) {
+        if (!IsSecure())
+            return Fail(kWsaEConnAborted, "the peer does not speak TLS 1.3 (closed before the handshake ended)");
+        // An orderly end: the owner's next read finds the end of the stream.
+        Unwatch();
+        OnReceive(0);
+        if (auto a = alive.lock(); !a || !*a) return;
+        OnClose(0);
+        return;
+    }
+    UpdateDeadline();
+}
+
+// The server end's handshake; false when it failed (the connection is gone).
+bool CTzSocket::PumpHandshake() {
+    ERR_clear_error();
+    const int r = SSL_do_handshake(m_ssl);
+    DrainBio();
+    if (r != 1 && SSL_get_error(m_ssl, r) != SSL_ERROR_WANT_READ) {
+        Fail(kWsaEConnAborted, "the peer does not speak TLS 1.3");
+        return false;
+    }
+    if (!FlushOut()) return false;
+    if (r == 1 && m_loop) m_loop->SetDeadline(m_fd, std::nullopt);
+    return true;
+}
+
+void CTzSocket::PullPlain() {
+    char buf[kReadChunk];
+    for (;;) {
+        ERR_clear_error();
+        int n = SSL_read(m_ssl, buf, sizeof buf);
+        if (n <= 0) {
+            const int e = SSL_get_error(m_ssl, n);
+            if (e == SSL_ERROR_ZERO_RETURN) m_eof = true;
+            else if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) m_eof = true;
+            break;
+        }
+        const std::size_t before = m_decoder.RecordsReady();
+        if (!m_decoder.Feed(std::string_view(buf, static_cast<std::size_t>(n)))) break;
+        if (m_decoder.RecordsReady() > before) m_recordDeadline = false;  // a new record begins
+    }
+    DrainBio();  // answers of the channel itself (key updates)
+    if (!m_out.empty()) FlushOut();
+}
+
+void CTzSocket::DrainBio() {
+    char buf[kReadChunk];
+    while (m_out_bio && BIO_ctrl_pending(m_out_bio) > 0) {
+        int n = BIO_read(m_out_bio, buf, sizeof buf);
+        if (n <= 0) break;
+        m_out.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+// Sends what the peer takes now; false when the connection failed (the
+// failure is told from the loop, never from inside a caller's send).
+bool CTzSocket::FlushOut() {
+    while (!m_out.empty()) {
+        ssize_t n = send(m_fd, m_out.data(), m_out.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            m_out.erase(0, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        m_pendingError = WsaFromErrno(n < 0 ? errno : ECONNRESET);
+        m_pendingWhy = "send failed";
+        m_out.clear();
+        if (m_loop) m_loop->SetDeadline(m_fd, TzSockClock::now());
+        return false;
+    }
+    if (m_out.size() > TzSocketLimits().maxOutput) {
+        m_pendingError = kWsaENoBufs;
+        m_pendingWhy = "the peer stopped reading: " + std::to_string(m_out.size()) + " bytes wait";
+        m_out.clear();
+        ::shutdown(m_fd, SHUT_RDWR);
+        if (m_loop) m_loop->SetDeadline(m_fd, TzSockClock::now());
+        return false;
+    }
+    if (m_loop) m_loop->SetEvents(m_fd, m_out.empty() ? kSockRead : kSockRead | kSockWrite);
+    return true;
+}
+
+// One receive notification. When the owner took records but left some (it
+// ends its read loop early), the rest are told again from the loop at once,
+// without waiting for more bytes; an owner that takes none is not asked again
+// until bytes arrive.
+void CTzSocket::Notify() {
+    const std::size_t before = m_decoder.RecordsReady();
+    std::weak_ptr<bool> alive = m_alive;
+    OnReceive(0);
+    if (auto a = alive.lock(); !a || !*a) return;
+    if (m_decoder.HasRecord() && m_decoder.RecordsReady() < before && m_loop && m_fd >= 0 && !m_eof) {
+        m_notifyPending = true;
+        m_loop->SetDeadline(m_fd, TzSockClock::now());
+    }
+}
+
+void CTzSocket::Fail(int wsaError, const std::string& why) {
+    LogLine("IAX146 Connection " + m_peer + " closed: " + why + " (" + TzSocketReasonText(wsaError) + ").",
+            kRefusalLevel);
+    Unwatch();
+    if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR);
+    m_out.clear();
+    m_eof = true;
+    OnClose(wsaError);
+}
+
+void CTzSocket::UpdateDeadline() {
+    if (!m_loop || m_fd < 0 || !IsSecure() || m_notifyPending) return;
+    if (!m_decoder.HasPartial()) {
+        if (m_recordDeadline) m_loop->SetDeadline(m_fd, std::nullopt);
+        m_recordDeadline = false;
+    } else if (!m_recordDeadline) {
+        m_recordDeadline = true;
+        m_loop->SetDeadline(m_fd, TzSockClock::now() + TzSocketLimits().record);
+    }
+}
+
+bool CTzSocket::WriteMsg(CTzNetMsg& msg) {
+    if (m_fd < 0 || !IsSecure() || m_pendingError || m_eof) return false;
+    const std::string bytes = TzEncodeNetMsg(msg);
+    ERR_clear_error();
+    if (!bytes.empty() && SSL_write(m_ssl, bytes.data(), static_cast<int>(bytes.size())) <= 0) return false;
+    DrainBio();
+    return FlushOut();
+}
+
+bool CTzSocket::ReadMsg(CTzNetMsg& msg) {
+    if (!m_decoder.Take(msg)) return false;
+    UpdateDeadline();
+    return true;
+}
+
+bool CTzSocket::HasBytesWaiting() const {
+    if (m_ssl && (SSL_pending(m_ssl) > 0 || BIO_ctrl_pending(m_in) > 0)) return true;
+    int n = 0;
+    return m_fd >= 0 && !m_eof && ioctl(m_fd, FIONREAD, &n) == 0 && n > 0;
+}
+
+bool HasDataReady(const CTzSocket& socket) { return socket.HasRecord() || socket.HasBytesWaiting(); }
+
+}  // namespace tz::net

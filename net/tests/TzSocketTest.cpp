@@ -1,0 +1,534 @@
+// Connections over TLS 1.3 on 127.0.0.1 between framework threads, and the
+// peers that must be refused or closed: plain TCP, stalled handshakes,
+// malformed records, stalled records, peers that stop reading.
+#include "tz/net/TzSockets.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <openssl/ssl.h>
+
+#include "TzTestApp.h"
+#include "TzTestFolder.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzTls.h"
+#include "tz/platform/Thread.h"
+
+using namespace tz::net;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s.push_back(char(b));
+    return s;
+}
+
+const std::string kLogonBytes = Bytes({0x10, 0, 5}) + "Topic" + Bytes({1, 0, 5}) + "token";
+const std::string kCloseBytes = Bytes({1, 0, 0, 0, 0});
+
+// Waits (pumping nothing) until done; a generous bound, never a timing claim.
+bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 2000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+struct Got {
+    uint32_t type;
+    std::string text;
+    std::vector<std::string> list1;
+    bool onOwnThread;
+};
+
+constexpr unsigned kFlood = 0x8101;       // send wParam records of 1 MiB to every connection
+constexpr unsigned kAbortAndSend = 0x8102;
+constexpr unsigned kCloseAll = 0x8103;
+
+// A server thread: listens on a port of 127.0.0.1 and echoes every record.
+class TestServer : public CTzThread, public TzServerSockOwner {
+public:
+    std::atomic<uint16_t> port{0};
+    std::atomic<bool> started{false};
+    std::atomic<bool> abortSeen{false};
+
+    std::vector<Got> Received() {
+        std::lock_guard lock(m_mutex);
+        return m_got;
+    }
+    std::vector<std::string> Closed() {
+        std::lock_guard lock(m_mutex);
+        return m_closed;
+    }
+    std::size_t Connections() {
+        std::lock_guard lock(m_mutex);
+        return m_clients.size();
+    }
+    bool echo = true;
+    bool oneAtATime = false;  // ends each read loop after one record
+
+protected:
+    bool InitInstance() override {
+        m_thread = TzGetCurrentThreadId();
+        m_listen = new CTzListeningSocket(this);
+        if (m_listen->Listen(0, "127.0.0.1")) port = m_listen->LocalPort();
+        started = true;
+        return true;
+    }
+    int ExitInstance() override {
+        for (CTzClientSocket* c : m_clients) delete c;
+        delete m_listen;
+        return CTzThread::ExitInstance();
+    }
+    void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam) override {
+        std::vector<CTzClientSocket*> clients;
+        {
+            std::lock_guard lock(m_mutex);
+            clients = m_clients;
+        }
+        if (message == kFlood) {
+            for (TzWParam i = 0; i < wParam; ++i) {
+                for (CTzClientSocket* c : Clients()) {
+                    CTzNetMsg big;
+                    big.m_nType = 2;
+                    big.m_strText.assign(size_t(1) << 20, 'f');
+                    c->SendMsg(&big);
+                }
+            }
+        } else if (message == kAbortAndSend && !clients.empty()) {
+            clients.front()->Abort();
+            CTzNetMsg m;
+            m.m_nType = CLOSE_REQ;
+            clients.front()->SendMsg(&m);
+            abortSeen = clients.front()->IsAborted();
+        } else if (message == kCloseAll) {
+            std::lock_guard lock(m_mutex);
+            for (CTzClientSocket* c : m_clients) delete c;
+            m_clients.clear();
+        }
+    }
+
+    void ProcessPendingAccept() override {
+        auto* c = new CTzClientSocket(this);
+        if (!m_listen->Accept(*c)) {
+            delete c;
+            return;
+        }
+        c->Init();
+        std::lock_guard lock(m_mutex);
+        m_clients.push_back(c);
+    }
+    bool ProcessPendingRead(CTzClientSocket* socket) override {
+        CTzNetMsg msg;
+        socket->ReceiveMsg(&msg);
+        {
+            std::lock_guard lock(m_mutex);
+            m_got.push_back({msg.m_nType, msg.m_strText, msg.m_List1, TzGetCurrentThreadId() == m_thread});
+        }
+        if (echo) socket->SendMsg(&msg);
+        return !oneAtATime;
+    }
+    void CloseTzSession(CTzClientSocket* socket, CTzNetMsg*) override {
+        std::lock_guard lock(m_mutex);
+        m_closed.push_back(socket->PeerAddress());
+        std::erase(m_clients, socket);
+        delete socket;
+    }
+    bool IsChatServer() override { return false; }
+    void AddMessage(CTzClientSocket*, CTzNetMsg*) override {}
+
+private:
+    std::vector<CTzClientSocket*> Clients() {
+        std::lock_guard lock(m_mutex);
+        return m_clients;
+    }
+    unsigned m_thread = 0;
+    CTzListeningSocket* m_listen = nullptr;
+    std::mutex m_mutex;
+    std::vector<CTzClientSocket*> m_clients;  // changed on the server thread only
+    std::vector<Got> m_got;
+    std::vector<std::string> m_closed;
+};
+
+constexpr unsigned kConnect = 0x8201;  // wParam: the port
+constexpr unsigned kSend = 0x8202;     // lParam: a CTzNetMsg* to send and delete
+
+// A client thread with the remote-administration client's socket.
+class TestClient : public CTzThread, public TzROSockOwner {
+public:
+    std::atomic<int> connected{0};  // 1 connected, -1 refused
+    std::vector<Got> Received() {
+        std::lock_guard lock(m_mutex);
+        return m_got;
+    }
+
+protected:
+    bool InitInstance() override {
+        m_thread = TzGetCurrentThreadId();
+        return true;
+    }
+    int ExitInstance() override {
+        delete m_socket;
+        return CTzThread::ExitInstance();
+    }
+    void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override {
+        if (message == kConnect) {
+            m_socket = new CTzROSocket(this);
+            connected = m_socket->Connect("127.0.0.1", static_cast<uint16_t>(wParam)) ? 1 : -1;
+        } else if (message == kSend) {
+            std::unique_ptr<CTzNetMsg> msg(reinterpret_cast<CTzNetMsg*>(lParam));
+            m_socket->WriteMsg(*msg);
+        }
+    }
+    void ProcessPendingRead() override {
+        CTzNetMsg msg;
+        if (!m_socket->ReadMsg(msg)) return;
+        std::lock_guard lock(m_mutex);
+        m_got.push_back({msg.m_nType, msg.m_strText, msg.m_List1, TzGetCurrentThreadId() == m_thread});
+    }
+
+private:
+    unsigned m_thread = 0;
+    CTzROSocket* m_socket = nullptr;
+    std::mutex m_mutex;
+    std::vector<Got> m_got;
+};
+
+// A blocking TCP connection of the test thread, with or without TLS.
+class RawPeer {
+public:
+    ~RawPeer() {
+        if (m_ssl) SSL_free(m_ssl);
+        if (m_fd >= 0) close(m_fd);
+    }
+    // smallWindow keeps the kernel from taking megabytes for a peer that
+    // does not read.
+    bool Connect(uint16_t port, bool tls, bool smallWindow = false) {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        timeval tv{10, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        if (smallWindow) {
+            int size = 4096;
+            setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        }
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+        if (!tls) return true;
+        m_ssl = SSL_new(TzClientContext().get());
+        SSL_set_fd(m_ssl, m_fd);
+        return SSL_connect(m_ssl) == 1;
+    }
+    uint16_t LocalPort() const {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        return ntohs(a.sin_port);
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(LocalPort()); }
+    bool Write(const std::string& bytes) {
+        if (m_ssl) return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
+        return send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    // Exactly n bytes, or fewer when the peer closes (or 10 s pass).
+    std::string Read(std::size_t n) {
+        std::string out;
+        char buf[4096];
+        while (out.size() < n) {
+            int got = m_ssl ? SSL_read(m_ssl, buf, int(std::min(n - out.size(), sizeof buf)))
+                            : int(recv(m_fd, buf, std::min(n - out.size(), sizeof buf), 0));
+            if (got <= 0) break;
+            out.append(buf, size_t(got));
+        }
+        return out;
+    }
+    // True when the peer ends the connection (reading until it does).
+    bool ClosedByPeer() {
+        char buf[4096];
+        for (;;) {
+            int got = m_ssl ? SSL_read(m_ssl, buf, sizeof buf) : int(recv(m_fd, buf, sizeof buf, 0));
+            if (got > 0) continue;
+            if (got < 0 && !m_ssl && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+            if (got < 0 && m_ssl && SSL_get_error(m_ssl, got) == SSL_ERROR_SYSCALL &&
+                (errno == EAGAIN || errno == EWOULDBLOCK))
+                return false;
+            return true;
+        }
+    }
+
+private:
+    int m_fd = -1;
+    SSL* m_ssl = nullptr;
+};
+
+class SockTls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = TzTestFolder("sock-tls");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        TzSetServerIdentityFolder(folder.string());
+        saved = TzSocketLimits();
+        // Short enough that the refusals come soon, long enough for a
+        // handshake under a sanitizer.
+        TzSocketLimits().handshake = std::chrono::milliseconds(1500);
+        TzSocketLimits().record = std::chrono::milliseconds(500);
+        TzSocketLimits().connect = std::chrono::milliseconds(3000);
+    }
+    void TearDown() override {
+        for (CTzThread* t : threads) {
+            t->PostQuitMessage(0);
+            t->WaitForEnd(TZ_INFINITE);
+            delete t;
+        }
+        TzSocketLimits() = saved;
+        TzSetServerIdentityFolder({});
+        fs::remove_all(folder);
+    }
+    template <class T>
+    T* Start() {
+        auto* t = new T;
+        t->SetAutoDelete(false);
+        threads.push_back(t);
+        EXPECT_TRUE(t->CreateThread());
+        return t;
+    }
+    TestServer* StartServer() {
+        TestServer* s = Start<TestServer>();
+        EXPECT_TRUE(Eventually([s] { return s->started.load(); }));
+        EXPECT_NE(s->port.load(), 0);
+        return s;
+    }
+    bool LoggedWith(const std::string& a, const std::string& b) {
+        for (const std::string& t : app.Texts())
+            if (t.find(a) != std::string::npos && t.find(b) != std::string::npos) return true;
+        return false;
+    }
+
+    CTzTestApp app;
+    fs::path folder;
+    TzSockLimits saved;
+    std::vector<CTzThread*> threads;
+};
+
+CTzNetMsg* NewMsg(uint32_t type, const std::string& text, std::vector<std::string> list1 = {}) {
+    auto* m = new CTzNetMsg;
+    m->m_nType = type;
+    m->m_strText = text;
+    m->m_List1 = std::move(list1);
+    return m;
+}
+
+}  // namespace
+
+TEST_F(SockTls, FrameworkThreadsExchangeRecordsWithNotificationsOnTheOwningThreads) {
+    TestServer* server = StartServer();
+    TestClient* client = Start<TestClient>();
+    client->PostThreadMessage(kConnect, server->port, 0);
+    ASSERT_TRUE(Eventually([client] { return client->connected != 0; }));
+    ASSERT_EQ(client->connected, 1);
+    const std::string address = "127.0.0.1:" + std::to_string(server->port);
+    EXPECT_FALSE(app.GetProfileString("TrustedServers", address, "").empty());
+
+    client->PostThreadMessage(kSend, 0, reinterpret_cast<TzLParam>(NewMsg(LOGON_REQ, "Topic", {"token", "user"})));
+    client->PostThreadMessage(kSend, 0, reinterpret_cast<TzLParam>(NewMsg(0x51000, std::string(255, 'x'))));
+    client->PostThreadMessage(kSend, 0, reinterpret_cast<TzLParam>(NewMsg(CLOSE_REQ, "")));
+    ASSERT_TRUE(Eventually([client] { return client->Received().size() == 3; }));
+
+    const std::vector<Got> atServer = server->Received();
+    const std::vector<Got> atClient = client->Received();
+    ASSERT_EQ(atServer.size(), 3u);
+    const uint32_t types[] = {LOGON_REQ, 0x51000, CLOSE_REQ};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(atServer[i].type, types[i]);
+        EXPECT_EQ(atClient[i].type, types[i]);
+        EXPECT_TRUE(atServer[i].onOwnThread);
+        EXPECT_TRUE(atClient[i].onOwnThread);
+    }
+    EXPECT_EQ(atServer[0].list1, (std::vector<std::string>{"token", "user"}));
+    EXPECT_EQ(atClient[1].text, std::string(255, 'x'));
+}
+
+TEST_F(SockTls, BytesInsideTheChannelAreTheRecordsGoldenBytesAndTwoInOneSegmentAreOneNotification) {
+    app.m_options = TZOPT_TEST;
+    TestServer* server = StartServer();
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(server->port, true));
+    ASSERT_TRUE(peer.Write(kLogonBytes + kCloseBytes));
+    // The echoes come back as the same bytes.
+    EXPECT_EQ(peer.Read(kLogonBytes.size() + kCloseBytes.size()), kLogonBytes + kCloseBytes);
+    const std::vector<Got> got = server->Received();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].type, LOGON_REQ);
+    EXPECT_EQ(got[0].text, "Topic");
+    EXPECT_EQ(got[1].type, CLOSE_REQ);
+    int notifications = 0, again = 0;
+    for (const std::string& t : app.Texts()) {
+        notifications += t == "IAS127 TzClientSocket::OnReceive.";
+        again += t == "IAS127 ***** ProcessPendingRead Again *****";
+    }
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(again, 1);
+}
+
+TEST_F(SockTls, RecordsLeftByAnOwnerThatEndsItsReadLoopComeWithoutMoreBytes) {
+    app.m_options = TZOPT_TEST;
+    auto* server = new TestServer;
+    server->oneAtATime = true;
+    server->SetAutoDelete(false);
+    threads.push_back(server);
+    ASSERT_TRUE(server->CreateThread());
+    ASSERT_TRUE(Eventually([server] { return server->started.load(); }));
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(server->port, true));
+    ASSERT_TRUE(peer.Write(kLogonBytes + kCloseBytes + kCloseBytes));
+    ASSERT_TRUE(Eventually([server] { return server->Received().size() == 3; }));
+    int notifications = 0;
+    for (const std::string& t : app.Texts()) notifications += t == "IAS127 TzClientSocket::OnReceive.";
+    EXPECT_EQ(notifications, 3);
+    EXPECT_FALSE(app.Logged("IAS127 ***** ProcessPendingRead Again *****"));
+}
+
+TEST_F(SockTls, MalformedRecordClosesThatConnectionOnlyAndIsLoggedWithItsAddress) {
+    TestServer* server = StartServer();
+    RawPeer bad, good;
+    ASSERT_TRUE(bad.Connect(server->port, true));
+    ASSERT_TRUE(good.Connect(server->port, true));
+    // A whole record, then a list count above the limit.
+    ASSERT_TRUE(bad.Write(kCloseBytes + Bytes({2, 0, 0, 0xFF, 0xFF, 0x41, 0x42, 0x0F, 0x00})));
+    EXPECT_TRUE(bad.ClosedByPeer());
+    ASSERT_TRUE(Eventually([server] { return server->Closed().size() == 1; }));
+    EXPECT_EQ(server->Closed().front(), bad.Address());
+    EXPECT_TRUE(LoggedWith(bad.Address(), "malformed record"));
+
+    ASSERT_TRUE(good.Write(kLogonBytes));
+    EXPECT_EQ(good.Read(kLogonBytes.size()), kLogonBytes);
+    const std::vector<Got> got = server->Received();
+    ASSERT_EQ(got.size(), 2u);  // the bad peer's whole record, the good peer's
+    EXPECT_EQ(got[0].type, CLOSE_REQ);
+    EXPECT_EQ(got[1].type, LOGON_REQ);
+}
+
+TEST_F(SockTls, PlainAndStalledPeersAreRefused) {
+    TestServer* server = StartServer();
+    {
+        RawPeer plain;  // speaks the records without TLS
+        ASSERT_TRUE(plain.Connect(server->port, false));
+        ASSERT_TRUE(plain.Write(kLogonBytes));
+        EXPECT_TRUE(plain.ClosedByPeer());
+        EXPECT_TRUE(LoggedWith(plain.Address(), "does not speak TLS 1.3"));
+    }
+    {
+        RawPeer silent;  // never starts the handshake
+        ASSERT_TRUE(silent.Connect(server->port, false));
+        EXPECT_TRUE(silent.ClosedByPeer());
+        EXPECT_TRUE(LoggedWith(silent.Address(), "TLS handshake not finished"));
+    }
+    {
+        RawPeer stalled;  // begins a record and stops
+        ASSERT_TRUE(stalled.Connect(server->port, true));
+        ASSERT_TRUE(stalled.Write(kLogonBytes.substr(0, 4)));
+        EXPECT_TRUE(stalled.ClosedByPeer());
+        EXPECT_TRUE(LoggedWith(stalled.Address(), "record begun and not complete"));
+    }
+    EXPECT_TRUE(Eventually([server] { return server->Closed().size() == 3; }));
+    EXPECT_TRUE(server->Received().empty());
+}
+
+TEST_F(SockTls, ClientRefusesAServerThatDoesNotSpeakTls) {
+    // A plain server of the test thread: one answers with text, one is silent.
+    for (bool answers : {true, false}) {
+        int lfd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(listen(lfd, 1), 0);
+        socklen_t len = sizeof a;
+        getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len);
+        std::thread plain([lfd, answers] {
+            int fd = accept(lfd, nullptr, nullptr);
+            char buf[512];
+            if (answers) {
+                recv(fd, buf, sizeof buf, 0);
+                send(fd, "HELLO\r\n", 7, MSG_NOSIGNAL);
+            }
+            while (recv(fd, buf, sizeof buf, 0) > 0) {
+            }  // until the client gives up
+            close(fd);
+        });
+        CTzSocket client;
+        EXPECT_FALSE(client.Connect("127.0.0.1", ntohs(a.sin_port))) << answers;
+        EXPECT_NE(client.LastMessage().find("TLS 1.3"), std::string::npos) << client.LastMessage();
+        EXPECT_FALSE(client.IsOpen());
+        plain.join();
+        close(lfd);
+    }
+}
+
+TEST_F(SockTls, ClientPinsTheServerCertificateAndRefusesAChangedOne) {
+    TestServer* server = StartServer();
+    const std::string address = "127.0.0.1:" + std::to_string(server->port);
+    CTzSocket first, second, changed, anew;
+    ASSERT_TRUE(first.Connect("127.0.0.1", server->port)) << first.LastMessage();
+    const std::string pinned = app.GetProfileString("TrustedServers", address, "");
+    ASSERT_EQ(pinned.size(), 95u);  // 32 hex pairs joined by ':'
+    ASSERT_TRUE(second.Connect("127.0.0.1", server->port)) << second.LastMessage();
+
+    const std::string other(95, '0');
+    app.WriteProfileString("TrustedServers", address, other);
+    EXPECT_FALSE(changed.Connect("127.0.0.1", server->port));
+    for (const std::string& wanted : {address, pinned, other, std::string("TrustedServers")})
+        EXPECT_NE(changed.LastMessage().find(wanted), std::string::npos) << wanted << " in: " << changed.LastMessage();
+    EXPECT_TRUE(app.Logged(changed.LastMessage()));
+
+    app.WriteProfileString("TrustedServers", address, "");
+    EXPECT_TRUE(anew.Connect("127.0.0.1", server->port)) << anew.LastMessage();
+    EXPECT_EQ(app.GetProfileString("TrustedServers", address, ""), pinned);
+}
+
+TEST_F(SockTls, APeerThatStopsReadingIsClosedPastTheOutputLimit) {
+    TzSocketLimits().maxOutput = 256 * 1024;
+    TestServer* server = StartServer();
+    RawPeer sleepy;
+    ASSERT_TRUE(sleepy.Connect(server->port, true, true));
+    ASSERT_TRUE(Eventually([server] { return server->Connections() == 1; }));
+    // Keeps sending until the kernel's buffers, whatever their size on this
+    // machine, are full and the waiting output passes the limit.
+    ASSERT_TRUE(Eventually([server] {
+        if (server->Closed().size() == 1) return true;
+        server->PostThreadMessage(kFlood, 1, 0);
+        return false;
+    }));
+    EXPECT_TRUE(LoggedWith(sleepy.Address(), "stopped reading"));
+}
+
+TEST_F(SockTls, SendMsgAfterAbortWritesNothing) {
+    TestServer* server = StartServer();
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(server->port, true));
+    ASSERT_TRUE(Eventually([server] { return server->Connections() == 1; }));
+    server->PostThreadMessage(kAbortAndSend, 0, 0);
+    server->PostThreadMessage(kCloseAll, 0, 0);
+    EXPECT_EQ(peer.Read(1), "");
+    EXPECT_TRUE(server->abortSeen);
+    EXPECT_TRUE(app.Logged("IAS900 TzClientSocket Abort."));
+    EXPECT_TRUE(app.Logged("IAX120 TzClientSocket: No ArchiveOut."));
+    EXPECT_TRUE(app.LoggedPrefix("IAS135 TzClientSocket ["));
+}

@@ -1,0 +1,182 @@
+// The reference documents in the program's window framework.
+//
+// CFixedLenRecDoc keeps one file of fixed-length records open for its whole
+// life (CTzRefFile) and reads and writes single records in place; nothing is
+// loaded or saved as a whole. CTzRefDocument is the document of one open .Ref
+// file: one reference is current, held decoded; the document moves through
+// the file, writes changed references back at once, appends, marks and
+// deletes, and tells its views which record to show through update hints:
+// hint number (kind << 16) | (index & 0xFFFF), with a CFixedLenRecHint that
+// carries the whole index (views take the index from it).
+//
+// A user without the author right gets the file read-only: every command
+// that would write refuses with a message and changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "TzRefCore.h"
+#include "tz/core/TzRefDll.h"
+#include "tz/ui/TzBDoc.h"
+
+// Hint kinds (high 16 bits of the hint number).
+inline constexpr int kRefHintSelected = 1;   // another record became current
+inline constexpr int kRefHintRewritten = 2;  // a record was rewritten
+inline constexpr int kRefHintAppended = 3;   // a record was appended and is current
+inline constexpr int kRefHintRemoved = 0x40; // the last record was removed
+
+class CFixedLenRecHint : public CObject {
+    TZ_DECLARE_DYNCREATE(CFixedLenRecHint)
+
+public:
+    uint32_t m_index = 0;  // the record's whole index
+};
+
+// A view that holds edits of the current reference (the reference form)
+// decides whether the document may move on: it saves or refuses.
+class CTzRefCommitView {
+public:
+    virtual ~CTzRefCommitView() = default;
+    virtual bool SaveIfChanged() = 0;
+};
+
+class CFixedLenRecDoc : public CTzBDoc, public CTzRefDoc {
+public:
+    CFixedLenRecDoc() = default;
+
+    // ---- the record file's operations (CTzRefDoc 1 to 10) -----------------
+    int ReadExtraHeader(TzFile& file) override;
+    int WriteExtraHeader(TzFile& file, int createFirst) override;
+    int WriteHeader(TzFile& file, int createFirst) override;
+    int ReadHeader(TzFile& file) override;
+    int64_t ReadRecord(uint32_t index, char* buffer) override;
+    int WriteRecord(CView* sender, uint32_t index, const char* buffer) override;
+    void UpdateRecordViews(CView* sender, uint32_t index, int kind) override;
+    // Appends a new record (written before the header's new count); its
+    // index, or UINT32_MAX after a message when it cannot be written.
+    uint32_t CreateNewRecord() override;
+    int SeekRecord(uint32_t index) override;
+
+    // Lowers the count by one; the bytes stay. Views get kind 0x40.
+    void RemoveLastRecord(uint32_t index);
+
+    // The base document's open (file kept, then let go), then the record file
+    // for reading and writing with other writers denied. An empty file gets
+    // the header, extra header and one new record.
+    bool OnOpenDocument(const std::string& path) override;
+    // Loading reads nothing; storing checks the header (no record data passes).
+    void Serialize(CArchive& ar) override;
+    void DeleteContents() override { m_file.Close(); }
+
+    uint32_t GetRecordCount() const { return m_file.Header().count; }
+    uint32_t GetRecordLength() const { return m_file.Header().recordLength; }
+    const tzref::CTzRefFile& GetRecordFile() const { return m_file; }
+
+protected:
+    // Refuses (message, log) when the file is read-only for this user.
+    bool CanWrite();
+    void Message(const std::string& text, unsigned style, int level = 2);
+
+    tzref::CTzRefFile m_file;
+    uint32_t m_nNewRecordLength = tzref::kDefaultRecordLength;
+    bool m_bReadOnly = false;
+    int m_nQuietUpdates = 0;  // > 0: record updates are not sent
+    std::string m_strMessage;
+};
+
+class CTzRefDocument : public CFixedLenRecDoc {
+    TZ_DECLARE_DYNCREATE(CTzRefDocument)
+
+public:
+    CTzRefDocument();
+    ~CTzRefDocument() override;
+
+    // ---- CTzRefDoc ----------------------------------------------------------
+    char* InitNewRecord(uint32_t index) override;
+    RefRecord* GoToRef(int refNo) override;
+    void StepRef(int forward) override;
+    void SelectRef(int refNo) override;
+    int GetCurRefNo() override { return GetFirstRefNo() + int(m_nCurIndex); }
+    int GetFirstRefNo() override { return m_file.Extra().firstRefNo; }
+    int GetLastRefNo() override { return GetFirstRefNo() + int(GetRecordCount()) - 1; }
+    int IsKWTreeModified() override { return m_bKWTreeModified; }
+    int ReplaceRef(int refNo) override;
+    int BuildIndexes(int report) override;
+    int IsSummaryOn() override { return (m_nOptions & 0x8) != 0; }
+    void SetBrowseView(int browse) override { SetOption(0x4, browse); }
+    void SetEditKWTree(int edit) override { SetOption(0x2, edit); }
+    void SetRefEdView(int view) override;
+    int IsBrowseView() override { return (m_nOptions & 0x4) != 0; }
+    int IsEditKWTree() override { return (m_nOptions & 0x2) != 0; }
+    int GetRefEdView() override { return m_nRefEdView; }
+    uint32_t GetExportField1() override { return m_nExportField1; }
+    uint32_t GetExportField2() override { return m_nExportField2; }
+    int FindReplace(TzWParam wParam, TzLParam lParam) override;
+    void SetSummary(int on) override;
+    void SetKWTreeModified() override { m_bKWTreeModified = true; }
+    int SaveKeywordTree() override;
+    CView* GetRefListView() override { return nullptr; }
+    int PromptActiveList(int) override { return 0; }
+    int SetActiveList(int, const std::string&) override { return 0; }
+    void AppendRef() override;
+    void GetSubStringStrict(const std::string& text, int n) override { tzref::GetSubStringStrict(text, n, m_strField); }
+    void GetSubString(const std::string& text, int n) override { tzref::GetSubString(text, n, m_strField); }
+
+    // ---- used by the plug-in's views, forms and sheets --------------------
+    // Saves an edited reference over the one with its number.
+    bool StoreRef(const RefRecord& record, int refNo);
+    bool SetRefKeywords(int refNo, const std::string& keywords);
+    bool ToggleMark(int refNo);
+    // FALSE when a form view with pending edits keeps the document here.
+    bool CommitFormView();
+    // First, current and last number in the main frame's status panes 1 to 3.
+    void ShowRefNumbers();
+
+    const RefRecord& GetCurrentRef() const { return m_cur; }
+    uint32_t GetCurIndex() const { return m_nCurIndex; }
+    int GetReadCount() const { return m_nReads; }
+    int GetWriteCount() const { return m_nWrites; }
+    bool IsIndexesBuilt() const { return m_bIndexesBuilt; }
+    bool IsReadOnly() const { return m_bReadOnly; }
+
+    // The sound of a refused step; tests count it.
+    using BeepFn = void (*)();
+    static BeepFn SetBeep(BeepFn beep);
+
+    bool OnOpenDocument(const std::string& path) override;
+    bool SaveModified() override { return CommitFormView(); }
+    void OnCloseDocument() override;
+
+    // ---- commands ------------------------------------------------------------
+    void OnNextRef() { StepRef(1); }
+    void OnPrevRef() { StepRef(0); }
+    void OnMarkRef();
+    void OnMarkAll();
+    void OnUnmarkRef();
+    void OnUnmarkAll();
+    void OnDeleteRef();
+    void OnFileSave() { SaveKeywordTree(); }
+    void OnFileActivity();
+
+private:
+    bool InRange(int refNo, const char* operation);
+    void SetOption(uint32_t bit, int on);
+    void SetAllMarks(bool mark);
+
+    RefRecord m_cur;
+    uint32_t m_nCurIndex = 0;
+    tzref::RecordBuffer m_buffer{};
+    int m_nDataSize = 0;
+    int m_nReads = 0;
+    int m_nWrites = 0;
+    uint32_t m_nOptions = 0;
+    int m_nRefEdView = 1;
+    uint32_t m_nExportField1 = 0;
+    uint32_t m_nExportField2 = 0;
+    bool m_bKWTreeModified = false;
+    bool m_bIndexesBuilt = false;
+    bool m_bKeywordsChanged = false;
+
+    TZ_DECLARE_MESSAGE_MAP()
+};
