@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -15,7 +16,9 @@
 #include "tz/kb/TzPList.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzSDoc.h"
+#include "tz/platform/File.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/PlainName.h"
 
 namespace {
 
@@ -65,15 +68,55 @@ bool TzTableBuild::AddName(const std::string& name) {
     return true;
 }
 
-std::string TzTableBuild::DirOf(const TzBuiltFile& file) const {
-    const std::string* dir = file.dirId ? m_paths.GetDirAt(file.dirId) : nullptr;
-    return dir ? *dir : std::string();
+TzDirSnapshot TzDirSnapshot::Of(CTzD& paths) {
+    std::vector<std::string> dirs;
+    paths.TzLock();
+    const int count = paths.GetDirCount();
+    dirs.reserve(count > 0 ? count : 0);
+    for (int n = 1; n <= count; ++n)
+        if (const std::string* dir = paths.GetDirAt(n)) dirs.push_back(*dir);
+    paths.TzUnLock();
+    return TzDirSnapshot(std::move(dirs));
 }
+
+const std::string& TzDirSnapshot::At(int n) const {
+    static const std::string none;
+    return n >= 1 && n <= Count() ? m_dirs[n - 1] : none;
+}
+
+int TzDirSnapshot::Find(const std::string& dir) const {
+    for (size_t i = 0; i < m_dirs.size(); ++i)
+        if (strcasecmp(m_dirs[i].c_str(), dir.c_str()) == 0) return static_cast<int>(i + 1);
+    return 0;
+}
+
+namespace {
+// As the path table probes: the file opens for reading and is a file.
+bool IsRegularFile(const std::string& path) {
+    TzFile file;
+    std::error_code error;
+    return file.Open(path, TzFile::modeRead) && std::filesystem::is_regular_file(file.NativePath(), error);
+}
+}  // namespace
+
+const std::string* TzDirSnapshot::Probe(const std::string& fileName) {
+    if (m_active == 0 || !tz::IsPlainName(fileName)) return nullptr;
+    if (IsRegularFile(m_dirs[m_active - 1] + fileName)) return &m_dirs[m_active - 1];
+    for (size_t i = 0; i < m_dirs.size(); ++i) {
+        if (IsRegularFile(m_dirs[i] + fileName)) {
+            m_active = static_cast<int>(i + 1);
+            return &m_dirs[i];
+        }
+    }
+    return nullptr;
+}
+
+std::string TzTableBuild::DirOf(const TzBuiltFile& file) const { return m_paths.At(file.dirId); }
 
 // Reads one listed topic: its local file pointers add names, and it takes
 // its directory's number ('3'); a topic that does not open is marked '2'.
 void TzTableBuild::ReadTopic(TzBuiltFile& file) {
-    const std::string* dir = m_paths.ProbeDirectories(file.name);
+    const std::string* dir = m_paths.Probe(file.name);
     auto doc = ScanDocument();
     if (!dir || !doc->OnOpenDocument(*dir + file.name)) {
         file.flag = '2';
@@ -90,7 +133,7 @@ void TzTableBuild::ReadTopic(TzBuiltFile& file) {
         if (kind == tz::TZPTR_FILE && node && node->GetRemoteSystem().empty()) AddName(node->GetPointerFile());
     } while (position != 0);
     file.flag = '3';
-    file.dirId = static_cast<uint16_t>(m_paths.FindDirIndex(doc->GetDirectory()));
+    file.dirId = static_cast<uint16_t>(m_paths.Find(doc->GetDirectory()));
 }
 
 bool TzTableBuild::BuildFileList(const std::string& rootName) {

@@ -57,9 +57,34 @@ struct TzBuildHooks {
 inline constexpr uint32_t TZ_LINK_NODES = 0x1000000;
 inline constexpr uint32_t TZ_LINK_POINTERS = 0x2000000;
 
+// The directories of the path table as they were when the build began: the
+// build never reads the program's path table again, so a reload of it while
+// the build runs changes nothing under the build's feet.
+class TzDirSnapshot {
+public:
+    TzDirSnapshot() = default;
+    explicit TzDirSnapshot(std::vector<std::string> dirs) : m_dirs(std::move(dirs)), m_active(m_dirs.empty() ? 0 : 1) {}
+    // Copies the table's directories under its lock.
+    static TzDirSnapshot Of(CTzD& paths);
+
+    // Directory n (from 1); empty for 0 or past the end.
+    const std::string& At(int n) const;
+    int Count() const { return static_cast<int>(m_dirs.size()); }
+    // Number of the directory equal to dir without regard to case; 0 when none.
+    int Find(const std::string& dir) const;
+    // As CTzD::ProbeDirectories: the directory holding the plain file name,
+    // the active one tried first, then all in order; a hit becomes the
+    // active one. Null when none holds it.
+    const std::string* Probe(const std::string& fileName);
+
+private:
+    std::vector<std::string> m_dirs;
+    int m_active = 0;
+};
+
 class TzTableBuild {
 public:
-    TzTableBuild(CTzD& paths, TzBuildHooks hooks) : m_paths(paths), m_hooks(std::move(hooks)) {}
+    TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks) : m_paths(std::move(paths)), m_hooks(std::move(hooks)) {}
 
     // The file table from the root topic's name; false when stopped or the
     // name is empty.
@@ -87,7 +112,7 @@ private:
     void ReadTopic(TzBuiltFile& file);
     std::string DirOf(const TzBuiltFile& file) const;
 
-    CTzD& m_paths;
+    TzDirSnapshot m_paths;
     TzBuildHooks m_hooks;
     std::map<std::string, TzBuiltFile, TzNoCaseLess> m_files;
     std::set<std::string, TzNoCaseLess> m_pending;  // flag '1', not yet read
@@ -98,7 +123,8 @@ private:
 // Puts a completed build into the program's tables, each under its own lock
 // (file, link, pointer list; the caller holds the state record's): the old
 // entries go and the built ones come in with the same ids, keys and order.
-// The tables are marked modified, so they are saved next.
+// The tables are marked modified, so they are saved next. The caller takes
+// the tables from the application at the moment of the swap, never earlier.
 void TzSwapFileTable(CTzF& files, const std::vector<TzBuiltFile>& built);
 void TzSwapLinkTable(CTzL& links, const std::vector<TzBuiltLink>& built);
 void TzSwapPointerList(CTzPList& list, const std::vector<TzBuiltPointer>& built, const std::string& builtText);

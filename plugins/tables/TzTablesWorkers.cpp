@@ -68,14 +68,14 @@ int RunSteps(TablesContext& c, TzWork& work, std::string& text, bool& buildIndex
     if (c.user->TestNDocOpt(kShowSubjectsLoaded) && work.HasDialog())
         work.Ask("Subject List is loaded.", MB_OK, kTablesCaption);
 
-    CTzF* files = app.GetFileTable();
-    CTzL* links = app.GetLinkTable();
-    TzTableBuild build(*c.paths, HooksOf(work));
+    // The build works on a copy of the directories; the program's tables
+    // are taken only when the build is complete, at the swap.
+    TzTableBuild build(TzDirSnapshot::Of(*c.paths), HooksOf(work));
     text = "LJS122 File Table Build did not complete.";
     work.Caption("File Table Progress");
     TzLog("HLS118 S BuildFileList.", 43);
     const std::string root = RootName(app);
-    if (root.empty() || !files || !links) return -10;
+    if (root.empty() || !app.GetFileTable() || !app.GetLinkTable()) return -10;
     TzLog("HLS118 Start Building File List.", 4);
     if (!build.BuildFileList(root)) return -10;
     int valid = 0;
@@ -94,18 +94,22 @@ int RunSteps(TablesContext& c, TzWork& work, std::string& text, bool& buildIndex
     TzLog(Format("KCS119 TzL build complete with %d valid entries.", int(build.Links().size())), 3);
     TzLog("KCS119 E BuildLinkList.", 43);
 
-    CTzPList* pointers = nullptr;
-    if (app.IsOpt(TZOPT_LAB)) {
+    const bool pointerList = app.IsOpt(TZOPT_LAB);
+    if (pointerList) {
         text = "LJS122 Pointer Table Build did not complete.";
         work.Caption("Pointer Table Progress");
         TzLog("KPS122 S BuildPointerList.", 43);
-        pointers = dynamic_cast<CTzPList*>(app.GetComponent("TzPList"));
-        if (!pointers || !build.BuildPointerList()) return -10;
+        if (!app.GetComponent("TzPList") || !build.BuildPointerList()) return -10;
     }
     if (work.Stopped()) return -10;
 
     // Every table is built: they go in together, then are saved; only then
-    // may the application count them valid.
+    // may the application count them valid. The tables are the ones the
+    // application holds now (a reload may have replaced them meanwhile).
+    CTzF* files = app.GetFileTable();
+    CTzL* links = app.GetLinkTable();
+    CTzPList* pointers = pointerList ? dynamic_cast<CTzPList*>(app.GetComponent("TzPList")) : nullptr;
+    if (!files || !links || (pointerList && !pointers)) return -10;
     text = "LJS122 Table Build did not save.";
     app.SetTzBaseValid(0);
     TzSwapFileTable(*files, build.Files());
@@ -172,12 +176,3 @@ int BldAllTables(TzWork& work) {
     return result;
 }
 
-int BuildAllIndex(TzWork& work) {
-    work.Show();
-    return work.Stopped() ? -1 : 0;
-}
-
-int BuildSubjectIndex(TzWork& work) {
-    work.Show();
-    return work.Stopped() ? -1 : 0;
-}

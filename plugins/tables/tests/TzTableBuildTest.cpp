@@ -6,6 +6,8 @@
 #include <strings.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <map>
 #include <optional>
 #include <mutex>
@@ -64,6 +66,12 @@ public:
         return true;
     }
     bool TestSystemState(uint32_t bits) override { return (m_systemState & bits) != 0; }
+    // The build asks for the pointer list after its file and link builds:
+    // m_onPointerList runs there once (on the build's thread).
+    CObject* GetComponent(const std::string& name) override {
+        if (m_onPointerList && strcasecmp(name.c_str(), "TzPList") == 0) std::exchange(m_onPointerList, nullptr)();
+        return CTzKbUserApp::GetComponent(name);
+    }
 
     std::vector<std::pair<unsigned, intptr_t>> Posted() {
         std::lock_guard lock(m_callsMutex);
@@ -77,6 +85,7 @@ public:
     CTzTaskMgr* m_mgr = nullptr;
     CTzDLMList* m_dlls = new CTzDLMList;
     uint32_t m_systemState = 0;
+    std::function<void()> m_onPointerList;
     std::string m_firstPage = TzMiniKb::FirstPage();
     std::mutex m_callsMutex;
     std::vector<std::pair<unsigned, intptr_t>> m_posted;
@@ -412,3 +421,24 @@ TEST_F(TableBuild, DialogBuildShowsProgressAndAsksUnlessARemoteUserIsAuthorised)
 }
 
 }  // namespace
+
+TEST_F(TableBuild, TablesReplacedWhileTheBuildRunsReceiveTheBuild) {
+    BuildBare();
+    const auto files = FileRows();
+    const auto links = LinkRows();
+    app->ClearLines();
+    app->m_posted.clear();
+    // Once the file and link tables are built, the program reloads its path
+    // table and replaces its file and link tables, as a reload on another
+    // thread may; the old tables are gone.
+    app->m_onPointerList = [this] {
+        app->m_pathTable->LoadPathTable();
+        app->MakeFileTable().LoadFileList();
+        app->MakeLinkTable();
+    };
+    BuildBare();
+    EXPECT_TRUE(app->Logged("LJS122 Table Build is complete."));
+    EXPECT_EQ(FileRows(), files) << "the build went into the tables held at the swap";
+    EXPECT_EQ(LinkRows(), links);
+    EXPECT_EQ(app->Posted().size(), 1u);
+}
