@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <utility>
 #include <map>
@@ -19,6 +22,7 @@
 #include "ScriptedAnswerer.h"
 #include "TzKbTestApp.h"
 #include "TzMiniKb.h"
+#include "TzNullFrame.h"
 #include "TzTaskTestApp.h"
 #include "TzTaskWindow.h"
 #include "TzTestFolder.h"
@@ -27,6 +31,7 @@
 #include "tz/core/TzTaskMgr.h"
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzMessages.h"
+#include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
@@ -60,6 +65,8 @@ public:
         return m_dlls->CallDll(plugin, name, arg);
     }
     std::string GetFirstPagePath() override { return m_firstPage; }
+    std::string GetDateText() override { return "12/15/26"; }
+    void GetDateTimeText(std::string& text) override { text = "12/15/26 06:00"; }
     bool PostAppCommand(unsigned command, intptr_t arg) override {
         std::lock_guard lock(m_callsMutex);
         m_posted.push_back({command, arg});
@@ -441,4 +448,92 @@ TEST_F(TableBuild, TablesReplacedWhileTheBuildRunsReceiveTheBuild) {
     EXPECT_EQ(FileRows(), files) << "the build went into the tables held at the swap";
     EXPECT_EQ(LinkRows(), links);
     EXPECT_EQ(app->Posted().size(), 1u);
+}
+
+// The index topics of the mini knowledge base, against goldens: the group
+// "Lab" written "LAB" by a subject's folder, the ".top" first page, the empty
+// subject folder "Spare". TZ_WRITE_GOLDENS=1 writes them anew.
+class IndexBuild : public TableBuild {
+protected:
+    void SetUp() override {
+        TableBuild::SetUp();
+        app->SetMainFrame(&frame);
+        TzWorkerBlock* blocks[2] = {};
+        ASSERT_EQ(app->CallDll(kDll, "TablesBlocks", blocks), 1);
+        index = blocks[1];
+    }
+    void TearDown() override {
+        if (app) app->SetMainFrame(nullptr);
+        TableBuild::TearDown();
+    }
+    int BuildIndexBare(uint32_t type = 0) {
+        CTzNetMsg msg;
+        msg.m_nType = type;
+        const int started = app->CallDll(kDll, "BuildKBIndex", &msg);
+        index->WaitWhile(TZ_WORKER_RUNNING);
+        return started;
+    }
+    void ExpectGolden(const fs::path& file, const std::string& golden) {
+        const fs::path expected = fs::path(TZ_SOURCE_DIR) / "plugins/tables/tests/data" / golden;
+        ASSERT_TRUE(fs::exists(file)) << file;
+        const std::string bytes = kb->Read(fs::relative(file, kb->Kb()).string());
+        if (std::getenv("TZ_WRITE_GOLDENS")) {
+            std::ofstream(expected, std::ios::binary) << bytes;
+            return;
+        }
+        std::ifstream in(expected, std::ios::binary);
+        EXPECT_EQ(bytes, std::string(std::istreambuf_iterator<char>(in), {})) << golden;
+    }
+    CTzNullMFrame frame;
+    TzWorkerBlock* index = nullptr;
+};
+
+TEST_F(IndexBuild, TableBuildChainsTheIndexTopicsThatMatchTheGoldens) {
+    // An old subject index in another case is replaced, not doubled.
+    kb->Write("Home/HTX/Notes/notes.idx", "old\r\n");
+    app->m_state->SetFlags(0, TZB_STRUCTURE_MODIFIED);  // structure changed: the index follows
+    {
+        TzHeadlessTaskWindowsGuard windows;
+        BuildBare();
+        ASSERT_TRUE(windows.WaitFor([](const auto& w) { return !w.empty() && w[0].destroyed; }, 60000));
+        index->WaitWhile(TZ_WORKER_RUNNING);
+    }
+    EXPECT_TRUE(app->Logged("LJS124 Build TzB Index is complete."));
+    EXPECT_FALSE(app->m_state->TestFlags(TZB_STRUCTURE_MODIFIED | TZB_DESCRIPTION_MODIFIED));
+    ExpectGolden(kb->Kb("Home/HTX/Home/KB1.KI1"), "KB1.KI1");
+    ExpectGolden(kb->Kb("Home/HTX/Home/Home.IDX"), "Home.IDX");
+    ExpectGolden(kb->Kb("Home/HTX/Notes/notes.idx"), "Notes.IDX");
+    ExpectGolden(kb->Kb("Lab/HTX/Tests/Tests.IDX"), "Tests.IDX");
+    ExpectGolden(kb->Kb("Lab/HTX/Spare/Spare.IDX"), "Spare.IDX");
+    int idx = 0;
+    for (const auto& e : fs::directory_iterator(kb->Kb("Home/HTX/Notes")))
+        idx += strcasecmp(e.path().extension().c_str(), ".idx") == 0;
+    EXPECT_EQ(idx, 1) << "no second file beside the one in another case";
+}
+
+TEST_F(IndexBuild, DeclinedOrRefusedBuildsWriteNothing) {
+    BuildBare();
+    index->WaitWhile(TZ_WORKER_RUNNING);  // the index build that follows the tables
+    for (const char* name : {"Home/HTX/Home/KB1.KI1", "Home/HTX/Home/Home.IDX"}) fs::remove(kb->Kb(name));
+    TzScriptedAnswerer answers;
+    answers.Answer(IDCANCEL);
+    EXPECT_EQ(BuildIndexBare(0x1000000), 5);
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"LJS125 Build Index is Starting."});
+    EXPECT_FALSE(fs::exists(kb->Kb("Home/HTX/Home/KB1.KI1")));
+    EXPECT_FALSE(fs::exists(kb->Kb("Home/HTX/Home/Home.IDX")));
+    EXPECT_EQ(index->State(), TZ_WORKER_IDLE);
+
+    CTzNetMsg msg;
+    msg.m_strText = "Nowhere";
+    ASSERT_EQ(app->CallDll(kDll, "BuildSIndex", &msg), 6);
+    index->WaitWhile(TZ_WORKER_RUNNING);
+    EXPECT_TRUE(app->Logged("LNS129 Build Subject Index is complete [nRC = -1]."));
+    EXPECT_EQ(answers.Texts().back(), "LNS129 Build Subject Index is complete [nRC = -1].") << "shown in the box";
+
+    msg.m_strText = "Home";
+    ASSERT_EQ(app->CallDll(kDll, "BuildSIndex", &msg), 6);
+    index->WaitWhile(TZ_WORKER_RUNNING);
+    EXPECT_TRUE(app->Logged("LNS129 Build Subject Index is complete [nRC = 0]."));
+    ExpectGolden(kb->Kb("Home/HTX/Home/Home.IDX"), "Home.IDX");
+    EXPECT_FALSE(fs::exists(kb->Kb("Home/HTX/Home/KB1.KI1")));
 }
