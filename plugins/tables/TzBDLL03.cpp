@@ -10,12 +10,16 @@
 #include <string>
 
 #include "TzAnalysisTask.h"
+#include "TzNoteBuild.h"
 #include "TzTablesWorkers.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/PluginExport.h"
 #ifdef TZ_TABLES_QT
+#include <QApplication>
+
 #include "TzQtTaskWindows.h"
+#include "tz/ui/TzFNameDlg.h"
 #endif
 
 namespace {
@@ -102,6 +106,22 @@ TzTaskKind IndexKind() {
 
 uint32_t TypeWord(void* arg) { return arg ? static_cast<CTzNetMsg*>(arg)->m_nType : 0; }
 
+// The shared "File Name" dialog, pre-filled with `name`; false when it was
+// cancelled or there is no dialog to show.
+bool AskFileName(std::string& name) {
+#ifdef TZ_TABLES_QT
+    if (!QApplication::instance()) return false;
+    CTzFNameDlg dlg;
+    dlg.m_strFileName = name;
+    if (dlg.DoModal() != IDOK) return false;
+    name = dlg.m_strFileName;
+    return true;
+#else
+    (void)name;
+    return false;
+#endif
+}
+
 }  // namespace
 
 TZ_PLUGIN_EXPORT int TzPluginAttach(void*) {
@@ -161,8 +181,16 @@ TZ_PLUGIN_EXPORT int BuildSIndex(void* arg) {
     return 6;
 }
 
-// The monthly note topics are not built yet: the export declines.
-TZ_PLUGIN_EXPORT int BuildNoteFile(void*) { return -7; }
+// A year of monthly note topics, on the caller's thread: 7 when done or the
+// name was not given, -7 without a main window or when the year's topics
+// cannot be made (TzBuildNoteFiles).
+TZ_PLUGIN_EXPORT int BuildNoteFile(void*) {
+    CTzApp* app = TzGetApp();
+    if (!app || !app->GetMainFrame()) return -7;
+    std::string name = "Notes03.htx";
+    if (!AskFileName(name)) return 7;
+    return TzBuildNoteFiles(*app, name);
+}
 
 // For the tests of this plug-in: the two blocks' addresses.
 TZ_PLUGIN_EXPORT int TablesBlocks(void* arg) {

@@ -49,7 +49,7 @@ TEST_F(TableBuilder, ExportsAnswerByTheirBlocks) {
     } cases[] = {
         {"Test01 with any argument", nullptr, "Test01", &msg, 1},
         {"BuildSIndex without argument", nullptr, "BuildSIndex", nullptr, -6},
-        {"BuildNoteFile (not built yet)", nullptr, "BuildNoteFile", nullptr, -7},
+        {"BuildNoteFile without a main window", nullptr, "BuildNoteFile", nullptr, -7},
         {"BuildTzBTables while tables are built", tables, "BuildTzBTables", nullptr, -2},
         {"BuildKBTables while tables are built", tables, "BuildKBTables", nullptr, -3},
         {"BuildKBIndex while tables are built", tables, "BuildKBIndex", &msg, -5},
