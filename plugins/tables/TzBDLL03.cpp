@@ -124,9 +124,14 @@ bool AskFileName(std::string& name) {
 
 }  // namespace
 
+// Each attach starts with idle, empty blocks, also when the library stayed
+// loaded from an earlier attach (a library it uses may keep it mapped).
 TZ_PLUGIN_EXPORT int TzPluginAttach(void*) {
-    g_tables.Release();
-    g_index.Release();
+    for (TzWorkerBlock* block : {&g_tables, &g_index}) {
+        block->Release();
+        block->SetOptions(0);
+        block->SetText({});
+    }
 #ifdef TZ_TABLES_QT
     g_qtWindows = TzInstallQtTaskWindows();
 #endif
