@@ -44,17 +44,21 @@ public:
             const CTzFLE* e = files->GetFileAt(i);
             if (!e) continue;
             if (e->m_nDID >= m_byDir.size()) m_byDir.resize(e->m_nDID + 1u);
-            m_byDir[e->m_nDID].push_back(e->m_strName);
+            m_byDir[e->m_nDID].push_back({e->m_strName, e->m_nFID});
         }
         files->TzUnLock();
     }
-    const std::vector<std::string>& Of(int dir) const {
-        static const std::vector<std::string> none;
+    struct File {
+        std::string name;
+        uint16_t id = 0;
+    };
+    const std::vector<File>& Of(int dir) const {
+        static const std::vector<File> none;
         return dir >= 0 && static_cast<size_t>(dir) < m_byDir.size() ? m_byDir[dir] : none;
     }
 
 private:
-    std::vector<std::vector<std::string>> m_byDir;
+    std::vector<std::vector<File>> m_byDir;
 };
 
 // Writes the subject index topic of directory `dir`; `work` may be null.
@@ -69,9 +73,17 @@ bool BuildIDXFile(CTzApp& app, CTzD& paths, CTzSDoc& doc, const FilesByDirectory
     const std::string name = subject + ".IDX";
     if (work) work->Status(Format("Build Index for %s", subject.c_str()));
     std::vector<TzIndexedTopic> topics;
-    for (const std::string& file : files.Of(dir)) {
-        TzIndexedTopic topic{file, {}};
-        if (doc.ChangeFileNode(directory + file, "") && doc.GetCNode()) doc.GetCNode()->GetCaption(topic.caption);
+    // Each topic is opened once, where the file table places it, for the
+    // caption of its first node.
+    const std::string first;
+    for (const FilesByDirectory::File& file : files.Of(dir)) {
+        TzIndexedTopic topic{file.name, {}};
+        TzTopicLocation where;
+        where.dirId = static_cast<uint16_t>(dir);
+        where.fileId = file.id;
+        where.fullPath = directory + file.name;
+        if (doc.OpenLocatedTopic(where) && doc.FindNode(&first) && doc.GetCNode())
+            doc.GetCNode()->GetCaption(topic.caption);
         topics.push_back(std::move(topic));
     }
     const std::string copyright = app.GetProfileString("TzBase", "Copyright", kSubjectCopyright);

@@ -43,6 +43,16 @@ std::unique_ptr<CTzSDoc> ScanDocument() {
     return doc;
 }
 
+// Where a topic lies as the build found it: opening it there looks nothing
+// up in the program's tables (and adds nothing to them).
+TzTopicLocation Location(int dirId, uint16_t fileId, std::string path) {
+    TzTopicLocation where;
+    where.dirId = static_cast<uint16_t>(dirId);
+    where.fileId = fileId;
+    where.fullPath = std::move(path);
+    return where;
+}
+
 bool ReadWhole(const std::string& path, std::string& text) {
     std::ifstream in(tz::NativePath(path), std::ios::binary);
     if (!in) return false;
@@ -118,7 +128,7 @@ std::string TzTableBuild::DirOf(const TzBuiltFile& file) const { return m_paths.
 void TzTableBuild::ReadTopic(TzBuiltFile& file) {
     const std::string* dir = m_paths.Probe(file.name);
     auto doc = ScanDocument();
-    if (!dir || !doc->OnOpenDocument(*dir + file.name)) {
+    if (!dir || !doc->OpenLocatedTopic(Location(m_paths.Find(*dir), file.fileId, *dir + file.name))) {
         file.flag = '2';
         return;
     }
@@ -181,7 +191,7 @@ bool TzTableBuild::BuildLinkList(uint32_t linkOptions) {
             continue;
         }
         auto doc = ScanDocument();
-        if (!doc->OnOpenDocument(DirOf(file) + file.name)) {
+        if (!doc->OpenLocatedTopic(Location(file.dirId, file.fileId, DirOf(file) + file.name))) {
             TzLog("KCX119 Exception processing FLE for '" + file.name + "'.", 30);
             result = false;
             continue;
