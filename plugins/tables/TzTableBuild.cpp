@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,24 +103,36 @@ int TzDirSnapshot::Find(const std::string& dir) const {
 }
 
 namespace {
-// As the path table probes: the file opens for reading and is a file.
-bool IsRegularFile(const std::string& path) {
-    TzFile file;
-    std::error_code error;
-    return file.Open(path, TzFile::modeRead) && std::filesystem::is_regular_file(file.NativePath(), error);
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 }  // namespace
 
-const std::string* TzDirSnapshot::Probe(const std::string& fileName) {
-    if (m_active == 0 || !tz::IsPlainName(fileName)) return nullptr;
-    if (IsRegularFile(m_dirs[m_active - 1] + fileName)) return &m_dirs[m_active - 1];
+// The folders are listed once, at the first probe: a name's holders are then
+// found without opening a file. The answer is the one probing would give,
+// the folders being as they were listed.
+void TzDirSnapshot::ListFolders() {
+    m_listed = true;
     for (size_t i = 0; i < m_dirs.size(); ++i) {
-        if (IsRegularFile(m_dirs[i] + fileName)) {
-            m_active = static_cast<int>(i + 1);
-            return &m_dirs[i];
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(tz::NativePath(m_dirs[i]), error)) {
+            std::error_code kind;
+            if (!entry.is_regular_file(kind)) continue;
+            std::vector<int>& holders = m_holders[Lower(entry.path().filename().string())];
+            if (holders.empty() || holders.back() != static_cast<int>(i + 1)) holders.push_back(static_cast<int>(i + 1));
         }
     }
-    return nullptr;
+}
+
+const std::string* TzDirSnapshot::Probe(const std::string& fileName) {
+    if (m_active == 0 || !tz::IsPlainName(fileName)) return nullptr;
+    if (!m_listed) ListFolders();
+    const auto found = m_holders.find(Lower(fileName));
+    if (found == m_holders.end()) return nullptr;
+    const std::vector<int>& holders = found->second;  // in folder order
+    if (std::find(holders.begin(), holders.end(), m_active) == holders.end()) m_active = holders.front();
+    return &m_dirs[m_active - 1];
 }
 
 std::string TzTableBuild::DirOf(const TzBuiltFile& file) const { return m_paths.At(file.dirId); }

@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CTzD;
@@ -78,8 +79,12 @@ public:
     const std::string* Probe(const std::string& fileName);
 
 private:
+    void ListFolders();
+
     std::vector<std::string> m_dirs;
     int m_active = 0;
+    bool m_listed = false;
+    std::unordered_map<std::string, std::vector<int>> m_holders;  // lower-case name: folders holding it
 };
 
 class TzTableBuild {
