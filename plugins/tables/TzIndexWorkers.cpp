@@ -143,8 +143,9 @@ TzIndexSource IndexSource(CTzApp& app, CTzD& paths) {
 }
 
 // The writing phase of BuildAllIndex, under the state record's lock.
+// `complete` is false when a subject index topic was not written.
 int WriteIndex(CTzApp& app, CTzD& paths, CTzSDoc& doc, TzWork& work, const std::string& folder,
-               const std::string& name, const std::string& firstPage) {
+               const std::string& name, const std::string& firstPage, bool& complete) {
     work.Show();
     work.Status("Subjects in Groups");
     const std::string base = app.GetTzBaseID();
@@ -156,7 +157,15 @@ int WriteIndex(CTzApp& app, CTzD& paths, CTzSDoc& doc, TzWork& work, const std::
         return -1;
     }
     TzLog(Format("LJS125 TzB Index File %s created", name.c_str()), 3);
-    BuildIDXFiles(app, paths, doc, work);
+    // A subject index that was not written is an error the user sees; the
+    // index is not complete, and the next table build writes it again.
+    if (!BuildIDXFiles(app, paths, doc, work)) {
+        const std::string failed = "LNS126 BuildIDXFiles did not complete.";
+        TzLog(failed, 2);
+        work.Status(failed);
+        if (app.GetMainFrame()) TzMessageBox(failed, MB_OK, kIndexCaption);
+        complete = false;
+    }
     if (doc.ChangeFileNode(firstPage, "")) {
         if (const std::string* node = doc.GetNodeName()) doc.ChangeIndxf(*node, name + " " + base);
     }
@@ -183,8 +192,9 @@ int BuildAllIndex(TzWork& work) {
     if (interactive && work.Ask("LJS125 Build Index is Starting.", MB_OKCANCEL, kIndexCaption) != IDOK) return -4;
 
     state->TzLock();
-    const int result = WriteIndex(*app, *paths, *doc, work, folder, name, firstPage);
-    if (result == 0) {
+    bool complete = true;
+    const int result = WriteIndex(*app, *paths, *doc, work, folder, name, firstPage, complete);
+    if (result == 0 && complete) {
         state->SetFlags(TZB_STRUCTURE_MODIFIED | TZB_DESCRIPTION_MODIFIED, 0);
         TzLog("LJS124 Build TzB Index is complete.", 4);
         if (interactive) work.Ask("LJS124 Build TzB Index is complete.", MB_OK, kIndexCaption);

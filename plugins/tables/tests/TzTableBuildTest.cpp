@@ -631,3 +631,22 @@ TEST_F(NoteBuild, LeapFebruaryAndNamesThatGiveNoYear) {
     EXPECT_EQ(app->CallDll(kDll, "BuildNoteFile", nullptr), -7) << "no main window";
 }
 #endif
+
+TEST_F(IndexBuild, AnUnwrittenSubjectIndexIsAnErrorNotACompleteIndex) {
+    BuildBare();
+    index->WaitWhile(TZ_WORKER_RUNNING);  // the index build that follows the tables
+    app->m_state->SetFlags(0, TZB_STRUCTURE_MODIFIED);
+    app->ClearLines();
+    fs::remove(kb->Kb("Lab/HTX/Spare/Spare.IDX"));
+    fs::create_directories(kb->Kb("Lab/HTX/Spare/Spare.IDX"));  // cannot be written over
+    TzScriptedAnswerer answers;
+    ASSERT_EQ(BuildIndexBare(), 5);
+    int level = -1;
+    for (const auto& line : app->Lines())
+        if (line.text == "LNS126 BuildIDXFiles did not complete.") level = line.level;
+    EXPECT_EQ(level, 2);
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"LNS126 BuildIDXFiles did not complete."});
+    EXPECT_FALSE(app->Logged("LJS124 Build TzB Index is complete."));
+    EXPECT_TRUE(app->m_state->TestFlags(TZB_STRUCTURE_MODIFIED)) << "written again by the next build";
+    ExpectGoldenBytes(kb->Read("Lab/HTX/Tests/Tests.IDX"), "Tests.IDX");  // the others are written
+}
