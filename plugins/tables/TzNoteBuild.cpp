@@ -11,6 +11,7 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/kb/TzTableSupport.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/PlainName.h"
 
 using tztable::Format;
 
@@ -100,6 +101,9 @@ std::string TzComposeNoteTopic(const std::string& yy, int month, int year, const
 int TzBuildNoteFiles(CTzApp& app, const std::string& fileName) {
     if (fileName.size() < 7) return -7;  // no year characters
     const std::string yy = fileName.substr(5, 2);
+    // The year characters become part of file names: "/", "\", ":" and the
+    // like never reach the disk.
+    if (!tz::IsPlainName("Notes" + yy + "A.htx")) return -7;
     const long n = std::strtol(yy.c_str(), nullptr, 10);
     if (n < 0 || n > 99) return -7;
     const int year = 2000 + static_cast<int>(n);

@@ -14,6 +14,7 @@ std::string TzComposeNoteTopic(const std::string& yy, int month, int year, const
 
 // Builds the year named by the characters 6 and 7 of `fileName` (as the
 // "File Name" dialog gave it): 7 when done, -7 when the name is too short to
-// hold them, they give a year outside 0..99, or "NotesDir.htx" does not open
+// hold them, they would make a name that is not plain ("/", "\\", ":", ...),
+// they give a year outside 0..99, or "NotesDir.htx" does not open
 // or cannot be locked. Boxes go to the program's message box.
 int TzBuildNoteFiles(CTzApp& app, const std::string& fileName);

@@ -626,6 +626,8 @@ TEST_F(NoteBuild, LeapFebruaryAndNamesThatGiveNoYear) {
     EXPECT_EQ(Build(""), 7) << "cancelled";
     EXPECT_EQ(Build("Notes"), -7) << "too short to hold the year";
     EXPECT_EQ(Build("Notes-1.htx"), -7);
+    EXPECT_EQ(Build("Notes/1.htx"), -7) << "the year characters would name another folder";
+    EXPECT_FALSE(fs::exists(kb->Kb("Home/HTX/Notes/Notes")));
     EXPECT_EQ(fs::last_write_time(kb->Kb("Home/HTX/Notes/NotesDir.htx")), before);
     app->SetMainFrame(nullptr);
     EXPECT_EQ(app->CallDll(kDll, "BuildNoteFile", nullptr), -7) << "no main window";
