@@ -236,10 +236,15 @@ uint16_t CTzF::NextFileId() const {
 //   given directory id and flag.
 // - Otherwise a new entry with the next file id goes in front of the first
 //   greater name, or at the end.
+bool CTzF::IsListableName(const std::string& name) {
+    const std::string stripped = tztable::StripBlanks(name);
+    return IsFileName(stripped) && !IsIndexFile(stripped);
+}
+
 bool CTzF::AddFile(CTzFLE& entry) {
     m_engine->CountAdd();
     const std::string name = tztable::StripBlanks(entry.m_strName);
-    if (!IsFileName(name) || IsIndexFile(name)) return false;
+    if (!IsListableName(name)) return false;
     Engine::Guard lock(*this);
     return AddFileLocked(name, entry);
 }

@@ -443,6 +443,10 @@ void CTzMainApp::OnAppCommand(unsigned command, intptr_t arg) {
     }
 }
 
+bool CTzMainApp::PostAppCommand(unsigned command, intptr_t arg) {
+    return PostMessage(WM_TZ_APP_COMMAND, command, arg);
+}
+
 bool CTzMainApp::OnThreadMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
     if (message == WM_TZ_APP_COMMAND) {
         OnAppCommand(static_cast<unsigned>(wParam), lParam);

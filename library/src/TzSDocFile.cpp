@@ -43,6 +43,8 @@ bool tz::sdoc::IsPlainFileName(const std::string& name) { return tz::IsPlainName
 
 bool CTzSDoc::OnOpenDocument(const std::string& path) { return OpenDocument(nullptr, path); }
 
+bool CTzSDoc::OpenLocatedTopic(const TzTopicLocation& where) { return OpenDocument(&where, where.fullPath); }
+
 bool CTzSDoc::OpenDocument(const TzTopicLocation* where, const std::string& path) {
     Timing("S", "TzSDoc::OnOpenDocument", 48, 0x20);
     if (TzIsOpt(TZOPT_TEST)) TzLog("DIS128 Start CTzSDoc OnOpenDocument.", 26);

@@ -10,12 +10,16 @@
 #include <string>
 
 #include "TzAnalysisTask.h"
+#include "TzNoteBuild.h"
 #include "TzTablesWorkers.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/PluginExport.h"
 #ifdef TZ_TABLES_QT
+#include <QApplication>
+
 #include "TzQtTaskWindows.h"
+#include "tz/ui/TzFNameDlg.h"
 #endif
 
 namespace {
@@ -102,11 +106,32 @@ TzTaskKind IndexKind() {
 
 uint32_t TypeWord(void* arg) { return arg ? static_cast<CTzNetMsg*>(arg)->m_nType : 0; }
 
+// The shared "File Name" dialog, pre-filled with `name`; false when it was
+// cancelled or there is no dialog to show.
+bool AskFileName(std::string& name) {
+#ifdef TZ_TABLES_QT
+    if (!QApplication::instance()) return false;
+    CTzFNameDlg dlg;
+    dlg.m_strFileName = name;
+    if (dlg.DoModal() != IDOK) return false;
+    name = dlg.m_strFileName;
+    return true;
+#else
+    (void)name;
+    return false;
+#endif
+}
+
 }  // namespace
 
+// Each attach starts with idle, empty blocks, also when the library stayed
+// loaded from an earlier attach (a library it uses may keep it mapped).
 TZ_PLUGIN_EXPORT int TzPluginAttach(void*) {
-    g_tables.Release();
-    g_index.Release();
+    for (TzWorkerBlock* block : {&g_tables, &g_index}) {
+        block->Release();
+        block->SetOptions(0);
+        block->SetText({});
+    }
 #ifdef TZ_TABLES_QT
     g_qtWindows = TzInstallQtTaskWindows();
 #endif
@@ -161,8 +186,16 @@ TZ_PLUGIN_EXPORT int BuildSIndex(void* arg) {
     return 6;
 }
 
-// The monthly note topics are not built yet: the export declines.
-TZ_PLUGIN_EXPORT int BuildNoteFile(void*) { return -7; }
+// A year of monthly note topics, on the caller's thread: 7 when done or the
+// name was not given, -7 without a main window or when the year's topics
+// cannot be made (TzBuildNoteFiles).
+TZ_PLUGIN_EXPORT int BuildNoteFile(void*) {
+    CTzApp* app = TzGetApp();
+    if (!app || !app->GetMainFrame()) return -7;
+    std::string name = "Notes03.htx";
+    if (!AskFileName(name)) return 7;
+    return TzBuildNoteFiles(*app, name);
+}
 
 // For the tests of this plug-in: the two blocks' addresses.
 TZ_PLUGIN_EXPORT int TablesBlocks(void* arg) {

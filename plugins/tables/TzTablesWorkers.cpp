@@ -1,16 +1,178 @@
 #include "TzTablesWorkers.h"
 
+#include "TzTableBuild.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/core/TzParm.h"
+#include "tz/core/TzUser.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzPList.h"
+#include "tz/kb/TzPath.h"
+#include "tz/kb/TzTableSupport.h"
+
+extern "C" int BuildTzBIndex(void* arg);
+
+using tztable::Format;
+
 namespace {
 
-// The shape every worker shares until its steps are filled in: it shows its
-// dialog and ends.
-int Begin(TzWork& work) {
-    work.Show();
-    return work.Stopped() ? -1 : 0;
+constexpr const char* kTablesCaption = "Build TzB Tables";
+constexpr uint32_t kShowSubjectsLoaded = 0x4000000;
+
+// The parts of the program a table build works on; all present or the build
+// does not start.
+struct TablesContext {
+    CTzApp* app = nullptr;
+    CTzBSelf* state = nullptr;
+    CTzUser* user = nullptr;
+    CTzD* paths = nullptr;
+};
+
+bool RemoteAuthorised(CTzApp& app) {
+    CTzParm* parm = app.GetParm();
+    return parm ? parm->TestSystemState(TZSYS_REMOTE_AUTHORISED) : app.TestSystemState(TZSYS_REMOTE_AUTHORISED);
+}
+
+// The file-name part of the first-page topic.
+std::string RootName(CTzApp& app) {
+    const std::string first = app.GetFirstPagePath();
+    if (first.empty()) return {};
+    CTzPath path;
+    path.SetFilePath(first);
+    std::string name = path.GetTitle();
+    if (!path.GetExtension().empty()) name += "." + path.GetExtension();
+    return name;
+}
+
+TzBuildHooks HooksOf(TzWork& work) {
+    TzBuildHooks hooks;
+    hooks.stopped = [&work] { return work.Stopped(); };
+    hooks.status = [&work](const std::string& text) { work.Status(text); };
+    hooks.percent = [&work](int percent) { work.Percent(percent); };
+    return hooks;
+}
+
+// The steps that run under the state record's lock. Returns 0 when every
+// table was rebuilt, swapped in and saved; `text` is the result line and
+// `buildIndex` whether the structure or description changed.
+int RunSteps(TablesContext& c, TzWork& work, std::string& text, bool& buildIndex) {
+    CTzApp& app = *c.app;
+    if (app.IsMultiUser() && c.user->IsSystemMember()) app.CallAdminDll("BuildUGLFile");
+
+    text = "LJS122 PathTable Load did not complete.";
+    if (!c.paths->LoadPathTable()) return -10;
+    if (c.user->TestNDocOpt(kShowSubjectsLoaded) && work.HasDialog())
+        work.Ask("Subject List is loaded.", MB_OK, kTablesCaption);
+
+    // The build works on a copy of the directories; the program's tables
+    // are taken only when the build is complete, at the swap.
+    TzTableBuild build(TzDirSnapshot::Of(*c.paths), HooksOf(work));
+    text = "LJS122 File Table Build did not complete.";
+    work.Caption("File Table Progress");
+    TzLog("HLS118 S BuildFileList.", 43);
+    const std::string root = RootName(app);
+    if (root.empty() || !app.GetFileTable() || !app.GetLinkTable()) return -10;
+    TzLog("HLS118 Start Building File List.", 4);
+    if (!build.BuildFileList(root)) return -10;
+    int valid = 0;
+    for (const TzBuiltFile& f : build.Files()) valid += f.flag == '3';
+    TzLog(Format("HLS118 TzF build complete with %d valid entries.", valid), 3);
+    TzLog("HLS118 E BuildFileList.", 43);
+
+    text = "LJS122 Link Table Build did not complete.";
+    work.Caption("Link Table Progress");
+    TzLog("KCS119 S BuildLinkList.", 43);
+    TzLog("KCS119 Start Building Link List.", 4);
+    uint32_t linkOptions = 0;
+    if (c.user->TestNDocOpt(TZ_LINK_NODES)) linkOptions |= TZ_LINK_NODES;
+    if (c.user->TestNDocOpt(TZ_LINK_POINTERS)) linkOptions |= TZ_LINK_POINTERS;
+    if (!build.BuildLinkList(linkOptions)) return -10;
+    TzLog(Format("KCS119 TzL build complete with %d valid entries.", int(build.Links().size())), 3);
+    TzLog("KCS119 E BuildLinkList.", 43);
+
+    const bool pointerList = app.IsOpt(TZOPT_LAB);
+    if (pointerList) {
+        text = "LJS122 Pointer Table Build did not complete.";
+        work.Caption("Pointer Table Progress");
+        TzLog("KPS122 S BuildPointerList.", 43);
+        if (!app.GetComponent("TzPList") || !build.BuildPointerList()) return -10;
+    }
+    if (work.Stopped()) return -10;
+
+    // Every table is built: they go in together, then are saved; only then
+    // may the application count them valid. The tables are the ones the
+    // application holds now (a reload may have replaced them meanwhile).
+    CTzF* files = app.GetFileTable();
+    CTzL* links = app.GetLinkTable();
+    CTzPList* pointers = pointerList ? dynamic_cast<CTzPList*>(app.GetComponent("TzPList")) : nullptr;
+    if (!files || !links || (pointerList && !pointers)) return -10;
+    text = "LJS122 Table Build did not save.";
+    app.SetTzBaseValid(0);
+    TzSwapFileTable(*files, build.Files());
+    TzSwapLinkTable(*links, build.Links());
+    bool saved = files->SaveIfModified() && links->SaveIfModified();
+    if (pointers) {
+        std::string when;
+        app.GetDateTimeText(when);
+        TzSwapPointerList(*pointers, build.Pointers(), when);
+        saved = pointers->SaveModified() && saved;
+        const std::string done = Format("KPS120 TzP build complete with %d valid entries.", int(build.Pointers().size()));
+        TzLog(done, 3);
+        TzLog("KPS122 E BuildPointerList.", 43);
+    }
+    if (!saved) return -10;
+    app.PostAppCommand(APP_CMD_TABLES_BUILT, 2);
+    buildIndex = c.state->TestFlags(TZB_STRUCTURE_MODIFIED | TZB_DESCRIPTION_MODIFIED);
+    text = "LJS122 Table Build is complete.";
+    return 0;
 }
 
 }  // namespace
 
-int BldAllTables(TzWork& work) { return Begin(work); }
-int BuildAllIndex(TzWork& work) { return Begin(work); }
-int BuildSubjectIndex(TzWork& work) { return Begin(work); }
+int BldAllTables(TzWork& work) {
+    TzLog("LJS122 S BldAllTables.", 43);
+    TablesContext c;
+    c.app = TzGetApp();
+    if (c.app) {
+        c.state = dynamic_cast<CTzBSelf*>(c.app->GetComponent("TzBMgr"));
+        c.user = c.app->GetUser();
+        c.paths = c.app->GetPathTable();
+    }
+    if (!c.state || !c.user || !c.paths) return -1;
+    work.Caption("TzB Table Build Progress");
+    if (!c.paths->IsLoadSubjects()) {
+        if (work.HasDialog())
+            work.Ask("LJS122 Unable to Build TzB Tables\n.\tModify Startup Settings to allow Loading Subject Table.",
+                     MB_OK, kTablesCaption);
+        return -1;
+    }
+    const bool remote = RemoteAuthorised(*c.app);
+    if (work.HasDialog() && !remote &&
+        work.Ask("LJS122 Existing Tables will be replaced.", MB_OKCANCEL, kTablesCaption) != IDOK)
+        return -1;
+
+    c.state->TzLock();
+    work.Show();
+    TzLog("LJS122 Start Table Build", 4);
+    std::string text;
+    bool buildIndex = false;
+    const int result = RunSteps(c, work, text, buildIndex);
+    if (!c.paths->IsPathTableValid() && c.paths->SavePathTable()) c.paths->ValidatePathTable();
+    c.state->TzUnLock();
+
+    TzLog(text, 4);
+    work.Status(text);
+    if (work.HasDialog() && !remote) work.Ask(text, MB_OK, kTablesCaption);
+    if (buildIndex) {
+        CTzNetMsg msg;
+        msg.m_nType = work.HasDialog() ? TZ_WORK_INTERACTIVE : 0;
+        BuildTzBIndex(&msg);
+    }
+    TzLog("LJS122 E BldAllTables.", 43);
+    return result;
+}
+

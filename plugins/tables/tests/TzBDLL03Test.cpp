@@ -49,7 +49,7 @@ TEST_F(TableBuilder, ExportsAnswerByTheirBlocks) {
     } cases[] = {
         {"Test01 with any argument", nullptr, "Test01", &msg, 1},
         {"BuildSIndex without argument", nullptr, "BuildSIndex", nullptr, -6},
-        {"BuildNoteFile (not built yet)", nullptr, "BuildNoteFile", nullptr, -7},
+        {"BuildNoteFile without a main window", nullptr, "BuildNoteFile", nullptr, -7},
         {"BuildTzBTables while tables are built", tables, "BuildTzBTables", nullptr, -2},
         {"BuildKBTables while tables are built", tables, "BuildKBTables", nullptr, -3},
         {"BuildKBIndex while tables are built", tables, "BuildKBIndex", &msg, -5},
@@ -81,7 +81,8 @@ TEST_F(TableBuilder, TableTaskRunsItsDialogAndLogsItsLifeInOrder) {
     Unload();
     ASSERT_EQ(windows.Windows().size(), 1u);
     EXPECT_TRUE(windows.Windows()[0].destroyed);
-    EXPECT_EQ(app.LinesWith({"LJ"}), (std::vector<std::string>{
+    // The task's life; the build's own lines (LJS122) are tested with the build.
+    EXPECT_EQ(app.LinesWith({"LJS100", "LJS120", "LJS9", "LJX", "LJE"}), (std::vector<std::string>{
                                          "LJS100 ------- S BuildTzBTables -------.",
                                          "LJS100 TzBuildTablesTask is created.",
                                          "LJS100 TzBuildTablesDlg is created.",

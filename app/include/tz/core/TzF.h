@@ -146,6 +146,10 @@ public:
 
     // True also marks the knowledge base's tables changed. No lock.
     void SetModified(bool modified);
+    // The one check a name passes before it enters the table: a plain name
+    // (tz/platform/PlainName.h: no "/", "\", ":", NUL, "." or "..") once
+    // stripped of blanks, and not an ".IDX" or ".LDX" index topic.
+    static bool IsListableName(const std::string& name);
     // Inserts an entry the caller made at its place in name order (name
     // stripped of blanks, kept id); on success the table owns it (`entry`
     // becomes empty). False, entry left with the caller, when the name is

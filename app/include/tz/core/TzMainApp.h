@@ -256,6 +256,8 @@ public:
     std::string GetRegistryString(const std::string& section, const std::string& key, const std::string& def) override;
     bool WriteRegistryString(const std::string& section, const std::string& key, const std::string& value) override;
     bool TestSystemState(uint32_t bits) override;
+    std::string GetFirstPagePath() override { return m_firstPage; }
+    bool PostAppCommand(unsigned command, intptr_t arg) override;
 
 private:
     bool StartInstance(TzAppWindows* windows, TzCommandLine& cmdLine, int showCommand);

@@ -131,6 +131,13 @@ public:
     /* 89 */ virtual bool WriteRegistryString(const std::string& section, const std::string& key,
                                               const std::string& value) = 0;
     /* 90 */ virtual bool TestSystemState(uint32_t bits) = 0;
+    // Added after the fixed operations above, in this order.
+    // The first-page topic's path of this run (drive form); empty without one.
+    /* 91 */ virtual std::string GetFirstPagePath() { return {}; }
+    // Posts WM_TZ_APP_COMMAND with the command and argument to the
+    // application thread (applied at its next message); false when there is
+    // no such thread.
+    /* 92 */ virtual bool PostAppCommand(unsigned command, intptr_t arg) { (void)command; (void)arg; return false; }
 
     // The main frame, set by the window layer once it has loaded the frame
     // (and cleared before it goes); null without a window. Not one of the

@@ -90,6 +90,14 @@ public:
     bool GetListStatus(std::string& text) const;
 
     const std::string& GetBuiltText() const { return m_strBuilt; }
+    // The date and time of the last build, for a build made elsewhere that
+    // replaced the items (the table builder's).
+    void SetBuiltText(const std::string& text) { m_strBuilt = text; }
+    // The keys of one topic's raw lines, in the order its nodes end: a node
+    // begins at a ";start(" line outside a node and ends at the ";end(" line
+    // of its own name (no regard to case); its first ";file()" line gives the
+    // key, the pointer's node or else the node's own name.
+    static void ScanText(std::string_view text, std::vector<std::string>& keys);
     uint32_t GetLockCount() const { return m_nLockCount; }
     // "TzB.PL1" of the knowledge-base folder; empty without an application.
     std::string FilePath() const;
@@ -106,8 +114,6 @@ private:
     // shown in the progress dialog, when given); none for a file that cannot
     // be read or is empty.
     static void ScanTopics(std::vector<Topic>& topics, CTzPrgDlg* progress);
-    // The keys of one topic's text, in the order its nodes end.
-    static void ScanText(std::string_view text, std::vector<std::string>& keys);
 
     CTzApp* m_pApp;
     CTzBSelf* m_pTzBMgr;

@@ -398,6 +398,11 @@ public:
     const TzLineList& Lines() const { return m_lines; }
     TzLineList& Lines() { return m_lines; }
 
+    // Opens a topic whose place is known already (its directory number, file
+    // id and full path, as a table build found them): neither the path table
+    // nor the file table is looked up or changed.
+    bool OpenLocatedTopic(const TzTopicLocation& where);
+
 private:
     void Init();
     bool IsOwnerThread() const;

@@ -1,0 +1,135 @@
+// The table build's work, done aside from the program's tables: the file
+// table grown from the first-page topic by following local file pointers,
+// the link table of every read topic's nodes and pointers, and the pointer
+// list read from the topics' raw lines. Nothing here touches the loaded
+// tables; CTzTableSwap puts a completed build in their place.
+//
+// The file build is one work queue that gives the same table as sweeping the
+// name-ordered table again and again until a sweep reads nothing: pending
+// names are taken in name order, a name added behind the current one is read
+// in the same pass, a name added before it in the next pass. File ids are
+// given in the order names are added (count plus one). Each topic is opened
+// once per step and only one topic's text is held at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CTzD;
+class CTzF;
+class CTzL;
+class CTzPList;
+
+struct TzNoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+struct TzBuiltFile {
+    uint16_t fileId = 0;
+    uint16_t dirId = 0;
+    char flag = '1';
+    std::string name;
+};
+
+struct TzBuiltLink {
+    std::string name;
+    uint16_t fileId = 0;
+    char flag = '2';
+};
+
+struct TzBuiltPointer {
+    std::string key;
+    uint16_t fileId = 0;
+};
+
+// What the steps report and ask for while they run.
+struct TzBuildHooks {
+    std::function<bool()> stopped;                    // true: stop at once
+    std::function<void(const std::string&)> status;   // progress line
+    std::function<void(int)> percent;
+};
+
+// Link options of the user ("Nodes in Link List", "Pointers in Link List").
+inline constexpr uint32_t TZ_LINK_NODES = 0x1000000;
+inline constexpr uint32_t TZ_LINK_POINTERS = 0x2000000;
+
+// The directories of the path table as they were when the build began: the
+// build never reads the program's path table again, so a reload of it while
+// the build runs changes nothing under the build's feet.
+class TzDirSnapshot {
+public:
+    TzDirSnapshot() = default;
+    explicit TzDirSnapshot(std::vector<std::string> dirs) : m_dirs(std::move(dirs)), m_active(m_dirs.empty() ? 0 : 1) {}
+    // Copies the table's directories under its lock.
+    static TzDirSnapshot Of(CTzD& paths);
+
+    // Directory n (from 1); empty for 0 or past the end.
+    const std::string& At(int n) const;
+    int Count() const { return static_cast<int>(m_dirs.size()); }
+    // Number of the directory equal to dir without regard to case; 0 when none.
+    int Find(const std::string& dir) const;
+    // As CTzD::ProbeDirectories: the directory holding the plain file name,
+    // the active one tried first, then all in order; a hit becomes the
+    // active one. Null when none holds it.
+    const std::string* Probe(const std::string& fileName);
+
+private:
+    void ListFolders();
+
+    std::vector<std::string> m_dirs;
+    int m_active = 0;
+    bool m_listed = false;
+    std::unordered_map<std::string, std::vector<int>> m_holders;  // lower-case name: folders holding it
+};
+
+class TzTableBuild {
+public:
+    TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks) : m_paths(std::move(paths)), m_hooks(std::move(hooks)) {}
+
+    // The file table from the root topic's name; false when stopped or the
+    // name is empty.
+    bool BuildFileList(const std::string& rootName);
+    // The link table of every entry read by the file build; false when
+    // stopped or a read topic could not be opened again.
+    bool BuildLinkList(uint32_t linkOptions);
+    // The pointer list from the raw lines of every listed topic; false when
+    // stopped or there is no file.
+    bool BuildPointerList();
+
+    // The file table in name order.
+    std::vector<TzBuiltFile> Files() const;
+    const std::vector<TzBuiltLink>& Links() const { return m_links; }
+    const std::vector<TzBuiltPointer>& Pointers() const { return m_pointers; }
+
+private:
+    bool Stopped() const { return m_hooks.stopped && m_hooks.stopped(); }
+    void Status(const std::string& text) const {
+        if (m_hooks.status) m_hooks.status(text);
+    }
+    // Adds a listed name ('1', directory 0) as CTzF::AddFile would; false
+    // when the name is refused or already held.
+    bool AddName(const std::string& name);
+    void ReadTopic(TzBuiltFile& file);
+    std::string DirOf(const TzBuiltFile& file) const;
+
+    TzDirSnapshot m_paths;
+    TzBuildHooks m_hooks;
+    std::map<std::string, TzBuiltFile, TzNoCaseLess> m_files;
+    std::set<std::string, TzNoCaseLess> m_pending;  // flag '1', not yet read
+    std::vector<TzBuiltLink> m_links;
+    std::vector<TzBuiltPointer> m_pointers;
+};
+
+// Puts a completed build into the program's tables, each under its own lock
+// (file, link, pointer list; the caller holds the state record's): the old
+// entries go and the built ones come in with the same ids, keys and order.
+// The tables are marked modified, so they are saved next. The caller takes
+// the tables from the application at the moment of the swap, never earlier.
+void TzSwapFileTable(CTzF& files, const std::vector<TzBuiltFile>& built);
+void TzSwapLinkTable(CTzL& links, const std::vector<TzBuiltLink>& built);
+void TzSwapPointerList(CTzPList& list, const std::vector<TzBuiltPointer>& built, const std::string& builtText);
