@@ -17,7 +17,6 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -50,11 +49,15 @@ bool Eventually(const std::function<bool()>& done) {
     return done();
 }
 
-// The first of four free ports in a row on 127.0.0.1.
+// The first of four free ports in a row on 127.0.0.1, from a block of this
+// process's own: test programs run side by side, and a port another one
+// found free at the same moment would let this one's clients reach that
+// one's server.
 int FreeBasePort() {
-    std::mt19937 random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(std::time(nullptr)));
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const int base = 20000 + static_cast<int>(random() % 40000);
+    constexpr int kBlock = 40;
+    const int block = 20000 + static_cast<int>(getpid() % 1000) * kBlock;
+    for (int attempt = 0; attempt + 4 <= kBlock; ++attempt) {
+        const int base = block + attempt;
         std::vector<int> fds;
         bool free = true;
         for (int i = 0; i < 4 && free; ++i) {
