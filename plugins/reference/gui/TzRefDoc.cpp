@@ -285,7 +285,14 @@ int CTzRefDocument::LoadKeywordTree() {
 
 void CTzRefDocument::SetOption(uint32_t bit, int on) {
     m_nOptions = on ? (m_nOptions | bit) : (m_nOptions & ~bit);
-    if (m_pApp) m_pApp->WriteProfileInt("Options", "RefDocOpt", int(m_nOptions));
+    if (!m_pApp) return;
+    // The stored word is shared with the user's own bits: only the bits the
+    // document owns are written (0x1 always cleared), over the word as it
+    // is stored now.
+    constexpr uint32_t kOwned = 0x1 | 0x2 | 0x4 | 0x8;
+    const uint32_t stored = uint32_t(m_pApp->GetProfileInt("Options", "RefDocOpt", 0));
+    const uint32_t word = (stored & ~kOwned) | (m_nOptions & kOwned & ~0x1u);
+    m_pApp->WriteProfileInt("Options", "RefDocOpt", int(word));
 }
 
 void CTzRefDocument::SetRefEdView(int view) {
