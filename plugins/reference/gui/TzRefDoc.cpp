@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "tz/core/TzDLM.h"
 #include "tz/core/TzUser.h"
 #include "tz/gui/Bars.h"
 #include "tz/gui/Desktop.h"
@@ -129,6 +130,8 @@ TZ_BEGIN_MESSAGE_MAP(CTzRefDocument, CTzBDoc)
     TZ_ON_COMMAND(33033, OnAddNewKeywords)
     TZ_ON_COMMAND(33026, OnAutoPopulateKWTree)
     TZ_ON_COMMAND(33034, OnRemoveAllKWTreeRefs)
+    TZ_ON_COMMAND(33002, OnExportRefs)
+    TZ_ON_COMMAND(33003, OnImportRefs)
 TZ_END_MESSAGE_MAP()
 
 CTzRefDocument::BeepFn CTzRefDocument::SetBeep(BeepFn beep) {

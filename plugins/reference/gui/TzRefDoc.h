@@ -34,6 +34,7 @@ inline constexpr int kRefHintIndexes = 8;     // the indexes were rebuilt
 inline constexpr int kRefHintKWTree = 0x10;   // the keyword tree changed
 
 class CTzAddKW;
+class CTzDLMList;
 
 class CFixedLenRecHint : public CObject {
     TZ_DECLARE_DYNCREATE(CFixedLenRecHint)
@@ -205,6 +206,16 @@ public:
     void OnDeleteRef();
     void OnFileSave() { SaveKeywordTree(); }
     void OnFileActivity();
+    void OnExportRefs() { CallRefPlugin("RefExport"); }
+    void OnImportRefs() { CallRefPlugin("RefImport"); }
+
+    // ---- the import and export plug-in ----------------------------------------
+    // Calls the export of TzBDLL41 (loaded from the plug-in folder on first
+    // use and kept for the document's life) with the document (CTzRefDoc*);
+    // its result. 0 after a DBE143 message when the library or the export
+    // is missing; a missing library is looked for again on the next call.
+    int CallRefPlugin(const std::string& exportName);
+    const std::string& GetMessageText() const { return m_strMessage; }
 
 private:
     bool InRange(int refNo, const char* operation);
@@ -234,6 +245,7 @@ private:
     std::unique_ptr<CTzRList> m_pFindList;
     CTzKWTreeFile m_kwFile;
     int m_nActiveKind = 0;
+    std::unique_ptr<CTzDLMList> m_pRefIO;  // TzBDLL41, once loaded
 
     TZ_DECLARE_MESSAGE_MAP()
 };

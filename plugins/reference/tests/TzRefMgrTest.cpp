@@ -18,6 +18,7 @@
 #include "TzRefViews.h"
 #include "TzTestApp.h"
 #include "TzTestFolder.h"
+#include "tz/core/TzDLM.h"
 #include "tz/core/TzUser.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
@@ -221,6 +222,33 @@ TEST_F(RefMgr, DocumentWritesOnlyItsOwnOptionBits) {
     EXPECT_EQ(m_app.GetProfileInt("Options", "RefDocOpt", -1), 0x302);
     EXPECT_TRUE(doc->IsEditKWTree());
     EXPECT_FALSE(doc->IsBrowseView());
+}
+
+TEST_F(RefMgr, ImportAndExportReachTheRefPlugin) {
+    MakeFrame();
+    auto* doc = dynamic_cast<CTzRefDocument*>(OpenRefs("A.Ref"));
+    ASSERT_NE(doc, nullptr);
+
+    // No library in the plug-in folder: a message, and the next call looks
+    // again.
+    fs::create_directories(m_root / "none");
+    TzSetPluginDir((m_root / "none").string());
+    EXPECT_EQ(doc->CallRefPlugin("RefExport"), 0);
+    EXPECT_EQ(m_boxes.Texts().back(), "DBE143 Unable to load TzBDLL41.DLL");
+    EXPECT_TRUE(m_app.Logged("DBE143 Unable to load TzBDLL41.DLL"));
+
+    TzSetPluginDir(TZ_REFIO_PLUGIN_DIR);
+    EXPECT_EQ(doc->CallRefPlugin("RefExport"), 1);
+    doc->OnCmdMsg(33003, TzCmdCall::Run, nullptr);  // File/Import References
+    EXPECT_EQ(doc->GetLastRefNo(), doc->GetFirstRefNo() + 1);
+    EXPECT_EQ(doc->CallRefPlugin("RefExport"), 2);
+    EXPECT_EQ(doc->GetMessageText(), "DBS143 RefExport return code = 2");
+
+    EXPECT_EQ(doc->CallRefPlugin("RefRefuse"), 0);
+    EXPECT_TRUE(m_app.Logged("DBS143 RefRefuse return code = 0"));
+    EXPECT_EQ(doc->CallRefPlugin("RefMissing"), 0);
+    EXPECT_EQ(m_boxes.Texts().back(), "DBE143 Unable to locate RefMissing");
+    TzSetPluginDir({});
 }
 
 }  // namespace
