@@ -206,6 +206,16 @@ public:
     void OnDeleteRef();
     void OnFileSave() { SaveKeywordTree(); }
     void OnFileActivity();
+    // Analysis over the references that are not deleted: two reports (shown
+    // and logged) and three commands that mark the references lacking
+    // keywords, lacking a reference key, or with a key not of the standard
+    // form (a ":" followed by exactly five characters).
+    void OnAnalyzeFieldContents();
+    void OnValidateFields();
+    void OnMarkWithoutKeywords();
+    void OnMarkWithoutRefKey();
+    void OnMarkNonStandardRefKey();
+    static bool IsNonStandardRefKey(const std::string& key);
     void OnExportRefs() { CallRefPlugin("RefExport"); }
     void OnImportRefs() { CallRefPlugin("RefImport"); }
 
@@ -221,6 +231,7 @@ private:
     bool InRange(int refNo, const char* operation);
     void SetOption(uint32_t bit, int on);
     void SetAllMarks(bool mark);
+    void MarkRefs(bool (*test)(const RefRecord&), const char* message);
 
     RefRecord m_cur;
     uint32_t m_nCurIndex = 0;

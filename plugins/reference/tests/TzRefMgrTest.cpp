@@ -251,4 +251,75 @@ TEST_F(RefMgr, ImportAndExportReachTheRefPlugin) {
     TzSetPluginDir({});
 }
 
+// Four references: no keywords and no key; a key with a two-digit year;
+// the standard form without keywords; a deleted one with nothing at all.
+TEST_F(RefMgr, AnalysisCountsActiveReferencesOnly) {
+    MakeFrame();
+    auto* doc = dynamic_cast<CTzRefDocument*>(OpenRefs("A.Ref"));
+    ASSERT_NE(doc, nullptr);
+    struct Ref {
+        const char* key;
+        const char* keywords;
+        const char* author;
+        const char* title;
+        int deleted;
+    };
+    const Ref refs[] = {{"", "", "Doe, Jane", "Soil", 0},
+                        {"Doe:99a", "soil", "", "Roses", 0},
+                        {"Doe:1999a", "", "Doe, Jane", "", 0},
+                        {"", "", "", "Gone", 1}};
+    for (size_t i = 0; i < std::size(refs); ++i) {
+        if (i > 0) doc->AppendRef();
+        RefRecord ref = doc->GetCurrentRef();
+        ref.texts[1] = refs[i].key;
+        ref.texts[7] = refs[i].keywords;
+        ref.texts[3] = refs[i].author;
+        ref.texts[2] = refs[i].title;
+        ref.deleted = refs[i].deleted;
+        ASSERT_TRUE(doc->StoreRef(ref, doc->GetCurRefNo()));
+    }
+    const int first = doc->GetFirstRefNo();
+    doc->SelectRef(first + 1);
+
+    auto marks = [&] {
+        std::string marked;
+        for (int n = first; n <= doc->GetLastRefNo(); ++n) marked += doc->GoToRef(n)->selected ? '1' : '0';
+        doc->GoToRef(first + 1);
+        return marked;
+    };
+    const struct {
+        unsigned command;
+        const char* box;
+        const char* marks;
+    } cases[] = {
+        {33039, "DBS139 1 References marked with empty RefKey field", "1000"},
+        {33040, "DBS140 2 References marked with non-standard RefKey field", "1100"},
+        {33037, "DBS137 2 References marked with empty KeyWord field", "1110"},
+        {33037, "DBS137 2 References marked with empty KeyWord field", "1110"},  // counted again
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        doc->OnCmdMsg(c.command, TzCmdCall::Run, nullptr);
+        EXPECT_EQ(m_boxes.Texts().back(), std::string(c.box) + "\nActive Reference Record count is    3");
+        EXPECT_EQ(doc->GetCurRefNo(), first + 1);
+        EXPECT_EQ(marks(), c.marks);
+    }
+    EXPECT_TRUE(CTzRefDocument::IsNonStandardRefKey("Doe:99a"));
+    EXPECT_FALSE(CTzRefDocument::IsNonStandardRefKey("Doe:1999a"));
+
+    doc->OnCmdMsg(33035, TzCmdCall::Run, nullptr);
+    EXPECT_EQ(m_boxes.Texts().back(),
+              "DBS136 Field Validation Report\n\n 1 Author fields empty\n 3 Year fields empty\n 1 RefKey fields empty"
+              "\n 2 RefKeys non-standard\n 2 KeyWord fields empty\nActive Reference Record count is    3");
+    EXPECT_TRUE(m_app.Logged(m_boxes.Texts().back()));
+    EXPECT_EQ(doc->GetCurrentRef().refNo, first + 1);
+
+    doc->OnCmdMsg(33005, TzCmdCall::Run, nullptr);
+    const std::string report = m_boxes.Texts().back();
+    EXPECT_EQ(report.rfind("DBS126 Reference Field statistics\n\nTotal length    9 \tfor  2 Titles"
+                           "\nTotal length   18 \tfor  2 Authors", 0), 0u) << report;
+    EXPECT_NE(report.find("\nTotal length    4 \tfor  1 KeyWords"), std::string::npos) << report;
+    EXPECT_TRUE(m_app.Logged(report));
+}
+
 }  // namespace
