@@ -1,3 +1,41 @@
-// The reference-manager plug-in TzBDLL40: the reference document and its
-// .Ref file core are compiled in (gui/, core/).
-#include "TzRefDoc.h"
+// TzBDLL40: the reference-manager plug-in. At load it keeps the host
+// application and makes the one reference manager, whole even before the
+// program has a main window; at unload it deletes it once. Its exports are
+// reached by name through the program's loader:
+//   RunRef    10 / -10   opens the profile's reference file and its views
+//   GetRefMgr 11         fills the CTzRefMgr pointer it is given
+//   NewRef    12 / -12   chooses or creates another reference file
+#include "TzRefEntry.h"
+#include "TzRefMgr.h"
+#include "TzRefViews.h"
+#include "tz/kb/TzApp.h"
+#include "tz/platform/PluginExport.h"
+
+namespace {
+
+CTzApp* g_app = nullptr;
+CTzRefManager* g_manager = nullptr;
+
+__attribute__((constructor)) void Attach() {
+    g_app = TzGetApp();
+    g_manager = new CTzRefManager(g_app);
+}
+
+__attribute__((destructor)) void Detach() {
+    delete g_manager;
+    g_manager = nullptr;
+    TzForgetRefTemplates();
+}
+
+}  // namespace
+
+TZ_PLUGIN_EXPORT int RunRef(void*) { return TzRunRef(g_app, g_manager); }
+
+// arg: the address of a CTzRefMgr pointer, filled in (null when the manager
+// could not be made).
+TZ_PLUGIN_EXPORT int GetRefMgr(void* arg) {
+    if (arg) *static_cast<CTzRefMgr**>(arg) = g_manager;
+    return 11;
+}
+
+TZ_PLUGIN_EXPORT int NewRef(void*) { return TzNewRef(g_app, g_manager); }

@@ -380,9 +380,9 @@ void CTzNView::ShowReference(long number) {
     CTzRefMgr* refMgr = nullptr;
     if (m_pApp && m_pApp->CallDll(kTzRefDll, kTzExportGetRefMgr, &refMgr) >= 1 && refMgr) {
         if (refMgr->FindRefDoc()) {
-            // The reference document offers no selection to other
-            // deliverables yet: the number is logged, the summary shown.
-            LogMsg("VBS268 Reference " + std::to_string(number) + " requested.", 21);
+            // The pointer's reference becomes current, then the main frame
+            // shows its summary.
+            if (CTzRefDoc* refDoc = refMgr->FindRefDocOptions()) refDoc->SelectRef(int(number));
             if (CMDIFrameWnd* main = AfxGetMainWnd()) main->PostMessage(tznav::kShowRefSummary, 0, 0);
             return;
         }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "tz/core/TzDLM.h"
 #include "tz/core/TzUser.h"
 #include "tz/gui/Bars.h"
 #include "tz/gui/Desktop.h"
@@ -129,6 +130,13 @@ TZ_BEGIN_MESSAGE_MAP(CTzRefDocument, CTzBDoc)
     TZ_ON_COMMAND(33033, OnAddNewKeywords)
     TZ_ON_COMMAND(33026, OnAutoPopulateKWTree)
     TZ_ON_COMMAND(33034, OnRemoveAllKWTreeRefs)
+    TZ_ON_COMMAND(33005, OnAnalyzeFieldContents)
+    TZ_ON_COMMAND(33035, OnValidateFields)
+    TZ_ON_COMMAND(33037, OnMarkWithoutKeywords)
+    TZ_ON_COMMAND(33039, OnMarkWithoutRefKey)
+    TZ_ON_COMMAND(33040, OnMarkNonStandardRefKey)
+    TZ_ON_COMMAND(33002, OnExportRefs)
+    TZ_ON_COMMAND(33003, OnImportRefs)
 TZ_END_MESSAGE_MAP()
 
 CTzRefDocument::BeepFn CTzRefDocument::SetBeep(BeepFn beep) {
@@ -285,7 +293,14 @@ int CTzRefDocument::LoadKeywordTree() {
 
 void CTzRefDocument::SetOption(uint32_t bit, int on) {
     m_nOptions = on ? (m_nOptions | bit) : (m_nOptions & ~bit);
-    if (m_pApp) m_pApp->WriteProfileInt("Options", "RefDocOpt", int(m_nOptions));
+    if (!m_pApp) return;
+    // The stored word is shared with the user's own bits: only the bits the
+    // document owns are written (0x1 always cleared), over the word as it
+    // is stored now.
+    constexpr uint32_t kOwned = 0x1 | 0x2 | 0x4 | 0x8;
+    const uint32_t stored = uint32_t(m_pApp->GetProfileInt("Options", "RefDocOpt", 0));
+    const uint32_t word = (stored & ~kOwned) | (m_nOptions & kOwned & ~0x1u);
+    m_pApp->WriteProfileInt("Options", "RefDocOpt", int(word));
 }
 
 void CTzRefDocument::SetRefEdView(int view) {

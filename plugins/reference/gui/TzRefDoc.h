@@ -34,6 +34,7 @@ inline constexpr int kRefHintIndexes = 8;     // the indexes were rebuilt
 inline constexpr int kRefHintKWTree = 0x10;   // the keyword tree changed
 
 class CTzAddKW;
+class CTzDLMList;
 
 class CFixedLenRecHint : public CObject {
     TZ_DECLARE_DYNCREATE(CFixedLenRecHint)
@@ -205,11 +206,32 @@ public:
     void OnDeleteRef();
     void OnFileSave() { SaveKeywordTree(); }
     void OnFileActivity();
+    // Analysis over the references that are not deleted: two reports (shown
+    // and logged) and three commands that mark the references lacking
+    // keywords, lacking a reference key, or with a key not of the standard
+    // form (a ":" followed by exactly five characters).
+    void OnAnalyzeFieldContents();
+    void OnValidateFields();
+    void OnMarkWithoutKeywords();
+    void OnMarkWithoutRefKey();
+    void OnMarkNonStandardRefKey();
+    static bool IsNonStandardRefKey(const std::string& key);
+    void OnExportRefs() { CallRefPlugin("RefExport"); }
+    void OnImportRefs() { CallRefPlugin("RefImport"); }
+
+    // ---- the import and export plug-in ----------------------------------------
+    // Calls the export of TzBDLL41 (loaded from the plug-in folder on first
+    // use and kept for the document's life) with the document (CTzRefDoc*);
+    // its result. 0 after a DBE143 message when the library or the export
+    // is missing; a missing library is looked for again on the next call.
+    int CallRefPlugin(const std::string& exportName);
+    const std::string& GetMessageText() const { return m_strMessage; }
 
 private:
     bool InRange(int refNo, const char* operation);
     void SetOption(uint32_t bit, int on);
     void SetAllMarks(bool mark);
+    void MarkRefs(bool (*test)(const RefRecord&), const char* message);
 
     RefRecord m_cur;
     uint32_t m_nCurIndex = 0;
@@ -234,6 +256,7 @@ private:
     std::unique_ptr<CTzRList> m_pFindList;
     CTzKWTreeFile m_kwFile;
     int m_nActiveKind = 0;
+    std::unique_ptr<CTzDLMList> m_pRefIO;  // TzBDLL41, once loaded
 
     TZ_DECLARE_MESSAGE_MAP()
 };

@@ -119,20 +119,50 @@ protected:
 
 // The reference manager of the plug-in: one object that lives as long as the
 // plug-in is loaded. Other deliverables use it only through these operations,
-// in this order.
+// in this order. Operations from GetStatusText on have answers here so that
+// stand-in managers need only the ones their callers use.
 class CTzRefMgr {
 public:
     virtual ~CTzRefMgr() = default;
-    // The open reference document, or null.
+    // The first open reference document of the first template that has one,
+    // or null; a closed document is no longer returned.
     virtual CDocument* FindRefDoc() = 0;
-    // A find-and-replace notification for the active reference document.
+    // The active MDI child's reference document; with a child of another
+    // document the first open one; null without an active child.
+    virtual CDocument* GetActiveRefDoc() { return FindRefDoc(); }
+    // A find-and-replace notification for the open reference document; 0
+    // without one.
     virtual int FindReplace(TzWParam wParam, TzLParam lParam) = 0;
-    // Activates or opens the field editor of the active reference document.
+    // Activates or opens the field editor of the active reference document;
+    // 1 when a view is shown, 0 without a document.
     virtual int OpenEditView() = 0;
-    // Activates or opens the reference view with its summary on.
+    // Activates or opens the reference view with its summary on; always 0.
     virtual int ShowRefSummary(TzWParam wParam, TzLParam lParam) = 0;
-    // Activates or opens the reference view in the mode the parameters give.
+    // Activates or opens the reference view in mode wParam; 1 when shown.
     virtual int ShowRefView(TzWParam wParam, TzLParam lParam) = 0;
+    // text = "MJS112 Obj has 0 entries.\n"; 1.
+    virtual int GetStatusText(std::string& text) {
+        text = "MJS112 Obj has 0 entries.\n";
+        return 1;
+    }
+    // Flag bits without clear, with set; 1.
+    virtual int SetFlags(uint32_t /*clear*/, uint32_t /*set*/) { return 1; }
+    // 1 when any bit of mask is set.
+    virtual int TestFlags(uint32_t /*mask*/) { return 0; }
+    virtual int TestState(uint32_t /*mask*/) { return 0; }
+    // State bits without clear, with set; a change is written to
+    // "Configuration"/"ObjState" (that write's result), no change gives 1.
+    virtual int SetState(uint32_t /*clear*/, uint32_t /*set*/, int /*unused*/) { return 1; }
+    virtual int TzUnLock() { return 0; }
+    // Waits for the manager's lock; 0 when taken.
+    virtual int TzLock() { return 0; }
+    virtual int SetModified(int modified) { return modified; }
+    virtual int IsModified() { return 0; }
+    // Asks whether to store a modified manager; 1.
+    virtual int SaveModified() { return 1; }
+    // Writes the stored word to "Obj.OB1" in the knowledge-base folder; 1
+    // when written.
+    virtual int Store() { return 0; }
     // The options of the first open reference document (the one FindRefDoc
     // gives), or null.
     virtual CTzRefDoc* FindRefDocOptions() { return nullptr; }

@@ -1,0 +1,70 @@
+#include "TzRefViews.h"
+
+#include <array>
+#include <memory>
+
+#include "TzRefDoc.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/gui/Document.h"
+#include "tz/gui/Frame.h"
+#include "tz/ui/TzCFrame.h"
+
+TZ_IMPLEMENT_DYNCREATE(CTzRefStandInView, CView)
+TZ_IMPLEMENT_DYNCREATE(CTzListView, CTzRefStandInView)
+TZ_IMPLEMENT_DYNCREATE(CTzRefView, CTzRefStandInView)
+TZ_IMPLEMENT_DYNCREATE(CTzFormView, CTzRefStandInView)
+TZ_IMPLEMENT_DYNCREATE(CTzRefLst, CTzRefStandInView)
+TZ_IMPLEMENT_DYNCREATE(CTzTView, CTzRefStandInView)
+TZ_IMPLEMENT_DYNCREATE(CTzDEdit, CTzRefStandInView)
+
+namespace {
+
+// The templates in the order of registration; empty until registered.
+std::array<CDocTemplate*, 6> g_templates{};
+
+}  // namespace
+
+bool TzRegisterRefTemplates() {
+    if (g_templates[0]) return false;
+    CDocManager* manager = AfxGetDocManager();
+    if (!manager) return false;
+    const CRuntimeClass* doc = TZ_RUNTIME_CLASS(CTzRefDocument);
+    const CRuntimeClass* frame = TZ_RUNTIME_CLASS(CTzCFrame);
+    const std::array<const CRuntimeClass*, 6> views = {
+        TZ_RUNTIME_CLASS(CTzListView), TZ_RUNTIME_CLASS(CTzRefView), TZ_RUNTIME_CLASS(CTzFormView),
+        TZ_RUNTIME_CLASS(CTzRefLst),   TZ_RUNTIME_CLASS(CTzTView),   TZ_RUNTIME_CLASS(CTzDEdit)};
+    for (size_t i = 0; i < views.size(); ++i) {
+        const bool table = i == 0;
+        g_templates[i] = manager->AddDocTemplate(std::make_unique<CDocTemplate>(
+            table ? kRefTableResource : kRefViewResource, table ? kRefTableDocString : kRefViewDocString, doc,
+            frame, views[i]));
+    }
+    return true;
+}
+
+CDocTemplate* TzRefTemplateOf(const CRuntimeClass* viewClass) {
+    for (CDocTemplate* tmpl : g_templates)
+        if (tmpl && tmpl->GetViewClass() == viewClass) return tmpl;
+    return nullptr;
+}
+
+CDocTemplate* TzRefTableTemplate() { return g_templates[0]; }
+
+void TzForgetRefTemplates() { g_templates.fill(nullptr); }
+
+CView* TzShowRefViewOf(CDocument* doc, const CRuntimeClass* viewClass) {
+    if (!doc || !viewClass) return nullptr;
+    for (CView* view : doc->GetViews()) {
+        if (!view->IsKindOf(viewClass)) continue;
+        if (CFrameWnd* frame = view->GetParentFrame()) frame->ActivateFrame();
+        return view;
+    }
+    CDocTemplate* tmpl = TzRefTemplateOf(viewClass);
+    if (!tmpl) return nullptr;
+    CMDIChildWnd* frame = tmpl->CreateNewFrame(doc);
+    if (!frame) return nullptr;
+    tmpl->InitialUpdateFrame(frame, doc, true);
+    for (CView* view : doc->GetViews())
+        if (view->IsKindOf(viewClass)) return view;
+    return nullptr;
+}

@@ -1,0 +1,182 @@
+// The reference plug-in loaded by name through the program's loader, with a
+// real main frame offscreen and real files in a temporary drive C:.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "ScriptedAnswerer.h"
+#include "TzQtTestApp.h"
+#include "TzTestApp.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzDLM.h"
+#include "tz/core/TzRefDll.h"
+#include "tz/core/TzUser.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/gui/Document.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/platform/PathMap.h"
+#include "tz/ui/TzMFrameWnd.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Answers the next modal file dialog: the native path typed in, or cancel
+// when empty.
+void AnswerFileDialog(const std::string& path) {
+    QTimer::singleShot(0, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Reference File Name");
+        if (path.empty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+class RefPlugin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        m_root = TzTestFolder("tzrefplugin");
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "KB1");
+        tz::SetDriveMapping('C', m_root.string());
+        m_user.SetAuthorWord(1);
+        m_app.m_user = &m_user;
+        m_app.m_baseDir = "C:\\KB1\\";
+        TzSetPluginDir(TZ_REF_PLUGIN_DIR);
+    }
+    void TearDown() override {
+        if (CTzRefMgr* manager = Manager())
+            while (CDocument* doc = manager->FindRefDoc()) doc->OnCloseDocument();
+        if (m_frame) {
+            m_frame->SendMessage(WM_CLOSE);
+            AfxSetMainWnd(nullptr);
+        }
+        Settle();
+        m_loader.reset();
+        TzSetPluginDir({});
+        tz::SetDriveMapping('C', {});
+        fs::remove_all(m_root);
+    }
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    void MakeFrame() {
+        m_frame = new CTzMFrameWnd;
+        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
+        AfxSetMainWnd(m_frame);
+        m_frame->GetWidget()->resize(1000, 700);
+        m_frame->GetWidget()->show();
+    }
+    int Call(const char* name) { return m_loader->CallDll(kTzRefDll, name, nullptr); }
+    CTzRefMgr* Manager() {
+        CTzRefMgr* manager = nullptr;
+        return m_loader && m_loader->CallDll(kTzRefDll, kTzExportGetRefMgr, &manager) == 11 ? manager : nullptr;
+    }
+    fs::path Base() const { return m_root / "KB1"; }
+
+    fs::path m_root;
+    CTzTestApp m_app;
+    CTzUser m_user;
+    TzScriptedAnswerer m_boxes;
+    TzQtUiLoop m_loop;
+    CTzMFrameWnd* m_frame = nullptr;
+    std::unique_ptr<CTzDLMList> m_loader = std::make_unique<CTzDLMList>();
+};
+
+TEST_F(RefPlugin, RunRefOpensTheDefaultFileOnceInTheTableTemplate) {
+    CTzRefMgr* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(Manager(), manager);
+    EXPECT_EQ(Call(kTzExportRunRef), -10);  // no main window yet
+
+    MakeFrame();
+    std::ofstream(Base() / "RefFile.flr", std::ios::binary);  // empty: gets its header
+    EXPECT_EQ(Call(kTzExportRunRef), 10);
+    EXPECT_TRUE(m_app.Logged("LQS150 Ref File Name = C:\\KB1\\RefFile.flr"));
+    CDocument* doc = manager->FindRefDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetDocTemplate()->GetResourceId(), 134u);
+    EXPECT_GT(fs::file_size(Base() / "RefFile.flr"), 0u);
+    EXPECT_NE(manager->FindRefDocOptions(), nullptr);
+    const size_t views = doc->GetViews().size();
+    EXPECT_EQ(views, 1u);  // "View"/"RefViews" 17: the table only
+
+    EXPECT_EQ(Call(kTzExportRunRef), 10);
+    EXPECT_EQ(manager->FindRefDoc(), doc);
+    EXPECT_EQ(AfxGetDocManager()->GetDocuments().size(), 1u);
+    EXPECT_EQ(doc->GetViews().size(), views);
+
+    // The settings sheet's views: list, keyword tree and summary join.
+    m_app.WriteProfileInt("View", "RefViews", 2 | 4 | 8 | 1 | 16);
+    EXPECT_EQ(Call(kTzExportRunRef), 10);
+    EXPECT_EQ(doc->GetViews().size(), 4u);
+}
+
+TEST_F(RefPlugin, RunRefWithoutAFileToOpen) {
+    MakeFrame();
+    fs::create_directories(Base() / "RefFile.flr");  // a folder: cannot be opened
+    EXPECT_EQ(Call(kTzExportRunRef), -10);
+    EXPECT_EQ(Manager()->FindRefDoc(), nullptr);
+}
+
+TEST_F(RefPlugin, NewRefStoresTheThreeNamesAndCreatesTheFile) {
+    MakeFrame();
+    std::ofstream(Base() / "RefFile.flr", std::ios::binary);
+    fs::create_directories(m_root / "Ref.Box");
+
+    // A name without extension gets the dialog's ".flr", stored as ".Ref".
+    AnswerFileDialog((Base() / "Garden").string());
+    EXPECT_EQ(Call(kTzExportNewRef), 12);
+    EXPECT_TRUE(fs::exists(Base() / "Garden.Ref"));
+    EXPECT_EQ(m_app.GetProfileString("DBF", "RefFile", ""), "C:\\KB1\\Garden.Ref");
+    EXPECT_EQ(m_app.GetProfileString("DBF", "KWTree", ""), "C:\\KB1\\Garden.flk");
+    EXPECT_EQ(m_app.GetProfileString("DBF", "DBFIndex", ""), "C:\\KB1\\Garden.fli");
+    EXPECT_NE(Manager()->FindRefDoc(), nullptr);  // handed on to RunRef
+
+    // A dot in a folder name leaves the files in that folder.
+    AnswerFileDialog((m_root / "Ref.Box" / "Books").string());
+    EXPECT_EQ(Call(kTzExportNewRef), 12);
+    EXPECT_TRUE(fs::exists(m_root / "Ref.Box" / "Books.Ref"));
+    EXPECT_EQ(m_app.GetProfileString("DBF", "KWTree", ""), "C:\\Ref.Box\\Books.flk");
+
+    // An existing file is kept as it is, whatever extension was typed.
+    std::ofstream(Base() / "Old.Ref", std::ios::binary) << "kept";
+    AnswerFileDialog((Base() / "Old.txt").string());
+    EXPECT_EQ(Call(kTzExportNewRef), 12);
+    EXPECT_EQ(ReadBytes(Base() / "Old.Ref"), "kept");
+    EXPECT_EQ(m_app.GetProfileString("DBF", "RefFile", ""), "C:\\KB1\\Old.Ref");
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(RefPlugin, NewRefCancelled) {
+    MakeFrame();
+    AnswerFileDialog("");
+    EXPECT_EQ(Call(kTzExportNewRef), -12);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"TZE136 Can not create DBF."});
+    EXPECT_EQ(m_app.GetProfileString("DBF", "RefFile", "unset"), "unset");
+}
+
+}  // namespace
