@@ -5,7 +5,9 @@
 #include "tz/core/TzNet.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzPath.h"
 #include "tz/net/TzChatServer.h"
+#include "tz/net/TzNetManager.h"
 #include "tz/net/TzSockErr.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/File.h"
@@ -35,6 +37,32 @@ std::string TzNextChatLogPath(const std::string& folder, const std::string& grou
         if (!Exists(path)) break;
     }
     return path;
+}
+
+bool TzOpenNewChatLog(const std::string& folder, const std::string& group, const std::string& handle,
+                      std::string& path) {
+    path = TzNextChatLogPath(folder, group, tz::Now());
+    CTzPath maker;
+    CTzApp* app = TzGetApp();
+    if (!maker.MakeFile(path)) {
+        path.clear();
+        return false;
+    }
+    if (app) {
+        app->WriteProfileString("GDFGroup", group, path);
+        app->WriteProfileString("GDFHandle", group, handle);
+    }
+    return true;
+}
+
+std::string TzChatLogProposal(const std::string& baseDir, const std::string& group, std::time_t day) {
+    return baseDir + "GDF\\" + group + "\\" + tz::FormatTime("G%y%m%d", day) + "1.net";
+}
+
+bool TzToggleAway(CTzNet& net) {
+    const bool away = (net.GetNetOpt(true) & NETOPT_AWAY) == 0;
+    net.SetNetOpt(NETOPT_AWAY, away ? NETOPT_AWAY : 0);
+    return away;
 }
 
 std::string TzChatHostOf(const std::string& serverText) { return serverText.substr(0, serverText.find(':')); }

@@ -267,4 +267,29 @@ TEST_F(ChatClient, LogFilesAreNumberedOneToNineAndTheNinthIsReused) {
     EXPECT_EQ(TzNextChatLogPath(base, "Team", kJan2 + 86400), base + "GDF\\Team\\G2401031.net");
 }
 
+TEST_F(ChatClient, ANewLogIsMadeAndRecordedForTheGroup) {
+    tz::SetClock([] { return kJan2; });
+    const std::string base = "C:\\ChatClientKB\\";
+    std::string path;
+    ASSERT_TRUE(TzOpenNewChatLog(base, "Team", "Annie", path));
+    EXPECT_EQ(path, base + "GDF\\Team\\G2401021.net");
+    EXPECT_TRUE(fs::exists(fs::path(std::getenv("HOME")) / "ChatClientKB" / "GDF" / "Team" / "G2401021.net"));
+    EXPECT_EQ(app.GetProfileString("GDFGroup", "Team", ""), path);
+    EXPECT_EQ(app.GetProfileString("GDFHandle", "Team", ""), "Annie");
+    ASSERT_TRUE(TzOpenNewChatLog(base, "Team", "Annie", path));
+    EXPECT_EQ(path, base + "GDF\\Team\\G2401022.net");
+    EXPECT_EQ(TzChatLogProposal(base, "Team", kJan2), base + "GDF\\Team\\G2401021.net");
+}
+
+TEST_F(ChatClient, IAmAwayTwiceRestoresTheOptionWord) {
+    for (uint32_t first : {0u, NETOPT_AWAY}) {
+        net.SetNetOpt(NETOPT_AWAY, first);
+        const uint32_t before = net.GetNetOpt(true);
+        EXPECT_EQ(TzToggleAway(net), first == 0);
+        EXPECT_EQ(net.GetNetOpt(true) & NETOPT_AWAY, first ^ NETOPT_AWAY);
+        TzToggleAway(net);
+        EXPECT_EQ(net.GetNetOpt(true), before);
+    }
+}
+
 }  // namespace

@@ -31,6 +31,21 @@ class CTzApp;
 // exist; the ninth when all do.
 std::string TzNextChatLogPath(const std::string& folder, const std::string& group, std::time_t day);
 
+// Takes the next log file of the group (TzNextChatLogPath) and creates it
+// empty with its folders; on success the profile records it under
+// "GDFGroup"/<group> and the handle under "GDFHandle"/<group>. False, and
+// path empty, when it cannot be made.
+bool TzOpenNewChatLog(const std::string& folder, const std::string& group, const std::string& handle,
+                      std::string& path);
+
+// The log file that "Log Records" proposes: number 1 of the day in the
+// group's log folder under the knowledge-base folder.
+std::string TzChatLogProposal(const std::string& baseDir, const std::string& group, std::time_t day);
+
+class CTzNet;
+// "I am Away": toggles NetOpt bit 0x80 (read afresh); true when it is now set.
+bool TzToggleAway(CTzNet& net);
+
 // The server's host: the server text up to its first ':' (all of it
 // without one); what follows is not used.
 std::string TzChatHostOf(const std::string& serverText);
