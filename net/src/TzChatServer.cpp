@@ -12,6 +12,8 @@
 #include "tz/core/TzMFrame.h"
 #include "tz/core/TzNet.h"
 #include "tz/core/TzUser.h"
+#include "tz/core/TzUserToken.h"
+#include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/net/TzNetManager.h"
@@ -40,12 +42,26 @@ std::string Item(const CTzNetMsg& msg, std::size_t n) { return n < msg.m_List1.s
 
 bool IsLoopback(const std::string& ip) { return ip.starts_with("127.") || ip == "::1"; }
 
-// The default token check: the system user table, as the program's logon.
+std::string Field(CTzDBFile& table, int n) {
+    const std::string* field = table.GetField(n);
+    return field ? *field : std::string();
+}
+
+// The default token check: an active "User" record of the system user table
+// with the name (case ignored) whose token field matches. The table is only
+// read; nothing of it changes here.
 bool CheckTokenInUserTable(const std::string& user, const std::string& token) {
-    CTzUser probe;
-    probe.SetUserNameOnly(user);
-    probe.SetUserToken(token);
-    return probe.LoadUserProfile();
+    CTzApp* app = TzGetApp();
+    if (!app || token.size() != TZ_USER_TOKEN_LENGTH) return false;
+    CTzDBFile table;
+    if (!table.LoadTzStr(app->GetSystemDir() + "TzBUsr.utf", false)) return false;
+    const int lines = table.CountLines();
+    for (int n = 1; n <= lines; ++n) {
+        table.GetLineText(n);
+        if (Field(table, 1) != "0" || Field(table, 6) != "User" || !EqualNoCase(Field(table, 8), user)) continue;
+        if (TzVerifyUserToken(Field(table, 9), Field(table, 7), token) != TzTokenMatch::None) return true;
+    }
+    return false;
 }
 
 }  // namespace

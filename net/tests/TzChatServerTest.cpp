@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -25,6 +26,7 @@
 #include "TzNetTestKit.h"
 #include "TzTestFolder.h"
 #include "tz/core/TzMsgWindow.h"
+#include "tz/core/TzUser.h"
 #include "tz/net/TzNetMsgCodec.h"
 #include "tz/net/TzTls.h"
 
@@ -373,6 +375,29 @@ TEST_F(ChatServer, ModeratorCommandsNeedTheNameAndATokenOrThisComputer) {
             << c.moderator << "/" << c.user << "/" << c.token << "/" << c.loopback;
         Stop();
     }
+}
+
+// The token of a logon is checked against the system user table.
+TEST_F(ChatServer, TheDefaultTokenCheckReadsTheSystemUserTable) {
+    std::string hash;
+    ASSERT_TRUE(CTzUser::EncodeToken("MODID", "goodtok1", hash));
+    const fs::path kb = fs::path(std::getenv("HOME")) / "ChatKB";
+    fs::create_directories(kb);
+    {
+        std::ofstream out(kb / "TzBUsr.utf", std::ios::binary);
+        out << "0<>0<>001<>d<>t<>User<>MODID<>Mod<>" << hash << "<>YYY<>\r\n"
+            << "1<>0<>002<>d<>t<>User<>OLDID<>Old<>" << hash << "<>YYY<>\r\n";  // not active
+    }
+    CTzChatServer s;
+    const struct {
+        const char* user;
+        const char* token;
+        bool verified;
+    } cases[] = {
+        {"Mod", "goodtok1", true}, {"MOD", "goodtok1", true}, {"Mod", "badtok99", false},
+        {"Mod", "text2", false},   {"Old", "goodtok1", false}, {"Ann", "goodtok1", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(s.m_TokenCheck(c.user, c.token), c.verified) << c.user << "/" << c.token;
 }
 
 TEST_F(ChatServer, SeveralCommandsInOneTextOrAMissingParameterDoNothing) {
