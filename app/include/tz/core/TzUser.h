@@ -155,6 +155,10 @@ public:
     // characters long or no hash could be made.
     static bool EncodeToken(const std::string& userID, const std::string& token, std::string& out);
 
+    // Changes the option word of this object only; the profile keeps its
+    // word (for a session user whose change must not outlive the session).
+    void SetUserOptInMemory(uint32_t clear, uint32_t set) { m_userOpt = (m_userOpt & ~clear) | set; }
+
     // Short forms of GetUserName and SetUserNameOnly.
     const std::string& GetName() const { return m_userName; }
     void SetName(const std::string& name) { SetUserNameOnly(name); }

@@ -1,0 +1,481 @@
+// The discussion server: groups, the update cycle, the welcome lines,
+// moderator commands, clearing, polling, the shutdown and the status report.
+#include "tz/net/TzChatServer.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <chrono>
+#include <thread>
+#include <cstdio>
+
+#include "tz/core/TzMFrame.h"
+#include "tz/core/TzNet.h"
+#include "tz/core/TzUser.h"
+#include "tz/core/TzUserToken.h"
+#include "tz/kb/TzDBFile.h"
+#include "tz/kb/TzApp.h"
+#include "tz/platform/MessageBox.h"
+#include "tz/net/TzNetManager.h"
+#include "tz/platform/Thread.h"
+
+TZ_IMPLEMENT_DYNCREATE(CTzChatServer, CTzNetSrv)
+
+using tz::net::CTzClientSocket;
+
+namespace {
+
+constexpr uint32_t kTraceServer = 0x20;  // support option: servers and connections
+constexpr uint32_t kTraceChat = 0x200;   // support option: the discussion
+constexpr uint32_t kStateModerated = 0x2;
+constexpr uint32_t kSysAdminBit = 0x4000;
+constexpr int kDefaultBasePort = 904;
+constexpr int kSupportPort = 904;
+const char* const kDisplayText = "GDF_Dsply";
+const char* const kUpdateRule = "SAS139 =============================";
+const char* const kShutdownLine = "The server has shutdown";
+const char* const kClearedLine = "Discussion messages cleared by Moderator ";
+
+std::string Id(const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); }
+bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+std::string Item(const CTzNetMsg& msg, std::size_t n) { return n < msg.m_List1.size() ? msg.m_List1[n] : std::string(); }
+
+bool IsLoopback(const std::string& ip) { return ip.starts_with("127.") || ip == "::1"; }
+
+std::string Field(CTzDBFile& table, int n) {
+    const std::string* field = table.GetField(n);
+    return field ? *field : std::string();
+}
+
+// The default token check: an active "User" record of the system user table
+// with the name (case ignored) whose token field matches. The table is only
+// read; nothing of it changes here.
+bool CheckTokenInUserTable(const std::string& user, const std::string& token) {
+    CTzApp* app = TzGetApp();
+    if (!app || token.size() != TZ_USER_TOKEN_LENGTH) return false;
+    CTzDBFile table;
+    if (!table.LoadTzStr(app->GetSystemDir() + "TzBUsr.utf", false)) return false;
+    const int lines = table.CountLines();
+    for (int n = 1; n <= lines; ++n) {
+        table.GetLineText(n);
+        if (Field(table, 1) != "0" || Field(table, 6) != "User" || !EqualNoCase(Field(table, 8), user)) continue;
+        if (TzVerifyUserToken(Field(table, 9), Field(table, 7), token) != TzTokenMatch::None) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TzIsChatGroupName(const std::string& name) {
+    if (name.empty() || name.size() > CTzChatServer::kMaxGroupName) return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!(std::isalnum(u) && u < 0x80) && c != '_' && c != '-') return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Life
+
+CTzChatServer::CTzChatServer() : m_TokenCheck(CheckTokenInUserTable) {
+    m_strServerName = "GDF";
+    if (m_pApp && m_pApp->IsOpt(TZOPT_PRODUCTION) &&
+        m_pApp->GetProfileInt("Network", "NetChatPort", kDefaultBasePort) == kSupportPort) {
+        AddGroup("Support");
+        AddWelcomeMsg("Support");
+    }
+}
+
+CTzChatServer::~CTzChatServer() { RemoveAllGroups(); }
+
+void CTzChatServer::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
+    if (message == kChatUpdateMsg) return OnUpdateClients();
+    CTzNetSrv::OnThreadMessage(message, wParam, lParam);
+}
+
+std::string CTzChatServer::Now() {
+    std::string when;
+    if (m_pApp) m_pApp->GetDateTimeText(when);
+    return when;
+}
+
+bool CTzChatServer::StartServer() {
+    if (!OpenNetPort(NETOPT_CHAT_SERVER)) {
+        StopServer();
+        return false;
+    }
+    Log("SAS120 Chat Server has Started.", 3);
+    return true;
+}
+
+void CTzChatServer::StopServer() {
+    Log("SAS127 ChatServer is Stopping.", 3);
+    CTzNetSrv::StopServer();
+}
+
+// ---------------------------------------------------------------------------
+// Groups
+
+CTzGDQ* CTzChatServer::FindGroup(const std::string& group) const {
+    for (CTzGDQ* gdq : m_GroupList)
+        if (EqualNoCase(gdq->m_strGroup, group)) return gdq;
+    return nullptr;
+}
+
+CTzGDQ* CTzChatServer::GetNextGroup(std::size_t& position) const {
+    if (position >= m_GroupList.size()) return nullptr;
+    return m_GroupList[position++];
+}
+
+CTzGDQ* CTzChatServer::GetGDF(CTzClientSocket* socket) {
+    if (!socket) return nullptr;
+    if (CTzGDQ* gdq = FindGroup(socket->m_strGroup)) return gdq;
+    if (!AddGroup(socket->m_strGroup)) return nullptr;
+    AddWelcomeMsg(socket->m_strGroup);
+    return FindGroup(socket->m_strGroup);
+}
+
+CTzGDQ* CTzChatServer::AddGroup(const std::string& group) {
+    if (group.empty()) return nullptr;
+    if (CTzGDQ* gdq = FindGroup(group)) return gdq;
+    if (!TzIsChatGroupName(group) || m_GroupList.size() >= kMaxGroups) return nullptr;
+    auto* gdq = new CTzGDQ;
+    gdq->m_strGroup = group;
+    m_GroupList.push_back(gdq);
+    CTzMFrame* frame = m_pApp ? m_pApp->GetMainFrame() : nullptr;
+    if (frame) {
+        auto* request = new CTzNetMsg;
+        request->m_nType = kStartChatClientType;
+        request->m_strText = group;
+        request->m_strPeer = "Adm";
+        if (!frame->PostMessage(kStartChatClientMsg, 0, reinterpret_cast<TzLParam>(request))) delete request;
+    }
+    return gdq;
+}
+
+void CTzChatServer::AppendLine(CTzGDQ& group, const std::string& line) {
+    group.m_Lines.push_back(line);
+    if (group.m_Lines.size() <= kMaxGroupLines) return;
+    // The oldest line goes; the connections' counts follow the shift.
+    group.m_Lines.erase(group.m_Lines.begin());
+    for (CTzClientSocket* socket : m_SocketList)
+        if (socket->m_nSentCount > 0 && FindGroup(socket->m_strGroup) == &group) --socket->m_nSentCount;
+}
+
+int CTzChatServer::AddWelcomeMsg(const std::string& group) {
+    CTzGDQ* gdq = group.empty() ? nullptr : FindGroup(group);
+    if (!gdq) return 0;
+    AppendLine(*gdq, "Welcome to " + group + " Group Discussion");
+    if (m_pApp && m_pApp->IsOpt(TZOPT_PRODUCTION)) {
+        AppendLine(*gdq, "This session is not monitored on a regular basis.");
+        AppendLine(*gdq, "It is primarily used for testing Chat (GDF).");
+        AppendLine(*gdq, "Please use Feedback from the HLS web site to communicate with HLS. Thanks.");
+    }
+    UpdateClients();
+    return 1;
+}
+
+void CTzChatServer::RemoveAllGroups() {
+    for (CTzGDQ* gdq : m_GroupList) delete gdq;
+    m_GroupList.clear();
+}
+
+bool CTzChatServer::BroadcastMsg(const std::string& text, CTzNetMsg*) {
+    for (CTzGDQ* gdq : m_GroupList) AppendLine(*gdq, text);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Lines and the update cycle
+
+bool CTzChatServer::AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) {
+    if (!socket || !msg) return false;
+    if (CTzGDQ* gdq = GetGDF(socket)) {
+        AppendLine(*gdq, msg->m_strText);
+        if (TzIsOpt(TZOPT_SUPPORT)) Log("SAS136 Add GDF Message to " + gdq->m_strGroup + ".", 48);
+    }
+    PostThreadMessage(kChatUpdateMsg, 0, 0);
+    return true;
+}
+
+void CTzChatServer::OnUpdateClients() { UpdateClients(); }
+
+void CTzChatServer::UpdateClients() {
+    const bool trace = m_pApp && m_pApp->IsSupOpt(kTraceChat);
+    if (trace) Log(kUpdateRule, 48);
+    Timing("S", "TzChatServer::UpdateClients", kTraceChat);
+    CTzNetMsg work;
+    work.m_strPeer = "GDF";
+    int sent = 0;
+    // A failed send only aborts its connection; the list stays as it is.
+    for (CTzClientSocket* socket : m_SocketList) {
+        if (AssembleMsg(socket, &work)) {
+            SendMsg(socket, &work);
+            ++sent;
+        }
+    }
+    Log("SAS139 TzChatServer::UpdateClients SendMsg: Count = " + std::to_string(sent) + "/" +
+            std::to_string(m_SocketList.size()),
+        48);
+    Timing("E", "TzChatServer::UpdateClients", kTraceChat);
+    if (trace) Log(kUpdateRule, 48);
+}
+
+CTzNetMsg* CTzChatServer::AssembleMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
+    if (!socket || !msg) return nullptr;
+    CTzGDQ* gdq = FindGroup(socket->m_strGroup);
+    if (!gdq) {
+        Log("SAS131 TzChatServer::AssembleMsg GetGDF for " + Id(socket) + " failed", 2);
+        return nullptr;
+    }
+    msg->Reset();
+    const std::size_t lines = gdq->m_Lines.size();
+    if (socket->m_nSentCount < 0 || static_cast<std::size_t>(socket->m_nSentCount) >= lines) return nullptr;
+    msg->m_List1.assign(gdq->m_Lines.begin() + socket->m_nSentCount, gdq->m_Lines.end());
+    socket->m_nSentCount = static_cast<int>(lines);
+    msg->m_strText = kDisplayText;
+    return msg;
+}
+
+// ---------------------------------------------------------------------------
+// Logon
+
+bool CTzChatServer::ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg) {
+    if (socket) m_Verified.erase(socket);
+    if (!CTzNetSrv::ProcessLogon(socket, msg)) return false;
+    const std::string group = socket->m_strGroup;
+    if (!TzIsChatGroupName(group))
+        return RefuseGroup(*socket, *msg, "SAS128 Discussion Group name '" + group + "' is not allowed.");
+    if (!FindGroup(group) && m_GroupList.size() >= kMaxGroups)
+        return RefuseGroup(*socket, *msg, "SAS128 No more Discussion Groups can be opened.");
+    const std::string token = Item(*msg, 1);
+    if (!token.empty() && m_TokenCheck && m_TokenCheck(socket->m_strUser, token)) m_Verified.insert(socket);
+    return true;
+}
+
+// Like the base's refusal: the request becomes a close request with the
+// reason as its only item; the caller closes the connection.
+bool CTzChatServer::RefuseGroup(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& reason) {
+    Log(reason, 10);
+    socket.m_strGroup.clear();
+    msg.m_List1.clear();
+    msg.m_nType = CLOSE_REQ;
+    msg.m_List1.push_back(reason);
+    SendMsg(&socket, &msg);
+    return false;
+}
+
+void CTzChatServer::RemoveSocket(CTzClientSocket* socket) {
+    m_Verified.erase(socket);
+    CTzNetSrv::RemoveSocket(socket);
+}
+
+// ---------------------------------------------------------------------------
+// Moderator commands
+
+bool CTzChatServer::IsModerator(CTzClientSocket* socket, const std::string& requester) {
+    if (!socket || !m_pApp) return false;
+    const std::string moderator = m_pApp->GetProfileString("Network", "ChatModerator", "");
+    if (moderator.empty() || !EqualNoCase(requester, moderator) || !EqualNoCase(socket->m_strUser, moderator))
+        return false;
+    if (m_Verified.count(socket)) return true;
+    std::string ip;
+    uint16_t port = 0;
+    return socket->GetPeerName(ip, port) && IsLoopback(ip);
+}
+
+int CTzChatServer::HandleCmdRequest(CTzClientSocket* socket, CTzNetMsg* msg) {
+    if (!socket || !msg || msg->m_nType != CMD_REQ) return 0;
+    Log("SAS130 HandleCmdRequest " + tz::net::TzLogSafe(msg->m_strText) + " for " + socket->m_strGroup, 3);
+    if (!m_pApp || !(m_pApp->TestSystemState(kStateModerated) || m_pApp->IsOpt(TZOPT_PRODUCTION))) return 0;
+    const std::string requester = Item(*msg, 2);
+    if (!IsModerator(socket, requester)) return 0;
+    const std::string& command = msg->m_strText;
+    const bool hasParameter = msg->m_List1.size() > 3;
+    const std::string parameter = Item(*msg, 3);
+    if (EqualNoCase(command, "Clear Discussion")) {
+        Log("SAS130 ClearDiscussion issued.", 47);
+        return ClearMsgQue(socket->m_strGroup);
+    }
+    if (!hasParameter) return 0;
+    if (EqualNoCase(command, "Set SysAdmin")) return SetSysAdmin(socket, parameter, requester);
+    if (EqualNoCase(command, "Stop RSO")) return StopRSO(socket, parameter, requester);
+    if (EqualNoCase(command, "Start RSO")) return StartRSO(socket, parameter, requester);
+    if (EqualNoCase(command, "Run Test")) CheckInput();
+    return 0;
+}
+
+// The bit is toggled on the session user in memory only; the profile keeps
+// its word.
+int CTzChatServer::SetSysAdmin(CTzClientSocket*, const std::string& parameter, const std::string& requester) {
+    CTzNet* net = Net();
+    if (!m_pApp || !m_pApp->IsOpt(TZOPT_PRODUCTION) || !net || parameter.empty()) return 0;
+    CTzUser* user = net->FindSessionUser(requester);
+    if (!user) return 0;
+    Log("SAS133 SetSysAdmin for " + requester, 3);
+    const bool wasSet = (user->GetUserOpt() & kSysAdminBit) != 0;
+    user->SetUserOptInMemory(wasSet ? kSysAdminBit : 0, wasSet ? 0 : kSysAdminBit);
+    return 1;
+}
+
+int CTzChatServer::StopRSO(CTzClientSocket*, const std::string& parameter, const std::string& requester) {
+    CTzNet* net = Net();
+    if (!m_pApp || !m_pApp->IsOpt(TZOPT_PRODUCTION) || !net || parameter.empty()) return 0;
+    net->StopRSOServer();
+    Log("SAS134 StopRSO for " + requester, 3);
+    return 0;
+}
+
+int CTzChatServer::StartRSO(CTzClientSocket*, const std::string& parameter, const std::string& requester) {
+    CTzNet* net = Net();
+    if (!m_pApp || !m_pApp->IsOpt(TZOPT_PRODUCTION) || !net || parameter.empty()) return 0;
+    net->StartRSOServer();
+    Log("SAS135 StartRSO for " + requester, 3);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Clearing
+
+int CTzChatServer::ClearMsgQue(const std::string& group) {
+    if (group.empty()) return 0;
+    Log("SAS132 ClearMsgQue for " + group, 3);
+    CTzGDQ* gdq = FindGroup(group);
+    if (!gdq) return 0;
+    const std::string notice = std::string(kClearedLine) + "[" + Now() + "]";
+    AppendLine(*gdq, notice);
+    UpdateClients();
+    gdq->m_Lines.clear();
+    gdq->m_Lines.push_back(notice);
+    for (CTzClientSocket* socket : m_SocketList) {
+        if (FindGroup(socket->m_strGroup) != gdq) continue;
+        LogSocket("SAS132 TzChatServer::ClearMsgQue", socket);
+        socket->m_nSentCount = 1;
+    }
+    AddWelcomeMsg(gdq->m_strGroup);
+    return 1;
+}
+
+void CTzChatServer::ClearDiscussion() {
+    CTzNet* net = Net();
+    const bool wasAway = net && net->TestNetOpt(NETOPT_AWAY);
+    if (wasAway) net->SetNetOpt(NETOPT_AWAY, 0);
+    // A copy: a clearing never changes the list, but the boxes are modal.
+    const std::vector<CTzGDQ*> groups = m_GroupList;
+    for (CTzGDQ* gdq : groups) {
+        const std::string name = gdq->m_strGroup;
+        if (TzMessageBox("SAS129 OK to Clear all prior Discussion messages for '" + name + "'?",
+                         MB_YESNO | MB_ICONQUESTION) != IDYES)
+            continue;
+        if (!ClearMsgQue(name))
+            TzMessageBox("SAS129 Discussion Group '" + name + "' not active.", MB_OK | MB_ICONEXCLAMATION,
+                         "Clear messages");
+    }
+    if (wasAway) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        net->SetNetOpt(0, NETOPT_AWAY);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Polling
+
+void CTzChatServer::WalkConnections(const char* code, bool dropAborted) {
+    for (auto it = m_SocketList.begin(); it != m_SocketList.end();) {
+        CTzClientSocket* socket = *it++;  // the connection may leave the list
+        if (!socket) {
+            Log(std::string(code) + " TzClientSocket is missing.", 2);
+        } else if (socket->IsAborted()) {
+            Log(std::string(code) + " TzClientSocket [" + Id(socket) + "] IsAborted'.", dropAborted ? 10 : 1);
+            if (dropAborted) StopSessionQuick(socket);
+        } else if (tz::net::HasDataReady(*socket)) {
+            Log(std::string(code) + " TzClientSocket [" + Id(socket) + "] has Data Ready'.", dropAborted ? 69 : 1);
+            ProcessPendingRead(socket);
+        }
+    }
+}
+
+void CTzChatServer::PollInput() { WalkConnections("SAS138", true); }
+
+void CTzChatServer::CheckInput() {
+    if (!TzIsOpt(TZOPT_SUPPORT)) return;
+    const bool trace = m_pApp && m_pApp->IsSupOpt(kTraceServer);
+    if (trace) Log("SAS137 ======= S from Client =======", 24);
+    Timing("S", "TzChatServer::CheckInput", kTraceServer);
+    WalkConnections("SAS137", false);
+    Timing("E", "TzChatServer::CheckInput", kTraceServer);
+    if (trace) Log("SAS137 ======= E from Client =======", 24);
+}
+
+void CTzChatServer::RunTestFunction() { CheckInput(); }
+void CTzChatServer::OnServerTimer() { PollInput(); }
+
+void CTzChatServer::StopSessionQuick(CTzClientSocket* socket) {
+    Log("SAX140 TzChatServer::StopSessionQuick for " + Id(socket) + ".", 10);
+    if (!socket) return;
+    RemoveSocket(socket);
+    if (!socket->IsAborted()) socket->Abort();
+    delete socket;
+}
+
+// ---------------------------------------------------------------------------
+// Shutdown and status
+
+int CTzChatServer::DeleteNetContents() {
+    if (!m_pListenSocket) return 0;
+    delete m_pListenSocket;
+    m_pListenSocket = nullptr;
+    BroadcastMsg(std::string(kShutdownLine) + " [" + Now() + "]", nullptr);
+    Log("SAS900 TzChatServer DeleteNetContents [" + std::to_string(m_SocketList.size()) + " open]", 41);
+    CTzNetMsg work;
+    work.m_strPeer = "GDF";
+    for (;;) {
+        TzLock();
+        CTzClientSocket* socket = nullptr;
+        if (!m_SocketList.empty()) {
+            socket = m_SocketList.front();
+            m_SocketList.pop_front();
+        }
+        TzUnLock();
+        if (!socket) break;
+        m_Verified.erase(socket);
+        ShutDownConnection(socket, work);
+    }
+    return 1;
+}
+
+void CTzChatServer::ShutDownConnection(CTzClientSocket* socket, CTzNetMsg& work) {
+    LogSocket("SAS900 TzChatServer DeleteNetContents", socket);
+    if (AssembleMsg(socket, &work)) {
+        work.m_nType = CLOSE_REQ;
+        SendMsg(socket, &work);
+    }
+    socket->Close();
+    delete socket;
+}
+
+bool CTzChatServer::GetStatusReport(std::string& text) {
+    text = "SAS123 At " + Now() + " \r\n";
+    char line[160];
+    std::snprintf(line, sizeof line, "SAS123 %3d Chat Server Connections are active.\r\n",
+                  static_cast<int>(m_SocketList.size()));
+    text += line;
+    std::snprintf(line, sizeof line, "SAS123 %3d Chat Groups are active.\r\n", static_cast<int>(m_GroupList.size()));
+    text += line;
+    for (CTzGDQ* gdq : m_GroupList) {
+        std::snprintf(line, sizeof line, "SAS123 %3d Chat Server Messages are active for '",
+                      static_cast<int>(gdq->m_Lines.size()));
+        text += std::string(line) + gdq->m_strGroup + "'.\r\n";
+    }
+    if (TzIsOpt(TZOPT_SUPPORT)) {
+        text += " \r\n";
+        for (CTzClientSocket* socket : m_SocketList) {
+            if (socket->IsAborted())
+                text += "SAS123 TzClientSocket [" + Id(socket) + "] Is Aborted'.\r\n";
+            else if (tz::net::HasDataReady(*socket))
+                text += "SAS123 TzClientSocket [" + Id(socket) + "] has Data Ready'.\r\n";
+        }
+    }
+    return true;
+}

@@ -1,0 +1,295 @@
+// The protocol side of the discussion window, headless, against a real
+// discussion server on 127.0.0.1: three clients in two groups, refusals
+// before connecting, the server text's host, several records in one
+// notification, and the numbering of the log files.
+#include "tz/net/TzChatClient.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "TzNetTestKit.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzMsgWindow.h"
+#include "tz/kb/TzPath.h"
+#include "tz/net/TzChatServer.h"
+#include "tz/net/TzNetMsgCodec.h"
+#include "tz/net/TzSocketLoop.h"
+#include "tz/net/TzTls.h"
+#include "tz/platform/Clock.h"
+
+#include <openssl/ssl.h>
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+constexpr std::time_t kJan2 = 1704190800;  // 01/02/24 10:20 UTC
+
+int FreePort() {
+    std::mt19937 random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(std::time(nullptr)) ^ 0x5a5a);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = 20000 + static_cast<int>(random() % 40000);
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(fd);
+        if (free) return port;
+    }
+    return 0;
+}
+
+// A member that writes and reads with blocking calls, outside the loop.
+class RawMember {
+public:
+    ~RawMember() {
+        if (m_ssl) SSL_free(m_ssl);
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool Connect(int port) {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        timeval tv{20, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+        m_ssl = SSL_new(tz::net::TzClientContext().get());
+        SSL_set_fd(m_ssl, m_fd);
+        return SSL_connect(m_ssl) == 1;
+    }
+    bool Send(uint32_t type, const std::string& text, Lines list1 = {}) {
+        CTzNetMsg msg;
+        msg.m_nType = type;
+        msg.m_strText = text;
+        msg.m_List1 = std::move(list1);
+        const std::string bytes = tz::net::TzEncodeNetMsg(msg);
+        return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
+    }
+    // Reads records until one holds the line.
+    bool ReadUntil(const std::string& line) {
+        char buf[4096];
+        for (;;) {
+            while (m_decoder.HasRecord()) {
+                CTzNetMsg msg;
+                m_decoder.Take(msg);
+                if (std::find(msg.m_List1.begin(), msg.m_List1.end(), line) != msg.m_List1.end()) return true;
+            }
+            const int got = SSL_read(m_ssl, buf, sizeof buf);
+            if (got <= 0) return false;
+            m_decoder.Feed(std::string_view(buf, std::size_t(got)));
+        }
+    }
+
+private:
+    int m_fd = -1;
+    SSL* m_ssl = nullptr;
+    tz::net::TzNetMsgDecoder m_decoder;
+};
+
+class ClientTestApp : public NetTestApp {
+public:
+    CTzNet* m_net = nullptr;
+    CTzNet* GetNet() override { return m_net; }
+};
+
+// A client that keeps what it shows and counts its receive notifications.
+class Shown : public CTzChatClient {
+public:
+    Shown(const std::string& handle, const std::string& group)
+        : CTzChatClient([this](const std::string& line) { lines.push_back(line); }) {
+        m_strHandle = handle;
+        m_strGroup = group;
+    }
+    void ProcessPendingCRead() override {
+        ++notifications;
+        CTzChatClient::ProcessPendingCRead();
+    }
+    bool Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    Lines lines;
+    int notifications = 0;
+};
+
+bool EndsWithPrefix(const Lines& lines, const std::string& prefix) {
+    return !lines.empty() && lines.back().starts_with(prefix);
+}
+
+class ChatClient : public ::testing::Test {
+protected:
+    ChatClient() {
+        app.m_baseDir = "C:\\ChatClientKB\\";
+        app.m_mgr = &mgr;
+        app.m_net = &net;
+        previous = TzSetMsgWindowFactory(&windows);
+        folder = TzTestFolder("net-chat-client");
+        fs::create_directories(folder);
+        tz::net::TzSetServerIdentityFolder(folder.string());
+        tz::net::TzSocketLoop::SetForThisThread(loop);
+        port = FreePort();
+        app.WriteProfileInt("Options", "NetOpt", static_cast<int>(NETOPT_CHAT_SERVER));
+        app.WriteProfileInt("Network", "NetChatPort", port);
+        net.GetNetOpt(true);
+    }
+    ~ChatClient() override {
+        StopServer();
+        mgr.StopThreads();
+        tz::net::TzSocketLoop::SetForThisThread(nullptr);
+        tz::SetClock({});
+        TzSetMsgWindowFactory(previous);
+        tz::net::TzSetServerIdentityFolder({});
+        fs::remove_all(folder);
+        fs::remove_all(fs::path(std::getenv("HOME")) / "ChatClientKB");
+    }
+    void StartServer() {
+        server = new CTzChatServer;
+        ASSERT_TRUE(server->CreateThread(true));
+        server->SetAutoDelete(false);
+        app.AddThread(server, false);
+        server->ResumeThread();
+    }
+    void StopServer() {
+        if (!server) return;
+        server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+        server->WaitForEnd(TZ_INFINITE);
+        delete server;
+        server = nullptr;
+    }
+    // Connects, retrying while the server thread starts to listen.
+    bool Connect(CTzChatClient& client, const std::string& serverText) {
+        std::string reason;
+        for (int attempt = 0; attempt < 2000; ++attempt) {
+            if (client.Connect(serverText, port, reason)) return true;
+            usleep(5000);
+        }
+        ADD_FAILURE() << reason;
+        return false;
+    }
+    // Runs the socket loop until done; a generous bound, never a timing claim.
+    bool Until(const std::function<bool()>& done) {
+        for (int i = 0; i < 3000 && !done(); ++i) loop->RunOnce(20);
+        return done();
+    }
+
+    ClientTestApp app;
+    CTzTaskMgr mgr;
+    CTzNetManager net;
+    TzHeadlessMsgWindows windows;
+    TzMsgWindowFactory* previous = nullptr;
+    std::shared_ptr<tz::net::TzPollLoop> loop = std::make_shared<tz::net::TzPollLoop>();
+    fs::path folder;
+    int port = 0;
+    CTzChatServer* server = nullptr;
+};
+
+TEST_F(ChatClient, ThreeClientsInTwoGroupsSeeTheirGroupOnlyAndTheShutdown) {
+    StartServer();
+    Shown ann("Ann", "Team"), bob("Bob", "team"), cy("Cy", "Other");
+    ASSERT_TRUE(Connect(ann, "127.0.0.1"));
+    ASSERT_TRUE(Until([&] { return !ann.lines.empty() && ann.lines.back().starts_with("Ann: has just joined"); }));
+    ASSERT_TRUE(Connect(bob, "127.0.0.1:910"));  // the port field counts, not the text after ':'
+    ASSERT_TRUE(Until([&] { return EndsWithPrefix(bob.lines, "Bob: has just joined"); }));
+    ASSERT_EQ(bob.lines.size(), 3u);
+    EXPECT_EQ(bob.lines[0], "Welcome to Team Group Discussion");
+    EXPECT_TRUE(bob.lines[1].starts_with("Ann: has just joined the discussion ["));
+    ASSERT_TRUE(Connect(cy, "127.0.0.1"));
+    ASSERT_TRUE(Until([&] { return EndsWithPrefix(cy.lines, "Cy: has just joined"); }));
+    EXPECT_EQ(cy.lines.front(), "Welcome to Other Group Discussion");
+
+    // Two lines of others reach Ann in one notification.
+    ASSERT_TRUE(Until([&] { return EndsWithPrefix(ann.lines, "Bob: has just joined"); }));
+    ASSERT_TRUE(Until([&] { return EndsWithPrefix(bob.lines, "Bob: has just joined"); }));
+    RawMember dan;  // its lines are sent while the loop stands still
+    ASSERT_TRUE(dan.Connect(port));
+    ASSERT_TRUE(dan.Send(LOGON_REQ, "Dan: joins", {"", "text2", "Dan", "Team", "", "Conversation", "ws"}));
+    ASSERT_TRUE(dan.ReadUntil("Dan: joins"));
+    ASSERT_TRUE(dan.Send(NUL_REQ, "Dan: one"));
+    ASSERT_TRUE(dan.Send(NUL_REQ, "Dan: two"));
+    ASSERT_TRUE(dan.ReadUntil("Dan: two"));  // Ann, an older member, was served first
+    const int before = ann.notifications;
+    ASSERT_TRUE(Until([&] { return ann.Has("Dan: two"); }));
+    EXPECT_EQ(ann.notifications, before + 1);
+    for (const Shown* c : {&ann, &bob}) {
+        EXPECT_EQ(std::count(c->lines.begin(), c->lines.end(), "Dan: one"), 1);
+        EXPECT_EQ(std::count(c->lines.begin(), c->lines.end(), "Dan: joins"), 1);
+    }
+    bob.SendText("hi");
+    ASSERT_TRUE(Until([&] { return ann.Has("Bob: hi") && bob.Has("Bob: hi"); }));
+
+    cy.SendText("");
+    ASSERT_TRUE(Until([&] { return cy.Has("Cy: "); }));
+    for (const Shown* c : {&ann, &bob}) EXPECT_FALSE(c->Has("Cy: "));
+    EXPECT_FALSE(cy.Has("Bob: hi") || cy.Has("Dan: one"));
+
+    StopServer();
+    for (Shown* c : {&ann, &bob, &cy}) {
+        ASSERT_TRUE(Until([&] { return !c->IsConnected(); })) << c->m_strHandle;
+        EXPECT_TRUE(EndsWithPrefix(c->lines, "The server has shutdown [")) << c->m_strHandle;
+    }
+}
+
+TEST_F(ChatClient, RefusedGroupNamesAndMissingServersNeverConnect) {
+    for (const std::string& group : Lines{"a\\b", "..", std::string(33, 'g'), std::string()}) {
+        Shown c("Ann", group);
+        std::string reason;
+        EXPECT_FALSE(c.Connect("127.0.0.1", port, reason)) << group;
+        EXPECT_NE(reason.find("is not allowed"), std::string::npos) << reason;
+    }
+    Shown c("Ann", "Team");
+    std::string reason;
+    EXPECT_FALSE(c.Connect(":904", port, reason));
+    EXPECT_EQ(reason, "DHS121 Chat failed, no Server Name provided.");
+    EXPECT_FALSE(c.Connect("127.0.0.1", port, reason));  // nobody listens
+    EXPECT_NE(reason.find("Reason[connection refused]"), std::string::npos) << reason;
+    EXPECT_FALSE(c.IsConnected());
+}
+
+TEST_F(ChatClient, LogFilesAreNumberedOneToNineAndTheNinthIsReused) {
+    const std::string base = "C:\\ChatClientKB\\";
+    const std::string day = base + "GDF\\Team\\G240102";
+    CTzPath maker;
+    for (int n = 1; n <= 9; ++n) {
+        EXPECT_EQ(TzNextChatLogPath(base, "Team", kJan2), day + std::to_string(n) + ".net");
+        ASSERT_TRUE(maker.MakeFile(day + std::to_string(n) + ".net"));
+    }
+    EXPECT_EQ(TzNextChatLogPath(base, "Team", kJan2), day + "9.net");
+    EXPECT_EQ(TzNextChatLogPath(base, "Team", kJan2 + 86400), base + "GDF\\Team\\G2401031.net");
+}
+
+TEST_F(ChatClient, ANewLogIsMadeAndRecordedForTheGroup) {
+    tz::SetClock([] { return kJan2; });
+    const std::string base = "C:\\ChatClientKB\\";
+    std::string path;
+    ASSERT_TRUE(TzOpenNewChatLog(base, "Team", "Annie", path));
+    EXPECT_EQ(path, base + "GDF\\Team\\G2401021.net");
+    EXPECT_TRUE(fs::exists(fs::path(std::getenv("HOME")) / "ChatClientKB" / "GDF" / "Team" / "G2401021.net"));
+    EXPECT_EQ(app.GetProfileString("GDFGroup", "Team", ""), path);
+    EXPECT_EQ(app.GetProfileString("GDFHandle", "Team", ""), "Annie");
+    ASSERT_TRUE(TzOpenNewChatLog(base, "Team", "Annie", path));
+    EXPECT_EQ(path, base + "GDF\\Team\\G2401022.net");
+    EXPECT_EQ(TzChatLogProposal(base, "Team", kJan2), base + "GDF\\Team\\G2401021.net");
+}
+
+TEST_F(ChatClient, IAmAwayTwiceRestoresTheOptionWord) {
+    for (uint32_t first : {0u, NETOPT_AWAY}) {
+        net.SetNetOpt(NETOPT_AWAY, first);
+        const uint32_t before = net.GetNetOpt(true);
+        EXPECT_EQ(TzToggleAway(net), first == 0);
+        EXPECT_EQ(net.GetNetOpt(true) & NETOPT_AWAY, first ^ NETOPT_AWAY);
+        TzToggleAway(net);
+        EXPECT_EQ(net.GetNetOpt(true), before);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,436 @@
+// The discussion server over real TLS connections: groups and their
+// histories, the relay, the group-name rule and limits, the moderator
+// commands, clearing and the shutdown.
+#include "tz/net/TzChatServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <strings.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include <openssl/ssl.h>
+
+#include "TzNetTestKit.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzMsgWindow.h"
+#include "tz/core/TzUser.h"
+#include "tz/net/TzNetMsgCodec.h"
+#include "tz/net/TzTls.h"
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+constexpr unsigned kWaitMs = 60000;
+
+int FreePort() {
+    std::mt19937 random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(std::time(nullptr)));
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = 20000 + static_cast<int>(random() % 40000);
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(fd);
+        if (free) return port;
+    }
+    return 0;
+}
+
+// A non-loopback IPv4 address of this machine, or empty.
+std::string OutsideAddress() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return {};
+    std::string found;
+    for (ifaddrs* i = list; i && found.empty(); i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+        if (!std::string(text).starts_with("127.")) found = text;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+class ChatTestApp : public NetTestApp {
+public:
+    CTzNet* m_net = nullptr;
+    CTzNet* GetNet() override { return m_net; }
+    bool TestSystemState(uint32_t bits) override { return (bits & 0x2) != 0; }
+};
+
+// The main window: records the groups whose windows the server asks for.
+class RecordingFrame : public CTzNullMFrame {
+public:
+    bool PostMessage(unsigned message, TzWParam, TzLParam lParam) override {
+        if (message != CTzChatServer::kStartChatClientMsg) return true;
+        auto* msg = reinterpret_cast<CTzNetMsg*>(lParam);
+        std::lock_guard lock(m_mutex);
+        m_groups.push_back(msg->m_strText);
+        EXPECT_EQ(msg->m_nType, CTzChatServer::kStartChatClientType);
+        EXPECT_EQ(msg->m_strPeer, "Adm");
+        delete msg;
+        return true;
+    }
+    Lines Groups() {
+        std::lock_guard lock(m_mutex);
+        return m_groups;
+    }
+
+private:
+    std::mutex m_mutex;
+    Lines m_groups;
+};
+
+// A discussion client: a blocking TLS connection that writes and reads records.
+class Client {
+public:
+    ~Client() {
+        if (m_ssl) SSL_free(m_ssl);
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool Connect(int port, const std::string& host = "127.0.0.1") {
+        for (int attempt = 0; attempt < 2000; ++attempt) {  // until the server listens
+            m_fd = socket(AF_INET, SOCK_STREAM, 0);
+            timeval tv{20, 0};
+            setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(port));
+            inet_pton(AF_INET, host.c_str(), &a.sin_addr);
+            if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) break;
+            close(m_fd);
+            m_fd = -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (m_fd < 0) return false;
+        m_ssl = SSL_new(tz::net::TzClientContext().get());
+        SSL_set_fd(m_ssl, m_fd);
+        return SSL_connect(m_ssl) == 1;
+    }
+    bool Send(uint32_t type, const std::string& text, Lines list1 = {}) {
+        CTzNetMsg msg;
+        msg.m_nType = type;
+        msg.m_strText = text;
+        msg.m_List1 = std::move(list1);
+        const std::string bytes = tz::net::TzEncodeNetMsg(msg);
+        return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
+    }
+    bool Logon(const std::string& user, const std::string& group, const std::string& token = "") {
+        return Send(LOGON_REQ, Join(user), {"Org", token, user, group, "", "Conversation", "ws1"});
+    }
+    static std::string Join(const std::string& user) { return user + ": has just joined the discussion"; }
+    bool Receive(CTzNetMsg& msg) {
+        char buf[4096];
+        while (!m_decoder.HasRecord()) {
+            const int got = SSL_read(m_ssl, buf, sizeof buf);
+            if (got <= 0) return false;
+            m_decoder.Feed(std::string_view(buf, std::size_t(got)));
+        }
+        return m_decoder.Take(msg);
+    }
+    // Every line received until (and with) the given one; records are
+    // counted in m_records and the last type kept.
+    Lines ReadUntil(const std::string& last) {
+        Lines lines;
+        while (std::find(lines.begin(), lines.end(), last) == lines.end()) {
+            CTzNetMsg msg;  // a fresh record each time: reading appends to its lists
+            if (!Receive(msg)) break;
+            ++m_records;
+            m_lastType = msg.m_nType;
+            lines.insert(lines.end(), msg.m_List1.begin(), msg.m_List1.end());
+        }
+        return lines;
+    }
+    int m_records = 0;
+    uint32_t m_lastType = 0;
+
+private:
+    int m_fd = -1;
+    SSL* m_ssl = nullptr;
+    tz::net::TzNetMsgDecoder m_decoder;
+};
+
+bool HasPrefix(const Lines& lines, const std::string& prefix) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+}
+
+class ChatServer : public ::testing::Test {
+protected:
+    ChatServer() {
+        app.m_baseDir = "C:\\ChatKB\\";
+        app.m_mgr = &mgr;
+        app.m_net = &net;
+        app.SetMainFrame(&frame);
+        previous = TzSetMsgWindowFactory(&windows);
+        folder = TzTestFolder("net-chat");
+        fs::create_directories(folder);
+        tz::net::TzSetServerIdentityFolder(folder.string());
+        port = FreePort();
+        app.WriteProfileInt("Options", "NetOpt", static_cast<int>(NETOPT_CHAT_SERVER));
+        app.WriteProfileInt("Network", "NetChatPort", port);
+        net.GetNetOpt(true);
+    }
+    ~ChatServer() override {
+        Stop();
+        mgr.StopThreads();
+        app.SetMainFrame(nullptr);
+        TzSetMsgWindowFactory(previous);
+        tz::net::TzSetServerIdentityFolder({});
+        fs::remove_all(folder);
+        fs::remove_all(fs::path(std::getenv("HOME")) / "ChatKB");
+    }
+    // A server, made here and started on its own thread after prepare ran.
+    CTzChatServer* Start(const std::function<void(CTzChatServer&)>& prepare = {}) {
+        server = new CTzChatServer;
+        if (prepare) prepare(*server);
+        EXPECT_TRUE(server->CreateThread(true));
+        server->SetAutoDelete(false);
+        app.AddThread(server, false);
+        server->ResumeThread();
+        return server;
+    }
+    void Stop() {
+        if (!server) return;
+        server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+        server->WaitForEnd(TZ_INFINITE);
+        delete server;
+        server = nullptr;
+    }
+
+    ChatTestApp app;
+    CTzTaskMgr mgr;
+    CTzNetManager net;
+    RecordingFrame frame;
+    TzHeadlessMsgWindows windows;
+    TzMsgWindowFactory* previous = nullptr;
+    fs::path folder;
+    int port = 0;
+    CTzChatServer* server = nullptr;
+};
+
+TEST(ChatGroupName, LettersDigitsUnderscoreAndDashUpTo32) {
+    const struct {
+        std::string name;
+        bool ok;
+    } cases[] = {
+        {"Team", true},  {"a_b-9", true},  {std::string(32, 'x'), true}, {std::string(33, 'x'), false},
+        {"", false},     {"..", false},    {"a/b", false},               {"a\\b", false},
+        {"a b", false},  {"T\xe9", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TzIsChatGroupName(c.name), c.ok) << c.name;
+}
+
+TEST_F(ChatServer, GroupsRelayEachLineOnceClearAndShutDown) {
+    app.WriteProfileString("Network", "ChatModerator", "Ann");
+    Start();
+    Client ann, bob, cy;
+    ASSERT_TRUE(ann.Connect(port));
+    ASSERT_TRUE(ann.Logon("Ann", "Team"));
+    const Lines annFirst = ann.ReadUntil(Client::Join("Ann"));
+    EXPECT_EQ(annFirst, (Lines{"Welcome to Team Group Discussion", Client::Join("Ann")}));
+
+    // Another letter case is the same group; the history ends with the joining line.
+    ASSERT_TRUE(bob.Connect(port));
+    ASSERT_TRUE(bob.Logon("Bob", "TEAM"));
+    EXPECT_EQ(bob.ReadUntil(Client::Join("Bob")),
+              (Lines{"Welcome to Team Group Discussion", Client::Join("Ann"), Client::Join("Bob")}));
+    EXPECT_EQ(bob.m_records, 1);
+    EXPECT_EQ(ann.ReadUntil(Client::Join("Bob")), Lines{Client::Join("Bob")});
+
+    ASSERT_TRUE(cy.Connect(port));
+    ASSERT_TRUE(cy.Logon("Cy", "Other"));
+    EXPECT_EQ(cy.ReadUntil(Client::Join("Cy")), (Lines{"Welcome to Other Group Discussion", Client::Join("Cy")}));
+
+    ASSERT_TRUE(bob.Send(NUL_REQ, "Bob: hi"));
+    EXPECT_EQ(bob.ReadUntil("Bob: hi"), Lines{"Bob: hi"});
+    ASSERT_TRUE(cy.Send(NUL_REQ, "Cy: hello"));
+    ASSERT_TRUE(ann.Send(NUL_REQ, "Ann: end"));
+    EXPECT_EQ(ann.ReadUntil("Ann: end"), (Lines{"Bob: hi", "Ann: end"}));
+    EXPECT_EQ(bob.ReadUntil("Ann: end"), Lines{"Ann: end"});
+    ASSERT_TRUE(cy.Send(NUL_REQ, "Cy: end"));
+    EXPECT_EQ(cy.ReadUntil("Cy: end"), (Lines{"Cy: hello", "Cy: end"}));
+
+    // The moderator (on this computer) clears the group: the notice, then the welcome lines.
+    ASSERT_TRUE(ann.Send(CMD_REQ, "clear discussion", {"text1", "text2", "Ann", "text4"}));
+    for (Client* c : {&ann, &bob}) {
+        const Lines lines = c->ReadUntil("Welcome to Team Group Discussion");
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_TRUE(lines[0].starts_with("Discussion messages cleared by Moderator ["));
+    }
+    Client late;
+    ASSERT_TRUE(late.Connect(port));
+    ASSERT_TRUE(late.Logon("Dee", "team"));
+    const Lines lateLines = late.ReadUntil(Client::Join("Dee"));
+    ASSERT_EQ(lateLines.size(), 3u);
+    EXPECT_TRUE(lateLines[0].starts_with("Discussion messages cleared by Moderator ["));
+
+    Stop();
+    for (Client* c : {&ann, &bob, &cy, &late}) {
+        const Lines last = c->ReadUntil("");
+        ASSERT_FALSE(last.empty());
+        EXPECT_TRUE(last.back().starts_with("The server has shutdown [")) << last.back();
+        EXPECT_EQ(c->m_lastType, CLOSE_REQ);
+    }
+    EXPECT_EQ(frame.Groups(), (Lines{"Team", "Other"}));
+}
+
+TEST_F(ChatServer, LogonsWithRefusedNamesOrA65thGroupAreClosed) {
+    Start([](CTzChatServer& s) {
+        for (int i = 1; i < 64; ++i) s.AddGroup("G" + std::to_string(i));
+    });
+    const struct {
+        std::string user, group;
+        bool accepted;
+    } cases[] = {
+        {"Bad Risk", "Team", false},         {"Ann", "a\\b", false}, {"Ann", "..", false},
+        {"Ann", std::string(33, 'g'), false}, {"Ann", "Team", true},  {"Ann", "G5", true},
+        {"Ann", "Spare", false},  // a 65th group
+    };
+    for (const auto& c : cases) {
+        Client client;
+        ASSERT_TRUE(client.Connect(port));
+        ASSERT_TRUE(client.Logon(c.user, c.group));
+        CTzNetMsg reply;
+        ASSERT_TRUE(client.Receive(reply)) << c.group;
+        EXPECT_EQ((reply.m_nType & 1) == 0, c.accepted) << c.user << "/" << c.group;
+        if (!c.accepted) {
+            EXPECT_EQ(reply.m_List1.size(), 1u);
+        }
+    }
+    Stop();
+    const Lines asked = frame.Groups();
+    EXPECT_EQ(asked.size(), 64u);
+    EXPECT_EQ(asked.back(), "Team");
+}
+
+TEST_F(ChatServer, AGroupKeepsItsLast5000LinesForALateJoiner) {
+    CTzChatServer s;
+    ASSERT_NE(s.AddGroup("Big"), nullptr);
+    ASSERT_EQ(s.AddWelcomeMsg("Big"), 1);
+    for (int i = 1; i <= 5002; ++i) s.BroadcastMsg("line " + std::to_string(i), nullptr);
+    CTzChatServer::CTzClientSocket late(&s);
+    late.m_strGroup = "BIG";
+    CTzNetMsg msg;
+    ASSERT_NE(s.AssembleMsg(&late, &msg), nullptr);
+    ASSERT_EQ(msg.m_List1.size(), CTzChatServer::kMaxGroupLines);
+    EXPECT_EQ(msg.m_List1.front(), "line 3");
+    EXPECT_EQ(msg.m_List1.back(), "line 5002");
+    EXPECT_EQ(msg.m_strText, "GDF_Dsply");
+    EXPECT_EQ(s.AssembleMsg(&late, &msg), nullptr);  // nothing new
+}
+
+// Who may clear: the configured moderator only, logged on under that name,
+// with a verified token or from this computer.
+TEST_F(ChatServer, ModeratorCommandsNeedTheNameAndATokenOrThisComputer) {
+    const std::string outside = OutsideAddress();
+    if (outside.empty()) GTEST_SKIP() << "no address outside the loopback";
+    app.WriteProfileString("Network", "NetAddr", "");  // every address
+    const struct {
+        const char* moderator;
+        const char* user;
+        const char* token;
+        bool loopback;
+        bool cleared;
+    } cases[] = {
+        {"", "Mod", "goodtok1", true, false},      // none configured
+        {"Mod", "Other", "goodtok1", true, false}, // another name
+        {"Mod", "Mod", "", false, false},          // the name, no token, from elsewhere
+        {"Mod", "Mod", "badtoken", false, false},  // a token that does not verify
+        {"Mod", "MOD", "goodtok1", false, true},   // a verified token
+        {"Mod", "Mod", "", true, true},            // this computer
+    };
+    for (const auto& c : cases) {
+        app.WriteProfileString("Network", "ChatModerator", c.moderator);
+        port = FreePort();
+        app.WriteProfileInt("Network", "NetChatPort", port);
+        Start([](CTzChatServer& s) {
+            s.m_TokenCheck = [](const std::string& user, const std::string& token) {
+                return strcasecmp(user.c_str(), "Mod") == 0 && token == "goodtok1";
+            };
+        });
+        Client client;
+        ASSERT_TRUE(client.Connect(port, c.loopback ? "127.0.0.1" : outside));
+        ASSERT_TRUE(client.Logon(c.user, "Room", c.token));
+        client.ReadUntil(Client::Join(c.user));
+        ASSERT_TRUE(client.Send(CMD_REQ, "Clear Discussion", {"text1", "text2", "Mod", "text4"}));
+        ASSERT_TRUE(client.Send(NUL_REQ, "probe"));
+        const Lines lines = client.ReadUntil("probe");
+        EXPECT_EQ(HasPrefix(lines, "Discussion messages cleared by Moderator"), c.cleared)
+            << c.moderator << "/" << c.user << "/" << c.token << "/" << c.loopback;
+        Stop();
+    }
+}
+
+// The token of a logon is checked against the system user table.
+TEST_F(ChatServer, TheDefaultTokenCheckReadsTheSystemUserTable) {
+    std::string hash;
+    ASSERT_TRUE(CTzUser::EncodeToken("MODID", "goodtok1", hash));
+    const fs::path kb = fs::path(std::getenv("HOME")) / "ChatKB";
+    fs::create_directories(kb);
+    {
+        std::ofstream out(kb / "TzBUsr.utf", std::ios::binary);
+        out << "0<>0<>001<>d<>t<>User<>MODID<>Mod<>" << hash << "<>YYY<>\r\n"
+            << "1<>0<>002<>d<>t<>User<>OLDID<>Old<>" << hash << "<>YYY<>\r\n";  // not active
+    }
+    CTzChatServer s;
+    const struct {
+        const char* user;
+        const char* token;
+        bool verified;
+    } cases[] = {
+        {"Mod", "goodtok1", true}, {"MOD", "goodtok1", true}, {"Mod", "badtok99", false},
+        {"Mod", "text2", false},   {"Old", "goodtok1", false}, {"Ann", "goodtok1", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(s.m_TokenCheck(c.user, c.token), c.verified) << c.user << "/" << c.token;
+}
+
+TEST_F(ChatServer, SeveralCommandsInOneTextOrAMissingParameterDoNothing) {
+    app.WriteProfileString("Network", "ChatModerator", "Mod");
+    Start();
+    Client client;
+    ASSERT_TRUE(client.Connect(port));
+    ASSERT_TRUE(client.Logon("Mod", "Room"));
+    client.ReadUntil(Client::Join("Mod"));
+    ASSERT_TRUE(client.Send(CMD_REQ, "Clear Discussion\r\nSet SysAdmin", {"text1", "text2", "Mod", "text4"}));
+    ASSERT_TRUE(client.Send(CMD_REQ, "Run Test", {"text1", "text2", "Mod"}));
+    ASSERT_TRUE(client.Send(NUL_REQ, "probe"));
+    EXPECT_EQ(client.ReadUntil("probe"), Lines{"probe"});
+}
+
+TEST_F(ChatServer, StatusReportCountsConnectionsGroupsAndLines) {
+    CTzChatServer s;
+    s.AddGroup("Red");
+    s.AddWelcomeMsg("Red");
+    s.AddGroup("Blue");
+    std::string text;
+    ASSERT_TRUE(s.GetStatusReport(text));
+    std::string when;
+    app.GetDateTimeText(when);
+    EXPECT_EQ(text, "SAS123 At " + when +
+                        " \r\n"
+                        "SAS123   0 Chat Server Connections are active.\r\n"
+                        "SAS123   2 Chat Groups are active.\r\n"
+                        "SAS123   1 Chat Server Messages are active for 'Red'.\r\n"
+                        "SAS123   0 Chat Server Messages are active for 'Blue'.\r\n");
+    EXPECT_EQ(s.FindGroup("rED"), s.m_GroupList.front());
+    EXPECT_EQ(s.AddGroup("RED"), s.m_GroupList.front());
+    EXPECT_EQ(s.m_GroupList.size(), 2u);
+}
+
+}  // namespace
