@@ -23,6 +23,11 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "ScriptedAnswerer.h"
 #include "TzKbBuilder.h"
 #include "TzProgramWindows.h"
@@ -51,6 +56,21 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A port of 127.0.0.1 that nothing listens on now.
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
 
 const char* const kSaveAllLine = "TzS163 Start CTzApp SaveAllModified.";
 const char* const kRemoteQuestion =
@@ -425,10 +445,12 @@ TEST_F(TzMFrameRun, SigtermDuringASaveLeavesTheTopicWholeAndEndsTheRunOrderly) {
 
 // With the network feature the program makes the network manager, starts the
 // servers NetOpt asks for after start-up and stops them at shut-down; the
-// frame's network commands reach it and answer as they do while no server
-// class exists yet.
+// frame's network commands reach it.
 TEST_F(TzMFrameRun, NetworkManagerStartsWithTheProgramAndTakesTheNetworkCommands) {
     TzProfile().WriteInt("Options", "NetOpt", 0x500);  // the discussion server at start-up
+    // The discussion server listens on a free port of 127.0.0.1.
+    TzProfile().WriteString("Network", "NetAddr", "127.0.0.1");
+    TzProfile().WriteInt("Network", "NetChatPort", FreeLoopbackPort());
     app = std::make_unique<RunApp>();
     app->SetOpt(TZOPT_SYSTEM | TZOPT_VOICE | TZOPT_LISTEN | TZOPT_PROJECT, TZOPT_NET | TZOPT_CHAT_SERVER);
     app->LoadFolders("C:\\WinVLO\\WinVLO.exe");
@@ -439,13 +461,14 @@ TEST_F(TzMFrameRun, NetworkManagerStartsWithTheProgramAndTakesTheNetworkCommands
     auto* net = dynamic_cast<CTzNetManager*>(app->GetNet());
     ASSERT_NE(net, nullptr);
     EXPECT_EQ(app->Count("KNS121 Start GDF Server."), 1);
-    EXPECT_FALSE(net->IsChatServerRunning());  // no server class yet
+    EXPECT_TRUE(net->IsChatServerRunning());
     EXPECT_EQ(frame->m_nNetTimer, TZ_NET_TIMER_ID);
     EXPECT_EQ(frame->TimerInterval(TZ_NET_TIMER_ID), 1000);
     EXPECT_EQ(frame->SendMessage(WM_TZ_TIMER_EVENT, TZ_NET_TIMER_ID, 0), 0);
 
-    EXPECT_TRUE(frame->RunCommand(33178));  // Chat Server: tries to start it again
-    EXPECT_EQ(app->Count("KNS121 Start GDF Server."), 2);
+    EXPECT_EQ(frame->QueryCommand(33178).m_nCheck, 1);
+    EXPECT_TRUE(frame->RunCommand(33178));  // Chat Server: stops the running server
+    EXPECT_EQ(app->Count("KNS121 Start GDF Server."), 1);
     EXPECT_EQ(frame->QueryCommand(33178).m_nCheck, 0);
     EXPECT_EQ(frame->QueryCommand(33179).m_nCheck, 0);
     EXPECT_FALSE(frame->QueryCommand(33202).m_bEnabled);  // nothing dialled
