@@ -10,7 +10,6 @@
 #include "tz/kb/TzApp.h"
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzNet.h"
-#include "tz/core/TzTask.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzPath.h"
 #include "tz/core/TzUser.h"
@@ -89,8 +88,8 @@ void CTzSDoc::GetOpenCounts(std::string& text) const {
 CTzUser* CTzSDoc::GetUser() {
     // A document serving a node task checks every right against the task's
     // session user; any other asks the application for its user.
-    if (auto* task = dynamic_cast<CTzNTask*>(m_task)) {
-        m_user = task->GetUser();
+    if (m_sessionTask) {
+        m_user = m_sessionTask->GetUser();
         return m_user;
     }
     CTzApp* app = TzGetApp();

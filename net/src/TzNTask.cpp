@@ -92,7 +92,11 @@ bool CTzNodeTask::MakeSession() {
         m_pUser = std::make_unique<CTzUser>();
         m_pUser->SetUserOpt(0, TZUSR_SESSION);
     }
-    if (!m_pSDoc) m_pSDoc = std::make_unique<CTzSDoc>(this);
+    if (!m_pSDoc) {
+        m_pSDoc = std::make_unique<CTzSDoc>(this);
+        m_pSDoc->SetSessionTask(this);
+        m_pSDoc->SetMode(0, SDOC_MODE_QUIET);  // no boxes on a server's screen
+    }
     return m_pUser && m_pSDoc;
 }
 
