@@ -6,6 +6,7 @@
 #include <array>
 
 #include "tz/core/TzUser.h"
+#include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
@@ -52,6 +53,25 @@ template <std::size_t N>
 bool IsOneOf(const std::string& name, const std::array<const char*, N>& names) {
     for (const char* n : names)
         if (EqualNoCase(name, n)) return true;
+    return false;
+}
+
+// The system user table has an active record of that name and id, the one
+// whose token the profile check proved.
+bool IsRecordedUser(const std::string& name, const std::string& id) {
+    CTzApp* app = TzGetApp();
+    CTzDBFile table;
+    if (!app || !table.LoadTzStr(app->GetUserBaseDir() + "TzBUsr.utf", false)) return false;
+    auto field = [&table](int n) {
+        const std::string* text = table.GetField(n);
+        return text ? *text : std::string();
+    };
+    const int lines = table.CountLines();
+    for (int n = 1; n <= lines; ++n) {
+        table.GetLineText(n);
+        if (field(1) == "0" && field(6) == "User" && EqualNoCase(field(8), name) && EqualNoCase(field(7), id))
+            return true;
+    }
     return false;
 }
 
@@ -226,12 +246,18 @@ void CTzNodeTask::SetUpSessionUser(const CTzNetMsg& msg, bool withId) {
     m_pUser->SetUserToken(token ? *token : std::string());
 }
 
+bool CTzNodeTask::IsUserProved() {
+    // The id the peer sent must be the proved user's own, or the groups it
+    // owns would go with another user's token.
+    return m_pUser->LoadUserProfile() && IsRecordedUser(m_pUser->GetUserName(), m_pUser->GetUserID());
+}
+
 bool CTzNodeTask::CheckLogon(bool& checked) {
     checked = false;
     CTzNet* net = TzGetApp() ? TzGetApp()->GetNet() : nullptr;
     const uint32_t netOpt = net ? net->GetNetOpt(false) : 0;
     if (!(netOpt & NETOPT_CHECK_USER)) return true;
-    if (m_pUser->LoadUserProfile()) {
+    if (IsUserProved()) {
         checked = m_pUser->IsRSORead() != 0;
         return checked;
     }
@@ -319,7 +345,7 @@ bool CTzNodeTask::AcceptRAOLogon(CTzNetMsg* msg) {
     SetUpSessionUser(*msg, true);
     msg->m_strText = kNotAccepted;
     const uint32_t netOpt = TzGetApp() ? static_cast<uint32_t>(TzGetApp()->GetProfileInt("Options", "NetOpt", 0)) : 0;
-    const bool accepted = !(netOpt & NETOPT_CHECK_USER) || (m_pUser->LoadUserProfile() && m_pUser->IsRSORead());
+    const bool accepted = !(netOpt & NETOPT_CHECK_USER) || (IsUserProved() && m_pUser->IsRSORead());
     m_logonAccepted = accepted;
     m_identityChecked = accepted && (netOpt & NETOPT_CHECK_USER);
     if (accepted) {
@@ -354,7 +380,7 @@ bool CTzNodeTask::AcceptRAOServerLogon(CTzNetMsg* msg) {
     SetUpSessionUser(*msg, true);
     msg->m_strText = kNotAccepted;
     const uint32_t netOpt = TzGetApp() ? static_cast<uint32_t>(TzGetApp()->GetProfileInt("Options", "NetOpt", 0)) : 0;
-    const bool accepted = !(netOpt & NETOPT_CHECK_USER) || (m_pUser->LoadUserProfile() && m_pUser->IsRSORead());
+    const bool accepted = !(netOpt & NETOPT_CHECK_USER) || (IsUserProved() && m_pUser->IsRSORead());
     m_logonAccepted = accepted;
     if (accepted) {
         msg->m_strText = kAccepted;

@@ -118,8 +118,8 @@ CTzNetMsg* Request(uint32_t type, const std::string& text, std::vector<std::stri
 
 // Items of a logon: organisation, token, user name, user id, -, mode.
 std::vector<std::string> LogonItems(const std::string& token, const std::string& user = "ann",
-                                    const std::string& mode = "Modify") {
-    return {"Org", token, user, "ANN", "", mode, "HOST1"};
+                                    const std::string& mode = "Modify", const std::string& id = "ANN") {
+    return {"Org", token, user, id, "", mode, "HOST1"};
 }
 
 std::string UserRecord(const std::string& id, const std::string& name, const std::string& rights) {
@@ -242,25 +242,28 @@ TEST_F(NTaskTest, LogonDecision) {
         const char* users;  // rights of ann, or null for no record
         const char* token;
         const char* mode;
+        const char* id;
         const char* text;
         const char* modeAnswer;
         bool remoteUpdate;
     };
     const Case cases[] = {
-        {"no check", 0, nullptr, "", "Modify", "Logon Accepted", "ReadOnly", false},
-        {"right token, may modify", NETOPT_CHECK_USER, kModify, "secret12", "Modify", "Logon Accepted", "Modify",
+        {"no check", 0, nullptr, "", "Modify", "ANN", "Logon Accepted", "ReadOnly", false},
+        {"right token, may modify", NETOPT_CHECK_USER, kModify, "secret12", "Modify", "ANN", "Logon Accepted", "Modify",
          true},
-        {"modify asked in other case", NETOPT_CHECK_USER, kModify, "secret12", "modify", "Logon Accepted", "modify",
+        {"modify asked in other case", NETOPT_CHECK_USER, kModify, "secret12", "modify", "ANN", "Logon Accepted", "modify",
          true},
-        {"modify without the right", NETOPT_CHECK_USER, kRead, "secret12", "modify", "Logon Accepted", "ReadOnly",
+        {"modify without the right", NETOPT_CHECK_USER, kRead, "secret12", "modify", "ANN", "Logon Accepted", "ReadOnly",
          false},
-        {"no read right", NETOPT_CHECK_USER, "NNNNNNN", "secret12", "Modify", "Logon NOT Accepted", "Modify", false},
-        {"wrong token", NETOPT_CHECK_USER, kModify, "secret13", "Modify", "Logon NOT Accepted", "Modify", false},
-        {"empty token", NETOPT_CHECK_USER, kModify, "", "Modify", "Logon NOT Accepted", "Modify", false},
-        {"unknown user", NETOPT_CHECK_USER, nullptr, "secret12", "Modify", "Logon NOT Accepted", "Modify", false},
-        {"unknown user, public", NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS, nullptr, "secret12", "Modify",
+        {"no read right", NETOPT_CHECK_USER, "NNNNNNN", "secret12", "Modify", "ANN", "Logon NOT Accepted", "Modify", false},
+        {"wrong token", NETOPT_CHECK_USER, kModify, "secret13", "Modify", "ANN", "Logon NOT Accepted", "Modify", false},
+        {"empty token", NETOPT_CHECK_USER, kModify, "", "Modify", "ANN", "Logon NOT Accepted", "Modify", false},
+        {"unknown user", NETOPT_CHECK_USER, nullptr, "secret12", "Modify", "ANN", "Logon NOT Accepted", "Modify", false},
+        {"unknown user, public", NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS, nullptr, "secret12", "Modify", "ANN",
          "Logon Accepted", "ReadOnly", false},
-        {"wrong token, public", NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS, kModify, "bad", "Modify", "Logon Accepted",
+        {"another user's id", NETOPT_CHECK_USER, kModify, "secret12", "Modify", "BOB", "Logon NOT Accepted", "Modify",
+         false},
+        {"wrong token, public", NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS, kModify, "bad", "Modify", "ANN", "Logon Accepted",
          "ReadOnly", false},
     };
     for (const Case& c : cases) {
@@ -269,7 +272,7 @@ TEST_F(NTaskTest, LogonDecision) {
         WriteUsers(c.users ? UserRecord("ANN", "ann", c.users) : std::string());
         Ports ports;
         auto task = MakeTask(TzSessionKind::Node, ports);
-        task->ProcessMessage(Request(LOGON_REQ, "Service request", LogonItems(c.token, "ann", c.mode)));
+        task->ProcessMessage(Request(LOGON_REQ, "Service request", LogonItems(c.token, "ann", c.mode, c.id)));
         std::optional<Answer> a = ports.Next();
         ASSERT_TRUE(a);
         EXPECT_EQ(a->text, c.text);
@@ -306,7 +309,8 @@ TEST_F(NTaskTest, OnlyAProvedAdministratorClosesTheServer) {
         SCOPED_TRACE(user);
         Ports ports;
         auto task = MakeTask(TzSessionKind::Node, ports);
-        task->ProcessMessage(Request(LOGON_REQ, "Service request", LogonItems("secret12", user)));
+        const std::string id = std::string(user) == "ann" ? "ANN" : "BOB";
+        task->ProcessMessage(Request(LOGON_REQ, "Service request", LogonItems("secret12", user, "Modify", id)));
         ASSERT_EQ(ports.Next()->text, "Logon Accepted");
         task->ProcessMessage(Request(CLOSE_SERVER_REQ | NETMSG_EXTENDED | 0x50000, "bye"));
         std::optional<Answer> a = ports.Next();

@@ -179,6 +179,9 @@ private:
     // The profile check of a logon; `checked` tells whether the identity
     // was proved by the token.
     bool CheckLogon(bool& checked);
+    // The token of the session user matches the stored hash of the record
+    // with the user's name and id.
+    bool IsUserProved();
     bool ReplyToClient(CTzNetMsg* msg);
     void DisplayOnRAOServer(const std::string& text);
     void DisplayOnRAOClient(const std::string& text);
