@@ -9,6 +9,7 @@
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzApp.h"
 #include "tz/core/TzBSelf.h"
+#include "tz/core/TzNet.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzPath.h"
 #include "tz/core/TzUser.h"
@@ -85,8 +86,12 @@ void CTzSDoc::GetOpenCounts(std::string& text) const {
 }
 
 CTzUser* CTzSDoc::GetUser() {
-    // A node task serves its client's user; the task hands that user to the
-    // application's services, so both kinds of document ask the application.
+    // A document serving a node task checks every right against the task's
+    // session user; any other asks the application for its user.
+    if (m_sessionTask) {
+        m_user = m_sessionTask->GetUser();
+        return m_user;
+    }
     CTzApp* app = TzGetApp();
     m_user = app ? app->GetUser() : nullptr;
     return m_user;

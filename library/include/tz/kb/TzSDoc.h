@@ -39,6 +39,7 @@ class CTzNetLink;
 class CTzNetMsg;
 class CTzPath;
 class CTzTask;
+class CTzNTask;
 class CTzUser;
 class TzFile;
 struct TzTopicLocation;  // where a topic file lies (tz/core/TzD.h)
@@ -336,6 +337,9 @@ public:
     void AddMessage(const std::string& text);
     CTzUser* GetUser();
     void SetNDoc(CTzNDocLink* nodeDocument) { m_nodeDoc = nodeDocument; }
+    // The node task whose session user every right is checked against
+    // (instead of the application's user); null for none.
+    void SetSessionTask(CTzNTask* task) { m_sessionTask = task; }
     CTzNDocLink* GetNDoc() const { return m_nodeDoc; }
     void SetStructureModified();
     // "TzB Open Count %d, Lock Counts %d/%d".
@@ -504,6 +508,7 @@ private:
     CTzApp* m_app = nullptr;
     CTzUser* m_user = nullptr;
     CTzTask* m_task = nullptr;
+    CTzNTask* m_sessionTask = nullptr;
     std::unique_ptr<TzFile> m_file;
     std::string m_filePath;  // the path m_file was opened with
     // The file as the lines were last read from or stored to it, and the

@@ -1,0 +1,199 @@
+// The node task: the thread that serves one session of the node server, of
+// the remote-administration server, or of the administered side's client.
+// It owns the session's user and topic document, takes one request at a time
+// (WM_TZ_NET_MESSAGE with the message in lParam), runs its handler and hands
+// the answer on through its ports.
+//
+// Ownership of a message moves with it: ProcessMessage owns the request; a
+// handler that hands it on (a port answered true) gives it away, otherwise
+// ProcessMessage deletes it.
+//
+// Who may ask what:
+//   - a node-server session ("RSO") serves nothing but LOGON_REQ and
+//     CLOSE_REQ until a logon is accepted; CLOSE_SERVER_REQ ends the server
+//     only for a checked system administrator and is a CLOSE_REQ otherwise;
+//   - a remote-administration session ("RAO") serves CLOSE_REQ,
+//     RAO_LOGON_REQ, RAO_SRV_LOGON_RPL and forwards the replies of the
+//     administered side only after an accepted RAO_LOGON_REQ;
+//   - the administered side's task serves RAO_SRV_LOGON_REQ and close until
+//     it answered "Logon Accepted" and the user consented.
+// A session admitted without a checked identity is read-only: its document
+// never enters remote-update mode.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tz/core/TzNet.h"
+#include "tz/core/TzTask.h"
+
+class CTzNetMsg;
+class CTzSDoc;
+class CTzUser;
+
+// Request codes of the node-server protocol beyond those of the message.
+inline constexpr uint32_t CLOSE_RPL = 0x002;
+inline constexpr uint32_t CLOSE_SERVER_REQ = 0x003;
+inline constexpr uint32_t CLOSE_SERVER_RPL = 0x004;
+inline constexpr uint32_t RAO_LOGON_REQ = 0x012;
+inline constexpr uint32_t RAO_LOGON_RPL = 0x013;
+inline constexpr uint32_t RAO_SRV_LOGON_REQ = 0x014;
+inline constexpr uint32_t RAO_SRV_LOGON_RPL = 0x015;
+inline constexpr uint32_t RAO_SERVER_STOPPING = 0x016;
+inline constexpr uint32_t RAO_CLIENT_STOP_REQ = 0x017;
+inline constexpr uint32_t RAO_SHUTDOWN_REQ = 0x018;
+inline constexpr uint32_t RUN_PROCESS = 0x080;
+inline constexpr uint32_t RUN_PROCESS_RPL = 0x081;
+inline constexpr uint32_t CREATE_FILE_FAILED = 0x082;
+inline constexpr uint32_t GET_ENVIRONMENT = 0x102;
+inline constexpr uint32_t GET_FILE_UPD_RPL = 0x181;
+inline constexpr uint32_t REPLACE_FILE_RPL = 0x281;
+inline constexpr uint32_t REL_FILE_NODE_RPL = 0x401;
+
+// Bits of the task's flag word, which the server thread reads and writes.
+inline constexpr uint32_t TASKF_CLOSING = 0x1;     // answers are discarded by the server
+inline constexpr uint32_t TASKF_LOGGED_ON = 0x10;  // a logon was answered; the server polls the session
+
+// User option bit of a session user: its option words stay in memory.
+inline constexpr uint32_t TZUSR_SESSION = 0x4;
+
+// Document kinds of a session document.
+inline constexpr int NTASK_DOC_TOPIC = 1;  // a knowledge-base topic
+inline constexpr int NTASK_DOC_RAO = 4;    // a document of the administered side
+
+namespace tz::net {
+
+enum class TzSessionKind {
+    Node,         // a node-server session ("RSO")
+    RemoteAdmin,  // a remote-administration server session ("RAO")
+    Administered  // the administered side's own task
+};
+
+// Where a node task's answers and shown lines go. The servers, the
+// remote-administration client and the console implement it. Each Reply or
+// Forward that answers true has taken the message.
+class TzNTaskPorts {
+public:
+    virtual ~TzNTaskPorts() = default;
+    // To the server thread that sends it on the session's connection.
+    virtual bool ReplyToClient(CTzNetMsg* msg) = 0;
+    // To the remote-administration client thread (administered side).
+    virtual bool ReplyToRAOClient(CTzNetMsg* msg) = 0;
+    // To the view of the first console document.
+    virtual bool ForwardReplyToConsole(CTzNetMsg* msg) = 0;
+    // To the application thread with NET_RUN_PROCESS.
+    virtual bool PostToApplication(CTzNetMsg* msg) = 0;
+    virtual void DisplayOnRAOClient(const std::string& text) = 0;
+    virtual void DisplayOnRAOServer(const std::string& text) = 0;
+    // The user let a remote user in: the system-state bit 0x2, or the
+    // consent question answered Yes.
+    virtual bool HasUserConsent() = 0;
+    // Ends the server the session belongs to.
+    virtual void CloseServer() = 0;
+};
+
+// A request text of file and node: the file runs up to the first blank.
+void SplitFileNode(const std::string& text, std::string& file, std::string& node);
+
+// A file name a peer may name: a plain name, resolved through the
+// knowledge base's tables (no separators, drive or parent parts).
+bool IsPlainTopicName(const std::string& name);
+
+}  // namespace tz::net
+
+class CTzNodeTask : public CTzTask, public CTzNTask {
+    TZ_DECLARE_DYNCREATE(CTzNodeTask)
+
+public:
+    CTzNodeTask();
+    ~CTzNodeTask() override;
+    CTzNodeTask(const CTzNodeTask&) = delete;
+    CTzNodeTask& operator=(const CTzNodeTask&) = delete;
+
+    // Set before the thread runs.
+    void Attach(tz::net::TzSessionKind kind, int taskNo, tz::net::TzNTaskPorts* ports);
+
+    // Makes the session user and document (InitInstance does it on the
+    // task's thread); false when either cannot be made.
+    bool MakeSession();
+
+    // Runs one request; takes the message (null is logged and ignored).
+    void ProcessMessage(CTzNetMsg* msg);
+
+    // CTzNTask.
+    CTzUser* GetUser() override { return m_pUser.get(); }
+    int GetSessionNumber() override { return m_nTaskNo; }
+    bool GetLockedFile(std::string& fileName) override;
+    void ClearSocket() override {}
+
+    CTzSDoc* GetSDoc() const { return m_pSDoc.get(); }
+    bool IsLogonAccepted() const { return m_logonAccepted; }
+    // Admitted with a checked identity (may modify when the rights allow).
+    bool IsIdentityChecked() const { return m_identityChecked; }
+    tz::net::TzSessionKind GetKind() const { return m_kind; }
+
+    std::atomic<uint32_t> m_nTaskFlags{0};
+    int m_nExitCode = 8;
+
+protected:
+    bool InitInstance() override;
+    int ExitInstance() override;
+    void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
+
+private:
+    using Handler = bool (CTzNodeTask::*)(CTzNetMsg*);
+    Handler ChooseHandler(uint32_t code);
+    Handler ChooseNodeHandler(uint32_t code);
+    Handler ChooseRAOHandler(uint32_t code);
+    Handler ChooseAdministeredHandler(uint32_t code);
+
+    // Logon and close.
+    bool AcceptLogon(CTzNetMsg* msg);
+    bool AcceptClientLogOff(CTzNetMsg* msg);
+    bool AcceptCloseServer(CTzNetMsg* msg);
+    bool AcceptRAOLogon(CTzNetMsg* msg);
+    bool AcceptRAOClose(CTzNetMsg* msg);
+    bool AcceptRAOServerLogon(CTzNetMsg* msg);
+    bool AcceptRAOServerLogonReply(CTzNetMsg* msg);
+    bool ForwardReplyToConsole(CTzNetMsg* msg);
+    bool GetIPAddress(CTzNetMsg* msg);
+    bool RunProcess(CTzNetMsg* msg);
+
+    // Topic files (TzNTaskFiles.cpp).
+    bool GetFile(CTzNetMsg* msg);
+    bool GetFileNodeList(CTzNetMsg* msg);
+    bool CreateTopicFile(CTzNetMsg* msg);
+    bool CreateDocument(CTzNetMsg* msg);
+    bool ReplaceFile(CTzNetMsg* msg);
+    bool ReleaseFile(CTzNetMsg* msg);
+    void AnswerCreateFailed(CTzNetMsg* msg, const std::string& path);
+    // Switches the document to a file a peer named; false when it cannot be
+    // read or lies outside what the session may reach.
+    bool SwitchFile(const std::string& file, const std::string& node);
+    bool IsConfined(const std::string& path) const;
+
+    // The user of a logon request, with its option words kept in memory.
+    void SetUpSessionUser(const CTzNetMsg& msg, bool withId);
+    // The profile check of a logon; `checked` tells whether the identity
+    // was proved by the token.
+    bool CheckLogon(bool& checked);
+    // The token of the session user matches the stored hash of the record
+    // with the user's name and id.
+    bool IsUserProved();
+    bool ReplyToClient(CTzNetMsg* msg);
+    void DisplayOnRAOServer(const std::string& text);
+    void DisplayOnRAOClient(const std::string& text);
+    void StopTask();
+    void LogSessionEnd();
+
+    tz::net::TzSessionKind m_kind = tz::net::TzSessionKind::Node;
+    int m_nTaskNo = 0;
+    tz::net::TzNTaskPorts* m_ports = nullptr;
+    int m_docKind = NTASK_DOC_TOPIC;
+    std::unique_ptr<CTzUser> m_pUser;
+    std::unique_ptr<CTzSDoc> m_pSDoc;
+    bool m_logonAccepted = false;
+    bool m_identityChecked = false;
+};

@@ -1,0 +1,443 @@
+// The node task: start, dispatch, logon and close of a session.
+#include "tz/net/TzNTask.h"
+
+#include <strings.h>
+
+#include <array>
+
+#include "tz/core/TzUser.h"
+#include "tz/kb/TzDBFile.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/net/TzNetManager.h"
+#include "tz/platform/Format.h"
+
+TZ_IMPLEMENT_DYNCREATE(CTzNodeTask, CTzTask)
+
+using tz::net::TzSessionKind;
+
+namespace {
+
+constexpr const char* kServiceRequest = "Service request";
+constexpr const char* kAccepted = "Logon Accepted";
+constexpr const char* kNotAccepted = "Logon NOT Accepted";
+constexpr std::size_t kModeItem = 5;
+
+bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// The first 15 characters are "Service request", case ignored.
+bool IsServiceRequest(const std::string& text) {
+    const std::size_t n = std::char_traits<char>::length(kServiceRequest);
+    return text.size() >= n && strncasecmp(text.c_str(), kServiceRequest, n) == 0;
+}
+
+const std::string* Item(const CTzNetMsg& msg, std::size_t index) {
+    return index < msg.m_List1.size() ? &msg.m_List1[index] : nullptr;
+}
+
+// The code moves to `code`, keeping bit 0x1000 and the high word.
+void SetCode(CTzNetMsg& msg, uint32_t code) { msg.m_nType = (msg.m_nType & ~NETMSG_CODE_MASK) | code; }
+
+bool TestSwitch() { return TzIsOpt(TZOPT_TEST); }
+
+// The operations a remote-administration console may name.
+constexpr std::array<const char*, 7> kOperations = {"GetEnvironment",   "GetSystemEnvironment", "GetSystemFiles",
+                                                    "ModifyEnvironment", "BuildTzBTables",      "DisplayTzBStatus",
+                                                    "LoadEventTable"};
+// Those of them that work on the user-interface thread.
+constexpr std::array<const char*, 3> kAppOperations = {"BuildTzBTables", "DisplayTzBStatus", "LoadEventTable"};
+
+template <std::size_t N>
+bool IsOneOf(const std::string& name, const std::array<const char*, N>& names) {
+    for (const char* n : names)
+        if (EqualNoCase(name, n)) return true;
+    return false;
+}
+
+// The system user table has an active record of that name and id, the one
+// whose token the profile check proved.
+bool IsRecordedUser(const std::string& name, const std::string& id) {
+    CTzApp* app = TzGetApp();
+    CTzDBFile table;
+    if (!app || !table.LoadTzStr(app->GetUserBaseDir() + "TzBUsr.utf", false)) return false;
+    auto field = [&table](int n) {
+        const std::string* text = table.GetField(n);
+        return text ? *text : std::string();
+    };
+    const int lines = table.CountLines();
+    for (int n = 1; n <= lines; ++n) {
+        table.GetLineText(n);
+        if (field(1) == "0" && field(6) == "User" && EqualNoCase(field(8), name) && EqualNoCase(field(7), id))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace tz::net {
+
+void SplitFileNode(const std::string& text, std::string& file, std::string& node) {
+    const std::size_t blank = text.find(' ');
+    file = text.substr(0, blank);
+    node = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+}
+
+bool IsPlainTopicName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of("/\\:") == std::string::npos;
+}
+
+}  // namespace tz::net
+
+CTzNodeTask::CTzNodeTask() = default;
+
+CTzNodeTask::~CTzNodeTask() {
+    if (m_pSDoc) m_pSDoc.release()->Discard();
+    m_pUser.reset();
+    if (TestSwitch()) TzLog(TzFormat("KYS999 TzNTask[%d] is released.", m_nTaskNo), 43);
+}
+
+void CTzNodeTask::Attach(TzSessionKind kind, int taskNo, tz::net::TzNTaskPorts* ports) {
+    m_kind = kind;
+    m_nTaskNo = taskNo;
+    m_ports = ports;
+    m_docKind = kind == TzSessionKind::Administered ? NTASK_DOC_RAO : NTASK_DOC_TOPIC;
+}
+
+bool CTzNodeTask::MakeSession() {
+    if (!m_pUser) {
+        m_pUser = std::make_unique<CTzUser>();
+        m_pUser->SetUserOpt(0, TZUSR_SESSION);
+    }
+    if (!m_pSDoc) {
+        m_pSDoc = std::make_unique<CTzSDoc>(this);
+        m_pSDoc->SetSessionTask(this);
+        m_pSDoc->SetMode(0, SDOC_MODE_QUIET);  // no boxes on a server's screen
+    }
+    return m_pUser && m_pSDoc;
+}
+
+bool CTzNodeTask::InitInstance() { return MakeSession(); }
+
+int CTzNodeTask::ExitInstance() {
+    if (TestSwitch()) TzLog("KYS905 TzNTask ExitInstance.", 43);
+    if (m_pSDoc && m_pSDoc->IsModified()) {
+        // The session ends with changes nobody saved: they are lost, and the
+        // lock goes with them.
+        TzLog("DIS127 TzSDoc is destroying modified.", 2);
+        m_pSDoc->SetModified(false);
+    }
+    if (m_pSDoc && m_pSDoc->IsFileLocked()) m_pSDoc->UnLockThisFile();
+    if (CTzApp* app = TzGetApp()) app->RemoveThread(this);
+    return m_nExitCode;
+}
+
+void CTzNodeTask::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
+    if (message == WM_TZ_NET_MESSAGE) {
+        ProcessMessage(reinterpret_cast<CTzNetMsg*>(lParam));
+    } else if (message == WM_TZ_TASK_COMMAND) {
+        if (wParam == TASK_CMD_STOP) StopTask();
+    } else {
+        CTzTask::OnThreadMessage(message, wParam, lParam);
+    }
+}
+
+bool CTzNodeTask::GetLockedFile(std::string& fileName) {
+    if (!m_pSDoc || !m_pSDoc->IsLockedForUpdate()) return false;
+    fileName = m_pSDoc->GetFileName();
+    return true;
+}
+
+// ---------------------------------------------------------------- dispatch
+
+void CTzNodeTask::ProcessMessage(CTzNetMsg* msg) {
+    TzLog("KYS138 ======= S ProcessMessage =======", 24);
+    if (TestSwitch()) TzLog("KYS138 CTzNTask::ProcessMessage.", 43);
+    if (!msg) {
+        TzLog("KYX138 CTzNTask::ProcessMessage missing pMsg.", 10);
+        return;
+    }
+    const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
+    TzLog(TzFormat("KYS138 TzNTask[%d] %d [%d/%d] '%s'", m_nTaskNo, static_cast<int>(code),
+                   static_cast<int>(msg->m_List1.size()), static_cast<int>(msg->m_List2.size()),
+                   msg->m_strText.c_str()),
+          45);
+    const Handler handler = ChooseHandler(code);
+    bool handedOn = handler && (this->*handler)(msg);
+    if (code == RAO_CLIENT_STOP_REQ || code == RAO_SHUTDOWN_REQ) handedOn = false;
+    if (!handedOn) {
+        if (TestSwitch())
+            TzLog(TzFormat("KYX138 Disgard ReadMsg %d [%d/%d] '%s'", static_cast<int>(msg->m_nType),
+                           static_cast<int>(msg->m_List1.size()), static_cast<int>(msg->m_List2.size()),
+                           msg->m_strText.c_str()),
+                  10);
+        delete msg;
+    }
+    TzLog("KYS138 ======= E ProcessMessage =======", 24);
+}
+
+CTzNodeTask::Handler CTzNodeTask::ChooseHandler(uint32_t code) {
+    switch (m_kind) {
+        case TzSessionKind::Node: return ChooseNodeHandler(code);
+        case TzSessionKind::RemoteAdmin: return ChooseRAOHandler(code);
+        case TzSessionKind::Administered: return ChooseAdministeredHandler(code);
+    }
+    return nullptr;
+}
+
+CTzNodeTask::Handler CTzNodeTask::ChooseNodeHandler(uint32_t code) {
+    if (code == LOGON_REQ) return &CTzNodeTask::AcceptLogon;
+    if (code == CLOSE_REQ) return &CTzNodeTask::AcceptClientLogOff;
+    if (!m_logonAccepted) return nullptr;
+    switch (code) {
+        case CLOSE_SERVER_REQ: return &CTzNodeTask::AcceptCloseServer;
+        case GET_IP_ADDRESS: return &CTzNodeTask::GetIPAddress;
+        case GET_FILE:
+        case GET_FILE_UPD: return &CTzNodeTask::GetFile;
+        case GET_FILE_F_NODE: return &CTzNodeTask::GetFileNodeList;
+        case CREATE_FILE: return &CTzNodeTask::CreateTopicFile;
+        case NEW_DOCUMENT: return &CTzNodeTask::CreateDocument;
+        case REPLACE_FILE: return &CTzNodeTask::ReplaceFile;
+        case REL_FILE_NODE: return &CTzNodeTask::ReleaseFile;
+        default: return nullptr;
+    }
+}
+
+CTzNodeTask::Handler CTzNodeTask::ChooseRAOHandler(uint32_t code) {
+    switch (code) {
+        case CLOSE_REQ: return &CTzNodeTask::AcceptRAOClose;
+        case RAO_LOGON_REQ: return &CTzNodeTask::AcceptRAOLogon;
+        case RAO_SRV_LOGON_RPL: return m_logonAccepted ? &CTzNodeTask::AcceptRAOServerLogonReply : nullptr;
+        case RUN_PROCESS_RPL:
+        case GET_FILE_UPD_RPL:
+        case REPLACE_FILE_RPL:
+        case REL_FILE_NODE_RPL: return m_logonAccepted ? &CTzNodeTask::ForwardReplyToConsole : nullptr;
+        default: return nullptr;
+    }
+}
+
+CTzNodeTask::Handler CTzNodeTask::ChooseAdministeredHandler(uint32_t code) {
+    if (code == RAO_SRV_LOGON_REQ) return &CTzNodeTask::AcceptRAOServerLogon;
+    if (code == CLOSE_REQ) return nullptr;  // the administered side's own close: deleted without effect
+    if (!m_logonAccepted || !m_ports || !m_ports->HasUserConsent()) return nullptr;
+    switch (code) {
+        case RUN_PROCESS: return &CTzNodeTask::RunProcess;
+        default: return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- logon
+
+void CTzNodeTask::SetUpSessionUser(const CTzNetMsg& msg, bool withId) {
+    // A fresh user for every logon, so nothing of an earlier one stays; its
+    // option words stay in memory from the first setter on.
+    m_pUser = std::make_unique<CTzUser>();
+    m_pUser->SetUserOpt(0, TZUSR_SESSION);
+    const std::string* name = Item(msg, 2);
+    m_pUser->SetUserNameOnly(name ? *name : std::string());
+    if (withId) {
+        m_pUser->SetUserID("Remote");
+        if (const std::string* id = Item(msg, 3)) m_pUser->SetUserID(*id);
+    }
+    const std::string* token = Item(msg, 1);
+    m_pUser->SetUserToken(token ? *token : std::string());
+}
+
+bool CTzNodeTask::IsUserProved() {
+    // The id the peer sent must be the proved user's own, or the groups it
+    // owns would go with another user's token.
+    return m_pUser->LoadUserProfile() && IsRecordedUser(m_pUser->GetUserName(), m_pUser->GetUserID());
+}
+
+bool CTzNodeTask::CheckLogon(bool& checked) {
+    checked = false;
+    CTzNet* net = TzGetApp() ? TzGetApp()->GetNet() : nullptr;
+    const uint32_t netOpt = net ? net->GetNetOpt(false) : 0;
+    if (!(netOpt & NETOPT_CHECK_USER)) return true;
+    if (IsUserProved()) {
+        checked = m_pUser->IsRSORead() != 0;
+        return checked;
+    }
+    if (!(netOpt & NETOPT_PUBLIC_ACCESS)) return false;
+    // Let in as nobody in particular: none of the named user's groups or
+    // rights go with an unproved token.
+    const std::string name = m_pUser->GetUserName();
+    m_pUser = std::make_unique<CTzUser>();
+    m_pUser->SetUserOpt(0, TZUSR_SESSION);
+    m_pUser->SetUserNameOnly(name);
+    m_pUser->SetUserID("Remote");
+    return true;
+}
+
+bool CTzNodeTask::AcceptLogon(CTzNetMsg* msg) {
+    if (!TzGetApp() || !TzGetApp()->GetNet()) return false;
+    if (!IsServiceRequest(msg->m_strText)) return false;
+    SetUpSessionUser(*msg, true);
+    msg->m_strText = kNotAccepted;
+    m_identityChecked = false;
+    if (m_pSDoc) m_pSDoc->SetRemoteUpdate(false);
+
+    bool checked = false;
+    const bool accepted = CheckLogon(checked);
+    if (accepted) {
+        m_identityChecked = checked;
+        const std::string* mode = Item(*msg, kModeItem);
+        const bool modify = mode && EqualNoCase(*mode, "Modify");
+        if (modify && checked && m_pUser->IsRSOModify() && m_pSDoc) {
+            m_pSDoc->SetRemoteUpdate(true);
+        } else if (modify || (!checked && mode)) {
+            msg->m_List1[kModeItem] = "ReadOnly";
+        } else if (!checked) {
+            msg->m_List1.resize(kModeItem + 1);
+            msg->m_List1[kModeItem] = "ReadOnly";
+        }
+        msg->m_strText = kAccepted;
+        m_pUser->GetMemberGroups(msg);
+        msg->m_nType |= NETMSG_EXTENDED;
+        DisplayOnRAOServer(TzFormat("KYS123 Logon Accepted for %s.", m_pUser->GetUserName().c_str()));
+        m_strName = "RSO Client - " + m_pUser->GetUserName();
+    }
+    m_logonAccepted = accepted;
+    TzLog(TzFormat("KYS123 %s for %s.", msg->m_strText.c_str(), m_pUser->GetUserName().c_str()), 3);
+    const bool answered = ReplyToClient(msg);
+    m_nTaskFlags |= TASKF_LOGGED_ON;
+    return answered;
+}
+
+bool CTzNodeTask::AcceptClientLogOff(CTzNetMsg* msg) {
+    if (TestSwitch()) TzLog("KYS139 Start CTzNTask::AcceptClientLogOff.", 57);
+    TzLog("KYS139 " + msg->m_strText, 47);
+    m_nTaskFlags &= ~TASKF_LOGGED_ON;
+    const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
+    if (code != CLOSE_REQ && code != CLOSE_SERVER_REQ) return false;
+    SetCode(*msg, CLOSE_RPL);
+    return ReplyToClient(msg);
+}
+
+bool CTzNodeTask::AcceptCloseServer(CTzNetMsg* msg) {
+    // Only a proved system administrator ends the server; anyone else only
+    // closes the own connection.
+    if (!m_identityChecked || !m_pUser || !m_pUser->IsSystemAdmin()) return AcceptClientLogOff(msg);
+    TzLog("KYS142 " + msg->m_strText, 47);
+    SetCode(*msg, CLOSE_SERVER_RPL);
+    const bool answered = ReplyToClient(msg);
+    if (m_ports) m_ports->CloseServer();
+    return answered;
+}
+
+bool CTzNodeTask::GetIPAddress(CTzNetMsg* msg) {
+    if (msg->m_nType != GET_IP_ADDRESS) return false;
+    CTzNet* net = TzGetApp() ? TzGetApp()->GetNet() : nullptr;
+    if (const std::string* system = Item(*msg, 0); system && net) {
+        std::string address;
+        if (net->LookupRSOAddress(address, *system)) msg->m_List1.push_back(address);
+    }
+    return ReplyToClient(msg);
+}
+
+// ---------------------------------------------------------------- remote administration
+
+bool CTzNodeTask::AcceptRAOLogon(CTzNetMsg* msg) {
+    if (!IsServiceRequest(msg->m_strText)) return false;
+    SetUpSessionUser(*msg, true);
+    msg->m_strText = kNotAccepted;
+    const uint32_t netOpt = TzGetApp() ? static_cast<uint32_t>(TzGetApp()->GetProfileInt("Options", "NetOpt", 0)) : 0;
+    const bool accepted = !(netOpt & NETOPT_CHECK_USER) || (IsUserProved() && m_pUser->IsRSORead());
+    m_logonAccepted = accepted;
+    m_identityChecked = accepted && (netOpt & NETOPT_CHECK_USER);
+    if (accepted) {
+        msg->m_strText = kAccepted;
+        DisplayOnRAOServer(TzFormat("KYS128 Logon Accepted for %s.", m_pUser->GetUserName().c_str()));
+    }
+    auto reply = std::make_unique<CTzNetMsg>();
+    reply->m_strPeer = "RAS";
+    reply->m_nType = msg->m_nType + 1;
+    reply->m_strText = msg->m_strText;
+    reply->m_List1 = msg->m_List1;
+    reply->m_List2 = msg->m_List2;
+    if (ReplyToClient(reply.get())) reply.release();
+    return ForwardReplyToConsole(msg);
+}
+
+bool CTzNodeTask::AcceptRAOClose(CTzNetMsg* msg) {
+    DisplayOnRAOServer("KYS132 " + msg->m_strText);
+    return false;
+}
+
+bool CTzNodeTask::AcceptRAOServerLogonReply(CTzNetMsg* msg) {
+    DisplayOnRAOServer(EqualNoCase(msg->m_strText, kAccepted) ? "KYS131 Logon accepted by Client system."
+                                                               : "KYS131 Logon rejected by Client system!");
+    return ForwardReplyToConsole(msg);
+}
+
+bool CTzNodeTask::ForwardReplyToConsole(CTzNetMsg* msg) { return m_ports && m_ports->ForwardReplyToConsole(msg); }
+
+bool CTzNodeTask::AcceptRAOServerLogon(CTzNetMsg* msg) {
+    if (!IsServiceRequest(msg->m_strText) || !Item(*msg, 2)) return false;
+    SetUpSessionUser(*msg, true);
+    msg->m_strText = kNotAccepted;
+    const uint32_t netOpt = TzGetApp() ? static_cast<uint32_t>(TzGetApp()->GetProfileInt("Options", "NetOpt", 0)) : 0;
+    const bool accepted = !(netOpt & NETOPT_CHECK_USER) || (IsUserProved() && m_pUser->IsRSORead());
+    m_logonAccepted = accepted;
+    if (accepted) {
+        msg->m_strText = kAccepted;
+        DisplayOnRAOClient(TzFormat("KYS127 Logon Accepted for %s.", m_pUser->GetUserName().c_str()));
+    }
+    msg->m_nType += 1;
+    return m_ports && m_ports->ReplyToRAOClient(msg);
+}
+
+bool CTzNodeTask::RunProcess(CTzNetMsg* msg) {
+    if (m_kind != TzSessionKind::Administered || !m_ports) return false;
+    if (!IsOneOf(msg->m_strText, kOperations)) {
+        // Nothing is loaded for a name the operations library does not have.
+        msg->m_strText = TzFormat("SDE120 Unable to locate %s", msg->m_strText.c_str());
+        msg->m_nType += 1;
+        return m_ports->ReplyToRAOClient(msg);
+    }
+    DisplayOnRAOClient(TzFormat("KYS125 Process '%s' is being run now.", msg->m_strText.c_str()));
+    if (IsOneOf(msg->m_strText, kAppOperations)) return m_ports->PostToApplication(msg);
+    // The other operations run through the client's runner, which the
+    // remote-administration client provides.
+    return false;
+}
+
+// ---------------------------------------------------------------- ports and stop
+
+bool CTzNodeTask::ReplyToClient(CTzNetMsg* msg) {
+    TzLog("KYS141 ======= S TzNTask to Client =======", 24);
+    const bool answered = m_ports && m_ports->ReplyToClient(msg);
+    TzLog("KYS141 ======= E TzNTask to Client =======", 24);
+    return answered;
+}
+
+void CTzNodeTask::DisplayOnRAOServer(const std::string& text) {
+    if (m_ports) m_ports->DisplayOnRAOServer(text);
+}
+
+void CTzNodeTask::DisplayOnRAOClient(const std::string& text) {
+    if (m_ports) m_ports->DisplayOnRAOClient(text);
+}
+
+void CTzNodeTask::StopTask() {
+    if (TestSwitch()) TzLog("KYS990 S TzNTask::StopTask.", 43);
+    m_nExitCode = 0;
+    LogSessionEnd();
+    TzLog(TzFormat("KYS901 TzNTask[%d] was asked to stop.", m_nTaskNo), 43);
+    PostQuitMessage(0);
+    if (TestSwitch()) TzLog("KYS990 E TzNTask::StopTask.", 43);
+}
+
+void CTzNodeTask::LogSessionEnd() {
+    std::string line = "KYS121 ";
+    if (m_pUser && !m_pUser->GetUserName().empty()) line += "RSO User '" + m_pUser->GetUserName() + "' ";
+    if (m_pSDoc) {
+        std::string counts;
+        m_pSDoc->GetOpenCounts(counts);
+        line += counts;
+    }
+    TzLog(line, 31);
+}

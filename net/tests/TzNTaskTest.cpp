@@ -1,0 +1,493 @@
+// Node tasks over a copy of the sample knowledge base with a system user
+// table of token hashes: which requests each kind of session serves, the
+// logon decision, the topic-file requests and their confinement to the
+// knowledge base, and two sessions contending for one topic on their own
+// threads.
+#include "tz/net/TzNTask.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TzKbBuilder.h"
+#include "TzKbTestApp.h"
+#include "TzNullNet.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzUser.h"
+#include "tz/core/TzUserToken.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/net/TzNetManager.h"
+
+namespace fs = std::filesystem;
+using tz::net::TzSessionKind;
+
+namespace {
+
+constexpr const char* kRosesRel = "Garden/HTX/Roses/Roses.htx";
+
+enum class Channel { Client, RAOClient, Console, Application };
+
+struct Answer {
+    Channel channel;
+    uint32_t type;
+    std::string text;
+    std::vector<std::string> list1, list2;
+};
+
+// Takes every message handed on and keeps what it carried.
+class Ports : public tz::net::TzNTaskPorts {
+public:
+    bool ReplyToClient(CTzNetMsg* msg) override { return Take(Channel::Client, msg); }
+    bool ReplyToRAOClient(CTzNetMsg* msg) override { return Take(Channel::RAOClient, msg); }
+    bool ForwardReplyToConsole(CTzNetMsg* msg) override { return Take(Channel::Console, msg); }
+    bool PostToApplication(CTzNetMsg* msg) override { return Take(Channel::Application, msg); }
+    void DisplayOnRAOClient(const std::string& text) override { Show(text); }
+    void DisplayOnRAOServer(const std::string& text) override { Show(text); }
+    bool HasUserConsent() override { return consent; }
+    void CloseServer() override { ++serverCloses; }
+
+    // The next answer, waiting for the task's thread (a generous bound).
+    std::optional<Answer> Next() {
+        std::unique_lock lock(m_mutex);
+        if (!m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return !m_answers.empty(); }))
+            return std::nullopt;
+        Answer a = m_answers.front();
+        m_answers.erase(m_answers.begin());
+        return a;
+    }
+    bool Empty() {
+        std::lock_guard lock(m_mutex);
+        return m_answers.empty();
+    }
+    std::vector<std::string> Shown() {
+        std::lock_guard lock(m_mutex);
+        return m_shown;
+    }
+
+    bool consent = false;
+    int serverCloses = 0;
+
+private:
+    bool Take(Channel channel, CTzNetMsg* msg) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_answers.push_back({channel, msg->m_nType, msg->m_strText, msg->m_List1, msg->m_List2});
+        }
+        delete msg;
+        m_changed.notify_all();
+        return true;
+    }
+    void Show(const std::string& text) {
+        std::lock_guard lock(m_mutex);
+        m_shown.push_back(text);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Answer> m_answers;
+    std::vector<std::string> m_shown;
+};
+
+class TestNet : public CTzNullNet {
+public:
+    uint32_t GetNetOpt(bool) override { return netOpt; }
+    uint32_t netOpt = 0;
+};
+
+class NTaskApp : public CTzKbTestApp {
+public:
+    CTzNet* GetNet() override { return &net; }
+    TestNet net;
+};
+
+CTzNetMsg* Request(uint32_t type, const std::string& text, std::vector<std::string> list1 = {}) {
+    auto* msg = new CTzNetMsg;
+    msg->m_nType = type;
+    msg->m_strText = text;
+    msg->m_List1 = std::move(list1);
+    return msg;
+}
+
+// Items of a logon: organisation, token, user name, user id, -, mode.
+std::vector<std::string> LogonItems(const std::string& token, const std::string& user = "ann",
+                                    const std::string& mode = "Modify", const std::string& id = "ANN") {
+    return {"Org", token, user, id, "", mode, "HOST1"};
+}
+
+std::string UserRecord(const std::string& id, const std::string& name, const std::string& rights) {
+    return "0<>0<>001<>03/15/24<>12:00:00<>User<>" + id + "<>" + name + "<>" + *TzHashUserToken("secret12") +
+           "<>" + rights + "<>\r\n";
+}
+
+std::string GroupRecord(const std::string& group, const std::string& owner) {
+    return "0<>0<>002<>03/15/24<>12:00:00<>Group<>" + group + "<><>" + owner + "<>\r\n";
+}
+
+// Rights by position: 1 author, 3 system administrator, 7 read and 8
+// modify through the node server.
+constexpr const char* kRead = "YNNNNNY";
+constexpr const char* kModify = "YNNNNNYY";
+constexpr const char* kAdmin = "YNYNNNYY";
+
+class NTaskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_kb.CopySample();
+        // The roses topic is ann's, so she may update it.
+        std::string roses = m_kb.Read(kRosesRel);
+        roses.replace(roses.find(";author:&Owner"), 14, ";author:ann");
+        m_kb.Write(kRosesRel, roses);
+        m_app.m_baseDir = m_kb.Base();
+        m_app.m_options |= TZOPT_SYSTEM;
+        ASSERT_EQ(m_app.LoadTables(), 1);
+        ASSERT_TRUE(m_app.GetFileTable()->LoadFileList());
+        ASSERT_TRUE(m_app.MakeLinkTable().LoadLinkList());
+        // ann may read and modify through the node server and belongs to
+        // "Garden", whose members may read the roses topic.
+        WriteUsers(UserRecord("ANN", "ann", kModify) + GroupRecord("Garden", "ANN"));
+        m_app.net.netOpt = NETOPT_CHECK_USER;
+    }
+
+    void WriteUsers(const std::string& records) const { m_kb.Write("TzBUsr.utf", records); }
+
+    std::unique_ptr<CTzNodeTask> MakeTask(TzSessionKind kind, Ports& ports) {
+        auto task = std::make_unique<CTzNodeTask>();
+        task->Attach(kind, 1, &ports);
+        EXPECT_TRUE(task->MakeSession());
+        return task;
+    }
+
+    // A node-server session of ann, logged on (without the user check).
+    std::unique_ptr<CTzNodeTask> LoggedOn(Ports& ports, const std::string& mode = "Modify") {
+        auto task = MakeTask(TzSessionKind::Node, ports);
+        task->ProcessMessage(Request(LOGON_REQ, "Service request", LogonItems("secret12", "ann", mode)));
+        std::optional<Answer> a = ports.Next();
+        EXPECT_TRUE(a && a->text == "Logon Accepted");
+        return task;
+    }
+
+    TzKbBuilder m_kb{TzTestFolder("ntask")};
+    NTaskApp m_app;
+};
+
+// ---------------------------------------------------------------- dispatch
+
+TEST_F(NTaskTest, EachKindOfSessionServesOnlyItsRequests) {
+    struct Case {
+        TzSessionKind kind;
+        bool loggedOn;
+        bool consent;
+        uint32_t type;
+        std::optional<Channel> answer;  // none: discarded
+    };
+    const Case cases[] = {
+        {TzSessionKind::Node, false, false, GET_FILE, std::nullopt},
+        {TzSessionKind::Node, false, false, CLOSE_REQ, Channel::Client},
+        {TzSessionKind::Node, true, false, GET_FILE, Channel::Client},
+        {TzSessionKind::Node, true, false, GET_IP_ADDRESS, Channel::Client},
+        {TzSessionKind::Node, true, false, GET_IP_ADDRESS | NETMSG_EXTENDED, std::nullopt},
+        {TzSessionKind::Node, true, false, 0x999, std::nullopt},
+        {TzSessionKind::Node, true, false, GET_FILE_UPD_RPL, std::nullopt},
+        {TzSessionKind::Node, true, false, NUL_REQ, std::nullopt},
+        {TzSessionKind::RemoteAdmin, false, false, GET_FILE_UPD_RPL, std::nullopt},
+        {TzSessionKind::RemoteAdmin, false, false, RAO_SRV_LOGON_RPL, std::nullopt},
+        {TzSessionKind::RemoteAdmin, true, false, GET_FILE_UPD_RPL, Channel::Console},
+        {TzSessionKind::RemoteAdmin, true, false, RAO_SRV_LOGON_RPL, Channel::Console},
+        {TzSessionKind::RemoteAdmin, true, false, GET_FILE, std::nullopt},
+        {TzSessionKind::RemoteAdmin, true, false, CLOSE_REQ, std::nullopt},
+        {TzSessionKind::Administered, false, true, RUN_PROCESS, std::nullopt},
+        {TzSessionKind::Administered, true, false, RUN_PROCESS, std::nullopt},
+        {TzSessionKind::Administered, true, true, RUN_PROCESS, Channel::Application},
+        {TzSessionKind::Administered, true, true, CLOSE_REQ, std::nullopt},
+        {TzSessionKind::Administered, true, true, GET_FILE, std::nullopt},
+    };
+    const uint32_t logonOf[] = {LOGON_REQ, RAO_LOGON_REQ, RAO_SRV_LOGON_REQ};
+    m_app.net.netOpt = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " " + std::to_string(c.loggedOn) + " " +
+                     std::to_string(c.type));
+        Ports ports;
+        ports.consent = c.consent;
+        auto task = MakeTask(c.kind, ports);
+        if (c.loggedOn) {
+            task->ProcessMessage(Request(logonOf[static_cast<int>(c.kind)], "Service request", LogonItems("x")));
+            ASSERT_TRUE(ports.Next());
+            if (c.kind == TzSessionKind::RemoteAdmin) ASSERT_TRUE(ports.Next());  // the copy and the forward
+        }
+        task->ProcessMessage(Request(c.type, "BuildTzBTables", {"Roses.htx"}));
+        if (!c.answer) {
+            EXPECT_TRUE(ports.Empty());
+            continue;
+        }
+        std::optional<Answer> a = ports.Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->channel, *c.answer);
+    }
+}
+
+// ---------------------------------------------------------------- logon
+
+TEST_F(NTaskTest, LogonDecision) {
+    struct Case {
+        const char* what;
+        uint32_t netOpt;
+        const char* users;  // rights of ann, or null for no record
+        const char* token;
+        const char* mode;
+        const char* id;
+        const char* text;
+        const char* modeAnswer;
+        bool remoteUpdate;
+    };
+    const Case cases[] = {
+        {"no check", 0, nullptr, "", "Modify", "ANN", "Logon Accepted", "ReadOnly", false},
+        {"right token, may modify", NETOPT_CHECK_USER, kModify, "secret12", "Modify", "ANN", "Logon Accepted", "Modify",
+         true},
+        {"modify asked in other case", NETOPT_CHECK_USER, kModify, "secret12", "modify", "ANN", "Logon Accepted", "modify",
+         true},
+        {"modify without the right", NETOPT_CHECK_USER, kRead, "secret12", "modify", "ANN", "Logon Accepted", "ReadOnly",
+         false},
+        {"no read right", NETOPT_CHECK_USER, "NNNNNNN", "secret12", "Modify", "ANN", "Logon NOT Accepted", "Modify", false},
+        {"wrong token", NETOPT_CHECK_USER, kModify, "secret13", "Modify", "ANN", "Logon NOT Accepted", "Modify", false},
+        {"empty token", NETOPT_CHECK_USER, kModify, "", "Modify", "ANN", "Logon NOT Accepted", "Modify", false},
+        {"unknown user", NETOPT_CHECK_USER, nullptr, "secret12", "Modify", "ANN", "Logon NOT Accepted", "Modify", false},
+        {"unknown user, public", NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS, nullptr, "secret12", "Modify", "ANN",
+         "Logon Accepted", "ReadOnly", false},
+        {"another user's id", NETOPT_CHECK_USER, kModify, "secret12", "Modify", "BOB", "Logon NOT Accepted", "Modify",
+         false},
+        {"wrong token, public", NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS, kModify, "bad", "Modify", "ANN", "Logon Accepted",
+         "ReadOnly", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_app.net.netOpt = c.netOpt;
+        WriteUsers(c.users ? UserRecord("ANN", "ann", c.users) : std::string());
+        Ports ports;
+        auto task = MakeTask(TzSessionKind::Node, ports);
+        task->ProcessMessage(Request(LOGON_REQ, "Service request", LogonItems(c.token, "ann", c.mode, c.id)));
+        std::optional<Answer> a = ports.Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->text, c.text);
+        ASSERT_GT(a->list1.size(), 5u);
+        EXPECT_EQ(a->list1[5], c.modeAnswer);
+        EXPECT_EQ(task->GetSDoc()->TestMode(SDOC_MODE_REMOTE_UPDATE), c.remoteUpdate);
+        EXPECT_EQ(task->IsLogonAccepted(), std::string(c.text) == "Logon Accepted");
+        EXPECT_TRUE(task->m_nTaskFlags & TASKF_LOGGED_ON);  // a refused logon too
+        // The session user's option words never reach the profile.
+        EXPECT_TRUE(task->GetUser()->TestUserOpt(TZUSR_SESSION));
+    }
+    EXPECT_EQ(m_app.GetProfileInt("TzBUser", "UserOptions", -1), -1);
+}
+
+TEST_F(NTaskTest, TheLogonTextIsComparedOnFifteenCharacters) {
+    const struct {
+        const char* text;
+        bool answered;
+    } cases[] = {{"SERVICE REQUEST from HOST1", true}, {"Service reques", false}, {"Logon", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Ports ports;
+        auto task = MakeTask(TzSessionKind::Node, ports);
+        task->ProcessMessage(Request(LOGON_REQ, c.text, LogonItems("secret12")));
+        EXPECT_EQ(!ports.Empty(), c.answered);
+        EXPECT_EQ(static_cast<bool>(task->m_nTaskFlags & TASKF_LOGGED_ON), c.answered);
+    }
+}
+
+TEST_F(NTaskTest, OnlyAProvedAdministratorClosesTheServer) {
+    WriteUsers(UserRecord("ANN", "ann", kAdmin) + UserRecord("BOB", "bob", kModify));
+    m_app.WriteProfileInt("Options", "HTXDocOpt", 0x1700106 | TZNDOC_SYSTEM_MEMBER);
+    for (const char* user : {"bob", "ann"}) {
+        SCOPED_TRACE(user);
+        Ports ports;
+        auto task = MakeTask(TzSessionKind::Node, ports);
+        const std::string id = std::string(user) == "ann" ? "ANN" : "BOB";
+        task->ProcessMessage(Request(LOGON_REQ, "Service request", LogonItems("secret12", user, "Modify", id)));
+        ASSERT_EQ(ports.Next()->text, "Logon Accepted");
+        task->ProcessMessage(Request(CLOSE_SERVER_REQ | NETMSG_EXTENDED | 0x50000, "bye"));
+        std::optional<Answer> a = ports.Next();
+        ASSERT_TRUE(a);
+        const bool admin = std::string(user) == "ann";
+        EXPECT_EQ(a->type, (admin ? CLOSE_SERVER_RPL : CLOSE_RPL) | NETMSG_EXTENDED | 0x50000);
+        EXPECT_EQ(ports.serverCloses, admin ? 1 : 0);
+        EXPECT_EQ(static_cast<bool>(task->m_nTaskFlags & TASKF_LOGGED_ON), admin);  // a close logs off
+    }
+}
+
+TEST_F(NTaskTest, AnUnknownOperationIsRefusedByName) {
+    Ports ports;
+    ports.consent = true;
+    auto task = MakeTask(TzSessionKind::Administered, ports);
+    task->ProcessMessage(Request(RAO_SRV_LOGON_REQ, "Service request", LogonItems("")));
+    ASSERT_EQ(ports.Next()->text, "Logon Accepted");
+    task->ProcessMessage(Request(RUN_PROCESS, "../../evil"));
+    std::optional<Answer> a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->channel, Channel::RAOClient);
+    EXPECT_EQ(a->type, RUN_PROCESS_RPL);
+    EXPECT_EQ(a->text, "SDE120 Unable to locate ../../evil");
+}
+
+// ---------------------------------------------------------------- topic files
+
+TEST_F(NTaskTest, ReadRequestsAndTheirRefusals) {
+    Ports ports;
+    auto task = LoggedOn(ports);
+
+    task->ProcessMessage(Request(GET_FILE, "Missing.htx"));
+    std::optional<Answer> a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->type, GET_FILE | NETMSG_EXTENDED);
+    EXPECT_EQ(a->text, "NF");
+    EXPECT_EQ(a->list2, std::vector<std::string>{"Missing.htx"});
+
+    task->ProcessMessage(Request(GET_FILE, "Roses.htx Planting"));
+    a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text, "Roses.htx Planting");
+    ASSERT_FALSE(a->list1.empty());
+    EXPECT_EQ(a->list1.front(), ";start(Roses)");
+    ASSERT_EQ(a->list2.size(), 1u);
+    EXPECT_NE(a->list2[0].find("Roses.htx"), std::string::npos);
+
+    task->ProcessMessage(Request(GET_FILE_F_NODE, "Roses.htx Planting"));
+    a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->type, GET_FILE_F_NODE);
+    EXPECT_EQ(a->text, "OK");
+    ASSERT_FALSE(a->list1.empty());
+    EXPECT_EQ(a->list1.front(), ";start(Planting)");
+    EXPECT_EQ(a->list1.back(), ";end(Planting)");
+
+    for (const char* text : {"Roses.htx NoSuchNode", "Missing.htx Planting"}) {
+        task->ProcessMessage(Request(GET_FILE_F_NODE, text));
+        a = ports.Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->type, GET_FILE_F_NODE);
+        EXPECT_EQ(a->text, "NF");
+        EXPECT_TRUE(a->list1.empty());
+    }
+}
+
+TEST_F(NTaskTest, NamesOutsideTheKnowledgeBaseAreRefused) {
+    // A file of the same name outside the knowledge base, and a link to it
+    // inside a subject folder.
+    m_kb.Write("../Outside.htx", ";start(Outside)\r\n;end(Outside)\r\n");
+    fs::create_symlink(m_kb.Kb("../Outside.htx"), m_kb.Kb("Garden/HTX/Roses/Link.htx"));
+    Ports ports;
+    auto task = LoggedOn(ports);
+    for (const char* name :
+         {"..\\Outside.htx", "../Outside.htx", "C:\\KB1\\Garden\\HTX\\Roses\\Roses.htx", "C:Roses.htx",
+          "/etc/passwd", "Garden\\HTX\\Roses\\..\\Roses\\Roses.htx", "Link.htx", "..", ""}) {
+        SCOPED_TRACE(name);
+        for (uint32_t code : {GET_FILE, GET_FILE_UPD, GET_FILE_F_NODE}) {
+            task->ProcessMessage(Request(code, name));
+            std::optional<Answer> a = ports.Next();
+            ASSERT_TRUE(a);
+            EXPECT_EQ(a->text, "NF");
+            EXPECT_TRUE(a->list1.empty());
+        }
+    }
+}
+
+TEST_F(NTaskTest, AReadOnlySessionNeitherReplacesNorCreates) {
+    Ports ports;
+    auto task = LoggedOn(ports, "ReadOnly");
+    const std::string before = m_kb.Read(kRosesRel);
+
+    task->ProcessMessage(Request(GET_FILE_UPD, "Roses.htx"));
+    ASSERT_TRUE(ports.Next());
+    task->ProcessMessage(Request(REPLACE_FILE, "Roses.htx", {";start(Roses)", ";end(Roses)"}));
+    std::optional<Answer> a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text, "NA");
+    EXPECT_TRUE(a->list1.empty());
+    EXPECT_EQ(m_kb.Read(kRosesRel), before);
+
+    const int entries = m_app.GetFileTable()->GetCount();
+    task->ProcessMessage(Request(CREATE_FILE, "C:\\KB1\\Garden\\HTX\\Roses\\Hips.htx", {"kept"}));
+    a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->type, CREATE_FILE_FAILED | NETMSG_EXTENDED);
+    EXPECT_EQ(a->text, "NC");
+    EXPECT_EQ(a->list1, std::vector<std::string>{"kept"});
+    EXPECT_EQ(a->list2, (std::vector<std::string>{"C:\\KB1\\Garden\\HTX\\Roses\\Hips.htx", "Create File Failed"}));
+    EXPECT_FALSE(fs::exists(m_kb.Kb("Garden/HTX/Roses/Hips.htx")));
+    EXPECT_EQ(m_app.GetFileTable()->GetCount(), entries);
+}
+
+// ---------------------------------------------------------------- two sessions
+
+// A task on its own thread, stopped and deleted at the end.
+class RunningTask {
+public:
+    RunningTask(Ports& ports, int number) : m_task(new CTzNodeTask) {
+        m_task->Attach(TzSessionKind::Node, number, &ports);
+        m_task->SetAutoDelete(false);
+        EXPECT_TRUE(m_task->CreateThread());
+    }
+    ~RunningTask() {
+        m_task->PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
+        EXPECT_TRUE(m_task->WaitForEnd(60000));
+        delete m_task;
+    }
+    void Post(CTzNetMsg* msg) {
+        ASSERT_TRUE(m_task->PostThreadMessage(WM_TZ_NET_MESSAGE, 0, reinterpret_cast<TzLParam>(msg)));
+    }
+
+private:
+    CTzNodeTask* m_task;
+};
+
+TEST_F(NTaskTest, TwoSessionsTakeTurnsAtUpdatingATopic) {
+    Ports firstPorts, secondPorts;
+    RunningTask first(firstPorts, 1), second(secondPorts, 2);
+    first.Post(Request(LOGON_REQ, "Service request", LogonItems("secret12")));
+    second.Post(Request(LOGON_REQ, "Service request", LogonItems("secret12")));
+    ASSERT_EQ(firstPorts.Next()->text, "Logon Accepted");
+    ASSERT_EQ(secondPorts.Next()->text, "Logon Accepted");
+
+    first.Post(Request(GET_FILE_UPD, "Roses.htx"));
+    std::optional<Answer> a = firstPorts.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text, "Roses.htx");
+    std::vector<std::string> lines = a->list1;
+    ASSERT_FALSE(lines.empty());
+
+    second.Post(Request(GET_FILE_UPD, "Roses.htx"));
+    a = secondPorts.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text, "NL");
+    EXPECT_EQ(a->list1, lines);  // the lines come all the same
+    second.Post(Request(REPLACE_FILE, "Roses.htx", {";start(Roses)", "theirs", ";end(Roses)"}));
+    EXPECT_EQ(secondPorts.Next()->text, "NL");
+
+    lines.insert(lines.begin() + 1, ";note() replaced remotely");
+    first.Post(Request(REPLACE_FILE, "ROSES.HTX", lines));
+    EXPECT_EQ(firstPorts.Next()->text, "OK");
+    EXPECT_NE(m_kb.Read(kRosesRel).find(";note() replaced remotely\r\n"), std::string::npos);
+    first.Post(Request(REL_FILE_NODE, "Other.htx"));
+    EXPECT_EQ(firstPorts.Next()->text, "NF");
+    first.Post(Request(REL_FILE_NODE, "Roses.htx Roses"));
+    a = firstPorts.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text, "OK");
+    EXPECT_EQ(a->type, REL_FILE_NODE | NETMSG_EXTENDED);
+
+    second.Post(Request(GET_FILE_UPD, "Roses.htx"));
+    a = secondPorts.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text, "Roses.htx");
+    ASSERT_GT(a->list1.size(), 1u);
+    EXPECT_EQ(a->list1[1], ";note() replaced remotely");
+}
+
+}  // namespace
