@@ -138,22 +138,9 @@ void CTzNEdit::OnEditSelectAll() {
 // Repeat finds the same text again; Replace asks for the text and its
 // replacement and replaces every occurrence as one undo step. A text that is
 // not found beeps.
-void CTzNEdit::OnEditFind() {
-    if (QPlainTextEdit* edit = GetEditCtrl(); edit && TzAskEditText(edit, "Find", "Find what:", m_strFind))
-        OnEditRepeat();
-}
-
-void CTzNEdit::OnEditRepeat() {
-    QPlainTextEdit* edit = GetEditCtrl();
-    if (!edit || m_strFind.empty()) return;
-    if (!edit->find(TzToQString(m_strFind))) QApplication::beep();
-}
-
-void CTzNEdit::OnEditReplace() {
-    QPlainTextEdit* edit = GetEditCtrl();
-    if (!edit || !TzAskEditText(edit, "Replace", "Find what:", m_strFind)) return;
-    TzAskAndReplaceAll(edit, edit->document(), m_strFind, m_strReplace);
-}
+void CTzNEdit::OnEditFind() { TzEditFind(GetEditCtrl(), m_strFind); }
+void CTzNEdit::OnEditRepeat() { TzEditRepeat(GetEditCtrl(), m_strFind); }
+void CTzNEdit::OnEditReplace() { TzEditReplace(GetEditCtrl(), m_strFind, m_strReplace); }
 
 // ---------------------------------------------------------------------------
 // Update rules

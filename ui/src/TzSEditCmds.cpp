@@ -144,21 +144,9 @@ void CTzSEditCmds::OnEditSelectAll() {
     if (QTextEdit* edit = Edit()) edit->selectAll();
 }
 
-void CTzSEditCmds::OnEditFind() {
-    if (QTextEdit* edit = Edit(); edit && TzAskEditText(edit, "Find", "Find what:", m_strFind)) OnEditRepeat();
-}
-
-void CTzSEditCmds::OnEditRepeat() {
-    QTextEdit* edit = Edit();
-    if (!edit || m_strFind.empty()) return;
-    if (!edit->find(TzToQString(m_strFind))) QApplication::beep();
-}
-
-void CTzSEditCmds::OnEditReplace() {
-    QTextEdit* edit = Edit();
-    if (!edit || !TzAskEditText(edit, "Replace", "Find what:", m_strFind)) return;
-    TzAskAndReplaceAll(edit, edit->document(), m_strFind, m_strReplace);
-}
+void CTzSEditCmds::OnEditFind() { TzEditFind(Edit(), m_strFind); }
+void CTzSEditCmds::OnEditRepeat() { TzEditRepeat(Edit(), m_strFind); }
+void CTzSEditCmds::OnEditReplace() { TzEditReplace(Edit(), m_strFind, m_strReplace); }
 
 // ---------------------------------------------------------------------------
 // Update rules

@@ -1,6 +1,7 @@
 // What the node editor and the rich-edit editors share.
 #include "tz/ui/TzSEditShared.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QString>
@@ -152,6 +153,9 @@ bool TzAskEditText(QWidget* parent, const char* caption, const char* label, std:
     if (ok) text = TzFromQString(answer);
     return ok && !text.empty();
 }
+
+void TzEditNotFound() { QApplication::beep(); }
+QString TzEditFindText(const std::string& text) { return TzToQString(text); }
 
 bool TzAskAndReplaceAll(QWidget* parent, QTextDocument* doc, const std::string& find, std::string& replacement) {
     bool ok = false;

@@ -90,3 +90,24 @@ bool TzAskEditText(QWidget* parent, const char* caption, const char* label, std:
 // Asks for the replacement of `find` (the last one offered) and replaces
 // every occurrence in the document as one undo step; false when cancelled.
 bool TzAskAndReplaceAll(QWidget* parent, QTextDocument* doc, const std::string& find, std::string& replacement);
+// Beeps for a text not found.
+void TzEditNotFound();
+QString TzEditFindText(const std::string& text);
+
+// The Edit menu's three steps on an editor control (QPlainTextEdit or
+// QTextEdit): Find asks for the text and selects its next occurrence after
+// the caret, Repeat finds the same text again, Replace asks for the text and
+// its replacement and replaces every occurrence as one undo step.
+template <class Edit>
+void TzEditRepeat(Edit* edit, const std::string& find) {
+    if (edit && !find.empty() && !edit->find(TzEditFindText(find))) TzEditNotFound();
+}
+template <class Edit>
+void TzEditFind(Edit* edit, std::string& find) {
+    if (edit && TzAskEditText(edit, "Find", "Find what:", find)) TzEditRepeat(edit, find);
+}
+template <class Edit>
+void TzEditReplace(Edit* edit, std::string& find, std::string& replacement) {
+    if (edit && TzAskEditText(edit, "Replace", "Find what:", find))
+        TzAskAndReplaceAll(edit, edit->document(), find, replacement);
+}
