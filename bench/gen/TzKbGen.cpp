@@ -271,9 +271,12 @@ TzKbGenSummary TzKbGenerate(const TzKbGenOptions& options, const fs::path& out) 
     for (size_t f = 0; f < folders.size(); ++f) {
         const Folder& folder = folders[f];
         pathTable += "C:\\KB1\\" + folder.group + "\\HTX\\" + folder.subject + "\\\r\n";
+        // The two draws are taken one after the other: inside one expression
+        // their order would be the compiler's choice, and so would the bytes.
+        const int share = folder.groupOwn ? 0 : 1 + random.Below(3);
+        const std::string description = Words(random, 30);
         subjects += "0<>0<>" + Number(static_cast<int>(f) + 1, 3) + "<>" + kDate + "<>09:00:00<>Subject<>" +
-                    folder.subject + "<>" + Words(random, 30) + "<>" + folder.group + "<>" +
-                    std::to_string(folder.groupOwn ? 0 : 1 + random.Below(3)) + "<>\r\n";
+                    folder.subject + "<>" + description + "<>" + folder.group + "<>" + std::to_string(share) + "<>\r\n";
         if (folder.groupOwn) groupPages.emplace_back(folder.group, folder.group + ".top");
     }
     summary.groups = static_cast<int>(groupPages.size());
