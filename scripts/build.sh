@@ -3,5 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1; shift
+# clang compiles this code in about half the time gcc takes; gcc serves where
+# clang is missing. A folder keeps the compiler it was first configured with.
+if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null; then
+  export CC=clang CXX=clang++
+fi
 cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

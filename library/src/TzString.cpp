@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr const char* kWhite = " \t\r\n\v\f";
 const std::string kCrLf = "\r\n";
 const std::string kFieldSep = "<>";
 

@@ -31,8 +31,8 @@ const char* const kTips[] = {
     "Go To Selected on the Navigate menu jumps to the node named by the word you selected.",
     "The File menu keeps the last four topics you opened: pick one to open it again.",
     "An author who follows a link to a node that does not exist yet may build it on the spot.",
-    "Build TzB Tables on the Tools menu brings the path, file and link tables up to date after you changed topics "
-    "outside the program.",
+    ("Build TzB Tables on the Tools menu brings the path, file and link tables up to date after you changed topics "
+     "outside the program."),
     "Remember main frame size on the Tools menu keeps the window where you like it.",
 };
 constexpr int kTipCount = static_cast<int>(sizeof kTips / sizeof kTips[0]);

@@ -136,7 +136,6 @@ private:
     QMdiArea* m_pMdiArea = nullptr;
     CWnd m_wndMDIClient;
     std::vector<QAction*> m_actions;
-    bool m_inRecalc = false;
     CView* m_pActivatedView = nullptr;
     // The MDI area activated a child (null: none is active any more).
     void OnSubWindowActivated(QMdiSubWindow* sub);
