@@ -208,17 +208,7 @@ bool CTzNodeTask::ReplaceFile(CTzNetMsg* msg) {
     } else if (!m_pSDoc->IsFileLocked()) {
         msg->m_strText = "NL";
     } else {
-        m_pSDoc->Lines().Assign(msg->m_List1);
-        m_pSDoc->SetModified(true);
-        msg->m_strText = "OK";
-        if (m_pSDoc->SaveFile(false)) {
-            const std::string line = TzFormat("KYP122 File '%s' replaced.", name.c_str());
-            DisplayOnRAOClient(line);
-            TzLog(line, 3);
-        } else {
-            TzLog(TzFormat("KYX122 Unable to Save changes for '%s'", name.c_str()), 3);
-            msg->m_strText = "NG";
-        }
+        ReplaceAndSave(msg, name);
     }
     msg->m_List1.clear();
     return ReplyToClient(msg);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -53,6 +54,13 @@ public:
     void DisplayOnRAOServer(const std::string& text) override { Show(text); }
     bool HasUserConsent() override { return consent; }
     void CloseServer() override { ++serverCloses; }
+    // The operations library is not part of this system: the runner notes
+    // the name and leaves a reply item, as an operation does.
+    int RunOperation(const std::string& name, CTzNetMsg* msg) override {
+        operations.push_back(name);
+        msg->m_List1.push_back("ran " + name);
+        return 1;
+    }
 
     // The next answer, waiting for the task's thread (a generous bound).
     std::optional<Answer> Next() {
@@ -74,6 +82,7 @@ public:
 
     bool consent = false;
     int serverCloses = 0;
+    std::vector<std::string> operations;
 
 private:
     bool Take(Channel channel, CTzNetMsg* msg) {
@@ -334,6 +343,70 @@ TEST_F(NTaskTest, AnUnknownOperationIsRefusedByName) {
     EXPECT_EQ(a->channel, Channel::RAOClient);
     EXPECT_EQ(a->type, RUN_PROCESS_RPL);
     EXPECT_EQ(a->text, "SDE120 Unable to locate ../../evil");
+}
+
+// ---------------------------------------------------------------- lists
+
+TEST_F(NTaskTest, ListsOfTheKnowledgeBase) {
+    Ports ports;
+    auto task = LoggedOn(ports);
+    task->ProcessMessage(Request(GET_FILE, "Roses.htx"));
+    ASSERT_TRUE(ports.Next());
+    const uint32_t rosesDir = task->GetSDoc()->GetDirId();
+    ASSERT_NE(rosesDir, 0u);
+
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* what;
+        uint32_t type;
+        const char* text;
+        Names list1;
+    } cases[] = {
+        {"groups", GET_GROUP_LIST, "", {"Compost", "Garden", "Orchard"}},
+        {"subjects of a group, case ignored, after the client's items", GET_SUBJECT_LIST | NETMSG_EXTENDED, "garden",
+         {"from the client", "Garden", "Roses", "Vegetables"}},
+        {"topics of a directory", GET_TOPIC_LIST | NETMSG_EXTENDED | (rosesDir << 16), "", {"Roses"}},
+        {"the file of a node", GET_NODE_FILE, "Planting", {"Roses.htx"}},
+        {"the file of no node", GET_NODE_FILE, "Nowhere", {}},
+        {"files and nodes of a name", GET_NODE_LIST, "Planting", {"Roses.htx\tPlanting"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        task->ProcessMessage(Request(c.type, c.text, {"from the client"}));
+        std::optional<Answer> a = ports.Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->type, c.type);
+        Names got = a->list1;
+        if (c.type == GET_GROUP_LIST) std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.list1);
+    }
+
+    // Every subject when neither group nor share level filters.
+    task->ProcessMessage(Request(GET_SUBJECT_LIST | NETMSG_EXTENDED, ""));
+    std::optional<Answer> a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->list1.size(), 7u);
+
+    auto listing = std::make_unique<CTzNetMsg>();
+    listing->m_nType = GET_LINK_LIST | NETMSG_EXTENDED | (1u << 24);
+    task->ProcessMessage(listing.release());
+    a = ports.Next();
+    ASSERT_TRUE(a);
+    ASSERT_FALSE(a->list1.empty());
+    EXPECT_NE(std::find_if(a->list1.begin(), a->list1.end(),
+                           [](const std::string& line) { return line.find("Roses.htx") != std::string::npos &&
+                                                                line.find("Planting") != std::string::npos; }),
+              a->list1.end());
+}
+
+TEST_F(NTaskTest, ListsNeedTheirTables) {
+    Ports ports;
+    auto task = LoggedOn(ports);
+    m_app.DropTables();
+    for (uint32_t code : {GET_LINK_LIST, GET_GROUP_LIST, GET_SUBJECT_LIST, GET_TOPIC_LIST, GET_NODE_LIST}) {
+        task->ProcessMessage(Request(code, "Planting"));
+        EXPECT_TRUE(ports.Empty()) << code;
+    }
 }
 
 // ---------------------------------------------------------------- topic files
