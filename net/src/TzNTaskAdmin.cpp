@@ -61,7 +61,7 @@ bool tz::net::IsRemoteOperation(const std::string& name) { return IsOneOf(name, 
 
 bool CTzNodeTask::IsRemoteSupportAllowed() {
     CTzApp* app = TzGetApp();
-    return app && app->GetParm() && app->TestSystemState(kRemoteSupportState);
+    return app && app->TestSystemState(kRemoteSupportState);
 }
 
 void CTzNodeTask::StopRAOClient() {
