@@ -596,6 +596,7 @@ TEST_F(NTaskTest, TwoSessionsTakeTurnsAtUpdatingATopic) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->text, "OK");
     EXPECT_EQ(a->type, REL_FILE_NODE | NETMSG_EXTENDED);
+    EXPECT_EQ(firstPorts.Shown().back(), "KYS130 File 'Roses.htx' released OK.");
 
     second.Post(Request(GET_FILE_UPD, "Roses.htx"));
     a = secondPorts.Next();
@@ -760,6 +761,47 @@ protected:
         return task;
     }
 };
+
+TEST_F(AdministeredTest, RemoteAdministrationLogonsProveTheUser) {
+    const struct {
+        TzSessionKind kind;
+        uint32_t code;
+        int netOpt;
+        const char* token;
+        const char* text;
+    } cases[] = {
+        {TzSessionKind::RemoteAdmin, RAO_LOGON_REQ, 0, "", "Logon Accepted"},
+        {TzSessionKind::RemoteAdmin, RAO_LOGON_REQ, NETOPT_CHECK_USER, "secret12", "Logon Accepted"},
+        {TzSessionKind::RemoteAdmin, RAO_LOGON_REQ, NETOPT_CHECK_USER, "secret13", "Logon NOT Accepted"},
+        {TzSessionKind::RemoteAdmin, RAO_LOGON_REQ, NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS, "", "Logon NOT Accepted"},
+        {TzSessionKind::Administered, RAO_SRV_LOGON_REQ, NETOPT_CHECK_USER, "secret12", "Logon Accepted"},
+        {TzSessionKind::Administered, RAO_SRV_LOGON_REQ, NETOPT_CHECK_USER, "", "Logon NOT Accepted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.netOpt) + " " + c.token);
+        m_app.WriteProfileInt("Options", "NetOpt", c.netOpt);
+        Ports ports;
+        ports.consent = true;
+        auto task = MakeTask(c.kind, ports);
+        task->ProcessMessage(Request(c.code, "Service request", LogonItems(c.token)));
+        std::optional<Answer> a = ports.Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->type, c.code + 1);
+        EXPECT_EQ(a->text, c.text);
+        const bool accepted = std::string(c.text) == "Logon Accepted";
+        if (c.kind == TzSessionKind::RemoteAdmin) {
+            a = ports.Next();  // the request itself goes to the console
+            ASSERT_TRUE(a);
+            EXPECT_EQ(a->channel, Channel::Console);
+            EXPECT_EQ(a->text, c.text);
+            task->ProcessMessage(Request(GET_FILE_UPD_RPL, "Roses.htx"));
+        } else {
+            task->ProcessMessage(Request(GET_FILE_UPD, "Roses.htx"));
+        }
+        // Only an accepted logon opens the session.
+        EXPECT_EQ(!ports.Empty(), accepted);
+    }
+}
 
 TEST_F(AdministeredTest, OperationsRunWhereTheyBelong) {
     Ports ports;
