@@ -1,5 +1,6 @@
 // The node task's topic-file requests of a node-server session: read, read
-// for update, the lines of one node, create, replace and release. Every
+// for update, the lines of one node, create, replace and release (the
+// administered side's own are in TzNTaskAdmin.cpp). Every
 // file name a peer sends is a plain topic name that the knowledge base's
 // tables resolve; a new topic's path must name a subject of the path table.
 #include <strings.h>

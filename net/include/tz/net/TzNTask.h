@@ -15,8 +15,14 @@
 //   - a remote-administration session ("RAO") serves CLOSE_REQ,
 //     RAO_LOGON_REQ, RAO_SRV_LOGON_RPL and forwards the replies of the
 //     administered side only after an accepted RAO_LOGON_REQ;
-//   - the administered side's task serves RAO_SRV_LOGON_REQ and close until
-//     it answered "Logon Accepted" and the user consented.
+//   - the administered side's task serves RAO_SRV_LOGON_REQ and close (and
+//     shows the server's RAO_LOGON_RPL) until it answered "Logon Accepted"
+//     and the user consented; then also the console's stop and shutdown
+//     commands, RUN_PROCESS, GET_ENVIRONMENT and the console's topic-file
+//     requests, answered with the code plus 1 through the client. Its
+//     document is a remote-administration document (kind 4), which may also
+//     reach the system's own folder.
+// RUN_PROCESS names only the seven operations of the operations library.
 // A session admitted without a checked identity is read-only: its document
 // never enters remote-update mode.
 #pragma once
