@@ -285,6 +285,8 @@ bool CTzSDoc::CreateSubjectTopic(CTzNetMsg* request) {
     // The topic first, in a document of its own; then the pointer to it.
     auto creator = m_task ? std::make_unique<CTzSDoc>(m_task) : std::make_unique<CTzSDoc>();
     creator->SetMode(SDOC_MODE_BROWSE, m_mode & SDOC_MODE_QUIET);
+    // The new topic is made with the rights of the same user as this one.
+    creator->SetSessionTask(m_sessionTask);
     topic.entriesBefore = files->GetCount();
     if (!creator->BuildSubjectTopic(topic)) return false;
     if (!AddPointer(target, fileName, {}, tz::TZPTR_FILE)) {

@@ -3,7 +3,6 @@
 
 #include <strings.h>
 
-#include <array>
 
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzDBFile.h"
@@ -42,20 +41,6 @@ void SetCode(CTzNetMsg& msg, uint32_t code) { msg.m_nType = (msg.m_nType & ~NETM
 
 bool TestSwitch() { return TzIsOpt(TZOPT_TEST); }
 
-// The operations a remote-administration console may name.
-constexpr std::array<const char*, 7> kOperations = {"GetEnvironment",   "GetSystemEnvironment", "GetSystemFiles",
-                                                    "ModifyEnvironment", "BuildTzBTables",      "DisplayTzBStatus",
-                                                    "LoadEventTable"};
-// Those of them that work on the user-interface thread.
-constexpr std::array<const char*, 3> kAppOperations = {"BuildTzBTables", "DisplayTzBStatus", "LoadEventTable"};
-
-template <std::size_t N>
-bool IsOneOf(const std::string& name, const std::array<const char*, N>& names) {
-    for (const char* n : names)
-        if (EqualNoCase(name, n)) return true;
-    return false;
-}
-
 // The system user table has an active record of that name and id, the one
 // whose token the profile check proved.
 bool IsRecordedUser(const std::string& name, const std::string& id) {
@@ -92,7 +77,21 @@ bool IsPlainTopicName(const std::string& name) {
 
 }  // namespace tz::net
 
-CTzNodeTask::CTzNodeTask() = default;
+CTzNodeTask::CTzNodeTask() {
+    if (TestSwitch()) TzLog("KYS100 TzNTask is created.", 43);
+}
+
+CTzNodeTask* CTzNodeTask::Start(TzSessionKind kind, int taskNo, tz::net::TzNTaskPorts* ports, bool registered) {
+    auto* task =
+        static_cast<CTzNodeTask*>(TzBeginThread(TZ_RUNTIME_CLASS(CTzNodeTask), THREAD_PRIORITY_ABOVE_NORMAL, true));
+    if (!task) return nullptr;
+    task->SetAutoDelete(false);
+    task->Attach(kind, taskNo, ports);
+    task->m_strName = "TzN Task";
+    if (CTzApp* app = TzGetApp(); app && registered) app->AddThread(task, false);
+    task->ResumeThread();
+    return task;
+}
 
 CTzNodeTask::~CTzNodeTask() {
     if (m_pSDoc) m_pSDoc.release()->Discard();
@@ -155,9 +154,12 @@ bool CTzNodeTask::GetLockedFile(std::string& fileName) {
 
 void CTzNodeTask::ProcessMessage(CTzNetMsg* msg) {
     TzLog("KYS138 ======= S ProcessMessage =======", 24);
+    Timing("S", "TzNTask::ProcessMessage");
     if (TestSwitch()) TzLog("KYS138 CTzNTask::ProcessMessage.", 43);
     if (!msg) {
         TzLog("KYX138 CTzNTask::ProcessMessage missing pMsg.", 10);
+        Timing("E", "TzNTask::ProcessMessage");
+        TzLog("KYS138 ======= E ProcessMessage =======", 24);
         return;
     }
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
@@ -176,6 +178,7 @@ void CTzNodeTask::ProcessMessage(CTzNetMsg* msg) {
                   10);
         delete msg;
     }
+    Timing("E", "TzNTask::ProcessMessage");
     TzLog("KYS138 ======= E ProcessMessage =======", 24);
 }
 
@@ -194,6 +197,12 @@ CTzNodeTask::Handler CTzNodeTask::ChooseNodeHandler(uint32_t code) {
     if (!m_logonAccepted) return nullptr;
     switch (code) {
         case CLOSE_SERVER_REQ: return &CTzNodeTask::AcceptCloseServer;
+        case GET_LINK_LIST: return &CTzNodeTask::GetLinkList;
+        case GET_GROUP_LIST: return &CTzNodeTask::GetGroupList;
+        case GET_SUBJECT_LIST: return &CTzNodeTask::GetSubjectList;
+        case GET_TOPIC_LIST: return &CTzNodeTask::GetTopicList;
+        case GET_NODE_FILE: return &CTzNodeTask::GetNodeFile;
+        case GET_NODE_LIST: return &CTzNodeTask::GetNodeList;
         case GET_IP_ADDRESS: return &CTzNodeTask::GetIPAddress;
         case GET_FILE:
         case GET_FILE_UPD: return &CTzNodeTask::GetFile;
@@ -221,10 +230,19 @@ CTzNodeTask::Handler CTzNodeTask::ChooseRAOHandler(uint32_t code) {
 
 CTzNodeTask::Handler CTzNodeTask::ChooseAdministeredHandler(uint32_t code) {
     if (code == RAO_SRV_LOGON_REQ) return &CTzNodeTask::AcceptRAOServerLogon;
+    // The server's answer to this side's own logon is only shown.
+    if (code == RAO_LOGON_RPL) return &CTzNodeTask::AcceptRAOLogonReply;
     if (code == CLOSE_REQ) return nullptr;  // the administered side's own close: deleted without effect
     if (!m_logonAccepted || !m_ports || !m_ports->HasUserConsent()) return nullptr;
     switch (code) {
+        case RAO_SERVER_STOPPING: return &CTzNodeTask::AcceptRAOServerStop;
+        case RAO_CLIENT_STOP_REQ: return &CTzNodeTask::AcceptClientStopRequest;
+        case RAO_SHUTDOWN_REQ: return &CTzNodeTask::AcceptShutdownRequest;
         case RUN_PROCESS: return &CTzNodeTask::RunProcess;
+        case GET_ENVIRONMENT: return &CTzNodeTask::GetEnvironment;
+        case GET_FILE_UPD: return &CTzNodeTask::GetFileForRAO;
+        case REPLACE_FILE: return &CTzNodeTask::ReplaceFileForRAO;
+        case REL_FILE_NODE: return &CTzNodeTask::ReleaseFileForRAO;
         default: return nullptr;
     }
 }
@@ -273,6 +291,13 @@ bool CTzNodeTask::CheckLogon(bool& checked) {
 }
 
 bool CTzNodeTask::AcceptLogon(CTzNetMsg* msg) {
+    Timing("S", "TzNTask::AcceptLogon");
+    const bool answered = DecideLogon(msg);
+    Timing("E", "TzNTask::AcceptLogon");
+    return answered;
+}
+
+bool CTzNodeTask::DecideLogon(CTzNetMsg* msg) {
     if (!TzGetApp() || !TzGetApp()->GetNet()) return false;
     if (!IsServiceRequest(msg->m_strText)) return false;
     SetUpSessionUser(*msg, true);
@@ -390,28 +415,22 @@ bool CTzNodeTask::AcceptRAOServerLogon(CTzNetMsg* msg) {
     return m_ports && m_ports->ReplyToRAOClient(msg);
 }
 
-bool CTzNodeTask::RunProcess(CTzNetMsg* msg) {
-    if (m_kind != TzSessionKind::Administered || !m_ports) return false;
-    if (!IsOneOf(msg->m_strText, kOperations)) {
-        // Nothing is loaded for a name the operations library does not have.
-        msg->m_strText = TzFormat("SDE120 Unable to locate %s", msg->m_strText.c_str());
-        msg->m_nType += 1;
-        return m_ports->ReplyToRAOClient(msg);
-    }
-    DisplayOnRAOClient(TzFormat("KYS125 Process '%s' is being run now.", msg->m_strText.c_str()));
-    if (IsOneOf(msg->m_strText, kAppOperations)) return m_ports->PostToApplication(msg);
-    // The other operations run through the client's runner, which the
-    // remote-administration client provides.
-    return false;
-}
-
 // ---------------------------------------------------------------- ports and stop
 
 bool CTzNodeTask::ReplyToClient(CTzNetMsg* msg) {
     TzLog("KYS141 ======= S TzNTask to Client =======", 24);
+    Timing("S", "TzNTask::ReplyToClient");
+    if (TestSwitch()) TzLog("KYS141 S CTzNTask::ReplyToClient.", 48);
     const bool answered = m_ports && m_ports->ReplyToClient(msg);
+    if (TestSwitch()) TzLog(TzFormat("KYS141 E CTzNTask::ReplyToClient bRC = %d", answered ? 1 : 0), 48);
+    Timing("E", "TzNTask::ReplyToClient");
     TzLog("KYS141 ======= E TzNTask to Client =======", 24);
     return answered;
+}
+
+void CTzNodeTask::Timing(const char* mark, const char* operation) {
+    CTzApp* app = TzGetApp();
+    if (app && app->IsSupOpt(0x20)) app->LogTiming(mark, operation, 48);
 }
 
 void CTzNodeTask::DisplayOnRAOServer(const std::string& text) {

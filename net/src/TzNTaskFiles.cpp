@@ -1,5 +1,6 @@
 // The node task's topic-file requests of a node-server session: read, read
-// for update, the lines of one node, create, replace and release. Every
+// for update, the lines of one node, create, replace and release (the
+// administered side's own are in TzNTaskAdmin.cpp). Every
 // file name a peer sends is a plain topic name that the knowledge base's
 // tables resolve; a new topic's path must name a subject of the path table.
 #include <strings.h>
@@ -208,17 +209,7 @@ bool CTzNodeTask::ReplaceFile(CTzNetMsg* msg) {
     } else if (!m_pSDoc->IsFileLocked()) {
         msg->m_strText = "NL";
     } else {
-        m_pSDoc->Lines().Assign(msg->m_List1);
-        m_pSDoc->SetModified(true);
-        msg->m_strText = "OK";
-        if (m_pSDoc->SaveFile(false)) {
-            const std::string line = TzFormat("KYP122 File '%s' replaced.", name.c_str());
-            DisplayOnRAOClient(line);
-            TzLog(line, 3);
-        } else {
-            TzLog(TzFormat("KYX122 Unable to Save changes for '%s'", name.c_str()), 3);
-            msg->m_strText = "NG";
-        }
+        ReplaceAndSave(msg, name);
     }
     msg->m_List1.clear();
     return ReplyToClient(msg);

@@ -7,16 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
+#include "TzNullFrame.h"
 #include "TzNullNet.h"
 #include "TzTestFolder.h"
 #include "tz/core/TzUser.h"
@@ -53,6 +56,13 @@ public:
     void DisplayOnRAOServer(const std::string& text) override { Show(text); }
     bool HasUserConsent() override { return consent; }
     void CloseServer() override { ++serverCloses; }
+    // The operations library is not part of this system: the runner notes
+    // the name and leaves a reply item, as an operation does.
+    int RunOperation(const std::string& name, CTzNetMsg* msg) override {
+        operations.push_back(name);
+        msg->m_List1.push_back("ran " + name);
+        return 1;
+    }
 
     // The next answer, waiting for the task's thread (a generous bound).
     std::optional<Answer> Next() {
@@ -74,6 +84,7 @@ public:
 
     bool consent = false;
     int serverCloses = 0;
+    std::vector<std::string> operations;
 
 private:
     bool Take(Channel channel, CTzNetMsg* msg) {
@@ -102,10 +113,40 @@ public:
     uint32_t netOpt = 0;
 };
 
+// Records what is posted to the main window.
+class TestFrame : public CTzNullMFrame {
+public:
+    bool PostMessage(unsigned message, TzWParam, TzLParam) override {
+        posted.push_back(message);
+        return true;
+    }
+    std::vector<unsigned> posted;
+};
+
 class NTaskApp : public CTzKbTestApp {
 public:
     CTzNet* GetNet() override { return &net; }
+    bool TestSystemState(uint32_t bits) override { return (systemState & bits) != 0; }
+    bool PostAppCommand(unsigned command, intptr_t arg) override {
+        std::lock_guard lock(mutex);
+        appCommands.emplace_back(command, arg);
+        return true;
+    }
+    void AddThread(CTzTask* task, bool ordinary) override {
+        std::lock_guard lock(mutex);
+        registered.emplace_back(task, ordinary);
+    }
+    int RemoveThread(CTzTask* task) override {
+        std::lock_guard lock(mutex);
+        unregistered.push_back(task);
+        return 0;
+    }
     TestNet net;
+    uint32_t systemState = 0;
+    std::mutex mutex;
+    std::vector<std::pair<unsigned, intptr_t>> appCommands;
+    std::vector<std::pair<CTzTask*, bool>> registered;
+    std::vector<CTzTask*> unregistered;
 };
 
 CTzNetMsg* Request(uint32_t type, const std::string& text, std::vector<std::string> list1 = {}) {
@@ -208,6 +249,15 @@ TEST_F(NTaskTest, EachKindOfSessionServesOnlyItsRequests) {
         {TzSessionKind::Administered, true, true, RUN_PROCESS, Channel::Application},
         {TzSessionKind::Administered, true, true, CLOSE_REQ, std::nullopt},
         {TzSessionKind::Administered, true, true, GET_FILE, std::nullopt},
+        {TzSessionKind::Administered, false, true, GET_FILE_UPD, std::nullopt},
+        {TzSessionKind::Administered, true, false, REPLACE_FILE, std::nullopt},
+        {TzSessionKind::Administered, true, true, GET_FILE_UPD, Channel::RAOClient},
+        {TzSessionKind::Administered, true, true, REL_FILE_NODE, Channel::RAOClient},
+        {TzSessionKind::Administered, true, true, RAO_LOGON_RPL, std::nullopt},
+        {TzSessionKind::RemoteAdmin, true, false, RUN_PROCESS, std::nullopt},
+        {TzSessionKind::Node, true, false, RUN_PROCESS, std::nullopt},
+        {TzSessionKind::Node, true, false, GET_GROUP_LIST, Channel::Client},
+        {TzSessionKind::Node, false, false, GET_GROUP_LIST, std::nullopt},
     };
     const uint32_t logonOf[] = {LOGON_REQ, RAO_LOGON_REQ, RAO_SRV_LOGON_REQ};
     m_app.net.netOpt = 0;
@@ -336,6 +386,70 @@ TEST_F(NTaskTest, AnUnknownOperationIsRefusedByName) {
     EXPECT_EQ(a->text, "SDE120 Unable to locate ../../evil");
 }
 
+// ---------------------------------------------------------------- lists
+
+TEST_F(NTaskTest, ListsOfTheKnowledgeBase) {
+    Ports ports;
+    auto task = LoggedOn(ports);
+    task->ProcessMessage(Request(GET_FILE, "Roses.htx"));
+    ASSERT_TRUE(ports.Next());
+    const uint32_t rosesDir = task->GetSDoc()->GetDirId();
+    ASSERT_NE(rosesDir, 0u);
+
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* what;
+        uint32_t type;
+        const char* text;
+        Names list1;
+    } cases[] = {
+        {"groups", GET_GROUP_LIST, "", {"Compost", "Garden", "Orchard"}},
+        {"subjects of a group, case ignored, after the client's items", GET_SUBJECT_LIST | NETMSG_EXTENDED, "garden",
+         {"from the client", "Garden", "Roses", "Vegetables"}},
+        {"topics of a directory", GET_TOPIC_LIST | NETMSG_EXTENDED | (rosesDir << 16), "", {"Roses"}},
+        {"the file of a node", GET_NODE_FILE, "Planting", {"Roses.htx"}},
+        {"the file of no node", GET_NODE_FILE, "Nowhere", {}},
+        {"files and nodes of a name", GET_NODE_LIST, "Planting", {"Roses.htx\tPlanting"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        task->ProcessMessage(Request(c.type, c.text, {"from the client"}));
+        std::optional<Answer> a = ports.Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->type, c.type);
+        Names got = a->list1;
+        if (c.type == GET_GROUP_LIST) std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.list1);
+    }
+
+    // Every subject when neither group nor share level filters.
+    task->ProcessMessage(Request(GET_SUBJECT_LIST | NETMSG_EXTENDED, ""));
+    std::optional<Answer> a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->list1.size(), 7u);
+
+    auto listing = std::make_unique<CTzNetMsg>();
+    listing->m_nType = GET_LINK_LIST | NETMSG_EXTENDED | (1u << 24);
+    task->ProcessMessage(listing.release());
+    a = ports.Next();
+    ASSERT_TRUE(a);
+    ASSERT_FALSE(a->list1.empty());
+    EXPECT_NE(std::find_if(a->list1.begin(), a->list1.end(),
+                           [](const std::string& line) { return line.find("Roses.htx") != std::string::npos &&
+                                                                line.find("Planting") != std::string::npos; }),
+              a->list1.end());
+}
+
+TEST_F(NTaskTest, ListsNeedTheirTables) {
+    Ports ports;
+    auto task = LoggedOn(ports);
+    m_app.DropTables();
+    for (uint32_t code : {GET_LINK_LIST, GET_GROUP_LIST, GET_SUBJECT_LIST, GET_TOPIC_LIST, GET_NODE_LIST}) {
+        task->ProcessMessage(Request(code, "Planting"));
+        EXPECT_TRUE(ports.Empty()) << code;
+    }
+}
+
 // ---------------------------------------------------------------- topic files
 
 TEST_F(NTaskTest, ReadRequestsAndTheirRefusals) {
@@ -429,10 +543,9 @@ TEST_F(NTaskTest, AReadOnlySessionNeitherReplacesNorCreates) {
 // A task on its own thread, stopped and deleted at the end.
 class RunningTask {
 public:
-    RunningTask(Ports& ports, int number) : m_task(new CTzNodeTask) {
-        m_task->Attach(TzSessionKind::Node, number, &ports);
-        m_task->SetAutoDelete(false);
-        EXPECT_TRUE(m_task->CreateThread());
+    RunningTask(Ports& ports, int number, TzSessionKind kind = TzSessionKind::Node)
+        : m_task(CTzNodeTask::Start(kind, number, &ports, kind != TzSessionKind::Administered)) {
+        EXPECT_NE(m_task, nullptr);
     }
     ~RunningTask() {
         m_task->PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
@@ -442,6 +555,8 @@ public:
     void Post(CTzNetMsg* msg) {
         ASSERT_TRUE(m_task->PostThreadMessage(WM_TZ_NET_MESSAGE, 0, reinterpret_cast<TzLParam>(msg)));
     }
+
+    CTzNodeTask* Task() const { return m_task; }
 
 private:
     CTzNodeTask* m_task;
@@ -481,6 +596,7 @@ TEST_F(NTaskTest, TwoSessionsTakeTurnsAtUpdatingATopic) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->text, "OK");
     EXPECT_EQ(a->type, REL_FILE_NODE | NETMSG_EXTENDED);
+    EXPECT_EQ(firstPorts.Shown().back(), "KYS130 File 'Roses.htx' released OK.");
 
     second.Post(Request(GET_FILE_UPD, "Roses.htx"));
     a = secondPorts.Next();
@@ -488,6 +604,344 @@ TEST_F(NTaskTest, TwoSessionsTakeTurnsAtUpdatingATopic) {
     EXPECT_EQ(a->text, "Roses.htx");
     ASSERT_GT(a->list1.size(), 1u);
     EXPECT_EQ(a->list1[1], ";note() replaced remotely");
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the task's life
+
+TEST_F(NTaskTest, AServerSessionIsRegisteredWhileItRuns) {
+    Ports ports;
+    CTzTask* task = nullptr;
+    {
+        RunningTask running(ports, 7);
+        task = running.Task();
+        EXPECT_EQ(running.Task()->m_strName, "TzN Task");
+        running.Post(Request(LOGON_REQ, "Service request", LogonItems("secret12")));
+        ASSERT_EQ(ports.Next()->text, "Logon Accepted");
+    }
+    ASSERT_EQ(m_app.registered.size(), 1u);
+    EXPECT_EQ(m_app.registered[0].first, task);
+    EXPECT_FALSE(m_app.registered[0].second);  // at the server level
+    EXPECT_EQ(m_app.unregistered, std::vector<CTzTask*>{task});
+    EXPECT_TRUE(m_app.Logged("KYS901 TzNTask[7] was asked to stop."));
+    EXPECT_TRUE(m_app.LoggedPrefix("KYS121 RSO User 'ann' TzB Open Count "));
+}
+
+TEST_F(NTaskTest, ASessionEndingWithUnsavedChangesLosesThemAndItsLock) {
+    // A folder where the save's journal goes makes every save of the topic
+    // fail.
+    fs::create_directories(m_kb.Kb(std::string(kRosesRel) + ".tzjournal"));
+    const std::string before = m_kb.Read(kRosesRel);
+    Ports firstPorts, secondPorts;
+    {
+        RunningTask first(firstPorts, 1);
+        first.Post(Request(LOGON_REQ, "Service request", LogonItems("secret12")));
+        ASSERT_EQ(firstPorts.Next()->text, "Logon Accepted");
+        first.Post(Request(GET_FILE_UPD, "Roses.htx"));
+        ASSERT_EQ(firstPorts.Next()->text, "Roses.htx");
+        first.Post(Request(REPLACE_FILE, "Roses.htx", {";start(Roses)", "lost", ";end(Roses)"}));
+        std::optional<Answer> a = firstPorts.Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->text, "NG");
+        EXPECT_TRUE(a->list1.empty());
+        EXPECT_TRUE(m_app.Logged("KYX122 Unable to Save changes for 'Roses.htx'"));
+    }
+    EXPECT_TRUE(m_app.Logged("DIS127 TzSDoc is destroying modified."));
+    EXPECT_EQ(m_kb.Read(kRosesRel), before);
+
+    fs::remove(m_kb.Kb(std::string(kRosesRel) + ".tzjournal"));
+    RunningTask second(secondPorts, 2);
+    second.Post(Request(LOGON_REQ, "Service request", LogonItems("secret12")));
+    ASSERT_EQ(secondPorts.Next()->text, "Logon Accepted");
+    second.Post(Request(GET_FILE_UPD, "Roses.htx"));
+    EXPECT_EQ(secondPorts.Next()->text, "Roses.htx");  // locked, not "NL"
+}
+
+// ---------------------------------------------------------------- rights and creation
+
+TEST_F(NTaskTest, AUserOutsideTheTopicsGroupMayNotReadIt) {
+    WriteUsers(UserRecord("BOB", "bob", kModify));
+    Ports ports;
+    auto task = MakeTask(TzSessionKind::Node, ports);
+    task->ProcessMessage(Request(LOGON_REQ, "Service request", LogonItems("secret12", "bob", "Modify", "BOB")));
+    ASSERT_EQ(ports.Next()->text, "Logon Accepted");
+    for (uint32_t code : {GET_FILE, GET_FILE_UPD, GET_FILE_F_NODE}) {
+        SCOPED_TRACE(code);
+        task->ProcessMessage(Request(code, "Roses.htx Planting"));
+        std::optional<Answer> a = ports.Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->text, "NA");
+        EXPECT_TRUE(a->list1.empty());
+        EXPECT_FALSE(task->GetSDoc()->IsFileLocked());
+    }
+}
+
+TEST_F(NTaskTest, CreateFileMakesALockedTopicOrNothing) {
+    Ports ports;
+    auto task = LoggedOn(ports);
+    CTzF* files = m_app.GetFileTable();
+    const int entries = files->GetCount();
+
+    task->ProcessMessage(Request(CREATE_FILE, "C:\\KB1\\Garden\\HTX\\Roses\\Hips.htx"));
+    std::optional<Answer> a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->type, GET_FILE_UPD | NETMSG_EXTENDED);
+    EXPECT_EQ(a->text, "Hips.htx");
+    ASSERT_FALSE(a->list1.empty());
+    EXPECT_EQ(a->list1.front(), ";start(Hips)");
+    EXPECT_TRUE(task->GetSDoc()->IsFileLocked());
+    EXPECT_EQ(files->GetCount(), entries + 1);
+
+    // Paths the knowledge base has no subject for, and a create that fails
+    // after its file was made (its save cannot write the journal).
+    fs::create_directories(m_kb.Kb("Garden/HTX/Roses/Briar.htx.tzjournal"));
+    for (const char* path : {"C:\\KB1\\Garden\\HTX\\Roses\\Briar.htx", "C:\\KB1\\Garden\\HTX\\..\\..\\Outside.htx",
+                             "C:\\Elsewhere\\Garden\\HTX\\Roses\\Far.htx", "C:\\KB1\\Garden\\HTX\\Nowhere\\New.htx",
+                             "/tmp/New.htx", "C:\\KB1\\Garden\\HTX\\Roses\\Hips.htx"}) {
+        SCOPED_TRACE(path);
+        task->ProcessMessage(Request(CREATE_FILE, std::string(path) + " First"));
+        a = ports.Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->type, CREATE_FILE_FAILED | NETMSG_EXTENDED);
+        EXPECT_EQ(a->text, "NC");
+        EXPECT_EQ(a->list2, (std::vector<std::string>{path, "Create File Failed"}));
+    }
+    EXPECT_FALSE(fs::exists(m_kb.Kb("Garden/HTX/Roses/Briar.htx")));
+    EXPECT_FALSE(fs::exists(m_kb.Kb("../Outside.htx")));
+    EXPECT_EQ(files->GetCount(), entries + 1);
+}
+
+TEST_F(NTaskTest, NewDocumentCreatesATopicInASubject) {
+    Ports ports;
+    auto task = LoggedOn(ports);
+    task->ProcessMessage(Request(GET_FILE, "Roses.htx"));
+    ASSERT_TRUE(ports.Next());
+
+    task->ProcessMessage(Request(NEW_DOCUMENT | NETMSG_EXTENDED, "C:\\KB1\\Garden\\HTX\\Roses\\Hips.htx"));
+    std::optional<Answer> a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->type, NEW_DOCUMENT | NETMSG_EXTENDED);
+    EXPECT_TRUE(fs::exists(m_kb.Kb("Garden/HTX/Roses/Hips.htx")));
+    EXPECT_NE(m_kb.Read(kRosesRel).find("Hips"), std::string::npos);  // the pointer to it
+
+    // A refusal clears the share level and says why.
+    task->ProcessMessage(Request(NEW_DOCUMENT | NETMSG_EXTENDED | 0x30000, "C:\\KB1\\Garden\\HTX\\Nowhere\\New.htx"));
+    a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->type, NEW_DOCUMENT | NETMSG_EXTENDED);
+    EXPECT_EQ(a->list1, std::vector<std::string>{"DIX166 'Nowhere' Subject is Invalid."});
+
+    Ports readOnlyPorts;
+    auto readOnly = LoggedOn(readOnlyPorts, "ReadOnly");
+    readOnly->ProcessMessage(Request(GET_FILE, "Roses.htx"));
+    ASSERT_TRUE(readOnlyPorts.Next());
+    readOnly->ProcessMessage(Request(NEW_DOCUMENT | NETMSG_EXTENDED | 0x20000, "C:\\KB1\\Garden\\HTX\\Roses\\Briar.htx"));
+    a = readOnlyPorts.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->type, NEW_DOCUMENT | NETMSG_EXTENDED);
+    EXPECT_EQ(a->list1, std::vector<std::string>{"Create File Failed"});
+    EXPECT_FALSE(fs::exists(m_kb.Kb("Garden/HTX/Roses/Briar.htx")));
+}
+
+// ---------------------------------------------------------------- remote administration
+
+class AdministeredTest : public NTaskTest {
+protected:
+    // The administered side's task, logged on by the console, with the
+    // user's consent.
+    std::unique_ptr<CTzNodeTask> Administered(Ports& ports) {
+        ports.consent = true;
+        auto task = MakeTask(TzSessionKind::Administered, ports);
+        task->ProcessMessage(Request(RAO_SRV_LOGON_REQ, "Service request", LogonItems("")));
+        std::optional<Answer> a = ports.Next();
+        EXPECT_TRUE(a && a->type == RAO_SRV_LOGON_RPL && a->text == "Logon Accepted");
+        return task;
+    }
+};
+
+TEST_F(AdministeredTest, RemoteAdministrationLogonsProveTheUser) {
+    const struct {
+        TzSessionKind kind;
+        uint32_t code;
+        int netOpt;
+        const char* token;
+        const char* text;
+    } cases[] = {
+        {TzSessionKind::RemoteAdmin, RAO_LOGON_REQ, 0, "", "Logon Accepted"},
+        {TzSessionKind::RemoteAdmin, RAO_LOGON_REQ, NETOPT_CHECK_USER, "secret12", "Logon Accepted"},
+        {TzSessionKind::RemoteAdmin, RAO_LOGON_REQ, NETOPT_CHECK_USER, "secret13", "Logon NOT Accepted"},
+        {TzSessionKind::RemoteAdmin, RAO_LOGON_REQ, NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS, "", "Logon NOT Accepted"},
+        {TzSessionKind::Administered, RAO_SRV_LOGON_REQ, NETOPT_CHECK_USER, "secret12", "Logon Accepted"},
+        {TzSessionKind::Administered, RAO_SRV_LOGON_REQ, NETOPT_CHECK_USER, "", "Logon NOT Accepted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.netOpt) + " " + c.token);
+        m_app.WriteProfileInt("Options", "NetOpt", c.netOpt);
+        Ports ports;
+        ports.consent = true;
+        auto task = MakeTask(c.kind, ports);
+        task->ProcessMessage(Request(c.code, "Service request", LogonItems(c.token)));
+        std::optional<Answer> a = ports.Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->type, c.code + 1);
+        EXPECT_EQ(a->text, c.text);
+        const bool accepted = std::string(c.text) == "Logon Accepted";
+        if (c.kind == TzSessionKind::RemoteAdmin) {
+            a = ports.Next();  // the request itself goes to the console
+            ASSERT_TRUE(a);
+            EXPECT_EQ(a->channel, Channel::Console);
+            EXPECT_EQ(a->text, c.text);
+            task->ProcessMessage(Request(GET_FILE_UPD_RPL, "Roses.htx"));
+        } else {
+            task->ProcessMessage(Request(GET_FILE_UPD, "Roses.htx"));
+        }
+        // Only an accepted logon opens the session.
+        EXPECT_EQ(!ports.Empty(), accepted);
+    }
+}
+
+TEST_F(AdministeredTest, OperationsRunWhereTheyBelong) {
+    Ports ports;
+    auto task = Administered(ports);
+    const struct {
+        const char* name;
+        Channel channel;
+        uint32_t type;
+        bool runner;
+    } cases[] = {
+        {"GetSystemFiles", Channel::RAOClient, RUN_PROCESS_RPL, true},
+        {"getenvironment", Channel::RAOClient, RUN_PROCESS_RPL, true},
+        {"buildtzbtables", Channel::Application, RUN_PROCESS, false},
+        {"LoadEventTable", Channel::Application, RUN_PROCESS, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ports.operations.clear();
+        task->ProcessMessage(Request(RUN_PROCESS, c.name));
+        std::optional<Answer> a = ports.Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->channel, c.channel);
+        EXPECT_EQ(a->type, c.type);
+        EXPECT_EQ(a->text, c.name);
+        EXPECT_EQ(ports.operations, c.runner ? std::vector<std::string>{c.name} : std::vector<std::string>{});
+        const std::vector<std::string> shown = ports.Shown();
+        EXPECT_EQ(shown.back(), std::string("KYS125 Process '") + c.name + "' is being run now.");
+    }
+    task->ProcessMessage(Request(GET_ENVIRONMENT, ""));
+    std::optional<Answer> a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(ports.operations, std::vector<std::string>{"GetEnvironment"});
+    EXPECT_EQ(a->list1, std::vector<std::string>{"ran GetEnvironment"});
+}
+
+TEST_F(AdministeredTest, StopAndShutdownNeedRemoteSupport) {
+    TestFrame frame;
+    m_app.SetMainFrame(&frame);
+    for (uint32_t state : {0u, 0x2u}) {
+        SCOPED_TRACE(state);
+        m_app.systemState = state;
+        m_app.appCommands.clear();
+        frame.posted.clear();
+        Ports ports;
+        auto task = Administered(ports);
+        task->ProcessMessage(Request(RAO_SERVER_STOPPING, "Console going"));
+        task->ProcessMessage(Request(RAO_CLIENT_STOP_REQ, ""));
+        task->ProcessMessage(Request(RAO_SHUTDOWN_REQ, ""));
+        EXPECT_TRUE(ports.Empty());  // none is answered
+        EXPECT_EQ(ports.Shown().back(), "KYS133 Console going");
+        const std::vector<std::pair<unsigned, intptr_t>> stops =
+            state ? std::vector<std::pair<unsigned, intptr_t>>(2, {APP_CMD_STOP_RAO_CLIENT, 1})
+                  : std::vector<std::pair<unsigned, intptr_t>>{};
+        EXPECT_EQ(m_app.appCommands, stops);
+        EXPECT_EQ(frame.posted, state ? std::vector<unsigned>{WM_CLOSE} : std::vector<unsigned>{});
+    }
+    m_app.SetMainFrame(nullptr);
+}
+
+TEST_F(AdministeredTest, TheConsoleEditsATopicFile) {
+    Ports ports;
+    auto task = Administered(ports);
+    const std::string before = m_kb.Read(kRosesRel);
+
+    task->ProcessMessage(Request(GET_FILE_UPD, "Roses.htx"));
+    std::optional<Answer> a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->channel, Channel::RAOClient);
+    EXPECT_EQ(a->type, GET_FILE_UPD_RPL | NETMSG_EXTENDED);
+    EXPECT_EQ(a->text, "Roses.htx");
+    ASSERT_FALSE(a->list1.empty());
+    ASSERT_EQ(a->list2.size(), 1u);
+    const std::string path = a->list2[0];
+    std::vector<std::string> lines = a->list1;
+    EXPECT_TRUE(task->GetSDoc()->IsFileLocked());
+
+    // A second administered task finds the file held.
+    Ports otherPorts;
+    auto other = Administered(otherPorts);
+    other->ProcessMessage(Request(GET_FILE_UPD, "Roses.htx"));
+    a = otherPorts.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text, "NL");
+    EXPECT_EQ(a->list1, lines);
+
+    lines.push_back(";note() from the console");
+    const struct {
+        uint32_t type;
+        std::string text;
+        const char* status;
+    } steps[] = {
+        {REPLACE_FILE, "C:\\KB1\\Garden\\HTX\\Roses\\Other.htx", "NF"},
+        {REPLACE_FILE, "Roses.htx", "NF"},  // a full path is wanted
+        {REPLACE_FILE, path, "OK"},
+        {REL_FILE_NODE, "Roses.htx", "NF"},
+        {REL_FILE_NODE, path, "OK"},
+        {REPLACE_FILE, path, "NL"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text + " " + std::to_string(step.type));
+        task->ProcessMessage(Request(step.type, step.text, lines));
+        a = ports.Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->channel, Channel::RAOClient);
+        EXPECT_EQ(a->type, step.type + 1);
+        EXPECT_EQ(a->text, step.status);
+        EXPECT_TRUE(step.type != REPLACE_FILE || a->list1.empty());
+    }
+    EXPECT_NE(m_kb.Read(kRosesRel), before);
+    EXPECT_NE(m_kb.Read(kRosesRel).find(";note() from the console\r\n"), std::string::npos);
+
+    // Loading another file gives the first one back.
+    task->ProcessMessage(Request(GET_FILE_UPD, "Roses.htx"));
+    ASSERT_EQ(ports.Next()->text, "Roses.htx");
+    task->ProcessMessage(Request(GET_FILE_UPD, "Tomatoes.htx"));
+    ASSERT_EQ(ports.Next()->text, "Tomatoes.htx");
+    other->ProcessMessage(Request(GET_FILE_UPD, "Roses.htx"));
+    EXPECT_EQ(otherPorts.Next()->text, "Roses.htx");
+
+    task->ProcessMessage(Request(GET_FILE_UPD, "..\\Outside.htx"));
+    a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->type, GET_FILE_UPD_RPL);
+    EXPECT_EQ(a->text, "NF");
+}
+
+TEST_F(AdministeredTest, AReleaseByAnotherThreadFails) {
+    Ports ports;
+    auto task = Administered(ports);
+    task->ProcessMessage(Request(GET_FILE_UPD, "Roses.htx"));
+    std::optional<Answer> a = ports.Next();
+    ASSERT_TRUE(a);
+    const std::string path = a->list2.at(0);
+    // Only the thread that took the lock gives it back.
+    std::thread([&] { task->ProcessMessage(Request(REL_FILE_NODE, path)); }).join();
+    a = ports.Next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->type, REL_FILE_NODE_RPL);
+    EXPECT_EQ(a->text, "ER");
+    EXPECT_TRUE(task->GetSDoc()->IsFileLocked());
 }
 
 }  // namespace

@@ -15,8 +15,14 @@
 //   - a remote-administration session ("RAO") serves CLOSE_REQ,
 //     RAO_LOGON_REQ, RAO_SRV_LOGON_RPL and forwards the replies of the
 //     administered side only after an accepted RAO_LOGON_REQ;
-//   - the administered side's task serves RAO_SRV_LOGON_REQ and close until
-//     it answered "Logon Accepted" and the user consented.
+//   - the administered side's task serves RAO_SRV_LOGON_REQ and close (and
+//     shows the server's RAO_LOGON_RPL) until it answered "Logon Accepted"
+//     and the user consented; then also the console's stop and shutdown
+//     commands, RUN_PROCESS, GET_ENVIRONMENT and the console's topic-file
+//     requests, answered with the code plus 1 through the client. Its
+//     document is a remote-administration document (kind 4), which may also
+//     reach the system's own folder.
+// RUN_PROCESS names only the seven operations of the operations library.
 // A session admitted without a checked identity is read-only: its document
 // never enters remote-update mode.
 #pragma once
@@ -44,6 +50,12 @@ inline constexpr uint32_t RAO_SRV_LOGON_RPL = 0x015;
 inline constexpr uint32_t RAO_SERVER_STOPPING = 0x016;
 inline constexpr uint32_t RAO_CLIENT_STOP_REQ = 0x017;
 inline constexpr uint32_t RAO_SHUTDOWN_REQ = 0x018;
+inline constexpr uint32_t GET_LINK_LIST = 0x040;
+inline constexpr uint32_t GET_GROUP_LIST = 0x041;
+inline constexpr uint32_t GET_SUBJECT_LIST = 0x042;   // text: group filter; type bits 24-27: share levels
+inline constexpr uint32_t GET_TOPIC_LIST = 0x043;     // type high word: directory id
+inline constexpr uint32_t GET_NODE_FILE = 0x044;      // text: node name
+inline constexpr uint32_t GET_NODE_LIST = 0x045;      // text: node name
 inline constexpr uint32_t RUN_PROCESS = 0x080;
 inline constexpr uint32_t RUN_PROCESS_RPL = 0x081;
 inline constexpr uint32_t CREATE_FILE_FAILED = 0x082;
@@ -92,7 +104,16 @@ public:
     virtual bool HasUserConsent() = 0;
     // Ends the server the session belongs to.
     virtual void CloseServer() = 0;
+    // The remote-administration client's runner (administered side): runs
+    // the operation of that name of the operations library with the message,
+    // which it may fill with its reply items; the operation's result, or a
+    // negative value when it could not be run.
+    virtual int RunOperation(const std::string& name, CTzNetMsg* msg) = 0;
 };
+
+// The operations a remote-administration console may name; only these are
+// ever looked up in the operations library.
+bool IsRemoteOperation(const std::string& name);
 
 // A request text of file and node: the file runs up to the first blank.
 void SplitFileNode(const std::string& text, std::string& file, std::string& node);
@@ -114,6 +135,15 @@ public:
 
     // Set before the thread runs.
     void Attach(tz::net::TzSessionKind kind, int taskNo, tz::net::TzNTaskPorts* ports);
+
+    // Starts a task thread the way a server starts one for a connection:
+    // created suspended at above-normal priority, automatic deletion off,
+    // attached, named "TzN Task", registered with the task manager at the
+    // server level when `registered` (the remote-administration client's own
+    // task is not), then resumed. Null when the thread cannot be made. The
+    // caller stops it (TASK_CMD_STOP), waits for its end and deletes it.
+    static CTzNodeTask* Start(tz::net::TzSessionKind kind, int taskNo, tz::net::TzNTaskPorts* ports,
+                              bool registered);
 
     // Makes the session user and document (InitInstance does it on the
     // task's thread); false when either cannot be made.
@@ -151,6 +181,7 @@ private:
 
     // Logon and close.
     bool AcceptLogon(CTzNetMsg* msg);
+    bool DecideLogon(CTzNetMsg* msg);
     bool AcceptClientLogOff(CTzNetMsg* msg);
     bool AcceptCloseServer(CTzNetMsg* msg);
     bool AcceptRAOLogon(CTzNetMsg* msg);
@@ -159,7 +190,35 @@ private:
     bool AcceptRAOServerLogonReply(CTzNetMsg* msg);
     bool ForwardReplyToConsole(CTzNetMsg* msg);
     bool GetIPAddress(CTzNetMsg* msg);
+
+    // Lists of the knowledge base's tables (TzNTaskLists.cpp).
+    bool GetLinkList(CTzNetMsg* msg);
+    bool GetGroupList(CTzNetMsg* msg);
+    bool GetSubjectList(CTzNetMsg* msg);
+    bool GetTopicList(CTzNetMsg* msg);
+    bool GetNodeFile(CTzNetMsg* msg);
+    bool GetNodeList(CTzNetMsg* msg);
+
+    // The administered side (TzNTaskAdmin.cpp).
+    bool AcceptRAOLogonReply(CTzNetMsg* msg);
+    bool AcceptRAOServerStop(CTzNetMsg* msg);
+    bool AcceptClientStopRequest(CTzNetMsg* msg);
+    bool AcceptShutdownRequest(CTzNetMsg* msg);
     bool RunProcess(CTzNetMsg* msg);
+    bool GetEnvironment(CTzNetMsg* msg);
+    // The system state lets a remote user in (system-state bit 0x2).
+    static bool IsRemoteSupportAllowed();
+    void StopRAOClient();
+    bool ReplyToRAOClient(CTzNetMsg* msg);
+
+    // Topic files of the administered side, answered with the code plus 1
+    // through the remote-administration client (TzNTaskAdmin.cpp).
+    bool GetFileForRAO(CTzNetMsg* msg);
+    bool ReplaceFileForRAO(CTzNetMsg* msg);
+    bool ReleaseFileForRAO(CTzNetMsg* msg);
+    // Replaces the document's lines by list 1 and saves them: "OK", or "NG"
+    // when the save failed.
+    void ReplaceAndSave(CTzNetMsg* msg, const std::string& name);
 
     // Topic files (TzNTaskFiles.cpp).
     bool GetFile(CTzNetMsg* msg);
@@ -187,6 +246,8 @@ private:
     void DisplayOnRAOClient(const std::string& text);
     void StopTask();
     void LogSessionEnd();
+    // A timing line of an operation, with support option bit 0x20.
+    static void Timing(const char* mark, const char* operation);
 
     tz::net::TzSessionKind m_kind = tz::net::TzSessionKind::Node;
     int m_nTaskNo = 0;
