@@ -208,13 +208,16 @@ void CTzChatDoc::DisplayMsg(const std::string& line) {
 }
 
 void CTzChatDoc::ShowInViews(const std::string& line) {
+    bool shown = false;
     for (CView* view : GetViews()) {
         if (auto* lines = dynamic_cast<TzChatLineView*>(view)) {
             lines->Message(line);
-        } else if (auto* rich = dynamic_cast<CRichEditView*>(view)) {
-            if (QTextEdit* edit = rich->GetEditCtrl()) edit->append(TzToQString(line));
+            shown = true;
         }
     }
+    // Without a discussion view the transcript is the first rich-edit view.
+    if (CRichEditView* rich = shown ? nullptr : GetRichEditView())
+        if (QTextEdit* edit = rich->GetEditCtrl()) edit->append(TzToQString(line));
 }
 
 // ---------------------------------------------------------------------------

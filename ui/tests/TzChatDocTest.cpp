@@ -384,11 +384,23 @@ TEST_F(TzChatDocTest, SetUpRefusalsAndTheConnectionQuestions) {
     EXPECT_TRUE(Shows(doc, [](const Lines& l) { return EndsWithPrefix(l, "ann: has just joined"); }));
 }
 
-// "I am Away" twice, the status box, and Log Records.
-TEST_F(TzChatDocTest, AwayStatusAndLogRecordsCommands) {
+// File Save, "I am Away" twice, the status box, and Log Records.
+TEST_F(TzChatDocTest, SaveAwayStatusAndLogRecordsCommands) {
     StartServer();
     CTzChatDoc* ann = Join("C:\\kb\\Team.Net", "Ann");
     ASSERT_TRUE(ann);
+
+    // Shown lines make the document modified; File Save writes them to the
+    // log without leaving.
+    CCmdUI save(57603);
+    ann->OnCmdMsg(57603, TzCmdCall::Update, &save);
+    EXPECT_TRUE(save.m_bEnabled);
+    ann->OnCmdMsg(57603, TzCmdCall::Run, nullptr);
+    EXPECT_EQ(ReadLog(ann->GetLogPath()), Transcript(ann));
+    EXPECT_TRUE(ann->IsConnected());
+    CCmdUI saved(57603);
+    ann->OnCmdMsg(57603, TzCmdCall::Update, &saved);
+    EXPECT_FALSE(saved.m_bEnabled);
 
     for (uint32_t first : {0u, NETOPT_AWAY}) {
         m_net.SetNetOpt(NETOPT_AWAY, first);

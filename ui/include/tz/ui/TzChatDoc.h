@@ -54,7 +54,8 @@ public:
 TzChatSetup* TzSetChatSetup(TzChatSetup* setup);
 
 // A view that shows discussion lines itself (the discussion view). A
-// document's other rich-edit views get each line appended as a paragraph.
+// document without one appends each line as a paragraph to its first
+// rich-edit view.
 class TzChatLineView {
 public:
     virtual ~TzChatLineView() = default;
