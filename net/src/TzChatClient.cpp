@@ -136,6 +136,8 @@ bool CTzChatClient::SendNetMsg(CTzNetMsg& msg) {
         Log("DHS219 Missing ArchiveOut", 1);
         return false;
     }
+    for (const std::string& line : tz::net::TzRecordLogLines("DHS219 TzChatDoc SendNetMsg", msg)) Log(line, 48);
+    Log("DHS219 CTzChatDoc SendNetMsg", 43);
     if (!m_pSocket->WriteMsg(msg) || m_pSocket->FailedWith() != 0) {
         Log("DHX219 SendNetMsg Exception", 2);
         m_bAutoChat = false;
@@ -169,6 +171,8 @@ void CTzChatClient::ReceiveMsg() {
             m_display(kReset);
             m_display("Closing connection");
         }
+    } else {
+        for (const std::string& line : tz::net::TzRecordLogLines("DHS220 TzChatDoc::ReceiveMsg", msg)) Log(line, 48);
     }
     for (const std::string& line : msg.m_List1)
         if (m_display) m_display(line);

@@ -430,6 +430,9 @@ int CTzChatServer::DeleteNetContents() {
     Log("SAS900 TzChatServer DeleteNetContents [" + std::to_string(m_SocketList.size()) + " open]", 41);
     CTzNetMsg work;
     work.m_strPeer = "GDF";
+    // Every connection gets its last lines whole, however long its history;
+    // one time limit serves the whole shutdown.
+    const auto end = tz::net::TzSockClock::now() + tz::net::TzSocketLimits().record;
     for (;;) {
         TzLock();
         CTzClientSocket* socket = nullptr;
@@ -440,17 +443,19 @@ int CTzChatServer::DeleteNetContents() {
         TzUnLock();
         if (!socket) break;
         m_Verified.erase(socket);
-        ShutDownConnection(socket, work);
+        ShutDownConnection(socket, work, end);
     }
     return 1;
 }
 
-void CTzChatServer::ShutDownConnection(CTzClientSocket* socket, CTzNetMsg& work) {
+void CTzChatServer::ShutDownConnection(CTzClientSocket* socket, CTzNetMsg& work,
+                                       tz::net::TzSockClock::time_point end) {
     LogSocket("SAS900 TzChatServer DeleteNetContents", socket);
     if (AssembleMsg(socket, &work)) {
         work.m_nType = CLOSE_REQ;
         SendMsg(socket, &work);
     }
+    if (!socket->IsAborted()) socket->ShutDownSending(end);
     socket->Close();
     delete socket;
 }

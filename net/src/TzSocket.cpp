@@ -1,5 +1,6 @@
 #include "tz/net/TzSocket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -143,6 +144,39 @@ void CTzSocket::Close() {
     m_pendingError = 0;
     m_notifyPending = false;
     m_failedWith = 0;
+}
+
+void CTzSocket::ShutDownSending(TzSockClock::time_point end) {
+    if (m_fd < 0) return;
+    Unwatch();
+    if (IsSecure() && !m_pendingError) {
+        ERR_clear_error();
+        SSL_shutdown(m_ssl);  // the channel's end of stream
+        DrainBio();
+    }
+    while (!m_out.empty() && !m_pendingError) {
+        const ssize_t n = send(m_fd, m_out.data(), m_out.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            m_out.erase(0, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitFor(m_fd, POLLOUT, end)) break;
+        } else {
+            break;
+        }
+    }
+    m_out.clear();
+    ::shutdown(m_fd, SHUT_WR);
+    // Unread bytes at the close would reset the connection and could cost
+    // the peer what it has not read yet: wait a moment for its end.
+    const auto linger = std::min(end, TzSockClock::now() + std::chrono::milliseconds(500));
+    char discard[512];
+    while (WaitFor(m_fd, POLLIN, linger)) {
+        const ssize_t n = recv(m_fd, discard, sizeof discard, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+    }
 }
 
 bool CTzSocket::IsSecure() const { return m_ssl && SSL_is_init_finished(m_ssl); }

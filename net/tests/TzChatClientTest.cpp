@@ -239,6 +239,32 @@ TEST_F(ChatClient, ThreeClientsInTwoGroupsSeeTheirGroupOnlyAndTheShutdown) {
     }
 }
 
+// Lines that piled up for a member that did not read reach it whole at the
+// shutdown, with the shutdown line last, though they are far more than the
+// connection takes at once.
+TEST_F(ChatClient, ALongBacklogIsDeliveredWholeBeforeTheShutdownCloses) {
+    StartServer();
+    Shown ann("Ann", "Team");
+    ASSERT_TRUE(Connect(ann, "127.0.0.1"));
+    ASSERT_TRUE(Until([&] { return EndsWithPrefix(ann.lines, "Ann: has just joined"); }));
+    RawMember dan;  // Ann's loop stands still while Dan talks
+    ASSERT_TRUE(dan.Connect(port));
+    ASSERT_TRUE(dan.Send(LOGON_REQ, "Dan: joins", {"", "text2", "Dan", "Team", "", "Conversation", "ws"}));
+    constexpr int kLines = 3000;
+    const std::string filler(2500, 'x');  // far beyond what the kernel buffers hold
+    for (int n = 0; n < kLines; ++n) ASSERT_TRUE(dan.Send(NUL_REQ, "Dan: " + std::to_string(n) + filler));
+    ASSERT_TRUE(dan.ReadUntil("Dan: " + std::to_string(kLines - 1) + filler));
+
+    server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+    ASSERT_TRUE(Until([&] { return !ann.IsConnected(); }));
+    StopServer();
+    EXPECT_TRUE(EndsWithPrefix(ann.lines, "The server has shutdown ["));
+    int seen = 0;
+    for (const std::string& line : ann.lines)
+        if (line == "Dan: " + std::to_string(seen) + filler) ++seen;
+    EXPECT_EQ(seen, kLines);
+}
+
 TEST_F(ChatClient, RefusedGroupNamesAndMissingServersNeverConnect) {
     for (const std::string& group : Lines{"a\\b", "..", std::string(33, 'g'), std::string()}) {
         Shown c("Ann", group);

@@ -11,6 +11,7 @@
 #include "tz/kb/TzItemDlg.h"
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
+#include "tz/platform/MessageBox.h"
 #include "tz/ui/TzNDoc.h"
 #include "tz/ui/TzNView.h"
 #include "tz/ui/TzSubMapDlg.h"

@@ -65,6 +65,8 @@ public:
     // holds the text to show.
     bool Connect(const std::string& serverText, int port, std::string& reason);
     bool IsConnected() const { return m_pSocket != nullptr; }
+    // The connection, for its status; null when not connected.
+    const tz::net::CTzChatSocket* Socket() const { return m_pSocket.get(); }
     // Sends handle + ": " + text; the first line of a connection goes as the
     // logon. Nothing without a connection that can send.
     void SendText(const std::string& text);

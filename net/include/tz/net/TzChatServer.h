@@ -108,7 +108,9 @@ private:
     void AppendLine(CTzGDQ& group, const std::string& line);
     void WalkConnections(const char* code, bool dropAborted);
     bool RefuseGroup(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& reason);
-    void ShutDownConnection(CTzClientSocket* socket, CTzNetMsg& work);
+    // Sends the connection its last lines as a CLOSE_REQ, ends its sending
+    // side once the peer has taken them (or at end), and deletes it.
+    void ShutDownConnection(CTzClientSocket* socket, CTzNetMsg& work, tz::net::TzSockClock::time_point end);
     std::string Now();
 
     std::set<const CTzClientSocket*> m_Verified;  // showed a verified token at logon

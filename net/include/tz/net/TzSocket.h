@@ -87,6 +87,12 @@ public:
 
     // Closes without notifying; the object may connect or listen again.
     void Close();
+    // Ends the sending side in order: what the peer has not taken yet is
+    // sent first (until `end`), then the channel's and the socket's end of
+    // stream; what the peer still sends is read and dropped until it ends its
+    // stream, for half a second at most. Blocks the calling thread; no
+    // notification follows. Close still has to be called.
+    void ShutDownSending(TzSockClock::time_point end);
 
     bool IsOpen() const { return m_fd >= 0; }
     bool IsSecure() const;  // the handshake is done
