@@ -133,6 +133,8 @@ void StructWalk::ScanTopic() {
             uint8_t type = 0;
             const CTzNode* header = m_doc->GetCNode();
             if (!header || !header->GetPointer(file, node, type)) continue;
+            // A pointer to another workstation names no topic of this base.
+            if (type & tz::TZPTR_REMOTE) continue;
             // A pointer to its own topic is no step outward; a target that
             // is no plain name never reaches the table.
             if (EqualNoCase(file, m_topic) || !tz::IsPlainName(file)) continue;
