@@ -240,4 +240,128 @@ TEST_F(StructurePlugin, ExportsAnswerWithTheirNumbers) {
     app->m_mgr->StopThreads();
 }
 
+// How each kind starts and stops its worker; the scans' and the
+// analysis' own workers are not built, so a test worker that runs until it
+// is stopped stands in for them where a worker is needed.
+TEST_F(StructurePlugin, EachKindStartsAndStopsAsItsTableSays) {
+    const struct Kind {
+        const char* exportName;
+        int kind;
+        int templateId;
+        const char* dlg;          // the dialog class in the lines
+        const char* started;      // the worker's start line
+        const char* stopRequest;  // the stop request of the stop routine
+        bool startsOnCommand;     // TASK_CMD_START, else OK ("Scan")
+        const char* notBuilt;     // the status while the worker is not built
+    } kinds[] = {
+        {"BuildStructure", 0, 273, "CTzBuildStructureDlg", "LIS120 ScanAllFiles is Starting.",
+         "LIS123 Request for ScanAllFiles to shutdown issued.", false, nullptr},
+        {"ScanAllTzBTopics", 1, 252, "CTzScanTopicsDlg", "LIS132 ScanTopics is Starting.",
+         "LIS124 Request for ScanAllTopics to shutdown issued.", true, "ScanAllTopics is not built."},
+        {"ScanAllTzBPointers", 2, 243, "CTzScanPointersDlg", "LIS127 ScanPointers is Starting.",
+         "LIS126 Request for ScanAllPointers to shutdown issued.", false, "ScanAllPointers is not built."},
+        {"AnalyzeTopics", 3, 254, "CTzAnalyzeTopicsDlg", "LIS135 AnalyzeTopics is Starting.",
+         "LIS136 Request for AnalyzeTopics to shutdown issued.", true, "AnalyzeAllTopics is not built."},
+    };
+    enum Close { kCancel, kCloseBox, kStopCommand, kOk };
+    const int kNumber[] = {2, 4, 5, 6};  // the exports' own numbers
+    TzScriptedAnswerer boxes;
+    const auto open = [&](const Kind& k) {
+        app->ClearLines();
+        EXPECT_EQ(Call(k.exportName), kNumber[k.kind]) << k.exportName;
+        return WaitForDialog(k.templateId);
+    };
+    const auto close = [&](const Kind& k, QDialog* dlg, Close how) {
+        if (how == kCancel) Press(dlg, IDCANCEL);
+        if (how == kOk) Press(dlg, IDOK);
+        if (how == kCloseBox) dlg->close();
+        if (how == kStopCommand)
+            app->m_mgr->PostToTask(app->LastTask(), WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
+        EXPECT_TRUE(WaitForTasksToEnd()) << k.exportName << " " << how;
+        EXPECT_TRUE(PumpUntil([&] { return Dialog(k.templateId) == nullptr; })) << k.exportName;
+    };
+    const auto logged = [&](const std::string& line) { return app->Logged(line); };
+    // The topic scan's own order of lines, when it is cancelled.
+    {
+        QDialog* dlg = open(kinds[1]);
+        ASSERT_NE(dlg, nullptr);
+        close(kinds[1], dlg, kCancel);
+    }
+    EXPECT_EQ(Lifecycle(), (std::vector<std::string>{
+                               "LIX100 ScanAllTopics is not built.",
+                               "LIS900 CTzScanTopicsDlg OnCancel.",
+                               "LIS131 Request for ScanTopics to shutdown issued.",
+                               "LIS900 CTzScanTopicsDlg OnDestroy.",
+                               "LIS130 CTzScanTopicsDlg PostNcDestroy.",
+                               "LIS998 CTzScanTopicsTask ExitInstance",
+                               "LIS999 CTzScanTopicsTask is released.",
+                           }));
+
+
+    for (const Kind& k : kinds) {
+        const std::string dlgName = k.dlg;
+        // Without a worker: every way of closing ends the task; the scans'
+        // kinds show that their worker is not built and start nothing.
+        for (Close how : {kCancel, kCloseBox, kStopCommand}) {
+            QDialog* dlg = open(k);
+            ASSERT_NE(dlg, nullptr) << k.exportName;
+            if (k.notBuilt) {
+                if (k.kind == 2) Press(dlg, IDOK);
+                EXPECT_TRUE(PumpUntil([&] { return Status(dlg) == QString::fromLatin1(k.notBuilt); }))
+                    << k.exportName;
+            }
+            close(k, dlg, how);
+            EXPECT_FALSE(logged(k.started)) << k.exportName;
+            EXPECT_TRUE(logged("LIS900 " + dlgName + " OnCancel.")) << k.exportName << " " << how;
+            EXPECT_EQ(logged("LIS900 " + dlgName + " OnClose."), how != kCancel && k.startsOnCommand)
+                << k.exportName << " " << how;
+            EXPECT_EQ(blocks[k.kind]->State(), TZ_WORKER_IDLE) << k.exportName;
+        }
+
+        // With a worker: it starts as the kind starts it, a second export is
+        // refused while it runs, and closing the dialog stops it.
+        ASSERT_EQ(app->CallDll2(kDll, "UseTestWorker", reinterpret_cast<void*>(intptr_t(k.kind)),
+                                k.startsOnCommand ? &boxes : nullptr),
+                  1);
+        QDialog* dlg = open(k);
+        ASSERT_NE(dlg, nullptr);
+        if (!k.startsOnCommand) {
+            boxes.Answer(IDOK);
+            Press(dlg, IDOK);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Status(dlg) == QStringLiteral("Test worker runs."); })) << k.exportName;
+        EXPECT_EQ(blocks[k.kind]->State(), TZ_WORKER_RUNNING);
+        EXPECT_EQ(Call(k.exportName), -kNumber[k.kind]) << k.exportName;
+        if (k.kind == 2) {
+            // "Scan" again: the running scan stops, a new one takes the name now shown.
+            dlg->findChild<QLineEdit*>(QStringLiteral("ctl1391"))->setText(QStringLiteral("Alpha.htx"));
+            Press(dlg, IDOK);
+            ASSERT_TRUE(PumpUntil([&] { return logged(k.stopRequest); }));
+            ASSERT_TRUE(PumpUntil([&] { return blocks[2]->State() == TZ_WORKER_RUNNING; }));
+            EXPECT_EQ(blocks[2]->Text(), "Alpha.htx");
+        }
+        if (k.startsOnCommand) {
+            // TASK_CMD_START with a worker running starts nothing more.
+            app->m_mgr->PostToTask(app->LastTask(), WM_TZ_TASK_COMMAND, TASK_CMD_START, 0);
+            // The dialog lets its worker go without waiting for it; the
+            // worker (held after the stop) keeps the block until it ends.
+            Press(dlg, IDCANCEL);
+            ASSERT_TRUE(PumpUntil([&] { return Dialog(k.templateId) == nullptr; }));
+            ASSERT_TRUE(PumpUntil([&] { return logged("LIS900 " + dlgName + " OnDestroy."); }));
+            EXPECT_EQ(blocks[k.kind]->State(), TZ_WORKER_STOP) << k.exportName;
+            EXPECT_EQ(Call(k.exportName), -kNumber[k.kind]) << k.exportName << ": refused until the worker ended";
+            Call("HoldTestWorker", nullptr);
+            EXPECT_TRUE(WaitForTasksToEnd());
+            int starts = 0;
+            for (const std::string& t : app->Texts()) starts += t == k.started;
+            EXPECT_EQ(starts, 1) << k.exportName;
+        } else {
+            // OK of the build with its worker held behaves as Cancel.
+            close(k, dlg, k.kind == 0 ? kOk : kCancel);
+        }
+        EXPECT_TRUE(logged(k.stopRequest)) << k.exportName;
+        EXPECT_EQ(blocks[k.kind]->State(), TZ_WORKER_IDLE) << k.exportName;
+    }
+}
+
 }  // namespace
