@@ -308,7 +308,7 @@ void CTzStructDlg::OnDestroy() {
     } else {
         m_task->StopWorker();
     }
-    m_window->Destroy();
+    if (m_window) m_window->Destroy();
     Log(m_kind.task.dlgDestroy, TZ_LOG_LIFECYCLE);
     m_task->PostQuitMessage(0);
 }

@@ -141,8 +141,8 @@ protected:
     TzWorkerBlock* blocks[4] = {};
 };
 
-// The File Name dialog, answered with `name` once it shows; `whileOpen`
-// runs first, while the worker waits for the answer.
+// The File Name dialog, answered with `name` (empty: Cancel) once it shows;
+// `whileOpen` runs first, while the worker waits for the answer.
 class FileNameAnswer {
 public:
     FileNameAnswer(std::string name, std::function<void()> whileOpen) {
@@ -153,6 +153,7 @@ public:
             auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("ctl1073"));
             proposed = edit->text().toStdString();
             if (whileOpen) whileOpen();
+            if (name.empty()) return dlg->reject();
             edit->setText(QString::fromStdString(name));
             dlg->findChild<QAbstractButton*>(QStringLiteral("ctl1"))->click();
         });
@@ -238,6 +239,51 @@ TEST_F(StructurePlugin, ExportsAnswerWithTheirNumbers) {
     EXPECT_EQ(blocks[3]->Options(), 0u) << "no message: option word 0";
     ASSERT_NE(WaitForDialog(254), nullptr);
     app->m_mgr->StopThreads();
+}
+
+// The start question refused, then the dialog closed while the question is
+// open: the walk writes nothing, and the worker does not wait for an answer.
+TEST_F(StructurePlugin, StartQuestionCancelledOrAbandonedLeavesTheTable) {
+    fs::create_directories(kb->Root() / "Sys/TzB/DBF");
+    std::ofstream(kb->Root() / "Sys/TzB/DBF/TzStruct.dbf", std::ios::binary) << "old";
+    TzScriptedAnswerer boxes;
+    ASSERT_EQ(Call("BuildStructure"), 2);
+    QDialog* dlg = WaitForDialog(273);
+    ASSERT_NE(dlg, nullptr);
+    {
+        boxes.Answer(IDOK);
+        FileNameAnswer cancel("", nullptr);
+        Press(dlg, IDOK);
+        ASSERT_TRUE(PumpUntil([&] { return app->Logged("LIS120 ScanAllFiles is Starting."); }));
+        ASSERT_TRUE(PumpUntil([&] { return blocks[0]->State() == TZ_WORKER_IDLE; }));
+    }
+    EXPECT_FALSE(app->LoggedPrefix("LIS121")) << "the walk did not begin";
+    EXPECT_NE(Dialog(273), nullptr) << "the dialog stays open";
+
+    // OK again (the ended worker held): the dialog closes. A new one asks
+    // again, and is closed while the question is open.
+    Press(dlg, IDOK);
+    ASSERT_TRUE(WaitForTasksToEnd());
+    ASSERT_TRUE(PumpUntil([] { return Dialog(273) == nullptr; }));
+    app->ClearLines();
+    ASSERT_EQ(Call("BuildStructure"), 2);
+    dlg = WaitForDialog(273);
+    ASSERT_NE(dlg, nullptr);
+    boxes.Answer(IDOK);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!QApplication::activeModalWidget()) return;
+        timer.stop();
+        Press(dlg, IDCANCEL);
+    });
+    timer.start(5);
+    Press(dlg, IDOK);
+    ASSERT_TRUE(WaitForTasksToEnd());
+    EXPECT_TRUE(PumpUntil([] { return QApplication::activeModalWidget() == nullptr; })) << "the question went too";
+    EXPECT_TRUE(app->Logged("LIS123 Request for ScanAllFiles to shutdown issued."));
+    EXPECT_FALSE(app->LoggedPrefix("LIE123")) << "the stop did not time out";
+    EXPECT_EQ(blocks[0]->State(), TZ_WORKER_IDLE);
+    EXPECT_EQ(kb->Read("../Sys/TzB/DBF/TzStruct.dbf"), "old");
 }
 
 // How each kind starts and stops its worker; the scans' and the
