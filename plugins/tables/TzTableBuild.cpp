@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <numeric>
@@ -24,17 +25,25 @@
 
 namespace {
 
+// As strcasecmp(text, name) == 0 for a text that may hold a NUL: compared
+// up to it.
+bool SameNoCase(std::string_view text, const char* name) {
+    const size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) text = text.substr(0, nul);
+    return text.size() == std::strlen(name) && strncasecmp(text.data(), name, text.size()) == 0;
+}
+
 // The node names the link table never takes as ordinary nodes.
-bool IsReservedNode(const std::string& name) {
+bool IsReservedNode(std::string_view name) {
     for (const char* reserved : {"Alias List", "NodeIndex", "TOC"})
-        if (strcasecmp(name.c_str(), reserved) == 0) return true;
+        if (SameNoCase(name, reserved)) return true;
     return false;
 }
 
-std::string Trimmed(const std::string& text) {
+std::string Trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
 }  // namespace
@@ -167,26 +176,28 @@ int TzTableBuild::DirIdOf(const std::string& dir, const std::string& name) {
 // statement scan with every pointer kind; unended nodes and reserved names
 // are never entered), and its pointer-list keys.
 void TzTableBuild::Gather(const TzBuiltFile& file, TopicYield& yield) {
-    yield.nodes.clear();
-    yield.keys.clear();
+    yield.nodesBegin = static_cast<uint32_t>(m_nodes.size());
     const tz::TopicScan& scan = m_scan;
     uint32_t position = 0;
     tz::TopicScanNode node;
     do {
         if (!scan.Next(position, node) || node.kind == 0) break;
         if (node.kind == SDOC_KIND_NO_END) continue;
-        std::string name(node.name);
         NodeUse use = NodeUse::Always;
         if (node.kind == SDOC_SCAN_TEXT) {
-            if (IsReservedNode(name)) continue;
+            if (IsReservedNode(node.name)) continue;
             use = NodeUse::Text;
         } else if (node.kind == tz::TZPTR_FILE) {
             const bool own = strcasecmp(scan.PointerFile(node).c_str(), file.name.c_str()) == 0;
             use = own ? NodeUse::OwnFile : NodeUse::OtherFile;
         }
-        yield.nodes.push_back({std::move(name), use});
+        m_nodes.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(node.name.size()), use});
+        m_names.append(node.name);
     } while (position != 0);
-    if (!m_bytes.empty()) CTzPList::ScanText(m_bytes, yield.keys);
+    yield.nodesEnd = static_cast<uint32_t>(m_nodes.size());
+    yield.keysBegin = static_cast<uint32_t>(m_keys.size());
+    if (!m_bytes.empty()) CTzPList::ScanText(m_bytes, m_keys);
+    yield.keysEnd = static_cast<uint32_t>(m_keys.size());
     yield.taken = true;
 }
 
@@ -231,6 +242,9 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
     m_files.clear();
     m_pending.clear();
     m_yields.clear();
+    m_names.clear();
+    m_nodes.clear();
+    m_keys.clear();
     m_dirIds.clear();
     if (rootName.empty() || !AddName(rootName)) return false;
     Status("Build File List");
@@ -267,7 +281,8 @@ void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, 
     const size_t first = m_links.size();
     m_refused.clear();
     m_sources.clear();
-    for (const ScannedNode& node : yield.nodes) {
+    for (uint32_t n = yield.nodesBegin; n < yield.nodesEnd; ++n) {
+        const ScannedNode& node = m_nodes[n];
         bool enter = true;
         char flag = '8';
         switch (node.use) {
@@ -280,10 +295,10 @@ void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, 
         case NodeUse::Always: break;
         }
         if (!enter) continue;
-        std::string entered = Trimmed(node.name);
+        std::string entered = Trimmed(NameOf(node));
         m_refused.push_back(entered.empty() || IsReservedNode(entered));
         m_links.push_back({std::move(entered), file.fileId, flag});
-        m_sources.push_back(&node);
+        m_sources.push_back(n);
     }
     const size_t count = m_links.size() - first;
     // Equal names: a stable sort of the names not refused yet puts each
@@ -306,7 +321,9 @@ void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, 
     size_t kept = first;
     for (size_t k = 0; k < count; ++k) {
         if (m_refused[k]) {
-            TzLog("KCX119 Exception adding LLE for '" + m_sources[k]->name + "' in '" + file.name + "'.", 30);
+            TzLog("KCX119 Exception adding LLE for '" + std::string(NameOf(m_nodes[m_sources[k]])) + "' in '" +
+                      file.name + "'.",
+                  30);
             continue;
         }
         if (kept != first + k) m_links[kept] = std::move(m_links[first + k]);
@@ -317,9 +334,7 @@ void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, 
 
 bool TzTableBuild::BuildLinkList(uint32_t linkOptions) {
     m_links.clear();
-    size_t nodes = 0;
-    for (const TopicYield& yield : m_yields) nodes += yield.nodes.size();
-    m_links.reserve(nodes);
+    m_links.reserve(m_nodes.size());
     bool result = true;
     size_t listed = 0;
     const size_t total = m_files.size();
@@ -346,17 +361,16 @@ bool TzTableBuild::BuildPointerList() {
     m_pointers.clear();
     if (m_files.empty()) return false;
     Status("Build Pointer List");
-    size_t keys = 0;
-    for (const TopicYield& yield : m_yields) keys += yield.keys.size();
-    m_pointers.reserve(keys);
+    m_pointers.reserve(m_keys.size());
     for (auto& [key, file] : m_files) {
         if (Stopped()) return false;
         if (DirOf(file).empty()) continue;
         TopicYield& yield = m_yields[file.fileId - 1];
-        if (!YieldOf(file, yield) || yield.keys.empty()) continue;
+        if (!YieldOf(file, yield) || yield.keysBegin == yield.keysEnd) continue;
         Status(file.name);
-        for (std::string& k : yield.keys) m_pointers.push_back({std::move(k), file.fileId});
-        yield.keys.clear();
+        for (uint32_t k = yield.keysBegin; k < yield.keysEnd; ++k)
+            m_pointers.push_back({std::move(m_keys[k]), file.fileId});
+        yield.keysBegin = yield.keysEnd;  // moved out
     }
     return !Stopped();
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -105,7 +106,8 @@ public:
     // stopped or a read topic could not be opened again.
     bool BuildLinkList(uint32_t linkOptions);
     // The pointer list from the raw lines of every listed topic; false when
-    // stopped or there is no file.
+    // stopped or there is no file. It takes the keys the file build kept:
+    // once per file build.
     bool BuildPointerList();
 
     // The file table in name order.
@@ -122,16 +124,17 @@ private:
         Always,       // a table, web, program or show pointer
     };
     struct ScannedNode {
-        std::string name;  // as the start line spells it
+        uint32_t offset, length;  // the name as the start line spells it, in m_names
         NodeUse use;
     };
-    // What one read of a topic gave the link and pointer steps. Taken only
-    // when the topic was read where those steps would read it (the path
-    // table's directory of its number); else they read it themselves.
+    // What one read of a topic gave the link and pointer steps: ranges of
+    // m_nodes and m_keys. Taken only when the topic was read where those
+    // steps would read it (the path table's directory of its number); else
+    // they read it themselves.
     struct TopicYield {
         bool taken = false;
-        std::vector<ScannedNode> nodes;
-        std::vector<std::string> keys;  // pointer-list keys, in line order
+        uint32_t nodesBegin = 0, nodesEnd = 0;
+        uint32_t keysBegin = 0, keysEnd = 0;
     };
     class Reader;
 
@@ -147,6 +150,7 @@ private:
     int DirIdOf(const std::string& dir, const std::string& name);
     // The nodes and keys of the topic's bytes.
     void Gather(const TzBuiltFile& file, TopicYield& yield);
+    std::string_view NameOf(const ScannedNode& node) const { return {m_names.data() + node.offset, node.length}; }
     // The topic's yield, read at its directory when the file build could
     // not take it; false when it cannot be read there.
     bool YieldOf(const TzBuiltFile& file, TopicYield& yield);
@@ -161,12 +165,15 @@ private:
     std::map<std::string, TzBuiltFile, TzNoCaseLess> m_files;
     std::set<std::string, TzNoCaseLess> m_pending;  // flag '1', not yet read
     std::vector<TopicYield> m_yields;               // by file id - 1
+    std::string m_names;                            // the scanned nodes' names, one after another
+    std::vector<ScannedNode> m_nodes;
+    std::vector<std::string> m_keys;  // pointer-list keys, topic by topic in line order
     std::unordered_map<const std::string*, int> m_dirIds;
     std::vector<TzBuiltLink> m_links;
     std::vector<TzBuiltPointer> m_pointers;
     // EnterLinks' working lists, kept to be reused topic after topic.
     std::vector<char> m_refused;
-    std::vector<const ScannedNode*> m_sources;
+    std::vector<uint32_t> m_sources;
     std::vector<uint32_t> m_order;
 };
 
