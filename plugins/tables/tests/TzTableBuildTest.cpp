@@ -1,7 +1,8 @@
 // The table build through the real plug-in on copies of the mini knowledge
 // base: golden tables, the link-option matrix, the sweeps of a literal
 // implementation, and a build that is cancelled or fails leaving the loaded
-// tables and their files as they were.
+// tables and their files as they were; and the sample knowledge base's
+// shipped tables, rebuilt by the table build.
 #include <gtest/gtest.h>
 #include <strings.h>
 
@@ -651,4 +652,49 @@ TEST_F(IndexBuild, AnUnwrittenSubjectIndexIsAnErrorNotACompleteIndex) {
     EXPECT_FALSE(app->Logged("LJS124 Build TzB Index is complete."));
     EXPECT_TRUE(app->m_state->TestFlags(TZB_STRUCTURE_MODIFIED)) << "written again by the next build";
     ExpectGoldenBytes(kb->Read("Lab/HTX/Tests/Tests.IDX"), "Tests.IDX");  // the others are written
+}
+
+// The sample knowledge base ships the tables that start-up loads: the file
+// table "TzF.FL1", the link table "TzL.LL1" and the state word "TzBSelf.bin"
+// with the tables marked valid. This test rebuilds the tables with the table
+// build from the user's topic "USR.top", with nodes in the link list and no
+// other pointers, and compares the bytes with the committed files, so that
+// they never drift from the topics. With TZ_WRITE_SAMPLE_TABLES=1 in the
+// environment it writes the rebuilt files into samples/KB1/ instead.
+TEST(SampleTables, CommittedTablesAreWhatTheTableBuildGives) {
+    const fs::path sample = fs::path(TZ_SOURCE_DIR) / "samples" / "KB1";
+    TzProcessStateGuard processState;
+    TzKbBuilder kb(TzTestFolder("tblsample"));
+    kb.CopySample();
+    fs::remove(kb.Kb("TzF.FL1"));
+    fs::remove(kb.Kb("TzL.LL1"));
+    BuildApp app;
+    app.m_firstPage = "C:\\KB1\\Garden\\HTX\\Garden\\USR.top";
+    ASSERT_EQ(app.LoadTables(), 1);
+    ASSERT_TRUE(app.m_state->LoadTzBSelf());  // the sample's word
+    app.MakeLinkTable();
+    app.m_ann.SetNDocOpt(0xFFFFFFFF, 0x1000000);
+    TzWorkerBlock* blocks[2] = {};
+    ASSERT_EQ(app.CallDll(kDll, "TablesBlocks", blocks), 1);
+    ASSERT_EQ(app.CallDll(kDll, "BuildKBTables", nullptr), 3);
+    blocks[0]->WaitWhile(TZ_WORKER_RUNNING);
+    blocks[1]->WaitWhile(TZ_WORKER_RUNNING);
+    ASSERT_TRUE(app.Logged("LJS122 Table Build is complete."));
+    // Both tables saved and matching the topics: the program marks them so
+    // when the build tells it.
+    ASSERT_EQ(app.Posted(), (std::vector<std::pair<unsigned, intptr_t>>{{APP_CMD_TABLES_BUILT, 2}}));
+    ASSERT_TRUE(app.m_state->SetFlags(TZB_TABLES_CHANGED, TZB_TABLES_VALID));
+
+    const char* writing = std::getenv("TZ_WRITE_SAMPLE_TABLES");
+    for (const char* name : {"TzF.FL1", "TzL.LL1", "TzBSelf.bin"}) {
+        const std::string built = kb.Read(name);
+        ASSERT_FALSE(built.empty()) << name;
+        if (writing && std::string(writing) == "1") {
+            std::ofstream(sample / name, std::ios::binary) << built;
+            continue;
+        }
+        std::ifstream in(sample / name, std::ios::binary);
+        EXPECT_EQ(built, std::string(std::istreambuf_iterator<char>(in), {}))
+            << name << " is out of date: run this test with TZ_WRITE_SAMPLE_TABLES=1 and commit samples/KB1/";
+    }
 }
