@@ -90,6 +90,12 @@ public:
         return CTzKbUserApp::GetComponent(name);
     }
 
+    // The real administration object once m_admin is set, else none.
+    void* GetSysAdmin() override {
+        void* admin = nullptr;
+        return m_admin && m_dlls->CallDll("TzBDLL02", "GetSysAdmin", &admin) >= 1 ? admin : nullptr;
+    }
+
     std::vector<std::pair<unsigned, intptr_t>> Posted() {
         std::lock_guard lock(m_callsMutex);
         return m_posted;
@@ -102,6 +108,7 @@ public:
     CTzTaskMgr* m_mgr = nullptr;
     CTzDLMList* m_dlls = new CTzDLMList;
     uint32_t m_systemState = 0;
+    bool m_admin = false;
     std::function<void()> m_onPointerList;
     std::string m_firstPage = TzMiniKb::FirstPage();
     std::mutex m_callsMutex;
@@ -551,6 +558,32 @@ TEST_F(IndexBuild, DeclinedOrRefusedBuildsWriteNothing) {
     EXPECT_TRUE(app->Logged("LNS129 Build Subject Index is complete [nRC = 0]."));
     ExpectGolden(kb->Kb("Home/HTX/Home/Home.IDX"), "Home.IDX");
     EXPECT_FALSE(fs::exists(kb->Kb("Home/HTX/Home/KB1.KI1")));
+}
+
+// With the administration object the index topic shows the descriptions of
+// the active group records of the knowledge base's user table and of the
+// subject records of its subject table (not of the group records there).
+TEST_F(IndexBuild, DescriptionsComeFromTheAdministrationTables) {
+    kb->Write("TzBUsr.utf",
+              "0<>0<>001<>05/01/24<>09:00:00<>Group<>Home<>Where we live<>ann<>C:<>KB1<>\r\n"
+              "1<>0<>002<>05/01/24<>09:00:00<>Group<>Lab<>An old laboratory<>ann<>C:<>KB1<>\r\n");
+    app->m_admin = true;
+    BuildBare();
+    index->WaitWhile(TZ_WORKER_RUNNING);  // the index build that follows the tables
+    ASSERT_EQ(BuildIndexBare(), 5);
+    ASSERT_TRUE(app->Logged("LJS124 Build TzB Index is complete."));
+    const std::string text = kb->Read("Home/HTX/Home/KB1.KI1");
+    const auto line = [&text](const std::string& key) {
+        const size_t at = text.find(key);
+        if (at == std::string::npos) return std::string("<none>");
+        const size_t begin = text.rfind('\n', at) + 1;
+        return text.substr(begin, text.find('\r', at) - begin);
+    };
+    EXPECT_EQ(line("~Home;;grp~"), "    1 ~Home;;grp~     Where we live");
+    EXPECT_EQ(line("~LAB;;grp~"), "    2 ~LAB;;grp~      ") << "an inactive group record gives none";
+    EXPECT_EQ(line("1 ~Home;;sub~"), "    1 ~Home;;sub~     The home group's own topics");
+    EXPECT_EQ(line("2 ~Notes;;sub~"), "    2 ~Notes;;sub~    Notes kept at home");
+    EXPECT_EQ(line("2^Home;;grp^"), "   2^Home;;grp^    ~Notes;;sub~    Notes kept at home") << "by share level";
 }
 
 #ifdef TZ_TABLES_QT
