@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzKbTables.h"
 #include "TzKbTestApp.h"
 #include "TzMiniKb.h"
 #include "TzNullFrame.h"
@@ -692,8 +694,11 @@ TEST_F(IndexBuild, AnUnwrittenSubjectIndexIsAnErrorNotACompleteIndex) {
 // with the tables marked valid. This test rebuilds the tables with the table
 // build from the user's topic "USR.top", with nodes in the link list and no
 // other pointers, and compares the bytes with the committed files, so that
-// they never drift from the topics. With TZ_WRITE_SAMPLE_TABLES=1 in the
-// environment it writes the rebuilt files into samples/KB1/ instead.
+// they never drift from the topics. The sample numbers its topics folder by
+// folder in the path table's order, names in order within each; the build
+// numbers them in the order it finds them, so the built tables are
+// renumbered so first (the link ids stay). With TZ_WRITE_SAMPLE_TABLES=1 in
+// the environment it writes the rebuilt files into samples/KB1/ instead.
 TEST(SampleTables, CommittedTablesAreWhatTheTableBuildGives) {
     const fs::path sample = fs::path(TZ_SOURCE_DIR) / "samples" / "KB1";
     TzProcessStateGuard processState;
@@ -713,9 +718,32 @@ TEST(SampleTables, CommittedTablesAreWhatTheTableBuildGives) {
     blocks[0]->WaitWhile(TZ_WORKER_RUNNING);
     blocks[1]->WaitWhile(TZ_WORKER_RUNNING);
     ASSERT_TRUE(app.Logged("LJS122 Table Build is complete."));
+    ASSERT_EQ(app.Posted(), (std::vector<std::pair<unsigned, intptr_t>>{{APP_CMD_TABLES_BUILT, 2}}));
+
+    std::vector<CTzFLE> built;
+    for (int i = 0; i < app.m_fileTable->GetCount(); ++i) built.push_back(*app.m_fileTable->GetFileAt(i));
+    std::stable_sort(built.begin(), built.end(), [](const CTzFLE& a, const CTzFLE& b) { return a.m_nDID < b.m_nDID; });
+    std::map<uint16_t, uint16_t> renumbered;
+    CTzF files;
+    for (const CTzFLE& e : built) {
+        renumbered[e.m_nFID] = static_cast<uint16_t>(renumbered.size() + 1);
+        ASSERT_EQ(TzAddFile(files, e.m_strName, e.m_nDID, e.m_cFlag), renumbered[e.m_nFID]) << e.m_strName;
+    }
+    std::vector<CTzLLE> links;
+    CTzL::Position pos;
+    app.m_linkTable->GetPositionAt(0, pos);
+    while (const CTzLLE* e = app.m_linkTable->GetNext(pos)) links.push_back(*e);
+    std::sort(links.begin(), links.end(), [](const CTzLLE& a, const CTzLLE& b) { return a.m_nLID < b.m_nLID; });
+    CTzL renumberedLinks;
+    for (CTzLLE& e : links) {
+        ASSERT_EQ(e.m_nLID, renumberedLinks.GetHighestId() + 1) << "link ids given one after another";
+        e.m_nFID = renumbered.at(e.m_nFID);
+        ASSERT_TRUE(renumberedLinks.AddLink(e)) << e.m_strName;
+    }
+    ASSERT_TRUE(files.StoreFileList());
+    ASSERT_TRUE(renumberedLinks.StoreLinkList());
     // Both tables saved and matching the topics: the program marks them so
     // when the build tells it.
-    ASSERT_EQ(app.Posted(), (std::vector<std::pair<unsigned, intptr_t>>{{APP_CMD_TABLES_BUILT, 2}}));
     ASSERT_TRUE(app.m_state->SetFlags(TZB_TABLES_CHANGED, TZB_TABLES_VALID));
 
     const char* writing = std::getenv("TZ_WRITE_SAMPLE_TABLES");
