@@ -1,6 +1,7 @@
 // The run of the program: the start-up programme and the framework's start,
 // idle processing, the close and the shut-down, each in its fixed order; and
 // the application's own commands.
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzCList.h"
 #include "tz/core/TzCmdLine.h"
+#include "tz/core/TzDLM.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
@@ -51,6 +53,19 @@ void Beep() {
         std::fputc('\a', stderr);
         std::fflush(stderr);
     }
+}
+
+// A table or index build of the table builder works on the program's tables
+// from its own thread: at the end it is stopped and waited for before the
+// tables are saved and dropped. A table builder never loaded runs nothing
+// and is not loaded for this.
+void EndTableBuilds(CTzCList* cList) {
+    if (!cList) return;
+    for (const std::string& name : cList->GetModules().GetNames())
+        if (strcasecmp(name.c_str(), "TzBDLL03") == 0) {
+            cList->CallDll(name, "EndBuilds", nullptr);
+            return;
+        }
 }
 
 // The name part of a knowledge-base path: after the last backslash.
@@ -331,6 +346,7 @@ bool CTzMainApp::SaveAllModified() {
 
 int CTzMainApp::ExitInstance() {
     LogMsg("TzS990 Running CTzApp ExitInstance", 43);
+    EndTableBuilds(GetCList());
     if (m_log) {
         m_log->Flush();
         m_log->WriteAll(true);

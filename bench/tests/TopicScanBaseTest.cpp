@@ -1,6 +1,8 @@
 // On a generated base, the statement scan of every topic's bytes gives the
-// nodes the topic document's scan gives: names, kinds, places to go on from
-// and first pointer files, all that the table rebuild takes from a topic.
+// nodes the topic document's scan gives, with every pointer kind and with
+// file pointers alone: names, kinds, places to go on from, first pointer
+// files and whether they are remote, all that the table build takes from a
+// topic.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,11 +26,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // One node of a topic's scan, the way the table rebuild walks it.
-std::string Describe(const std::string& name, int kind, bool more, const std::string& pointerFile) {
-    return name + " " + std::to_string(kind) + (more ? " more " : " last ") + pointerFile;
+std::string Describe(const std::string& name, int kind, bool more, const std::string& pointerFile, bool remote) {
+    return name + " " + std::to_string(kind) + (more ? " more " : " last ") + pointerFile + (remote ? " remote" : "");
 }
 
-std::vector<std::string> DocumentNodes(const std::string& path) {
+std::vector<std::string> DocumentNodes(const std::string& path, unsigned mask) {
     CTzSDoc doc;
     doc.SetMode(0, SDOC_MODE_QUIET);
     EXPECT_TRUE(doc.OnOpenDocument(path)) << path;
@@ -36,21 +38,24 @@ std::vector<std::string> DocumentNodes(const std::string& path) {
     TzLinePos position = 0;
     do {
         int kind = 0;
-        const std::string* name = doc.ScanStatements(position, kind, tz::TZPTR_ALL_MASK);
+        const std::string* name = doc.ScanStatements(position, kind, mask);
         if (!name || kind == 0) break;
-        nodes.push_back(Describe(*name, kind, position != 0, doc.GetCNode()->GetPointerFile()));
+        const CTzNode* node = doc.GetCNode();
+        nodes.push_back(Describe(*name, kind, position != 0, node->GetPointerFile(), !node->GetRemoteSystem().empty()));
     } while (position != 0);
     return nodes;
 }
 
-std::vector<std::string> ScannedNodes(const std::string& bytes) {
+std::vector<std::string> ScannedNodes(const std::string& bytes, unsigned mask) {
     tz::TopicScan scan(bytes);
     std::vector<std::string> nodes;
     uint32_t position = 0;
     tz::TopicScanNode node;
     do {
-        if (!scan.Next(position, node) || node.kind == 0) break;
-        nodes.push_back(Describe(std::string(node.name), node.kind, position != 0, scan.PointerFile(node)));
+        if (!scan.Next(position, node, mask) || node.kind == 0) break;
+        bool remote = false;
+        const std::string file = scan.PointerFile(node, &remote);
+        nodes.push_back(Describe(std::string(node.name), node.kind, position != 0, file, remote));
     } while (position != 0);
     return nodes;
 }
@@ -69,8 +74,10 @@ TEST(TopicScanOnGeneratedBase, EveryTopicScansAsTheDocumentScansIt) {
         for (const auto& entry : fs::directory_iterator(tz::NativePath(dir))) {
             const std::string name = entry.path().filename().string();
             if (!name.ends_with(".htx") && !name.ends_with(".top")) continue;
-            const std::vector<std::string> scanned = ScannedNodes(TzReadFile(entry.path()));
-            EXPECT_EQ(scanned, DocumentNodes(dir + name)) << name;
+            const std::string bytes = TzReadFile(entry.path());
+            const std::vector<std::string> scanned = ScannedNodes(bytes, tz::TZPTR_ALL_MASK);
+            EXPECT_EQ(scanned, DocumentNodes(dir + name, tz::TZPTR_ALL_MASK)) << name;
+            EXPECT_EQ(ScannedNodes(bytes, tz::TZPTR_FILE), DocumentNodes(dir + name, tz::TZPTR_FILE)) << name;
             nodes += scanned.size();
             ++topics;
         }

@@ -65,7 +65,7 @@ void TopicScan::Reset(std::string_view bytes) {
     }
 }
 
-bool TopicScan::Next(uint32_t& position, TopicScanNode& node) const {
+bool TopicScan::Next(uint32_t& position, TopicScanNode& node, unsigned mask) const {
     node = TopicScanNode{};
     if (m_lines.empty()) return false;
     const size_t count = m_lines.size();
@@ -88,18 +88,18 @@ bool TopicScan::Next(uint32_t& position, TopicScanNode& node) const {
             result = i + 1 < count ? static_cast<uint32_t>(i + 2) : 0;
         } else if (line.mark == kEnd) {
             if (!started || !SameName(EndArgument(view), node.name)) continue;  // not the node's own end
-            if (text || node.pointerLine != 0) {
+            if (((mask & kTopicScanText) && text) || ((mask & TZPTR_KINDS) && node.pointerLine != 0)) {
                 found = true;
                 break;
             }
-            // A node with neither text nor a pointer is not wanted.
+            // A node with nothing the mask asks for is not wanted.
             started = false;
             node.name = {};
         } else if (started) {
             if (view[0] != ';') {
                 text = true;
             } else if (node.pointerLine == 0) {
-                const TopicKeyword* k = MatchStatement(view, TZPTR_ALL_MASK);
+                const TopicKeyword* k = MatchStatement(view, mask);
                 if (k && k->pointerKind != 0) {
                     node.pointerLine = static_cast<uint32_t>(i + 1);
                     node.pointerKind = k->pointerKind;
@@ -120,7 +120,8 @@ bool TopicScan::Next(uint32_t& position, TopicScanNode& node) const {
     return true;
 }
 
-std::string TopicScan::PointerFile(const TopicScanNode& node) const {
+std::string TopicScan::PointerFile(const TopicScanNode& node, bool* remote) const {
+    if (remote) *remote = false;
     if (node.pointerLine == 0 || node.pointerLine > m_lines.size()) return {};
     const std::string_view line = Text(m_lines[node.pointerLine - 1]);
     size_t offset = 0;
@@ -134,7 +135,10 @@ std::string TopicScan::PointerFile(const TopicScanNode& node) const {
         if (node.pointerKind == TZPTR_FILE && arg.find(':') != std::string::npos &&
             strncasecmp(arg.c_str(), "rso:", 4) == 0) {
             const size_t blank = arg.find(' ');
-            if (blank != std::string::npos) arg = TrimLeft(arg.substr(blank + 1));
+            if (blank != std::string::npos) {
+                if (remote) *remote = true;
+                arg = TrimLeft(arg.substr(blank + 1));
+            }
         }
         first = arg.substr(0, arg.find(' '));
     }

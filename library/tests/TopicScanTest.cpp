@@ -26,19 +26,20 @@ struct Step {
     int kind;
     bool more;  // a place to go on from
     std::string pointerFile;
+    bool remote = false;
     bool operator==(const Step&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Step& s) {
     return out << "{\"" << s.name << "\", " << std::hex << s.kind << std::dec << ", " << s.more << ", \""
-               << s.pointerFile << "\"}";
+               << s.pointerFile << "\"" << (s.remote ? ", remote" : "") << "}";
 }
 
 // Scans as the rebuild does, at most kMaxSteps steps (more would be a scan
 // that does not move on).
 constexpr size_t kMaxSteps = 50;
 
-std::vector<Step> DocumentSteps(const std::string& path) {
+std::vector<Step> DocumentSteps(const std::string& path, unsigned mask = tz::TZPTR_ALL_MASK) {
     CTzSDoc doc;
     doc.SetMode(0, SDOC_MODE_QUIET);
     EXPECT_TRUE(doc.OnOpenDocument(path)) << path;
@@ -46,21 +47,25 @@ std::vector<Step> DocumentSteps(const std::string& path) {
     TzLinePos position = 0;
     while (steps.size() < kMaxSteps) {
         int kind = 0;
-        const std::string* name = doc.ScanStatements(position, kind, tz::TZPTR_ALL_MASK);
+        const std::string* name = doc.ScanStatements(position, kind, mask);
         if (!name) break;
-        steps.push_back({*name, kind, position != 0, kind ? doc.GetCNode()->GetPointerFile() : std::string()});
+        const CTzNode* node = doc.GetCNode();
+        steps.push_back({*name, kind, position != 0, kind ? node->GetPointerFile() : std::string(),
+                         kind && !node->GetRemoteSystem().empty()});
         if (kind == 0 || position == 0) break;
     }
     return steps;
 }
 
-std::vector<Step> ScanSteps(const std::string& bytes) {
+std::vector<Step> ScanSteps(const std::string& bytes, unsigned mask = tz::TZPTR_ALL_MASK) {
     tz::TopicScan scan(bytes);
     std::vector<Step> steps;
     uint32_t position = 0;
     tz::TopicScanNode node;
-    while (steps.size() < kMaxSteps && scan.Next(position, node)) {
-        steps.push_back({std::string(node.name), node.kind, position != 0, scan.PointerFile(node)});
+    while (steps.size() < kMaxSteps && scan.Next(position, node, mask)) {
+        bool remote = false;
+        const std::string file = scan.PointerFile(node, &remote);
+        steps.push_back({std::string(node.name), node.kind, position != 0, file, remote});
         if (node.kind == 0 || position == 0) break;
     }
     return steps;
@@ -121,10 +126,14 @@ TEST_F(TopicScanTest, GivesWhatTheDocumentScanGives) {
     ASSERT_EQ(app.LoadTables(), 1);
     for (const Fixture& f : kOddTopics) {
         const std::string path = m_kb.WriteTopic(m_folder, "Odd.htx", f.bytes);
-        const std::vector<Step> document = DocumentSteps(path);
-        EXPECT_EQ(ScanSteps(f.bytes), document) << f.what;
-        EXPECT_FALSE(document.empty() && !f.bytes.empty()) << f.what;
-        EXPECT_LT(document.size(), kMaxSteps) << f.what;
+        // Every pointer kind with text, and file pointers alone (as the file
+        // table's build scans).
+        for (const unsigned mask : {unsigned(tz::TZPTR_ALL_MASK), unsigned(tz::TZPTR_FILE)}) {
+            const std::vector<Step> document = DocumentSteps(path, mask);
+            EXPECT_EQ(ScanSteps(f.bytes, mask), document) << f.what << ", mask " << mask;
+            EXPECT_FALSE(document.empty() && !f.bytes.empty()) << f.what;
+            EXPECT_LT(document.size(), kMaxSteps) << f.what;
+        }
     }
 }
 
@@ -151,6 +160,17 @@ TEST_F(TopicScanTest, NodesOfOddTopics) {
     EXPECT_EQ(steps(kOddTopics[6].bytes), (Found{{"A\0B"s, 0x40}, {"Z", tz::TZPTR_FILE}, {"", 0}}));
     EXPECT_EQ(steps(kOddTopics[7].bytes), (Found{{"Open", tz::kTopicScanNoEnd}, {"In", 0x40}, {"", 0}}));
     EXPECT_TRUE(ScanSteps("").empty());
+    // File pointers alone: the node whose first pointer runs a program now
+    // gives its file pointer; show pointers are still found; nodes of text
+    // alone or of table and web pointers are not.
+    using Kinds = std::vector<std::pair<std::string, int>>;
+    Kinds files;
+    for (const Step& s : ScanSteps(kOddTopics[0].bytes, tz::TZPTR_FILE)) files.emplace_back(s.name, s.kind);
+    EXPECT_EQ(files, (Kinds{{"Ptr", tz::TZPTR_FILE},
+                            {"Own", tz::TZPTR_FILE},
+                            {"Show", tz::TZPTR_SHOW},
+                            {"Two", tz::TZPTR_FILE},
+                            {"", 0}}));
 
     const std::vector<Step> pointers = ScanSteps(kOddTopics[0].bytes);
     ASSERT_EQ(pointers.size(), 9u);
@@ -161,6 +181,8 @@ TEST_F(TopicScanTest, NodesOfOddTopics) {
     const std::vector<Step> far = ScanSteps(kOddTopics[9].bytes);
     ASSERT_EQ(far.size(), 3u);
     EXPECT_EQ(far[0].pointerFile, "odd.htx");
+    EXPECT_TRUE(far[0].remote);
+    EXPECT_FALSE(far[1].remote);
     EXPECT_EQ(far[1].pointerFile, tz::NotesFileName(tz::Now()));
 }
 

@@ -147,6 +147,14 @@ TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
     return ended ? 1 : 0;
 }
 
+// The program's end, before it drops its tables: a running table or index
+// build is asked to stop and waited for, with its task. 8 when nothing runs
+// any more, -8 when a task object still lived after the wait.
+TZ_PLUGIN_EXPORT int EndBuilds(void*) {
+    TzWorkerBlock* blocks[] = {&g_tables, &g_index};
+    return TzEndTasks(g_host, blocks, 2, 10000) ? 8 : -8;
+}
+
 TZ_PLUGIN_EXPORT int Test01(void*) { return 1; }
 
 TZ_PLUGIN_EXPORT int BuildTzBTables(void*) { return TzStartTask(kTablesTask) ? 2 : -2; }

@@ -110,7 +110,7 @@ void TzDescriptions::TakeGroups(CTzDBFile& table) {
     const int lines = table.CountLines();
     for (int n = 1; n <= lines; ++n) {
         table.GetLineText(n);
-        if (Field(table, 1) != "0" || Field(table, 6) != "Group") continue;
+        if (Field(table, 1) != "0" || !SameNoCase(Field(table, 6), "Group")) continue;
         m_groups.emplace_back(Field(table, 7), Field(table, 8));
     }
 }
@@ -119,6 +119,7 @@ void TzDescriptions::TakeSubjects(CTzDBFile& table) {
     const int lines = table.CountLines();
     for (int n = 1; n <= lines; ++n) {
         table.GetLineText(n);
+        if (Field(table, 1) != "0" || !SameNoCase(Field(table, 6), "Subject")) continue;
         m_subjects.emplace_back(Field(table, 7), Field(table, 8));
     }
 }

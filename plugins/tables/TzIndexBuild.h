@@ -15,9 +15,10 @@
 class CTzDBFile;
 
 // Descriptions of groups and subjects, looked up in the administration
-// object's table copies: group records have field 1 "0" (active), field 6
-// "Group", field 7 the name, field 8 the description; subject records field
-// 7 the name and field 8 the description. Missing tables give empty texts.
+// object's tables: active records (field 1 "0") whose field 6 is "Group" or
+// "Subject" (without regard to case), field 7 the name, field 8 the
+// description. The tables are taken in the order given; missing tables give
+// empty texts.
 class TzDescriptions {
 public:
     void TakeGroups(CTzDBFile& table);

@@ -5,10 +5,10 @@
 
 #include "TzIndexBuild.h"
 #include "TzTablesWorkers.h"
-#include "tz/core/TzAdminDll.h"
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
+#include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzEntries.h"
@@ -105,16 +105,35 @@ bool BuildIDXFiles(CTzApp& app, CTzD& paths, CTzSDoc& doc, TzWork& work) {
     return all;
 }
 
-// The administration object's group and subject tables; empty without it.
+std::string InFolder(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') return folder + "\\" + name;
+    return folder + name;
+}
+
+// The administration object's group and subject records, with their
+// descriptions; none without the object. Its lists (FillGroupList,
+// FillSubjectList) give the ids alone, so the records are read from the
+// tables those lists are gathered from, in the same order: the knowledge
+// base's user table "TzBUsr.utf" and subject table "TzBSub.acf", then, when
+// there is no user or the user belongs to a system, the system's. A table
+// that cannot be read adds nothing.
 TzDescriptions Descriptions(CTzApp& app) {
     TzDescriptions d;
-    auto* admin = static_cast<CTzSAdmin*>(app.GetSysAdmin());
-    if (!admin) return d;
-    CTzDBFile groups, subjects;
-    admin->FillGroupList(groups);
-    admin->FillSubjectList(subjects);
-    d.TakeGroups(groups);
-    d.TakeSubjects(subjects);
+    if (!app.GetSysAdmin()) return d;
+    CTzUser* user = app.GetUser();
+    const bool system = !user || user->IsSystemMember();
+    const auto take = [&d](const std::string& file, bool groups) {
+        CTzDBFile table;
+        if (!table.LoadTzStr(file, false)) return;
+        if (groups)
+            d.TakeGroups(table);
+        else
+            d.TakeSubjects(table);
+    };
+    take(InFolder(app.GetTzBaseDir(), "TzBUsr.utf"), true);
+    if (system) take(InFolder(app.GetUserBaseDir(), "TzBUsr.utf"), true);
+    take(InFolder(app.GetTzBaseDir(), "TzBSub.acf"), false);
+    if (system) take(InFolder(app.GetUserBaseDir(), app.GetTzBaseID() + "\\TzBSub.acf"), false);
     return d;
 }
 

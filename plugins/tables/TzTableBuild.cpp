@@ -4,19 +4,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <numeric>
 
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
 #include "tz/kb/TopicFormat.h"
-#include "tz/kb/TzEntries.h"
-#include "tz/kb/TzNode.h"
-#include "tz/kb/TzPList.h"
+#include "tz/kb/TopicScan.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/kb/TzPList.h"
+#include "tz/kb/TzPath.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/File.h"
 #include "tz/platform/PathMap.h"
@@ -24,42 +25,25 @@
 
 namespace {
 
+// As strcasecmp(text, name) == 0 for a text that may hold a NUL: compared
+// up to it.
+bool SameNoCase(std::string_view text, const char* name) {
+    const size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) text = text.substr(0, nul);
+    return text.size() == std::strlen(name) && strncasecmp(text.data(), name, text.size()) == 0;
+}
+
 // The node names the link table never takes as ordinary nodes.
-bool IsReservedNode(const std::string& name) {
+bool IsReservedNode(std::string_view name) {
     for (const char* reserved : {"Alias List", "NodeIndex", "TOC"})
-        if (strcasecmp(name.c_str(), reserved) == 0) return true;
+        if (SameNoCase(name, reserved)) return true;
     return false;
 }
 
-std::string Trimmed(const std::string& text) {
+std::string Trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// A topic document for scans: no boxes, no view.
-std::unique_ptr<CTzSDoc> ScanDocument() {
-    auto doc = std::make_unique<CTzSDoc>();
-    doc->SetMode8(false);
-    doc->SetMode(0, SDOC_MODE_QUIET);
-    return doc;
-}
-
-// Where a topic lies as the build found it: opening it there looks nothing
-// up in the program's tables (and adds nothing to them).
-TzTopicLocation Location(int dirId, uint16_t fileId, std::string path) {
-    TzTopicLocation where;
-    where.dirId = static_cast<uint16_t>(dirId);
-    where.fileId = fileId;
-    where.fullPath = std::move(path);
-    return where;
-}
-
-bool ReadWhole(const std::string& path, std::string& text) {
-    std::ifstream in(tz::NativePath(path), std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
 }  // namespace
@@ -77,6 +61,7 @@ bool TzTableBuild::AddName(const std::string& name) {
     file.name = stripped;
     m_files.emplace(stripped, file);
     m_pending.insert(stripped);
+    m_yields.emplace_back();
     return true;
 }
 
@@ -135,34 +120,132 @@ const std::string* TzDirSnapshot::Probe(const std::string& fileName) {
     return &m_dirs[m_active - 1];
 }
 
+// Reads topics whole, each in one read, within its folder's descriptor: the
+// folders last read from stay open, so a run of topics of one folder walks
+// the folder's path once. A folder that cannot be opened so is read through
+// the file layer's own open, as a topic document would read it.
+class TzTableBuild::Reader {
+public:
+    bool Read(const std::string& dir, const std::string& name, std::string& bytes) {
+        if (TzFolderFiles* folder = Folder(dir)) return folder->ReadAll(name, bytes);
+        TzFile file;
+        return file.Open(dir + name, TzFile::modeRead) && file.ReadAll(bytes);
+    }
+
+private:
+    static constexpr size_t kKept = 8;
+
+    TzFolderFiles* Folder(const std::string& dir) {
+        for (auto& [held, folder] : m_folders)
+            if (held == dir) return folder.get();
+        auto folder = std::make_unique<TzFolderFiles>();
+        if (!folder->Open(dir)) return nullptr;
+        if (m_folders.size() < kKept) {
+            m_folders.emplace_back(dir, std::move(folder));
+            return m_folders.back().second.get();
+        }
+        auto& slot = m_folders[m_next++ % kKept];
+        slot = {dir, std::move(folder)};
+        return slot.second.get();
+    }
+
+    std::vector<std::pair<std::string, std::unique_ptr<TzFolderFiles>>> m_folders;
+    size_t m_next = 0;
+};
+
+TzTableBuild::TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks)
+    : m_paths(std::move(paths)), m_hooks(std::move(hooks)), m_reader(std::make_unique<Reader>()) {}
+
+TzTableBuild::~TzTableBuild() = default;
+
 std::string TzTableBuild::DirOf(const TzBuiltFile& file) const { return m_paths.At(file.dirId); }
+
+// The directory a topic document gives for dir + name is the same for every
+// plain name in dir: it is worked out once a directory.
+int TzTableBuild::DirIdOf(const std::string& dir, const std::string& name) {
+    const auto [at, added] = m_dirIds.try_emplace(&dir, 0);
+    if (added) {
+        CTzPath parts;
+        parts.SetTzBPath(dir + name);
+        at->second = m_paths.Find(parts.m_directory);
+    }
+    return at->second;
+}
+
+// The nodes of the topic in m_scan as the link step takes them (the
+// statement scan with every pointer kind; unended nodes and reserved names
+// are never entered), and its pointer-list keys.
+void TzTableBuild::Gather(const TzBuiltFile& file, TopicYield& yield) {
+    yield.nodesBegin = static_cast<uint32_t>(m_nodes.size());
+    const tz::TopicScan& scan = m_scan;
+    uint32_t position = 0;
+    tz::TopicScanNode node;
+    do {
+        if (!scan.Next(position, node) || node.kind == 0) break;
+        if (node.kind == SDOC_KIND_NO_END) continue;
+        NodeUse use = NodeUse::Always;
+        if (node.kind == SDOC_SCAN_TEXT) {
+            if (IsReservedNode(node.name)) continue;
+            use = NodeUse::Text;
+        } else if (node.kind == tz::TZPTR_FILE) {
+            const bool own = strcasecmp(scan.PointerFile(node).c_str(), file.name.c_str()) == 0;
+            use = own ? NodeUse::OwnFile : NodeUse::OtherFile;
+        }
+        m_nodes.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(node.name.size()), use});
+        m_names.append(node.name);
+    } while (position != 0);
+    yield.nodesEnd = static_cast<uint32_t>(m_nodes.size());
+    yield.keysBegin = static_cast<uint32_t>(m_keys.size());
+    if (!m_bytes.empty()) CTzPList::ScanText(m_bytes, m_keys);
+    yield.keysEnd = static_cast<uint32_t>(m_keys.size());
+    yield.taken = true;
+}
 
 // Reads one listed topic: its local file pointers add names, and it takes
 // its directory's number ('3'); a topic that does not open is marked '2'.
 void TzTableBuild::ReadTopic(TzBuiltFile& file) {
     const std::string* dir = m_paths.Probe(file.name);
-    auto doc = ScanDocument();
-    if (!dir || !doc->OpenLocatedTopic(Location(m_paths.Find(*dir), file.fileId, *dir + file.name))) {
+    if (!dir || !m_reader->Read(*dir, file.name, m_bytes)) {
         file.flag = '2';
         return;
     }
     Status(file.name);
-    TzLinePos position = 0;
+    // The file pointers as the statement scan with file pointers alone finds
+    // them; a node with text beside its pointer is not followed.
+    m_scan.Reset(m_bytes);
+    uint32_t position = 0;
+    tz::TopicScanNode node;
     do {
-        if (Stopped()) return;
-        int kind = 0;
-        const std::string* name = doc->ScanStatements(position, kind, tz::TZPTR_FILE);
-        if (!name || kind == 0) break;
-        const CTzNode* node = doc->GetCNode();
-        if (kind == tz::TZPTR_FILE && node && node->GetRemoteSystem().empty()) AddName(node->GetPointerFile());
+        if (!m_scan.Next(position, node, tz::TZPTR_FILE) || node.kind == 0) break;
+        if (node.kind != tz::TZPTR_FILE) continue;
+        bool remote = false;
+        const std::string target = m_scan.PointerFile(node, &remote);
+        if (!remote) AddName(target);
     } while (position != 0);
     file.flag = '3';
-    file.dirId = static_cast<uint16_t>(m_paths.Find(doc->GetDirectory()));
+    file.dirId = static_cast<uint16_t>(DirIdOf(*dir, file.name));
+    // The link and pointer steps read the topic at its number's directory:
+    // when that is where it was read, they take it from these bytes.
+    if (m_paths.At(file.dirId) == *dir) Gather(file, m_yields[file.fileId - 1]);
+}
+
+bool TzTableBuild::YieldOf(const TzBuiltFile& file, TopicYield& yield) {
+    if (yield.taken) return true;
+    const std::string dir = DirOf(file);
+    if (!m_reader->Read(dir, file.name, m_bytes)) return false;
+    m_scan.Reset(m_bytes);
+    Gather(file, yield);
+    return true;
 }
 
 bool TzTableBuild::BuildFileList(const std::string& rootName) {
     m_files.clear();
     m_pending.clear();
+    m_yields.clear();
+    m_names.clear();
+    m_nodes.clear();
+    m_keys.clear();
+    m_dirIds.clear();
     if (rootName.empty() || !AddName(rootName)) return false;
     Status("Build File List");
     // One pass walks the table in name order: the entry that follows the
@@ -183,59 +266,92 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
             next = m_pending.lower_bound(resume);
         }
     }
+    m_scan.Reset({});
+    m_bytes.clear();
+    m_bytes.shrink_to_fit();
     return true;
+}
+
+// Enters one topic's nodes as the link options ask. A name that is empty or
+// reserved once trimmed, or that the topic already entered (without regard
+// to case), is refused, logged and counted invalid; the first one stays.
+void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, uint32_t linkOptions) {
+    // The candidates go in at the end of the table; refused ones are taken
+    // out again, the others keep their order.
+    const size_t first = m_links.size();
+    m_refused.clear();
+    m_sources.clear();
+    for (uint32_t n = yield.nodesBegin; n < yield.nodesEnd; ++n) {
+        const ScannedNode& node = m_nodes[n];
+        bool enter = true;
+        char flag = '8';
+        switch (node.use) {
+        case NodeUse::Text:
+            flag = '2';
+            enter = (linkOptions & TZ_LINK_NODES) != 0;
+            break;
+        case NodeUse::OwnFile: enter = (linkOptions & (TZ_LINK_POINTERS | TZ_LINK_NODES)) != 0; break;
+        case NodeUse::OtherFile: enter = (linkOptions & TZ_LINK_POINTERS) != 0; break;
+        case NodeUse::Always: break;
+        }
+        if (!enter) continue;
+        std::string entered = Trimmed(NameOf(node));
+        m_refused.push_back(entered.empty() || IsReservedNode(entered));
+        m_links.push_back({std::move(entered), file.fileId, flag});
+        m_sources.push_back(n);
+    }
+    const size_t count = m_links.size() - first;
+    // Equal names: a stable sort of the names not refused yet puts each
+    // group's first entry first.
+    m_order.clear();
+    for (uint32_t k = 0; k < count; ++k)
+        if (!m_refused[k]) m_order.push_back(k);
+    const auto name = [&](uint32_t k) { return m_links[first + k].name.c_str(); };
+    bool refused = std::find(m_refused.begin(), m_refused.end(), char(1)) != m_refused.end();
+    if (m_order.size() > 1) {
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [&](uint32_t a, uint32_t b) { return strcasecmp(name(a), name(b)) < 0; });
+        for (size_t k = 1; k < m_order.size(); ++k)
+            if (strcasecmp(name(m_order[k - 1]), name(m_order[k])) == 0) {
+                m_refused[m_order[k]] = 1;
+                refused = true;
+            }
+    }
+    if (!refused) return;
+    size_t kept = first;
+    for (size_t k = 0; k < count; ++k) {
+        if (m_refused[k]) {
+            TzLog("KCX119 Exception adding LLE for '" + std::string(NameOf(m_nodes[m_sources[k]])) + "' in '" +
+                      file.name + "'.",
+                  30);
+            continue;
+        }
+        if (kept != first + k) m_links[kept] = std::move(m_links[first + k]);
+        ++kept;
+    }
+    m_links.resize(kept);
 }
 
 bool TzTableBuild::BuildLinkList(uint32_t linkOptions) {
     m_links.clear();
-    std::set<std::pair<std::string, uint16_t>, bool (*)(const std::pair<std::string, uint16_t>&,
-                                                         const std::pair<std::string, uint16_t>&)>
-        held([](const auto& a, const auto& b) {
-            const int c = strcasecmp(a.first.c_str(), b.first.c_str());
-            return c != 0 ? c < 0 : a.second < b.second;
-        });
+    m_links.reserve(m_nodes.size());
     bool result = true;
     size_t listed = 0;
     const size_t total = m_files.size();
     for (auto& [key, file] : m_files) {
         if (Stopped()) return false;
         ++listed;
+        TopicYield& yield = m_yields[file.fileId - 1];
         if (file.flag != '3') {
             TzLog("KCX119 Exception processing FLE for '" + file.name + "'.", 30);
             continue;
         }
-        auto doc = ScanDocument();
-        if (!doc->OpenLocatedTopic(Location(file.dirId, file.fileId, DirOf(file) + file.name))) {
+        if (!YieldOf(file, yield)) {
             TzLog("KCX119 Exception processing FLE for '" + file.name + "'.", 30);
             result = false;
             continue;
         }
-        TzLinePos position = 0;
-        do {
-            if (Stopped()) return false;
-            int kind = 0;
-            const std::string* name = doc->ScanStatements(position, kind, tz::TZPTR_ALL_MASK);
-            if (!name || kind == 0) break;
-            if (kind == SDOC_KIND_NO_END) continue;
-            char flag = '8';
-            bool enter = true;
-            if (kind == SDOC_SCAN_TEXT) {
-                if (IsReservedNode(*name)) continue;
-                flag = '2';
-                enter = (linkOptions & TZ_LINK_NODES) != 0;
-            } else if (kind == tz::TZPTR_FILE) {
-                const CTzNode* node = doc->GetCNode();
-                const bool own = node && strcasecmp(node->GetPointerFile().c_str(), file.name.c_str()) == 0;
-                enter = (linkOptions & TZ_LINK_POINTERS) || (own && (linkOptions & TZ_LINK_NODES));
-            }
-            if (!enter) continue;
-            const std::string entered = Trimmed(*name);
-            if (entered.empty() || IsReservedNode(entered) || !held.emplace(entered, file.fileId).second) {
-                TzLog("KCX119 Exception adding LLE for '" + *name + "' in '" + file.name + "'.", 30);
-                continue;
-            }
-            m_links.push_back({entered, file.fileId, flag});
-        } while (position != 0);
+        EnterLinks(file, yield, linkOptions);
         if (m_hooks.percent) m_hooks.percent(total ? static_cast<int>(listed * 100 / total) : 0);
     }
     return result;
@@ -245,18 +361,17 @@ bool TzTableBuild::BuildPointerList() {
     m_pointers.clear();
     if (m_files.empty()) return false;
     Status("Build Pointer List");
-    std::string text;
-    std::vector<std::string> keys;
-    for (const auto& [key, file] : m_files) {
+    m_pointers.reserve(m_keys.size());
+    for (auto& [key, file] : m_files) {
         if (Stopped()) return false;
-        const std::string dir = DirOf(file);
-        if (dir.empty() || !ReadWhole(dir + file.name, text) || text.empty()) continue;
+        if (DirOf(file).empty()) continue;
+        TopicYield& yield = m_yields[file.fileId - 1];
+        if (!YieldOf(file, yield) || yield.keysBegin == yield.keysEnd) continue;
         Status(file.name);
-        keys.clear();
-        CTzPList::ScanText(text, keys);
-        for (std::string& k : keys) m_pointers.push_back({std::move(k), file.fileId});
+        for (uint32_t k = yield.keysBegin; k < yield.keysEnd; ++k)
+            m_pointers.push_back({std::move(m_keys[k]), file.fileId});
+        yield.keysBegin = yield.keysEnd;  // moved out
     }
-    text.clear();
     return !Stopped();
 }
 

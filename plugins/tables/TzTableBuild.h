@@ -8,17 +8,23 @@
 // name-ordered table again and again until a sweep reads nothing: pending
 // names are taken in name order, a name added behind the current one is read
 // in the same pass, a name added before it in the next pass. File ids are
-// given in the order names are added (count plus one). Each topic is opened
-// once per step and only one topic's text is held at a time.
+// given in the order names are added (count plus one). Each topic is read
+// once, in one read, and only one topic's text is held at a time: the file
+// build keeps what the link and pointer steps take of it (node names and
+// kinds, pointer keys), which grows with the tables, not with the text.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "tz/kb/TopicScan.h"
 
 class CTzD;
 class CTzF;
@@ -89,16 +95,19 @@ private:
 
 class TzTableBuild {
 public:
-    TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks) : m_paths(std::move(paths)), m_hooks(std::move(hooks)) {}
+    TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks);
+    ~TzTableBuild();
 
     // The file table from the root topic's name; false when stopped or the
-    // name is empty.
+    // name is empty. Every topic it reads is read once, in one read: what
+    // the link and pointer steps need of it is taken from the same bytes.
     bool BuildFileList(const std::string& rootName);
     // The link table of every entry read by the file build; false when
     // stopped or a read topic could not be opened again.
     bool BuildLinkList(uint32_t linkOptions);
     // The pointer list from the raw lines of every listed topic; false when
-    // stopped or there is no file.
+    // stopped or there is no file. It takes the keys the file build kept:
+    // once per file build.
     bool BuildPointerList();
 
     // The file table in name order.
@@ -107,6 +116,28 @@ public:
     const std::vector<TzBuiltPointer>& Pointers() const { return m_pointers; }
 
 private:
+    // What the link step makes of a node the statement scan found.
+    enum class NodeUse : uint8_t {
+        Text,         // an ordinary node: entered with "Nodes in Link List"
+        OwnFile,      // a file pointer into its own topic
+        OtherFile,    // a file pointer elsewhere: with "Pointers in Link List"
+        Always,       // a table, web, program or show pointer
+    };
+    struct ScannedNode {
+        uint32_t offset, length;  // the name as the start line spells it, in m_names
+        NodeUse use;
+    };
+    // What one read of a topic gave the link and pointer steps: ranges of
+    // m_nodes and m_keys. Taken only when the topic was read where those
+    // steps would read it (the path table's directory of its number); else
+    // they read it themselves.
+    struct TopicYield {
+        bool taken = false;
+        uint32_t nodesBegin = 0, nodesEnd = 0;
+        uint32_t keysBegin = 0, keysEnd = 0;
+    };
+    class Reader;
+
     bool Stopped() const { return m_hooks.stopped && m_hooks.stopped(); }
     void Status(const std::string& text) const {
         if (m_hooks.status) m_hooks.status(text);
@@ -115,14 +146,35 @@ private:
     // when the name is refused or already held.
     bool AddName(const std::string& name);
     void ReadTopic(TzBuiltFile& file);
+    // The path table's number of the directory a topic read in dir lies in.
+    int DirIdOf(const std::string& dir, const std::string& name);
+    // The nodes and keys of the topic's bytes.
+    void Gather(const TzBuiltFile& file, TopicYield& yield);
+    std::string_view NameOf(const ScannedNode& node) const { return {m_names.data() + node.offset, node.length}; }
+    // The topic's yield, read at its directory when the file build could
+    // not take it; false when it cannot be read there.
+    bool YieldOf(const TzBuiltFile& file, TopicYield& yield);
     std::string DirOf(const TzBuiltFile& file) const;
+    void EnterLinks(const TzBuiltFile& file, const TopicYield& yield, uint32_t linkOptions);
 
     TzDirSnapshot m_paths;
     TzBuildHooks m_hooks;
+    std::unique_ptr<Reader> m_reader;
+    std::string m_bytes;  // the topic being read: one at a time
+    tz::TopicScan m_scan;  // its lines
     std::map<std::string, TzBuiltFile, TzNoCaseLess> m_files;
     std::set<std::string, TzNoCaseLess> m_pending;  // flag '1', not yet read
+    std::vector<TopicYield> m_yields;               // by file id - 1
+    std::string m_names;                            // the scanned nodes' names, one after another
+    std::vector<ScannedNode> m_nodes;
+    std::vector<std::string> m_keys;  // pointer-list keys, topic by topic in line order
+    std::unordered_map<const std::string*, int> m_dirIds;
     std::vector<TzBuiltLink> m_links;
     std::vector<TzBuiltPointer> m_pointers;
+    // EnterLinks' working lists, kept to be reused topic after topic.
+    std::vector<char> m_refused;
+    std::vector<uint32_t> m_sources;
+    std::vector<uint32_t> m_order;
 };
 
 // Puts a completed build into the program's tables, each under its own lock

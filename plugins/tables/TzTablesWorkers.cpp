@@ -1,5 +1,8 @@
 #include "TzTablesWorkers.h"
 
+#include <chrono>
+#include <thread>
+
 #include "TzTableBuild.h"
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzD.h"
@@ -48,9 +51,20 @@ std::string RootName(CTzApp& app) {
     return name;
 }
 
+// The build tests the state word before every topic; it gives up the
+// processor now and then (it runs below normal priority), not at every test.
+constexpr auto kYieldEvery = std::chrono::milliseconds(2);
+
 TzBuildHooks HooksOf(TzWork& work) {
     TzBuildHooks hooks;
-    hooks.stopped = [&work] { return work.Stopped(); };
+    hooks.stopped = [&work, yielded = std::chrono::steady_clock::now()]() mutable {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - yielded >= kYieldEvery) {
+            std::this_thread::yield();
+            yielded = now;
+        }
+        return work.Block().IsStopRequested();
+    };
     hooks.status = [&work](const std::string& text) { work.Status(text); };
     hooks.percent = [&work](int percent) { work.Percent(percent); };
     return hooks;

@@ -1,10 +1,12 @@
 // The table build through the real plug-in on copies of the mini knowledge
 // base: golden tables, the link-option matrix, the sweeps of a literal
 // implementation, and a build that is cancelled or fails leaving the loaded
-// tables and their files as they were.
+// tables and their files as they were; and the sample knowledge base's
+// shipped tables, rebuilt by the table build.
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzKbTables.h"
 #include "TzKbTestApp.h"
 #include "TzMiniKb.h"
 #include "TzNullFrame.h"
@@ -89,6 +92,12 @@ public:
         return CTzKbUserApp::GetComponent(name);
     }
 
+    // The real administration object once m_admin is set, else none.
+    void* GetSysAdmin() override {
+        void* admin = nullptr;
+        return m_admin && m_dlls->CallDll("TzBDLL02", "GetSysAdmin", &admin) >= 1 ? admin : nullptr;
+    }
+
     std::vector<std::pair<unsigned, intptr_t>> Posted() {
         std::lock_guard lock(m_callsMutex);
         return m_posted;
@@ -101,6 +110,7 @@ public:
     CTzTaskMgr* m_mgr = nullptr;
     CTzDLMList* m_dlls = new CTzDLMList;
     uint32_t m_systemState = 0;
+    bool m_admin = false;
     std::function<void()> m_onPointerList;
     std::string m_firstPage = TzMiniKb::FirstPage();
     std::mutex m_callsMutex;
@@ -552,6 +562,32 @@ TEST_F(IndexBuild, DeclinedOrRefusedBuildsWriteNothing) {
     EXPECT_FALSE(fs::exists(kb->Kb("Home/HTX/Home/KB1.KI1")));
 }
 
+// With the administration object the index topic shows the descriptions of
+// the active group records of the knowledge base's user table and of the
+// subject records of its subject table (not of the group records there).
+TEST_F(IndexBuild, DescriptionsComeFromTheAdministrationTables) {
+    kb->Write("TzBUsr.utf",
+              "0<>0<>001<>05/01/24<>09:00:00<>Group<>Home<>Where we live<>ann<>C:<>KB1<>\r\n"
+              "1<>0<>002<>05/01/24<>09:00:00<>Group<>Lab<>An old laboratory<>ann<>C:<>KB1<>\r\n");
+    app->m_admin = true;
+    BuildBare();
+    index->WaitWhile(TZ_WORKER_RUNNING);  // the index build that follows the tables
+    ASSERT_EQ(BuildIndexBare(), 5);
+    ASSERT_TRUE(app->Logged("LJS124 Build TzB Index is complete."));
+    const std::string text = kb->Read("Home/HTX/Home/KB1.KI1");
+    const auto line = [&text](const std::string& key) {
+        const size_t at = text.find(key);
+        if (at == std::string::npos) return std::string("<none>");
+        const size_t begin = text.rfind('\n', at) + 1;
+        return text.substr(begin, text.find('\r', at) - begin);
+    };
+    EXPECT_EQ(line("~Home;;grp~"), "    1 ~Home;;grp~     Where we live");
+    EXPECT_EQ(line("~LAB;;grp~"), "    2 ~LAB;;grp~      ") << "an inactive group record gives none";
+    EXPECT_EQ(line("1 ~Home;;sub~"), "    1 ~Home;;sub~     The home group's own topics");
+    EXPECT_EQ(line("2 ~Notes;;sub~"), "    2 ~Notes;;sub~    Notes kept at home");
+    EXPECT_EQ(line("2^Home;;grp^"), "   2^Home;;grp^    ~Notes;;sub~    Notes kept at home") << "by share level";
+}
+
 #ifdef TZ_TABLES_QT
 // The monthly note topics through the export, the "File Name" dialog
 // answered offscreen as a user does.
@@ -651,4 +687,75 @@ TEST_F(IndexBuild, AnUnwrittenSubjectIndexIsAnErrorNotACompleteIndex) {
     EXPECT_FALSE(app->Logged("LJS124 Build TzB Index is complete."));
     EXPECT_TRUE(app->m_state->TestFlags(TZB_STRUCTURE_MODIFIED)) << "written again by the next build";
     ExpectGoldenBytes(kb->Read("Lab/HTX/Tests/Tests.IDX"), "Tests.IDX");  // the others are written
+}
+
+// The sample knowledge base ships the tables that start-up loads: the file
+// table "TzF.FL1", the link table "TzL.LL1" and the state word "TzBSelf.bin"
+// with the tables marked valid. This test rebuilds the tables with the table
+// build from the user's topic "USR.top", with nodes in the link list and no
+// other pointers, and compares the bytes with the committed files, so that
+// they never drift from the topics. The sample numbers its topics folder by
+// folder in the path table's order, names in order within each; the build
+// numbers them in the order it finds them, so the built tables are
+// renumbered so first (the link ids stay). With TZ_WRITE_SAMPLE_TABLES=1 in
+// the environment it writes the rebuilt files into samples/KB1/ instead.
+TEST(SampleTables, CommittedTablesAreWhatTheTableBuildGives) {
+    const fs::path sample = fs::path(TZ_SOURCE_DIR) / "samples" / "KB1";
+    TzProcessStateGuard processState;
+    TzKbBuilder kb(TzTestFolder("tblsample"));
+    kb.CopySample();
+    fs::remove(kb.Kb("TzF.FL1"));
+    fs::remove(kb.Kb("TzL.LL1"));
+    BuildApp app;
+    app.m_firstPage = "C:\\KB1\\Garden\\HTX\\Garden\\USR.top";
+    ASSERT_EQ(app.LoadTables(), 1);
+    ASSERT_TRUE(app.m_state->LoadTzBSelf());  // the sample's word
+    app.MakeLinkTable();
+    app.m_ann.SetNDocOpt(0xFFFFFFFF, 0x1000000);
+    TzWorkerBlock* blocks[2] = {};
+    ASSERT_EQ(app.CallDll(kDll, "TablesBlocks", blocks), 1);
+    ASSERT_EQ(app.CallDll(kDll, "BuildKBTables", nullptr), 3);
+    blocks[0]->WaitWhile(TZ_WORKER_RUNNING);
+    blocks[1]->WaitWhile(TZ_WORKER_RUNNING);
+    ASSERT_TRUE(app.Logged("LJS122 Table Build is complete."));
+    ASSERT_EQ(app.Posted(), (std::vector<std::pair<unsigned, intptr_t>>{{APP_CMD_TABLES_BUILT, 2}}));
+
+    std::vector<CTzFLE> built;
+    for (int i = 0; i < app.m_fileTable->GetCount(); ++i) built.push_back(*app.m_fileTable->GetFileAt(i));
+    std::stable_sort(built.begin(), built.end(), [](const CTzFLE& a, const CTzFLE& b) { return a.m_nDID < b.m_nDID; });
+    std::map<uint16_t, uint16_t> renumbered;
+    CTzF files;
+    for (const CTzFLE& e : built) {
+        renumbered[e.m_nFID] = static_cast<uint16_t>(renumbered.size() + 1);
+        ASSERT_EQ(TzAddFile(files, e.m_strName, e.m_nDID, e.m_cFlag), renumbered[e.m_nFID]) << e.m_strName;
+    }
+    std::vector<CTzLLE> links;
+    CTzL::Position pos;
+    app.m_linkTable->GetPositionAt(0, pos);
+    while (const CTzLLE* e = app.m_linkTable->GetNext(pos)) links.push_back(*e);
+    std::sort(links.begin(), links.end(), [](const CTzLLE& a, const CTzLLE& b) { return a.m_nLID < b.m_nLID; });
+    CTzL renumberedLinks;
+    for (CTzLLE& e : links) {
+        ASSERT_EQ(e.m_nLID, renumberedLinks.GetHighestId() + 1) << "link ids given one after another";
+        e.m_nFID = renumbered.at(e.m_nFID);
+        ASSERT_TRUE(renumberedLinks.AddLink(e)) << e.m_strName;
+    }
+    ASSERT_TRUE(files.StoreFileList());
+    ASSERT_TRUE(renumberedLinks.StoreLinkList());
+    // Both tables saved and matching the topics: the program marks them so
+    // when the build tells it.
+    ASSERT_TRUE(app.m_state->SetFlags(TZB_TABLES_CHANGED, TZB_TABLES_VALID));
+
+    const char* writing = std::getenv("TZ_WRITE_SAMPLE_TABLES");
+    for (const char* name : {"TzF.FL1", "TzL.LL1", "TzBSelf.bin"}) {
+        const std::string built = kb.Read(name);
+        ASSERT_FALSE(built.empty()) << name;
+        if (writing && std::string(writing) == "1") {
+            std::ofstream(sample / name, std::ios::binary) << built;
+            continue;
+        }
+        std::ifstream in(sample / name, std::ios::binary);
+        EXPECT_EQ(built, std::string(std::istreambuf_iterator<char>(in), {}))
+            << name << " is out of date: run this test with TZ_WRITE_SAMPLE_TABLES=1 and commit samples/KB1/";
+    }
 }

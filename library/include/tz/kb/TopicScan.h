@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tz/kb/TopicFormat.h"
+
 namespace tz {
 
 // Kinds besides the pointer kinds, the same values as the topic document's
@@ -56,19 +58,22 @@ public:
     size_t LineCount() const { return m_lines.size(); }
 
     // The next node from position on (0: from the first line), as
-    // CTzSDoc::ScanStatements(position, kind, TZPTR_ALL_MASK) finds it: a node
-    // is taken when its own end line comes and it has text or a pointer;
-    // nodes nested in it are passed over. Position becomes the line after
-    // the start line of the last named node started (0 when there is none or
-    // the scan ran out), so that the next call finds the nodes nested in the
-    // one returned. False when the bytes hold no line.
-    bool Next(uint32_t& position, TopicScanNode& node) const;
+    // CTzSDoc::ScanStatements(position, kind, mask) finds it: a node is taken
+    // when its own end line comes and it has what the mask asks for (text
+    // with kTopicScanText, a pointer of a kind the mask enables); nodes
+    // nested in it are passed over. Position becomes the line after the
+    // start line of the last named node started (0 when there is none or the
+    // scan ran out), so that the next call finds the nodes nested in the one
+    // returned. False when the bytes hold no line.
+    bool Next(uint32_t& position, TopicScanNode& node, unsigned mask = TZPTR_ALL_MASK) const;
 
     // The file the node's first pointer names, as CTzNode::GetPointerFile
     // gives it (its first word; a program pointer's program; a remote file
     // pointer's file; the dated notes topic for the notes node's pointer to
-    // "NotesDir.htx"). Empty without a pointer.
-    std::string PointerFile(const TopicScanNode& node) const;
+    // "NotesDir.htx"). Empty without a pointer. With remote, *remote tells
+    // whether the pointer names another system, as a non-empty
+    // CTzNode::GetRemoteSystem does.
+    std::string PointerFile(const TopicScanNode& node, bool* remote = nullptr) const;
 
 private:
     enum Mark : uint8_t { kNone = 0, kStart = 1, kEnd = 2 };
