@@ -331,6 +331,7 @@ bool CTzMainApp::SaveAllModified() {
 
 int CTzMainApp::ExitInstance() {
     LogMsg("TzS990 Running CTzApp ExitInstance", 43);
+    if (m_windows) m_windows->DeleteClosedWindows();
     if (m_log) {
         m_log->Flush();
         m_log->WriteAll(true);
