@@ -346,6 +346,7 @@ bool CTzMainApp::SaveAllModified() {
 
 int CTzMainApp::ExitInstance() {
     LogMsg("TzS990 Running CTzApp ExitInstance", 43);
+    if (m_windows) m_windows->DeleteClosedWindows();
     EndTableBuilds(GetCList());
     if (m_log) {
         m_log->Flush();

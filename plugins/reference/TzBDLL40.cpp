@@ -1,7 +1,8 @@
-// TzBDLL40: the reference-manager plug-in. At load it keeps the host
-// application and makes the one reference manager, whole even before the
-// program has a main window; at unload it deletes it once. Its exports are
-// reached by name through the program's loader:
+// TzBDLL40: the reference-manager plug-in. When a loader loads it, it keeps
+// the host application and makes the one reference manager, whole even
+// before the program has a main window; when the last loader that holds it
+// frees it, it deletes the manager (once) and forgets its templates. Its
+// exports are reached by name through the program's loader:
 //   RunRef    10 / -10   opens the profile's reference file and its views
 //   GetRefMgr 11         fills the CTzRefMgr pointer it is given
 //   NewRef    12 / -12   chooses or creates another reference file
@@ -15,19 +16,28 @@ namespace {
 
 CTzApp* g_app = nullptr;
 CTzRefManager* g_manager = nullptr;
-
-__attribute__((constructor)) void Attach() {
-    g_app = TzGetApp();
-    g_manager = new CTzRefManager(g_app);
-}
-
-__attribute__((destructor)) void Detach() {
-    delete g_manager;
-    g_manager = nullptr;
-    TzForgetRefTemplates();
-}
+int g_attached = 0;  // loaders holding the library
 
 }  // namespace
+
+// The loader's entry calls: every load is matched by one free.
+TZ_PLUGIN_EXPORT int TzPluginAttach(void*) {
+    if (g_attached++ == 0) {
+        g_app = TzGetApp();
+        g_manager = new CTzRefManager(g_app);
+    }
+    return 1;
+}
+
+TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
+    if (g_attached > 0 && --g_attached == 0) {
+        delete g_manager;
+        g_manager = nullptr;
+        g_app = nullptr;
+        TzForgetRefTemplates();
+    }
+    return 1;
+}
 
 TZ_PLUGIN_EXPORT int RunRef(void*) { return TzRunRef(g_app, g_manager); }
 

@@ -52,6 +52,8 @@ bool TzProgramWindows::OpenDocumentFile(const std::string& path) {
 
 bool TzProgramWindows::SaveAllModified() { return AfxGetDocManager()->SaveAllModified(); }
 
+void TzProgramWindows::DeleteClosedWindows() { TzDeletePendingObjects(); }
+
 void TzProgramWindows::RunAboutBox() { CAboutDlg(MainWidget()).DoModal(); }
 
 bool TzProgramWindows::RunCommentDialog(std::string& comment) {

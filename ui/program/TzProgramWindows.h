@@ -16,6 +16,7 @@ public:
     bool OpenDocumentFile(const std::string& path) override;
     bool SaveAllModified() override;
     bool OnIdle(long) override { return false; }
+    void DeleteClosedWindows() override;
     // The About box and the "Log Comment" dialog over the main window.
     void RunAboutBox() override;
     bool RunCommentDialog(std::string& comment) override;

@@ -437,6 +437,8 @@ TEST_F(TzMFrameRun, SigtermDuringASaveLeavesTheTopicWholeAndEndsTheRunOrderly) {
     EXPECT_EQ(windows.saveAlls, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app->ExitInstance();
+    // The closed node view went with the application, not after it.
+    EXPECT_EQ(app->Count("VBS990 TzB Next/Prev Count 0 0."), 1);
     EXPECT_EQ(app->Count("TzS998 Lantern Notebook Ended"), 1);
     EXPECT_TRUE(app->LoggedPrefix("TzS999 Lantern Notebook total run time was "));
     app.reset();

@@ -314,12 +314,13 @@ TEST_F(TzNViewNavTest, PointersOfEachKindReturnToTheNodeTheyWereFollowedFrom) {
     EXPECT_EQ(view->m_strNodeName, "Apples");
     EXPECT_EQ(view->GetNodeLevel(), 0);
 
-    // A reference with the reference switch: handled even though the
-    // reference manager is missing (the loader says so).
+    // A reference with the reference switch: handled by the reference
+    // manager, which has no document open (a beep, no box).
     m_app.options = TZOPT_REFERENCE;
     Select(*view, "Book");
+    const size_t boxes = Boxes().size();
     view->OnNEXT();
-    EXPECT_EQ(Boxes().back(), "KMS157 Unable to load TzBDLL40.DLL");
+    EXPECT_EQ(Boxes().size(), boxes);
     EXPECT_EQ(view->GetNodeLevel(), 0);
     EXPECT_EQ(user.questions.size(), 1u);
 

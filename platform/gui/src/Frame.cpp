@@ -331,7 +331,7 @@ bool CMDIChildWnd::LoadFrame(unsigned, unsigned style, CMDIFrameWnd* parent, con
     // change: views that change it often have it applied once per turn.
     SetCaptionDeferred(true);
     if (cs.cx > 0 && cs.cy > 0) sub->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
-    if (OnCreate(cs) == -1 || (context && !CreateView(*context))) {
+    if (OnCreate(cs) == -1 || (context && !OnCreateClient(*context))) {
         DestroyWindow();
         return false;
     }

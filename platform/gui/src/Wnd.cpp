@@ -1,5 +1,11 @@
 #include "tz/gui/Wnd.h"
 
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "tz/gui/Text.h"
 
 #include <QCoreApplication>
@@ -202,6 +208,65 @@ bool CWnd::DestroyWindow() {
     return true;
 }
 
+namespace {
+
+// The objects waiting for their deletion, each with the number of its
+// request: a queued deletion runs only while its own request still waits,
+// so an object deleted early (or a new one at the same address) is safe.
+struct PendingDeletes {
+    std::mutex mutex;
+    std::unordered_map<CObject*, uint64_t> objects;
+    uint64_t next = 0;
+};
+
+PendingDeletes& Pending() {
+    static PendingDeletes pending;
+    return pending;
+}
+
+// True when the request was still waiting (it is taken off the list).
+bool TakePending(CObject* object, uint64_t request) {
+    PendingDeletes& pending = Pending();
+    std::lock_guard lock(pending.mutex);
+    auto it = pending.objects.find(object);
+    if (it == pending.objects.end() || it->second != request) return false;
+    pending.objects.erase(it);
+    return true;
+}
+
+}  // namespace
+
 void TzDeleteLater(CObject* object) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [object] { delete object; }, Qt::QueuedConnection);
+    if (!object) return;
+    uint64_t request = 0;
+    {
+        PendingDeletes& pending = Pending();
+        std::lock_guard lock(pending.mutex);
+        request = ++pending.next;
+        pending.objects[object] = request;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [object, request] {
+            if (TakePending(object, request)) delete object;
+        },
+        Qt::QueuedConnection);
+}
+
+void TzDeletePendingObjects() {
+    // A destructor may put off further deletions: repeat until none waits.
+    for (;;) {
+        std::unordered_map<CObject*, uint64_t> waiting;
+        {
+            PendingDeletes& pending = Pending();
+            std::lock_guard lock(pending.mutex);
+            waiting.swap(pending.objects);
+        }
+        if (waiting.empty()) return;
+        // In the order they were put off, as the user-interface loop would.
+        std::vector<std::pair<uint64_t, CObject*>> order;
+        for (const auto& [object, request] : waiting) order.emplace_back(request, object);
+        std::sort(order.begin(), order.end());
+        for (const auto& entry : order) delete entry.second;
+    }
 }

@@ -336,3 +336,31 @@ TEST(QtMessageBoxTest, StyleGivesButtonsIconAndDefault) {
     EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Lantern Notebook"));
 }
+
+namespace {
+int g_deleted = 0;
+struct Counted : CObject {
+    ~Counted() override { ++g_deleted; }
+};
+}  // namespace
+
+// A put-off deletion runs once: at the loop's next turn, or earlier when
+// the waiting objects are deleted at the application's end (the queued
+// deletion then does nothing, also for a new object at the same address).
+TEST(DeferredDeleteTest, WaitingObjectsAreDeletedOnceEarlyOrLate) {
+    TzTestQApp();
+    g_deleted = 0;
+    TzDeleteLater(new Counted);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(g_deleted, 1);
+
+    auto* first = new Counted;
+    TzDeleteLater(first);
+    TzDeleteLater(new Counted);
+    TzDeletePendingObjects();
+    EXPECT_EQ(g_deleted, 3);
+    auto* again = new Counted;  // may take the first one's address
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(g_deleted, 3);
+    delete again;
+}

@@ -68,6 +68,8 @@ public:
     std::size_t GetCount() const { return m_entries.size(); }
     const CTzRIE* GetAt(std::size_t i) const { return m_entries[i].get(); }
     void SetAllowDuplicates(bool allow) { m_allowDuplicates = allow ? 1 : 0; }
+    // The text of the last FindNextNumber, in lower case.
+    const std::string& GetSearchText() const { return m_search; }
     int GetKind() const { return m_kind; }
     void SetKind(int kind) { m_kind = kind; }
 

@@ -23,6 +23,7 @@
 #include "TzRefCore.h"
 #include "TzRefIndexes.h"
 #include "tz/core/TzRefDll.h"
+#include "tz/gui/CmdTarget.h"
 #include "tz/ui/TzBDoc.h"
 
 // Hint kinds (high 16 bits of the hint number).
@@ -34,6 +35,8 @@ inline constexpr int kRefHintIndexes = 8;     // the indexes were rebuilt
 inline constexpr int kRefHintKWTree = 0x10;   // the keyword tree changed
 
 class CTzAddKW;
+class QWidget;
+struct CRuntimeClass;
 class CTzDLMList;
 
 class CFixedLenRecHint : public CObject {
@@ -126,9 +129,14 @@ public:
     void SetSummary(int on) override;
     void SetKWTreeModified() override { m_bKWTreeModified = true; }
     int SaveKeywordTree() override;
-    CView* GetRefListView() override { return nullptr; }
-    int PromptActiveList(int) override { return 0; }
-    int SetActiveList(int, const std::string&) override { return 0; }
+    CView* GetRefListView() override;
+    // Asks "Enter word(s) to locate" for the list of that kind (a
+    // TzRefListKind) and searches it; the number found, 0 for no match, a
+    // missing list or a cancelled prompt (which changes nothing).
+    int PromptActiveList(int list) override;
+    // Makes the list of that kind the active list and searches it for text;
+    // the number found or 0.
+    int SetActiveList(int list, const std::string& search) override;
     void AppendRef() override;
     void GetSubStringStrict(const std::string& text, int n) override { tzref::GetSubStringStrict(text, n, m_strField); }
     void GetSubString(const std::string& text, int n) override { tzref::GetSubString(text, n, m_strField); }
@@ -216,6 +224,72 @@ public:
     void OnMarkWithoutRefKey();
     void OnMarkNonStandardRefKey();
     static bool IsNonStandardRefKey(const std::string& key);
+    // ---- options, views, searches, source and target (command handlers) ----
+    // Opens the view of viewClass on the active reference document, or
+    // activates the one it has: a new summary view switches the summary on,
+    // and every new view but the form tiles the MDI children. The view, or
+    // null.
+    CView* OpenViewOfClass(const CRuntimeClass* viewClass);
+    // The browse option posts the summary request to the main frame;
+    // otherwise the preferred edit view opens.
+    void OpenPreferredView();
+    void OpenPreferredEditView();
+    void OnViewTable();
+    void OnViewList();
+    void OnViewKWTree();
+    void OnViewSummary();
+    void OnViewForm();
+    void OnViewTopicSheet();
+    void OnViewTypeSheet();
+    void OnNewReference();
+    void OnEditReference() { OpenPreferredEditView(); }
+    void OnBrowseReference();
+    void OnToggleSummary() { SetSummary(IsSummaryOn() ? 0 : 1); }
+    void OnSearchAuthor() { SearchList(kListAuthor); }
+    void OnSearchKeyword() { SearchList(kListKeyword); }
+    void OnSearchPublisher() { SearchList(kListPublisher); }
+    void OnSearchTitle();
+    void OnRepeatSearch();
+    void OnClearFindList();
+    void OnSelectSource() { ChooseEnd(m_source, kRefBarSource); }
+    void OnSelectTarget() { ChooseEnd(m_target, kRefBarTarget); }
+    void OnAddSourceToReferencedBy();
+    void OnAddTargetToRefersTo();
+    void OnReferenceBar();
+    void OnStatusReport();
+    void OnSettings();
+    void OnNothing() {}
+    void OnUpdateViewForm(CCmdUI* ui) { ui->SetCheck(m_nRefEdView == 1); }
+    void OnUpdateViewTopicSheet(CCmdUI* ui);
+    void OnUpdateViewTypeSheet(CCmdUI* ui);
+    void OnUpdateEditReference(CCmdUI* ui);
+    void OnUpdateToggleSummary(CCmdUI* ui) { ui->SetCheck(IsSummaryOn()); }
+    void OnUpdateSearchAuthor(CCmdUI* ui) { UpdateSearch(ui, kListAuthor); }
+    void OnUpdateSearchKeyword(CCmdUI* ui) { UpdateSearch(ui, kListKeyword); }
+    void OnUpdateSearchPublisher(CCmdUI* ui) { UpdateSearch(ui, kListPublisher); }
+    void OnUpdateSearchTitle(CCmdUI* ui) { UpdateSearch(ui, kListTitle); }
+    void OnUpdateRepeatSearch(CCmdUI* ui) { ui->Enable(m_nActiveKind != 0 && m_bLastSearchFound); }
+    void OnUpdateFind(CCmdUI* ui) { ui->Enable(false); }
+    void OnUpdateAddSource(CCmdUI* ui) { ui->Enable(!m_source.key.empty()); }
+    void OnUpdateAddTarget(CCmdUI* ui) { ui->Enable(!m_target.key.empty()); }
+    void OnUpdateReferenceBar(CCmdUI* ui);
+    void OnUpdateFileSave(CCmdUI* ui) { ui->Enable(m_bKWTreeModified); }
+    void OnUpdateNextRef(CCmdUI* ui) { ui->Enable(m_nCurIndex + 1 < GetRecordCount()); }
+    void OnUpdatePrevRef(CCmdUI* ui) { ui->Enable(m_nCurIndex > 0); }
+
+    // Control ids of the reference bar (dialog 103, bar id 1043).
+    static constexpr unsigned kRefBarTable = 1304, kRefBarSummary = 1305, kRefBarKWTree = 1307,
+                              kRefBarTarget = 1308, kRefBarSource = 1309;
+    // The source and target references chosen (0 and empty until then).
+    int GetSourceRef() const { return m_source.refNo; }
+    const std::string& GetSourceKey() const { return m_source.key; }
+    int GetTargetRef() const { return m_target.refNo; }
+    const std::string& GetTargetKey() const { return m_target.key; }
+    // The last search: its list kind (0: none), lower-case text and outcome.
+    int GetActiveListKind() const { return m_nActiveKind; }
+    const std::string& GetFindText() const { return m_strFind; }
+    bool IsLastSearchFound() const { return m_bLastSearchFound; }
+
     void OnExportRefs() { CallRefPlugin("RefExport"); }
     void OnImportRefs() { CallRefPlugin("RefImport"); }
 
@@ -228,6 +302,27 @@ public:
     const std::string& GetMessageText() const { return m_strMessage; }
 
 private:
+    struct RefEnd {
+        int refNo = 0;
+        std::string key;
+    };
+    // The title list or the name list of that kind; null when not built.
+    CTzRList* NameList(int kind) const;
+    bool ListExists(int kind) const;
+    // Offers to rebuild incomplete indexes (the search goes on either way).
+    void OfferIndexBuild();
+    // Shows the number found (or "DBS142 Match not found.") and notes it.
+    void ShowFound(int refNo);
+    void SearchList(int kind);
+    void UpdateSearch(CCmdUI* ui, int kind);
+    // The parent of the document's dialogs: the active view of the frame of
+    // its first view.
+    QWidget* DialogParent() const;
+    void ChooseEnd(RefEnd& end, unsigned barControl);
+    // Adds other's key as a line of field `ownField` of the current
+    // reference and the current key as a line of `otherField` of other.
+    void LinkCurrentWith(const RefEnd& other, int ownField, int otherField);
+
     bool InRange(int refNo, const char* operation);
     void SetOption(uint32_t bit, int on);
     void SetAllMarks(bool mark);
@@ -256,6 +351,9 @@ private:
     std::unique_ptr<CTzRList> m_pFindList;
     CTzKWTreeFile m_kwFile;
     int m_nActiveKind = 0;
+    std::string m_strFind;
+    bool m_bLastSearchFound = false;
+    RefEnd m_source, m_target;
     std::unique_ptr<CTzDLMList> m_pRefIO;  // TzBDLL41, once loaded
 
     TZ_DECLARE_MESSAGE_MAP()

@@ -20,20 +20,22 @@ namespace {
 
 constexpr const char* kCannotCreate = "TZE136 Can not create DBF.";
 
-// Views opened by the bits of "View"/"RefViews", in the order they open.
+// Views opened by the bits of "View"/"RefViews", in the order they open,
+// through the document's view commands (each activates the view it has or
+// opens one).
 struct RefViewBit {
     int bit;
-    const CRuntimeClass* view;
+    void (CTzRefDocument::*command)();
 };
 
-void OpenRefViews(CTzApp* app, CDocument* doc) {
+void OpenRefViews(CTzApp* app, CTzRefDocument* doc) {
     const int views = app->GetProfileInt("View", "RefViews", 17);
-    const RefViewBit order[] = {{2, TZ_RUNTIME_CLASS(CTzRefLst)},
-                                {4, TZ_RUNTIME_CLASS(CTzTView)},
-                                {8, TZ_RUNTIME_CLASS(CTzRefView)},
-                                {1, TZ_RUNTIME_CLASS(CTzListView)}};
+    const RefViewBit order[] = {{2, &CTzRefDocument::OnViewList},
+                                {4, &CTzRefDocument::OnViewKWTree},
+                                {8, &CTzRefDocument::OnViewSummary},
+                                {1, &CTzRefDocument::OnViewTable}};
     for (const RefViewBit& entry : order)
-        if (views & entry.bit) TzShowRefViewOf(doc, entry.view);
+        if (views & entry.bit) (doc->*entry.command)();
     CMDIFrameWnd* main = AfxGetMainWnd();
     if (!(views & 16))
         if (auto* frame = dynamic_cast<CTzMFrame*>(main))
@@ -73,7 +75,9 @@ int TzRunRef(CTzApp* app, CTzRefMgr* manager) {
         doc = table ? table->OpenDocumentFile(file) : nullptr;
         if (!doc) return -10;
     }
-    OpenRefViews(app, doc);
+    auto* refDoc = dynamic_cast<CTzRefDocument*>(doc);
+    if (!refDoc) return -10;
+    OpenRefViews(app, refDoc);
     return 10;
 }
 

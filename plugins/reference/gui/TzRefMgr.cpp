@@ -28,7 +28,7 @@ CTzRefManager::CTzRefManager(CTzApp* app) : m_pApp(app) {}
 
 CTzRefManager::~CTzRefManager() = default;
 
-CDocument* CTzRefManager::FindRefDoc() {
+CDocument* TzFindRefDoc() {
     CDocManager* manager = AfxGetDocManager();
     if (!manager) return nullptr;
     for (const auto& tmpl : manager->GetTemplates())
@@ -37,15 +37,19 @@ CDocument* CTzRefManager::FindRefDoc() {
     return nullptr;
 }
 
-CDocument* CTzRefManager::GetActiveRefDoc() {
+CDocument* TzGetActiveRefDoc() {
     CMDIFrameWnd* main = AfxGetMainWnd();
     if (!main) return nullptr;
     CMDIChildWnd* child = main->MDIGetActive();
     if (!child) return nullptr;
     CDocument* doc = child->GetActiveDocument();
     if (!doc) return nullptr;
-    return AsRefDoc(doc) ? doc : FindRefDoc();
+    return AsRefDoc(doc) ? doc : TzFindRefDoc();
 }
+
+CDocument* CTzRefManager::FindRefDoc() { return TzFindRefDoc(); }
+
+CDocument* CTzRefManager::GetActiveRefDoc() { return TzGetActiveRefDoc(); }
 
 int CTzRefManager::FindReplace(TzWParam wParam, TzLParam lParam) {
     CTzRefDocument* doc = AsRefDoc(FindRefDoc());

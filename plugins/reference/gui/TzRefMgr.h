@@ -16,6 +16,14 @@
 
 class CTzApp;
 
+// The first open reference document of the application's templates, in
+// order; null when none is open.
+CDocument* TzFindRefDoc();
+// The active MDI child's reference document; with a child of another
+// document the first open one; null without a main window, an active child
+// or a document in it.
+CDocument* TzGetActiveRefDoc();
+
 class CTzRefManager : public CObject, public CTzRefMgr {
     TZ_DECLARE_DYNCREATE(CTzRefManager)
 

@@ -1,12 +1,17 @@
 #include "TzRefViews.h"
 
+#include <QLabel>
+
 #include <array>
+#include <cstdio>
 #include <memory>
 
 #include "TzRefDoc.h"
+#include "TzSCFrame.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Document.h"
 #include "tz/gui/Frame.h"
+#include "tz/gui/Text.h"
 #include "tz/ui/TzCFrame.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzRefStandInView, CView)
@@ -15,7 +20,39 @@ TZ_IMPLEMENT_DYNCREATE(CTzRefView, CTzRefStandInView)
 TZ_IMPLEMENT_DYNCREATE(CTzFormView, CTzRefStandInView)
 TZ_IMPLEMENT_DYNCREATE(CTzRefLst, CTzRefStandInView)
 TZ_IMPLEMENT_DYNCREATE(CTzTView, CTzRefStandInView)
+TZ_IMPLEMENT_DYNCREATE(CTzLView, CTzRefStandInView)
 TZ_IMPLEMENT_DYNCREATE(CTzDEdit, CTzRefStandInView)
+
+QWidget* CTzRefStandInView::CreateViewWidget(QWidget* parent) {
+    auto* line = new QLabel(parent);
+    line->setObjectName(QStringLiteral("RefStatusLine"));
+    line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    line->setTextFormat(Qt::PlainText);
+    return line;
+}
+
+std::string CTzRefStandInView::GetStatusLine() const {
+    std::string line = GetViewName();
+    auto* doc = dynamic_cast<CTzRefDocument*>(GetDocument());
+    if (!doc || doc->GetRecordCount() == 0) return line;
+    char numbers[80];
+    std::snprintf(numbers, sizeof numbers, ": %d (%d to %d)", doc->GetCurRefNo(), doc->GetFirstRefNo(),
+                  doc->GetLastRefNo());
+    line += numbers;
+    // The record is read apart from the document's current reference, which
+    // this line must not move.
+    tzref::RecordBuffer buffer{};
+    RefRecord ref;
+    if (doc->ReadRecord(doc->GetCurIndex(), buffer.data()) == int64_t(doc->GetRecordLength())) {
+        tzref::DecodeRef(buffer, ref);
+        if (!ref.texts[2].empty()) line += " " + ref.texts[2];
+    }
+    return line;
+}
+
+void CTzRefStandInView::OnUpdate(CView*, TzLParam, CObject*) {
+    if (auto* line = qobject_cast<QLabel*>(GetWidget())) line->setText(TzToQString(GetStatusLine()));
+}
 
 namespace {
 
@@ -30,6 +67,7 @@ bool TzRegisterRefTemplates() {
     if (!manager) return false;
     const CRuntimeClass* doc = TZ_RUNTIME_CLASS(CTzRefDocument);
     const CRuntimeClass* frame = TZ_RUNTIME_CLASS(CTzCFrame);
+    const CRuntimeClass* splitFrame = TZ_RUNTIME_CLASS(CTzSCFrame);
     const std::array<const CRuntimeClass*, 6> views = {
         TZ_RUNTIME_CLASS(CTzListView), TZ_RUNTIME_CLASS(CTzRefView), TZ_RUNTIME_CLASS(CTzFormView),
         TZ_RUNTIME_CLASS(CTzRefLst),   TZ_RUNTIME_CLASS(CTzTView),   TZ_RUNTIME_CLASS(CTzDEdit)};
@@ -37,7 +75,7 @@ bool TzRegisterRefTemplates() {
         const bool table = i == 0;
         g_templates[i] = manager->AddDocTemplate(std::make_unique<CDocTemplate>(
             table ? kRefTableResource : kRefViewResource, table ? kRefTableDocString : kRefViewDocString, doc,
-            frame, views[i]));
+            i == 4 ? splitFrame : frame, views[i]));
     }
     return true;
 }
@@ -52,7 +90,8 @@ CDocTemplate* TzRefTableTemplate() { return g_templates[0]; }
 
 void TzForgetRefTemplates() { g_templates.fill(nullptr); }
 
-CView* TzShowRefViewOf(CDocument* doc, const CRuntimeClass* viewClass) {
+CView* TzShowRefViewOf(CDocument* doc, const CRuntimeClass* viewClass, bool* opened) {
+    if (opened) *opened = false;
     if (!doc || !viewClass) return nullptr;
     for (CView* view : doc->GetViews()) {
         if (!view->IsKindOf(viewClass)) continue;
@@ -64,7 +103,10 @@ CView* TzShowRefViewOf(CDocument* doc, const CRuntimeClass* viewClass) {
     CMDIChildWnd* frame = tmpl->CreateNewFrame(doc);
     if (!frame) return nullptr;
     tmpl->InitialUpdateFrame(frame, doc, true);
-    for (CView* view : doc->GetViews())
-        if (view->IsKindOf(viewClass)) return view;
+    for (CView* view : doc->GetViews()) {
+        if (!view->IsKindOf(viewClass)) continue;
+        if (opened) *opened = true;
+        return view;
+    }
     return nullptr;
 }

@@ -3,11 +3,14 @@
 // Six document templates of CTzRefDocument are registered once with
 // the application's document manager, in this order: the reference table
 // (resource 134, the only one with the ".Ref" filter), the summary, the form,
-// the list, the keyword tree and the field editor (resource 135). A view
+// the list, the keyword tree (in the splitter frame CTzSCFrame, with the
+// keyword link list beside it) and the field editor (resource 135). A view
 // whose own code has not landed yet is a plain stand-in view of its class,
 // so the templates, the view commands and the manager already find and
 // activate views by class.
 #pragma once
+
+#include <string>
 
 #include "tz/gui/View.h"
 
@@ -15,22 +18,38 @@ class CDocTemplate;
 class CDocument;
 struct CRuntimeClass;
 
-// A view that shows nothing of its own yet.
+// A view that shows nothing of its own yet but one status line: its name,
+// the current reference number within the file's range, and the current
+// reference's title. The line follows every update of the document.
 class CTzRefStandInView : public CView {
     TZ_DECLARE_DYNCREATE(CTzRefStandInView)
+
+public:
+    // The view's name at the start of its status line.
+    virtual const char* GetViewName() const { return "Reference"; }
+    // The status line as it shows now.
+    std::string GetStatusLine() const;
+    void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) override;
+
+protected:
+    QWidget* CreateViewWidget(QWidget* parent) override;
 };
 
-#define TZ_REF_STAND_IN_VIEW(Name)                    \
-    class Name : public CTzRefStandInView {           \
-        TZ_DECLARE_DYNCREATE(Name)                    \
+#define TZ_REF_STAND_IN_VIEW(Name, Title)                              \
+    class Name : public CTzRefStandInView {                            \
+        TZ_DECLARE_DYNCREATE(Name)                                     \
+                                                                       \
+    public:                                                            \
+        const char* GetViewName() const override { return Title; }     \
     };
 
-TZ_REF_STAND_IN_VIEW(CTzListView)  // reference table (report list)
-TZ_REF_STAND_IN_VIEW(CTzRefView)   // reference summary
-TZ_REF_STAND_IN_VIEW(CTzFormView)  // reference form
-TZ_REF_STAND_IN_VIEW(CTzRefLst)    // reference list (rows)
-TZ_REF_STAND_IN_VIEW(CTzTView)     // keyword tree
-TZ_REF_STAND_IN_VIEW(CTzDEdit)     // field editor
+TZ_REF_STAND_IN_VIEW(CTzListView, "Reference Table")  // reference table (report list)
+TZ_REF_STAND_IN_VIEW(CTzRefView, "Reference Summary")  // reference summary
+TZ_REF_STAND_IN_VIEW(CTzFormView, "Reference Form")    // reference form
+TZ_REF_STAND_IN_VIEW(CTzRefLst, "Reference List")      // reference list (rows)
+TZ_REF_STAND_IN_VIEW(CTzTView, "Keyword Tree")         // keyword tree (left pane)
+TZ_REF_STAND_IN_VIEW(CTzLView, "Keyword Links")        // keyword link list (right pane)
+TZ_REF_STAND_IN_VIEW(CTzDEdit, "Field Editor")         // field editor
 
 #undef TZ_REF_STAND_IN_VIEW
 
@@ -52,5 +71,5 @@ void TzForgetRefTemplates();
 
 // Activates the document's existing view of viewClass, or opens one in a new
 // child frame with the template of that view class; the view, or null when
-// none could be made.
-CView* TzShowRefViewOf(CDocument* doc, const CRuntimeClass* viewClass);
+// none could be made. opened (when given) tells whether the view is new.
+CView* TzShowRefViewOf(CDocument* doc, const CRuntimeClass* viewClass, bool* opened = nullptr);

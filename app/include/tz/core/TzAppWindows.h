@@ -42,6 +42,10 @@ public:
     virtual bool SaveAllModified() = 0;
     // The framework's own idle work; true when it wants more idle time.
     virtual bool OnIdle(long count) = 0;
+    // At the application's end, before it lets go of its user, components
+    // and plug-ins: the window objects that were closed but whose deletion
+    // is still put off are deleted now, so none outlives the application.
+    virtual void DeleteClosedWindows() {}
     // The About box (dialog 100), run modally. A window layer without
     // dialogs shows nothing.
     virtual void RunAboutBox() {}

@@ -165,6 +165,8 @@ public:
     uint32_t GetType() const { return m_type; }
     void SetType(uint32_t type) { m_type = type; }
     uint32_t GetNextId() const { return m_nextId; }
+    // The text of the last FindNextNumber, in lower case.
+    const std::string& GetSearchText() const { return m_search; }
     // True when the last AddName made a new entry.
     bool WasCreated() const { return m_created; }
 

@@ -129,10 +129,56 @@ TEST_F(RefPlugin, RunRefOpensTheDefaultFileOnceInTheTableTemplate) {
     EXPECT_EQ(AfxGetDocManager()->GetDocuments().size(), 1u);
     EXPECT_EQ(doc->GetViews().size(), views);
 
-    // The settings sheet's views: list, keyword tree and summary join.
+    // The settings sheet's views: list, keyword tree (with its link list in
+    // the same frame) and summary join.
     m_app.WriteProfileInt("View", "RefViews", 2 | 4 | 8 | 1 | 16);
     EXPECT_EQ(Call(kTzExportRunRef), 10);
-    EXPECT_EQ(doc->GetViews().size(), 4u);
+    EXPECT_EQ(doc->GetViews().size(), 5u);
+}
+
+// The sample's reference file, opened through the loader; the settings
+// pages reach its options through the manager the export hands out.
+TEST_F(RefPlugin, RunRefOpensTheSampleReferenceFile) {
+    MakeFrame();
+    for (const char* name : {"RefFile.flr", "RefFile.flk"})
+        fs::copy_file(fs::path(TZ_SOURCE_DIR) / "samples" / "KB1" / name, Base() / name);
+    const std::string before = ReadBytes(Base() / "RefFile.flr");
+    EXPECT_EQ(Call(kTzExportRunRef), 10);
+    CTzRefMgr* manager = Manager();
+    CTzRefDoc* doc = manager->FindRefDocOptions();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(manager->FindRefDoc()->GetDocTemplate()->GetResourceId(), 134u);
+    EXPECT_EQ(doc->GetFirstRefNo(), 101);
+    EXPECT_EQ(doc->GetLastRefNo(), 112);
+    EXPECT_EQ(doc->GoToRef(105)->texts[2], "Bees in the Orchard");
+    EXPECT_EQ(manager->GetActiveRefDoc(), manager->FindRefDoc());
+    doc->SetBrowseView(1);
+    EXPECT_TRUE(doc->IsBrowseView());
+    EXPECT_EQ(m_app.GetProfileInt("Options", "RefDocOpt", -1), 0x4);
+    EXPECT_EQ(ReadBytes(Base() / "RefFile.flr"), before);  // opening writes nothing
+}
+
+// Each load makes one manager and each unload deletes it: a new load starts
+// with a new one.
+TEST_F(RefPlugin, UnloadDeletesTheManagerAndALoadMakesANewOne) {
+    CTzRefMgr* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    manager->SetFlags(0, 0x4);
+    ASSERT_TRUE(manager->TestFlags(0x4));
+    m_loader = std::make_unique<CTzDLMList>();
+    CTzRefMgr* again = Manager();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->TestFlags(0x4));
+    // A second loader holding the library shares its manager; freeing it
+    // leaves the first one's manager alone.
+    {
+        CTzDLMList other;
+        CTzRefMgr* shared = nullptr;
+        ASSERT_EQ(other.CallDll(kTzRefDll, kTzExportGetRefMgr, &shared), 11);
+        EXPECT_EQ(shared, again);
+    }
+    again->SetFlags(0, 0x1);
+    EXPECT_TRUE(Manager()->TestFlags(0x1));
 }
 
 TEST_F(RefPlugin, RunRefWithoutAFileToOpen) {

@@ -53,6 +53,9 @@ public:
     virtual void ActivateFrame(int showCmd = -1);
     // Creates the frame's view from the context and makes it the active one.
     CView* CreateView(const CCreateContext& context);
+    // Fills the client area at creation: by default the context's one view.
+    // False fails the frame.
+    virtual bool OnCreateClient(const CCreateContext& context) { return CreateView(context) != nullptr; }
     // The initial update of the frame's views after its creation.
     void InitialUpdateFrame(CDocument* doc, bool makeVisible);
 

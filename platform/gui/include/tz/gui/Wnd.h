@@ -146,3 +146,8 @@ private:
 // Deletes the object once the user-interface loop is idle again (the frame
 // or view that asks is usually inside one of its own handlers).
 void TzDeleteLater(CObject* object);
+// Deletes now every object whose deletion TzDeleteLater put off and that is
+// still waiting. For the end of the application, when no handler runs: the
+// frames and views it closed must not outlive it (their destructors reach
+// the application, and plug-in classes need their library).
+void TzDeletePendingObjects();
