@@ -26,6 +26,7 @@
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
@@ -178,6 +179,39 @@ TEST_F(ThinkDialog, ModesOpenDialog223AndWrongCallersOpenNothing) {
     EXPECT_EQ(app.CallDll2(kDll, "ShowWords", nullptr, nullptr), -15);
     EXPECT_EQ(Call("ShowFocusDlg", view), -12);
     EXPECT_EQ(Call("ShowFocusDlg", doc), -12);
+}
+
+// A production installation proposes "RQXHub" unless the profile holds
+// another reference; a reference left in its edit is kept in the profile
+// only when it is a plain topic name.
+TEST_F(ThinkDialog, ReferenceFromProductionProfileAndEdit) {
+    CTzNView* view = OpenView("Alpha.htx", "Alpha");
+    ASSERT_NE(view, nullptr);
+    app.m_options |= TZOPT_PRODUCTION;
+    const struct {
+        const char* stored;  // profile "Locate"/"Reference"; null: none
+        const char* shown;
+    } cases[] = {{nullptr, "RQXHub"}, {"Mine_01", "Mine_01"}, {"no good", "RQXHub"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        if (c.stored) app.WriteProfileString("Locate", "Reference", c.stored);
+        ASSERT_EQ(Call("StartThinking", view), 16);
+        ASSERT_TRUE(WaitUntil([&] { return Dialog() && Control<QLineEdit>(1067)->text() == c.shown; }));
+        Control<QPushButton>(2)->click();
+        ASSERT_TRUE(WaitUntil([] { return Dialog() == nullptr; }));
+    }
+    ASSERT_EQ(Call("StartThinking", view), 16);
+    ASSERT_TRUE(WaitUntil([] { return Dialog() && Control<QLineEdit>(1067)->text() == "RQXHub"; }));
+    // Each edit is followed by Help, whose box shows once the edit was handled.
+    for (auto [typed, kept] : {std::pair{"Ref_2", "Ref_2"}, {"Ref 2", "Ref_2"}}) {
+        const size_t boxes = answers.Texts().size();
+        Control<QLineEdit>(1067)->setText(typed);
+        emit Control<QLineEdit>(1067)->editingFinished();
+        Control<QPushButton>(32951)->click();
+        ASSERT_TRUE(WaitUntil([&] { return answers.Texts().size() > boxes; }));
+        EXPECT_EQ(answers.Texts().back().substr(0, 6), "OES121");
+        EXPECT_EQ(app.GetProfileString("Locate", "Reference", ""), kept) << typed;
+    }
 }
 
 // OK with a phrase creates the reference topic in "Thk"/"Abt" and runs a
