@@ -315,11 +315,11 @@ void TzThinker::AddSummary(const std::string& phrase, const std::string& referen
     std::string name = "'" + phrase + "'";
     if (name.size() < 25) name.resize(25, ' ');
     const std::string line = " - Thinking About " + name + " Results recorded in^" + reference + "^at " + Now() + ".";
-    if (m_doc.ChangeFileNode(kWorkAreaTopic, kWorkAreaNode)) {
-        m_doc.AppendToNode(kWorkAreaNode, line + kCrLf);
-    } else {
-        TzLog(std::string("OES129 ") + kWorkAreaTopic + " has no node " + kWorkAreaNode + ": summary not recorded.", 10);
-    }
+    // A work-area topic without the node gets it, with this first line.
+    const bool appended = m_doc.ChangeFileNode(kWorkAreaTopic, kWorkAreaNode)
+                              ? m_doc.AppendToNode(kWorkAreaNode, line + kCrLf)
+                              : m_doc.WriteToWorkArea(kWorkAreaNode, line + kCrLf, kWorkAreaTopic);
+    if (!appended) TzLog(std::string("OES129 Summary not recorded in ") + kWorkAreaTopic + ".", 10);
 }
 
 void TzThinker::ThinkAboutWord(const std::string& keyword, const TzThinkCriteria& c) {

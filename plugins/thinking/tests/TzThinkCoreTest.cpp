@@ -238,7 +238,9 @@ TEST_F(ThinkPass, PreparationQuestionsByExistenceModeAndAnswer) {
         const std::string ref = "Thk0000" + std::to_string(++n);
         const std::string rel = "Thk/HTX/Abt/" + ref + ".htx";
         SCOPED_TRACE(ref);
-        if (c.exists) ASSERT_TRUE(TzPrepareReference(app, ref, true));
+        if (c.exists) {
+            ASSERT_TRUE(TzPrepareReference(app, ref, true));
+        }
         const size_t before = answers.Boxes().size();
         if (c.answer) answers.Answer(c.answer);
         EXPECT_EQ(TzPrepareReference(app, ref, c.nodeMode), c.goesOn);
@@ -344,6 +346,24 @@ TEST_F(ThinkPass, PhraseFoundNowhereAndEmptyPhrase) {
     EXPECT_NE(thinker.Report().find(found), std::string::npos) << thinker.Report();
     // Every found node but those of the reference topic got its pointer.
     EXPECT_GT(Count(base.Topic(kRefFile), ";;"), 20);
+}
+
+// A work-area topic without the node "WorkArea" gets it, linked from its
+// first node, and later summaries are appended to it.
+TEST_F(ThinkPass, SummaryMakesTheWorkAreaNodeWhenMissing) {
+    std::filesystem::copy_file(TzMiniKb::Source() / "Home/HTX/Home/WorkArea.htx", base.kb.Kb("Home/HTX/Home/WorkArea.htx"),
+                               std::filesystem::copy_options::overwrite_existing);
+    CreateReference();
+    TzThinker thinker(&app);
+    thinker.ThinkAbout(Phrase("chain"), nullptr);
+    thinker.ThinkAbout(Phrase("cycle"), nullptr);
+    const std::string area = base.Topic("Home/HTX/Home/WorkArea.htx");
+    EXPECT_NE(area.find("Reports of the tools go below.\r\n -^WorkArea^\r\n"), std::string::npos) << area;
+    const size_t node = area.find(";start(WorkArea)");
+    ASSERT_NE(node, std::string::npos) << area;
+    const size_t first = area.find("Thinking About 'chain'", node), second = area.find("Thinking About 'cycle'", node);
+    ASSERT_NE(second, std::string::npos) << area;
+    EXPECT_LT(first, second) << area;
 }
 
 // While another holds the reference topic's lock the pass adds no pointer
