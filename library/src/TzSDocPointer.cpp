@@ -75,6 +75,51 @@ bool CTzSDoc::AddPointer(const std::string& name, const std::string& file, const
     return added;
 }
 
+int CTzSDoc::AddPointers(const std::vector<PointerAdd>& pointers) {
+    if (!IsCurrentNodeLocked() || !GetUser()) return -1;
+    Timing("S", "TzSDoc::AddPointers", 48, 0x20);
+    // The checks and the node of AddPointer for each pointer, its save
+    // without the store: the lines grow exactly as they would one by one.
+    std::vector<const PointerAdd*> added;
+    for (const PointerAdd& p : pointers) {
+        if (p.file.empty() || p.name.empty()) continue;
+        if (!tz::IsItemName(p.name) || HasLineBreak(p.file) || HasLineBreak(p.node)) continue;
+        if (EqualNoCase(p.file, m_fileName) && EqualNoCase(p.node, p.name)) continue;
+        if (LocateNode(p.name) != 0) continue;
+        uint8_t kind = p.kind;
+        const bool alias = kind == kAliasKind;
+        if (alias) kind = tz::TZPTR_FILE;
+        m_node = GetCNodePointer();
+        m_node->SetLocked(true);
+        m_node->SetFileName(m_fileName);
+        if (!m_node->ChangePointer(p.name, PointerText(p.file, p.node, p.name), kind)) continue;
+        if (alias) m_node->SetStatus(p.name, kAliasStatus);
+        SetModified(true);
+        if (!WriteNode(*m_node)) {
+            Timing("E", "TzSDoc::AddPointers", 48, 0x20);
+            return -1;
+        }
+        m_node->SetFlags(TZNODE_CHG_MASK, 0);
+        added.push_back(&p);
+    }
+    bool stored = true;
+    if (!added.empty() && !IsRemote()) stored = StoreFile(SavePath());
+    if (!added.empty() && IsRemote()) stored = SendReplaceFile();
+    if (!stored) {
+        const std::string text = "DIE122 File save failed for '" + m_fileName + "'.";
+        TzLog(text, 2);
+        AddMessage(text);
+        Timing("E", "TzSDoc::AddPointers", 48, 0x20);
+        return -1;
+    }
+    for (const PointerAdd* p : added) {
+        AddPointerLink(p->kind == kAliasKind ? uint8_t(tz::TZPTR_FILE) : p->kind, p->file);
+        TzLog("DIS209 Pointer '" + p->name + "' added to File '" + m_fileName + "'.", 3);
+    }
+    Timing("E", "TzSDoc::AddPointers", 48, 0x20);
+    return static_cast<int>(added.size());
+}
+
 bool CTzSDoc::AddPointerHere(const std::string& target, const std::string& name) {
     return AddPointer(name, m_fileName, target, tz::TZPTR_FILE);
 }

@@ -78,6 +78,35 @@ TEST_F(PointerNodes, AddPointerRefusesBeforeChangingAnything) {
     EXPECT_EQ(m_links->m_plist->GetCount(), 0);
 }
 
+// A batch under the caller's lock, saved once, leaves the bytes of the same
+// adds one by one; refused and taken names are passed over.
+TEST_F(PointerNodes, ABatchOfPointersSavesOnceWithTheBytesOfOneByOneAdds) {
+    const std::vector<CTzSDoc::PointerAdd> batch = {
+        {"Cuts;;1", "Climbers.htx", "Cuts", 'A'},    {"Pruning", "Other.htx", "", 1},  // taken
+        {"Rambler;;2", "Climbers.htx", "Rambler", 'A'}, {"Bad^Name", "Other.htx", "", 1},
+        {"Rambler;;2", "Climbers.htx", "Rambler", 'A'},  // taken by the batch itself
+        {"Supplier", "Web", "http://roses.example/catalog", 4},
+    };
+    Write(RosesFile(), Data("Roses.htx"));
+    CTzSDoc single;
+    OpenRoses(single);
+    for (const auto& p : batch) single.AddPointer(p.name, p.file, p.node, p.kind);
+    const std::string oneByOne = Read(RosesFile());
+
+    Write(RosesFile(), Data("Roses.htx"));
+    CTzSDoc doc;
+    OpenRoses(doc);
+    EXPECT_EQ(doc.AddPointers(batch), -1);  // without the lock
+    EXPECT_EQ(Read(RosesFile()), Data("Roses.htx"));
+    ASSERT_TRUE(doc.LockThisFile());
+    EXPECT_EQ(doc.AddPointers(batch), 3);
+    EXPECT_TRUE(doc.IsFileLocked());
+    doc.UnLockThisFile();
+    EXPECT_EQ(Read(RosesFile()), oneByOne);
+    EXPECT_NE(m_links->m_plist->Lookup("http://roses.example/catalog"), nullptr);
+    EXPECT_TRUE(m_app->Logged("DIS209 Pointer 'Rambler;;2' added to File 'Roses.htx'."));
+}
+
 TEST_F(PointerNodes, TheLinkRuleLeavesOutFilePointersIntoOtherFilesUnlessTheUserKeepsThem) {
     struct Case {
         const char* name;

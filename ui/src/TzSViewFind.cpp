@@ -312,7 +312,7 @@ bool CTzSView::OfferNextToDialog(CTzEList& words, CTzEList& aux, const char* end
     m_spellMsg.m_strText = m_strWord;
     m_spellMsg.m_nType = kTzSpellReady;
     wait.reset();
-    if (m_pApp->CallDll2(kThinkingDll, kCheckSpelling, &m_spellMsg, this) == 0) {
+    if (m_pApp->CallDll2(kThinkingDll, kCheckSpelling, &m_spellMsg, this) <= 0) {
         // The dialog never came up: the conversation cannot go on.
         LogMsg("VSE278 Spell check plug-in TzBDLL08 did not answer.", 1);
         m_spellMsg.m_nType = kTzSpellStop;

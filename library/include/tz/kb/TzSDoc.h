@@ -216,6 +216,21 @@ public:
     // thread without touching the file.
     virtual bool MarkFileLocked(bool lock);
 
+    // ---- pointers in one batch ---------------------------------------------
+    // One pointer node that AddPointers appends.
+    struct PointerAdd {
+        std::string name;
+        std::string file;
+        std::string node;
+        uint8_t kind = 0;
+    };
+    // Appends the pointer nodes as AddPointer would one by one (a name that
+    // is taken or refused is passed over), with the file lock the caller
+    // holds and a single save at the end; the file's bytes equal those of
+    // the one-by-one adds. The number added; -1 when the lock is not held or
+    // the save failed (nothing is added then).
+    int AddPointers(const std::vector<PointerAdd>& pointers);
+
     // ---- construction and lifetime ----------------------------------------
     // End of a network session: closes the file and deletes the document.
     void Discard();
@@ -397,6 +412,10 @@ public:
     // the local user's membership.
     bool IsSessionGroupMember(const std::string& group);
     static constexpr int kReplyWaitSeconds = 30;
+
+    // The class-name text ("TzSDoc") by which plug-ins recognise a topic
+    // document they are handed.
+    const std::string& GetObjectName() const { return m_objectName; }
 
     // ---- the lines ---------------------------------------------------------
     const TzLineList& Lines() const { return m_lines; }

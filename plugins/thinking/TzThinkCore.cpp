@@ -1,0 +1,337 @@
+#include "TzThinkCore.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "TzWorker.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzL.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzEList.h"
+#include "tz/kb/TzItemNames.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzPList.h"
+#include "tz/kb/TzPath.h"
+#include "tz/platform/MessageBox.h"
+
+namespace {
+
+using namespace tz::think;
+
+constexpr uint8_t kFoundPointerKind = 0x41;
+constexpr const char* kCrLf = "\r\n";
+
+bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+std::string Column(const std::string& line, size_t pos, size_t length) {
+    return pos < line.size() ? line.substr(pos, length) : std::string();
+}
+
+std::string TrimRight(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+std::string TrimLeft(const std::string& s) {
+    const size_t first = s.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// "<phrase> is found in %3d <what>."
+std::string FoundLine(const std::string& phrase, unsigned count, const char* what) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%3u", count);
+    return phrase + " is found in " + number + " " + what + ".";
+}
+
+CTzBSelf* StateRecord(CTzApp& app) { return dynamic_cast<CTzBSelf*>(app.GetComponent("TzBMgr")); }
+
+// The path table knows group "Thk" with subject "Abt".
+bool KnowsThinkSubject(CTzD& paths) {
+    CTzPath found;
+    return paths.FindDirOfPath(&found, kSubject) == 1 && SameName(found.m_group, kGroup);
+}
+
+void AddCounterKeys(CTzStatPak& counters) {
+    for (const char* key : {"Topics", "Subjects", "Groups"}) counters.AddKey(key);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- list lines
+
+TzListLine TzParseListLine(const std::string& line) {
+    TzListLine out;
+    out.lid = TrimLeft(Column(line, 0, 5));
+    out.fileName = TrimRight(Column(line, 17, 12));
+    out.subject = TrimRight(Column(line, 30, 8));
+    out.group = TrimRight(Column(line, 39, 8));
+    out.nodeName = TrimRight(Column(line, 48, std::string::npos));
+    return out;
+}
+
+bool TzThinkSkips(const TzListLine& line, const std::string& referenceFile) {
+    if (SameName(line.fileName, referenceFile)) return true;
+    for (const char* hub : kHubTopics)
+        if (SameName(line.fileName, hub)) return true;
+    return SameName(line.group, kGroup) && SameName(line.subject, kSubject);
+}
+
+void TzSortListLines(std::vector<std::string>& lines) {
+    struct Keyed {
+        std::string key;
+        std::string line;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(lines.size());
+    // Fixed-width columns: the concatenation compares column by column.
+    for (std::string& line : lines) {
+        std::string key = Lower(Column(line, 39, 8));
+        key.resize(8, '\0');
+        std::string subject = Lower(Column(line, 30, 8));
+        subject.resize(8, '\0');
+        std::string file = Lower(Column(line, 17, 12));
+        file.resize(12, '\0');
+        std::string flag = Lower(Column(line, 10, 1));
+        flag.resize(1, '\0');
+        keyed.push_back({key + subject + file + flag, std::move(line)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    for (size_t i = 0; i < lines.size(); ++i) lines[i] = std::move(keyed[i].line);
+}
+
+bool TzIsReferenceName(const std::string& reference) {
+    return tz::IsPlaceName(reference, tz::kMaxTopicNameLength);
+}
+
+// ---------------------------------------------------------------- the subject
+
+void TzEnsureThinkSubject(CTzApp& app) {
+    CTzBSelf* state = StateRecord(app);
+    CTzD* paths = app.GetPathTable();
+    if (!state || !paths) return;
+    if (KnowsThinkSubject(*paths)) {
+        state->SetFlags(0, TZB_THINK_SUBJECT_EXISTS);
+        return;
+    }
+    state->SetFlags(TZB_THINK_SUBJECT_EXISTS, 0);
+    if (TzMessageBox("OES126 Create new Group/Subject = 'Thk/Abt'?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    CTzNetMsg request;
+    request.m_nType = 1;
+    request.m_strText = "Path";
+    request.m_strPeer = "Adm";
+    std::string drive;
+    app.GetParmValue("TzBDrive", drive);
+    std::string prefix;
+    app.GetParmValue("TzBPrefix", prefix);
+    request.m_List1 = {app.GetProfileString("Configuration", "DefaultDrive", drive),
+                       app.GetProfileString("TzBase", "TzBaseID", app.GetTzBaseID()), kGroup, kSubject, prefix};
+    app.CallDll("TzBDLL02", "TzBAddGroup", &request);
+    app.CallDll("TzBDLL03", "BuildTzBTables", nullptr);
+    state->SetFlags(0, TZB_THINK_SUBJECT_EXISTS);
+}
+
+// ---------------------------------------------------------------- the reference topic
+
+namespace {
+
+bool CreateReference(CTzApp& app, const std::string& reference) {
+    CTzBSelf* state = StateRecord(app);
+    CTzD* paths = app.GetPathTable();
+    if (!state || !paths) return false;
+    CTzPath found;
+    if (paths->FindDirOfPath(&found, kSubject) != 1 || !SameName(found.m_group, kGroup)) {
+        state->SetFlags(TZB_THINK_SUBJECT_EXISTS, 0);
+        const std::string text = "OES127 Logic error: Subject 'Abt' not in Path Table.";
+        TzLog(text, 2);
+        TzMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    // The drive, prefix and base of the folder the path table holds.
+    CTzPath path = found;
+    path.m_title = reference;
+    path.m_extension = "htx";
+    path.BuildTzBPath();
+    CTzSDoc doc;
+    if (!doc.CreateTopic(path)) return false;
+    if (!doc.ChangeFileNode(path.m_fileName, reference) || !doc.LockThisFile(reference)) return false;
+    if (!doc.ReplaceNode(reference, std::string(kWorkareaText) + kCrLf) || !doc.SaveFile(true)) {
+        doc.UnLockThisFile(reference);
+        return false;
+    }
+    TzLog("OES127 Create " + path.m_fileName + " was run.", 3);
+    return true;
+}
+
+}  // namespace
+
+bool TzPrepareReference(CTzApp& app, const std::string& reference, bool nodeMode) {
+    if (!TzIsReferenceName(reference)) {
+        TzMessageBox(tz::InvalidNameText("OES127", "Reference", reference), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    const std::string file = reference + ".htx";
+    CTzSDoc scratch;
+    const bool exists = scratch.ChangeFile(file, {});
+    if (exists) {
+        return TzMessageBox("OES127 File " + file + " already exist, continue?", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    }
+    if (!nodeMode &&
+        TzMessageBox("OES127 File " + file + " does not exist: build now?.", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    return CreateReference(app, reference);
+}
+
+// ---------------------------------------------------------------- the pass
+
+TzThinker::TzThinker(CTzApp* app) : m_app(app) {}
+
+void TzThinker::AddLine(const std::string& line) { m_report.append(line).append(kCrLf); }
+
+void TzThinker::Show(TzProgressSink* sink) {
+    if (sink) sink->SetStatus(m_report);
+}
+
+std::string TzThinker::Now() {
+    std::string text;
+    if (m_app) m_app->GetDateTimeText(text);
+    return text;
+}
+
+bool TzThinker::LockReference() {
+    for (int attempt = 0;; ++attempt) {
+        if (m_doc.LockThisFile({})) return true;
+        if (attempt >= m_lockRetries) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void TzThinker::WeighLinkedNodes(const std::string&) {}
+
+bool TzThinker::Search(const std::string& phrase, const TzThinkCriteria& c) {
+    CTzNetMsg request;
+    request.m_nType = NETMSG_EXTENDED | (uint32_t(c.securityLevel) << 16) | (uint32_t(c.scope) << 24);
+    request.m_strText = phrase;
+    request.m_List2 = {c.group, c.subject, c.topicFile};
+    CTzStatPak counters;
+    AddCounterKeys(counters);
+    m_app->GetLinkTable()->GetNodeList(&request, &counters);
+    std::vector<std::string> lines = request.m_List1;
+    TzSortListLines(lines);
+
+    AddLine("Think About " + phrase + " complete at " + Now());
+    AddLine({});
+    AddLine(FoundLine(phrase, unsigned(lines.size()), "Nodes"));
+    for (const char* key : {"Groups", "Subjects", "Topics"}) AddLine(FoundLine(phrase, counters.GetCount(key), key));
+
+    const bool opened = m_doc.ChangeFileNode(m_referenceFile, {});
+    AddLine({});
+    AddLine(kHeaderLine);
+    AddLine(kRuleLine);
+    const bool locked = opened && LockReference();
+    std::vector<CTzSDoc::PointerAdd> pointers;
+    for (const std::string& line : lines) {
+        const TzListLine fields = TzParseListLine(line);
+        if (TzThinkSkips(fields, m_referenceFile)) continue;
+        const std::string link = fields.nodeName + ";;" + fields.lid;
+        AddLine(line.substr(0, 47) + "^" + link + "^");
+        if (opened) pointers.push_back({link, fields.fileName, fields.nodeName, kFoundPointerKind});
+    }
+    if (locked) {
+        if (!pointers.empty()) m_doc.AddPointers(pointers);
+        m_doc.UnLockThisFile();
+    }
+    AddLine(kRuleLine);
+    AddLine(kHeaderLine);
+    if (opened && !locked) {
+        const std::string text = "OES129 " + m_referenceFile + " stays locked by another user: no pointers were added.";
+        TzLog(text, 2);
+        AddLine(text);
+    }
+
+    request.m_List1.clear();
+    CTzStatPak refCounters;
+    AddCounterKeys(refCounters);
+    if (auto* plist = dynamic_cast<CTzPList*>(m_app->GetComponent("TzPList"))) {
+        if (!plist->GetPointerList(&request, &refCounters)) {
+            TzMessageBox("VBS261 Failed to Locate Node.", MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
+    lines = request.m_List1;
+    TzSortListLines(lines);
+    AddLine({});
+    AddLine("References to " + phrase + " complete at " + Now());
+    AddLine({});
+    AddLine(FoundLine(phrase, unsigned(lines.size()), "Nodes"));
+    for (const char* key : {"Groups", "Subjects", "Topics"})
+        AddLine(FoundLine(phrase, refCounters.GetCount(key), key));
+    AddLine({});
+    AddLine(kHeaderLine);
+    AddLine(kRuleLine);
+    for (const std::string& line : lines)
+        if (!TzThinkSkips(TzParseListLine(line), m_referenceFile)) AddLine(line);
+    AddLine(kRuleLine);
+    AddLine(kHeaderLine);
+    return true;
+}
+
+void TzThinker::ThinkAbout(const TzThinkCriteria& c, TzProgressSink* sink) {
+    if (!m_app || !m_app->GetLinkTable()) return;
+    m_app->LogTiming("S", "ThinkAbout", 3);
+    m_referenceFile = c.reference + ".htx";
+    m_report.clear();
+    AddLine("OES129 Please wait for Results were recorded message.");
+    AddLine("OES129 Please do not start a second copy to same Reference.");
+    AddLine(" ");
+    AddLine("Think About " + c.phrase + " starting at " + Now());
+    Show(sink);
+    if (!Search(c.phrase, c)) return;
+
+    m_doc.WriteToWorkArea(c.phrase, m_report, m_referenceFile);
+    WeighLinkedNodes(c.phrase);
+    AddLine({});
+    m_report += m_weights;
+    if (!m_weights.empty() && m_doc.ChangeFileNode(m_referenceFile, c.reference))
+        m_doc.AppendToNode(c.reference, m_weights);
+    const std::string time = Now();
+    AddLine("Results were recorded in " + m_referenceFile + " at " + time + ".");
+    Show(sink);
+    AddSummary(c.phrase, c.reference);
+    m_app->LogTiming("E", "ThinkAbout", 3);
+}
+
+void TzThinker::AddSummary(const std::string& phrase, const std::string& reference) {
+    std::string name = "'" + phrase + "'";
+    if (name.size() < 25) name.resize(25, ' ');
+    const std::string line = " - Thinking About " + name + " Results recorded in^" + reference + "^at " + Now() + ".";
+    // A work-area topic without the node gets it, with this first line.
+    const bool appended = m_doc.ChangeFileNode(kWorkAreaTopic, kWorkAreaNode)
+                              ? m_doc.AppendToNode(kWorkAreaNode, line + kCrLf)
+                              : m_doc.WriteToWorkArea(kWorkAreaNode, line + kCrLf, kWorkAreaTopic);
+    if (!appended) TzLog(std::string("OES129 Summary not recorded in ") + kWorkAreaTopic + ".", 10);
+}
+
+void TzThinker::ThinkAboutWord(const std::string& keyword, const TzThinkCriteria& c) {
+    if (!m_app || !m_app->GetLinkTable()) return;
+    m_app->LogTiming("S", "ThinkAboutWord", 3);
+    m_referenceFile = c.reference + ".htx";
+    m_report.clear();
+    AddLine("Think About " + keyword + " starting at " + Now());
+    if (!Search(keyword, c)) return;
+    AddLine({});
+    m_doc.WriteToWorkArea(keyword, m_report, m_referenceFile);
+    AddLine("Results were recorded in " + m_referenceFile + ".");
+    WeighLinkedNodes(keyword);
+    m_app->LogTiming("E", "ThinkAboutWord", 3);
+}

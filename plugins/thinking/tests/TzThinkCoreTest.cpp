@@ -1,0 +1,386 @@
+// The thinking work without windows: the list-line columns, the skip rules,
+// the order of the report lines, the reference name, and the reference
+// topic's preparation and the phrase pass on a copy of the mini knowledge
+// base whose tables the real table builder made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ProcessStateGuard.h"
+#include "ScriptedAnswerer.h"
+#include "TzThinkCore.h"
+#include "TzThinkFixture.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzL.h"
+#include "tz/kb/TzSDoc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ListLine(int lid, char flag, const char* file, const char* subject, const char* group, const char* node) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%5d %3d %c %4d %-12s %-8s %-8s %s", lid, int(std::strlen(node)), flag, 7, file,
+                  subject, group, node);
+    return line;
+}
+
+TEST(ThinkLines, ColumnsAreTakenAtTheirPlacesAndTrimmed) {
+    const TzListLine f = TzParseListLine(ListLine(42, '2', "Alpha.htx", "Home", "Home", "Chain 1  "));
+    EXPECT_EQ(f.lid, "42");
+    EXPECT_EQ(f.fileName, "Alpha.htx");
+    EXPECT_EQ(f.subject, "Home");
+    EXPECT_EQ(f.group, "Home");
+    EXPECT_EQ(f.nodeName, "Chain 1");
+    // A short line leaves the missing columns empty.
+    EXPECT_EQ(TzParseListLine("   7").lid, "7");
+    EXPECT_EQ(TzParseListLine("   7").nodeName, "");
+}
+
+TEST(ThinkLines, SkipRules) {
+    const struct {
+        const char* file;
+        const char* subject;
+        const char* group;
+        bool skipped;
+    } cases[] = {
+        {"Thk00001.htx", "Home", "Home", true},   // the reference topic itself
+        {"THK00001.HTX", "Home", "Home", true},   // without regard to case
+        {"rqxhub.htx", "Home", "Home", true},
+        {"HLSHub.htx", "Notes", "Home", true},
+        {"Other.htx", "abt", "THK", true},        // any topic of Thk/Abt
+        {"Other.htx", "Abt", "Home", false},      // the subject alone is not enough
+        {"Other.htx", "Home", "Thk", false},
+        {"Alpha.htx", "Home", "Home", false},
+    };
+    for (const auto& c : cases) {
+        TzListLine line{"1", c.file, c.subject, c.group, "Node"};
+        EXPECT_EQ(TzThinkSkips(line, "Thk00001.htx"), c.skipped) << c.file << " " << c.subject << " " << c.group;
+    }
+}
+
+// One sort by (group, subject, file, flag), without regard to case, equal
+// keys in their order: what four stable passes on flag, file, subject and
+// group give.
+TEST(ThinkLines, SortOrdersByGroupSubjectFileFlagAndKeepsEqualKeys) {
+    std::vector<std::string> lines = {
+        ListLine(1, '8', "b.htx", "Home", "lab", "one"),  ListLine(2, '2', "b.htx", "Home", "Lab", "two"),
+        ListLine(3, '2', "a.htx", "notes", "Home", "three"), ListLine(4, '2', "A.htx", "Home", "Home", "four"),
+        ListLine(5, '8', "a.htx", "Home", "Home", "five"),  ListLine(6, '2', "a.htx", "HOME", "home", "six"),
+    };
+    TzSortListLines(lines);
+    std::vector<std::string> order;
+    for (const std::string& line : lines) order.push_back(TzParseListLine(line).nodeName);
+    EXPECT_EQ(order, (std::vector<std::string>{"four", "six", "five", "three", "two", "one"}));
+}
+
+TEST(ThinkLines, ReferenceNameIsAPlainTopicName) {
+    for (const char* good : {"Thk00001", "RQXHub", "a_b"}) EXPECT_TRUE(TzIsReferenceName(good)) << good;
+    for (const char* bad : {"", "..\\x", "a b", "a.htx", "C:x", "Ref/One", "Fourteen_chars"})
+        EXPECT_FALSE(TzIsReferenceName(bad)) << bad;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- on the base
+
+namespace {
+
+constexpr const char* kRefFile = "Thk/HTX/Abt/Thk00001.htx";
+const char* const kChainReport =
+    "OES129 Please wait for Results were recorded message.\r\n"
+    "OES129 Please do not start a second copy to same Reference.\r\n"
+    " \r\n"
+    "Think About chain starting at 12/15/26 06:00\r\n"
+    "Think About chain complete at 12/15/26 06:00\r\n"
+    "\r\n"
+    "chain is found in   3 Nodes.\r\n"
+    "chain is found in   1 Groups.\r\n"
+    "chain is found in   1 Subjects.\r\n"
+    "chain is found in   1 Topics.\r\n"
+    "\r\n"
+    "LID   Len F FID  File Name    Subject  Group    Node Name \r\n"
+    "----- --- - ---- ------------ -------- -------- ------------------------------- \r\n"
+    "   13   7 2    8 Beta.htx     Home     Home    ^Chain 1;;13^\r\n"
+    "   14   7 2    8 Beta.htx     Home     Home    ^Chain 2;;14^\r\n"
+    "   15   7 2    8 Beta.htx     Home     Home    ^Chain 3;;15^\r\n"
+    "----- --- - ---- ------------ -------- -------- ------------------------------- \r\n"
+    "LID   Len F FID  File Name    Subject  Group    Node Name \r\n"
+    "\r\n"
+    "References to chain complete at 12/15/26 06:00\r\n"
+    "\r\n"
+    "chain is found in   4 Nodes.\r\n"
+    "chain is found in   2 Groups.\r\n"
+    "chain is found in   2 Subjects.\r\n"
+    "chain is found in   2 Topics.\r\n"
+    "\r\n"
+    "LID   Len F FID  File Name    Subject  Group    Node Name \r\n"
+    "----- --- - ---- ------------ -------- -------- ------------------------------- \r\n"
+    "    2   7 8    2 Alpha.htx    Home     Home     Chain 1\r\n"
+    "----- --- - ---- ------------ -------- -------- ------------------------------- \r\n"
+    "LID   Len F FID  File Name    Subject  Group    Node Name \r\n"
+    "\r\n"
+    "Results were recorded in Thk00001.htx at 12/15/26 06:00.\r\n";
+const char* const kChainTopic =
+    ";start(Thk00001)\r\n"
+    ";author:ann\r\n"
+    ";copyright: (c)Copyright yyyy TzB Owner, Owner City, State\r\n"
+    ";cdate:12/15/26\r\n"
+    ";bdate:12/15/26\r\n"
+    "This Node is a workarea for thinking:\r\n"
+    " -^chain^\r\n"
+    ";end(Thk00001)\r\n"
+    ";===========================\r\n"
+    ";start(chain)\r\n"
+    ";cdate:12/15/26\r\n"
+    ";bdate:12/15/26\r\n"
+    "OES129 Please wait for Results were recorded message.\r\n"
+    "OES129 Please do not start a second copy to same Reference.\r\n"
+    " \r\n"
+    "Think About chain starting at 12/15/26 06:00\r\n"
+    "Think About chain complete at 12/15/26 06:00\r\n"
+    "\r\n"
+    "chain is found in   3 Nodes.\r\n"
+    "chain is found in   1 Groups.\r\n"
+    "chain is found in   1 Subjects.\r\n"
+    "chain is found in   1 Topics.\r\n"
+    "\r\n"
+    "LID   Len F FID  File Name    Subject  Group    Node Name \r\n"
+    "----- --- - ---- ------------ -------- -------- ------------------------------- \r\n"
+    "   13   7 2    8 Beta.htx     Home     Home    ^Chain 1;;13^\r\n"
+    "   14   7 2    8 Beta.htx     Home     Home    ^Chain 2;;14^\r\n"
+    "   15   7 2    8 Beta.htx     Home     Home    ^Chain 3;;15^\r\n"
+    "----- --- - ---- ------------ -------- -------- ------------------------------- \r\n"
+    "LID   Len F FID  File Name    Subject  Group    Node Name \r\n"
+    "\r\n"
+    "References to chain complete at 12/15/26 06:00\r\n"
+    "\r\n"
+    "chain is found in   4 Nodes.\r\n"
+    "chain is found in   2 Groups.\r\n"
+    "chain is found in   2 Subjects.\r\n"
+    "chain is found in   2 Topics.\r\n"
+    "\r\n"
+    "LID   Len F FID  File Name    Subject  Group    Node Name \r\n"
+    "----- --- - ---- ------------ -------- -------- ------------------------------- \r\n"
+    "    2   7 8    2 Alpha.htx    Home     Home     Chain 1\r\n"
+    "----- --- - ---- ------------ -------- -------- ------------------------------- \r\n"
+    "LID   Len F FID  File Name    Subject  Group    Node Name \r\n"
+    ";end(chain)\r\n"
+    ";===========================\r\n"
+    ";start(Chain 1;;13)\r\n"
+    ";status:Special\r\n"
+    ";file() Beta.htx Chain 1\r\n"
+    ";end(Chain 1;;13)\r\n"
+    ";===========================\r\n"
+    ";start(Chain 2;;14)\r\n"
+    ";status:Special\r\n"
+    ";file() Beta.htx Chain 2\r\n"
+    ";end(Chain 2;;14)\r\n"
+    ";===========================\r\n"
+    ";start(Chain 3;;15)\r\n"
+    ";status:Special\r\n"
+    ";file() Beta.htx Chain 3\r\n"
+    ";end(Chain 3;;15)\r\n"
+    ";===========================\r\n";
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class ThinkPass : public ::testing::Test {
+protected:
+    void SetUp() override { base.Build(app); }
+    TzThinkCriteria Phrase(const std::string& phrase) {
+        TzThinkCriteria c;
+        c.securityLevel = 1;
+        c.scope = 1;
+        c.phrase = phrase;
+        c.reference = "Thk00001";
+        return c;
+    }
+    // Creates the reference topic (phrase mode, answered Yes).
+    void CreateReference() {
+        answers.Answer(IDYES);
+        ASSERT_TRUE(TzPrepareReference(app, "Thk00001", false));
+    }
+
+    TzProcessStateGuard state;
+    TzScriptedAnswerer answers;
+    ThinkKb base{"thinkpass", true};
+    ThinkApp app;
+};
+
+// The preparation asks by mode and by whether the topic exists, and creates
+// the topic with its work-area node only when it may.
+TEST_F(ThinkPass, PreparationQuestionsByExistenceModeAndAnswer) {
+    const struct {
+        bool exists;
+        bool nodeMode;
+        int answer;  // 0: no question expected
+        bool goesOn;
+        const char* box;
+    } cases[] = {
+        {false, false, IDNO, false, "OES127 File Thk00001.htx does not exist: build now?."},
+        {false, false, IDYES, true, "OES127 File Thk00001.htx does not exist: build now?."},
+        {false, true, 0, true, nullptr},
+        {true, false, IDYES, true, "OES127 File Thk00001.htx already exist, continue?"},
+        {true, false, IDNO, false, "OES127 File Thk00001.htx already exist, continue?"},
+        {true, true, IDNO, false, "OES127 File Thk00001.htx already exist, continue?"},
+        {true, true, IDYES, true, "OES127 File Thk00001.htx already exist, continue?"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        // Each case has a reference of its own.
+        const std::string ref = "Thk0000" + std::to_string(++n);
+        const std::string rel = "Thk/HTX/Abt/" + ref + ".htx";
+        SCOPED_TRACE(ref);
+        if (c.exists) {
+            ASSERT_TRUE(TzPrepareReference(app, ref, true));
+        }
+        const size_t before = answers.Boxes().size();
+        if (c.answer) answers.Answer(c.answer);
+        EXPECT_EQ(TzPrepareReference(app, ref, c.nodeMode), c.goesOn);
+        const auto boxes = answers.Texts();
+        ASSERT_EQ(boxes.size() - before, c.box ? 1u : 0u);
+        if (c.box) {
+            std::string box = c.box;
+            box.replace(box.find("Thk00001"), 8, ref);
+            EXPECT_EQ(boxes.back(), box);
+        }
+        const bool created = !c.exists && c.goesOn;
+        EXPECT_EQ(std::filesystem::exists(base.kb.Kb(rel)), c.exists || created);
+        if (created) {
+            const std::string topic = base.Topic(rel);
+            EXPECT_NE(topic.find(";start(" + ref + ")\r\n"), std::string::npos) << topic;
+            EXPECT_NE(topic.find("This Node is a workarea for thinking:\r\n"), std::string::npos) << topic;
+        }
+    }
+    EXPECT_TRUE(app.Logged("OES127 Create Thk00002.htx was run."));
+}
+
+// No topic is made for a reference that is no plain topic name.
+TEST_F(ThinkPass, PreparationRefusesNamesThatAreNoPlainTopicNames) {
+    for (const char* bad : {"..\\Up", "a b", ""}) {
+        EXPECT_FALSE(TzPrepareReference(app, bad, true)) << bad;
+        EXPECT_EQ(answers.Texts().back(), "OES127 Reference Name = '" + std::string(bad) + "' is Invalid.");
+    }
+    EXPECT_FALSE(std::filesystem::exists(base.kb.Kb("Thk/HTX/Abt/Up.htx")));
+}
+
+// Without "Thk"/"Abt" in the path table the topic cannot be made.
+TEST(ThinkSubject, MissingSubjectIsALogicErrorAndClearsTheFlag) {
+    TzProcessStateGuard state;
+    TzScriptedAnswerer answers;
+    ThinkKb plain{"thinkplain", false};
+    ThinkApp app;
+    plain.Build(app);
+    auto* record = dynamic_cast<CTzBSelf*>(app.GetComponent("TzBMgr"));
+    ASSERT_NE(record, nullptr);
+    record->SetFlags(0, TZB_THINK_SUBJECT_EXISTS);
+    EXPECT_FALSE(TzPrepareReference(app, "Thk00001", true));
+    EXPECT_EQ(answers.Texts().back(), "OES127 Logic error: Subject 'Abt' not in Path Table.");
+    EXPECT_FALSE(record->TestFlags(TZB_THINK_SUBJECT_EXISTS));
+    EXPECT_FALSE(std::filesystem::exists(plain.kb.Kb(kRefFile)));
+}
+
+// A phrase pass: the report, one pointer per found node in the reference
+// topic, the report node linked from the topic's first node, and the
+// summary in "WorkArea".
+TEST_F(ThinkPass, PhrasePassWritesReportPointersAndSummary) {
+    CreateReference();
+    TzThinker thinker(&app);
+    thinker.ThinkAbout(Phrase("chain"), nullptr);
+    const std::string report = thinker.Report();
+    EXPECT_EQ(report, kChainReport) << report;
+    const std::string topic = base.Topic(kRefFile);
+    EXPECT_EQ(topic, kChainTopic) << topic;
+    const std::string area = base.Topic("Home/HTX/Home/WorkArea.htx");
+    EXPECT_EQ(Count(area, " - Thinking About 'chain'                   Results recorded in^Thk00001^at 12/15/26 06:00.\r\n"), 1)
+        << area;
+}
+
+// The same phrase again: the report node is replaced, no pointer is added
+// twice, and "WorkArea" gets a second summary line.
+TEST_F(ThinkPass, SamePhraseTwiceReplacesTheReportAndAddsNoPointerTwice) {
+    CreateReference();
+    TzThinker thinker(&app);
+    thinker.ThinkAbout(Phrase("chain"), nullptr);
+    const std::string once = base.Topic(kRefFile);
+    thinker.ClearBuffers();
+    thinker.ThinkAbout(Phrase("chain"), nullptr);
+    const std::string twice = base.Topic(kRefFile);
+    EXPECT_EQ(Count(twice, ";start(chain)"), 1);
+    EXPECT_EQ(Count(twice, " -^chain^"), 1);
+    EXPECT_EQ(Count(twice, ";start(Chain "), 3);
+    // The pointers of the reference topic now match too: counted, not listed.
+    EXPECT_EQ(Count(once, "chain is found in   3 Nodes."), 1);
+    EXPECT_EQ(Count(twice, "chain is found in   3 Nodes."), 0);
+    EXPECT_EQ(Count(twice, "chain is found in   4 Nodes."), 2);
+    EXPECT_EQ(Count(twice, "^Chain 1;;13^"), 1);
+    EXPECT_EQ(Count(base.Topic("Home/HTX/Home/WorkArea.htx"), "Thinking About 'chain'"), 2);
+}
+
+// Found nowhere: both lists are empty, yet the phrase node and its link are
+// written. An empty phrase is in every link name: every link of the range.
+TEST_F(ThinkPass, PhraseFoundNowhereAndEmptyPhrase) {
+    CreateReference();
+    TzThinker thinker(&app);
+    thinker.ThinkAbout(Phrase("zebra"), nullptr);
+    EXPECT_EQ(Count(thinker.Report(), "zebra is found in   0 "), 8) << thinker.Report();
+    const std::string topic = base.Topic(kRefFile);
+    EXPECT_NE(topic.find(";start(zebra)"), std::string::npos) << topic;
+    EXPECT_NE(topic.find(" -^zebra^"), std::string::npos) << topic;
+    EXPECT_EQ(topic.find(";;"), std::string::npos) << topic;
+
+    size_t links = 0;
+    CTzL::Position pos;
+    app.m_linkTable->GetPositionAt(0, pos);
+    while (app.m_linkTable->GetNext(pos)) ++links;
+    thinker.ThinkAbout(Phrase(""), nullptr);
+    char found[40];
+    std::snprintf(found, sizeof found, " is found in %3zu Nodes.", links);
+    EXPECT_NE(thinker.Report().find(found), std::string::npos) << thinker.Report();
+    // Every found node but those of the reference topic got its pointer.
+    EXPECT_GT(Count(base.Topic(kRefFile), ";;"), 20);
+}
+
+// A work-area topic without the node "WorkArea" gets it, linked from its
+// first node, and later summaries are appended to it.
+TEST_F(ThinkPass, SummaryMakesTheWorkAreaNodeWhenMissing) {
+    std::filesystem::copy_file(TzMiniKb::Source() / "Home/HTX/Home/WorkArea.htx", base.kb.Kb("Home/HTX/Home/WorkArea.htx"),
+                               std::filesystem::copy_options::overwrite_existing);
+    CreateReference();
+    TzThinker thinker(&app);
+    thinker.ThinkAbout(Phrase("chain"), nullptr);
+    thinker.ThinkAbout(Phrase("cycle"), nullptr);
+    const std::string area = base.Topic("Home/HTX/Home/WorkArea.htx");
+    EXPECT_NE(area.find("Reports of the tools go below.\r\n -^WorkArea^\r\n"), std::string::npos) << area;
+    const size_t node = area.find(";start(WorkArea)");
+    ASSERT_NE(node, std::string::npos) << area;
+    const size_t first = area.find("Thinking About 'chain'", node), second = area.find("Thinking About 'cycle'", node);
+    ASSERT_NE(second, std::string::npos) << area;
+    EXPECT_LT(first, second) << area;
+}
+
+// While another holds the reference topic's lock the pass adds no pointer
+// and says so, in the report and in the log.
+TEST_F(ThinkPass, WithoutTheReferenceLockNoPointerIsAddedAndThePassSaysSo) {
+    CreateReference();
+    CTzSDoc holder;
+    ASSERT_TRUE(holder.ChangeFileNode("Thk00001.htx", {}));
+    ASSERT_TRUE(holder.LockThisFile());
+    TzThinker thinker(&app);
+    thinker.SetLockRetries(3);
+    thinker.ThinkAbout(Phrase("chain"), nullptr);
+    holder.UnLockThisFile();
+    const std::string line = "OES129 Thk00001.htx stays locked by another user: no pointers were added.";
+    EXPECT_NE(thinker.Report().find(line + "\r\n"), std::string::npos) << thinker.Report();
+    EXPECT_TRUE(app.Logged(line));
+    EXPECT_EQ(base.Topic(kRefFile).find(";;"), std::string::npos);
+}
+
+}  // namespace
