@@ -26,6 +26,7 @@
 #include "TzTestFolder.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzTaskMgr.h"
+#include "tz/core/TzUser.h"
 #include "tz/core/TzUserToken.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
@@ -338,6 +339,11 @@ TEST_F(NodeServer, SessionRequestCancelsOnlyOnAPlainCloseRequestTypeWord) {
     Command(SRV_CMD_SESSION_REQUEST, unknown);
     // Commands run in order: the session is still there after the others.
     EXPECT_EQ(ann.Ask(GET_FILE_UPD, "Roses.htx"), "Roses.htx");
+    // The network manager finds the session's user through the server.
+    CTzUser* user = m_server->FindSessionUser("Ann");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->GetUserName(), "ann");
+    EXPECT_EQ(m_server->FindSessionUser("cy"), nullptr);
     auto* cancel = new CTzNetMsg;
     cancel->m_nType = CLOSE_REQ;
     cancel->m_strText = "ANN";
@@ -353,6 +359,13 @@ TEST_F(NodeServer, SessionRequestCancelsOnlyOnAPlainCloseRequestTypeWord) {
             60000))
             << text;
     }
+}
+
+TEST_F(NodeServer, IsMadeByItsClassNameAsTheNetworkManagerDoes) {
+    const CRuntimeClass* cls = CRuntimeClass::FromName("CTzNodeServer");
+    ASSERT_NE(cls, nullptr);
+    std::unique_ptr<CObject> made(cls->CreateObject());
+    EXPECT_NE(dynamic_cast<TzNodeSessions*>(made.get()), nullptr);
 }
 
 TEST_F(NodeServer, AReplyWithoutItsConnectionIsDiscarded) {
