@@ -10,6 +10,7 @@ packages=(
   libsodium-dev libssl-dev
   libespeak-ng-dev libpcaudio-dev
   qt6-base-dev
+  redis-server redis-tools
 )
 
 missing=()

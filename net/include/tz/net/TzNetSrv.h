@@ -27,14 +27,15 @@
 #include "tz/core/TzTask.h"
 #include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzNTask.h"  // the request codes of the node protocol
 #include "tz/net/TzSockets.h"
 #include "tz/platform/Mutex.h"
 
 class CTzApp;
 class CTzNet;
 
-// Request codes the server base tells apart beyond those of the record.
-inline constexpr uint32_t RAO_LOGON_REQ = 18;
+// Request codes the server base tells apart beyond those of the record
+// (and RAO_LOGON_REQ of the node protocol).
 inline constexpr uint32_t CMD_REQ = 32;
 
 // Server flags.

@@ -1,0 +1,132 @@
+// The node server: the server thread of kind "RSO" that publishes this
+// knowledge base to other workstations. It listens on the base port + 1,
+// gives every accepted connection a node task of its own (CTzNodeTask),
+// hands each record read from a connection to that connection's task and
+// sends the task's replies back on the connection. The task does the work;
+// this thread only moves records, counts them, polls once a second and ends
+// sessions.
+//
+// Ownership: the server owns the listening socket, every accepted socket and
+// every task object. A record handed to a task belongs to the task; a reply a
+// task posts belongs to the server, which deletes it once sent or discarded.
+// A reply names its session by the task number (wParam); a reply whose
+// session has no connection any more is logged and deleted, never sent.
+//
+// Sessions end by the client's CLOSE_REQ (the task answers CLOSE_RPL, nothing
+// goes to the client), by a connection that the peer closes or breaks (as a
+// CLOSE_REQ), by an administrator's CLOSE_SERVER_REQ, by a failed send, by
+// SessionRequest, or with the server. A task is stopped with a posted
+// TASK_CMD_STOP and a bounded wait for its end, so no task outlives the
+// server it reports to.
+//
+// The server starts only while NetOpt has NETOPT_CHECK_USER or
+// NETOPT_PUBLIC_ACCESS; otherwise it shows why and ends.
+//
+// Threads: every operation runs on the server thread. Tasks only post to it
+// (through their ports) and never touch its lists; the network manager's
+// FindSessionUser runs on another thread under the server lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tz/net/TzNTask.h"
+#include "tz/net/TzNetManager.h"
+#include "tz/net/TzNetSrv.h"
+
+class CTzNodeServer : public CTzNetSrv, public TzNodeSessions {
+    TZ_DECLARE_DYNCREATE(CTzNodeServer)
+
+public:
+    // The status-bar panes 1 to 4 ("%2d" connections, "S = %2d" sessions,
+    // "M = %4d" messages, " "), set only with TZOPT_RSO_USER_CHECK. The main
+    // window installs the setter; without one nothing is shown.
+    using StatusPaneSetter = std::function<void(int pane, const std::string& text)>;
+    static void SetStatusPaneSetter(StatusPaneSetter setter);
+
+    CTzNodeServer();
+    ~CTzNodeServer() override;
+
+    // ---- Overrides of the base's ordered operations.
+    // Accepts a connection and starts its task; a task that cannot be
+    // started closes the connection.
+    void ProcessPendingAccept() override;
+    // Reads one record and routes it (see the .cpp); true when it was passed on.
+    bool ProcessPendingRead(CTzClientSocket* socket) override;
+    // Gives every session task a copy (type word and text); true when at
+    // least one task was reached. The text argument is not read.
+    bool BroadcastMsg(const std::string& text, CTzNetMsg* msg) override;
+    bool StartServer() override;
+    // Marks the session closing. Without a record (the peer closed or broke
+    // the connection) the task is handed a CLOSE_REQ, once, as if the client
+    // had sent it.
+    void CloseTzSession(CTzClientSocket* socket, CTzNetMsg* msg) override;
+    // Posts the record to the connection's task, which then owns it; false
+    // (the caller keeps it) without socket, task or a successful post.
+    bool AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) override;
+    void OrderlyShutdown() override;
+    void OnServerTimer() override;
+    void Message(const std::string& text) override;
+    // A new record (the caller owns it) or null when the socket is aborted
+    // or no whole record waits. A connection at its end or failed reads as
+    // a CLOSE_REQ and is aborted.
+    CTzNetMsg* ReadMsg(CTzClientSocket* socket) override;
+    // Sends and deletes the reply (true); a reply to a closing session is
+    // deleted unsent (true); false leaves it to the caller.
+    bool SendMsg(CTzClientSocket* socket, CTzNetMsg* msg) override;
+    int DeleteNetContents() override;
+    // Cancels the first session of the user named by the text of a record
+    // whose type word is exactly CLOSE_REQ; deletes the record always.
+    void SessionRequest(CTzNetMsg* msg) override;
+    // Closes, unlists and deletes the connection and stops its task.
+    void CloseSocket(CTzClientSocket* socket) override;
+    bool GetStatusReport(std::string& text) override;
+    void StopServer() override;
+    void LogNetMsg(const std::string& label, CTzNetMsg* msg) override;
+
+    // ---- Appended operations.
+    virtual std::list<CTzNodeTask*>& GetTaskList();
+    virtual void AppendMsgLine(std::string& text, CTzNetMsg* msg, CTzNodeTask* task);
+    virtual void UpdateStatusBar();
+    // A reply posted by the task numbered `taskNo` (WM_TZ_NET_MESSAGE).
+    virtual void ProcessMessage(int taskNo, CTzNetMsg* msg);
+    virtual void StopThreads();
+    virtual void StopNTask(CTzNodeTask* task);
+
+    // TzNodeSessions: the user of the first session of that name.
+    CTzUser* FindSessionUser(const std::string& userName) override;
+
+    // One record of the first logged-on session with data waiting.
+    void CheckForInput();
+    // How long a stop waits for a task's end (milliseconds).
+    void SetTaskStopWait(unsigned ms) { m_taskStopWaitMs = ms; }
+
+    std::list<CTzNodeTask*> m_TaskList;
+    uint32_t m_nMessages = 0;
+    uint32_t m_nSessions = 0;
+
+protected:
+    bool InitInstance() override;
+    int ExitInstance() override;
+    void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
+
+private:
+    class Port;
+    CTzClientSocket* SocketOfTask(int taskNo);
+    CTzClientSocket* SocketOf(CTzNodeTask* task);
+    static CTzNodeTask* TaskOf(CTzClientSocket* socket);
+    // Posts the stop to the task (off the list already) and frees it once
+    // its thread ended within the wait; one that does not end is cut off
+    // from this server and deletes itself when it ends.
+    void PostStop(CTzNodeTask* task);
+    void Reap(CTzNodeTask* task);
+    std::string RecordLine(CTzNetMsg* msg);
+    bool Route(CTzClientSocket* socket);
+
+    std::map<CTzNodeTask*, std::unique_ptr<Port>> m_ports;
+    unsigned m_taskStopWaitMs = 5000;
+};

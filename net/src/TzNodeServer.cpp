@@ -1,0 +1,664 @@
+// The node server: accepting connections with a task each, routing records
+// to the tasks and their replies back, polling, ending sessions, the orderly
+// shutdown, the status report and the status-bar panes.
+#include "tz/net/TzNodeServer.h"
+
+#include <strings.h>
+
+#include <mutex>
+#include <vector>
+
+#include "tz/core/TzNet.h"
+#include "tz/core/TzUser.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/platform/Format.h"
+
+TZ_IMPLEMENT_DYNCREATE(CTzNodeServer, CTzNetSrv)
+
+using tz::net::CTzClientSocket;
+
+namespace {
+
+constexpr uint32_t kTraceServer = 0x20;  // support option: servers and connections
+const char* const kRule = "SBS148 -----------------------------";
+
+std::string Id(const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); }
+bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+bool TestSwitch() { return TzIsOpt(TZOPT_TEST); }
+
+std::mutex& SetterMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+CTzNodeServer::StatusPaneSetter& Setter() {
+    static CTzNodeServer::StatusPaneSetter setter;
+    return setter;
+}
+
+}  // namespace
+
+// A session's reply interface: replies go to the server thread, named by the
+// task number. Once the server let go of the task (Detach), the task's
+// replies are refused and it deletes them itself.
+class CTzNodeServer::Port : public tz::net::TzNTaskPorts {
+public:
+    Port(CTzNodeServer* server, int taskNo) : m_server(server), m_taskNo(taskNo) {}
+    bool ReplyToClient(CTzNetMsg* msg) override {
+        std::lock_guard lock(m_mutex);
+        return m_server && m_server->PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(m_taskNo),
+                                                       reinterpret_cast<TzLParam>(msg));
+    }
+    bool ReplyToRAOClient(CTzNetMsg*) override { return false; }
+    bool ForwardReplyToConsole(CTzNetMsg*) override { return false; }
+    bool PostToApplication(CTzNetMsg*) override { return false; }
+    void DisplayOnRAOClient(const std::string&) override {}
+    void DisplayOnRAOServer(const std::string&) override {}
+    bool HasUserConsent() override { return false; }
+    // The server ends on the CLOSE_SERVER_RPL that comes before this.
+    void CloseServer() override {}
+    int RunOperation(const std::string&, CTzNetMsg*) override { return -1; }
+    void Detach() {
+        std::lock_guard lock(m_mutex);
+        m_server = nullptr;
+    }
+
+    CTzClientSocket* m_pSocket = nullptr;  // read and written on the server thread only
+
+private:
+    std::mutex m_mutex;
+    CTzNodeServer* m_server;
+    int m_taskNo;
+};
+
+void CTzNodeServer::SetStatusPaneSetter(StatusPaneSetter setter) {
+    std::lock_guard lock(SetterMutex());
+    Setter() = std::move(setter);
+}
+
+// ---------------------------------------------------------------------------
+// Life
+
+CTzNodeServer::CTzNodeServer() {
+    m_strServerName = "RSO";
+    UpdateStatusBar();
+}
+
+CTzNodeServer::~CTzNodeServer() {
+    Log(TzFormat("SBS999 %d/%d %s Sessions/Server Messages processed.", static_cast<int>(m_nSessions),
+                 static_cast<int>(m_nMessages), m_strServerName.c_str()),
+        3);
+    if (TestSwitch()) Log("SBS999 TzNodeServer is released.", 25);
+    // Normally none is left: the thread's end stopped them all.
+    StopThreads();
+}
+
+bool CTzNodeServer::InitInstance() { return CTzNetSrv::InitInstance(); }
+
+int CTzNodeServer::ExitInstance() {
+    if (TestSwitch()) Log("SBS905 TzNodeServer ExitInstance.", 25);
+    const int code = CTzNetSrv::ExitInstance();
+    // Sessions left without a listening socket (after an orderly shutdown).
+    CloseAllSockets();
+    StopThreads();
+    return code;
+}
+
+void CTzNodeServer::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
+    if (message == WM_TZ_NET_MESSAGE)
+        return ProcessMessage(static_cast<int>(wParam), reinterpret_cast<CTzNetMsg*>(lParam));
+    CTzNetSrv::OnThreadMessage(message, wParam, lParam);
+}
+
+bool CTzNodeServer::StartServer() {
+    CTzNet* net = Net();
+    const uint32_t netOpt = net ? net->GetNetOpt(true) : 0;
+    if ((netOpt & (NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS)) == 0) {
+        const std::string line =
+            "SBS121 RSO Server not started: check \"Check User ID\" or \"Public access\" on the Net page.";
+        Log(line, 10);
+        ShowMessage(line, "");
+        StopServer();
+        return false;
+    }
+    if (!OpenNetPort(NETOPT_RSO_SERVER)) {
+        StopServer();
+        return false;
+    }
+    Log("SBS120 RSO Server has Started.", 3);
+    return true;
+}
+
+void CTzNodeServer::StopServer() {
+    Timing("S", "TzNodeServer::StopServer", kTraceServer);
+    Log("SBS127 RSO Server is Stopping.", 3);
+    DeleteNetContents();
+    PostQuitMessage(0);
+    Timing("E", "TzNodeServer::StopServer", kTraceServer);
+}
+
+int CTzNodeServer::DeleteNetContents() {
+    if (TestSwitch()) Log("SBS901 S TzNodeServer::DeleteNetContents.", 43);
+    delete m_pListenSocket;
+    m_pListenSocket = nullptr;
+    CloseAllSockets();
+    StopThreads();
+    if (TestSwitch()) Log("SBS901 E TzNodeServer::DeleteNetContents.", 43);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Sessions and tasks
+
+std::list<CTzNodeTask*>& CTzNodeServer::GetTaskList() { return m_TaskList; }
+
+CTzNodeTask* CTzNodeServer::TaskOf(CTzClientSocket* socket) {
+    return socket ? dynamic_cast<CTzNodeTask*>(socket->m_pTask) : nullptr;
+}
+
+CTzClientSocket* CTzNodeServer::SocketOf(CTzNodeTask* task) {
+    auto it = m_ports.find(task);
+    return it == m_ports.end() ? nullptr : it->second->m_pSocket;
+}
+
+CTzClientSocket* CTzNodeServer::SocketOfTask(int taskNo) {
+    TzLock();
+    CTzClientSocket* found = nullptr;
+    for (CTzClientSocket* socket : m_SocketList) {
+        if (socket->m_pTask && socket->m_pTask->GetSessionNumber() == taskNo) {
+            found = socket;
+            break;
+        }
+    }
+    TzUnLock();
+    return found;
+}
+
+void CTzNodeServer::ProcessPendingAccept() {
+    if (TestSwitch()) Log("SBS139 Start CTzNodeServer::ProcessPendingAccept.", 48);
+    auto* socket = new CTzClientSocket(this);
+    if (!m_pListenSocket || !m_pListenSocket->Accept(*socket)) {
+        delete socket;
+        UpdateStatusBar();
+        return;
+    }
+    socket->Init();
+    TzLock();
+    m_SocketList.push_back(socket);
+    TzUnLock();
+
+    const int taskNo = static_cast<int>(++m_nSessions);
+    auto port = std::make_unique<Port>(this, taskNo);
+    port->m_pSocket = socket;
+    Port* ports = port.get();
+    // The task answers only records routed to it, and none is before the
+    // links below are set on this thread.
+    CTzNodeTask* task = CTzNodeTask::Start(tz::net::TzSessionKind::Node, taskNo, ports, true);
+    if (task) {
+        TzLock();
+        m_TaskList.push_back(task);
+        m_ports.emplace(task, std::move(port));
+        socket->m_pTask = task;
+        TzUnLock();
+    }
+    if (!task) {
+        Log(TzFormat("SBX128 BeginThread failed for TzNTask[%d]; the connection is closed.", taskNo), 2);
+        CloseSocket(socket);
+        return;
+    }
+    Log(TzFormat("SBS128 BeginThread: for TzNTask[%d]", taskNo), 43);
+    UpdateStatusBar();
+}
+
+void CTzNodeServer::CloseSocket(CTzClientSocket* socket) {
+    if (TestSwitch()) Log("SBS134 S TzNodeServer::CloseSocket.", 57);
+    if (socket) {
+        socket->Close();
+        RemoveSocket(socket);
+        CTzNodeTask* task = TaskOf(socket);
+        if (task) {
+            socket->m_pTask = nullptr;
+            if (auto it = m_ports.find(task); it != m_ports.end()) it->second->m_pSocket = nullptr;
+            StopNTask(task);
+        }
+        if (tz::net::HasDataReady(*socket)) Log("SBS134 TzClientSocket [" + Id(socket) + "] has Input.", 10);
+        Log("SBS134 RSO Server CloseSocket.", 48);
+        delete socket;
+        UpdateStatusBar();
+    }
+    if (TestSwitch()) Log("SBS134 E TzNodeServer::CloseSocket.", 57);
+}
+
+void CTzNodeServer::StopNTask(CTzNodeTask* task) {
+    if (TestSwitch()) Log("SBS135 S TzNodeServer::StopNTask.", 16);
+    TzLock();
+    bool found = false;
+    for (auto it = m_TaskList.begin(); it != m_TaskList.end(); ++it) {
+        if (*it == task) {
+            m_TaskList.erase(it);
+            found = true;
+            break;
+        }
+    }
+    TzUnLock();
+    if (!found || !task) {
+        Log("SBE135 StopNTask: logic error.", 2);
+    } else {
+        Log(TzFormat("SBS135 StopNTask: Requested Thread[%d] to stop.", task->GetSessionNumber()), 43);
+        PostStop(task);
+        Reap(task);
+    }
+    if (TestSwitch()) Log("SBS135 E TzNodeServer::StopNTask.", 16);
+}
+
+void CTzNodeServer::StopThreads() {
+    if (TestSwitch()) Log("SBS902 S TzNodeServer::StopThreads.", 43);
+    TzLock();
+    std::list<CTzNodeTask*> tasks;
+    tasks.swap(m_TaskList);
+    TzUnLock();
+    // Every task is asked first, so they end side by side.
+    for (CTzNodeTask* task : tasks) {
+        PostStop(task);
+        Log("SBS902 StopThreads: Requested Thread to stop.", 43);
+    }
+    for (CTzNodeTask* task : tasks) Reap(task);
+    if (TestSwitch()) Log("SBS902 E TzNodeServer::StopThreads.", 43);
+}
+
+void CTzNodeServer::PostStop(CTzNodeTask* task) {
+    task->SetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
+    task->PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
+}
+
+void CTzNodeServer::Reap(CTzNodeTask* task) {
+    std::unique_ptr<Port> port;
+    if (auto it = m_ports.find(task); it != m_ports.end()) {
+        port = std::move(it->second);
+        m_ports.erase(it);
+    }
+    if (task->WaitForEnd(m_taskStopWaitMs) || !task->DeleteWhenEnded()) {
+        delete task;
+        return;
+    }
+    // The task is busy past the wait: it is cut off from this server and
+    // deletes itself when it ends; its port stays for it.
+    Log(TzFormat("SBX135 TzNTask[%d] did not end in time; it is let go.", task->GetSessionNumber()), 2);
+    if (port) {
+        port->Detach();
+        port.release();  // still used by the task's thread; a few bytes per stuck task
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Records from the clients
+
+CTzNetMsg* CTzNodeServer::ReadMsg(CTzClientSocket* socket) {
+    Timing("S", "TzNodeServer::ReadMsg", kTraceServer);
+    if (TestSwitch()) Log("SBS131 Start TzNodeServer::ReadMsg.", 48);
+    CTzNetMsg* msg = nullptr;
+    if (socket->IsAborted()) {
+        if (TestSwitch()) Log("SBS131 ReadMsg - TzClientSocket is Aborted.", 2);
+    } else if (!socket->HasRecord() && (socket->AtEnd() || socket->FailedWith() != 0)) {
+        // The peer ended or broke the connection: the session closes as on
+        // the client's own close request.
+        msg = new CTzNetMsg;
+        msg->m_strPeer = "Svr";
+        const std::string line = "SBX131 TzNodeServer::ReadMsg Error reading socket.";
+        Log(line, 2);
+        Message(line);
+        msg->m_nType = CLOSE_REQ;
+        msg->m_strText = "Connection ended by the client";
+        Log("SBS131 TzNodeServer::ReadMsg calling Abort.", 1);
+        socket->Abort();
+    } else if (!socket->HasRecord()) {
+        if (TestSwitch()) Log("SBS131 ReadMsg - TzClientSocket No Data.", 21);
+    } else {
+        msg = new CTzNetMsg;
+        msg->m_strPeer = "Svr";
+        socket->ReceiveMsg(msg);
+        if (CTzNodeTask* task = TaskOf(socket))
+            Log("SBS131 ReadMsg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg), 48);
+        else
+            Log("SBS131 No Task on TzClientSocket [Why?].", 2);
+        Message(msg->m_strText);
+        if (++m_nMessages % 100 == 0)
+            Log(TzFormat("SBS131 %d/%d %s Sessions/Server Messages processed.", static_cast<int>(m_nSessions),
+                         static_cast<int>(m_nMessages), m_strServerName.c_str()),
+                4);
+        if (msg->m_nType == 0) Log("SBX131 TzNodeServer::ReadMsg Receive did not complete.", 2);
+    }
+    Timing("E", "TzNodeServer::ReadMsg", kTraceServer);
+    return msg;
+}
+
+std::string CTzNodeServer::RecordLine(CTzNetMsg* msg) {
+    return std::to_string(msg->m_nType & NETMSG_CODE_MASK) + " [" + std::to_string(msg->m_List1.size()) + "/" +
+           std::to_string(msg->m_List2.size()) + "] '" + tz::net::TzLogSafe(msg->m_strText) + "'";
+}
+
+bool CTzNodeServer::ProcessPendingRead(CTzClientSocket* socket) {
+    const bool trace = m_pApp && m_pApp->IsSupOpt(kTraceServer);
+    if (trace) Log(kRule, 48);
+    Timing("S", "TzNodeServer::ProcessPendingRead", kTraceServer);
+    if (TestSwitch()) Log("SBS148 Start CTzNodeServer::ProcessPendingRead.", 43);
+    const bool passed = Route(socket);
+    Timing("E", "TzNodeServer::ProcessPendingRead", kTraceServer);
+    if (trace) Log(kRule, 48);
+    return passed;
+}
+
+bool CTzNodeServer::Route(CTzClientSocket* socket) {
+    if (!socket) {
+        Log("SBS148 ClientSocket is not present - logic error.", 21);
+        return false;
+    }
+    CTzNetMsg* msg = ReadMsg(socket);
+    if (!msg) {
+        Log("SBS148 ReadMsg failed - No Data.", 21);
+        return false;
+    }
+    const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
+    CTzNodeTask* task = TaskOf(socket);
+    if (TestServerFlags(SRVF_SHUTTING_DOWN) && task) {
+        Log("SCX130 Discard Msg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg), 10);
+        delete msg;
+        return false;
+    }
+    switch (code) {
+        case LOGON_REQ:
+        case RAO_LOGON_REQ:
+            if (!ProcessLogon(socket, msg)) {
+                delete msg;
+                CloseSocket(socket);
+                return false;
+            }
+            if (!AddMessage(socket, msg)) delete msg;
+            return true;
+        case CLOSE_REQ:
+            if (TestSwitch()) Log("SBS148 Received Close session at Client request.", 43);
+            // Marked closing before the task has the record: it may delete
+            // the record as soon as it holds it.
+            CloseTzSession(socket, msg);
+            if (!AddMessage(socket, msg)) {
+                delete msg;
+                CloseSocket(socket);  // no task to answer: nothing else would end it
+            }
+            return false;
+        case CMD_REQ:
+            HandleCmdRequest(socket, msg);
+            delete msg;
+            return true;
+        default:
+            if (!AddMessage(socket, msg)) delete msg;
+            return true;
+    }
+}
+
+bool CTzNodeServer::AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) {
+    if (TestSwitch()) Log("SBS136 Start CTzNodeServer::AddMessage.", 48);
+    CTzNodeTask* task = TaskOf(socket);
+    return task && msg && task->PostThreadMessage(WM_TZ_NET_MESSAGE, 0, reinterpret_cast<TzLParam>(msg));
+}
+
+void CTzNodeServer::CloseTzSession(CTzClientSocket* socket, CTzNetMsg* msg) {
+    Log("SBS142 S TzNodeServer::CloseTzSession.", 48);
+    if (msg) Log("SBS142 " + tz::net::TzLogSafe(msg->m_strText), 47);
+    if (CTzNodeTask* task = TaskOf(socket)) {
+        Log("SBS142 Close request issued to [" + std::to_string(task->GetSessionNumber()) + "].", 48);
+        const uint32_t before = task->m_nTaskFlags.fetch_or(TASKF_CLOSING);
+        if (!msg && !(before & TASKF_CLOSING)) {
+            // The peer closed or broke the connection: the task ends the
+            // session as on a close request (its lock is released) and its
+            // CLOSE_RPL closes the connection here.
+            auto* close = new CTzNetMsg;
+            close->m_strPeer = "Svr";
+            close->m_nType = CLOSE_REQ;
+            close->m_strText = "Connection lost";
+            if (!AddMessage(socket, close)) delete close;
+        }
+    }
+    Log("SBS142 E TzNodeServer::CloseTzSession.", 48);
+}
+
+void CTzNodeServer::Message(const std::string&) {
+    if (TestSwitch()) Log("SBS140 Start CTzNodeServer::Message.", 48);
+}
+
+// ---------------------------------------------------------------------------
+// Replies from the tasks
+
+void CTzNodeServer::ProcessMessage(int taskNo, CTzNetMsg* msg) {
+    Timing("S", "TzNodeServer::ProcessMessage", kTraceServer);
+    if (!msg) return Timing("E", "TzNodeServer::ProcessMessage", kTraceServer);
+    const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
+    Log("SBS130 TzNodeServer " + RecordLine(msg), 45);
+    CTzClientSocket* socket = SocketOfTask(taskNo);
+    if (!socket) {
+        // The connection was closed and deleted while the reply was queued.
+        Log("SBX130 Reply for TzNTask[" + std::to_string(taskNo) + "] without connection discarded: " +
+                RecordLine(msg),
+            10);
+        delete msg;
+    } else if (code == CLOSE_RPL) {
+        CloseSocket(socket);
+        delete msg;
+    } else if (code == CLOSE_SERVER_RPL) {
+        msg->m_nType = (msg->m_nType & ~NETMSG_CODE_MASK) | CLOSE_REQ;
+        // The closing mark of the session must not swallow this answer.
+        if (CTzNodeTask* task = TaskOf(socket)) task->m_nTaskFlags &= ~TASKF_CLOSING;
+        if (!SendMsg(socket, msg)) delete msg;
+        CloseSocket(socket);
+        TzLock();
+        const bool last = m_SocketList.empty();
+        TzUnLock();
+        if (last) PostQuitMessage(0);
+    } else if (!SendMsg(socket, msg)) {
+        Log("SBX130 CTzNodeServer::ProcessMessage Error sending socket.", 2);
+        CloseSocket(socket);
+        delete msg;
+    }
+    Timing("E", "TzNodeServer::ProcessMessage", kTraceServer);
+}
+
+bool CTzNodeServer::SendMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
+    Timing("S", "TzNodeServer::SendMsg", kTraceServer);
+    bool result = false;
+    CTzNodeTask* task = TaskOf(socket);
+    if (!socket || !msg) {
+        Log(!socket ? "SBX132 CTzNodeServer::SendMsg: No socket." : "SBX132 CTzNodeServer::SendMsg: No Msg.", 2);
+    } else if (!task) {
+        Log("SBX132 CTzNodeServer::SendMsg: No Task.", 2);
+    } else {
+        Log("SBS132 SendMsg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg), 48);
+        if (task->m_nTaskFlags & TASKF_CLOSING) {
+            Log("SBX132 TzNodeServer discarded Message to Client.", 10);
+            std::string line = "SBS132 Discard SendMsg";
+            AppendMsgLine(line, msg, task);
+            Log(line, 10);
+            delete msg;
+            result = true;
+        } else if (CTzNetSrv::SendMsg(socket, msg)) {
+            delete msg;
+            result = true;
+        }
+    }
+    Timing("E", "TzNodeServer::SendMsg", kTraceServer);
+    return result;
+}
+
+void CTzNodeServer::AppendMsgLine(std::string& text, CTzNetMsg* msg, CTzNodeTask* task) {
+    if (task && msg) text += "[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg);
+}
+
+bool CTzNodeServer::BroadcastMsg(const std::string&, CTzNetMsg* msg) {
+    Timing("S", "TzNodeServer::BroadcastMsg", kTraceServer);
+    bool reached = false;
+    if (msg) {
+        TzLock();
+        for (CTzNodeTask* task : m_TaskList) {
+            auto* copy = new CTzNetMsg;
+            copy->m_strPeer = "Svr";
+            copy->m_nType = msg->m_nType;
+            copy->m_strText = msg->m_strText;
+            CTzClientSocket* socket = SocketOf(task);
+            if (socket && AddMessage(socket, copy))
+                reached = true;
+            else
+                delete copy;
+        }
+        TzUnLock();
+    }
+    Timing("E", "TzNodeServer::BroadcastMsg", kTraceServer);
+    return reached;
+}
+
+// ---------------------------------------------------------------------------
+// Server commands
+
+void CTzNodeServer::OnServerTimer() { CheckForInput(); }
+
+void CTzNodeServer::CheckForInput() {
+    bool logicError = false;
+    CTzClientSocket* aborted = nullptr;
+    CTzNodeTask* inactive = nullptr;
+    CTzClientSocket* ready = nullptr;
+    TzLock();
+    for (CTzNodeTask* task : m_TaskList) {
+        if (!task) {
+            logicError = true;
+            continue;
+        }
+        if (!(task->m_nTaskFlags & TASKF_LOGGED_ON)) {
+            inactive = task;
+            continue;
+        }
+        CTzClientSocket* socket = SocketOf(task);
+        if (!socket) {
+            logicError = true;
+            continue;
+        }
+        if (socket->IsAborted()) {
+            aborted = socket;
+            continue;
+        }
+        if (tz::net::HasDataReady(*socket)) {
+            ready = socket;
+            break;
+        }
+    }
+    TzUnLock();
+    if (logicError) Log("SBE146 TzNodeServer::CheckForInput Logic error.", 2);
+    if (aborted) Log("SBS146 TzClientSocket [" + Id(aborted) + "] IsAborted.", 2);
+    if (inactive) Log("SBS146 NodeServer Task [" + std::to_string(inactive->GetSessionNumber()) + "] Inactive.", 10);
+    if (ready) {
+        Log("SBS146 TzClientSocket [" + Id(ready) + "] has Data Ready.", 69);
+        ProcessPendingRead(ready);
+    }
+}
+
+void CTzNodeServer::SessionRequest(CTzNetMsg* msg) {
+    if (TestSwitch()) Log("SBS138 Start CTzNodeServer::SessionRequest.", 48);
+    if (msg && msg->m_nType == CLOSE_REQ) {
+        CTzClientSocket* found = nullptr;
+        TzLock();
+        for (CTzClientSocket* socket : m_SocketList) {
+            CTzNodeTask* task = TaskOf(socket);
+            CTzUser* user = task ? task->GetUser() : nullptr;
+            if (user && EqualNoCase(user->GetUserName(), msg->m_strText)) {
+                found = socket;
+                break;
+            }
+        }
+        TzUnLock();
+        if (found) {
+            CloseSocket(found);
+            ShowMessage("SBS138 Session cancelled for user[" + msg->m_strText + "].", "");
+        } else {
+            ShowMessage("SBS138 Session not found for user[" + msg->m_strText + "].", "");
+        }
+    }
+    delete msg;
+}
+
+CTzUser* CTzNodeServer::FindSessionUser(const std::string& userName) {
+    TzLock();
+    CTzUser* found = nullptr;
+    for (CTzClientSocket* socket : m_SocketList) {
+        CTzNodeTask* task = TaskOf(socket);
+        CTzUser* user = task ? task->GetUser() : nullptr;
+        if (user && EqualNoCase(user->GetUserName(), userName)) {
+            found = user;
+            break;
+        }
+    }
+    TzUnLock();
+    return found;
+}
+
+void CTzNodeServer::OrderlyShutdown() {
+    if (TestSwitch()) Log("SBS145 S TzNodeServer::OrderlyShutdown.", 43);
+    if (m_pListenSocket) {
+        delete m_pListenSocket;
+        m_pListenSocket = nullptr;
+        SetServerFlags(0, SRVF_SHUTTING_DOWN);
+        std::string when;
+        if (m_pApp) m_pApp->GetDateTimeText(when);
+        CTzNetMsg notice;
+        notice.m_strPeer = "Svr";
+        notice.m_nType = NUL_REQ;
+        notice.m_strText = "RSO Server is stopping at  [" + when + "]";
+        if (!BroadcastMsg(notice.m_strText, &notice)) StopServer();
+    }
+    if (TestSwitch()) Log("SBS145 E TzNodeServer::OrderlyShutdown.", 43);
+}
+
+// ---------------------------------------------------------------------------
+// Status
+
+bool CTzNodeServer::GetStatusReport(std::string& text) {
+    std::string note;
+    CTzNet* net = Net();
+    if (EqualNoCase(m_strServerName, "RSO") && net && !(net->GetNetOpt(false) & NETOPT_CHECK_USER))
+        note = "RSO is NOT using control by User ID";
+    std::string when;
+    if (m_pApp) m_pApp->GetDateTimeText(when);
+    TzLock();
+    const int sockets = static_cast<int>(m_SocketList.size());
+    const int tasks = static_cast<int>(m_TaskList.size());
+    TzUnLock();
+    const int messages = static_cast<int>(m_nMessages);
+    const char* name = m_strServerName.c_str();
+    text = "SBS123 At " + when + " " + note + "\r\n";
+    text += TzFormat("SBS123 %d %s Server Connections are active.\r\n", sockets, name);
+    text += TzFormat("SBS123 %d %s Server Tasks are active.\r\n", tasks, name);
+    text += TzFormat("SBS123 %d %s Server Messages processed.\r\n", messages, name);
+    Log(TzFormat("SBS123 %s %d Connections, %d Tasks, %d NetMsg", name, sockets, tasks, messages), 12);
+    return true;
+}
+
+void CTzNodeServer::UpdateStatusBar() {
+    if (!TzIsOpt(TZOPT_RSO_USER_CHECK)) return;
+    std::lock_guard lock(SetterMutex());
+    if (!Setter()) return;
+    TzLock();
+    const int sockets = static_cast<int>(m_SocketList.size());
+    TzUnLock();
+    Setter()(1, TzFormat("%2d", sockets));
+    Setter()(2, TzFormat("S = %2d", static_cast<int>(m_nSessions)));
+    Setter()(3, TzFormat("M = %4d", static_cast<int>(m_nMessages)));
+    Setter()(4, " ");
+}
+
+void CTzNodeServer::LogNetMsg(const std::string& label, CTzNetMsg* msg) {
+    Timing("S", "TzNodeServer::LogNetMsg", kTraceServer);
+    if (!msg) {
+        Log(label + ": pMsG is NULL", 48);
+    } else {
+        std::string name;
+        msg->GetRequestName(name);
+        Log(label + ":[" + Id(msg) + ":" + name + "] " + RecordLine(msg), 48);
+    }
+    Timing("E", "TzNodeServer::LogNetMsg", kTraceServer);
+}

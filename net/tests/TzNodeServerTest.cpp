@@ -1,0 +1,433 @@
+// The node server on a copy of the sample knowledge base, spoken to over real
+// TLS connections on 127.0.0.1 by a raw client: sessions with their tasks,
+// closing a session or the server, a peer that drops its connection, the
+// orderly shutdown, cancelling a user's session, and the start condition.
+#include "tz/net/TzNodeServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <openssl/ssl.h>
+
+#include "TzKbBuilder.h"
+#include "TzKbTestApp.h"
+#include "TzNullNet.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzMsgWindow.h"
+#include "tz/core/TzTaskMgr.h"
+#include "tz/core/TzUser.h"
+#include "tz/core/TzUserToken.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzNetMsgCodec.h"
+#include "tz/net/TzTls.h"
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+constexpr const char* kRosesRel = "Garden/HTX/Roses/Roses.htx";
+constexpr const char* kModify = "YNNNNNYY";
+constexpr const char* kAdmin = "YNYNNNYY";
+
+// A block of ports of this process (the tests run as processes of their own).
+int FreeBasePort() {
+    constexpr int kBlock = 40;
+    const int block = 45000 + static_cast<int>(getpid() % 400) * kBlock;
+    for (int base = block; base + 2 <= block + kBlock; ++base) {
+        bool free = true;
+        for (int i = 0; i < 2 && free; ++i) {
+            int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(base + i));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            close(fd);
+        }
+        if (free) return base;
+    }
+    return 0;
+}
+
+// Waits (bounded) until the condition holds.
+bool Eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 6000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+class TestNet : public CTzNullNet {
+public:
+    uint32_t GetNetOpt(bool) override { return netOpt; }
+    void GetComputerName(std::string& name) override { name = "HOST1"; }
+    std::atomic<uint32_t> netOpt{NETOPT_RSO_SERVER | NETOPT_CHECK_USER};
+};
+
+class NodeApp : public CTzKbTestApp {
+public:
+    CTzNet* GetNet() override { return &net; }
+    CTzTaskMgr* GetTaskMgr() override { return &mgr; }
+    CTzTaskMgr* GetTMgr() override { return &mgr; }
+    void AddThread(CTzTask* task, bool ordinary) override { mgr.AddThread(task, ordinary); }
+    int RemoveThread(CTzTask* task) override { return mgr.RemoveThread(task); }
+    TestNet net;
+    CTzTaskMgr mgr;  // the status windows
+};
+
+// A node client: a blocking TLS connection that writes and reads records.
+class Client {
+public:
+    ~Client() { Drop(); }
+    bool Connect(int port) {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        timeval tv{30, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+        m_ssl = SSL_new(tz::net::TzClientContext().get());
+        SSL_set_fd(m_ssl, m_fd);
+        return SSL_connect(m_ssl) == 1;
+    }
+    // Closes the connection without a close request.
+    void Drop() {
+        if (m_ssl) SSL_free(m_ssl);
+        if (m_fd >= 0) close(m_fd);
+        m_ssl = nullptr;
+        m_fd = -1;
+    }
+    bool Send(uint32_t type, const std::string& text, Lines list1 = {}) {
+        CTzNetMsg msg;
+        msg.m_nType = type;
+        msg.m_strText = text;
+        msg.m_List1 = std::move(list1);
+        const std::string bytes = tz::net::TzEncodeNetMsg(msg);
+        return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
+    }
+    // False when the connection ends before a whole record.
+    bool Receive(CTzNetMsg& msg) {
+        char buf[4096];
+        while (!m_decoder.HasRecord()) {
+            const int got = SSL_read(m_ssl, buf, sizeof buf);
+            if (got <= 0) return false;
+            m_decoder.Feed(std::string_view(buf, std::size_t(got)));
+        }
+        return m_decoder.Take(msg);
+    }
+    // The answer's text, or "(closed)".
+    std::string Ask(uint32_t type, const std::string& text, Lines list1 = {}) {
+        if (!Send(type, text, std::move(list1))) return "(unsent)";
+        CTzNetMsg reply;
+        return Receive(reply) ? reply.m_strText : "(closed)";
+    }
+    std::string Logon(const std::string& user, const std::string& id) {
+        return Ask(LOGON_REQ, "Service request", {"Org", "secret12", user, id, "", "Modify", "HOST1"});
+    }
+
+private:
+    int m_fd = -1;
+    SSL* m_ssl = nullptr;
+    tz::net::TzNetMsgDecoder m_decoder;
+};
+
+std::string UserRecord(const std::string& id, const std::string& name, const std::string& rights) {
+    return "0<>0<>001<>03/15/24<>12:00:00<>User<>" + id + "<>" + name + "<>" + *TzHashUserToken("secret12") +
+           "<>" + rights + "<>\r\n";
+}
+
+class NodeServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_kb.CopySample();
+        std::string roses = m_kb.Read(kRosesRel);
+        roses.replace(roses.find(";author:&Owner"), 14, ";author:ann");
+        m_kb.Write(kRosesRel, roses);
+        m_kb.Write("TzBUsr.utf", UserRecord("ANN", "ann", kAdmin) + UserRecord("BOB", "bob", kModify) +
+                                        "0<>0<>002<>03/15/24<>12:00:00<>Group<>Garden<><>ANN<>\r\n");
+        m_app.m_baseDir = m_kb.Base();
+        m_app.m_options |= TZOPT_SYSTEM;
+        ASSERT_EQ(m_app.LoadTables(), 1);
+        ASSERT_TRUE(m_app.GetFileTable()->LoadFileList());
+        ASSERT_TRUE(m_app.MakeLinkTable().LoadLinkList());
+        m_app.WriteProfileInt("Options", "HTXDocOpt", 0x1700106 | TZNDOC_SYSTEM_MEMBER);
+        m_identity = TzTestFolder("nsrv-id");
+        fs::create_directories(m_identity);
+        tz::net::TzSetServerIdentityFolder(m_identity.string());
+        m_previousWindows = TzSetMsgWindowFactory(&m_windows);
+        m_base = FreeBasePort();
+        ASSERT_NE(m_base, 0);
+        m_app.WriteProfileInt("Network", "NetChatPort", m_base);
+        m_app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
+    }
+    void TearDown() override {
+        Stop();
+        m_app.mgr.StopThreads();
+        TzSetMsgWindowFactory(m_previousWindows);
+        tz::net::TzSetServerIdentityFolder({});
+        fs::remove_all(m_identity);
+    }
+
+    // Starts the server thread; true once it listens.
+    bool Start() {
+        m_app.ClearLines();
+        m_server = new CTzNodeServer;
+        m_server->SetAutoDelete(false);
+        if (!m_server->CreateThread(false)) return false;
+        return Eventually([&] { return m_app.LoggedPrefix("SBS120 RSO Server has Started.") || Ended(); }) &&
+               !Ended();
+    }
+    bool Ended() { return m_server && m_server->WaitForEnd(0); }
+    void Stop() {
+        if (!m_server) return;
+        m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+        m_server->WaitForEnd(TZ_INFINITE);
+        delete m_server;
+        m_server = nullptr;
+    }
+    void Command(unsigned command, CTzNetMsg* arg = nullptr) {
+        ASSERT_TRUE(m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, command, reinterpret_cast<TzLParam>(arg)));
+    }
+    std::size_t Sockets() {
+        m_server->TzLock();
+        const std::size_t n = m_server->m_SocketList.size();
+        m_server->TzUnLock();
+        return n;
+    }
+    std::size_t Tasks() {
+        m_server->TzLock();
+        const std::size_t n = m_server->m_TaskList.size();
+        m_server->TzUnLock();
+        return n;
+    }
+    int Port() const { return m_base + 1; }
+
+    TzKbBuilder m_kb{TzTestFolder("nsrv")};
+    NodeApp m_app;
+    fs::path m_identity;
+    TzHeadlessMsgWindows m_windows;
+    TzMsgWindowFactory* m_previousWindows = nullptr;
+    int m_base = 0;
+    CTzNodeServer* m_server = nullptr;
+};
+
+TEST_F(NodeServer, TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased) {
+    ASSERT_TRUE(Start());
+    Client first, second;
+    ASSERT_TRUE(first.Connect(Port()));
+    ASSERT_TRUE(second.Connect(Port()));
+    EXPECT_EQ(first.Logon("ann", "ANN"), "Logon Accepted");
+    EXPECT_EQ(second.Logon("ann", "ANN"), "Logon Accepted");
+
+    EXPECT_EQ(first.Ask(GET_FILE_UPD, "Roses.htx"), "Roses.htx");
+    EXPECT_EQ(second.Ask(GET_FILE_UPD, "Roses.htx"), "NL");
+    EXPECT_EQ(first.Ask(REL_FILE_NODE, "Roses.htx Roses"), "OK");
+    EXPECT_EQ(second.Ask(GET_FILE_UPD, "Roses.htx"), "Roses.htx");
+
+    // The second drops its connection while holding the topic: its session
+    // ends as on a close request, and the topic is free again.
+    second.Drop();
+    ASSERT_TRUE(Eventually([&] { return Sockets() == 1 && Tasks() == 1; }));
+    EXPECT_EQ(first.Ask(GET_FILE_UPD, "Roses.htx"), "Roses.htx");
+
+    // A close request gets no answer: the connection ends, and so does the
+    // task with its lock.
+    EXPECT_EQ(first.Ask(CLOSE_REQ, "ann leaves"), "(closed)");
+    ASSERT_TRUE(Eventually([&] { return Sockets() == 0 && Tasks() == 0; }));
+    EXPECT_FALSE(Ended());
+    EXPECT_TRUE(m_app.LoggedPrefix("SBS142 ann leaves"));
+    Client third;
+    ASSERT_TRUE(third.Connect(Port()));
+    ASSERT_EQ(third.Logon("ann", "ANN"), "Logon Accepted");
+    EXPECT_EQ(third.Ask(GET_FILE_UPD, "Roses.htx"), "Roses.htx");
+}
+
+TEST_F(NodeServer, OnlyAnAdministratorAloneEndsTheServerWithCloseServer) {
+    const struct {
+        const char* user;
+        const char* id;
+        bool second;  // another connection is open
+        const char* answer;
+        bool ends;
+    } cases[] = {
+        {"ann", "ANN", false, "bye", true},
+        {"ann", "ANN", true, "bye", false},
+        {"bob", "BOB", false, "(closed)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + (c.second ? " with a second connection" : ""));
+        ASSERT_TRUE(Start());
+        Client client, other;
+        if (c.second) {
+            ASSERT_TRUE(other.Connect(Port()));
+        }
+        ASSERT_TRUE(client.Connect(Port()));
+        ASSERT_EQ(client.Logon(c.user, c.id), "Logon Accepted");
+        ASSERT_TRUE(client.Send(CLOSE_SERVER_REQ | NETMSG_EXTENDED | 0x50000, "bye"));
+        CTzNetMsg reply;
+        const bool answered = client.Receive(reply);
+        EXPECT_EQ(answered ? reply.m_strText : "(closed)", c.answer);
+        if (answered) {
+            EXPECT_EQ(reply.m_nType, CLOSE_REQ | NETMSG_EXTENDED | 0x50000u);
+        }
+        if (c.ends) {
+            EXPECT_TRUE(m_server->WaitForEnd(TZ_INFINITE));
+        } else {
+            ASSERT_TRUE(Eventually([&] { return Sockets() == (c.second ? 1u : 0u); }));
+            EXPECT_FALSE(Ended());
+        }
+        Stop();
+    }
+}
+
+TEST_F(NodeServer, AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused) {
+    ASSERT_TRUE(Start());
+    Client ann, bob;
+    ASSERT_TRUE(ann.Connect(Port()));
+    ASSERT_TRUE(bob.Connect(Port()));
+    ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    ASSERT_EQ(bob.Logon("bob", "BOB"), "Logon Accepted");
+    Command(SRV_CMD_ORDERLY_SHUTDOWN);
+    for (int task : {1, 2}) {
+        const std::string notice = "KYS138 TzNTask[" + std::to_string(task) + "] 0 [0/0] 'RSO Server is stopping at  [";
+        EXPECT_TRUE(Eventually([&] { return m_app.LoggedPrefix(notice); })) << notice;
+    }
+    Client late;
+    EXPECT_FALSE(late.Connect(Port()));
+    ASSERT_TRUE(ann.Send(GET_LINK_LIST, "after"));
+    EXPECT_TRUE(Eventually([&] { return m_app.LoggedPrefix("SCX130 Discard Msg[1] 64 [0/0] 'after'"); }));
+    EXPECT_FALSE(Ended());
+}
+
+TEST_F(NodeServer, AnOrderlyShutdownWithoutSessionsStopsTheServer) {
+    ASSERT_TRUE(Start());
+    Command(SRV_CMD_ORDERLY_SHUTDOWN);
+    EXPECT_TRUE(m_server->WaitForEnd(TZ_INFINITE));
+    EXPECT_TRUE(m_app.Logged("SBS127 RSO Server is Stopping."));
+}
+
+TEST_F(NodeServer, SessionRequestCancelsOnlyOnAPlainCloseRequestTypeWord) {
+    ASSERT_TRUE(Start());
+    Client ann;
+    ASSERT_TRUE(ann.Connect(Port()));
+    ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    for (uint32_t type : {NUL_REQ, CLOSE_REQ | 0x1000u, CLOSE_REQ | 0x10000u}) {
+        auto* request = new CTzNetMsg;
+        request->m_nType = type;
+        request->m_strText = "ANN";
+        Command(SRV_CMD_SESSION_REQUEST, request);
+    }
+    auto* unknown = new CTzNetMsg;
+    unknown->m_nType = CLOSE_REQ;
+    unknown->m_strText = "cy";
+    Command(SRV_CMD_SESSION_REQUEST, unknown);
+    // Commands run in order: the session is still there after the others.
+    EXPECT_EQ(ann.Ask(GET_FILE_UPD, "Roses.htx"), "Roses.htx");
+    // The network manager finds the session's user through the server.
+    CTzUser* user = m_server->FindSessionUser("Ann");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->GetUserName(), "ann");
+    EXPECT_EQ(m_server->FindSessionUser("cy"), nullptr);
+    auto* cancel = new CTzNetMsg;
+    cancel->m_nType = CLOSE_REQ;
+    cancel->m_strText = "ANN";
+    Command(SRV_CMD_SESSION_REQUEST, cancel);
+    CTzNetMsg none;
+    EXPECT_FALSE(ann.Receive(none));
+    ASSERT_TRUE(Eventually([&] { return Sockets() == 0 && Tasks() == 0; }));
+    for (const char* text : {"SBS138 Session not found for user[cy].", "SBS138 Session cancelled for user[ANN]."}) {
+        EXPECT_TRUE(m_windows.WaitFor(
+            [&](const auto& windows) {
+                return std::any_of(windows.begin(), windows.end(), [&](const auto& w) { return w.text == text; });
+            },
+            60000))
+            << text;
+    }
+}
+
+TEST_F(NodeServer, IsMadeByItsClassNameAsTheNetworkManagerDoes) {
+    const CRuntimeClass* cls = CRuntimeClass::FromName("CTzNodeServer");
+    ASSERT_NE(cls, nullptr);
+    std::unique_ptr<CObject> made(cls->CreateObject());
+    EXPECT_NE(dynamic_cast<TzNodeSessions*>(made.get()), nullptr);
+}
+
+TEST_F(NodeServer, AReplyWithoutItsConnectionIsDiscarded) {
+    ASSERT_TRUE(Start());
+    auto* reply = new CTzNetMsg;
+    reply->m_nType = GET_FILE;
+    reply->m_strText = "late";
+    ASSERT_TRUE(m_server->PostThreadMessage(WM_TZ_NET_MESSAGE, 7, reinterpret_cast<TzLParam>(reply)));
+    EXPECT_TRUE(Eventually([&] { return m_app.LoggedPrefix("SBX130 Reply for TzNTask[7] without connection"); }));
+}
+
+TEST_F(NodeServer, EveryHundredthMessageLogsTheCounts) {
+    ASSERT_TRUE(Start());
+    Client ann;
+    ASSERT_TRUE(ann.Connect(Port()));
+    ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    for (int i = 0; i < 99; ++i) ASSERT_TRUE(ann.Send(NUL_REQ, "n"));
+    EXPECT_TRUE(Eventually([&] { return m_app.Logged("SBS131 1/100 RSO Sessions/Server Messages processed."); }));
+    EXPECT_FALSE(m_app.LoggedPrefix("SBS131 1/200"));
+}
+
+TEST_F(NodeServer, StartsOnlyWithTheUserCheckOrPublicAccess) {
+    for (uint32_t opt : {0u, NETOPT_CHECK_USER, NETOPT_PUBLIC_ACCESS}) {
+        SCOPED_TRACE(opt);
+        m_app.ClearLines();
+        m_app.net.netOpt = NETOPT_RSO_SERVER | opt;
+        EXPECT_EQ(Start(), opt != 0);
+        if (opt == 0) {
+            EXPECT_TRUE(m_server->WaitForEnd(TZ_INFINITE));
+            EXPECT_TRUE(m_app.LoggedPrefix("SBS121 RSO Server not started"));
+        }
+        Stop();
+    }
+}
+
+TEST_F(NodeServer, StatusPanesAreSetOnlyWithTheUserCheckOption) {
+    std::mutex mutex;
+    std::vector<std::pair<int, std::string>> panes;
+    CTzNodeServer::SetStatusPaneSetter([&](int pane, const std::string& text) {
+        std::lock_guard lock(mutex);
+        panes.emplace_back(pane, text);
+    });
+    for (bool check : {false, true}) {
+        SCOPED_TRACE(check);
+        if (check) m_app.m_options |= TZOPT_RSO_USER_CHECK;
+        ASSERT_TRUE(Start());
+        Client ann;
+        ASSERT_TRUE(ann.Connect(Port()));
+        ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+        Stop();
+        std::lock_guard lock(mutex);
+        if (!check) {
+            EXPECT_TRUE(panes.empty());
+        } else {
+            ASSERT_GE(panes.size(), 8u);  // at the start and after the accept, at least
+            EXPECT_EQ(panes[4], std::make_pair(1, std::string(" 1")));
+            EXPECT_EQ(panes[5], std::make_pair(2, std::string("S =  1")));
+            EXPECT_EQ(panes[6], std::make_pair(3, std::string("M =    0")));
+            EXPECT_EQ(panes[7], std::make_pair(4, std::string(" ")));
+        }
+    }
+    CTzNodeServer::SetStatusPaneSetter({});
+}
+
+}  // namespace
