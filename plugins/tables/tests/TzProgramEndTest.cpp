@@ -112,8 +112,9 @@ TEST_F(ProgramEnd, StopsARunningTableBuildBeforeTheTablesAreDropped) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!app.m_buildBegun && std::chrono::steady_clock::now() < until) std::this_thread::yield();
         ASSERT_TRUE(app.m_buildBegun);
+        // The end unloads the table builder, and its blocks with it: the
+        // log below tells whether the build ended before the tables went.
         EXPECT_EQ(0, app.ExitInstance());
-        EXPECT_EQ(TZ_WORKER_IDLE, tables.State()) << "the build has ended";
         holder.join();
     }
     const std::string log = LogText();
