@@ -287,8 +287,11 @@ void TzWizUserDefPage::LoadUser() {
     m_tokenEdited = false;
 }
 
+// Another user chosen: loaded. The list reports the shown name again when
+// it loses the focus, which must not throw away what was typed for it.
 void TzWizUserDefPage::OnChoose(int id) {
     if (id != 1091 || !m_run || !TablesOf(m_run->Admin())) return;
+    if (Text(1091) == m_name) return;
     m_name = Text(1091);
     LoadUser();
 }
