@@ -1,5 +1,6 @@
 #include "tz/core/TzF.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -285,6 +286,28 @@ bool CTzF::InsertEntry(std::unique_ptr<CTzFLE>& entry) {
     Entries().Insert(pos, std::move(entry));
     SetModified(true);
     return true;
+}
+
+void CTzF::ReplaceAll(std::vector<CTzFLE> entries) {
+    std::vector<uint32_t> order;
+    order.reserve(entries.size());
+    for (uint32_t n = 0; n < entries.size(); ++n) {
+        m_engine->CountAdd();
+        CTzFLE& entry = entries[n];
+        entry.m_strName = tztable::StripBlanks(entry.m_strName);
+        if (IsFileName(entry.m_strName) && !IsIndexFile(entry.m_strName)) order.push_back(n);
+    }
+    const auto less = [&](uint32_t a, uint32_t b) { return TzKeyCompare(entries[a].m_strName, entries[b].m_strName) < 0; };
+    std::stable_sort(order.begin(), order.end(), less);
+    // Of equal names the first given is kept, as InsertEntry refuses the others.
+    std::vector<char> kept(order.size(), 1);
+    for (size_t k = 1; k < order.size(); ++k) kept[k] = less(order[k - 1], order[k]);
+    Engine::Guard lock(*this);
+    Entries().Clear();
+    Entries().Reserve(order.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        if (kept[k]) Entries().Append(std::move(entries[order[k]]));
+    SetModified(true);
 }
 
 bool CTzF::RemoveFile(const std::string& name) {

@@ -199,6 +199,36 @@ bool CTzL::AddLink(const CTzLLE& given) {
     return true;
 }
 
+void CTzL::ReplaceAll(std::vector<CTzLLE> entries) {
+    std::vector<uint32_t> order;
+    order.reserve(entries.size());
+    for (uint32_t n = 0; n < entries.size(); ++n) {
+        m_engine->CountAdd();
+        CTzLLE& entry = entries[n];
+        entry.m_strName = tztable::StripBlanks(entry.m_strName);
+        if (!entry.m_strName.empty() && !m_reserved.Lookup(entry.m_strName)) order.push_back(n);
+    }
+    const auto compare = [&](uint32_t a, uint32_t b) {
+        const int names = TzKeyCompare(entries[a].m_strName, entries[b].m_strName);
+        if (names != 0) return names;
+        return entries[a].m_nFID < entries[b].m_nFID ? -1 : entries[a].m_nFID > entries[b].m_nFID ? 1 : 0;
+    };
+    // Equal names and file ids stay in the order given, so the first of each
+    // is the one AddLink would have kept; the ids follow the order given.
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
+    std::vector<char> kept(entries.size(), 0);
+    for (size_t k = 0; k < order.size(); ++k) kept[order[k]] = k == 0 || compare(order[k - 1], order[k]) != 0;
+    Engine::Guard lock(*this);
+    Entries().Clear();
+    m_nHighestId = 0;
+    for (uint32_t n = 0; n < entries.size(); ++n)
+        if (kept[n]) entries[n].m_nLID = ++m_nHighestId;
+    Entries().Reserve(m_nHighestId);
+    for (uint32_t n : order)
+        if (kept[n]) Entries().Append(std::move(entries[n]));
+    SetModified(true);
+}
+
 bool CTzL::UpdateLink(const CTzLLE& given) {
     if (given.m_strName.empty()) return false;
     Engine::Guard lock(*this);

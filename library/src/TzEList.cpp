@@ -156,6 +156,33 @@ void CTzEList::RemoveAll() {
     SetModified(true);
 }
 
+void CTzEList::ReplaceAll(std::vector<CTzItem> items) {
+    std::vector<uint32_t> order;
+    order.reserve(items.size());
+    for (uint32_t n = 0; n < items.size(); ++n) {
+        items[n].m_strKey = Trim(items[n].m_strKey);
+        if (!items[n].m_strKey.empty()) order.push_back(n);
+    }
+    // Equal keys keep the order they came in; with duplicates they ascend by
+    // value, and the first of an equal key and value is the one kept.
+    const bool duplicates = m_bAllowDuplicates;
+    const auto compare = [duplicates](const CTzItem& a, const CTzItem& b) {
+        const int keys = TzKeyCompare(a.m_strKey, b.m_strKey);
+        if (keys != 0 || !duplicates) return keys;
+        return a.m_nValue < b.m_nValue ? -1 : a.m_nValue > b.m_nValue ? 1 : 0;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return compare(items[a], items[b]) < 0; });
+    m_items.clear();
+    for (uint32_t n : order) {
+        CTzItem& item = items[n];
+        if (!m_items.empty() && compare(**std::prev(m_items.end()), item) == 0) continue;
+        m_items.emplace_hint(m_items.end(),
+                             std::make_unique<CTzItem>(std::move(item.m_strKey), item.m_nValue, item.m_cFlag));
+    }
+    SetModified(true);
+}
+
 int CTzEList::SetOptions(uint32_t clear, uint32_t set) {
     m_nOptions = (m_nOptions & ~clear) | set;
     return 1;

@@ -382,42 +382,40 @@ std::vector<TzBuiltFile> TzTableBuild::Files() const {
     return out;
 }
 
+// Each table's entries are made before its lock is taken; under the lock the
+// table takes them in one step (sorted once, indexed once).
 void TzSwapFileTable(CTzF& files, const std::vector<TzBuiltFile>& built) {
-    files.TzLock();
-    files.RemoveAll();
-    for (const TzBuiltFile& file : built) {
-        auto entry = std::make_unique<CTzFLE>();
-        entry->m_nFID = file.fileId;
-        entry->m_nDID = file.dirId;
-        entry->m_cFlag = file.flag;
-        entry->m_strName = file.name;
-        files.InsertEntry(entry);
+    std::vector<CTzFLE> entries(built.size());
+    for (size_t n = 0; n < built.size(); ++n) {
+        entries[n].m_nFID = built[n].fileId;
+        entries[n].m_nDID = built[n].dirId;
+        entries[n].m_cFlag = built[n].flag;
+        entries[n].m_strName = built[n].name;
     }
-    files.SetModified(true);
+    files.TzLock();
+    files.ReplaceAll(std::move(entries));
     files.TzUnLock();
 }
 
 void TzSwapLinkTable(CTzL& links, const std::vector<TzBuiltLink>& built) {
-    links.TzLock();
-    links.RemoveAll();
-    CTzLLE entry;
-    for (const TzBuiltLink& link : built) {
-        entry.m_nLID = 0;
-        entry.m_nFID = link.fileId;
-        entry.m_cFlag = link.flag;
-        entry.m_strName = link.name;
-        links.AddLink(entry);
+    std::vector<CTzLLE> entries(built.size());
+    for (size_t n = 0; n < built.size(); ++n) {
+        entries[n].m_nFID = built[n].fileId;
+        entries[n].m_cFlag = built[n].flag;
+        entries[n].m_strName = built[n].name;
     }
-    links.SetModified(true);
+    links.TzLock();
+    links.ReplaceAll(std::move(entries));
     links.TzUnLock();
 }
 
 void TzSwapPointerList(CTzPList& list, const std::vector<TzBuiltPointer>& built, const std::string& builtText) {
+    std::vector<CTzItem> items;
+    items.reserve(built.size());
+    for (const TzBuiltPointer& pointer : built) items.emplace_back(pointer.key, pointer.fileId, 1);
     list.TzLock();
-    list.RemoveAll();
     list.SetAllowDuplicates(true);
-    for (const TzBuiltPointer& pointer : built) list.AddKeyValue(pointer.key, pointer.fileId, 1);
-    list.SetModified(true);
+    list.ReplaceAll(std::move(items));
     list.SetBuiltText(builtText);
     list.TzUnLock();
 }

@@ -334,6 +334,125 @@ TEST_F(TableBuild, FileTableEqualsTheLiteralSweeps) {
     EXPECT_EQ(built, LiteralSweeps(*app->m_pathTable, "Start.top")) << "generated base";
 }
 
+std::vector<std::string> Rows(CTzF& files) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        const CTzFLE* e = files.GetFileAt(i);
+        rows.push_back(std::to_string(e->m_nFID) + " " + e->m_cFlag + " " + std::to_string(e->m_nDID) + " " + e->m_strName);
+    }
+    return rows;
+}
+std::vector<std::string> Rows(CTzL& links) {
+    std::vector<std::string> rows;
+    CTzL::Position pos;
+    links.GetPositionAt(0, pos);
+    while (const CTzLLE* e = links.GetNext(pos))
+        rows.push_back(std::to_string(e->m_nLID) + " " + e->m_cFlag + " " + std::to_string(e->m_nFID) + " " + e->m_strName);
+    return rows;
+}
+std::vector<std::string> Rows(const CTzEList& list) {
+    std::vector<std::string> rows;
+    CTzEList::Position pos{};
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        const CTzItem* item = list.GetNext(pos);
+        rows.push_back(item->m_strKey + " " + std::to_string(item->m_nValue) + " " + std::to_string(int(item->m_cFlag)));
+    }
+    return rows;
+}
+
+// A table taking a whole list in one step holds what it would hold after one
+// insert after another, and finds by name and id as it would: the generated
+// base's built tables, given back to front with blanks, other spellings,
+// repeats, reserved and refused names mixed in.
+TEST_F(TableBuild, BulkLoadedTablesEqualTablesFilledByInserts) {
+    WriteGeneratedBase(*kb);
+    app->m_firstPage = "C:\\KB1\\Gen\\HTX\\Gen\\Start.top";
+    BuildBare();
+    ASSERT_TRUE(app->Logged("LJS122 Table Build is complete."));
+
+    std::vector<CTzFLE> files;
+    for (int i = 0; i < app->m_fileTable->GetCount(); ++i) files.push_back(*app->m_fileTable->GetFileAt(i));
+    std::vector<CTzLLE> links;
+    CTzL::Position at;
+    app->m_linkTable->GetPositionAt(0, at);
+    while (const CTzLLE* e = app->m_linkTable->GetNext(at)) links.push_back(*e);
+    std::vector<CTzItem> items;
+    CTzEList::Position item{};
+    for (size_t i = 0; i < app->m_plist->GetCount(); ++i) items.push_back(*app->m_plist->GetNext(item));
+    ASSERT_GT(files.size(), 150u);
+    ASSERT_GT(links.size(), 400u);
+    ASSERT_GT(items.size(), 300u);
+    std::reverse(files.begin(), files.end());
+    std::reverse(links.begin() + links.size() / 2, links.end());
+    std::reverse(items.begin(), items.end());
+
+    auto file = [](uint16_t id, const char* name, char flag = '3') {
+        CTzFLE e;
+        e.m_nFID = id;
+        e.m_nDID = 2;
+        e.m_cFlag = flag;
+        e.m_strName = name;
+        return e;
+    };
+    for (CTzFLE e : {file(900, " t010.HTX "), file(901, "  Pad.htx  ", '1'), file(902, "Bad/Name.htx"),
+                     file(903, "Part.IDX"), file(904, ".."), file(905, "pad.HTX", '2')})
+        files.insert(files.begin() + 3, e);
+    auto link = [](const char* name, uint16_t fileId, char flag) {
+        CTzLLE e;
+        e.m_nFID = fileId;
+        e.m_cFlag = flag;
+        e.m_strName = name;
+        return e;
+    };
+    for (CTzLLE e : {link("  n1  ", 60000, '8'), link("N1", 60000, '2'), link("N1", 1, '8'), link("toc", 5, '2'),
+                     link("Alias List", 5, '2'), link("   ", 5, '2'), link("Zed", 7, '2'), link("zed", 6, '8')})
+        links.insert(links.begin() + links.size() / 3, e);
+    for (CTzItem e : {CTzItem(" t010.HTX ", 7, 1), CTzItem("T010.htx", 7, 2), CTzItem("", 3, 1), CTzItem("A", 0, 1),
+                      CTzItem("a", 9, 1), CTzItem("A", 9, 2)})
+        items.insert(items.begin() + items.size() / 2, e);
+
+    CTzF insertedFiles, bulkFiles;
+    for (const CTzFLE& e : files) {
+        auto entry = std::make_unique<CTzFLE>(e);
+        insertedFiles.InsertEntry(entry);
+    }
+    bulkFiles.ReplaceAll(files);
+    EXPECT_EQ(Rows(bulkFiles), Rows(insertedFiles));
+    for (const CTzFLE& e : files) {
+        CTzF::Position a, b;
+        const CTzFLE* found = bulkFiles.FindByName(e.m_strName, a);
+        const CTzFLE* expected = insertedFiles.FindByName(e.m_strName, b);
+        ASSERT_EQ(found != nullptr, expected != nullptr) << e.m_strName;
+        if (found) EXPECT_EQ(found->m_nFID, expected->m_nFID) << e.m_strName;
+    }
+
+    CTzL insertedLinks, bulkLinks;
+    for (const CTzLLE& e : links) insertedLinks.AddLink(e);
+    bulkLinks.AddLink(link("Gone", 1, '2'));  // replaced, with its link id
+    bulkLinks.ReplaceAll(links);
+    EXPECT_EQ(Rows(bulkLinks), Rows(insertedLinks));
+    EXPECT_EQ(bulkLinks.GetHighestId(), insertedLinks.GetHighestId());
+    for (uint32_t id = 1; id <= insertedLinks.GetHighestId(); id += 37) {
+        ASSERT_NE(bulkLinks.FindById(id), nullptr) << id;
+        EXPECT_EQ(bulkLinks.FindById(id)->m_strName, insertedLinks.FindById(id)->m_strName) << id;
+    }
+    CTzL::Position pos;
+    ASSERT_NE(bulkLinks.FindByName("n1", pos), nullptr);
+    EXPECT_EQ(bulkLinks.FindByName("n1", pos)->m_nLID, insertedLinks.FindByName("n1", pos)->m_nLID);
+
+    for (const bool duplicates : {true, false}) {
+        CTzEList inserted, bulk;
+        inserted.SetAllowDuplicates(duplicates);
+        bulk.SetAllowDuplicates(duplicates);
+        for (const CTzItem& e : items) inserted.AddKeyValue(e.m_strKey, e.m_nValue, e.m_cFlag);
+        bulk.AddKeyValue("Gone", 1, 1);
+        bulk.ReplaceAll(items);
+        EXPECT_EQ(Rows(bulk), Rows(inserted)) << "duplicates " << duplicates;
+    }
+    for (CTzF* t : {&insertedFiles, &bulkFiles}) t->SetModified(false);
+    for (CTzL* t : {&insertedLinks, &bulkLinks}) t->SetModified(false);
+}
+
 // The link options and the run options, each against the whole build.
 TEST_F(TableBuild, OptionsDecideWhatIsEnteredAndAsked) {
     struct Case {

@@ -155,6 +155,12 @@ public:
     // becomes empty). False, entry left with the caller, when the name is
     // refused or already held.
     bool InsertEntry(std::unique_ptr<CTzFLE>& entry);
+    // Replaces every entry by the given ones in one step, under the table's
+    // lock, with the entries, order and spellings that RemoveAll followed by
+    // InsertEntry of each in turn would give (names stripped of blanks,
+    // refused names dropped, the first of an equal name kept, ids as given):
+    // sorted once by name and appended. Marks the table modified.
+    void ReplaceAll(std::vector<CTzFLE> entries);
 
     // The last status or error text.
     const std::string& GetMessage() const;

@@ -143,6 +143,13 @@ public:
 
     // True also marks the knowledge base's tables changed. No lock.
     void SetModified(bool modified);
+    // Replaces every entry by the given ones in one step, under the table's
+    // lock, with the entries, ids, order and spellings that RemoveAll
+    // followed by AddLink of each in turn would give: names stripped of
+    // blanks, empty and reserved names refused, the first of an equal name
+    // and file id kept, link ids 1, 2, ... in the order given. The entries
+    // are sorted once and appended; the table is marked modified.
+    void ReplaceAll(std::vector<CTzLLE> entries);
 
     // The last status or error text.
     const std::string& GetMessage() const;

@@ -105,6 +105,12 @@ public:
 
     void RemoveAll();
     void SetAllowDuplicates(bool allow) { m_bAllowDuplicates = allow; }
+    // Replaces every item by the given ones in one step, with the items,
+    // order and spellings that RemoveAll followed by AddKeyValue of each in
+    // turn would give (keys trimmed, empty keys dropped, the first of equal
+    // key and value, or of equal key without duplicates, kept): sorted once
+    // and placed at the end one after another. Marks the list modified.
+    void ReplaceAll(std::vector<CTzItem> items);
 
     // Archive form: allow-duplicates (32 bits), item count (32 bits), then per
     // item its value (32 bits), flag (8 bits) and key (text). Loading appends
