@@ -122,6 +122,8 @@ CView* CFrameWnd::CreateView(const CCreateContext& context) {
     return view;
 }
 
+bool CFrameWnd::OnCreateClient(const CCreateContext& context) { return CreateView(context) != nullptr; }
+
 void CFrameWnd::InitialUpdateFrame(CDocument* doc, bool makeVisible) {
     for (CView* view : std::vector<CView*>(m_views)) view->OnInitialUpdate();
     if ((m_style & FWS_ADDTOTITLE) && doc) SetWindowText(doc->GetTitle());
@@ -331,7 +333,7 @@ bool CMDIChildWnd::LoadFrame(unsigned, unsigned style, CMDIFrameWnd* parent, con
     // change: views that change it often have it applied once per turn.
     SetCaptionDeferred(true);
     if (cs.cx > 0 && cs.cy > 0) sub->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
-    if (OnCreate(cs) == -1 || (context && !CreateView(*context))) {
+    if (OnCreate(cs) == -1 || (context && !OnCreateClient(*context))) {
         DestroyWindow();
         return false;
     }
