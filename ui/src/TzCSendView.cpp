@@ -6,8 +6,12 @@
 #include <functional>
 
 #include "tz/gui/Frame.h"
+#include "tz/core/TzUser.h"
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/ui/TzNetMsgDlg.h"
 #include "tz/platform/StringTable.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzCSendView, CView)
@@ -16,6 +20,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzCSendView, CView)
     TZ_ON_COMMAND(33180, OnAutoChat)
     TZ_ON_UPDATE_COMMAND_UI(33180, OnUpdateAutoChat)
     TZ_ON_UPDATE_COMMAND_UI(33181, OnUpdateUserChat)
+    TZ_ON_COMMAND(33201, OnSendCmdMessage)
 TZ_END_MESSAGE_MAP()
 
 namespace {
@@ -26,6 +31,7 @@ constexpr uint32_t kSendTrace = 0x200;      // support option: the discussion
 constexpr uint32_t kSendTraceAuto = 0x40;   // support option: generated lines
 constexpr unsigned kChatPatternFirst = 32107;
 constexpr unsigned kChatWordFirst = 32143;
+constexpr uint32_t kChatCmdRequest = 32;  // a moderator's command
 
 // The input edit: Enter (not held down) goes to the view instead of
 // breaking the line.
@@ -142,6 +148,35 @@ std::string CTzCSendView::MakeRandomChatText() {
     const unsigned r1 = static_cast<unsigned>(m_random());
     const unsigned r2 = static_cast<unsigned>(m_random());
     return TzMakeChatLine(r1, r2);
+}
+
+void CTzCSendView::OnSendCmdMessage() {
+    if (!m_pApp) return;
+    const bool trace = m_pApp->IsSupOpt(kSendTrace);
+    if (trace) {
+        m_pApp->LogMsg("VXS122 ======= S to Server =======", 24);
+        m_pApp->LogTiming("S", "TzCSendView::OnSendCmdMessage", 48);
+    }
+    CTzChatDoc* doc = GetChatDoc();
+    if (doc) m_pApp->LogMsg("VXS122 SendCmdMessage Ran for " + doc->GetGroup(), 25);
+    if (m_pApp->IsOpt(TZOPT_PRODUCTION)) {
+        CTzNetMsgDlg dlg(GetWidget());
+        dlg.m_strText = "Clear Discussion\r\nSet SysAdmin\r\nStop RSO\r\nStart RSO";
+        CTzUser* user = m_pApp->GetUser();
+        if (dlg.DoModal() == 1 && user && doc) {
+            CTzNetMsg msg;
+            msg.m_nType = kChatCmdRequest;
+            msg.m_strText = dlg.m_strText;
+            msg.m_List1 = {"text1", "text2", user->GetUserName(), "text4"};
+            msg.m_strPeer = "Gcl";
+            doc->SendNetMsg(msg);
+            m_pApp->LogMsg("VXS122 SendCmdMessage '" + dlg.m_strText + "' for " + doc->GetGroup(), 3);
+        }
+    }
+    if (trace) {
+        m_pApp->LogTiming("E", "TzCSendView::OnSendCmdMessage", 48);
+        m_pApp->LogMsg("VXS122 ======= E to Server =======", 24);
+    }
 }
 
 void CTzCSendView::OnAutoChat() {

@@ -45,6 +45,7 @@
 #include "tz/ui/TzChatView.h"
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNCFrame.h"
+#include "tz/ui/TzNetMsgDlg.h"
 
 namespace fs = std::filesystem;
 
@@ -435,4 +436,43 @@ TEST_F(TzChatWindowTest, SetUpDialogProposesAndStoresTheServer) {
     EXPECT_EQ(choice.server, "127.0.0.1:905");
     EXPECT_EQ(choice.port, 904);
     EXPECT_EQ(m_app.GetProfileString("Network", "NetChatSrvr", ""), "127.0.0.1:905");
+}
+
+// "Send Cmd Message": only the production version asks for the command; the
+// moderator's "Clear Discussion" comes back as the clear notice, which
+// empties the transcript.
+TEST_F(TzChatWindowTest, ModeratorClearsTheDiscussionThroughTheCommandMessage) {
+    m_app.WriteProfileString("Network", "ChatModerator", "Ann");
+    CTzChatDoc* ann = OpenAs("Ann");
+    ASSERT_TRUE(ann);
+    CFrameWnd* frame = ann->GetSendView()->GetParentFrame();
+    Type(ann, "before");
+    ASSERT_TRUE(Shows(ann, "Ann: before"));
+
+    std::string preset;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dlg = dynamic_cast<CTzNetMsgDlg*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        preset = dlg->m_edText->toPlainText().toStdString();
+        dlg->m_edText->setPlainText("Clear Discussion");
+        dlg->accept();
+    });
+    answer.start(5);
+    CCmdUI enabled(33201);
+    frame->OnCmdMsg(33201, TzCmdCall::Update, &enabled);
+    EXPECT_FALSE(enabled.m_bEnabled);
+    frame->OnCmdMsg(33201, TzCmdCall::Run, nullptr);  // reaches the view all the same
+    EXPECT_TRUE(preset.empty());
+    EXPECT_TRUE(m_app.Logged("VXS122 SendCmdMessage Ran for Team"));
+    EXPECT_FALSE(m_app.LoggedPrefix("VXS122 SendCmdMessage '"));
+
+    m_app.m_options |= TZOPT_PRODUCTION;
+    frame->OnCmdMsg(33201, TzCmdCall::Run, nullptr);
+    answer.stop();
+    EXPECT_EQ(preset, "Clear Discussion\nSet SysAdmin\nStop RSO\nStart RSO");
+    EXPECT_TRUE(m_app.Logged("VXS122 SendCmdMessage 'Clear Discussion' for Team"));
+    ASSERT_TRUE(Shows(ann, kTzChatClearNotice));
+    EXPECT_TRUE(Text(ann).starts_with(kTzChatClearNotice)) << Text(ann);
+    EXPECT_EQ(CountLines(Text(ann), "Ann: before"), 0);
 }

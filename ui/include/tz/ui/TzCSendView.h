@@ -55,6 +55,9 @@ public:
     // Seeds the generator of the automatic lines.
     void SeedChatText(unsigned seed) { m_random.seed(seed); }
 
+    // The moderator's command message (production version only): the
+    // command chosen in the "Message" dialog goes to the server.
+    void OnSendCmdMessage();
     void OnAutoChat();
     void OnUpdateAutoChat(CCmdUI* ui);
     void OnUpdateUserChat(CCmdUI* ui);
