@@ -7,6 +7,7 @@
 
 #include "TzProgramWindows.h"
 #include "TzWindowSteps.h"
+#include "tz/ui/TzChatSetupDlg.h"
 #include "tz/ui/TzCoreDialogs.h"
 #include "tz/ui/TzQuitSignals.h"
 #include "tz/core/TzCmdLine.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     TzQtUiLoop loop;
     TzQtMessageBoxHandler boxes;
     TzCoreDialogs dialogs;
+    TzChatSetupDialog chatSetup;  // discussion windows ask through the dialog
 
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

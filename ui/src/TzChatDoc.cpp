@@ -21,6 +21,7 @@
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
+#include "tz/ui/TzCSendView.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzChatDoc, CTzBDoc)
 
@@ -200,6 +201,12 @@ bool CTzChatDoc::OpenNewChatLog(const std::string& folder) {
 
 // ---------------------------------------------------------------------------
 // Lines
+
+CTzCSendView* CTzChatDoc::GetSendView() const {
+    for (CView* view : GetViews())
+        if (auto* send = dynamic_cast<CTzCSendView*>(view)) return send;
+    return nullptr;
+}
 
 void CTzChatDoc::DisplayMsg(const std::string& line) {
     if (m_pApp && m_pApp->IsOpt(TZOPT_SUPPORT)) Log("DHS127 TzChatDoc::DisplayMsg '" + line + "'", 48);

@@ -14,9 +14,9 @@ CView::~CView() {
     if (m_pFrame) m_pFrame->RemoveFrameView(this);
 }
 
-bool CView::Create(CFrameWnd* frame, CDocument* doc, unsigned id) {
-    QWidget* parent = frame ? frame->GetWidget() : nullptr;
-    if (!parent) return false;
+bool CView::Create(CFrameWnd* frame, CDocument* doc, unsigned id, QWidget* pane) {
+    QWidget* parent = pane ? pane : frame ? frame->GetWidget() : nullptr;
+    if (!frame || !parent) return false;
     QWidget* widget = CreateViewWidget(parent);
     if (!widget) return false;
     AttachWidget(widget, frame, id);

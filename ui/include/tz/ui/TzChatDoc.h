@@ -23,6 +23,7 @@
 #include "tz/ui/TzBDoc.h"
 
 class CCmdUI;
+class CTzCSendView;
 class CTzNet;
 
 // What the set-up of a discussion settles before it connects. The document
@@ -106,6 +107,8 @@ public:
     bool SendNetMsg(CTzNetMsg& msg) { return m_client.SendNetMsg(msg); }
     void CheckForInput() { m_client.CheckForInput(); }
     bool IsConnected() const { return m_client.IsConnected(); }
+    // The window's input view; null when the document has none.
+    CTzCSendView* GetSendView() const;
     // Hands the line to every view of the document, then UpdateAllViews.
     void DisplayMsg(const std::string& line);
     // The status box of "Net Function Two" (also logged).

@@ -27,8 +27,9 @@ public:
 
     bool OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) override;
 
-    // Makes the view's widget inside the frame's widget.
-    bool Create(CFrameWnd* frame, CDocument* doc, unsigned id);
+    // Makes the view's widget inside the frame's widget, or inside parent
+    // (a pane of the frame, such as a splitter) when one is given.
+    bool Create(CFrameWnd* frame, CDocument* doc, unsigned id, QWidget* parent = nullptr);
 
 protected:
     // The widget that shows the view; a plain widget by default.
