@@ -122,8 +122,6 @@ CView* CFrameWnd::CreateView(const CCreateContext& context) {
     return view;
 }
 
-bool CFrameWnd::OnCreateClient(const CCreateContext& context) { return CreateView(context) != nullptr; }
-
 void CFrameWnd::InitialUpdateFrame(CDocument* doc, bool makeVisible) {
     for (CView* view : std::vector<CView*>(m_views)) view->OnInitialUpdate();
     if ((m_style & FWS_ADDTOTITLE) && doc) SetWindowText(doc->GetTitle());

@@ -71,9 +71,6 @@ protected:
     virtual bool PreCreateWindow(CREATESTRUCT& cs);
     // 0 to go on, -1 to refuse the window.
     virtual int OnCreate(const CREATESTRUCT& cs);
-    // Makes the frame's client area after OnCreate: by default the one view
-    // of the context. False refuses the window.
-    virtual bool OnCreateClient(const CCreateContext& context);
     void OnDestroy() override;
 
     CView* m_pViewActive = nullptr;
