@@ -23,6 +23,7 @@
 
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzChatTestKit.h"
 #include "TzKbTestApp.h"
 #include "TzQtTestApp.h"
 #include "TzTestFiles.h"
@@ -48,45 +49,9 @@ constexpr std::time_t kJan2 = 1704190800;  // 01/02/24 10:20 UTC
 constexpr unsigned kBoundMs = 30000;       // a bound for waiting, never a timing claim
 
 // A port of this process's own block, free on 127.0.0.1.
-int FreePort() {
-    constexpr int kBlock = 40;
-    const int block = 20000 + static_cast<int>(getpid() % 1000) * kBlock + 20;
-    for (int port = block; port < block + kBlock / 2; ++port) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        close(fd);
-        if (free) return port;
-    }
-    return 0;
-}
-
-bool Listening(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool up = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return up;
-}
-
-class ChatDocApp : public CTzKbUserApp {
-public:
-    CTzTaskMgr* m_mgr = nullptr;
-    CTzNet* m_net = nullptr;
-    CTzNet* GetNet() override { return m_net; }
-    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
-    CTzTaskMgr* GetTMgr() override { return m_mgr; }
-    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
-    void AddThread(CTzTask* task, bool ordinary) override {
-        if (m_mgr) m_mgr->AddThread(task, ordinary);
-    }
-};
+int FreePort() { return tz_chat_test::FreePort(20); }
+using tz_chat_test::Listening;
+using ChatDocApp = tz_chat_test::App;
 
 // The set-up dialog's stand-in: answers from a queue (the last answer
 // repeats) and records what it was shown.

@@ -26,6 +26,7 @@
 
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzChatTestKit.h"
 #include "TzKbTestApp.h"
 #include "TzProgramWindows.h"
 #include "TzQtTestApp.h"
@@ -145,45 +146,9 @@ namespace {
 
 constexpr unsigned kBoundMs = 30000;  // a bound for waiting, never a timing claim
 
-int FreeChatPort() {
-    constexpr int kBlock = 40;
-    const int block = 20000 + static_cast<int>(getpid() % 1000) * kBlock;
-    for (int port = block; port < block + kBlock / 2; ++port) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        close(fd);
-        if (free) return port;
-    }
-    return 0;
-}
-
-bool ChatPortListening(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool up = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return up;
-}
-
-class ChatWindowApp : public CTzKbUserApp {
-public:
-    CTzTaskMgr* m_mgr = nullptr;
-    CTzNet* m_net = nullptr;
-    CTzNet* GetNet() override { return m_net; }
-    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
-    CTzTaskMgr* GetTMgr() override { return m_mgr; }
-    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
-    void AddThread(CTzTask* task, bool ordinary) override {
-        if (m_mgr) m_mgr->AddThread(task, ordinary);
-    }
-};
+int FreeChatPort() { return tz_chat_test::FreePort(0); }
+bool ChatPortListening(int port) { return tz_chat_test::Listening(port); }
+using ChatWindowApp = tz_chat_test::App;
 
 // Answers the set-up with the local server and a group.
 class LocalSetup : public TzChatSetup {
