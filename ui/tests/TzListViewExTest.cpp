@@ -1,0 +1,287 @@
+// The report list view with its cell editor, offscreen: a small list of
+// three rows and four columns in a child frame of a real main frame, driven
+// by mouse and key events sent to its widgets.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TzQtTestApp.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/gui/Document.h"
+#include "tz/gui/Text.h"
+#include "tz/ui/TzListViewEx.h"
+#include "tz/ui/TzMFrameWnd.h"
+
+namespace {
+
+int g_beeps = 0;
+void CountBeep() { ++g_beeps; }
+
+}  // namespace
+
+class TzListTestDoc : public CDocument {
+    TZ_DECLARE_DYNCREATE(TzListTestDoc)
+};
+TZ_IMPLEMENT_DYNCREATE(TzListTestDoc, CDocument)
+
+// Records what the list hands to its subclass.
+class TzListTestView : public CListViewEx {
+    TZ_DECLARE_DYNCREATE(TzListTestView)
+
+public:
+    void SelectRow(int row) override { calls.push_back("select " + std::to_string(row)); }
+    void MoveRow(bool down) override { calls.push_back(down ? "down" : "up"); }
+    bool SaveRecord(intptr_t data) override {
+        calls.push_back("save " + std::to_string(data));
+        return true;
+    }
+    bool CancelRecord(intptr_t data) override {
+        calls.push_back("cancel " + std::to_string(data));
+        return true;
+    }
+    std::vector<std::string> calls;
+};
+TZ_IMPLEMENT_DYNCREATE(TzListTestView, CListViewEx)
+
+namespace {
+
+class TzListViewExTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        g_beeps = 0;
+        m_oldBeep = CListViewEx::SetBeep(&CountBeep);
+        m_frame = new CTzMFrameWnd;
+        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
+        AfxSetMainWnd(m_frame);
+        m_frame->GetWidget()->resize(900, 600);
+        m_frame->GetWidget()->show();
+        m_tmpl = std::make_unique<CMultiDocTemplate>(150, "\nList\n\n\n\n\n", TZ_RUNTIME_CLASS(TzListTestDoc),
+                                                     m_frame->GetChildFrameClass(), TZ_RUNTIME_CLASS(TzListTestView));
+        m_doc = m_tmpl->CreateNewDocument();
+        ASSERT_NE(m_doc, nullptr);
+        m_doc->m_bAutoDelete = false;
+        CMDIChildWnd* child = m_tmpl->CreateNewFrame(m_doc);
+        ASSERT_NE(child, nullptr);
+        m_tmpl->InitialUpdateFrame(child, m_doc, true);
+        m_view = dynamic_cast<TzListTestView*>(m_doc->GetViews().at(0));
+        ASSERT_NE(m_view, nullptr);
+        auto* sub = dynamic_cast<QMdiSubWindow*>(child->GetWidget());
+        sub->showNormal();
+        sub->setGeometry(0, 0, 500, 300);
+        const char* headings[] = {"No", "Name", "Town", "Note"};
+        for (int c = 0; c < 4; ++c) m_view->InsertColumn(c, headings[c], c == 3 ? LVCFMT_RIGHT : LVCFMT_LEFT, 100);
+        for (int r = 0; r < 3; ++r) {
+            TzListItem item;
+            item.data = 10 + r;
+            item.texts = {std::to_string(r + 1), "name" + std::to_string(r), "town" + std::to_string(r), "note"};
+            m_view->InsertItem(r, item);
+        }
+        Settle();
+    }
+    void TearDown() override {
+        m_doc->OnCloseDocument();
+        Settle();
+        delete m_doc;
+        m_frame->SendMessage(WM_CLOSE);
+        Settle();
+        CListViewEx::SetBeep(m_oldBeep);
+    }
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    QTreeView* Tree() { return m_view->GetListCtrl(); }
+    QPoint CellPoint(int row, int column) {
+        const TzRect r = m_view->GetCellRect(row, column);
+        return QPoint(r.left + 5, (r.top + r.bottom) / 2);
+    }
+    void Mouse(QEvent::Type type, QPoint at) {
+        QWidget* vp = Tree()->viewport();
+        QMouseEvent e(type, at, vp->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &e);
+    }
+    void Click(int row, int column) {
+        Mouse(QEvent::MouseButtonPress, CellPoint(row, column));
+        Mouse(QEvent::MouseButtonRelease, CellPoint(row, column));
+    }
+    void DoubleClick(int row, int column) {
+        Click(row, column);
+        Mouse(QEvent::MouseButtonDblClick, CellPoint(row, column));
+        Mouse(QEvent::MouseButtonRelease, CellPoint(row, column));
+    }
+    static void Key(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QCoreApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods);
+        QCoreApplication::sendEvent(to, &release);
+    }
+    void Type(const std::string& text) {
+        CFldEdit* edit = m_view->GetFieldEditor();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(text));
+    }
+    std::string EditText() {
+        CFldEdit* edit = m_view->GetFieldEditor();
+        return edit ? TzFromQString(edit->text()) : "<none>";
+    }
+
+    CListViewEx::BeepFn m_oldBeep = nullptr;
+    CTzMFrameWnd* m_frame = nullptr;
+    std::unique_ptr<CMultiDocTemplate> m_tmpl;
+    CDocument* m_doc = nullptr;
+    TzListTestView* m_view = nullptr;
+};
+
+TEST_F(TzListViewExTest, DoubleClickEditsTheCellUnderItButNeverColumnZero) {
+    m_view->EnableFieldEdit(true);
+    EXPECT_TRUE(m_view->IsFullRowSelect());
+    DoubleClick(1, 0);
+    EXPECT_EQ(m_view->GetFieldEditor(), nullptr);
+    EXPECT_EQ(m_view->GetFirstSelected(), 1);
+
+    DoubleClick(1, 2);
+    CFldEdit* edit = m_view->GetFieldEditor();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(EditText(), "town1");
+    EXPECT_EQ(edit->selectedText(), "town1");
+    const TzRect cell = m_view->GetCellRect(1, 2);
+    EXPECT_EQ(edit->geometry(), QRect(cell.left, cell.top, cell.Width(), cell.Height()));
+    EXPECT_EQ(m_view->GetEditItem(), 1);
+    EXPECT_EQ(m_view->GetEditColumn(), 2);
+}
+
+TEST_F(TzListViewExTest, WithEditingOffClicksPrepareNothingAndTheEditStoresNothing) {
+    DoubleClick(0, 2);
+    EXPECT_EQ(m_view->GetFieldEditor(), nullptr);
+    EXPECT_EQ(m_view->GetEditItem(), -1);
+    // Edit Row opens the editor on column 1 all the same.
+    m_view->RunCommand(ID_TZ_EDIT_ROW);
+    ASSERT_NE(m_view->GetFieldEditor(), nullptr);
+    EXPECT_EQ(EditText(), "name0");
+    Type("changed");
+    Key(m_view->GetFieldEditor(), Qt::Key_Tab);
+    EXPECT_EQ(m_view->GetItemText(0, 1), "name0");
+    Type("changed");
+    Key(m_view->GetFieldEditor(), Qt::Key_Return);
+    EXPECT_EQ(m_view->GetItemText(0, 2), "town0");
+    EXPECT_FALSE(m_view->IsRowModified());
+    EXPECT_TRUE(m_view->calls.empty());
+}
+
+// Tab stores the cell and moves on; past the last column it beeps and the
+// editor stays. Escape keeps what Tab stored and cancels the row once.
+TEST_F(TzListViewExTest, TabStoresAndMovesOnEscapeCancelsTheRowOnce) {
+    m_view->EnableFieldEdit(true);
+    DoubleClick(2, 1);
+    Type("Anna");
+    Key(m_view->GetFieldEditor(), Qt::Key_Tab);
+    Settle();
+    EXPECT_EQ(m_view->GetItemText(2, 1), "Anna");
+    EXPECT_TRUE(m_view->IsRowModified());
+    EXPECT_EQ(m_view->GetEditColumn(), 2);
+    EXPECT_EQ(EditText(), "town2");
+    Key(m_view->GetFieldEditor(), Qt::Key_Tab);  // unchanged: stores nothing
+    Settle();
+    EXPECT_EQ(m_view->GetEditColumn(), 3);
+    EXPECT_EQ(g_beeps, 0);
+    Key(m_view->GetFieldEditor(), Qt::Key_Tab);
+    Settle();
+    EXPECT_EQ(g_beeps, 1);
+    EXPECT_EQ(m_view->GetEditColumn(), 3);
+    ASSERT_NE(m_view->GetFieldEditor(), nullptr);
+
+    Type("typed, then dropped");
+    Key(m_view->GetFieldEditor(), Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(m_view->GetFieldEditor(), nullptr);
+    EXPECT_EQ(m_view->calls, std::vector<std::string>{"cancel 12"});
+    EXPECT_FALSE(m_view->IsRowModified());
+    EXPECT_EQ(m_view->GetItemText(2, 1), "Anna");
+    EXPECT_EQ(m_view->GetItemText(2, 3), "note");
+}
+
+TEST_F(TzListViewExTest, EnterSavesOnlyAChangedRow) {
+    m_view->EnableFieldEdit(true);
+    DoubleClick(0, 3);
+    Key(m_view->GetFieldEditor(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(m_view->GetFieldEditor(), nullptr);
+    EXPECT_TRUE(m_view->calls.empty());
+
+    DoubleClick(0, 3);
+    Type("new note");
+    Key(m_view->GetFieldEditor(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(m_view->calls, std::vector<std::string>{"save 10"});
+    EXPECT_FALSE(m_view->IsRowModified());
+    EXPECT_EQ(m_view->GetItemText(0, 3), "new note");
+}
+
+TEST_F(TzListViewExTest, TextsAreShortenedToTheirLongestFittingPrefix) {
+    QFont font(QStringLiteral("Monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(12);
+    const QFontMetrics fm(font);
+    auto width = [&](const char* text) { return fm.horizontalAdvance(QString::fromLatin1(text)) + 4; };
+    const struct {
+        const char* text;
+        int width;
+        const char* shown;
+    } cases[] = {
+        {"abcdef", width("abcdef"), "abcdef"},  // fits exactly
+        {"abcdef", width("ab..."), "ab..."},
+        {"abcdef", width("ab...") - 1, "a..."},
+        {"abcdef", 1, "a..."},  // one character at least, never "..." alone
+        {"", 1, ""},
+    };
+    for (const auto& c : cases) {
+        bool shortened = true;
+        EXPECT_EQ(CListViewEx::FitTextToWidth(fm, c.text, c.width, 4, &shortened), c.shown) << c.width;
+        EXPECT_EQ(shortened, std::string(c.text) != c.shown);
+    }
+}
+
+TEST_F(TzListViewExTest, RowKeysGoToTheSubclassAndEndAloneOnlyScrolls) {
+    m_view->SetColumnWidth(3, 900);
+    Settle();
+    QScrollBar* bar = Tree()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    Key(Tree(), Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    Key(Tree(), Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(m_view->calls.empty());
+    Key(Tree(), Qt::Key_End, Qt::ControlModifier);
+    Key(Tree(), Qt::Key_Home, Qt::ControlModifier);
+    Key(Tree(), Qt::Key_Down);
+    Key(Tree(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(m_view->calls, (std::vector<std::string>{"select 2", "select 0", "down", "up"}));
+}
+
+TEST_F(TzListViewExTest, ClientWidthSelectionNeedsFullRowSelection) {
+    EXPECT_TRUE(m_view->EnableFullRowSelect(false));
+    EXPECT_FALSE(m_view->EnableFullRowSelect(false));
+    EXPECT_FALSE(m_view->EnableClientWidthSelect(true));
+    EXPECT_FALSE(m_view->IsClientWidthSelect());
+    m_view->EnableFullRowSelect(true);
+    EXPECT_TRUE(m_view->EnableClientWidthSelect(true));
+    EXPECT_TRUE(m_view->IsClientWidthSelect());
+}
+
+}  // namespace
