@@ -488,6 +488,16 @@ bool CListViewEx::SetItemImage(int row, int image) {
     return true;
 }
 
+bool CListViewEx::SetItem(int row, TzListItem item) {
+    if (row < 0 || row >= GetItemCount()) return false;
+    TzListItem& slot = m_pModel->rows[size_t(row)];
+    if (slot.data != item.data) m_bDataIndexValid = false;
+    item.state &= ~(LVIS_SELECTED | LVIS_FOCUSED);
+    slot = std::move(item);
+    m_pModel->Changed(row);
+    return true;
+}
+
 unsigned CListViewEx::GetItemState(int row, unsigned mask) const {
     if (row < 0 || row >= GetItemCount()) return 0;
     unsigned state = m_pModel->rows[size_t(row)].state & ~(LVIS_SELECTED | LVIS_FOCUSED);

@@ -15,7 +15,6 @@
 #include "tz/ui/TzCFrame.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzRefStandInView, CView)
-TZ_IMPLEMENT_DYNCREATE(CTzListView, CTzRefStandInView)
 TZ_IMPLEMENT_DYNCREATE(CTzRefView, CTzRefStandInView)
 TZ_IMPLEMENT_DYNCREATE(CTzFormView, CTzRefStandInView)
 TZ_IMPLEMENT_DYNCREATE(CTzRefLst, CTzRefStandInView)

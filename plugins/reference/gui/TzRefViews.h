@@ -43,7 +43,6 @@ protected:
         const char* GetViewName() const override { return Title; }     \
     };
 
-TZ_REF_STAND_IN_VIEW(CTzListView, "Reference Table")  // reference table (report list)
 TZ_REF_STAND_IN_VIEW(CTzRefView, "Reference Summary")  // reference summary
 TZ_REF_STAND_IN_VIEW(CTzFormView, "Reference Form")    // reference form
 TZ_REF_STAND_IN_VIEW(CTzRefLst, "Reference List")      // reference list (rows)
@@ -52,6 +51,8 @@ TZ_REF_STAND_IN_VIEW(CTzLView, "Keyword Links")        // keyword link list (rig
 TZ_REF_STAND_IN_VIEW(CTzDEdit, "Field Editor")         // field editor
 
 #undef TZ_REF_STAND_IN_VIEW
+
+#include "TzListView.h"
 
 inline constexpr unsigned kRefTableResource = 134;
 inline constexpr unsigned kRefViewResource = 135;

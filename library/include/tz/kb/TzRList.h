@@ -157,6 +157,12 @@ public:
     // changes nothing. True unless the entry could not be made.
     virtual bool AddName(const std::string& name, uint32_t number);
 
+    // Starts the next FindNextNumber at the first entry, as a new pass.
+    void ResetSearch() {
+        ResetWalk();
+        m_end = false;
+    }
+
     static void GetLeafName(const CTzRLE& entry, std::string& leaf) { leaf = entry.GetLeafName(); }
 
     std::size_t GetCount() const { return m_entries.size(); }

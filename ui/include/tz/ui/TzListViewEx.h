@@ -166,6 +166,8 @@ public:
     // Replaces a cell's text; false for a row or column the list lacks.
     bool SetItemText(int row, int column, const std::string& text);
     bool SetItemImage(int row, int image);
+    // Replaces a row's item (its selection stays); false for a missing row.
+    bool SetItem(int row, TzListItem item);
     // State: LVIS_SELECTED and LVIS_FOCUSED are the view's selection and
     // current row; the other bits are the item's.
     unsigned GetItemState(int row, unsigned mask) const;

@@ -1,0 +1,317 @@
+#include "TzListView.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QTreeView>
+
+#include <memory>
+
+#include "TzRefDoc.h"
+#include "TzRefTable.h"
+#include "tz/core/TzMFrame.h"
+#include "tz/gui/Frame.h"
+#include "tz/ui/TzPopupMenus.h"
+
+namespace {
+
+constexpr unsigned kCmdOpenPreferred = 32796;
+constexpr unsigned kContextMenu = 136;
+
+// Our own drawings: a page for a reference, the page crossed out for a
+// deleted one, a third page left unused; an empty and a ticked box for the
+// mark.
+std::vector<QPixmap> PageIcons(int size) {
+    std::vector<QPixmap> icons;
+    for (int kind = 0; kind < 3; ++kind) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        const int m = size / 8;
+        const QRect page(m + 1, m / 2, size - 2 * m - 2, size - m - 1);
+        p.setPen(QPen(Qt::darkGray, 1));
+        p.setBrush(kind == 2 ? QColor(255, 250, 210) : Qt::white);
+        p.drawRect(page);
+        p.setPen(QPen(QColor(70, 90, 140), 1));
+        for (int y = page.top() + size / 4; y < page.bottom() - 1; y += size / 6 + 1)
+            p.drawLine(page.left() + 2, y, page.right() - 2, y);
+        if (kind == 1) {
+            p.setPen(QPen(QColor(200, 0, 0), size / 8 + 1));
+            p.drawLine(page.topLeft(), page.bottomRight());
+            p.drawLine(page.topRight(), page.bottomLeft());
+        }
+        icons.push_back(pixmap);
+    }
+    return icons;
+}
+
+std::vector<QPixmap> MarkIcons() {
+    std::vector<QPixmap> icons;
+    for (int marked = 0; marked < 2; ++marked) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setPen(QPen(Qt::darkGray, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(2, 2, 11, 11);
+        if (marked) {
+            p.setPen(QPen(QColor(0, 110, 0), 2));
+            p.drawLine(4, 8, 7, 11);
+            p.drawLine(7, 11, 12, 4);
+        }
+        icons.push_back(pixmap);
+    }
+    return icons;
+}
+
+}  // namespace
+
+TZ_IMPLEMENT_DYNCREATE(CTzListView, CListViewEx)
+
+TZ_BEGIN_MESSAGE_MAP(CTzListView, CListViewEx)
+    TZ_ON_COMMAND(32959, OnNextRow)
+    TZ_ON_UPDATE_COMMAND_UI(32959, OnUpdateStep)
+    TZ_ON_COMMAND(32960, OnPreviousRow)
+    TZ_ON_UPDATE_COMMAND_UI(32960, OnUpdateStep)
+    TZ_ON_COMMAND(kCmdOpenPreferred, OnOpenPreferredView)
+    TZ_ON_COMMAND(33021, OnEditNotes)
+    TZ_ON_COMMAND(33022, OnEditAbstract)
+TZ_END_MESSAGE_MAP()
+
+CTzListView::CTzListView() = default;
+
+CTzRefDocument* CTzListView::GetRefDoc() const { return dynamic_cast<CTzRefDocument*>(GetDocument()); }
+
+void CTzListView::OnInitialUpdate() {
+    CListViewEx::OnInitialUpdate();
+    SetSingleSelection(true);
+    SetShowSelectionAlways(true);
+    SetImageList(TzListImages::Normal, PageIcons(32));
+    SetImageList(TzListImages::Small, PageIcons(16));
+    SetImageList(TzListImages::State, MarkIcons());
+    for (int c = 0; c < tzref::kTableColumnCount; ++c)
+        InsertColumn(c, tzref::kTableColumns[size_t(c)].heading, LVCFMT_LEFT, tzref::kTableColumns[size_t(c)].width);
+    CTzRefDocument* doc = GetRefDoc();
+    if (doc && doc->GetRecordCount() > 0) {
+        const int first = doc->GetFirstRefNo();
+        const int last = doc->GetLastRefNo();
+        // The rows are filled when they show (FillItem).
+        std::vector<TzListItem> items(size_t(last - first + 1));
+        for (int n = first; n <= last; ++n) {
+            TzListItem& item = items[size_t(n - first)];
+            item.data = n;
+            item.filled = false;
+        }
+        InsertItems(0, std::move(items));
+    }
+    if (CFrameWnd* frame = GetParentFrame()) frame->SetWindowText("Reference Table");
+    EnableFullRowSelect(false);
+    if (doc && doc->GetRecordCount() > 0) SelectRefRow(doc->GetCurRefNo());
+}
+
+TzListItem CTzListView::MakeItem(int refNo) {
+    TzListItem item;
+    item.data = refNo;
+    CTzRefDocument* doc = GetRefDoc();
+    if (!doc) return item;
+    // Read apart from the document's current reference, which a row must
+    // not move.
+    tzref::RecordBuffer buffer{};
+    RefRecord ref;
+    tzref::TableRow row;
+    if (doc->ReadRecord(uint32_t(refNo - doc->GetFirstRefNo()), buffer.data()) == int64_t(doc->GetRecordLength())) {
+        tzref::DecodeRef(buffer, ref);
+        tzref::MakeTableRow(ref, refNo, row);
+    } else {
+        row.texts.fill(std::string());
+    }
+    item.image = row.image;
+    item.state = TzStateImageBits(row.stateImage);
+    item.texts.assign(row.texts.begin(), row.texts.end());
+    return item;
+}
+
+void CTzListView::FillItem(int, TzListItem& item) { item = MakeItem(int(item.data)); }
+
+void CTzListView::OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) {
+    CTzRefDocument* doc = GetRefDoc();
+    const int kind = int((hint >> 16) & 0xFFFF);
+    if ((kind & kRefHintKWTree) || !doc || doc->GetRecordCount() == 0) {
+        CView::OnUpdate(sender, hint, hintObject);
+        return;
+    }
+    // The record the hint names; the current reference without a record hint.
+    int n = doc->GetCurRefNo();
+    if (auto* record = dynamic_cast<CFixedLenRecHint*>(hintObject)) n = doc->GetFirstRefNo() + int(record->m_index);
+    if (kind & 0x1) SelectRefRow(n);
+    if (kind & 0x2) UpdateRefRow(n);
+    if (kind & kRefHintRemoved) RemoveRefRow(n);
+    CView::OnUpdate(sender, hint, hintObject);
+}
+
+void CTzListView::SelectRefRow(int refNo) {
+    CTzRefDocument* doc = GetRefDoc();
+    if (!doc || refNo < doc->GetFirstRefNo() || refNo > doc->GetLastRefNo()) return;
+    const int row = FindItem(refNo);
+    if (row < 0 || row == m_nCurRow) return;
+    if (m_nCurRow >= 0) SetItemState(m_nCurRow, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EnsureVisible(row, true);
+    m_nCurRow = row;
+}
+
+bool CTzListView::UpdateRefRow(int refNo) {
+    CTzRefDocument* doc = GetRefDoc();
+    if (!doc || refNo < doc->GetFirstRefNo() || refNo > doc->GetLastRefNo()) return false;
+    const int i = refNo - doc->GetFirstRefNo();
+    const int count = GetItemCount();
+    if (i > count) return false;
+    if (i == count) {
+        InsertItem(i, MakeItem(refNo));
+        return true;
+    }
+    const int row = FindItem(refNo);
+    if (row < 0) return false;
+    return SetItem(row, MakeItem(refNo));
+}
+
+bool CTzListView::RemoveRefRow(int refNo) {
+    CTzRefDocument* doc = GetRefDoc();
+    if (!doc || refNo != doc->GetLastRefNo() + 1 || refNo - doc->GetFirstRefNo() > GetItemCount()) return false;
+    const int row = FindItem(refNo);
+    if (row >= 0) {
+        DeleteItem(row);
+        if (row == m_nCurRow)
+            m_nCurRow = -1;
+        else if (row < m_nCurRow)
+            --m_nCurRow;
+    }
+    return true;
+}
+
+void CTzListView::SelectRow(int row) {
+    CTzRefDocument* doc = GetRefDoc();
+    if (!doc || row < 0 || row >= GetItemCount()) return;
+    const int n = int(GetItemData(row));
+    if (n == doc->GetCurRefNo()) return;
+    doc->SelectRef(n);
+    m_nCurRow = row;
+}
+
+void CTzListView::StepRow(bool down) {
+    const int next = down ? m_nCurRow + 1 : m_nCurRow - 1;
+    if (m_nCurRow < 0 || next < 0 || next >= GetItemCount()) {
+        CTzRefDocument::Beep();
+        return;
+    }
+    SelectRow(next);
+}
+
+void CTzListView::OnKeyDown(unsigned key, bool ctrl) {
+    switch (key) {
+        case VK_HOME:
+            SelectRow(0);
+            return;
+        case VK_END:
+            SelectRow(GetItemCount() - 1);
+            return;
+        case VK_UP:
+            StepRow(false);
+            return;
+        case VK_DOWN:
+            StepRow(true);
+            return;
+        case VK_RETURN:
+            OnOpenPreferredView();
+            return;
+        default:
+            CListViewEx::OnKeyDown(key, ctrl);
+    }
+}
+
+void CTzListView::OnNextRow() { StepRow(true); }
+void CTzListView::OnPreviousRow() { StepRow(false); }
+
+void CTzListView::OnOpenPreferredView() {
+    if (CTzRefDocument* doc = GetRefDoc()) doc->OpenPreferredView();
+}
+
+// A user without the author right marks nothing: a beep, as for a deleted
+// reference.
+void CTzListView::ToggleRowMark(int row) {
+    CTzRefDocument* doc = GetRefDoc();
+    if (!doc) return;
+    if (doc->IsReadOnly() || !doc->ToggleMark(int(GetItemData(row)))) CTzRefDocument::Beep();
+}
+
+void CTzListView::OnLButtonDown(unsigned flags, TzPoint point) {
+    int column = -1;
+    unsigned hit = 0;
+    const int row = HitTest(point, &column, &hit);
+    if (row < 0) return;
+    CListViewEx::OnLButtonDown(flags, point);
+    bool toggle = false;
+    if (IsFullRowSelect() && (hit & LVHT_ONITEM))
+        toggle = m_bStateIcons && column == 0 && point.x < GetCellRect(row, 0).left + 16;
+    else
+        toggle = (hit & LVHT_ONITEMSTATEICON) != 0;
+    if (toggle) ToggleRowMark(row);
+    SelectRow(row);
+}
+
+void CTzListView::OnLButtonDblClk(unsigned flags, TzPoint point) {
+    int column = -1;
+    unsigned hit = 0;
+    const int row = HitTest(point, &column, &hit);
+    if (row < 0) return;
+    // The report rows the table shows toggle nothing on a double click.
+    CListViewEx::OnLButtonDblClk(flags, point);
+    SelectRow(row);
+    OnOpenPreferredView();
+}
+
+void CTzListView::OnRButtonUp(unsigned flags, TzPoint point) {
+    CListViewEx::OnRButtonUp(flags, point);
+    if (m_nCurRow >= 0) SetCurrentRow(m_nCurRow);
+}
+
+void CTzListView::OnHeaderClicked(int column) {
+    CTzRefDocument* doc = GetRefDoc();
+    if (!doc || doc->GetRecordCount() == 0) return;
+    const int current = doc->GetCurRefNo();
+    SortItemsByColumn(column);
+    // The update of the selection finds the current reference's new row.
+    m_nCurRow = -1;
+    doc->SelectRef(current);
+    if (m_nCurRow < 0) SelectRefRow(current);
+}
+
+QMenu* CTzListView::MakeContextMenu() {
+    QMenu* menu = TzLoadPopupMenu(kContextMenu, 0);
+    if (!menu) return nullptr;
+    CTzRefDocument* doc = GetRefDoc();
+    const QList<QAction*> actions = menu->actions();
+    if (doc && actions.size() > 13) {
+        actions[7]->setCheckable(true);
+        actions[7]->setChecked(doc->IsSummaryOn());
+        TzEnablePopupItem(menu, 12, !doc->GetTargetKey().empty());
+        TzEnablePopupItem(menu, 13, !doc->GetSourceKey().empty());
+    }
+    return menu;
+}
+
+void CTzListView::OnContextMenu(TzPoint screenPoint) {
+    std::unique_ptr<QMenu> menu(MakeContextMenu());
+    if (!menu) return;
+    QAction* chosen = menu->exec(QPoint(screenPoint.x, screenPoint.y));
+    if (chosen && chosen->data().toUInt() != 0) RunCommand(chosen->data().toUInt());
+}
+
+void CTzListView::OnEditNotes() { TzOpenRefFieldEditor("Notes"); }
+void CTzListView::OnEditAbstract() { TzOpenRefFieldEditor("Abstract"); }
+
+// The main frame opens or activates the field editor of the current
+// reference through the reference manager.
+bool TzOpenRefFieldEditor(const std::string&) {
+    auto* main = dynamic_cast<CTzMFrame*>(AfxGetMainWnd());
+    return main && main->OpenRefFieldEditor() != 0;
+}

@@ -1,0 +1,74 @@
+// The reference table (CTzListView): a report list with one row per record
+// of the reference file (number, type, key, title, authors, year, keywords),
+// the mark as the row's state image and an icon that tells deleted
+// references apart. Selecting a row makes its reference the document's
+// current one; the rows follow the document's record hints (the record's
+// index taken from the hint object). A click on a column heading sorts the
+// rows by that column's texts and keeps the current reference selected.
+//
+// Rows are filled on demand from the records: opening a file of 100,000
+// references reads only the rows that show.
+#pragma once
+
+#include <string>
+
+#include "tz/ui/TzListViewEx.h"
+
+class CTzRefDocument;
+class QMenu;
+
+// Opens or activates the field editor of the current reference for a field
+// ("Notes", "Abstract"); false when the main frame gives none.
+bool TzOpenRefFieldEditor(const std::string& field);
+
+class CTzListView : public CListViewEx {
+    TZ_DECLARE_DYNCREATE(CTzListView)
+
+public:
+    CTzListView();
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) override;
+    void SelectRow(int row) override;
+    void FillItem(int row, TzListItem& item) override;
+
+    // Selects the row of reference refNo and scrolls it into view.
+    void SelectRefRow(int refNo);
+    // Rebuilds the row of refNo, or appends it when it is the next row.
+    bool UpdateRefRow(int refNo);
+    // Deletes the row of a reference just removed from the end of the file.
+    bool RemoveRefRow(int refNo);
+    int GetCurrentRow() const { return m_nCurRow; }
+    bool AreStateIconsShown() const { return m_bStateIcons; }
+
+    void OnLButtonDown(unsigned flags, TzPoint point) override;
+    void OnLButtonDblClk(unsigned flags, TzPoint point) override;
+    void OnRButtonUp(unsigned flags, TzPoint point) override;
+    void OnKeyDown(unsigned key, bool ctrl) override;
+    void OnContextMenu(TzPoint screenPoint) override;
+    void OnHeaderClicked(int column) override;
+
+    void OnNextRow();
+    void OnPreviousRow();
+    void OnOpenPreferredView();
+    void OnEditNotes();
+    void OnEditAbstract();
+    void OnUpdateStep(CCmdUI* ui) { ui->Enable(GetItemCount() > 0); }
+
+    // The context menu (popup 0 of menu 136) with its states set; the
+    // caller owns it.
+    QMenu* MakeContextMenu();
+
+private:
+    CTzRefDocument* GetRefDoc() const;
+    // Moves the selection one row; a beep at either end.
+    void StepRow(bool down);
+    // Toggles the mark of the reference of a row; a beep when refused.
+    void ToggleRowMark(int row);
+    TzListItem MakeItem(int refNo);
+
+    bool m_bStateIcons = true;
+    int m_nCurRow = -1;
+
+    TZ_DECLARE_MESSAGE_MAP()
+};
