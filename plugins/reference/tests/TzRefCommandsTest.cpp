@@ -308,8 +308,8 @@ TEST_F(RefCommands, OptionsAndUpdateRules) {
     EXPECT_EQ(m_app.calls.back(), "TzBDLL02:RefSettings");
 }
 
-// Each view command opens its view once and then activates it; the stand-in
-// views show their status line.
+// Each view command opens its view once and then activates it; the list
+// follows the current reference.
 TEST_F(RefCommands, ViewCommandsOpenEachViewOnce) {
     m_doc->SelectRef(103);
     for (unsigned command : {32961u, 32992u, 33009u, 33055u, 33006u}) {
@@ -320,11 +320,13 @@ TEST_F(RefCommands, ViewCommandsOpenEachViewOnce) {
     }
     EXPECT_TRUE(m_doc->IsSummaryOn());  // the new summary view switched it on
     ASSERT_NE(m_doc->GetRefListView(), nullptr);
-    auto* list = dynamic_cast<CTzRefStandInView*>(m_doc->GetRefListView());
-    EXPECT_EQ(list->GetStatusLine(), "Reference List: 103 (101 to 112) Mulch and Moisture");
+    auto* list = dynamic_cast<CTzRefLst*>(m_doc->GetRefListView());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->CurrentRow(), 2);
+    EXPECT_EQ(list->GetRowTexts(2).field, "Mulch and Moisture");
     m_doc->SelectRef(104);
-    EXPECT_EQ(qobject_cast<QLabel*>(list->GetWidget())->text(),
-              "Reference List: 104 (101 to 112) Pruning Apple Trees");
+    EXPECT_EQ(list->CurrentRow(), 3);
+    EXPECT_EQ(list->GetRowTexts(3).field, "Pruning Apple Trees");
 }
 
 TEST_F(RefCommands, KeywordTreeFrameSplitsTreeAndLinks) {
