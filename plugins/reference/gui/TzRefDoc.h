@@ -269,7 +269,6 @@ public:
     void OnUpdateSearchPublisher(CCmdUI* ui) { UpdateSearch(ui, kListPublisher); }
     void OnUpdateSearchTitle(CCmdUI* ui) { UpdateSearch(ui, kListTitle); }
     void OnUpdateRepeatSearch(CCmdUI* ui) { ui->Enable(m_nActiveKind != 0 && m_bLastSearchFound); }
-    void OnUpdateFind(CCmdUI* ui) { ui->Enable(false); }
     void OnUpdateAddSource(CCmdUI* ui) { ui->Enable(!m_source.key.empty()); }
     void OnUpdateAddTarget(CCmdUI* ui) { ui->Enable(!m_target.key.empty()); }
     void OnUpdateReferenceBar(CCmdUI* ui);
@@ -289,6 +288,18 @@ public:
     int GetActiveListKind() const { return m_nActiveKind; }
     const std::string& GetFindText() const { return m_strFind; }
     bool IsLastSearchFound() const { return m_bLastSearchFound; }
+
+    // ---- the search dialog ------------------------------------------------------
+    // "&Search/&Find": the modal search dialog; its text becomes the find text
+    // on OK.
+    void OnFind();
+    void SetActiveListKind(int kind) { m_nActiveKind = kind; }
+    void SetLastSearchFound(bool found) { m_bLastSearchFound = found; }
+    // The find list, made (list type 8) when the document has none.
+    CTzRList& MakeFindList() {
+        if (!m_pFindList) m_pFindList = std::make_unique<CTzRList>(kListFind);
+        return *m_pFindList;
+    }
 
     void OnExportRefs() { CallRefPlugin("RefExport"); }
     void OnImportRefs() { CallRefPlugin("RefImport"); }
