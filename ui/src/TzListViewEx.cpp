@@ -328,6 +328,17 @@ bool CListViewEx::SaveRecord(intptr_t) { return false; }
 bool CListViewEx::CancelRecord(intptr_t) { return false; }
 void CListViewEx::FillItem(int, TzListItem&) {}
 
+void CListViewEx::FillItems(int first, int count) {
+    for (int r = first; r < first + count && r < GetItemCount(); ++r) GetItem(r);
+}
+
+void CListViewEx::FillAllItems() {
+    constexpr int kBatch = 4096;
+    for (int r = 0; r < GetItemCount(); r += kBatch) FillItems(r, std::min(kBatch, GetItemCount() - r));
+}
+
+TzListItem& CListViewEx::RawItem(int row) { return m_pModel->rows.at(size_t(row)); }
+
 QWidget* CListViewEx::CreateViewWidget(QWidget* parent) {
     auto* tree = new TzListCtrl(this, parent);
     tree->setModel(m_pModel.get());
@@ -567,20 +578,62 @@ bool CListViewEx::EnsureVisible(int row, bool partialOK) {
 }
 
 void CListViewEx::SortItems(const std::function<bool(const TzListItem&, const TzListItem&)>& less) {
-    for (int r = 0; r < GetItemCount(); ++r) GetItem(r);
+    FillAllItems();
     m_pModel->Reorder([&] { std::stable_sort(m_pModel->rows.begin(), m_pModel->rows.end(), less); });
     m_bDataIndexValid = false;
     if (QTreeView* tree = GetListCtrl()) tree->viewport()->update();
 }
 
-void CListViewEx::SortItemsByColumn(int column) {
-    const size_t c = size_t(std::max(column, 0));
-    static const std::string empty;
-    SortItems([c](const TzListItem& a, const TzListItem& b) {
-        const std::string& x = c < a.texts.size() ? a.texts[c] : empty;
-        const std::string& y = c < b.texts.size() ? b.texts[c] : empty;
-        return strcasecmp(x.c_str(), y.c_str()) < 0;
+// The first 16 bytes of each text in lower case, packed big-endian, order
+// most texts without touching them again; equal prefixes fall back to the
+// whole texts, then to their places (so the sort is stable).
+std::vector<int> CListViewEx::CaseOrder(const std::vector<const std::string*>& texts) {
+    struct Key {
+        uint64_t high, low;
+        const std::string* text;
+        int index;
+    };
+    auto pack = [](const std::string& text, size_t from) {
+        uint64_t word = 0;
+        for (size_t i = 0; i < 8; ++i) {
+            const size_t at = from + i;
+            const unsigned char c = at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
+            word = (word << 8) | static_cast<unsigned char>(tolower(c));
+        }
+        return word;
+    };
+    std::vector<Key> keys(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) keys[i] = {pack(*texts[i], 0), pack(*texts[i], 8), texts[i], int(i)};
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        if (a.text->size() > 16 || b.text->size() > 16) {
+            const int c = strcasecmp(a.text->c_str(), b.text->c_str());
+            if (c != 0) return c < 0;
+        }
+        return a.index < b.index;
     });
+    std::vector<int> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+    return order;
+}
+
+void CListViewEx::SortItemsByColumn(int column) {
+    FillAllItems();
+    static const std::string empty;
+    const size_t c = size_t(std::max(column, 0));
+    std::vector<TzListItem>& rows = m_pModel->rows;
+    std::vector<const std::string*> texts(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) texts[r] = c < rows[r].texts.size() ? &rows[r].texts[c] : &empty;
+    const std::vector<int> order = CaseOrder(texts);
+    m_pModel->Reorder([&] {
+        std::vector<TzListItem> sorted;
+        sorted.reserve(rows.size());
+        for (int i : order) sorted.push_back(std::move(rows[size_t(i)]));
+        rows = std::move(sorted);
+    });
+    m_bDataIndexValid = false;
+    if (QTreeView* tree = GetListCtrl()) tree->viewport()->update();
 }
 
 void CListViewEx::SetImageList(TzListImages kind, std::vector<QPixmap> images) {

@@ -13,7 +13,9 @@
 #include <QScrollBar>
 #include <QTreeView>
 
+#include <algorithm>
 #include <memory>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -255,6 +257,21 @@ TEST_F(TzListViewExTest, TextsAreShortenedToTheirLongestFittingPrefix) {
         EXPECT_EQ(CListViewEx::FitTextToWidth(fm, c.text, c.width, 4, &shortened), c.shown) << c.width;
         EXPECT_EQ(shortened, std::string(c.text) != c.shown);
     }
+}
+
+// The sort's order is that of a stable sort by strcasecmp, also where
+// texts agree in their first 16 bytes or differ only in case.
+TEST(TzListViewExSort, CaseOrderIsAStableCaseBlindSort) {
+    const std::vector<std::string> texts = {"beta",  "Alpha", "alpha", "",
+                                            "The Garden of Roses and Weeds", "the garden of roses and trees",
+                                            "THE GARDEN OF ROSES", "1987", "1987", "alphabet", "\xe9t\xe9"};
+    std::vector<const std::string*> pointers;
+    for (const std::string& t : texts) pointers.push_back(&t);
+    std::vector<int> expected(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) expected[i] = int(i);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](int a, int b) { return strcasecmp(texts[size_t(a)].c_str(), texts[size_t(b)].c_str()) < 0; });
+    EXPECT_EQ(CListViewEx::CaseOrder(pointers), expected);
 }
 
 TEST_F(TzListViewExTest, RowKeysGoToTheSubclassAndEndAloneOnlyScrolls) {

@@ -199,6 +199,18 @@ int64_t CTzRefFile::ReadRecord(uint32_t index, char* buffer) {
     return total;
 }
 
+uint32_t CTzRefFile::ReadRecords(uint32_t first, uint32_t count, char* buffer) {
+    const size_t length = size_t(count) * m_header.recordLength;
+    if (count == 0 || !SeekRecord(first)) return 0;
+    size_t total = 0;
+    while (total < length) {
+        const int64_t got = m_file.Read(buffer + total, length - total);
+        if (got <= 0) break;
+        total += size_t(got);
+    }
+    return uint32_t(total / m_header.recordLength);
+}
+
 bool CTzRefFile::WriteRecord(uint32_t index, const char* buffer) {
     return SeekRecord(index) && m_file.WriteAll(std::string(buffer, m_header.recordLength));
 }

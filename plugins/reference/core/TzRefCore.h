@@ -107,6 +107,9 @@ public:
     // emptied first); the count read (L when whole).
     int64_t ReadRecord(uint32_t index, char* buffer);
     int64_t ReadRecord(uint32_t index, RecordBuffer& buffer) { return ReadRecord(index, buffer.data()); }
+    // Reads count whole records from index first into buffer (count * L
+    // bytes) in one read; the count of whole records read.
+    uint32_t ReadRecords(uint32_t first, uint32_t count, char* buffer);
     // Writes L bytes from buffer over record index.
     bool WriteRecord(uint32_t index, const char* buffer);
     // Header and extra header at offset 0.

@@ -2,6 +2,12 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "TzRefCore.h"
+
 #include "TzIList.h"
 #include "tz/kb/TzRList.h"
 
@@ -17,6 +23,43 @@ void MakeTableRow(const RefRecord& ref, int refNo, TableRow& row) {
     for (size_t c = 0; c < kTableColumns.size(); ++c) {
         const int field = kTableColumns[c].field;
         row.texts[c] = field == 0 ? std::to_string(refNo) : ref.texts[size_t(field - 1)];
+    }
+}
+
+void MakeTableRow(const char* record, uint32_t recordLength, int refNo, TableRow& row) {
+    auto u32 = [record](size_t at) {
+        return uint32_t(uint8_t(record[at])) | uint32_t(uint8_t(record[at + 1])) << 8 |
+               uint32_t(uint8_t(record[at + 2])) << 16 | uint32_t(uint8_t(record[at + 3])) << 24;
+    };
+    const int32_t storedNo = int32_t(u32(0));
+    row.image = int32_t(u32(4)) ? kIconDeleted : kIconReference;
+    row.stateImage = int32_t(u32(8)) == 1 ? kStateMarked : kStateUnmarked;
+    if (storedNo != refNo) {
+        row.texts.fill(std::string());
+        return;
+    }
+    // The text ends at its NUL, or at the record's last byte (as DecodeRef).
+    const size_t area = recordLength > kNumbersLength ? std::min<size_t>(recordLength - kNumbersLength, kTextArea) : 0;
+    const char* text = record + kNumbersLength;
+    const std::string_view joined(text, strnlen(text, area));
+    // Fields 1 to 8 in one pass; the last field needs no separator.
+    std::array<std::string_view, 8> fields{};
+    size_t start = 0;
+    for (size_t n = 0; n < fields.size() && start <= joined.size(); ++n) {
+        const size_t end = joined.find(kSeparator, start);
+        if (end == std::string_view::npos) {
+            fields[n] = joined.substr(start);
+            break;
+        }
+        fields[n] = joined.substr(start, end - start);
+        start = end + 2;
+    }
+    for (size_t c = 0; c < kTableColumns.size(); ++c) {
+        const int field = kTableColumns[c].field;
+        if (field == 0)
+            row.texts[c] = std::to_string(refNo);
+        else
+            row.texts[c].assign(fields[size_t(field - 1)]);
     }
 }
 

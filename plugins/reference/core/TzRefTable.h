@@ -49,6 +49,41 @@ struct TableRow {
 // The row of reference number refNo from its decoded record.
 void MakeTableRow(const RefRecord& ref, int refNo, TableRow& row);
 
+// The same row straight from the bytes of a record of length L (the
+// numbers and the "<>"-joined texts), without decoding every field.
+void MakeTableRow(const char* record, uint32_t recordLength, int refNo, TableRow& row);
+
+// Reads the records of a file in chunks for one pass over many rows: a
+// record is served from the chunk that holds it, else a new chunk is read
+// from it on. The chunk is not kept beyond the pass (records written
+// meanwhile are not seen).
+template <typename ReadFn>
+class RecordChunks {
+public:
+    // read(first, count, buffer) reads count records from index first and
+    // gives the count read.
+    RecordChunks(ReadFn read, uint32_t recordLength, uint32_t recordCount, uint32_t chunk = 64)
+        : m_read(read), m_length(recordLength), m_total(recordCount), m_chunk(chunk),
+          m_bytes(size_t(chunk) * recordLength) {}
+    // The bytes of record index; null when it cannot be read.
+    const char* Record(uint32_t index) {
+        if (index >= m_total) return nullptr;
+        if (index < m_first || index >= m_first + m_count) {
+            m_first = index;
+            const uint32_t want = m_total - index < m_chunk ? m_total - index : m_chunk;
+            m_count = m_read(index, want, m_bytes.data());
+            if (index >= m_first + m_count) return nullptr;
+        }
+        return m_bytes.data() + size_t(index - m_first) * m_length;
+    }
+
+private:
+    ReadFn m_read;
+    uint32_t m_length, m_total, m_chunk;
+    std::vector<char> m_bytes;
+    uint32_t m_first = 0, m_count = 0;
+};
+
 // Texts compared without regard to case (numbers compare as text).
 bool TableTextLess(const std::string& a, const std::string& b);
 

@@ -108,29 +108,49 @@ void CTzListView::OnInitialUpdate() {
     if (doc && doc->GetRecordCount() > 0) SelectRefRow(doc->GetCurRefNo());
 }
 
+void CTzListView::SetItemFromRecord(TzListItem& item, int refNo, const char* record, uint32_t recordLength) {
+    tzref::TableRow row;
+    if (record)
+        tzref::MakeTableRow(record, recordLength, refNo, row);
+    else
+        row.texts.fill(std::string());
+    item.data = refNo;
+    item.image = row.image;
+    item.state = TzStateImageBits(row.stateImage);
+    item.texts.assign(std::make_move_iterator(row.texts.begin()), std::make_move_iterator(row.texts.end()));
+    item.filled = true;
+}
+
+// Read apart from the document's current reference, which a row must not
+// move.
 TzListItem CTzListView::MakeItem(int refNo) {
     TzListItem item;
     item.data = refNo;
     CTzRefDocument* doc = GetRefDoc();
     if (!doc) return item;
-    // Read apart from the document's current reference, which a row must
-    // not move.
     tzref::RecordBuffer buffer{};
-    RefRecord ref;
-    tzref::TableRow row;
-    if (doc->ReadRecord(uint32_t(refNo - doc->GetFirstRefNo()), buffer.data()) == int64_t(doc->GetRecordLength())) {
-        tzref::DecodeRef(buffer, ref);
-        tzref::MakeTableRow(ref, refNo, row);
-    } else {
-        row.texts.fill(std::string());
-    }
-    item.image = row.image;
-    item.state = TzStateImageBits(row.stateImage);
-    item.texts.assign(row.texts.begin(), row.texts.end());
+    const bool read =
+        doc->ReadRecord(uint32_t(refNo - doc->GetFirstRefNo()), buffer.data()) == int64_t(doc->GetRecordLength());
+    SetItemFromRecord(item, refNo, read ? buffer.data() : nullptr, doc->GetRecordLength());
     return item;
 }
 
 void CTzListView::FillItem(int, TzListItem& item) { item = MakeItem(int(item.data)); }
+
+void CTzListView::FillItems(int first, int count) {
+    CTzRefDocument* doc = GetRefDoc();
+    if (!doc) return;
+    auto read = [doc](uint32_t from, uint32_t n, char* buffer) { return doc->ReadRecords(from, n, buffer); };
+    tzref::RecordChunks<decltype(read)> chunks(read, doc->GetRecordLength(), doc->GetRecordCount());
+    const int firstNo = doc->GetFirstRefNo();
+    for (int r = first; r < first + count && r < GetItemCount(); ++r) {
+        TzListItem& item = RawItem(r);
+        if (item.filled) continue;
+        const int refNo = int(item.data);
+        const char* record = refNo >= firstNo ? chunks.Record(uint32_t(refNo - firstNo)) : nullptr;
+        SetItemFromRecord(item, refNo, record, doc->GetRecordLength());
+    }
+}
 
 void CTzListView::OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) {
     CTzRefDocument* doc = GetRefDoc();

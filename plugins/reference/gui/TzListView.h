@@ -31,6 +31,8 @@ public:
     void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) override;
     void SelectRow(int row) override;
     void FillItem(int row, TzListItem& item) override;
+    // Reads the records of the rows in chunks (a sort fills every row).
+    void FillItems(int first, int count) override;
 
     // Selects the row of reference refNo and scrolls it into view.
     void SelectRefRow(int refNo);
@@ -66,6 +68,8 @@ private:
     // Toggles the mark of the reference of a row; a beep when refused.
     void ToggleRowMark(int row);
     TzListItem MakeItem(int refNo);
+    // The item of reference refNo from its record's bytes (null: unreadable).
+    static void SetItemFromRecord(TzListItem& item, int refNo, const char* record, uint32_t recordLength);
 
     bool m_bStateIcons = true;
     int m_nCurRow = -1;

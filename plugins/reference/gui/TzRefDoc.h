@@ -64,6 +64,9 @@ public:
     int WriteHeader(TzFile& file, int createFirst) override;
     int ReadHeader(TzFile& file) override;
     int64_t ReadRecord(uint32_t index, char* buffer) override;
+    // Reads count whole records from index first in one read (count * the
+    // record length bytes into buffer); the count of whole records read.
+    uint32_t ReadRecords(uint32_t first, uint32_t count, char* buffer) { return m_file.ReadRecords(first, count, buffer); }
     int WriteRecord(CView* sender, uint32_t index, const char* buffer) override;
     void UpdateRecordViews(CView* sender, uint32_t index, int kind) override;
     // Appends a new record (written before the header's new count); its

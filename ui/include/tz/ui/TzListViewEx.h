@@ -122,6 +122,11 @@ public:
 
     // Completes an item inserted unfilled (its data is set); nothing here.
     virtual void FillItem(int row, TzListItem& item);
+    // Completes the unfilled items of rows first to first + count - 1; by
+    // default FillItem for each. A subclass may read their records at once.
+    virtual void FillItems(int first, int count);
+    // Completes every unfilled item (before a sort, say).
+    void FillAllItems();
 
     // ---- options -------------------------------------------------------------
     // Full-row drawing on or off; true when it changed.
@@ -181,8 +186,12 @@ public:
     bool EnsureVisible(int row, bool partialOK);
     // Orders the rows by less, keeping the order of equal ones.
     void SortItems(const std::function<bool(const TzListItem&, const TzListItem&)>& less);
-    // Ascending by one column's texts, compared without regard to case.
+    // Ascending by one column's texts, compared without regard to case (the
+    // order of strcasecmp), keeping the order of equal ones.
     void SortItemsByColumn(int column);
+    // The order of a stable sort of texts without regard to case: the
+    // indexes of texts in sorted order.
+    static std::vector<int> CaseOrder(const std::vector<const std::string*>& texts);
 
     void SetImageList(TzListImages kind, std::vector<QPixmap> images);
     const std::vector<QPixmap>& GetImageList(TzListImages kind) const;
@@ -245,6 +254,8 @@ public:
 
 protected:
     QWidget* CreateViewWidget(QWidget* parent) override;
+    // A row's item as it is (not filled), for FillItems; no repaint follows.
+    TzListItem& RawItem(int row);
 
     // The handling the list gives an event when nothing else does: a left
     // or double click selects the row under the point and takes the focus;

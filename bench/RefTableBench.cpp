@@ -1,0 +1,189 @@
+// The reference table's work on generated reference files of 10,000 and
+// 100,000 references (record length 1,024, made by tzrefgen's generator and
+// kept below the build folder), each set against a plain read() of the
+// file's bytes in the same process ("ratio"):
+// - listing: every row's column texts filled into the table model of the
+//   report list view (records read in chunks, the row made from each);
+// - sorting: the model's rows by "Year" and by "Title", stable, without
+//   regard to case;
+// - searching: the index build over every record, then Find All for a word
+//   on the title list and on the author list.
+// The run at 100,000 also reports its time over the time at 10,000
+// ("x_10k") and the bench's peak resident size ("rss_kb").
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchGen.h"
+#include "BenchMeasure.h"
+#include "TzRefCore.h"
+#include "TzRefGen.h"
+#include "TzRefIndexes.h"
+#include "TzRefTable.h"
+#include "tz/ui/TzListViewEx.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRefGenVersion = 1;
+
+// The generated file of n references, made when missing (into a file of its
+// own, renamed when complete).
+std::string RefFile(int n) {
+    const fs::path file = bench::CacheDir() / ("ref-v" + std::to_string(kRefGenVersion) + "-n" + std::to_string(n) + "-s" +
+                                               std::to_string(bench::kSeed) + ".Ref");
+    if (fs::exists(file)) return file.string();
+    fs::create_directories(file.parent_path());
+    const fs::path partial = file.string() + ".part-" + std::to_string(::getpid());
+    if (!TzRefGenerate({.records = n, .seed = bench::kSeed, .recordLength = 1024}, partial.string())) return {};
+    fs::rename(partial, file);
+    return file.string();
+}
+
+long PeakRssKb() {
+    rusage usage{};
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
+}
+
+// The open file, read-only, for a whole benchmark.
+struct OpenRefs {
+    explicit OpenRefs(int n) : path(RefFile(n)) {
+        ok = !path.empty() && file.Open(path, 1024, [](uint32_t) { return static_cast<const char*>(nullptr); }, false);
+    }
+    std::string path;
+    tzref::CTzRefFile file;
+    bool ok = false;
+};
+
+// The table model as the reference table keeps it: one row per reference,
+// inserted unfilled and filled from the records in chunks.
+class BenchTable : public CListViewEx {
+public:
+    explicit BenchTable(tzref::CTzRefFile& file) : m_file(file) {
+        for (const auto& column : tzref::kTableColumns) InsertColumn(GetColumnCount(), column.heading, 0, column.width);
+    }
+    void Load() {
+        DeleteAllItems();
+        const int first = m_file.Extra().firstRefNo;
+        std::vector<TzListItem> items(m_file.Header().count);
+        for (size_t i = 0; i < items.size(); ++i) {
+            items[i].data = first + int(i);
+            items[i].filled = false;
+        }
+        InsertItems(0, std::move(items));
+    }
+    void FillItems(int from, int count) override {
+        auto read = [this](uint32_t at, uint32_t n, char* buffer) { return m_file.ReadRecords(at, n, buffer); };
+        tzref::RecordChunks<decltype(read)> chunks(read, m_file.Header().recordLength, m_file.Header().count);
+        const int first = m_file.Extra().firstRefNo;
+        tzref::TableRow row;
+        for (int r = from; r < from + count && r < GetItemCount(); ++r) {
+            TzListItem& item = RawItem(r);
+            if (item.filled) continue;
+            const int refNo = int(item.data);
+            if (const char* record = chunks.Record(uint32_t(refNo - first)))
+                tzref::MakeTableRow(record, m_file.Header().recordLength, refNo, row);
+            item.image = row.image;
+            item.state = TzStateImageBits(row.stateImage);
+            item.texts.assign(std::make_move_iterator(row.texts.begin()), std::make_move_iterator(row.texts.end()));
+            item.filled = true;
+        }
+    }
+
+private:
+    tzref::CTzRefFile& m_file;
+};
+
+// Mean step times by benchmark name and size, for the scale counter.
+std::map<std::string, std::map<int64_t, double>> g_times;
+
+void Report(benchmark::State& state, const std::string& name) {
+    const int64_t n = state.range(0);
+    const double mean = state.iterations() > 0 && state.counters.count("base_ms")
+                            ? state.counters["ratio"] * state.counters["base_ms"] / 1e3
+                            : 0;
+    g_times[name][n] = mean;
+    if (n == 100000 && g_times[name].count(10000) && g_times[name][10000] > 0)
+        state.counters["x_10k"] = mean / g_times[name][10000];
+    state.counters["rss_kb"] = double(PeakRssKb());
+}
+
+void BM_RefListing(benchmark::State& state) {
+    OpenRefs refs(int(state.range(0)));
+    if (!refs.ok) {
+        state.SkipWithError("no reference file");
+        return;
+    }
+    BenchTable table(refs.file);
+    bench::MeasureRatioPrepared(
+        state, [&] { table.Load(); }, [&] { table.FillAllItems(); }, [&] { bench::ReadWhole(refs.path); });
+    benchmark::DoNotOptimize(table.GetItemText(table.GetItemCount() - 1, 3));
+    Report(state, "listing");
+}
+BENCHMARK(BM_RefListing)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The rows are in the order of the "Ref ID" texts before each timed sort.
+void SortBy(benchmark::State& state, int column, const std::string& name) {
+    OpenRefs refs(int(state.range(0)));
+    if (!refs.ok) {
+        state.SkipWithError("no reference file");
+        return;
+    }
+    BenchTable table(refs.file);
+    table.Load();
+    table.FillAllItems();
+    bench::MeasureRatioPrepared(
+        state, [&] { table.SortItemsByColumn(0); }, [&] { table.SortItemsByColumn(column); },
+        [&] { bench::ReadWhole(refs.path); });
+    Report(state, name);
+}
+
+void BM_RefSortYear(benchmark::State& state) { SortBy(state, 5, "sort year"); }
+void BM_RefSortTitle(benchmark::State& state) { SortBy(state, 3, "sort title"); }
+BENCHMARK(BM_RefSortYear)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefSortTitle)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RefSearch(benchmark::State& state) {
+    OpenRefs refs(int(state.range(0)));
+    if (!refs.ok) {
+        state.SkipWithError("no reference file");
+        return;
+    }
+    size_t found = 0;
+    bench::MeasureRatio(
+        state,
+        [&] {
+            const uint32_t count = refs.file.Header().count;
+            const int first = refs.file.Extra().firstRefNo;
+            TzRefIndexes indexes;
+            indexes.Start(int(count));
+            tzref::RecordBuffer buffer{};
+            RefRecord ref;
+            const uint32_t length = refs.file.Header().recordLength;
+            auto read = [&](uint32_t at, uint32_t n, char* bytes) { return refs.file.ReadRecords(at, n, bytes); };
+            tzref::RecordChunks<decltype(read)> chunks(read, length, count);
+            for (uint32_t i = 0; i < count; ++i) {
+                const char* record = chunks.Record(i);
+                if (!record) continue;
+                std::copy(record, record + length, buffer.begin());
+                const int size = tzref::DecodeRef(buffer, ref);
+                indexes.Add(ref, uint32_t(first) + i, size);
+            }
+            indexes.Finish();
+            found = tzref::FindAllNumbers(*indexes.Titles(), kTzRefGenTitleWord).size() +
+                    tzref::FindAllNumbers(*indexes.Authors(), kTzRefGenAuthorWord).size();
+        },
+        [&] { bench::ReadWhole(refs.path); });
+    state.counters["found"] = double(found);
+    Report(state, "search");
+}
+BENCHMARK(BM_RefSearch)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
