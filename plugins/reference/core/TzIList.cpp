@@ -61,6 +61,26 @@ int CTzIList::AddEntry(const std::string& key, uint32_t number) {
     return 1;
 }
 
+void CTzIList::AddEntries(const std::vector<std::pair<std::string, uint32_t>>& keys) {
+    if (!m_allowDuplicates) {
+        for (const auto& [key, number] : keys) AddEntry(key, number);
+        return;
+    }
+    m_entries.reserve(m_entries.size() + keys.size());
+    for (const auto& [key, number] : keys) {
+        std::string trimmed = TrimBlanks(key);
+        if (trimmed.empty()) continue;
+        auto entry = std::make_unique<CTzRIE>();
+        entry->SetEntry(trimmed, number);
+        m_entries.push_back(std::move(entry));
+    }
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const std::unique_ptr<CTzRIE>& a, const std::unique_ptr<CTzRIE>& b) {
+                         return TzKeyCompare(a->GetKey(), b->GetKey()) < 0;
+                     });
+    ResetSearch();
+}
+
 uint32_t CTzIList::FindNextNumber(const std::string& text) {
     m_search = Lower(text);
     if (m_position == kNone) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tz/platform/Object.h"
@@ -58,6 +59,11 @@ public:
     // the round: the next call gives 0 whatever its text, and the one after
     // it starts at the first entry.
     virtual uint32_t FindNextNumber(const std::string& text);
+
+    // Files many keys at once, as AddEntry would one by one in their order
+    // (equal keys keep their filing order, behind those already there), in
+    // n log n; the search starts over at the first entry.
+    void AddEntries(const std::vector<std::pair<std::string, uint32_t>>& keys);
 
     // Starts the next FindNextNumber at the first entry.
     void ResetSearch() {

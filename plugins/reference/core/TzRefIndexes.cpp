@@ -52,7 +52,10 @@ void TzRefIndexes::Reset() {
 void TzRefIndexes::File(const RefRecord& ref, uint32_t number) {
     if (ref.deleted || !m_titles) return;
     const auto& t = ref.texts;
-    m_titles->AddEntry(t[kTitleField], number);
+    if (m_building)
+        m_pendingTitles.emplace_back(t[kTitleField], number);
+    else
+        m_titles->AddEntry(t[kTitleField], number);
     m_authors->AddNames(t[kAuthorField], number, true);
     m_keywords->AddNames(t[kKeywordsField], number, true);
     m_publishers->AddNames(t[kPublisherField], number, false);
@@ -66,6 +69,9 @@ void TzRefIndexes::Start(int count) {
     m_stats = TzRefStatistics{};
     m_stats.count = count;
     m_total = 0;
+    m_pendingTitles.clear();
+    m_pendingTitles.reserve(size_t(count > 0 ? count : 0));
+    m_building = true;
 }
 
 void TzRefIndexes::Add(const RefRecord& ref, uint32_t number, int dataSize) {
@@ -76,7 +82,13 @@ void TzRefIndexes::Add(const RefRecord& ref, uint32_t number, int dataSize) {
     m_total += dataSize;
 }
 
-void TzRefIndexes::Finish() { m_stats.average = m_stats.count > 0 ? int(m_total / m_stats.count) : 0; }
+void TzRefIndexes::Finish() {
+    m_titles->AddEntries(m_pendingTitles);
+    m_pendingTitles.clear();
+    m_pendingTitles.shrink_to_fit();
+    m_building = false;
+    m_stats.average = m_stats.count > 0 ? int(m_total / m_stats.count) : 0;
+}
 
 std::string TzRefIndexes::Report() const {
     auto count = [](const auto& list) { return list ? int(list->GetCount()) : 0; };

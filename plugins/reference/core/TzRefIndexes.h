@@ -70,6 +70,9 @@ public:
     CTzRList* Journals() const { return m_journals.get(); }
 
 private:
+    // Titles of a build, filed at once when it finishes.
+    std::vector<std::pair<std::string, uint32_t>> m_pendingTitles;
+    bool m_building = false;
     std::unique_ptr<CTzIList> m_titles;
     std::unique_ptr<CTzRList> m_authors, m_keywords, m_publishers, m_refKeys, m_timeline, m_journals;
     TzRefStatistics m_stats;

@@ -73,6 +73,22 @@ TEST(TitleList, EqualKeysGoBehindWithoutRegardToCaseAndBlanksTrimmed) {
     EXPECT_EQ(list.GetCount(), 4u);
 }
 
+// Filing at once gives the list that filing one by one gives.
+TEST(TitleList, AddEntriesFilesAsAddEntryDoes) {
+    const std::vector<std::pair<std::string, uint32_t>> keys = {
+        {"beta", 1}, {"Alpha", 2}, {"alpha", 3}, {"  Gamma ", 4}, {"", 5}, {"ALPHA", 6}, {"beta", 7}};
+    CTzIList one, all;
+    one.AddEntry("alpha", 10);
+    all.AddEntry("alpha", 10);
+    for (const auto& [key, number] : keys) one.AddEntry(key, number);
+    all.AddEntries(keys);
+    ASSERT_EQ(all.GetCount(), one.GetCount());
+    for (size_t i = 0; i < one.GetCount(); ++i) {
+        EXPECT_EQ(all.GetAt(i)->GetKey(), one.GetAt(i)->GetKey()) << i;
+        EXPECT_EQ(all.GetAt(i)->GetNumber(), one.GetAt(i)->GetNumber()) << i;
+    }
+}
+
 TEST(TitleList, FindNextNumberRoundsAndTheEndOfRound) {
     CTzIList list;
     list.AddEntry("Laser optics", 101);

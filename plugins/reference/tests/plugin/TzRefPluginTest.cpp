@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QTimer>
+#include <QTreeView>
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@
 #include "tz/core/TzUser.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Document.h"
+#include "tz/gui/Frame.h"
+#include "tz/gui/View.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/platform/PathMap.h"
 #include "tz/ui/TzMFrameWnd.h"
@@ -156,6 +159,37 @@ TEST_F(RefPlugin, RunRefOpensTheSampleReferenceFile) {
     EXPECT_TRUE(doc->IsBrowseView());
     EXPECT_EQ(m_app.GetProfileInt("Options", "RefDocOpt", -1), 0x4);
     EXPECT_EQ(ReadBytes(Base() / "RefFile.flr"), before);  // opening writes nothing
+}
+
+// The sample in the table that RunRef shows: rows in number order with the
+// current one selected, Ctrl+N and Ctrl+P (routed by the main frame to the
+// active view) moving through them.
+TEST_F(RefPlugin, RunRefShowsTheSampleInTheReferenceTable) {
+    MakeFrame();
+    for (const char* name : {"RefFile.flr", "RefFile.flk"})
+        fs::copy_file(fs::path(TZ_SOURCE_DIR) / "samples" / "KB1" / name, Base() / name);
+    ASSERT_EQ(Call(kTzExportRunRef), 10);
+    CDocument* doc = Manager()->FindRefDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetViews().size(), 1u);
+    CView* table = doc->GetViews().front();
+    EXPECT_STREQ(table->GetRuntimeClass()->m_lpszClassName, "CTzListView");
+    auto* tree = qobject_cast<QTreeView*>(table->GetWidget());
+    ASSERT_NE(tree, nullptr);
+    QAbstractItemModel* rows = tree->model();
+    ASSERT_EQ(rows->rowCount(), 12);
+    EXPECT_EQ(rows->headerData(5, Qt::Horizontal).toString(), "Year");
+    for (int r = 0; r < 12; ++r) EXPECT_EQ(rows->index(r, 0).data().toString(), QString::number(101 + r));
+    EXPECT_EQ(tree->selectionModel()->selectedRows().value(0).row(), 0);
+    CTzRefDoc* refDoc = Manager()->FindRefDocOptions();
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(table->GetParentFrame())) child->MDIActivate();
+    Settle();
+    ASSERT_TRUE(m_frame->RunFrameCommand(32959));  // Ctrl+N
+    ASSERT_TRUE(m_frame->RunFrameCommand(32959));
+    EXPECT_EQ(refDoc->GetCurRefNo(), 103);
+    ASSERT_TRUE(m_frame->RunFrameCommand(32960));  // Ctrl+P
+    EXPECT_EQ(refDoc->GetCurRefNo(), 102);
+    EXPECT_EQ(tree->selectionModel()->selectedRows().value(0).row(), 1);
 }
 
 // Each load makes one manager and each unload deletes it: a new load starts
