@@ -267,10 +267,8 @@ bool CTzDEdit::CanClose() {
 void CTzDEdit::OnUpdateFileSave(CCmdUI* ui) { ui->Enable(IsChanged()); }
 
 void CTzDEdit::OnDestroy() {
-    if (m_pGuard) {
-        m_pGuard->Forget();
-        m_pGuard = nullptr;
-    }
+    if (m_pGuard) m_pGuard->Forget();
+    m_pGuard = nullptr;
     // The window goes whatever the answer: a failed save loses the text.
     CanClose();
     SetChanged(false);

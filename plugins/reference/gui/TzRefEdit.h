@@ -16,6 +16,8 @@
 // author right the text is read-only and nothing is stored.
 #pragma once
 
+#include <QPointer>
+
 #include <string>
 
 #include "tz/core/TzRefDll.h"
@@ -105,7 +107,7 @@ private:
     std::string m_strFieldName;
     int m_nRefNo = 0;
     class CloseGuard;
-    CloseGuard* m_pGuard = nullptr;  // owned by the frame's widget
+    QPointer<CloseGuard> m_pGuard;  // owned by the frame's widget
 
     TZ_DECLARE_MESSAGE_MAP()
 };
