@@ -14,8 +14,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "TzAddKW.h"
 #include "TzRefSheetModel.h"
+#include "TzRefText.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
@@ -25,18 +28,6 @@
 namespace {
 
 constexpr TzLParam kKWTreeHintBit = TzLParam(kRefHintKWTree) << 16;
-
-// Multi-line controls show CR LF line ends as line breaks.
-QString ToShown(const std::string& text, bool multiLine) {
-    QString shown = TzToQString(text);
-    if (multiLine) shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return shown;
-}
-
-std::string FromShown(QString shown, bool multiLine) {
-    if (multiLine) shown.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return TzFromQString(shown);
-}
 
 }  // namespace
 
@@ -190,7 +181,8 @@ bool CTzFormView::ControlsToMembers() {
             shown = static_cast<QLineEdit*>(w)->text();
         // A text the user left alone keeps its bytes.
         const bool multiLine = c.kind == kMultiLine;
-        if (shown != ToShown(Member(c.field), multiLine)) Member(c.field) = FromShown(shown, multiLine);
+        if (shown != TzRefShown(Member(c.field), multiLine))
+            Member(c.field) = TzRefStored(shown, multiLine, Member(c.field));
     }
     return true;
 }
@@ -210,7 +202,7 @@ void CTzFormView::MembersToControls() {
                 break;
             case kMultiLine: {
                 auto* edit = static_cast<QPlainTextEdit*>(w);
-                const QString shown = ToShown(Member(c.field), true);
+                const QString shown = TzRefShown(Member(c.field), true);
                 if (edit->toPlainText() != shown) edit->setPlainText(shown);
                 edit->setReadOnly(readOnly);
                 break;
@@ -245,7 +237,11 @@ void CTzFormView::OnUpdate(CView*, TzLParam hint, CObject* hintObject) {
     CTzRefDocument* doc = GetRefDoc();
     if (!doc || doc->GetRecordCount() == 0) return;
     int refNo = doc->GetCurRefNo();
-    if (auto* record = dynamic_cast<CFixedLenRecHint*>(hintObject)) refNo = doc->GetFirstRefNo() + int(record->m_index);
+    // The record the hint names; a removed record (beyond the count) leaves
+    // the current one to show.
+    auto* record = dynamic_cast<CFixedLenRecHint*>(hintObject);
+    if (record && record->m_index < doc->GetRecordCount()) refNo = doc->GetFirstRefNo() + int(record->m_index);
+    refNo = std::min(refNo, doc->GetLastRefNo());  // the current one may just have been removed
     const RefRecord* ref = doc->GoToRef(refNo);
     if (!ref) return;
     m_nRefNo = uint32_t(refNo);
@@ -257,7 +253,9 @@ void CTzFormView::OnUpdate(CView*, TzLParam hint, CObject* hintObject) {
 
 bool CTzFormView::IsFormChanged() {
     CTzRefDocument* doc = GetRefDoc();
-    const RefRecord* ref = doc ? doc->GoToRef(int(m_nRefNo)) : nullptr;
+    // A reference removed since it was shown has nothing left to compare.
+    if (!doc || int(m_nRefNo) < doc->GetFirstRefNo() || int(m_nRefNo) > doc->GetLastRefNo()) return false;
+    const RefRecord* ref = doc->GoToRef(int(m_nRefNo));
     if (!ref) return false;
     return ref->selected != m_values.selected || ref->deleted != m_values.deleted || ref->texts != m_values.texts;
 }

@@ -16,6 +16,7 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/TzMFrameWnd.h"
 #include "TzRefSheetModel.h"
+#include "TzRefText.h"
 
 namespace {
 
@@ -83,19 +84,15 @@ QPlainTextEdit* CTzEdit::GetEditCtrl() const { return qobject_cast<QPlainTextEdi
 
 std::string CTzEdit::GetText() const {
     QPlainTextEdit* edit = GetEditCtrl();
-    if (!edit) return {};
-    QString text = edit->toPlainText();
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return TzFromQString(text);
+    return edit ? TzRefStored(edit->toPlainText(), true, m_strShownFrom) : std::string();
 }
 
 void CTzEdit::SetText(const std::string& text) {
     QPlainTextEdit* edit = GetEditCtrl();
     if (!edit) return;
-    QString shown = TzToQString(text);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_strShownFrom = text;
     m_bFilling = true;
-    edit->setPlainText(shown.left(kTextLimit));
+    edit->setPlainText(TzRefShown(text, true).left(kTextLimit));
     m_bFilling = false;
 }
 

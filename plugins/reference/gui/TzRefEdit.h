@@ -61,6 +61,7 @@ protected:
     bool m_bTabToSpaces = true;
     int m_nTabSpaces = 4;
     bool m_bFilling = false;
+    std::string m_strShownFrom;  // the text last put in (its encoding is kept)
 
     TZ_DECLARE_MESSAGE_MAP()
 };

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "TzRefDoc.h"
+#include "TzRefText.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/Text.h"
 #include "tz/gui/View.h"
@@ -23,17 +24,6 @@ namespace {
 CTzRefSh::Runner g_runner;
 
 constexpr int kApplyId = 12321;
-
-QString ToShown(const std::string& text, bool multiLine) {
-    QString shown = TzToQString(text);
-    if (multiLine) shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return shown;
-}
-
-std::string FromShown(QString shown, bool multiLine) {
-    if (multiLine) shown.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return TzFromQString(shown);
-}
 
 CTzRefPage* MakePage(const std::string& name, TzRefPageModel& model, bool readOnly) {
 #define TZ_MAKE(Name) \
@@ -64,7 +54,7 @@ CTzRefPage::CTzRefPage(TzRefPageModel& model, bool readOnly, QWidget* parent) : 
                 auto* edit = new QLineEdit(this);
                 edit->setReadOnly(c.readOnly || readOnly);
                 QObject::connect(edit, &QLineEdit::textEdited, this,
-                                 [this, id](const QString& text) { Edited(id, FromShown(text, false)); });
+                                 [this, id](const QString& text) { Edited(id, TzRefStored(text, false, m_model.Member(id))); });
                 control = edit;
                 break;
             }
@@ -74,7 +64,7 @@ CTzRefPage::CTzRefPage(TzRefPageModel& model, bool readOnly, QWidget* parent) : 
                 edit->setTabChangesFocus(true);
                 edit->setFixedHeight(48);
                 QObject::connect(edit, &QPlainTextEdit::textChanged, this, [this, id, edit] {
-                    if (!m_bFilling) Edited(id, FromShown(edit->toPlainText(), true));
+                    if (!m_bFilling) Edited(id, TzRefStored(edit->toPlainText(), true, m_model.Member(id)));
                 });
                 control = edit;
                 break;
@@ -96,7 +86,7 @@ CTzRefPage::CTzRefPage(TzRefPageModel& model, bool readOnly, QWidget* parent) : 
                 combo->setEnabled(!c.readOnly && !readOnly);
                 if (c.stored)
                     QObject::connect(combo, &QComboBox::editTextChanged, this, [this, id](const QString& text) {
-                        if (!m_bFilling) Edited(id, FromShown(text, false));
+                        if (!m_bFilling) Edited(id, TzRefStored(text, false, m_model.Member(id)));
                     });
                 control = combo;
                 break;
@@ -132,11 +122,11 @@ void CTzRefPage::Fill() {
         const std::string& text = m_model.Shown(c.id);
         switch (c.kind) {
             case TzRefPageCtrl::kEdit:
-                static_cast<QLineEdit*>(w)->setText(ToShown(text, false));
+                static_cast<QLineEdit*>(w)->setText(TzRefShown(text, false));
                 break;
             case TzRefPageCtrl::kMultiLine: {
                 auto* edit = static_cast<QPlainTextEdit*>(w);
-                const QString shown = ToShown(text, true);
+                const QString shown = TzRefShown(text, true);
                 if (edit->toPlainText() != shown) edit->setPlainText(shown);
                 break;
             }
@@ -144,7 +134,7 @@ void CTzRefPage::Fill() {
                 static_cast<QCheckBox*>(w)->setChecked(text == "1");
                 break;
             case TzRefPageCtrl::kCombo:
-                static_cast<QComboBox*>(w)->setEditText(ToShown(text, false));
+                static_cast<QComboBox*>(w)->setEditText(TzRefShown(text, false));
                 break;
         }
     }

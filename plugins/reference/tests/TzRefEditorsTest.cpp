@@ -307,6 +307,19 @@ TEST_F(RefEditors, EditorRebindAsksAndAFailedSaveKeepsTheText) {
     EXPECT_EQ(Field(104, 9), "");
 }
 
+// A text that is not UTF-8 is written back in its own 8-bit form.
+TEST_F(RefEditors, EditingKeepsALatin1Text) {
+    Open();
+    Change(109, 10, "Caf\xe9 garden");
+    m_doc->SelectRef(109);
+    CTzDEdit* editor = OpenEditor();
+    ASSERT_EQ(editor->SetField("", "", "", "Notes"), 1);
+    editor->GetEditCtrl()->moveCursor(QTextCursor::End);
+    Type(editor->GetEditCtrl(), QString::fromLatin1(" d\xe9j\xe0"));
+    ASSERT_TRUE(editor->SaveField());
+    EXPECT_EQ(Field(109, 10), "Caf\xe9 garden d\xe9j\xe0");
+}
+
 TEST_F(RefEditors, ReadersGetReadOnlyEditors) {
     m_user.SetAuthorWord(0);
     Open();
@@ -426,6 +439,17 @@ TEST_F(RefForm, UpdatesFollowTheRecordHintAndSkipKeywordTreeChanges) {
     EXPECT_FALSE(menu->actions()[0]->isEnabled());
     EXPECT_TRUE(menu->actions()[5]->isEnabled());
     EXPECT_FALSE(menu->actions()[7]->isEnabled());
+}
+
+// The hint of a removed record names no reference any more.
+TEST_F(RefForm, RemovingTheLastReferenceShowsTheNewLast) {
+    OpenForm(112);
+    m_boxes.Answer(IDYES);
+    ASSERT_TRUE(m_doc->RunCommand(32976));
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0].rfind("DBS130 Remove Ref Number 112", 0), 0u);
+    EXPECT_EQ(m_form->GetRefNo(), 111u);
+    EXPECT_EQ(Title()->toPlainText(), "Frost and Fruit Trees");
 }
 
 TEST_F(RefForm, AFailedStoreKeepsTheFormAndTheReference) {
