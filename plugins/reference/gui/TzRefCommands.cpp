@@ -10,6 +10,7 @@
 
 #include "TzRefDoc.h"
 #include "TzRefMgr.h"
+#include "TzRefSheet.h"
 #include "TzRefViews.h"
 #include "tz/gui/Bars.h"
 #include "tz/gui/Desktop.h"
@@ -141,23 +142,23 @@ void CTzRefDocument::OnViewForm() {
     OpenViewOfClass(TZ_RUNTIME_CLASS(CTzFormView));
 }
 
-// The topic and type sheets have not landed: the commands only record the
-// preference, and their update rules keep them disabled.
-void CTzRefDocument::OnViewTopicSheet() { SetRefEdView(2); }
-void CTzRefDocument::OnViewTypeSheet() { SetRefEdView(3); }
-
-void CTzRefDocument::OnUpdateViewTopicSheet(CCmdUI* ui) {
-    ui->SetCheck(m_nRefEdView == 2);
-    ui->Enable(false);
+// The topic and type sheets record the preference and edit the current
+// reference of the active reference document.
+void CTzRefDocument::OnViewTopicSheet() {
+    SetRefEdView(2);
+    TzShowRefSheet(this, false);
 }
 
-void CTzRefDocument::OnUpdateViewTypeSheet(CCmdUI* ui) {
-    ui->SetCheck(m_nRefEdView == 3);
-    ui->Enable(false);
+void CTzRefDocument::OnViewTypeSheet() {
+    SetRefEdView(3);
+    TzShowRefSheet(this, true);
 }
 
-// Only the form is there to edit in so far.
-void CTzRefDocument::OnUpdateEditReference(CCmdUI* ui) { ui->Enable(m_nRefEdView == 1); }
+void CTzRefDocument::OnUpdateViewTopicSheet(CCmdUI* ui) { ui->SetCheck(m_nRefEdView == 2); }
+
+void CTzRefDocument::OnUpdateViewTypeSheet(CCmdUI* ui) { ui->SetCheck(m_nRefEdView == 3); }
+
+void CTzRefDocument::OnUpdateEditReference(CCmdUI*) {}
 
 void CTzRefDocument::OpenPreferredEditView() {
     switch (m_nRefEdView) {

@@ -540,11 +540,10 @@ void CTzRefDocument::ShowKeywordDialog() {
     CTzAddKW dialog(view, view ? view->GetWidget() : nullptr);
     if (!dialog.IsValid()) return;
     dialog.OnInitDialog();
-    if (g_kwRunner)
-        g_kwRunner(dialog);
-    else
-        dialog.DoModal();
+    RunKeywordDialog(dialog);
 }
+
+int CTzRefDocument::RunKeywordDialog(CTzAddKW& dialog) { return g_kwRunner ? g_kwRunner(dialog) : dialog.DoModal(); }
 
 void CTzRefDocument::OnBuildIndexes() {
     BuildIndexes(1);

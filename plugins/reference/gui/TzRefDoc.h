@@ -197,6 +197,8 @@ public:
     // modally. Tests run it through their own runner (null: DoModal).
     using KWDialogRunner = std::function<int(CTzAddKW&)>;
     static KWDialogRunner SetKWDialogRunner(KWDialogRunner runner);
+    // Runs a prepared keyword dialog the same way; its result.
+    static int RunKeywordDialog(CTzAddKW& dialog);
     void ShowKeywordDialog();
     static void Beep();
 

@@ -284,11 +284,11 @@ TEST_F(RefCommands, OptionsAndUpdateRules) {
     Run(32966);
     EXPECT_EQ(m_app.GetProfileInt("Options", "RefDocOpt", -1), 0);
 
-    // The form is the preferred edit view; the two sheets have not landed.
+    // The form is the preferred edit view; the sheets and the search dialog are on.
     Run(33006);
     EXPECT_EQ(m_app.GetProfileInt("View", "RefEdView", -1), 1);
     EXPECT_EQ(State(33006).m_nCheck, 1);
-    for (unsigned sheet : {33004u, 33008u}) EXPECT_FALSE(State(sheet).m_bEnabled) << sheet;
+    for (unsigned sheet : {33004u, 33008u}) EXPECT_TRUE(State(sheet).m_bEnabled) << sheet;
     EXPECT_TRUE(State(33052).m_bEnabled);  // the search dialog
     EXPECT_TRUE(State(32975).m_bEnabled);
 
