@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "TzRefDoc.h"
+#include "TzRefEdit.h"
+#include "TzRefMgr.h"
 #include "TzRefTable.h"
 #include "tz/core/TzMFrame.h"
 #include "tz/gui/Frame.h"
@@ -330,8 +332,17 @@ void CTzListView::OnEditNotes() { TzOpenRefFieldEditor("Notes"); }
 void CTzListView::OnEditAbstract() { TzOpenRefFieldEditor("Abstract"); }
 
 // The main frame opens or activates the field editor of the current
-// reference through the reference manager.
-bool TzOpenRefFieldEditor(const std::string&) {
+// reference through the reference manager; the editor of the active
+// reference document is then bound to the field.
+bool TzOpenRefFieldEditor(const std::string& docKind, const std::string& extension, const std::string& spare,
+                          const std::string& field) {
     auto* main = dynamic_cast<CTzMFrame*>(AfxGetMainWnd());
-    return main && main->OpenRefFieldEditor() != 0;
+    if (!main || main->OpenRefFieldEditor() == 0) return false;
+    CDocument* doc = TzGetActiveRefDoc();
+    if (!doc) return false;
+    for (CView* view : doc->GetViews())
+        if (auto* editor = dynamic_cast<CTzDEdit*>(view)) return editor->SetField(docKind, extension, spare, field) == 1;
+    return false;
 }
+
+bool TzOpenRefFieldEditor(const std::string& field) { return TzOpenRefFieldEditor("", "", "", field); }

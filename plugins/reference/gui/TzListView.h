@@ -17,8 +17,12 @@
 class CTzRefDocument;
 class QMenu;
 
-// Opens or activates the field editor of the current reference for a field
-// ("Notes", "Abstract"); false when the main frame gives none.
+// Opens or activates the field editor of the current reference and binds it
+// to a field ("Notes", "Abstract") with the four request texts; false when
+// the main frame gives none or the editor refuses the field.
+bool TzOpenRefFieldEditor(const std::string& docKind, const std::string& extension, const std::string& spare,
+                          const std::string& field);
+// The same with three empty request texts.
 bool TzOpenRefFieldEditor(const std::string& field);
 
 class CTzListView : public CListViewEx {

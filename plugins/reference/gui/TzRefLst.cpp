@@ -141,5 +141,5 @@ void CTzRefLst::OnLButtonDblClk(TzPoint) {
 
 void CTzRefLst::EditField(const char* field) {
     m_request[3] = field;
-    TzOpenRefFieldEditor(field);
+    TzOpenRefFieldEditor(m_request[0], m_request[1], m_request[2], m_request[3]);
 }

@@ -54,6 +54,17 @@ void AnswerFileDialog(const std::string& path) {
     });
 }
 
+// The test application reaches the reference plug-in through the test's
+// loader, as the main frame does through the program's; other plug-ins stay
+// out of reach.
+class RefPluginApp : public CTzTestApp {
+public:
+    CTzDLMList* m_loader = nullptr;
+    int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
+        return m_loader && plugin == kTzRefDll ? m_loader->CallDll(plugin, exportName, arg) : 0;
+    }
+};
+
 class RefPlugin : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -65,6 +76,7 @@ protected:
         m_user.SetAuthorWord(1);
         m_app.m_user = &m_user;
         m_app.m_baseDir = "C:\\KB1\\";
+        m_app.m_loader = m_loader.get();
         TzSetPluginDir(TZ_REF_PLUGIN_DIR);
     }
     void TearDown() override {
@@ -75,6 +87,7 @@ protected:
             AfxSetMainWnd(nullptr);
         }
         Settle();
+        m_app.m_loader = nullptr;
         m_loader.reset();
         TzSetPluginDir({});
         tz::SetDriveMapping('C', {});
@@ -101,7 +114,7 @@ protected:
     fs::path Base() const { return m_root / "KB1"; }
 
     fs::path m_root;
-    CTzTestApp m_app;
+    RefPluginApp m_app;
     CTzUser m_user;
     TzScriptedAnswerer m_boxes;
     TzQtUiLoop m_loop;
@@ -190,6 +203,17 @@ TEST_F(RefPlugin, RunRefShowsTheSampleInTheReferenceTable) {
     ASSERT_TRUE(m_frame->RunFrameCommand(32960));  // Ctrl+P
     EXPECT_EQ(refDoc->GetCurRefNo(), 102);
     EXPECT_EQ(tree->selectionModel()->selectedRows().value(0).row(), 1);
+
+    // "Edit Reference Notes" opens the field editor bound to the notes of
+    // the current reference.
+    ASSERT_TRUE(m_frame->RunFrameCommand(33021));
+    Settle();
+    CView* editor = nullptr;
+    for (CView* view : doc->GetViews())
+        if (std::string(view->GetRuntimeClass()->m_lpszClassName) == "CTzDEdit") editor = view;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetParentFrame()->GetWindowText().rfind("Edit Notes for Reference ", 0), 0u)
+        << editor->GetParentFrame()->GetWindowText();
 }
 
 // Each load makes one manager and each unload deletes it: a new load starts
