@@ -25,6 +25,7 @@
 #include "TzMiniKb.h"
 #include "TzNullFrame.h"
 #include "TzQtTestApp.h"
+#include "TzStructTestApp.h"
 #include "TzTestFolder.h"
 #include "TzWorker.h"
 #include "tz/core/TzDLM.h"
@@ -46,44 +47,6 @@ std::string Golden(const std::string& name) {
     std::ifstream in(fs::path(TZ_SOURCE_DIR) / "plugins/structure/tests/data" / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// The program's side: the knowledge base's tables, a main window, the
-// task manager and the loader; it keeps the tasks it registers.
-class StructApp : public CTzKbUserApp {
-public:
-    StructApp() { m_mgr = new CTzTaskMgr; }
-    ~StructApp() override {
-        m_mgr->StopThreads();
-        delete m_mgr;
-        m_mgr = nullptr;
-        delete m_dlls;
-    }
-    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
-    CTzTaskMgr* GetTMgr() override { return m_mgr; }
-    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
-    void AddThread(CTzTask* task, bool ordinary) override {
-        {
-            std::lock_guard lock(m_tasksMutex);
-            m_tasks.push_back(task);
-        }
-        if (m_mgr) m_mgr->AddThread(task, ordinary);
-    }
-    int CallDll(const std::string& plugin, const std::string& name, void* arg) override {
-        return m_dlls->CallDll(plugin, name, arg);
-    }
-    int CallDll2(const std::string& plugin, const std::string& name, void* a, void* b) override {
-        return m_dlls->CallDll2(plugin, name, a, b);
-    }
-    CTzTask* LastTask() {
-        std::lock_guard lock(m_tasksMutex);
-        return m_tasks.empty() ? nullptr : m_tasks.back();
-    }
-
-    CTzTaskMgr* m_mgr = nullptr;
-    CTzDLMList* m_dlls = new CTzDLMList;
-    std::mutex m_tasksMutex;
-    std::vector<CTzTask*> m_tasks;
-};
 
 class StructurePlugin : public ::testing::Test {
 protected:
