@@ -192,19 +192,172 @@ protected:
     TzWorkerBlock* blocks[4] = {};
 };
 
-TEST_F(ScanPlugin, Explore) {
-    const uint32_t words[] = {0x4080604, 0, 0x100000 | 4, 0x1484};
-    for (uint32_t w : words) {
-        std::string out = w == 0x1484 ? Analyze(w) : ScanTopics(w);
-        std::ofstream(TzFormat("/tmp/x/out-%x.txt", w)) << out;
-        std::ofstream(TzFormat("/tmp/x/log-%x.txt", w)) << [&] {
-            std::string s;
-            for (auto& t : app->Texts()) s += t + "\n";
-            return s;
-        }();
+// Topics of the empty subject "Spare" for the checks, listed in the file
+// table after the mini knowledge base's.
+constexpr const char* kChecks =
+    ";start(Checks)\r\n;title() Checks of the topic scan\r\n;cdate:12/31/99\r\nThe first node.\r\n;end(Checks)\r\n"
+    ";start(Plain)\r\n;title() Plain\r\n;cdate:01/02/03\r\nTitled exactly with its name.\r\n;end(Plain)\r\n"
+    ";start(Cased)\r\n;title() cased\r\nTitled with its name in another case.\r\n;end(Cased)\r\n"
+    ";start(Other)\r\n;file() Alpha.htx Start\r\n;end(Other)\r\n"
+    ";start(Start)\r\n;file() Alpha.htx Start\r\n;end(Start)\r\n"
+    ";start(Special)\r\n;status:special\r\n;file() Alpha.htx Outer\r\n;end(Special)\r\n"
+    ";start(Self)\r\n;file() Checks.htx\r\n;end(Self)\r\n"
+    ";start(Alias 12/31/99)\r\n;file() Checks.htx Plain\r\n;end(Alias 12/31/99)\r\n"
+    ";start(Compound)\r\n;file() Alpha.htx Compound\r\n;start(Nested)\r\n;title() Nested node\r\n;end(Nested)\r\n"
+    ";end(Compound)\r\n"
+    ";start(TOC)\r\n;title() Contents\r\n;cdate:12/31/30\r\n -^Plain^\r\n;end(TOC)\r\n"
+    ";start(Broken)\r\n;title() A node without its end line\r\nIts text runs to the end of the file.\r\n";
+constexpr const char* kDates = ";start(Dates)\r\n;title() Dated\r\n;cdate:06/01/98\r\nWritten in 1998.\r\n;end(Dates)\r\n";
+constexpr const char* kArchive = ";start(Archive)\r\n;title() Old\r\n;cdate:01/01/25\r\nKept aside.\r\n;end(Archive)\r\n";
+
+class SpareScan : public ScanPlugin {
+protected:
+    void AddSpare(const std::string& name, const std::string& text) {
+        kb->Write("Lab/HTX/Spare/" + name, text);
+        TzAddFile(*app->GetFileTable(), name, SpareDir());
     }
-    std::ofstream("/tmp/x/kb1.top") << Topic("Home/HTX/Home/KB1.top");
-    std::ofstream("/tmp/x/wa.htx") << Topic("Home/HTX/Home/WorkArea.htx");
+    uint16_t SpareDir() {
+        CTzD* paths = app->GetPathTable();
+        for (int n = 1; n <= paths->GetDirCount(); ++n)
+            if (paths->GetDirAt(n)->find("Spare") != std::string::npos) return static_cast<uint16_t>(n);
+        return 0;
+    }
+    // The checks' topics, and the node document on the first.
+    void AddChecks() {
+        AddSpare("Checks.htx", kChecks);
+        AddSpare("Dates.htx", kDates);
+        AddSpare("Archive.htx", kArchive);
+        ASSERT_TRUE(ndoc->m_sdoc.ChangeFileNode("Checks.htx", "Checks"));
+    }
+    // The report between its head and its closing lines.
+    static std::vector<std::string> Body(const std::string& out) {
+        std::vector<std::string> lines;
+        std::size_t at = 0;
+        while (at < out.size()) {
+            const std::size_t end = out.find('\n', at);
+            lines.push_back(out.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            at = end == std::string::npos ? out.size() : end + 1;
+        }
+        if (lines.size() < 4) return lines;
+        return std::vector<std::string>(lines.begin() + 2, lines.end() - 2);
+    }
+};
+
+// The main window's option word over the mini knowledge base: the golden
+// report, and the creation-date report in the work area.
+TEST_F(ScanPlugin, ScanAllTopicsWritesTheGoldenReport) {
+    EXPECT_EQ(ScanTopics(0x4080604), Golden("ScanTopicsMini.txt"));
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes()[0].text, "LIS125 Starting to read all files: ENTER to Continue");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Scan TzB Topics");
+    EXPECT_TRUE(app->Logged("LIS133 ScanTopics has Stopped."));
+    EXPECT_EQ(Topic("Home/HTX/Home/WorkArea.htx"), Golden("WorkAreaCDate.htx"));
+}
+
+// Each option word's findings in the checks' topic: a title equal to its
+// name only in another case, a "special" pointer under the target rule and
+// the nested node of a pointer are no errors.
+TEST_F(SpareScan, OptionWordsReportTheirFindings) {
+    AddChecks();
+    const std::string self = "LIS125 File Checks.htx   has invalid Pointer = 'Self'. ";
+    const std::string compound = "LIS125 Checks.htx   'Compound' is Compound Pointer [1]. ";
+    const std::string broken = "LIS125 File Checks.htx   has invalid Node = 'Broken'. ";
+    const std::string title = "LIS125 File Checks.htx   has invalid Title = 'Plain'. ";
+    const std::string other = "LIS125 File Checks.htx   has invalid Pointer = 'Other'. ";
+    const std::string special = "LIS125 File Checks.htx   has Special Pointer = 'Special'. ";
+    const std::string alias = "LIS125 File Checks.htx   has invalid AliasPointer = 'Alias 12/31/99'. ";
+    const struct {
+        uint32_t options;
+        std::vector<std::string> lines;
+        const char* totals;
+    } cases[] = {
+        {0x4, {self, compound, broken}, "1/1"},
+        {0x4 | 0x20, {self}, "0/1"},
+        {0x4 | 0x20 | 0x200, {title}, "1/0"},
+        {0x4 | 0x200, {title, self, compound, broken}, "2/1"},
+        {0x4 | 0x400 | 0x80000, {other, self, compound, broken}, "1/2"},
+        {0x4 | 0x400 | 0x80000 | 0x2000000, {other, special, self, compound, broken}, "1/2"},
+        {0x4 | 0x200000, {self, alias, compound, broken}, "1/2"},
+        {0x4 | 0x4000000, {self, compound, broken}, "1/1"},
+    };
+    // Option word 0 is 4 (over the whole base: 0x1 would make it no longer 0).
+    EXPECT_EQ(ScanTopics(0), ScanTopics(0x4));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(TzFormat("options 0x%x", c.options | 1));
+        const std::string out = ScanTopics(c.options | 0x1);
+        EXPECT_EQ(Body(out), c.lines);
+        EXPECT_NE(out.find(TzFormat("LIS125 %s invalid Nodes/Pointers in 3 Files read of 12 total Files. ", c.totals)),
+                  std::string::npos)
+            << out;
+    }
+    // The dates compared as dates, oldest first, the nodes "TOC" and the
+    // topic "Archive.htx" left out.
+    const std::string area = Topic("Home/HTX/Home/WorkArea.htx");
+    EXPECT_NE(area.find("---------- --------------\r\n           Archive.htx\r\n06/01/98   Dates.htx\r\n"
+                        "01/02/03   Checks.htx\r\n---------- --------------\r\n"),
+              std::string::npos)
+        << area;
+    EXPECT_NE(area.find("Files = 003 Nodes = 006  Lines = 003"), std::string::npos) << area;
+}
+
+// Repair mode gives the pointers with a node part "NoAutoDelete" and saves
+// them; a topic the user may not change stays as it was.
+TEST_F(SpareScan, RepairModeSavesNoAutoDeleteStatuses) {
+    AddChecks();
+    const std::string first = Topic("Home/HTX/Home/KB1.top");
+    ScanTopics(0x100000 | 0x4);
+    EXPECT_EQ(Topic("Lab/HTX/Spare/Checks.htx"), Golden("ChecksRepaired.htx"));
+    EXPECT_EQ(Topic("Lab/HTX/Spare/Dates.htx"), kDates);
+    EXPECT_EQ(Topic("Home/HTX/Home/KB1.top"), first) << "its access rule lets only its author change it";
+    EXPECT_TRUE(app->Logged("LIS125 5 Changes made."));
+}
+
+// Yes to a dated alias queues one "RemovePointer" and reports nothing of it.
+TEST_F(SpareScan, YesToADatedAliasQueuesItsRemoval) {
+    AddChecks();
+    boxes.Answer(IDOK);
+    boxes.Answer(IDYES);
+    const std::string out = ScanTopics(0x4 | 0x10 | 0x40 | 0x80 | 0x200000 | 0x1);
+    const std::vector<std::string> texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "LIS125 Pointer 'Alias 12/31/99' in File Checks.htx   has invalid Name. \n"
+                        "LIS125 Remove this AliasPointer?");
+    EXPECT_EQ(boxes.Boxes()[1].style & MB_TYPEMASK, MB_YESNO);
+    EXPECT_EQ(out.find("AliasPointer"), std::string::npos) << out;
+    const std::string list = kb->Read("AList.dbf");
+    EXPECT_NE(list.find("<>RemovePointer<>Alias 12/31/99<>Checks.htx<><>"), std::string::npos) << list;
+    EXPECT_EQ(list.find("RemovePointer"), list.rfind("RemovePointer")) << list;
+
+    // Without the action list, 0x80 starts nothing.
+    app->m_withActions = false;
+    boxes.Answer(IDOK);
+    EXPECT_EQ(Body(ScanTopics(0x4 | 0x80 | 0x1)), std::vector<std::string>{});
+    EXPECT_FALSE(app->LoggedPrefix("LIS133"));
+}
+
+// The file table is cleared from another thread while the scan waits for
+// an answer, and a topic it has still to read is deleted: the scan goes on
+// over what it took, and reports the topic as not located.
+TEST_F(SpareScan, FileTableClearedMidScan) {
+    AddChecks();
+    class ClearingAnswerer : public TzScriptedAnswerer {
+    public:
+        explicit ClearingAnswerer(std::function<void()> clear) : m_clear(std::move(clear)) {}
+        int Show(const std::string& text, const std::string& caption, unsigned style) override {
+            if (text.rfind("LIS125 Pointer", 0) == 0) {
+                std::thread(m_clear).join();
+                return IDNO;
+            }
+            return TzScriptedAnswerer::Show(text, caption, style);
+        }
+        std::function<void()> m_clear;
+    } answers([this] {
+        app->GetFileTable()->RemoveAll();
+        fs::remove(kb->Kb("Lab/HTX/Spare/Dates.htx"));
+    });
+    const std::string out = ScanTopics(0x4 | 0x10 | 0x40 | 0x200000 | 0x1);
+    EXPECT_NE(out.find("LIS125 File Dates.htx    was not located. "), std::string::npos) << out;
+    EXPECT_NE(out.find("in 2 Files read of 12 total Files. "), std::string::npos) << out;
 }
 
 }  // namespace
