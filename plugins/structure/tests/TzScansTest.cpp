@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <atomic>
+
 #include <strings.h>
 
 #include <filesystem>
@@ -358,6 +360,109 @@ TEST_F(SpareScan, FileTableClearedMidScan) {
     const std::string out = ScanTopics(0x4 | 0x10 | 0x40 | 0x200000 | 0x1);
     EXPECT_NE(out.find("LIS125 File Dates.htx    was not located. "), std::string::npos) << out;
     EXPECT_NE(out.find("in 2 Files read of 12 total Files. "), std::string::npos) << out;
+}
+
+// The pointer scan proposes the open topic; "Scan" lists the pointers to
+// the file typed, in any letter case.
+TEST_F(ScanPlugin, ScanAllPointersListsThePointersToAFile) {
+    ASSERT_EQ(Call("ScanAllTzBPointers"), 5);
+    QDialog* dlg = WaitForDialog(243);
+    ASSERT_NE(dlg, nullptr);
+    auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("ctl1391"));
+    ASSERT_TRUE(PumpUntil([&] { return name->text() == QStringLiteral("KB1.top"); }));
+    name->setText(QStringLiteral("alpha.HTX"));
+    Press(dlg, IDOK);
+    ASSERT_TRUE(WaitForWorker(2, "LIS127 ScanPointers is Starting."));
+    EXPECT_EQ(Output(dlg), Golden("PointersToAlpha.txt"));
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes()[0].text, "LIS128 Starting to read all files: ENTER to Continue");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Scan TzB Pointers");
+}
+
+// "Scan" while a scan waits for its start question: the running scan stops
+// and a new one starts with the name now in the dialog.
+TEST_F(ScanPlugin, ScanDuringAPointerScanStartsTheNewOne) {
+    class HoldingAnswerer : public TzScriptedAnswerer {
+    public:
+        int Show(const std::string& text, const std::string& caption, unsigned style) override {
+            if (m_asked++ == 0)
+                while (!m_release) std::this_thread::yield();
+            return TzScriptedAnswerer::Show(text, caption, style);
+        }
+        std::atomic<int> m_asked{0};
+        std::atomic<bool> m_release{false};
+    } answers;
+    ASSERT_EQ(Call("ScanAllTzBPointers"), 5);
+    QDialog* dlg = WaitForDialog(243);
+    ASSERT_NE(dlg, nullptr);
+    auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("ctl1391"));
+    ASSERT_TRUE(PumpUntil([&] { return name->text() == QStringLiteral("KB1.top"); }));
+    Press(dlg, IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return answers.m_asked == 1; }));
+    name->setText(QStringLiteral("Notes.htx"));
+    Press(dlg, IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return app->Logged("LIS126 Request for ScanAllPointers to shutdown issued."); }));
+    answers.m_release = true;
+    ASSERT_TRUE(PumpUntil([&] { return Output(dlg).find("LIS128 2 match of ") != std::string::npos; }))
+        << Output(dlg);
+    EXPECT_EQ(answers.Texts().size(), 2u);
+    EXPECT_NE(Output(dlg).find("KB1.top      Notes                     Notes.htx    \n"), std::string::npos);
+    EXPECT_FALSE(app->LoggedPrefix("LIS990")) << "the first scan ended at its question";
+}
+
+// The callers' option word over the mini knowledge base: the golden
+// analysis, and its totals in the log.
+TEST_F(ScanPlugin, AnalyzeTopicsWritesTheGoldenAnalysis) {
+    EXPECT_EQ(Analyze(0x1484), Golden("AnalyzeMini.txt"));
+    EXPECT_TRUE(app->Logged("LIS134 19 Nodes, 20 Pointers, 4 AliasPointers detected in TzB. "));
+    EXPECT_TRUE(app->Logged("LIS134 Average TzB File IQ = 30.7 "));
+    EXPECT_TRUE(app->Logged("LIS134 AnalyzeAllTopics has Stopped."));
+}
+
+// Two nodes of one name, an alias to a text node, one to another pointer
+// node and one to no node; 7 text nodes in 2 topics make the File IQ's
+// average 3.
+TEST_F(SpareScan, AnalysisReportsDuplicatesAndLostAliases) {
+    AddSpare("Dup.htx",
+             ";start(Dup)\r\n;title() Duplicates\r\nText.\r\n;end(Dup)\r\n;start(Same)\r\nOne.\r\n;end(Same)\r\n"
+             ";start(same)\r\nTwo.\r\n;end(same)\r\n;start(Back)\r\n;file() Dup.htx Same\r\n;end(Back)\r\n"
+             ";start(Serial)\r\n;file() Dup.htx Back\r\n;end(Serial)\r\n"
+             ";start(Lost)\r\n;file() Dup.htx Nowhere\r\n;end(Lost)\r\n");
+    std::string four;
+    for (const char* node : {"Four", "A", "B", "C"})
+        four += TzFormat(";start(%s)\r\nText.\r\n;end(%s)\r\n", node, node);
+    AddSpare("Four.htx", four);
+    ASSERT_TRUE(ndoc->m_sdoc.ChangeFileNode("Dup.htx", "Dup"));
+    EXPECT_EQ(Analyze(0x1484 | 0x1), "LIS134 Analyze TzB Topics at 12/15/26 06:00 \n"
+                                     "------------ -------------------------------------------------------- \n"
+                                     "File Dup.htx      Node 'same' is duplicate \n"
+                                     "Dup.htx      has invalid AP: ^Lost^ \n"
+                                     "------------ -------------------------------------------------------- \n"
+                                     "LIS134 2 Invalid conditions detected in TzB. \n"
+                                     "LIS134 7 Nodes, 3 Pointers, 3 AliasPointers detected in TzB. \n"
+                                     "LIS134 2 Files processed of 11 total Files in table. \n"
+                                     "LIS134 Average TzB File IQ = 27.5 \n");
+    ASSERT_FALSE(boxes.Texts().empty());
+    EXPECT_EQ(boxes.Texts()[0], "LIS134 Starting to read all files in Subject Spare: ENTER to Continue");
+    const std::string list = kb->Read("AList.dbf");
+    EXPECT_NE(list.find("<>RemovePointer<>Lost<>Dup.htx<><>"), std::string::npos) << list;
+}
+
+// 0x8 and 0x2000 analyse the start topic alone; a topic without text
+// nodes logs its totals line but does not show it.
+TEST_F(SpareScan, AnalysisOfTheStartTopicOnly) {
+    AddSpare("Links.htx", ";start(Links)\r\n;title() Links only\r\n;end(Links)\r\n"
+                          ";start(To Alpha)\r\n;file() Alpha.htx Start\r\n;end(To Alpha)\r\n");
+    ASSERT_TRUE(ndoc->m_sdoc.ChangeFileNode("Links.htx", "Links"));
+    for (uint32_t only : {0x8u, 0x2000u}) {
+        SCOPED_TRACE(only);
+        EXPECT_EQ(Analyze(0x1484 | only), "LIS134 Analyze TzB Topics at 12/15/26 06:00 \n"
+                                          "------------ -------------------------------------------------------- \n"
+                                          "------------ -------------------------------------------------------- \n"
+                                          "LIS134 1 Files processed of 1 total Files in table. \n"
+                                          "LIS134 Average TzB File IQ = 0.0 \n");
+        EXPECT_TRUE(app->Logged("LIS134 0 Nodes, 1 Pointers, 0 AliasPointers detected in TzB. "));
+    }
 }
 
 }  // namespace
