@@ -28,6 +28,7 @@
 #include "TzMiniKb.h"
 #include "TzNullFrame.h"
 #include "TzQtTestApp.h"
+#include "TzScans.h"
 #include "TzStructTestApp.h"
 #include "TzTestFolder.h"
 #include "TzWorker.h"
@@ -312,6 +313,15 @@ TEST_F(SpareScan, RepairModeSavesNoAutoDeleteStatuses) {
     EXPECT_EQ(Topic("Lab/HTX/Spare/Dates.htx"), kDates);
     EXPECT_EQ(Topic("Home/HTX/Home/KB1.top"), first) << "its access rule lets only its author change it";
     EXPECT_TRUE(app->Logged("LIS125 5 Changes made."));
+
+    // Title repair on a locked topic clears the title equal to its node's
+    // name, and the walk goes on after it.
+    const std::string out = ScanTopics(0x4 | 0x10 | 0x200 | 0x40000 | 0x1);
+    EXPECT_EQ(out.find("Title"), std::string::npos) << out;
+    EXPECT_NE(out.find("has invalid Node = 'Broken'"), std::string::npos) << out;
+    const std::string checks = Topic("Lab/HTX/Spare/Checks.htx");
+    EXPECT_EQ(checks.find(";title() Plain\r\n"), std::string::npos) << checks;
+    EXPECT_NE(checks.find(";start(Plain)\r\n;cdate:01/02/03\r\n"), std::string::npos) << checks;
 }
 
 // Yes to a dated alias queues one "RemovePointer" and reports nothing of it.
@@ -463,6 +473,23 @@ TEST_F(SpareScan, AnalysisOfTheStartTopicOnly) {
                                           "LIS134 Average TzB File IQ = 0.0 \n");
         EXPECT_TRUE(app->Logged("LIS134 0 Nodes, 1 Pointers, 0 AliasPointers detected in TzB. "));
     }
+}
+
+// Creation dates compare as dates, the two-digit year read as "%y" reads
+// it; the report's lines sort on them, equal dates in their order and lines
+// without a date first.
+TEST(ScanDates, CreationDatesCompareAsDates) {
+    const struct {
+        const char* text;
+        long key;
+    } cases[] = {{"12/31/99", 19991231}, {"01/02/03", 20030102}, {"6/1/68", 20680601}, {"06/01/69", 19690601},
+                 {" 05/02/24 ", 20240502}, {"", -1}, {"13/01/20", -1}, {"01/32/20", -1}, {"1/2", -1},
+                 {"ab/cd/ef", -1}, {"01/02/2003", -1}, {"01//03", -1}};
+    for (const auto& c : cases) EXPECT_EQ(TzScanDateKey(c.text), c.key) << "'" << c.text << "'";
+    std::vector<std::string> lines = {"12/31/99   B.htx", "           A.htx", "01/02/03   C.htx", "12/31/99   A2.htx"};
+    TzSortByLeadingDate(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"           A.htx", "12/31/99   B.htx", "12/31/99   A2.htx",
+                                               "01/02/03   C.htx"}));
 }
 
 }  // namespace
