@@ -30,13 +30,26 @@ namespace {
 
 uint32_t TypeWord(void* arg) { return arg ? static_cast<CTzNetMsg*>(arg)->m_nType : 0; }
 
-// The file name of the first open node document, when there is a main window.
-std::string FirstNodeDocFile() {
+// The topic document of the first open node document, when there is a main
+// window.
+CTzSDoc* FirstNodeSDoc() {
     CTzApp* app = TzGetApp();
     CTzMFrame* frame = app ? app->GetMainFrame() : nullptr;
     CTzNDocLink* ndoc = frame ? frame->FindFirstNodeDoc() : nullptr;
-    CTzSDoc* sdoc = ndoc ? ndoc->GetSDoc() : nullptr;
+    return ndoc ? ndoc->GetSDoc() : nullptr;
+}
+
+std::string FirstNodeDocFile() {
+    CTzSDoc* sdoc = FirstNodeSDoc();
     return sdoc ? sdoc->GetFileName() : std::string();
+}
+
+// Its file and current node, separated by a line feed.
+std::string FirstNodeDocPlace() {
+    CTzSDoc* sdoc = FirstNodeSDoc();
+    if (!sdoc) return {};
+    const std::string* node = sdoc->GetNodeName();
+    return sdoc->GetFileName() + "\n" + (node ? *node : std::string());
 }
 
 // Lets the user-interface thread run what the plug-in's windows queued
@@ -82,11 +95,13 @@ TZ_PLUGIN_EXPORT int AnalyzeStructure(void*) {
     return TzAnalyzeStructure(table);
 }
 
-// The option word is stored only while the kind is idle, so a running
-// scan's options are never overwritten.
+// The option word and the start are stored only while the kind is idle, so
+// a running scan's are never overwritten. The start is read here, on the
+// caller's thread, where the node documents live.
 TZ_PLUGIN_EXPORT int ScanAllTzBTopics(void* arg) {
     if (TzStructBlock(kTzScanTopics).State() != TZ_WORKER_IDLE) return -4;
     TzStructBlock(kTzScanTopics).SetOptions(TypeWord(arg));
+    TzStructBlock(kTzScanTopics).SetText(FirstNodeDocFile());
     return StartTask(kTzScanTopics, 4);
 }
 
@@ -99,6 +114,7 @@ TZ_PLUGIN_EXPORT int ScanAllTzBPointers(void*) {
 TZ_PLUGIN_EXPORT int AnalyzeTopics(void* arg) {
     if (TzStructBlock(kTzAnalyzeTopics).State() != TZ_WORKER_IDLE) return -6;
     TzStructBlock(kTzAnalyzeTopics).SetOptions(TypeWord(arg));
+    TzStructBlock(kTzAnalyzeTopics).SetText(FirstNodeDocPlace());
     return StartTask(kTzAnalyzeTopics, 6);
 }
 

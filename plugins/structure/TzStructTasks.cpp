@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "TzScans.h"
 #include "TzStruct.h"
 #include "TzStructWindows.h"
 #include "tz/gui/QtUiLoop.h"
@@ -32,9 +33,8 @@ void Log(const char* line, int level) {
 struct TzStructKind {
     TzTaskKind task;
     int templateId;
-    TzWorkerProc worker;          // null: not built
+    TzWorkerProc worker;
     bool taskOwnsWorker;          // topic scan and analysis
-    const char* workerName;       // for the "not built" line
     const char* closeLine;        // WM_CLOSE (43), or none
     const char* destroyRequest;   // WM_DESTROY of the task-owned kinds (25)
     int postNcLevel;
@@ -67,7 +67,6 @@ TzStructKind MakeKind(int id) {
         k.stopLogicError = "LIE123 Stop ScanAllFiles logic error.";
         k.templateId = IDD_TZ_BUILD_STRUCTURE;
         k.worker = &BldStruct;
-        k.workerName = "BldStruct";
         k.postNcLevel = 43;
         k.notActiveLevel = 10;
         break;
@@ -83,8 +82,8 @@ TzStructKind MakeKind(int id) {
         k.task.notActive = "LIX124 ScanAllTopics Thread not active.";
         k.stopLogicError = "LIE124 Stop ScanAllTopics logic error.";
         k.templateId = IDD_TZ_SCAN_TOPICS;
+        k.worker = &ScanAllTopics;
         k.taskOwnsWorker = true;
-        k.workerName = "ScanAllTopics";
         k.closeLine = "LIS900 CTzScanTopicsDlg OnClose.";
         k.destroyRequest = "LIS131 Request for ScanTopics to shutdown issued.";
         k.postNcLevel = 25;
@@ -102,7 +101,7 @@ TzStructKind MakeKind(int id) {
         k.task.notActive = "LIX126 ScanAllPointers Thread not active.";
         k.stopLogicError = "LIE126 Stop ScanAllPointers logic error.";
         k.templateId = IDD_TZ_SCAN_POINTERS;
-        k.workerName = "ScanAllPointers";
+        k.worker = &ScanAllPointers;
         k.postNcLevel = 25;
         k.notActiveLevel = 25;
         break;
@@ -118,8 +117,8 @@ TzStructKind MakeKind(int id) {
         k.task.notActive = "LIX136 AnalyzeTopics Thread not active.";
         k.stopLogicError = "LIE136 Stop AnalyzeTopics logic error.";
         k.templateId = IDD_TZ_ANALYZE_TOPICS;
+        k.worker = &AnalyzeAllTopics;
         k.taskOwnsWorker = true;
-        k.workerName = "AnalyzeAllTopics";
         k.closeLine = "LIS900 CTzAnalyzeTopicsDlg OnClose.";
         k.destroyRequest = "LIS131 Request for AnalyzeTopics to shutdown issued.";
         k.postNcLevel = 25;
@@ -132,14 +131,16 @@ TzStructKind MakeKind(int id) {
 TzStructKind g_kinds[kTzStructKinds] = {MakeKind(0), MakeKind(1), MakeKind(2), MakeKind(3)};
 
 // The worker's side of a dialog: progress goes to the window until the
-// dialog lets the worker go. The structure build keeps its dialog open at
-// the end ("Build complete."); the other kinds close it.
+// dialog lets the worker go. Every kind keeps its dialog open when its
+// worker ends, so that the status line and the report stay to be read;
+// the user closes it.
 class TzStructSink : public TzProgressSink {
 public:
-    TzStructSink(std::shared_ptr<TzStructWindow> window, TzThreadHandle task, bool closesAtEnd)
-        : m_window(std::move(window)), m_task(std::move(task)), m_closesAtEnd(closesAtEnd) {}
+    explicit TzStructSink(std::shared_ptr<TzStructWindow> window) : m_window(std::move(window)) {}
 
-    void SetCaption(const std::string&) override {}
+    void SetCaption(const std::string& caption) override {
+        if (Live()) m_window->SetCaption(caption);
+    }
     void SetStatus(const std::string& text) override {
         if (Live()) m_window->SetStatus(text);
     }
@@ -147,10 +148,7 @@ public:
     void Show() override {
         if (Live()) m_window->Show();
     }
-    void Close() override {
-        std::lock_guard lock(m_mutex);
-        if (!m_detached && m_closesAtEnd) m_task.PostThreadMessage(WM_CLOSE, 0, 0);
-    }
+    void Close() override {}
     // The scans' output.
     void SetStartName(const std::string& name) {
         if (Live()) m_window->SetStartName(name);
@@ -173,8 +171,6 @@ private:
     }
 
     std::shared_ptr<TzStructWindow> m_window;
-    TzThreadHandle m_task;
-    bool m_closesAtEnd;
     std::mutex m_mutex;
     bool m_detached = false;
 };
@@ -362,15 +358,9 @@ void CTzStructTask::OnTaskCommand(TzWParam command, TzLParam) {
 void CTzStructTask::StartWorker() {
     if (m_run || !m_dlg) return;
     TzWorkerBlock& block = *m_kind.task.block;
-    if (!m_kind.worker) {
-        const std::string text = TzFormat("%s is not built.", m_kind.workerName);
-        TzLog("LIX100 " + text, 10);
-        m_dlg->Window()->SetStatus(text);
-        return;
-    }
     // Another dialog's worker of the kind holds the block: nothing starts.
     if (!block.Claim()) return;
-    m_sink = std::make_shared<TzStructSink>(m_dlg->Window(), GetHandle(), m_kind.taskOwnsWorker);
+    m_sink = std::make_shared<TzStructSink>(m_dlg->Window());
     block.SetSink(m_sink);
     m_run = g_host.Workers().Start(block, m_kind.worker);
     if (!m_run) {
@@ -507,4 +497,53 @@ int BldStruct(TzWork& work) {
     hooks.askStartTopic = [&work](std::string& name) { return AskStartTopic(work.Block(), name); };
     work.Show();
     return TzBuildStructure(table, hooks);
+}
+
+namespace {
+
+// The scans' hooks onto the worker's dialog: progress and questions as
+// TzWork gives them, the report through the kind's own sink.
+TzScanHooks ScanHooks(TzWork& work) {
+    TzScanHooks hooks;
+    hooks.stopped = [&work] { return work.Stopped(); };
+    hooks.caption = [&work](const std::string& text) { work.Caption(text); };
+    hooks.status = [&work](const std::string& text) { work.Status(text); };
+    hooks.show = [&work] { work.Show(); };
+    hooks.ask = [&work](const std::string& text, unsigned style, const std::string& caption) {
+        return work.Ask(text, style, caption);
+    };
+    auto sink = std::dynamic_pointer_cast<TzStructSink>(work.Block().Sink());
+    if (!sink || !work.HasDialog()) return hooks;
+    TzWorkerBlock* block = &work.Block();
+    hooks.startName = [sink, block](const std::string& text) {
+        if (!block->IsStopRequested()) sink->SetStartName(text);
+    };
+    hooks.append = [sink, block](const std::string& text) {
+        if (!block->IsStopRequested()) sink->AppendText(text);
+    };
+    hooks.clearOutput = [sink, block] {
+        if (!block->IsStopRequested()) sink->ClearOutput();
+    };
+    return hooks;
+}
+
+}  // namespace
+
+int ScanAllTopics(TzWork& work) {
+    const TzScanHooks hooks = ScanHooks(work);
+    return TzScanAllTopics(work.Block().Options(), work.Block().Text(), hooks);
+}
+
+int ScanAllPointers(TzWork& work) {
+    const TzScanHooks hooks = ScanHooks(work);
+    return TzScanAllPointers(work.Block().Text(), hooks);
+}
+
+int AnalyzeAllTopics(TzWork& work) {
+    const TzScanHooks hooks = ScanHooks(work);
+    const std::string start = work.Block().Text();
+    const std::size_t cut = start.find('\n');
+    const std::string file = start.substr(0, cut);
+    const std::string node = cut == std::string::npos ? std::string() : start.substr(cut + 1);
+    return TzAnalyzeAllTopics(work.Block().Options(), file, node, hooks);
 }

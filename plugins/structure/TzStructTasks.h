@@ -21,9 +21,7 @@
 // that outlives it keeps its thread object (the plug-in's worker list)
 // until it ends, and holds the block until then.
 //
-// The workers of the scans and of the analysis are not built yet: those
-// kinds open their dialogs, start nothing ("... is not built." in the
-// status line, logged at level 10) and close cleanly.
+// Every kind's dialog stays open when its worker ends; the user closes it.
 #pragma once
 
 #include <string>
@@ -56,3 +54,11 @@ void TzHoldTestWorker(bool hold);
 
 // The structure walk as the build's worker (TzStruct.h).
 int BldStruct(TzWork& work);
+
+// The scans as workers (TzScans.h). The export leaves the start in the
+// block's text: the topic scan's start topic, the pointer scan's wanted
+// file, the analysis' start topic and start node (the two separated by a
+// line feed).
+int ScanAllTopics(TzWork& work);
+int ScanAllPointers(TzWork& work);
+int AnalyzeAllTopics(TzWork& work);

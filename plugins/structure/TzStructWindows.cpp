@@ -160,6 +160,10 @@ std::shared_ptr<TzStructWindow> TzStructWindow::Create(int templateId, TzMessage
     return std::make_shared<TzStructWindow>(state);
 }
 
+void TzStructWindow::SetCaption(const std::string& caption) {
+    OnDialog(m_state, [caption](TzStructDialog& d) { d.setWindowTitle(TzToQString(caption)); });
+}
+
 void TzStructWindow::SetStatus(const std::string& text) {
     OnDialog(m_state, [text](TzStructDialog& d) { d.SetStatus(text); });
 }

@@ -41,6 +41,7 @@ public:
     // Null when no QApplication runs or the template is not one of the four.
     static std::shared_ptr<TzStructWindow> Create(int templateId, TzMessageTarget* owner);
 
+    void SetCaption(const std::string& caption);
     void SetStatus(const std::string& text);     // edit 1067, painted at once
     void SetStartName(const std::string& name);  // edit 1391
     void ClearOutput();                          // edit 1392 emptied

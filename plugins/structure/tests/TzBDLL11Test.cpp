@@ -25,6 +25,7 @@
 #include "TzMiniKb.h"
 #include "TzNullFrame.h"
 #include "TzQtTestApp.h"
+#include "TzStructTestApp.h"
 #include "TzTestFolder.h"
 #include "TzWorker.h"
 #include "tz/core/TzDLM.h"
@@ -46,44 +47,6 @@ std::string Golden(const std::string& name) {
     std::ifstream in(fs::path(TZ_SOURCE_DIR) / "plugins/structure/tests/data" / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// The program's side: the knowledge base's tables, a main window, the
-// task manager and the loader; it keeps the tasks it registers.
-class StructApp : public CTzKbUserApp {
-public:
-    StructApp() { m_mgr = new CTzTaskMgr; }
-    ~StructApp() override {
-        m_mgr->StopThreads();
-        delete m_mgr;
-        m_mgr = nullptr;
-        delete m_dlls;
-    }
-    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
-    CTzTaskMgr* GetTMgr() override { return m_mgr; }
-    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
-    void AddThread(CTzTask* task, bool ordinary) override {
-        {
-            std::lock_guard lock(m_tasksMutex);
-            m_tasks.push_back(task);
-        }
-        if (m_mgr) m_mgr->AddThread(task, ordinary);
-    }
-    int CallDll(const std::string& plugin, const std::string& name, void* arg) override {
-        return m_dlls->CallDll(plugin, name, arg);
-    }
-    int CallDll2(const std::string& plugin, const std::string& name, void* a, void* b) override {
-        return m_dlls->CallDll2(plugin, name, a, b);
-    }
-    CTzTask* LastTask() {
-        std::lock_guard lock(m_tasksMutex);
-        return m_tasks.empty() ? nullptr : m_tasks.back();
-    }
-
-    CTzTaskMgr* m_mgr = nullptr;
-    CTzDLMList* m_dlls = new CTzDLMList;
-    std::mutex m_tasksMutex;
-    std::vector<CTzTask*> m_tasks;
-};
 
 class StructurePlugin : public ::testing::Test {
 protected:
@@ -286,9 +249,9 @@ TEST_F(StructurePlugin, StartQuestionCancelledOrAbandonedLeavesTheTable) {
     EXPECT_EQ(kb->Read("../Sys/TzB/DBF/TzStruct.dbf"), "old");
 }
 
-// How each kind starts and stops its worker; the scans' and the
-// analysis' own workers are not built, so a test worker that runs until it
-// is stopped stands in for them where a worker is needed.
+// How each kind starts and stops its worker. With no topic listed the
+// scans' and the analysis' own workers end at once; a test worker that runs
+// until it is stopped stands in for them where a running worker is needed.
 TEST_F(StructurePlugin, EachKindStartsAndStopsAsItsTableSays) {
     const struct Kind {
         const char* exportName;
@@ -298,16 +261,16 @@ TEST_F(StructurePlugin, EachKindStartsAndStopsAsItsTableSays) {
         const char* started;      // the worker's start line
         const char* stopRequest;  // the stop request of the stop routine
         bool startsOnCommand;     // TASK_CMD_START, else OK ("Scan")
-        const char* notBuilt;     // the status while the worker is not built
+        const char* emptyList;    // what the kind's own worker says of an empty file table
     } kinds[] = {
         {"BuildStructure", 0, 273, "CTzBuildStructureDlg", "LIS120 ScanAllFiles is Starting.",
          "LIS123 Request for ScanAllFiles to shutdown issued.", false, nullptr},
         {"ScanAllTzBTopics", 1, 252, "CTzScanTopicsDlg", "LIS132 ScanTopics is Starting.",
-         "LIS124 Request for ScanAllTopics to shutdown issued.", true, "ScanAllTopics is not built."},
+         "LIS124 Request for ScanAllTopics to shutdown issued.", true, "LIS125 File List One is empty."},
         {"ScanAllTzBPointers", 2, 243, "CTzScanPointersDlg", "LIS127 ScanPointers is Starting.",
-         "LIS126 Request for ScanAllPointers to shutdown issued.", false, "ScanAllPointers is not built."},
+         "LIS126 Request for ScanAllPointers to shutdown issued.", false, "LIS128 File List One is empty."},
         {"AnalyzeTopics", 3, 254, "CTzAnalyzeTopicsDlg", "LIS135 AnalyzeTopics is Starting.",
-         "LIS136 Request for AnalyzeTopics to shutdown issued.", true, "AnalyzeAllTopics is not built."},
+         "LIS136 Request for AnalyzeTopics to shutdown issued.", true, "LNX121 File List One is empty."},
     };
     enum Close { kCancel, kCloseBox, kStopCommand, kOk };
     const int kNumber[] = {2, 4, 5, 6};  // the exports' own numbers
@@ -327,18 +290,23 @@ TEST_F(StructurePlugin, EachKindStartsAndStopsAsItsTableSays) {
         EXPECT_TRUE(PumpUntil([&] { return Dialog(k.templateId) == nullptr; })) << k.exportName;
     };
     const auto logged = [&](const std::string& line) { return app->Logged(line); };
-    // The topic scan's own order of lines, when it is cancelled.
+    // The topic scan's own order of lines, when it is cancelled once its
+    // worker has ended (the dialog stays open for its report).
     {
         QDialog* dlg = open(kinds[1]);
         ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return logged(kinds[1].emptyList) && blocks[1]->State() == TZ_WORKER_IDLE; }));
+        EXPECT_NE(Dialog(252), nullptr);
         close(kinds[1], dlg, kCancel);
     }
     EXPECT_EQ(Lifecycle(), (std::vector<std::string>{
-                               "LIX100 ScanAllTopics is not built.",
+                               "LIS132 ScanTopics is Starting.",
+                               "LIS125 File List One is empty.",
                                "LIS900 CTzScanTopicsDlg OnCancel.",
                                "LIS131 Request for ScanTopics to shutdown issued.",
                                "LIS900 CTzScanTopicsDlg OnDestroy.",
                                "LIS130 CTzScanTopicsDlg PostNcDestroy.",
+                               "LIX124 ScanAllTopics Thread not active.",
                                "LIS998 CTzScanTopicsTask ExitInstance",
                                "LIS999 CTzScanTopicsTask is released.",
                            }));
@@ -346,18 +314,18 @@ TEST_F(StructurePlugin, EachKindStartsAndStopsAsItsTableSays) {
 
     for (const Kind& k : kinds) {
         const std::string dlgName = k.dlg;
-        // Without a worker: every way of closing ends the task; the scans'
-        // kinds show that their worker is not built and start nothing.
+        // Without a running worker: every way of closing ends the task; the
+        // scans' own workers find no topic listed and end at once.
         for (Close how : {kCancel, kCloseBox, kStopCommand}) {
             QDialog* dlg = open(k);
             ASSERT_NE(dlg, nullptr) << k.exportName;
-            if (k.notBuilt) {
+            if (k.emptyList) {
                 if (k.kind == 2) Press(dlg, IDOK);
-                EXPECT_TRUE(PumpUntil([&] { return Status(dlg) == QString::fromLatin1(k.notBuilt); }))
+                EXPECT_TRUE(PumpUntil([&] { return logged(k.emptyList) && blocks[k.kind]->State() == TZ_WORKER_IDLE; }))
                     << k.exportName;
             }
             close(k, dlg, how);
-            EXPECT_FALSE(logged(k.started)) << k.exportName;
+            EXPECT_EQ(logged(k.started), k.emptyList != nullptr) << k.exportName;
             EXPECT_TRUE(logged("LIS900 " + dlgName + " OnCancel.")) << k.exportName << " " << how;
             EXPECT_EQ(logged("LIS900 " + dlgName + " OnClose."), how != kCancel && k.startsOnCommand)
                 << k.exportName << " " << how;
