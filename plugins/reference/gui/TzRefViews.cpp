@@ -16,11 +16,8 @@
 
 TZ_IMPLEMENT_DYNCREATE(CTzRefStandInView, CView)
 TZ_IMPLEMENT_DYNCREATE(CTzListView, CTzRefStandInView)
-TZ_IMPLEMENT_DYNCREATE(CTzRefView, CTzRefStandInView)
 TZ_IMPLEMENT_DYNCREATE(CTzFormView, CTzRefStandInView)
 TZ_IMPLEMENT_DYNCREATE(CTzRefLst, CTzRefStandInView)
-TZ_IMPLEMENT_DYNCREATE(CTzTView, CTzRefStandInView)
-TZ_IMPLEMENT_DYNCREATE(CTzLView, CTzRefStandInView)
 TZ_IMPLEMENT_DYNCREATE(CTzDEdit, CTzRefStandInView)
 
 QWidget* CTzRefStandInView::CreateViewWidget(QWidget* parent) {

@@ -44,14 +44,13 @@ protected:
     };
 
 TZ_REF_STAND_IN_VIEW(CTzListView, "Reference Table")  // reference table (report list)
-TZ_REF_STAND_IN_VIEW(CTzRefView, "Reference Summary")  // reference summary
 TZ_REF_STAND_IN_VIEW(CTzFormView, "Reference Form")    // reference form
 TZ_REF_STAND_IN_VIEW(CTzRefLst, "Reference List")      // reference list (rows)
-TZ_REF_STAND_IN_VIEW(CTzTView, "Keyword Tree")         // keyword tree (left pane)
-TZ_REF_STAND_IN_VIEW(CTzLView, "Keyword Links")        // keyword link list (right pane)
 TZ_REF_STAND_IN_VIEW(CTzDEdit, "Field Editor")         // field editor
 
 #undef TZ_REF_STAND_IN_VIEW
+
+#include "TzRefSummaryViews.h"
 
 inline constexpr unsigned kRefTableResource = 134;
 inline constexpr unsigned kRefViewResource = 135;
