@@ -198,6 +198,13 @@ int TzLinkLines::FindLinkAt(int index, int line) const {
     return -1;
 }
 
+int TzLinkLines::Click(int x, int y, ScreenPoint scroll, TzLineHit& hit, bool& hitText) {
+    hitText = HitTest(x, y, scroll, hit);
+    ClearLinks();
+    BuildLineLinks(hit.textLine);
+    return FindLinkAt(hit.textColumn, hit.textLine);
+}
+
 bool TzLinkLines::SelectLink(int n) {
     m_selIndex = n;
     if (n >= 0 && n < m_linkCount) {

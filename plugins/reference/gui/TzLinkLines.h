@@ -90,6 +90,11 @@ public:
     void ClearLinks();
     // The number of the first link on line whose text covers index; -1.
     int FindLinkAt(int index, int line) const;
+    // A click at pixel (x, y): the hit test, then the links of the line hit
+    // rebuilt with the selection's line, first index, text and flag cleared
+    // first. The number of the link under the pointer, or -1; hitText tells
+    // whether the click hit the text of a line.
+    int Click(int x, int y, tz::screen::ScreenPoint scroll, TzLineHit& hit, bool& hitText);
     // Selects link n; false (selection cleared, index kept as n) without it.
     bool SelectLink(int n);
 

@@ -193,10 +193,11 @@ intptr_t CTzView::OnLButtonDown(TzWParam, TzLParam point) {
     m_bHeadingShown = false;
     const TzPoint p = TzPointFromParam(point);
     m_ptClick = {p.x, p.y};
-    HitTest(p.x, p.y);
-    m_lines.ClearLinks();
-    m_lines.BuildLineLinks(m_click.textLine);
-    SelectLinkAt(m_click.textColumn, m_click.textLine);
+    const TzPoint scroll = GetScrollPosition();
+    bool hitText = false;
+    const int n = m_lines.Click(p.x, p.y, {scroll.x, scroll.y}, m_click, hitText);
+    m_nFirstVisible = m_click.firstVisibleLine;
+    if (n >= 0) SelectLink(n);
     Redraw();
     if (QWidget* w = GetWidget()) w->setFocus(Qt::MouseFocusReason);
     return 0;
@@ -205,9 +206,11 @@ intptr_t CTzView::OnLButtonDown(TzWParam, TzLParam point) {
 intptr_t CTzView::OnLButtonDblClk(TzWParam, TzLParam point) {
     const TzPoint p = TzPointFromParam(point);
     if (HitTest(p.x, p.y)) {
-        m_lines.ClearLinks();
-        m_lines.BuildLineLinks(m_click.textLine);
-        if (SelectLinkAt(m_click.textColumn, m_click.textLine)) {
+        const TzPoint scroll = GetScrollPosition();
+        bool hitText = false;
+        const int n = m_lines.Click(p.x, p.y, {scroll.x, scroll.y}, m_click, hitText);
+        if (n >= 0) {
+            SelectLink(n);
             Redraw();
             ShowActiveLink();
             return 0;
