@@ -513,6 +513,10 @@ TEST_F(KeywordTreeFrame, DropsThatFileNothingNew) {
     Drag({"Orchard"}, {"Orchard", "Pruning"}, false);
     EXPECT_EQ(g_beeps, 1);
     EXPECT_EQ(Dump(tree), before);
+    // Onto its own parent: it would be filed under itself and lost on the move.
+    Drag({"Orchard", "Pruning"}, {"Orchard"}, false);
+    EXPECT_EQ(g_beeps, 2);
+    EXPECT_EQ(Dump(tree), before);
 }
 
 // Moving an entry with entries below it empties its numbers but keeps it.
