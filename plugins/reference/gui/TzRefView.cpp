@@ -216,7 +216,17 @@ void CTzRefView::FillSummary() {
         AddLine("Index Lists are incomplete:  Use Options/Build Indexes to include new entries.");
         AddLine("");
     }
-    const RefRecord* ref = doc->GetRecordCount() > 0 ? doc->GoToRef(current) : nullptr;
+    // The record is read apart from the document's current reference: an
+    // update in the middle of a document operation leaves the reference that
+    // operation works on alone.
+    tzref::RecordBuffer buffer{};
+    RefRecord record;
+    const RefRecord* ref = nullptr;
+    if (doc->GetRecordCount() > 0 &&
+        doc->ReadRecord(doc->GetCurIndex(), buffer.data()) == int64_t(doc->GetRecordLength())) {
+        tzref::DecodeRef(buffer, record);
+        ref = &record;
+    }
     AddLine("");
     if (!ref) return;
     auto field = [&](int n) -> const std::string& { return ref->texts[std::size_t(n - 1)]; };

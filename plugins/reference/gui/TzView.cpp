@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
@@ -33,7 +34,10 @@ class FocusWatch : public QObject {
 public:
     FocusWatch(CTzView* view, QObject* parent) : QObject(parent), m_view(view) {}
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::FocusOut && m_view) m_view->OnKillFocus();
+        // A context menu taking the focus leaves the selection to its command.
+        if (e->type() == QEvent::FocusOut && m_view &&
+            static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+            m_view->OnKillFocus();
         return QObject::eventFilter(watched, e);
     }
     CTzView* m_view;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -229,6 +230,24 @@ TEST_F(RefSummaryViews, SummaryLeavesOutEmptyOptionalFields) {
     EXPECT_EQ(lines[2], "Source/Target RefKey ..: = Okafor:2010a/");
     EXPECT_EQ(lines[4], "Index Lists are incomplete:  Use Options/Build Indexes to include new entries.");
     EXPECT_EQ(lines[LineOf(view, "Item deleted .....: True")], "Item deleted .....: True");
+}
+
+// Storing a reference that is not the current one updates the open summary;
+// the update must not swap the reference being stored and indexed.
+TEST_F(RefSummaryViews, AnOpenSummaryLeavesTheStoredReferenceAlone) {
+    m_doc->SelectRef(101);
+    CTzRefView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    const int reads = m_doc->GetReadCount();
+    RefRecord ref = *m_doc->GoToRef(105);
+    ref.texts[2] = "Zebra Fences";
+    ASSERT_TRUE(m_doc->StoreRef(ref, 105));
+    CTzRIE* filed = m_doc->GetIndexes().Titles()->FindKey("Zebra Fences");
+    ASSERT_NE(filed, nullptr);
+    EXPECT_EQ(filed->GetNumber(), 105u);
+    EXPECT_EQ(m_doc->GetCurrentRef().refNo, 105);
+    EXPECT_EQ(m_doc->GetReadCount(), reads + 1);
+    EXPECT_EQ(view->Lines().Lines().at(1), "Current Reference Number .....: = 101");
 }
 
 // The menu's list commands switch the view between the lists and the
@@ -460,6 +479,20 @@ TEST_F(KeywordTreeFrame, TitlesOpenThePreferredEditView) {
     menu.reset(m_links->BuildContextMenu());
     EXPECT_TRUE(menu->actions().at(0)->isEnabled());
     EXPECT_FALSE(m_links->QueryCommand(32976).m_bEnabled);
+}
+
+// Losing the focus clears the selected title, unless a context menu took it.
+TEST_F(KeywordTreeFrame, FocusLossClearsTheSelectedTitle) {
+    Select({"Lasers"});
+    Click(m_links, 1, 1);
+    ASSERT_EQ(m_links->GetSelectedLinkText(), Title(105));
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(m_links->GetWidget(), &popup);
+    EXPECT_EQ(m_links->GetSelectedLinkText(), Title(105));
+    QFocusEvent away(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(m_links->GetWidget(), &away);
+    EXPECT_EQ(m_links->GetSelectedLinkText(), "");
+    EXPECT_FALSE(m_links->QueryCommand(33015).m_bEnabled);
 }
 
 // Dragging Lasers onto Optics files its references under Optics\Lasers;
