@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -56,7 +57,9 @@ TZ_END_MESSAGE_MAP()
 
 CTzView::CTzView() {
     m_ownFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_ownFont.setStyleHint(QFont::TypeWriter);
     m_ownFont.setPixelSize(12);
+    m_ownFont.setWeight(QFont::Medium);
 }
 
 CTzView::~CTzView() {
@@ -111,12 +114,15 @@ const QFont& CTzView::ViewFont() {
         main->m_nFont2 = 2;
         main->m_strFont2Name = "TzB Font2";
     }
+    // Where the system has no fixed-pitch face of that name the cells need
+    // one: the view's own takes its place.
+    if (!QFontInfo(*main->m_pFont2).fixedPitch()) return m_ownFont;
     return *main->m_pFont2;
 }
 
 void CTzView::MeasureFont() {
     const QFontMetrics metrics(ViewFont());
-    const int width = metrics.averageCharWidth();
+    const int width = metrics.horizontalAdvance(QLatin1Char('M'));
     const int height = metrics.height() + metrics.leading();
     if (width <= 0 || height <= 0) {
         LogMsg("VKE102 GetTextMetrics = zero.", 2);
@@ -152,7 +158,7 @@ intptr_t CTzView::OnEraseBkgnd(TzWParam dcParam, TzLParam) {
 }
 
 // The clip box widened by a cell left and right and two lines up and down;
-// each row is painted run by run.
+// each row is painted run by run, a background fill and its cells.
 void CTzView::OnDraw(CDC* dc) {
     QPainter* p = dc->painter;
     if (!p) return;
@@ -172,7 +178,10 @@ void CTzView::OnDraw(CDC* dc) {
             const int x = run.column * cw;
             p->fillRect(QRect(x, y, run.length * cw, lh), ToColor(run.back));
             p->setPen(ToColor(run.text));
-            p->drawText(QPoint(x, y + ascent), TzDecodeForFont(row.cells.data() + run.column, run.length, OEM_CHARSET));
+            // Cell by cell: the glyphs stay on the grid whatever the font's
+            // fractional advance.
+            const QString text = TzDecodeForFont(row.cells.data() + run.column, run.length, OEM_CHARSET);
+            for (int i = 0; i < text.size(); ++i) p->drawText(QPoint(x + i * cw, y + ascent), QString(text[i]));
         }
     }
 }
