@@ -135,8 +135,13 @@ private:
     QTreeWidgetItem* m_pressItem = nullptr;
 };
 
+// The widget may outlive the view a little: from here on neither its events
+// nor its signals reach the view.
 CTzTView::~CTzTView() {
-    if (auto* tree = dynamic_cast<TzKeywordTreeWidget*>(Tree())) tree->m_view = nullptr;
+    if (auto* tree = dynamic_cast<TzKeywordTreeWidget*>(Tree())) {
+        tree->m_view = nullptr;
+        QObject::disconnect(tree, nullptr, tree, nullptr);
+    }
 }
 
 QWidget* CTzTView::CreateViewWidget(QWidget* parent) {
