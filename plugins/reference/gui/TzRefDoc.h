@@ -187,6 +187,21 @@ public:
     CTzRList* GetKeywordTree() const { return m_pKWTree.get(); }
     CTzRList* GetKeywordIndex() const { return m_indexes.Keywords(); }
     CTzRList* GetFindList() const { return m_pFindList.get(); }
+    // The list of that kind (a TzRefListKind: the keyword tree, the find
+    // list or an index's name list; the title list is GetIndexes().Titles());
+    // null when there is none.
+    CTzRList* GetNameList(int kind) const {
+        return kind == kListKeywordTree ? m_pKWTree.get() : NameList(kind);
+    }
+    // The find list, made (empty) when there is none yet.
+    CTzRList& MakeFindList() {
+        if (!m_pFindList) m_pFindList = std::make_unique<CTzRList>(kListFind);
+        return *m_pFindList;
+    }
+    // The keyword tree's current identifier: the keyword whose references
+    // the keyword link list shows (the keyword tree view sets it).
+    uint32_t GetKWCurrentId() const { return m_nKWCurrentId; }
+    void SetKWCurrentId(uint32_t id) { m_nKWCurrentId = id; }
     bool IsKeywordsChanged() const { return m_bKeywordsChanged; }
     bool IsAddAllKeywords() const { return m_bAddAllKW; }
     bool IsAddNewKeywords() const { return m_bAddNewKW; }
@@ -300,11 +315,6 @@ public:
     void OnFind();
     void SetActiveListKind(int kind) { m_nActiveKind = kind; }
     void SetLastSearchFound(bool found) { m_bLastSearchFound = found; }
-    // The find list, made (list type 8) when the document has none.
-    CTzRList& MakeFindList() {
-        if (!m_pFindList) m_pFindList = std::make_unique<CTzRList>(kListFind);
-        return *m_pFindList;
-    }
 
     void OnExportRefs() { CallRefPlugin("RefExport"); }
     void OnImportRefs() { CallRefPlugin("RefImport"); }
@@ -365,6 +375,7 @@ private:
     TzRefIndexes m_indexes;
     std::unique_ptr<CTzRList> m_pKWTree;
     std::unique_ptr<CTzRList> m_pFindList;
+    uint32_t m_nKWCurrentId = 0;
     CTzKWTreeFile m_kwFile;
     int m_nActiveKind = 0;
     std::string m_strFind;

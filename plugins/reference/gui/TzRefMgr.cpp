@@ -67,13 +67,10 @@ int CTzRefManager::ShowRefSummary(TzWParam, TzLParam) {
 }
 
 int CTzRefManager::ShowRefView(TzWParam wParam, TzLParam) {
-    CDocument* doc = GetActiveRefDoc();
-    if (!TzShowRefViewOf(doc, TZ_RUNTIME_CLASS(CTzRefView))) return 0;
-    // The summary view's mode: kept in the settings; the summary is on in
-    // mode 0 only.
-    if (m_pApp) m_pApp->WriteProfileInt("View", "ActiveView", int(wParam));
-    AsRefDoc(doc)->SetSummary(wParam == 0 ? 1 : 0);
-    return 1;
+    auto* view = dynamic_cast<CTzRefView*>(TzShowRefViewOf(GetActiveRefDoc(), TZ_RUNTIME_CLASS(CTzRefView)));
+    if (!view) return 0;
+    // The view keeps its mode in the settings; the summary is on in mode 0 only.
+    return view->SetActiveView(int(wParam));
 }
 
 int CTzRefManager::GetStatusText(std::string& text) {

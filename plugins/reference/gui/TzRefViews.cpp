@@ -14,42 +14,6 @@
 #include "tz/gui/Text.h"
 #include "tz/ui/TzCFrame.h"
 
-TZ_IMPLEMENT_DYNCREATE(CTzRefStandInView, CView)
-TZ_IMPLEMENT_DYNCREATE(CTzRefView, CTzRefStandInView)
-TZ_IMPLEMENT_DYNCREATE(CTzTView, CTzRefStandInView)
-TZ_IMPLEMENT_DYNCREATE(CTzLView, CTzRefStandInView)
-
-QWidget* CTzRefStandInView::CreateViewWidget(QWidget* parent) {
-    auto* line = new QLabel(parent);
-    line->setObjectName(QStringLiteral("RefStatusLine"));
-    line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    line->setTextFormat(Qt::PlainText);
-    return line;
-}
-
-std::string CTzRefStandInView::GetStatusLine() const {
-    std::string line = GetViewName();
-    auto* doc = dynamic_cast<CTzRefDocument*>(GetDocument());
-    if (!doc || doc->GetRecordCount() == 0) return line;
-    char numbers[80];
-    std::snprintf(numbers, sizeof numbers, ": %d (%d to %d)", doc->GetCurRefNo(), doc->GetFirstRefNo(),
-                  doc->GetLastRefNo());
-    line += numbers;
-    // The record is read apart from the document's current reference, which
-    // this line must not move.
-    tzref::RecordBuffer buffer{};
-    RefRecord ref;
-    if (doc->ReadRecord(doc->GetCurIndex(), buffer.data()) == int64_t(doc->GetRecordLength())) {
-        tzref::DecodeRef(buffer, ref);
-        if (!ref.texts[2].empty()) line += " " + ref.texts[2];
-    }
-    return line;
-}
-
-void CTzRefStandInView::OnUpdate(CView*, TzLParam, CObject*) {
-    if (auto* line = qobject_cast<QLabel*>(GetWidget())) line->setText(TzToQString(GetStatusLine()));
-}
-
 namespace {
 
 // The templates in the order of registration; empty until registered.

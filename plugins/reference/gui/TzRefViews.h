@@ -4,10 +4,8 @@
 // the application's document manager, in this order: the reference table
 // (resource 134, the only one with the ".Ref" filter), the summary, the form,
 // the list, the keyword tree (in the splitter frame CTzSCFrame, with the
-// keyword link list beside it) and the field editor (resource 135). A view
-// whose own code has not landed yet is a plain stand-in view of its class,
-// so the templates, the view commands and the manager already find and
-// activate views by class.
+// keyword link list beside it) and the field editor (resource 135). The
+// view commands and the manager find and activate views by class.
 #pragma once
 
 #include <string>
@@ -18,39 +16,9 @@ class CDocTemplate;
 class CDocument;
 struct CRuntimeClass;
 
-// A view that shows nothing of its own yet but one status line: its name,
-// the current reference number within the file's range, and the current
-// reference's title. The line follows every update of the document.
-class CTzRefStandInView : public CView {
-    TZ_DECLARE_DYNCREATE(CTzRefStandInView)
-
-public:
-    // The view's name at the start of its status line.
-    virtual const char* GetViewName() const { return "Reference"; }
-    // The status line as it shows now.
-    std::string GetStatusLine() const;
-    void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) override;
-
-protected:
-    QWidget* CreateViewWidget(QWidget* parent) override;
-};
-
-#define TZ_REF_STAND_IN_VIEW(Name, Title)                              \
-    class Name : public CTzRefStandInView {                            \
-        TZ_DECLARE_DYNCREATE(Name)                                     \
-                                                                       \
-    public:                                                            \
-        const char* GetViewName() const override { return Title; }     \
-    };
-
-TZ_REF_STAND_IN_VIEW(CTzRefView, "Reference Summary")  // reference summary
-TZ_REF_STAND_IN_VIEW(CTzTView, "Keyword Tree")         // keyword tree (left pane)
-TZ_REF_STAND_IN_VIEW(CTzLView, "Keyword Links")        // keyword link list (right pane)
-
-#undef TZ_REF_STAND_IN_VIEW
-
 #include "TzListView.h"
 #include "TzRefLst.h"
+#include "TzRefSummaryViews.h"
 #include "TzFormView.h"
 #include "TzRefEdit.h"
 
