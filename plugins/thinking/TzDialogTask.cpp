@@ -140,16 +140,11 @@ TzThreadHandle TzStartDialogTask(const std::string& name, TzDialogFactory factor
         return {};
     }
     task->SetAutoDelete(false);
-    CTzApp* app = TzGetApp();
-    if (app) app->AddThread(task, true);
     const TzThreadHandle handle = task->GetHandle();
-    // The thread deletes its task object when it ends.
-    if (!task->DeleteWhenEnded()) {
-        if (app) app->RemoveThread(task);
-        delete task;
-        return {};
-    }
     KeepTask(handle);
+    // The registry owns the task from here: it deletes it when the task
+    // unregisters at its end, or when it stops the task.
+    if (CTzApp* app = TzGetApp()) app->AddThread(task, true);
     handle.ResumeThread();
     return handle;
 }

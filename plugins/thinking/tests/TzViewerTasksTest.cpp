@@ -40,7 +40,7 @@ namespace {
 
 constexpr const char* kDll = "TzBDLL08";
 constexpr const char* kSpellNode =
-    ";start(Spell)\r\n;title() Spell\r\nteh cat sat on teh mat zork qux\r\n;end(Spell)\r\n;===========================\r\n";
+    ";start(Spell)\r\n;title() Spell\r\nteh cat sat on hte mat zork qux\r\n;end(Spell)\r\n;===========================\r\n";
 
 bool WaitUntil(const std::function<bool()>& ready) {
     for (int i = 0; i < 5000; ++i) {
@@ -203,14 +203,14 @@ TEST_F(ViewerTasks, SpellCheckWalksTheViewWordByWord) {
     EXPECT_EQ(app.LiveTasks(), std::vector<std::string>{"CheckSpelling"});
 
     Click(1457);  // Replace from Dictionary
-    ASSERT_TRUE(WaitUntil([&] { return base->Topic("Home/HTX/Home/Alpha.htx").find("the cat sat on teh") != std::string::npos; }));
-    ASSERT_TRUE(WordShown("teh"));
+    ASSERT_TRUE(WordShown("hte"));
+    EXPECT_NE(base->Topic("Home/HTX/Home/Alpha.htx").find("the cat sat on hte"), std::string::npos);
 
     SpellEdit(1066)->setText("tea");
     Click(1000);  // Replace word
-    ASSERT_TRUE(WaitUntil([&] { return base->Topic("Home/HTX/Home/Alpha.htx").find("on tea mat zork") != std::string::npos; }));
     EXPECT_FALSE(SpellBox(1000)->isChecked());
     ASSERT_TRUE(WordShown("zork"));
+    EXPECT_NE(base->Topic("Home/HTX/Home/Alpha.htx").find("on tea mat zork"), std::string::npos);
 
     Click(1);  // OK skips
     ASSERT_TRUE(WordShown("qux"));
@@ -262,6 +262,21 @@ TEST_F(ViewerTasks, ClosingTheViewEndsItsSpellCheck) {
     EXPECT_TRUE(WaitUntil([this] { return app.LiveTasks().empty(); }));
 }
 
+// The program's stop of every task closes the dialogs: the spell check as
+// Cancel does.
+TEST_F(ViewerTasks, StoppingTheTasksClosesTheirDialogs) {
+    CTzNView* view = OpenView("Alpha.htx", "Spell");
+    ASSERT_NE(view, nullptr);
+    OpenSpellDialog(view);
+    ASSERT_TRUE(WordShown("teh"));
+    EXPECT_EQ(Call("ShowNode", view), 14);
+    ASSERT_TRUE(WaitUntil([] { return Dialog(284) != nullptr; }));
+    app.m_mgr->StopThreads();
+    EXPECT_TRUE(app.LiveTasks().empty());
+    EXPECT_TRUE(WaitUntil([] { return !Dialog(280) && !Dialog(284); }));
+    EXPECT_EQ(view->m_spellMsg.m_nType, 2u);
+}
+
 TEST_F(ViewerTasks, SpellLookUpMatchesAndRemoveContinue) {
     app.m_options |= TZOPT_SUPPORT;
     Fill(app.words, {"cat", "mat", "sat", "the", "start", "spell", "end", "title", "on"});
@@ -308,6 +323,17 @@ TEST_F(ViewerTasks, SpellDictionaryTypeAndSubject) {
     auto* type = Control<QComboBox>(280, 1456);
     EXPECT_EQ(subject->currentText(), "invalid");
     EXPECT_FALSE(type->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(280, 1452)->isEnabled());  // no look-up address
+
+    // Analyze shows the statistics; Display Words opens the word list.
+    Click(1454);
+    ASSERT_EQ(answers.Texts().size(), 1u);
+    EXPECT_EQ(answers.Texts()[0].rfind("KQS124 ", 0), 0u);
+    ModalAnswers modal;
+    modal.steps.push_back(FindWord("sat"));
+    Click(1455);
+    ASSERT_TRUE(WaitUntil([&] { return ShowText().find("total Words") != std::string::npos; }));
+    EXPECT_EQ(ShowText().find("Word                       \n---------------------------\nsat\n"), 0u);
 
     Click(1005);  // Check Aux Dictionary
     EXPECT_TRUE(app.m_parm.TestSystemState(0x100000));
