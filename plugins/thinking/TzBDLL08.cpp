@@ -96,8 +96,10 @@ TZ_PLUGIN_EXPORT int TzPluginAttach(void*) {
 }
 
 TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
-    const bool viewers = TzEndDialogTasks(10000);
-    return TzEndThinkTasks(10000) && viewers ? 1 : 0;
+    // The think tasks first: the viewer tasks' end also runs what the ended
+    // tasks left for the user-interface thread.
+    const bool think = TzEndThinkTasks(10000);
+    return TzEndDialogTasks(10000) && think ? 1 : 0;
 }
 
 TZ_PLUGIN_EXPORT int CheckSpelling(void* arg, void* caller) {
