@@ -92,6 +92,7 @@ void CTzWords::ClearQuietly() {
 }
 
 bool CTzWords::LoadWords(const std::string& fileName) {
+    const auto lock = Lock();
     const std::string name = fileName.empty() ? std::string(kDefaultFile) : fileName;
     if (!IsPlainFileName(name)) {
         if (CTzApp* app = TzGetApp()) app->LogMsg("KQE126 Word list name refused: '" + name + "'.", 2);
@@ -123,6 +124,7 @@ bool CTzWords::LoadWords(const std::string& fileName) {
 }
 
 bool CTzWords::SaveModified() {
+    const auto lock = Lock();
     if (!IsModified()) return true;
     Log("KQS125 Start CTzWords SaveModified.", 3);
     const std::string path = FilePath();
@@ -147,6 +149,7 @@ void CTzWords::SetModified(bool modified) {
 // ---------------------------------------------------------------- words
 
 bool CTzWords::AddWords(const std::string& text) {
+    const auto lock = Lock();
     bool added = false;
     ForEachWord(text, [this, &added](const std::string& word, bool special) {
         if (!special && AddKey(word, TZW_ORIGINAL)) added = true;
@@ -156,6 +159,7 @@ bool CTzWords::AddWords(const std::string& text) {
 }
 
 bool CTzWords::CheckNodeWords(const std::string& text, const std::string& nodeName) {
+    const auto lock = Lock();
     CTzParm* parm = m_pApp ? m_pApp->GetParm() : nullptr;
     if (!parm) return false;
     CTzWords* aux = nullptr;
@@ -178,14 +182,18 @@ bool CTzWords::CheckNodeWords(const std::string& text, const std::string& nodeNa
 
 void CTzWords::ShowStatistics() {
     int original = 0, userAdded = 0;
-    Position pos;
-    for (size_t n = GetCount(); n > 0; --n) {
-        const CTzItem* item = GetNext(pos);
-        if (item->m_cFlag == TZW_ORIGINAL) ++original;
-        if (item->m_cFlag == TZW_USER_ADDED) ++userAdded;
+    std::string had;
+    {
+        const auto lock = Lock();
+        Position pos;
+        for (size_t n = GetCount(); n > 0; --n) {
+            const CTzItem* item = GetNext(pos);
+            if (item->m_cFlag == TZW_ORIGINAL) ++original;
+            if (item->m_cFlag == TZW_USER_ADDED) ++userAdded;
+        }
+        had = Format("KQS124 '%s' Dictionay had %d words at %s.\n", m_strFileName.c_str(), int(m_nBaseCount),
+                     m_strBaseDate.c_str());
     }
-    const std::string had = Format("KQS124 '%s' Dictionay had %d words at %s.\n", m_strFileName.c_str(),
-                                   int(m_nBaseCount), m_strBaseDate.c_str());
     Log(had, 3);
     TzMessageBox(had + Format("KQS124 '%s' Dictionay has %d Original - %d User Added Words.", m_strFileName.c_str(),
                               original, userAdded),
@@ -193,6 +201,7 @@ void CTzWords::ShowStatistics() {
 }
 
 bool CTzWords::MarkAllOriginal() {
+    const auto lock = Lock();
     Position pos;
     for (size_t n = GetCount(); n > 0; --n) {
         CTzItem* item = GetNext(pos);
@@ -204,13 +213,25 @@ bool CTzWords::MarkAllOriginal() {
     return GetCount() > 0;
 }
 
+std::string CTzWords::GetSubjectName() const {
+    const auto lock = Lock();
+    return m_strSubject;
+}
+
+void CTzWords::SetSubjectName(const std::string& subject) {
+    const auto lock = Lock();
+    m_strSubject = subject;
+}
+
 int CTzWords::GetStatusText(std::string& text) {
+    const auto lock = Lock();
     text = Format("KQS117 %s [%d] has %d entries.\n", m_strFileName.c_str(), int((m_nFlags >> 16) & 0xFF),
                   int(GetCount()));
     return 1;
 }
 
 int CTzWords::SetAuxWordsFile(const std::string& fileName) {
+    const auto lock = Lock();
     if (!IsPlainFileName(fileName)) {
         Log("KQE126 Word list name refused: '" + fileName + "'.", 2);
         return 0;

@@ -8,23 +8,29 @@
 // gets the export's negative number, without a message or a log line; a task
 // thread that cannot be made gives -2.
 //
+//   CheckSpelling (11)   the spell-check task of the view, or its next word
+//                        (TzSpellCheck.h)
+//   ShowFocusDlg (12)    the modal focus dialog; its result (TzFocusDlg.h)
+//   ShowNodeRef (13)     not part of this plug-in yet: after the caller
+//                        check it refuses with -13 and starts nothing
+//   ShowNode (14), ShowWords (15), ShowModel (17)
+//                        the viewer tasks of TzViewerDialogs.h; ShowWords
+//                        takes any caller
 //   StartThinking (16)   the think task for a phrase (TzThinkTask.h)
 //   ThinkAboutNode (18)  the think task for the view's node
-//   CheckSpelling (11), ShowFocusDlg (12), ShowNodeRef (13), ShowNode (14),
-//   ShowWords (15), ShowModel (17)
-//                        their dialogs are not part of this plug-in yet:
-//                        after the caller check they refuse with their
-//                        negative number and start nothing
 //
 // The calling view is remembered through a weak handle on its window: once
-// the view closes the handle is empty, and the tasks only ever see the
-// snapshot taken here on the caller's thread.
+// the view closes the handle is empty. The think task sees only the
+// snapshot taken here on the caller's thread; the viewer tasks reach the
+// view through their own weak handle. Before the plug-in goes, every task
+// it started is stopped.
 #include <strings.h>
 
-#include <QPointer>
-#include <QWidget>
-
+#include "TzDialogTask.h"
+#include "TzFocusDlg.h"
+#include "TzSpellCheck.h"
 #include "TzThinkTask.h"
+#include "TzViewerDialogs.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PluginExport.h"
@@ -32,22 +38,6 @@
 #include "tz/ui/TzSView.h"
 
 namespace {
-
-// A view remembered without holding it: empty once its window is gone.
-// User-interface thread only.
-class TzViewHandle {
-public:
-    void Set(CTzSView* view) {
-        m_view = view;
-        m_widget = view ? view->GetWidget() : nullptr;
-    }
-    void Clear() { Set(nullptr); }
-    CTzSView* Get() const { return m_widget ? m_view : nullptr; }
-
-private:
-    CTzSView* m_view = nullptr;
-    QPointer<QWidget> m_widget;
-};
 
 // The view for thinking and the model.
 TzViewHandle g_thinkView;
@@ -89,10 +79,13 @@ int StartThink(void* caller, bool nodeMode, int number) {
     return TzStartThinkTask(Snapshot(g_thinkView.Get()), nodeMode) ? number : -2;
 }
 
-// The exports whose dialogs this plug-in does not have yet.
-int NotAvailable(void* caller, int number) {
-    if (!CallingView(caller)) return -number;
-    return -number;
+// The viewer tasks started for a view: the message's type word becomes 0.
+int StartForView(void* arg, void* caller, int number, int (*start)(CTzSView&)) {
+    CTzSView* view = CallingView(caller);
+    if (!view) return -number;
+    const int result = start(*view);
+    if (result > 0 && arg) static_cast<CTzNetMsg*>(arg)->m_nType = 0;
+    return result;
 }
 
 }  // namespace
@@ -102,25 +95,48 @@ TZ_PLUGIN_EXPORT int TzPluginAttach(void*) {
     return 1;
 }
 
-TZ_PLUGIN_EXPORT int TzPluginDetach(void*) { return TzEndThinkTasks(10000) ? 1 : 0; }
-
-TZ_PLUGIN_EXPORT int CheckSpelling(void*, void* caller) { return NotAvailable(caller, 11); }
-
-TZ_PLUGIN_EXPORT int ShowFocusDlg(void*, void* caller) {
-    if (!CallingDocument(caller)) return -12;
-    return -12;
+TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
+    // The think tasks first: the viewer tasks' end also runs what the ended
+    // tasks left for the user-interface thread.
+    const bool think = TzEndThinkTasks(10000);
+    return TzEndDialogTasks(10000) && think ? 1 : 0;
 }
 
-TZ_PLUGIN_EXPORT int ShowNodeRef(void*, void* caller) { return NotAvailable(caller, 13); }
+TZ_PLUGIN_EXPORT int CheckSpelling(void* arg, void* caller) {
+    return StartForView(arg, caller, 11, TzCheckSpelling);
+}
 
-TZ_PLUGIN_EXPORT int ShowNode(void*, void* caller) { return NotAvailable(caller, 14); }
+TZ_PLUGIN_EXPORT int ShowFocusDlg(void* arg, void* caller) {
+    CTzSDoc* doc = CallingDocument(caller);
+    if (!doc) return -12;
+    CTzNetMsg local;
+    return TzRunFocusDlg(*doc, arg ? *static_cast<CTzNetMsg*>(arg) : local);
+}
+
+TZ_PLUGIN_EXPORT int ShowNodeRef(void*, void* caller) {
+    if (!CallingView(caller)) return -13;
+    return -13;
+}
+
+TZ_PLUGIN_EXPORT int ShowNode(void* arg, void* caller) {
+    return StartForView(arg, caller, 14, TzShowNode);
+}
 
 // No caller check: the spell-check dialog calls it with a temporary message.
-TZ_PLUGIN_EXPORT int ShowWords(void*, void*) { return -15; }
+TZ_PLUGIN_EXPORT int ShowWords(void* arg, void*) {
+    const int result = TzShowWords();
+    if (result > 0 && arg) static_cast<CTzNetMsg*>(arg)->m_nType = 0;
+    return result;
+}
 
 TZ_PLUGIN_EXPORT int StartThinking(void*, void* caller) { return StartThink(caller, false, 16); }
 
-TZ_PLUGIN_EXPORT int ShowModel(void*, void* caller) { return NotAvailable(caller, 17); }
+TZ_PLUGIN_EXPORT int ShowModel(void*, void* caller) {
+    CTzSView* view = CallingView(caller);
+    if (!view) return -17;
+    g_thinkView.Set(view);
+    return TzShowModel(*view);
+}
 
 TZ_PLUGIN_EXPORT int ThinkAboutNode(void*, void* caller) { return StartThink(caller, true, 18); }
 

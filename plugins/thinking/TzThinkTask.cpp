@@ -598,14 +598,9 @@ private:
         }
         worker->SetAutoDelete(false);
         worker->m_nFlags |= m_nFlags;
-        if (m_app) m_app->AddThread(worker, true);
         const TzThreadHandle handle = worker->GetHandle();
-        if (!worker->DeleteWhenEnded()) {
-            if (m_app) m_app->RemoveThread(worker);
-            delete worker;
-            return;
-        }
         KeepThread(handle, false);
+        if (m_app) m_app->AddThread(worker, true);
         m_worker = handle;
         handle.ResumeThread();
     }
@@ -696,16 +691,11 @@ bool TzStartThinkTask(const TzThinkCaller& caller, bool nodeMode) {
         return false;
     }
     task->SetAutoDelete(false);
-    CTzApp* app = TzGetApp();
-    if (app) app->AddThread(task, true);
     const TzThreadHandle handle = task->GetHandle();
-    // The thread deletes its task object when it ends.
-    if (!task->DeleteWhenEnded()) {
-        if (app) app->RemoveThread(task);
-        delete task;
-        return false;
-    }
     KeepThread(handle, true);
+    // The registry owns the task from here: it deletes it when the task
+    // unregisters at its end, or when it stops the task.
+    if (CTzApp* app = TzGetApp()) app->AddThread(task, true);
     handle.ResumeThread();
     return true;
 }

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tz/core/TzParm.h"
+#include "tz/core/TzWords.h"
 #include "tz/gui/Desktop.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzEList.h"
@@ -62,6 +63,12 @@ size_t FindNoCase(const std::string& line, size_t from, const std::string& text)
 bool FindEqualNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
 void Beep() { QApplication::beep(); }
+
+// The lock of a dictionary word list; none for another keyed list.
+std::unique_lock<std::recursive_mutex> LockWords(const CTzEList& list) {
+    const auto* words = dynamic_cast<const CTzWords*>(&list);
+    return words ? words->Lock() : std::unique_lock<std::recursive_mutex>();
+}
 
 }  // namespace
 
@@ -280,7 +287,14 @@ std::string CTzSView::NextOfferedWord(const CTzEList& words, const CTzEList& aux
     for (;;) {
         std::string word;
         buf->GetNextWord(word, m_screen.m_nWordPos, m_nWordLine, m_nWordCol);
-        if (word.empty() || TzOfferWord(word, spellAll, words, useAux, aux)) {
+        bool offer = word.empty();
+        if (!offer) {
+            // The spell-check dialog may change the lists meanwhile.
+            const auto wordsLock = LockWords(words);
+            const auto auxLock = LockWords(aux);
+            offer = TzOfferWord(word, spellAll, words, useAux, aux);
+        }
+        if (offer) {
             m_strWord = word;
             return word;
         }

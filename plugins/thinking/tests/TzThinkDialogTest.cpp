@@ -171,14 +171,13 @@ TEST_F(ThinkDialog, ModesOpenDialog223AndWrongCallersOpenNothing) {
     EXPECT_EQ(Dialog(), nullptr);
     EXPECT_TRUE(app.LiveTasks().empty());
 
-    // The exports whose dialogs come later refuse, and ShowFocusDlg wants a
-    // topic document.
-    for (auto [name, result] : {std::pair{"CheckSpelling", -11}, {"ShowNodeRef", -13}, {"ShowNode", -14},
-                                {"ShowWords", -15}, {"ShowModel", -17}})
-        EXPECT_EQ(Call(name, view), result) << name;
-    EXPECT_EQ(app.CallDll2(kDll, "ShowWords", nullptr, nullptr), -15);
+    // The other exports refuse the wrong callers (ShowNodeRef every caller
+    // for now), and ShowFocusDlg wants a topic document.
+    for (auto [name, result] : {std::pair{"CheckSpelling", -11}, {"ShowNode", -14}, {"ShowModel", -17}})
+        EXPECT_EQ(Call(name, doc), result) << name;
+    EXPECT_EQ(Call("ShowNodeRef", view), -13);
     EXPECT_EQ(Call("ShowFocusDlg", view), -12);
-    EXPECT_EQ(Call("ShowFocusDlg", doc), -12);
+    EXPECT_TRUE(app.LiveTasks().empty());
 }
 
 // A production installation proposes "RQXHub" unless the profile holds

@@ -19,11 +19,21 @@
 // separator, a drive, "." or "..", or a control character such as NUL or line
 // feed is refused, so a list never reads or writes outside "Prp\".
 //
+// Threads: the spell-check dialog edits a list while views and workers read
+// it. Every change goes under the list's lock (Lock()); a reader that walks
+// items or keeps an item pointer holds the same lock meanwhile. The list's
+// own operations below take it themselves.
+//
+// The list also carries the name of the subject it serves, which the
+// spell-check dialog chooses; it lives with the loaded list and is not part
+// of the file.
+//
 // The order of the virtual operations is an interface: never insert, remove
 // or move one.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "tz/kb/TzEList.h"
@@ -89,6 +99,13 @@ public:
     // name that is not a plain file name (the list is then left as it was).
     bool LoadWords(const std::string& fileName);
 
+    // The list's lock (recursive): held by every change and by readers that
+    // walk the list or keep an item.
+    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(m_lock); }
+    // The subject the list serves; empty until one is chosen.
+    std::string GetSubjectName() const;
+    void SetSubjectName(const std::string& subject);
+
     const std::string& GetFileName() const { return m_strFileName; }
     const std::string& GetBaseDate() const { return m_strBaseDate; }
     uint32_t GetBaseCount() const { return m_nBaseCount; }
@@ -114,4 +131,6 @@ private:
     CTzApp* m_pApp = nullptr;
     CTzBSelf* m_pTzBMgr = nullptr;
     bool m_bQuiet = false;
+    std::string m_strSubject;
+    mutable std::recursive_mutex m_lock;
 };
