@@ -53,9 +53,11 @@ bool TzNoCaseLess::operator()(const std::string& a, const std::string& b) const 
 }
 
 bool TzTableBuild::AddName(const std::string& name) {
-    if (!CTzF::IsListableName(name)) return false;
+    // A name held already was listable when it came (the check does not
+    // depend on case), so it is looked up first: most pointers name a topic
+    // met before.
     const std::string stripped = Trimmed(name);
-    if (m_files.count(stripped)) return false;
+    if (m_files.count(stripped) || !CTzF::IsListableName(stripped)) return false;
     TzBuiltFile file;
     file.fileId = static_cast<uint16_t>(m_files.size() + 1);
     file.name = stripped;
