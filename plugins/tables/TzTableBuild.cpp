@@ -55,9 +55,16 @@ bool TzNoCaseLess::operator()(const std::string& a, const std::string& b) const 
 bool TzTableBuild::AddName(const std::string& name) {
     // A name held already was listable when it came (the check does not
     // depend on case), so it is looked up first: most pointers name a topic
-    // met before.
-    const std::string stripped = Trimmed(name);
-    if (m_files.count(stripped) || !CTzF::IsListableName(stripped)) return false;
+    // met before, most often in a spelling met before, which is found
+    // without comparing names.
+    std::string stripped = Trimmed(name);
+    if (m_heldSpellings.count(stripped)) return false;
+    if (m_files.count(stripped)) {
+        m_heldSpellings.insert(std::move(stripped));
+        return false;
+    }
+    if (!CTzF::IsListableName(stripped)) return false;
+    m_heldSpellings.insert(stripped);
     TzBuiltFile file;
     file.fileId = static_cast<uint16_t>(m_files.size() + 1);
     file.name = stripped;
@@ -242,6 +249,7 @@ bool TzTableBuild::YieldOf(const TzBuiltFile& file, TopicYield& yield) {
 
 bool TzTableBuild::BuildFileList(const std::string& rootName) {
     m_files.clear();
+    m_heldSpellings.clear();
     m_pending.clear();
     m_yields.clear();
     m_names.clear();

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "tz/kb/TopicScan.h"
@@ -159,6 +160,7 @@ private:
     std::string m_bytes;  // the topic being read: one at a time
     tz::TopicScan m_scan;  // its lines
     std::map<std::string, TzBuiltFile, TzNoCaseLess> m_files;
+    std::unordered_set<std::string> m_heldSpellings;  // names as pointers spelled them, each held in m_files
     std::set<std::string, TzNoCaseLess> m_pending;  // flag '1', not yet read
     std::vector<TopicYield> m_yields;               // by file id - 1
     std::string m_names;                            // the scanned nodes' names, one after another
