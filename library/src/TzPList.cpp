@@ -8,6 +8,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzTableSupport.h"
 #include "tz/kb/TzApp.h"
@@ -246,8 +250,7 @@ public:
             if (before > 0 && data[before - 1] != '\r' && data[before - 1] != '\n') continue;
             if (semicolon + 1 < size && !MayBeWalkStatement(static_cast<unsigned char>(data[semicolon + 1])))
                 continue;
-            size_t end = semicolon + 1;
-            while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
+            size_t end = LineEnd(data, semicolon + 1, size);
             m_at = end;
             while (IsInnerWhite(data[end - 1])) --end;  // stops at the ';'
             line = m_text.substr(semicolon, end - semicolon);
@@ -263,6 +266,21 @@ private:
     static bool MayBeWalkStatement(unsigned char c) {
         const unsigned char folded = c | 0x20;
         return c >= 0x80 || folded == 's' || folded == 'f' || folded == 'e';
+    }
+    // The first CR or LF from `from` on, else size.
+    static size_t LineEnd(const char* data, size_t from, size_t size) {
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (; from + 16 <= size; from += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+            const auto ends = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
+            if (ends != 0) return from + static_cast<size_t>(__builtin_ctz(ends));
+        }
+#endif
+        while (from < size && data[from] != '\r' && data[from] != '\n') ++from;
+        return from;
     }
     // White space that can stand within a line (CR and LF end it).
     static bool IsInnerWhite(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
