@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "TzTableEngine.h"
 #include "tz/kb/TzKeyOrder.h"
@@ -22,6 +23,17 @@ constexpr const char* kMissingFile = "**error*";
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
+}
+
+// The names the table never holds.
+constexpr std::string_view kReservedNames[] = {"Alias List", "NodeIndex", "TOC"};
+
+// Whether a name has the length of a reserved name: only such a name can be
+// equal to one (names equal without regard to case have equal lengths).
+bool HasReservedLength(const std::string& name) {
+    for (const std::string_view reserved : kReservedNames)
+        if (reserved.size() == name.size()) return true;
+    return false;
 }
 
 // The text before its first ";;" when that is not at the start.
@@ -118,7 +130,7 @@ TzTextLine CTzL::Traits::ParseTextLine(const std::string& line, CTzLLE& entry) {
 }
 
 CTzL::CTzL() : m_engine(std::make_unique<Engine>(*this)) {
-    for (const char* name : {"Alias List", "NodeIndex", "TOC"}) m_reserved.AddKeyNext(name, 0);
+    for (const std::string_view name : kReservedNames) m_reserved.AddKeyNext(std::string(name), 0);
 }
 
 CTzL::~CTzL() { m_engine->Close(/*clearUnderLock=*/false); }
@@ -207,7 +219,7 @@ void CTzL::ReplaceAll(std::vector<CTzLLE> entries) {
         m_engine->CountAdd();
         std::string& name = entries[n].m_strName;
         if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) name = tztable::StripBlanks(name);
-        if (!name.empty() && !m_reserved.Lookup(name)) taken.push_back(n);
+        if (!name.empty() && !(HasReservedLength(name) && m_reserved.Lookup(name))) taken.push_back(n);
     }
     const auto fileOrder = [&](uint32_t a, uint32_t b) {
         return entries[a].m_nFID < entries[b].m_nFID ? -1 : entries[a].m_nFID > entries[b].m_nFID ? 1 : 0;
