@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "TzTableEngine.h"
+#include "tz/kb/TzKeyOrder.h"
 #include "tz/kb/TzNetMsg.h"
 
 TZ_IMPLEMENT_SERIAL(CTzL, CObject, 1)
@@ -21,6 +23,17 @@ constexpr const char* kMissingFile = "**error*";
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
+}
+
+// The names the table never holds.
+constexpr std::string_view kReservedNames[] = {"Alias List", "NodeIndex", "TOC"};
+
+// Whether a name has the length of a reserved name: only such a name can be
+// equal to one (names equal without regard to case have equal lengths).
+bool HasReservedLength(const std::string& name) {
+    for (const std::string_view reserved : kReservedNames)
+        if (reserved.size() == name.size()) return true;
+    return false;
 }
 
 // The text before its first ";;" when that is not at the start.
@@ -117,7 +130,7 @@ TzTextLine CTzL::Traits::ParseTextLine(const std::string& line, CTzLLE& entry) {
 }
 
 CTzL::CTzL() : m_engine(std::make_unique<Engine>(*this)) {
-    for (const char* name : {"Alias List", "NodeIndex", "TOC"}) m_reserved.AddKeyNext(name, 0);
+    for (const std::string_view name : kReservedNames) m_reserved.AddKeyNext(std::string(name), 0);
 }
 
 CTzL::~CTzL() { m_engine->Close(/*clearUnderLock=*/false); }
@@ -200,24 +213,25 @@ bool CTzL::AddLink(const CTzLLE& given) {
 }
 
 void CTzL::ReplaceAll(std::vector<CTzLLE> entries) {
-    std::vector<uint32_t> order;
-    order.reserve(entries.size());
+    std::vector<uint32_t> taken;
+    taken.reserve(entries.size());
     for (uint32_t n = 0; n < entries.size(); ++n) {
         m_engine->CountAdd();
-        CTzLLE& entry = entries[n];
-        entry.m_strName = tztable::StripBlanks(entry.m_strName);
-        if (!entry.m_strName.empty() && !m_reserved.Lookup(entry.m_strName)) order.push_back(n);
+        std::string& name = entries[n].m_strName;
+        if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) name = tztable::StripBlanks(name);
+        if (!name.empty() && !(HasReservedLength(name) && m_reserved.Lookup(name))) taken.push_back(n);
     }
-    const auto compare = [&](uint32_t a, uint32_t b) {
-        const int names = TzKeyCompare(entries[a].m_strName, entries[b].m_strName);
-        if (names != 0) return names;
+    const auto fileOrder = [&](uint32_t a, uint32_t b) {
         return entries[a].m_nFID < entries[b].m_nFID ? -1 : entries[a].m_nFID > entries[b].m_nFID ? 1 : 0;
     };
     // Equal names and file ids stay in the order given, so the first of each
     // is the one AddLink would have kept; the ids follow the order given.
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
+    const std::vector<uint32_t> order =
+        tz::TzKeyOrder(taken, [&](uint32_t n) -> const std::string& { return entries[n].m_strName; }, fileOrder);
     std::vector<char> kept(entries.size(), 0);
-    for (size_t k = 0; k < order.size(); ++k) kept[order[k]] = k == 0 || compare(order[k - 1], order[k]) != 0;
+    for (size_t k = 0; k < order.size(); ++k)
+        kept[order[k]] = k == 0 || fileOrder(order[k - 1], order[k]) != 0 ||
+                         TzKeyCompare(entries[order[k - 1]].m_strName, entries[order[k]].m_strName) != 0;
     Engine::Guard lock(*this);
     Entries().Clear();
     m_nHighestId = 0;

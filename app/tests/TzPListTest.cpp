@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <memory>
 #include <string>
 #include <thread>
@@ -232,6 +233,28 @@ TEST_F(PointerList, BuildKeysTopicTextsAsTheNodeWalk) {
             return TzKeyCompare(a, b) < 0;
         });
         EXPECT_EQ(keys, want) << text;
+    }
+}
+
+// The text scan of the build against the node walk on texts put together
+// from pieces that move the walk: statements at the start of a line, after
+// white space or within it, every line end, white space at both ends, NULs
+// and bytes outside ASCII.
+TEST(PointerListScan, KeysEveryTextAsTheNodeWalk) {
+    const std::vector<std::string> pieces = {
+        ";start(A)", ";START(a)", ";start(B b)", ";start(NoClose", ";end(A)", ";end(a)", ";END(B b)", ";end(",
+        ";file() x.htx", ";file() y.htx Node Y ", ";FILE() z.htx", ";file()", ";file() ", ";filex() w.htx",
+        "text", "a;start(A)", "x ;end(A)", "; start(A)", ";", ";;", " ", "\t", "\v", "\f", "\xE9;start(\xC9)", "\xC9",
+        std::string("\0;end(A)", 8), std::string(";start(N\0)", 11), std::string(";end(N\0)", 9),
+        "\r\n", "\r", "\n", "\r\n", "\n", "\r\r\n", "\x1A"};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int n = std::uniform_int_distribution<int>(0, 24)(random); n > 0; --n) text += pieces[pick(random)];
+        std::vector<std::string> keys;
+        CTzPList::ScanText(text, keys);
+        ASSERT_EQ(keys, KeysByNodeWalk(text)) << testing::PrintToString(text);
     }
 }
 

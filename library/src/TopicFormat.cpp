@@ -32,6 +32,20 @@ constexpr std::array<TopicKeyword, 19> kKeywords{{
     {TopicStmt::Show, ";show()", 8, TZPTR_SHOW, true},
 }};
 
+// For each ASCII byte, the keywords (bit n: kKeywords[n]) whose second
+// letter it is in either case.
+constexpr uint32_t kAllKeywords = (uint32_t(1) << kKeywords.size()) - 1;
+constexpr std::array<uint32_t, 128> kKeywordsBySecond = [] {
+    std::array<uint32_t, 128> table{};
+    for (size_t n = 0; n < kKeywords.size(); ++n) {
+        const char letter = kKeywords[n].keyword[1];
+        table[static_cast<unsigned char>(letter)] |= uint32_t(1) << n;
+        if (letter >= 'a' && letter <= 'z') table[static_cast<unsigned char>(letter - 'a' + 'A')] |= uint32_t(1) << n;
+    }
+    return table;
+}();
+static_assert(kKeywords.size() <= 32);
+
 bool StartsNoCase(std::string_view line, std::string_view keyword) {
     return line.size() >= keyword.size() && strncasecmp(line.data(), keyword.data(), keyword.size()) == 0;
 }
@@ -66,8 +80,13 @@ std::string WriteTopicLines(std::span<const std::string> lines) {
 std::span<const TopicKeyword> TopicKeywords() { return kKeywords; }
 
 const TopicKeyword* MatchStatement(std::string_view line, unsigned pointerMask) {
-    if (line.empty() || line[0] != ';') return nullptr;
-    for (const auto& k : kKeywords) {
+    if (line.size() < 2 || line[0] != ';') return nullptr;  // every keyword is longer
+    // An ASCII second byte rules out every keyword whose second letter it is
+    // not in either case, without the case-blind compare; the others are
+    // tried in table order.
+    const auto second = static_cast<unsigned char>(line[1]);
+    for (uint32_t left = second < 0x80 ? kKeywordsBySecond[second] : kAllKeywords; left != 0; left &= left - 1) {
+        const TopicKeyword& k = kKeywords[static_cast<size_t>(__builtin_ctz(left))];
         if (!StartsNoCase(line, k.keyword)) continue;
         if (k.pointerKind != 0 && k.stmt != TopicStmt::Show && !(pointerMask & k.pointerKind)) return nullptr;
         return &k;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "tz/kb/TzKeyOrder.h"
 #include "tz/platform/Archive.h"
 
 TZ_IMPLEMENT_SERIAL(CTzItem, CObject, 1)
@@ -157,28 +158,34 @@ void CTzEList::RemoveAll() {
 }
 
 void CTzEList::ReplaceAll(std::vector<CTzItem> items) {
-    std::vector<uint32_t> order;
-    order.reserve(items.size());
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };  // as Trim's white space
+    std::vector<uint32_t> taken;
+    taken.reserve(items.size());
     for (uint32_t n = 0; n < items.size(); ++n) {
-        items[n].m_strKey = Trim(items[n].m_strKey);
-        if (!items[n].m_strKey.empty()) order.push_back(n);
+        std::string& key = items[n].m_strKey;
+        if (!key.empty() && (blank(key.front()) || blank(key.back()))) key = Trim(key);
+        if (!key.empty()) taken.push_back(n);
     }
     // Equal keys keep the order they came in; with duplicates they ascend by
     // value, and the first of an equal key and value is the one kept.
     const bool duplicates = m_bAllowDuplicates;
-    const auto compare = [duplicates](const CTzItem& a, const CTzItem& b) {
-        const int keys = TzKeyCompare(a.m_strKey, b.m_strKey);
-        if (keys != 0 || !duplicates) return keys;
-        return a.m_nValue < b.m_nValue ? -1 : a.m_nValue > b.m_nValue ? 1 : 0;
+    const auto values = [&](uint32_t a, uint32_t b) {
+        if (!duplicates) return 0;
+        return items[a].m_nValue < items[b].m_nValue ? -1 : items[a].m_nValue > items[b].m_nValue ? 1 : 0;
     };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return compare(items[a], items[b]) < 0; });
+    const std::vector<uint32_t> order =
+        tz::TzKeyOrder(taken, [&](uint32_t n) -> const std::string& { return items[n].m_strKey; }, values);
     m_items.clear();
+    const CTzItem* last = nullptr;
     for (uint32_t n : order) {
         CTzItem& item = items[n];
-        if (!m_items.empty() && compare(**std::prev(m_items.end()), item) == 0) continue;
-        m_items.emplace_hint(m_items.end(),
-                             std::make_unique<CTzItem>(std::move(item.m_strKey), item.m_nValue, item.m_cFlag));
+        if (last && TzKeyCompare(last->m_strKey, item.m_strKey) == 0 &&
+            (!duplicates || last->m_nValue == item.m_nValue))
+            continue;
+        last = m_items
+                   .emplace_hint(m_items.end(),
+                                 std::make_unique<CTzItem>(std::move(item.m_strKey), item.m_nValue, item.m_cFlag))
+                   ->get();
     }
     SetModified(true);
 }

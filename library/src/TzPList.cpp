@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tz/kb/TopicFormat.h"
-#include "tz/kb/TzLineRule.h"
 #include "tz/kb/TzTableSupport.h"
 #include "tz/kb/TzApp.h"
 #include "tz/core/TzBSelf.h"
@@ -222,27 +226,64 @@ bool NameUpToParen(std::string_view line, size_t from, std::string_view& name) {
     return true;
 }
 
-// The topic text's lines as the record reader walks them (the line rule of
-// tz/kb/TzLineRule.h), without white space at either end. Views into the
-// text; no line is copied.
-class TopicLines {
+// The lines of the topic text that can matter to the node walk, as the
+// record reader walks them (the line rule of tz/kb/TzLineRule.h: a line ends
+// at CR LF, a lone CR or a lone LF), without white space at either end: those
+// that start with ";s", ";f" or ";e" (either case, or a byte outside ASCII
+// after the ';') once trimmed. Every other line leaves the walk as it is, so
+// only the ';' bytes are looked at: one that only white space separates from
+// the start of its line begins such a line. Views into the text; no line is
+// copied.
+class StatementLines {
 public:
-    explicit TopicLines(std::string_view text) : m_text(text) {}
+    explicit StatementLines(std::string_view text) : m_text(text) {}
     bool Next(std::string_view& line) {
-        if (m_at >= m_text.size()) return false;
-        const tz::LineBounds bounds = tz::LineAt(m_text, m_at);
-        line = Trim(m_text.substr(bounds.begin, bounds.end - bounds.begin));
-        m_at = bounds.next;
-        return true;
+        const char* const data = m_text.data();
+        const size_t size = m_text.size();
+        while (m_at < size) {
+            const void* found = std::memchr(data + m_at, ';', size - m_at);
+            if (!found) break;
+            const size_t semicolon = static_cast<size_t>(static_cast<const char*>(found) - data);
+            m_at = semicolon + 1;
+            size_t before = semicolon;
+            while (before > 0 && IsInnerWhite(data[before - 1])) --before;
+            if (before > 0 && data[before - 1] != '\r' && data[before - 1] != '\n') continue;
+            if (semicolon + 1 < size && !MayBeWalkStatement(static_cast<unsigned char>(data[semicolon + 1])))
+                continue;
+            size_t end = LineEnd(data, semicolon + 1, size);
+            m_at = end;
+            while (IsInnerWhite(data[end - 1])) --end;  // stops at the ';'
+            line = m_text.substr(semicolon, end - semicolon);
+            return true;
+        }
+        m_at = size;
+        return false;
     }
 
 private:
-    static std::string_view Trim(std::string_view line) {
-        constexpr std::string_view kWhite = " \t\r\n\v\f";
-        const size_t first = line.find_first_not_of(kWhite);
-        if (first == std::string_view::npos) return {};
-        return line.substr(first, line.find_last_not_of(kWhite) + 1 - first);
+    // The second byte of ";start(", ";file()" or ";end(" in either case, or
+    // one outside ASCII, which only the case-blind compare can judge.
+    static bool MayBeWalkStatement(unsigned char c) {
+        const unsigned char folded = c | 0x20;
+        return c >= 0x80 || folded == 's' || folded == 'f' || folded == 'e';
     }
+    // The first CR or LF from `from` on, else size.
+    static size_t LineEnd(const char* data, size_t from, size_t size) {
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (; from + 16 <= size; from += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+            const auto ends = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
+            if (ends != 0) return from + static_cast<size_t>(__builtin_ctz(ends));
+        }
+#endif
+        while (from < size && data[from] != '\r' && data[from] != '\n') ++from;
+        return from;
+    }
+    // White space that can stand within a line (CR and LF end it).
+    static bool IsInnerWhite(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
     std::string_view m_text;
     size_t m_at = 0;
 };
@@ -258,7 +299,7 @@ void CTzPList::ScanText(std::string_view text, std::vector<std::string>& keys) {
     static const size_t kEndArg = ArgumentAt(tz::TopicStmt::End);
     bool inNode = false, pointerTaken = false;
     std::string_view nodeName, pointerNode;
-    TopicLines lines(text);
+    StatementLines lines(text);
     std::string_view line;
     while (lines.Next(line)) {
         if (StartsNoCase(line, ";start(")) {

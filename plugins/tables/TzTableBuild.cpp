@@ -53,9 +53,18 @@ bool TzNoCaseLess::operator()(const std::string& a, const std::string& b) const 
 }
 
 bool TzTableBuild::AddName(const std::string& name) {
-    if (!CTzF::IsListableName(name)) return false;
-    const std::string stripped = Trimmed(name);
-    if (m_files.count(stripped)) return false;
+    // A name held already was listable when it came (the check does not
+    // depend on case), so it is looked up first: most pointers name a topic
+    // met before, most often in a spelling met before, which is found
+    // without comparing names.
+    std::string stripped = Trimmed(name);
+    if (m_heldSpellings.count(stripped)) return false;
+    if (m_files.count(stripped)) {
+        m_heldSpellings.insert(std::move(stripped));
+        return false;
+    }
+    if (!CTzF::IsListableName(stripped)) return false;
+    m_heldSpellings.insert(stripped);
     TzBuiltFile file;
     file.fileId = static_cast<uint16_t>(m_files.size() + 1);
     file.name = stripped;
@@ -240,6 +249,7 @@ bool TzTableBuild::YieldOf(const TzBuiltFile& file, TopicYield& yield) {
 
 bool TzTableBuild::BuildFileList(const std::string& rootName) {
     m_files.clear();
+    m_heldSpellings.clear();
     m_pending.clear();
     m_yields.clear();
     m_names.clear();
@@ -297,7 +307,10 @@ void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, 
         if (!enter) continue;
         std::string entered = Trimmed(NameOf(node));
         m_refused.push_back(entered.empty() || IsReservedNode(entered));
-        m_links.push_back({std::move(entered), file.fileId, flag});
+        CTzLLE& link = m_links.emplace_back();
+        link.m_nFID = file.fileId;
+        link.m_cFlag = flag;
+        link.m_strName = std::move(entered);
         m_sources.push_back(n);
     }
     const size_t count = m_links.size() - first;
@@ -306,7 +319,7 @@ void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, 
     m_order.clear();
     for (uint32_t k = 0; k < count; ++k)
         if (!m_refused[k]) m_order.push_back(k);
-    const auto name = [&](uint32_t k) { return m_links[first + k].name.c_str(); };
+    const auto name = [&](uint32_t k) { return m_links[first + k].m_strName.c_str(); };
     bool refused = std::find(m_refused.begin(), m_refused.end(), char(1)) != m_refused.end();
     if (m_order.size() > 1) {
         std::stable_sort(m_order.begin(), m_order.end(),
@@ -369,7 +382,7 @@ bool TzTableBuild::BuildPointerList() {
         if (!YieldOf(file, yield) || yield.keysBegin == yield.keysEnd) continue;
         Status(file.name);
         for (uint32_t k = yield.keysBegin; k < yield.keysEnd; ++k)
-            m_pointers.push_back({std::move(m_keys[k]), file.fileId});
+            m_pointers.emplace_back(std::move(m_keys[k]), file.fileId, 1);
         yield.keysBegin = yield.keysEnd;  // moved out
     }
     return !Stopped();
@@ -397,25 +410,16 @@ void TzSwapFileTable(CTzF& files, const std::vector<TzBuiltFile>& built) {
     files.TzUnLock();
 }
 
-void TzSwapLinkTable(CTzL& links, const std::vector<TzBuiltLink>& built) {
-    std::vector<CTzLLE> entries(built.size());
-    for (size_t n = 0; n < built.size(); ++n) {
-        entries[n].m_nFID = built[n].fileId;
-        entries[n].m_cFlag = built[n].flag;
-        entries[n].m_strName = built[n].name;
-    }
+void TzSwapLinkTable(CTzL& links, std::vector<CTzLLE> built) {
     links.TzLock();
-    links.ReplaceAll(std::move(entries));
+    links.ReplaceAll(std::move(built));
     links.TzUnLock();
 }
 
-void TzSwapPointerList(CTzPList& list, const std::vector<TzBuiltPointer>& built, const std::string& builtText) {
-    std::vector<CTzItem> items;
-    items.reserve(built.size());
-    for (const TzBuiltPointer& pointer : built) items.emplace_back(pointer.key, pointer.fileId, 1);
+void TzSwapPointerList(CTzPList& list, std::vector<CTzItem> built, const std::string& builtText) {
     list.TzLock();
     list.SetAllowDuplicates(true);
-    list.ReplaceAll(std::move(items));
+    list.ReplaceAll(std::move(built));
     list.SetBuiltText(builtText);
     list.TzUnLock();
 }

@@ -22,9 +22,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "tz/kb/TopicScan.h"
+#include "tz/kb/TzEList.h"
+#include "tz/kb/TzEntries.h"
 
 class CTzD;
 class CTzF;
@@ -40,17 +43,6 @@ struct TzBuiltFile {
     uint16_t dirId = 0;
     char flag = '1';
     std::string name;
-};
-
-struct TzBuiltLink {
-    std::string name;
-    uint16_t fileId = 0;
-    char flag = '2';
-};
-
-struct TzBuiltPointer {
-    std::string key;
-    uint16_t fileId = 0;
 };
 
 // What the steps report and ask for while they run.
@@ -112,8 +104,13 @@ public:
 
     // The file table in name order.
     std::vector<TzBuiltFile> Files() const;
-    const std::vector<TzBuiltLink>& Links() const { return m_links; }
-    const std::vector<TzBuiltPointer>& Pointers() const { return m_pointers; }
+    // The link entries in the order they were entered (link ids not given),
+    // and the pointer-list items (key, file id, flag 1) in topic order.
+    const std::vector<CTzLLE>& Links() const { return m_links; }
+    const std::vector<CTzItem>& Pointers() const { return m_pointers; }
+    // The same lists handed over whole, for the swap: the build keeps none.
+    std::vector<CTzLLE> TakeLinks() { return std::move(m_links); }
+    std::vector<CTzItem> TakePointers() { return std::move(m_pointers); }
 
 private:
     // What the link step makes of a node the statement scan found.
@@ -163,14 +160,15 @@ private:
     std::string m_bytes;  // the topic being read: one at a time
     tz::TopicScan m_scan;  // its lines
     std::map<std::string, TzBuiltFile, TzNoCaseLess> m_files;
+    std::unordered_set<std::string> m_heldSpellings;  // names as pointers spelled them, each held in m_files
     std::set<std::string, TzNoCaseLess> m_pending;  // flag '1', not yet read
     std::vector<TopicYield> m_yields;               // by file id - 1
     std::string m_names;                            // the scanned nodes' names, one after another
     std::vector<ScannedNode> m_nodes;
     std::vector<std::string> m_keys;  // pointer-list keys, topic by topic in line order
     std::unordered_map<const std::string*, int> m_dirIds;
-    std::vector<TzBuiltLink> m_links;
-    std::vector<TzBuiltPointer> m_pointers;
+    std::vector<CTzLLE> m_links;
+    std::vector<CTzItem> m_pointers;
     // EnterLinks' working lists, kept to be reused topic after topic.
     std::vector<char> m_refused;
     std::vector<uint32_t> m_sources;
@@ -182,6 +180,7 @@ private:
 // entries go and the built ones come in with the same ids, keys and order.
 // The tables are marked modified, so they are saved next. The caller takes
 // the tables from the application at the moment of the swap, never earlier.
+// The built links and items are moved in, not copied.
 void TzSwapFileTable(CTzF& files, const std::vector<TzBuiltFile>& built);
-void TzSwapLinkTable(CTzL& links, const std::vector<TzBuiltLink>& built);
-void TzSwapPointerList(CTzPList& list, const std::vector<TzBuiltPointer>& built, const std::string& builtText);
+void TzSwapLinkTable(CTzL& links, std::vector<CTzLLE> built);
+void TzSwapPointerList(CTzPList& list, std::vector<CTzItem> built, const std::string& builtText);

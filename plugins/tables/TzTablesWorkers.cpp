@@ -127,14 +127,15 @@ int RunSteps(TablesContext& c, TzWork& work, std::string& text, bool& buildIndex
     text = "LJS122 Table Build did not save.";
     app.SetTzBaseValid(0);
     TzSwapFileTable(*files, build.Files());
-    TzSwapLinkTable(*links, build.Links());
+    TzSwapLinkTable(*links, build.TakeLinks());
     bool saved = files->SaveIfModified() && links->SaveIfModified();
     if (pointers) {
         std::string when;
         app.GetDateTimeText(when);
-        TzSwapPointerList(*pointers, build.Pointers(), when);
+        const int entries = int(build.Pointers().size());
+        TzSwapPointerList(*pointers, build.TakePointers(), when);
         saved = pointers->SaveModified() && saved;
-        const std::string done = Format("KPS120 TzP build complete with %d valid entries.", int(build.Pointers().size()));
+        const std::string done = Format("KPS120 TzP build complete with %d valid entries.", entries);
         TzLog(done, 3);
         TzLog("KPS122 E BuildPointerList.", 43);
     }

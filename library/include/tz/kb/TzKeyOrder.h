@@ -1,0 +1,63 @@
+// The order of many named entries by name without regard to case
+// (TzKeyCompare), as a stable sort gives it, for tables that take a whole
+// list at once. Each entry is sorted by a copy of the first 16 bytes of its
+// name, folded as TzKeyCompare folds them and packed so that comparing the
+// numbers compares the bytes; only entries whose first 16 bytes agree compare
+// their names. The sort thus runs over a small array and seldom touches the
+// names themselves.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tz/kb/TzEList.h"
+
+namespace tz {
+
+namespace detail {
+
+// Eight bytes of the name from `from` on (zero past its end), ASCII letters
+// folded to lower case, the first byte highest.
+inline uint64_t FoldedPrefix(const std::string& name, size_t from) {
+    uint64_t packed = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        unsigned char c = from + i < name.size() ? static_cast<unsigned char>(name[from + i]) : 0;
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + ('a' - 'A'));
+        packed = (packed << 8) | c;
+    }
+    return packed;
+}
+
+}  // namespace detail
+
+// The indices in `indices` ordered by the name nameOf(index) gives
+// (TzKeyCompare), equal names by tie(a, b) (negative, 0 or positive), and
+// entries equal in both in the order of `indices`: the order
+// std::stable_sort gives with that comparison.
+template <class NameOf, class Tie>
+std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf nameOf, Tie tie) {
+    struct Keyed {
+        uint64_t high, low;
+        uint32_t place;  // in `indices`, so that equal entries keep their order
+    };
+    std::vector<Keyed> keyed(indices.size());
+    for (size_t k = 0; k < indices.size(); ++k) {
+        const std::string& name = nameOf(indices[k]);
+        keyed[k] = {detail::FoldedPrefix(name, 0), detail::FoldedPrefix(name, 8), static_cast<uint32_t>(k)};
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        const uint32_t x = indices[a.place], y = indices[b.place];
+        if (const int names = TzKeyCompare(nameOf(x), nameOf(y)); names != 0) return names < 0;
+        if (const int ties = tie(x, y); ties != 0) return ties < 0;
+        return a.place < b.place;
+    });
+    std::vector<uint32_t> order(keyed.size());
+    for (size_t k = 0; k < keyed.size(); ++k) order[k] = indices[keyed[k].place];
+    return order;
+}
+
+}  // namespace tz
