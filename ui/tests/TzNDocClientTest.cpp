@@ -455,3 +455,16 @@ TEST_F(TzNDocClientTest, NoToTheWaitQuestionClosesTheConnection) {
     EXPECT_FALSE(doc.SendNetMsg(&msg));
     EXPECT_EQ(doc.GetSendCount(), 1);
 }
+
+// With TZOPT_RSO_USER_CHECK the node server's counts reach the main frame's
+// status bar from the server's thread.
+TEST_F(TzNDocClientTest, TheNodeServerShowsItsSessionsInTheMainFramesPanes) {
+    m_app.m_options |= TZOPT_RSO_USER_CHECK;
+    ASSERT_TRUE(StartServer());
+    CTzNDoc doc;
+    ASSERT_TRUE(doc.GetSDoc()->AccessRSOSite(Site(m_base), "Roses.htx", "Roses", "Remote1"));
+    CStatusBar& bar = m_frame->GetStatusBar();
+    EXPECT_TRUE(PumpUntil([&] { return bar.GetPaneText(2) == "S =  1"; })) << bar.GetPaneText(2);
+    EXPECT_EQ(bar.GetPaneText(1), " 1");
+    doc.StopROClient();
+}
