@@ -458,14 +458,17 @@ bool CTzNDoc::ConnectSocketSynch(const std::string& user, const std::string& hos
     const bool answered = SendNetMsg(&logon) && RecvNetMsg(&logon);
     bool done = false;
     if (answered && (logon.m_nType & NETMSG_CODE_MASK) == LOGON_REQ) {
-        // A refusal shows its message and closes the node view.
-        if (m_pSDoc->OnConnectLogonReply(&logon)) {
-            // The file is awaited here, so that its failure is known.
-            m_pSDoc->SetBusy(true);
-            done = m_pSDoc->RequestNetFile(m_pSDoc->GetRSOFile(), m_pSDoc->GetRSONode());
-            if (!done) CloseNodeView();
+        // The topic document takes the answer: a refusal shows its message
+        // and closes the node view; an acceptance requests the file and node
+        // of the site access, awaited here so that its failure is known.
+        m_pSDoc->SetBusy(true);
+        done = m_pSDoc->OnLogonReply(&logon);
+        m_pSDoc->SetBusy(false);
+        if (!done) {
+            // A refusal closed the view already; a failed file request closes it now.
+            if (m_pSDoc->IsRemote()) CloseNodeView();
+            StopROClient();
         }
-        if (!done) StopROClient();
     } else {
         // Not a logon reply: the view closes, which ends the session. A wait
         // that ended has closed the connection already.

@@ -36,6 +36,7 @@
 #include "tz/core/TzTaskMgr.h"
 #include "tz/core/TzUser.h"
 #include "tz/core/TzUserToken.h"
+#include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/View.h"
@@ -289,6 +290,10 @@ protected:
         ASSERT_NE(view, nullptr);
         view->GetParentFrame()->SendMessage(WM_CLOSE);
     }
+    static int NodeDocuments() {
+        const auto docs = AfxGetDocManager()->GetDocuments();
+        return static_cast<int>(std::count_if(docs.begin(), docs.end(), [](CDocument* d) { return dynamic_cast<CTzNDoc*>(d) != nullptr; }));
+    }
     std::string Site(int base) const { return "127.0.0.1:" + std::to_string(base); }
     bool LoggedContaining(const std::string& part) const {
         const auto lines = m_app.Lines();
@@ -467,4 +472,28 @@ TEST_F(TzNDocClientTest, TheNodeServerShowsItsSessionsInTheMainFramesPanes) {
     EXPECT_TRUE(PumpUntil([&] { return bar.GetPaneText(2) == "S =  1"; })) << bar.GetPaneText(2);
     EXPECT_EQ(bar.GetPaneText(1), " 1");
     doc.StopROClient();
+}
+
+// A refused logon and a file the server does not have both fail the open:
+// no node document stays, and the session ends with the leave notice.
+TEST_F(TzNDocClientTest, ARefusedLogonOrAMissingFileFailsTheOpen) {
+    ASSERT_TRUE(StartServer());
+    const struct {
+        const char* token;
+        const char* file;
+        const char* box;
+    } cases[] = {
+        {"wrong", "Roses.htx", "DIS142 Logon rejected by Remote system!"},
+        {"secret12", "Nowhere.htx", "DIS143 'Nowhere' not found on Remote system!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_app.ClearLines();
+        m_app.user.SetUserToken(c.token);
+        EXPECT_FALSE(m_frame->OpenRSOView(Site(m_base), "Roses", "Remote1", c.file));
+        const auto texts = m_boxes.Texts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.box), texts.end()) << ::testing::PrintToString(texts);
+        EXPECT_TRUE(PumpUntil([&] { return NodeDocuments() == 0 && Sessions() == 0; }));
+    }
+    EXPECT_TRUE(m_app.LoggedPrefix("SBS142 ann: has left RO session ["));
 }
