@@ -595,6 +595,51 @@ bool CTzSocket::ReadMsg(CTzNetMsg& msg) {
     return true;
 }
 
+bool CTzSocket::WaitForRecord(TzSockClock::time_point end) {
+    std::weak_ptr<bool> alive = m_alive;
+    for (;;) {
+        if (m_decoder.HasRecord()) return true;
+        if (m_fd < 0 || !IsSecure() || m_eof || m_failedWith) return false;
+        if (m_pendingError) {
+            const int error = m_pendingError;
+            m_pendingError = 0;
+            Fail(error, m_pendingWhy);
+            return false;
+        }
+        if (!WaitFor(m_fd, POLLIN, end)) return false;
+        std::size_t total = 0;
+        while (total < kReadPerEvent && !m_eof) {
+            char buf[kReadChunk];
+            const ssize_t n = recv(m_fd, buf, sizeof buf, 0);
+            if (n > 0) {
+                BIO_write(m_in, buf, static_cast<int>(n));
+                total += static_cast<std::size_t>(n);
+            } else if (n == 0) {
+                m_eof = true;
+            } else if (errno == EINTR) {
+                continue;
+            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                break;
+            } else {
+                Fail(WsaFromErrno(errno), "receive failed");
+                return false;
+            }
+        }
+        PullPlain();
+        if (auto a = alive.lock(); !a || !*a) return false;
+        if (m_decoder.HasRecord()) {
+            UpdateDeadline();
+            return true;
+        }
+        if (m_decoder.Failed()) {
+            Fail(kWsaEConnAborted, "malformed record: " + m_decoder.Error());
+            return false;
+        }
+        // The end of the stream is told by the loop, which still sees it.
+        UpdateDeadline();
+    }
+}
+
 bool CTzSocket::HasBytesWaiting() const {
     if (m_ssl && (SSL_pending(m_ssl) > 0 || BIO_ctrl_pending(m_in) > 0)) return true;
     int n = 0;

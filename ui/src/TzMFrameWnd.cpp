@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "TzUiPost.h"
 #include "tz/kb/TzApp.h"
+#include "tz/net/TzNodeServer.h"
 #include "tz/ui/TzCFrame.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/kb/TzMessages.h"
@@ -292,9 +294,21 @@ int CTzMFrameWnd::OnCreate(const CREATESTRUCT& cs) {
         return -1;
     }
     m_wndToolBar.EnableDocking(true);
+    InstallNodeServerPanes();
     LoadMenus(128);
     FollowActiveChild();
     return 0;
+}
+
+// The node server writes its counts into panes 1 to 4 (only with
+// TZOPT_RSO_USER_CHECK) from its own thread: each text goes through the
+// user-interface loop to the main frame of that moment, if there is one.
+void CTzMFrameWnd::InstallNodeServerPanes() {
+    CTzNodeServer::SetStatusPaneSetter([](int pane, const std::string& text) {
+        TzRunOnUi([pane, text] {
+            if (auto* main = dynamic_cast<CTzMFrameWnd*>(AfxGetMainWnd())) main->GetStatusBar().SetPaneText(pane, text);
+        });
+    });
 }
 
 void CTzMFrameWnd::OnClose() {

@@ -13,6 +13,7 @@
 #include "tz/kb/TzPath.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/ui/TzMFrameWnd.h"
+#include "TzRSOConnection.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzNDoc, CTzBDoc)
 
@@ -71,6 +72,10 @@ CTzNDoc::CTzNDoc() : m_pSDoc(std::make_unique<CTzSDoc>()) {
 
 CTzNDoc::~CTzNDoc() {
     m_hMAPI = nullptr;  // the mail library is loaded only while a mail is sent
+    // A connection still open (the document went without its close) ends
+    // without the leave notice; the server ends the session all the same.
+    m_pSDoc->SetNetLink(nullptr);
+    m_pConnection.reset();
     m_pSDoc.reset();
     if (m_nSendCount != 0) TzLog("DAS999 Network Send Count = " + std::to_string(m_nSendCount), 3);
     if (TzIsOpt(TZOPT_TEST)) TzLog("DAS999 TzNDoc is released.", 25);

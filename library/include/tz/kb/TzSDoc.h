@@ -370,6 +370,9 @@ public:
     bool SendReleaseFile();
     // Asks the other system for a file and node.
     bool RequestNetFile(const std::string& file, const std::string& node);
+    // The file and node that the site access or the last request named.
+    const std::string& GetRSOFile() const { return m_rsoFile; }
+    const std::string& GetRSONode() const { return m_rsoNode; }
     void SetWaitForServer();
     void RelWaitForServer(bool ok);
 

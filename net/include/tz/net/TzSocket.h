@@ -115,6 +115,11 @@ public:
     bool WriteMsg(CTzNetMsg& msg);
     // Loads the oldest complete record into msg; false when none is buffered.
     bool ReadMsg(CTzNetMsg& msg);
+    // For a client that awaits its answer on its own thread: reads the
+    // channel directly, without the loop and without notifications, until a
+    // complete record is buffered (true), or the connection ends or fails,
+    // or `end` passes (false). A failure is told to OnClose as from the loop.
+    bool WaitForRecord(TzSockClock::time_point end);
     // A complete record is buffered; how many are.
     bool HasRecord() const { return m_decoder.HasRecord(); }
     std::size_t RecordsReady() const { return m_decoder.RecordsReady(); }

@@ -312,6 +312,7 @@ private:
     QMenu* AddSubMenu(std::map<std::string, QMenu*>& topMenus, const std::string& top, const std::string& title);
     void FollowActiveChild();
     unsigned ActiveChildMenuId() const;
+    static void InstallNodeServerPanes();
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;

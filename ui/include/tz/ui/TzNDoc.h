@@ -16,6 +16,7 @@
 // that view plug-ins build from CTzMFrame::GetNodeDocClass create it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,9 +25,11 @@
 #include "tz/ui/TzBDoc.h"
 
 class CArchive;
-class CSocketFile;
 class CTzNetMsg;
+namespace tz::net {
 class CTzRSOSocket;
+}
+class TzRSOConnection;
 class CTzSDoc;
 class CTzStatPak;
 class CView;
@@ -149,7 +152,8 @@ public:
     virtual void NotifyServer();
     bool StartRSOClient(const std::string& site) override;
     virtual void StopROClient();
-    virtual CTzRSOSocket* GetROSocket();
+    // The connection's socket while there is one, else null.
+    virtual tz::net::CTzRSOSocket* GetROSocket();
     virtual bool ReceiveMsg();
     virtual bool ProcessPendingCRead();
     CTzSDoc* GetSDoc() override;
@@ -169,6 +173,23 @@ public:
     virtual bool GetNetStatusText(std::string& text);
     void BuildLogonRequest(CTzNetMsg* msg) override;
     virtual void LogNetMsg(const std::string& prefix, CTzNetMsg* msg);
+
+    // ---- the client connection (TzNDocNet.cpp) -----------------------------
+    // Connects to the node server at host and port over TLS (the server's
+    // certificate checked against the trusted fingerprint), asking again
+    // while the user answers Yes to "Failed to connect to server"; then logs
+    // on as `user` and, when the server accepts, has the topic document read
+    // its file. True only when connected, logged on and the file was read; a
+    // refused logon or a non-logon reply closes the node view, a refused
+    // logon or a failed file request also the connection.
+    bool ConnectSocketSynch(const std::string& user, const std::string& host, int port);
+    // Waits for a whole reply: polls the connection every poll interval and,
+    // after 200 polls without one, asks "DAS243 Continue to wait for reply".
+    // True once a reply waits; false when the user says No or the connection
+    // ended. Without an application object true at once.
+    bool WaitForReply();
+    // The interval of WaitForReply's polls (100 ms; tests shorten it).
+    static void SetReplyPollInterval(std::chrono::milliseconds interval);
 
     // The number of messages sent on the node-server connection.
     int GetSendCount() const { return m_nSendCount; }
@@ -254,7 +275,16 @@ private:
     bool CanChangeStructure();
     // The main frame of the program; null without a main window.
     static CTzMFrame* MainFrame();
-    bool HasConnection() const { return m_pROSocket != nullptr; }
+    bool HasConnection() const { return m_pConnection != nullptr; }
+    // A wait for a reply is in progress on the connection (a message box of
+    // the wait runs the event loop meanwhile).
+    bool IsBlocking() const { return m_nWaiting > 0; }
+    void LogIfBlocking(const char* code);
+    // Reads the awaited record into msg after WaitForReply; closes the
+    // connection when the wait ends without one. The prefix names the
+    // caller in the lines ("DAS239" or "DAS225").
+    bool ReadReply(CTzNetMsg* msg, const char* failCode);
+    void EndWaitAfterFailedRead();
     // A list request's remote form: the code ORed into the type word, sent
     // and answered in the same message.
     bool ExchangeRequest(CTzNetMsg* msg, uint32_t code);
@@ -272,10 +302,9 @@ private:
     bool m_bLabViewActive = false;
     int m_nTopLine = 0;
     std::string m_strExtra;
-    CTzRSOSocket* m_pROSocket = nullptr;
-    CSocketFile* m_pROFile = nullptr;
-    CArchive* m_pArchiveIn = nullptr;
-    CArchive* m_pArchiveOut = nullptr;
+    // The socket and its link for the topic document: both or neither.
+    std::unique_ptr<TzRSOConnection> m_pConnection;
+    int m_nWaiting = 0;
     std::string m_strUserName;
     int m_nSendCount = 0;
     void* m_hMAPI = nullptr;
