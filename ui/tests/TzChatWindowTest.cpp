@@ -153,7 +153,9 @@ using ChatWindowApp = tz_chat_test::App;
 // Answers the set-up with the local server and a group.
 class LocalSetup : public TzChatSetup {
 public:
+    int asked = 0;
     bool Ask(TzChatSetupChoice& choice) override {
+        ++asked;
         choice.server = "127.0.0.1";
         choice.group = "Team";
         return true;
@@ -440,4 +442,42 @@ TEST_F(TzChatWindowTest, ModeratorClearsTheDiscussionThroughTheCommandMessage) {
     ASSERT_TRUE(Shows(ann, kTzChatClearNotice));
     EXPECT_TRUE(Text(ann).starts_with(kTzChatClearNotice)) << Text(ann);
     EXPECT_EQ(CountLines(Text(ann), "Ann: before"), 0);
+}
+
+// A discussion server's request opens the window of "<group>.Net" in the
+// knowledge-base folder, on this computer's server without the set-up. The
+// active window brings the menu of its input pane (139), whose Esc key
+// nothing in the window handles; the main menu comes back when it closes.
+TEST_F(TzChatWindowTest, ServersRequestOpensTheGroupsWindowWithItsMenus) {
+    m_app.m_ann.SetName("Ann");
+    auto* request = new CTzNetMsg;
+    request->m_nType = 0x1000000;
+    request->m_strText = "Crew";
+    request->m_strPeer = "Adm";
+    m_frame->PostMessage(WM_TZ_START_CHAT_CLIENT, 0, reinterpret_cast<TzLParam>(request));
+    ASSERT_TRUE(TzPumpUntil([] { return ChatDocs().size() == 1; }, kBoundMs));
+    CTzChatDoc* crew = ChatDocs().front();
+    EXPECT_EQ(crew->GetGroup(), "Crew");
+    EXPECT_EQ(m_setup.asked, 0);
+    EXPECT_TRUE(crew->GetLogPath().starts_with("C:\\kb\\")) << crew->GetLogPath();
+    EXPECT_TRUE(m_net.IsUser("Crew"));
+    ASSERT_TRUE(Shows(crew, "Ann: has just joined"));
+
+    Settle();
+    CTzCSendView* send = crew->GetSendView();
+    ASSERT_TRUE(send);
+    EXPECT_EQ(m_frame->GetMenuId(), 139u);
+    auto* frame = dynamic_cast<CTzNCFrame*>(send->GetParentFrame());
+    ASSERT_TRUE(frame);
+    const std::vector<unsigned> ids = m_frame->MenuCommandIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 33192u), ids.end());  // "I am Away"
+
+    EXPECT_FALSE(m_frame->OnCmdMsg(32797, TzCmdCall::Run, nullptr));
+    Settle();
+    EXPECT_EQ(ChatDocs().size(), 1u);
+    EXPECT_TRUE(frame->IsWindow());
+
+    AfxGetDocManager()->CloseAllDocuments();
+    Settle();
+    EXPECT_EQ(m_frame->GetMenuId(), 128u);
 }

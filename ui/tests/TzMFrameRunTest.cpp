@@ -44,6 +44,7 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/net/TzNetManager.h"
+#include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/kb/TzMessages.h"
@@ -493,4 +494,25 @@ TEST_F(TzMFrameRun, NetworkManagerStartsWithTheProgramAndTakesTheNetworkCommands
     frame->SendMessage(WM_TZ_START_CHAT_CLIENT, 0, reinterpret_cast<TzLParam>(msg));
     EXPECT_TRUE(net->IsUser("team"));
     EXPECT_EQ(app->Count("WAS160 Chat Client Team is Starting."), 1);
+}
+
+// "RSO Driver" opens the ".xtx" topic beside the first page in the network
+// test driver's window, only in the production version.
+TEST_F(TzMFrameRun, RSODriverOpensTheDriverWindowOnTheFirstPagesScriptTopic) {
+    m_kb->Write("Garden/HTX/Garden/USR.xtx", m_kb->Read("Garden/HTX/Garden/USR.top"));
+    Start();
+    const auto driverDocs = [] {
+        int n = 0;
+        for (auto& t : AfxGetDocManager()->GetTemplates())
+            if (t->GetResourceId() == 227) n += static_cast<int>(t->GetDocuments().size());
+        return n;
+    };
+    app->SetOpt(TZOPT_PRODUCTION, 0);
+    app->OnCommand(33203);
+    EXPECT_EQ(driverDocs(), 0);
+    app->SetOpt(0, TZOPT_PRODUCTION);
+    app->OnCommand(33203);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(driverDocs(), 1);
+    EXPECT_EQ(frame->GetMenuId(), 227u);
 }
