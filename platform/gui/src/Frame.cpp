@@ -369,4 +369,15 @@ void CMDIChildWnd::OnClose() {
     DestroyWindow();
 }
 
-void CMDIChildWnd::PostNcDestroy() { TzDeleteLater(this); }
+// The sub-window goes later than its frame may: it leaves the MDI area now
+// and forgets the frame, so the area never answers a frame that is gone.
+void CMDIChildWnd::PostNcDestroy() {
+    if (QMdiArea* area = m_pMDIFrame ? m_pMDIFrame->GetMdiArea() : nullptr) {
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            if (FrameOf(sub) != this) continue;
+            sub->setProperty(kFrameProperty, QVariant());
+            area->removeSubWindow(sub);
+        }
+    }
+    TzDeleteLater(this);
+}

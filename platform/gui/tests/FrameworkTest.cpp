@@ -188,6 +188,22 @@ TEST_F(FrameworkTest, ChildActivationTellsTheViewThatGoesThenTheViewThatComes) {
     EXPECT_EQ(second->activations.back(), "+this/none");
 }
 
+// A closed child leaves the MDI area at once: until the loop deletes it,
+// neither the active child nor the list of children names it.
+TEST_F(FrameworkTest, ClosedChildIsNoLongerActiveOrListed) {
+    main->GetWidget()->show();
+    CDocument* other = tmpl->OpenDocumentFile("");
+    ASSERT_NE(other, nullptr);
+    CMDIChildWnd* closing = main->MDIGetActive();
+    ASSERT_NE(closing, nullptr);
+    closing->SendMessage(WM_CLOSE);
+    EXPECT_NE(main->MDIGetActive(), closing);
+    for (CMDIChildWnd* child : main->GetMDIChildren()) EXPECT_NE(child, closing);
+    EXPECT_EQ(main->GetMDIChildren().size(), 1u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->GetMDIChildren().size(), 1u);
+}
+
 // A child frame's caption is its own at once and reaches the title bar
 // once the loop runs, with the last text set.
 TEST_F(FrameworkTest, ChildCaptionIsKeptAtOnceAndShownAfterTheTurn) {
