@@ -1,0 +1,80 @@
+#include "TzLabV.h"
+
+#include "tz/gui/Frame.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/ui/TzNDoc.h"
+
+namespace {
+CTzLabV* g_cachedLabView = nullptr;
+const char* const kOptSection = "Options";
+const char* const kOptKey = "LabOpt";
+}  // namespace
+
+CTzLabV* TzCachedLabView() { return g_cachedLabView; }
+void TzSetCachedLabView(CTzLabV* view) { g_cachedLabView = view; }
+
+TZ_IMPLEMENT_DYNCREATE(CTzLabV, CTzSView)
+
+CTzLabV::CTzLabV() {
+    CTzApp* app = TzGetApp();
+    if (app) {
+        m_nLabOpt = static_cast<uint32_t>(app->GetProfileInt(kOptSection, kOptKey, 0));
+        app->GetDefaultTopic(m_strCurFile);
+    }
+    m_nStoredOpt = m_nLabOpt;
+    m_strNodeName.assign(1, '*');
+    SetLabOptions(0, 0);
+}
+
+CTzLabV::~CTzLabV() {
+    if (m_pLabDoc) m_pLabDoc->SetLabViewActive(false);
+    if (g_cachedLabView == this) g_cachedLabView = nullptr;
+}
+
+void CTzLabV::SetLabOptions(uint32_t clear, uint32_t set) {
+    m_nLabOpt = (m_nLabOpt & ~clear) | set;
+    const uint32_t stored = m_nLabOpt & ~LABOPT_INTERNAL;
+    if (stored == m_nStoredOpt) return;
+    m_nStoredOpt = stored;
+    if (CTzApp* app = TzGetApp()) app->WriteProfileInt(kOptSection, kOptKey, static_cast<int>(stored));
+}
+
+// The pointer rewrite and the topic contents report come with their commands.
+void CTzLabV::ModifyPointers() {}
+void CTzLabV::DisplayTopicContents() {}
+
+void CTzLabV::BeginReport() {
+    ClearScreen();
+    m_screen.ScreenBuffer().SetWidth(GetPageLines());
+}
+
+void CTzLabV::WriteLine(const std::string& line) {
+    m_screen.OutText() = line;
+    FlushOutText();
+}
+
+void CTzLabV::OnInitialUpdate() {
+    m_pLabDoc = dynamic_cast<CTzNDoc*>(GetDocument());
+    if (m_pLabDoc) m_pLabDoc->SetLabViewActive(true);
+    CTzSView::OnInitialUpdate();
+    if (CTzSDoc* sdoc = m_pLabDoc ? m_pLabDoc->GetSDoc() : nullptr) m_pStartNode = sdoc->GetCurrentNode();
+    BeginReport();
+    WriteLine("Knowledge Base Lab has started.");
+    SetCaption();
+}
+
+void CTzLabV::OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) {
+    CTzSView::OnUpdate(sender, hint, hintObject);
+}
+
+void CTzLabV::OnDraw(CDC* dc) {
+    CTzSView::OnDraw(dc);
+    SetCaption();
+}
+
+void CTzLabV::SetCaption() {
+    CTzSDoc* sdoc = m_pLabDoc ? m_pLabDoc->GetSDoc() : nullptr;
+    CFrameWnd* frame = GetParentFrame();
+    if (sdoc && frame) frame->SetWindowText("TzB Lab: " + sdoc->GetFileName());
+}
