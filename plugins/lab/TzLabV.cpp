@@ -28,8 +28,16 @@ CTzLabV::CTzLabV() {
 }
 
 CTzLabV::~CTzLabV() {
-    if (m_pLabDoc) m_pLabDoc->SetLabViewActive(false);
     if (g_cachedLabView == this) g_cachedLabView = nullptr;
+}
+
+// The view is deleted after its window, when the document may be gone: it
+// leaves the document as its window goes.
+void CTzLabV::OnDestroy() {
+    if (m_pLabDoc) m_pLabDoc->SetLabViewActive(false);
+    m_pLabDoc = nullptr;
+    if (g_cachedLabView == this) g_cachedLabView = nullptr;
+    CTzSView::OnDestroy();
 }
 
 void CTzLabV::SetLabOptions(uint32_t clear, uint32_t set) {

@@ -70,6 +70,9 @@ public:
     void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) override;
     void OnDraw(CDC* dc) override;
 
+protected:
+    void OnDestroy() override;
+
 private:
     void SetCaption();
 
