@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "TzLabReport.h"
 #include "tz/ui/TzSView.h"
 
 class CTzNode;
@@ -29,16 +30,6 @@ inline constexpr uint32_t LABOPT_RECOMMEND = 0x20000;
 inline constexpr uint32_t LABOPT_PHRASE = 0x40000;
 // Bits that live in the view only.
 inline constexpr uint32_t LABOPT_INTERNAL = LABOPT_APPLY | LABOPT_QUIET | LABOPT_REFERENCES;
-
-// Where a lab command's report lines go; the view is one, tests use others.
-class CTzLabReportSink {
-public:
-    virtual ~CTzLabReportSink() = default;
-    // Starts a new, empty report.
-    virtual void BeginReport() = 0;
-    // Appends one line (a text with CR LF pieces gives one line per piece).
-    virtual void WriteLine(const std::string& line) = 0;
-};
 
 class CTzLabV : public CTzSView, public CTzLabReportSink {
     TZ_DECLARE_DYNCREATE(CTzLabV)
