@@ -16,6 +16,17 @@ void TzSetCachedLabView(CTzLabV* view) { g_cachedLabView = view; }
 
 TZ_IMPLEMENT_DYNCREATE(CTzLabV, CTzSView)
 
+TZ_BEGIN_MESSAGE_MAP(CTzLabV, CTzSView)
+    TZ_ON_UPDATE_COMMAND_UI(57600, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(57601, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(57603, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(57604, OnUpdateDisable)
+    TZ_ON_COMMAND(57602, OnFileClose)
+    TZ_ON_UPDATE_COMMAND_UI(33130, OnUpdateTzBLab)
+    TZ_ON_UPDATE_COMMAND_UI(32854, OnUpdateEditNode)
+    TZ_ON_UPDATE_COMMAND_UI(32860, OnUpdateTzBBrowse)
+TZ_END_MESSAGE_MAP()
+
 CTzLabV::CTzLabV() {
     CTzApp* app = TzGetApp();
     if (app) {
@@ -85,4 +96,22 @@ void CTzLabV::SetCaption() {
     CTzSDoc* sdoc = m_pLabDoc ? m_pLabDoc->GetSDoc() : nullptr;
     CFrameWnd* frame = GetParentFrame();
     if (sdoc && frame) frame->SetWindowText("TzB Lab: " + sdoc->GetFileName());
+}
+
+void CTzLabV::OnUpdateDisable(CCmdUI* ui) { ui->Enable(false); }
+
+void CTzLabV::OnUpdateTzBLab(CCmdUI* ui) {
+    ui->Enable(false);
+    ui->SetCheck(1);
+}
+
+void CTzLabV::OnUpdateEditNode(CCmdUI* ui) {
+    ui->Enable(false);
+    ui->SetCheck(m_pLabDoc && m_pLabDoc->IsNodeEditActive() ? 1 : 0);
+}
+
+void CTzLabV::OnUpdateTzBBrowse(CCmdUI* ui) { ui->SetCheck(m_pLabDoc && m_pLabDoc->IsBViewActive() ? 1 : 0); }
+
+void CTzLabV::OnFileClose() {
+    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
 }

@@ -64,6 +64,20 @@ public:
 protected:
     void OnDestroy() override;
 
+    // ---- frame commands ----
+    // File New, Open, Save and Save As are greyed.
+    void OnUpdateDisable(CCmdUI* ui);
+    // View TzB Lab: greyed and checked.
+    void OnUpdateTzBLab(CCmdUI* ui);
+    // View Edit Node: greyed, checked while the document has a node editor.
+    void OnUpdateEditNode(CCmdUI* ui);
+    // View TzB Browse: checked while the document has a browse view.
+    void OnUpdateTzBBrowse(CCmdUI* ui);
+    // File Close: asks the view's frame to close.
+    void OnFileClose();
+
+    TZ_DECLARE_MESSAGE_MAP()
+
 private:
     void SetCaption();
 

@@ -136,8 +136,13 @@ TEST_F(TzLabView, ViewTzBLabOpensOneLabViewPerNodeDocument) {
     EXPECT_EQ(LabViews(page).size(), 1u);
     EXPECT_EQ(m_frame->MDIGetActive(), lab->GetParentFrame());
 
-    // Closed, the document's flag goes and the next call opens a new view.
-    lab->GetParentFrame()->SendMessage(WM_CLOSE);
+    // File New, Open, Save and Save As are greyed; View TzB Lab is greyed
+    // and checked.
+    for (unsigned id : {57600u, 57601u, 57603u, 57604u, kViewLab}) EXPECT_FALSE(lab->QueryCommand(id).m_bEnabled) << id;
+    EXPECT_EQ(lab->QueryCommand(kViewLab).m_nCheck, 1);
+
+    // File Close: the document's flag goes and the next call opens a new view.
+    lab->OnCmdMsg(57602, TzCmdCall::Run, nullptr);
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(page->IsLabViewActive());
     EXPECT_TRUE(LabViews(page).empty());
