@@ -62,6 +62,9 @@ CTzProjTask::~CTzProjTask() = default;
 
 bool CTzProjTask::Start() {
     auto* task = new CTzProjTask;
+    // The copy of the project object is taken here, on the caller's thread,
+    // so the task never waits for the user-interface thread.
+    task->m_link = std::make_unique<TzProjPostLink>();
     if (!task->CreateThread(true, THREAD_PRIORITY_NORMAL)) {
         delete task;
         return false;
@@ -90,7 +93,6 @@ bool CTzProjTask::EndAll(unsigned timeoutMs) {
 
 bool CTzProjTask::InitInstance() {
     CTzApp* app = TzGetApp();
-    m_link = std::make_unique<TzProjPostLink>();
     TzProjSelector::Clock clock{[app] { return app ? app->GetDateText() : std::string(); },
                                 [app] { return app ? app->GetTimeText() : std::string(); }};
     m_selector = std::make_unique<TzProjSelector>(app ? app->GetAppFolder() : std::string(), *m_link, clock);

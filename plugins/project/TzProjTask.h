@@ -17,8 +17,9 @@
 // changes), and posts every change to the user-interface thread.
 class TzProjPostLink : public TzProjLink {
 public:
-    // Takes the copy on the user-interface thread; no project object when
-    // the application has none.
+    // Takes the copy on the user-interface thread (at once when called
+    // there, else waiting for it); no project object when the application
+    // has none.
     TzProjPostLink();
     bool Exists() const override { return m_exists; }
     TzProjSnapshot Read() const override;
