@@ -120,6 +120,8 @@ TEST_F(TzMailCentre, OpensTheSampleMailsAndFoldersAndRegistersOnce) {
         EXPECT_EQ(TzStateImageOf(item.state), 1);
     }
     EXPECT_EQ(m_list->GetItemText(1, 4), "Test eMail Two");
+    EXPECT_EQ(m_list->GetImageList(TzListImages::Small).size(), 2u);
+    EXPECT_EQ(m_list->GetImageList(TzListImages::State).size(), 2u);
 }
 
 TEST_F(TzMailCentre, TreeGrowsOneLevelAtATime) {
@@ -188,4 +190,13 @@ TEST_F(TzMailCentre, SaveLeavesTheFileEmptyAndReopenShowsTheMails) {
     doc = Run();
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->GetMailCount(), 3);
+}
+
+TEST_F(TzMailCentre, AnswersZeroWhenNoWindowOpens) {
+    // Without a main window there is no frame to open the mail centre in.
+    AfxSetMainWnd(nullptr);
+    EXPECT_EQ(RunEMSC(nullptr), 0);
+    AfxSetMainWnd(m_frame);
+    EXPECT_TRUE(AfxGetDocManager()->GetDocuments().empty());
+    EXPECT_EQ(RunEMSC(nullptr), 1);
 }
