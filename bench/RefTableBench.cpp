@@ -10,11 +10,16 @@
 //   on the title list and on the author list.
 // The run at 100,000 also reports its time over the time at 10,000
 // ("x_10k") and the bench's peak resident size ("rss_kb").
+// Both sizes are measured with the file in the page cache: the file is read
+// once before the baseline is timed and before each timed step, so a file
+// that falls out of the cache between runs does not make one size look slow
+// against the other; step and baseline are each the median of their runs.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -101,17 +106,57 @@ private:
     tzref::CTzRefFile& m_file;
 };
 
-// Mean step times by benchmark name and size, for the scale counter.
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// The fewest timed runs of the baseline, for a stable median.
+constexpr int kMinBaseRuns = 5;
+
+// Runs the step in the benchmark loop (manual time: only the step counts),
+// with `prepare` and a read of the whole file before each step outside the
+// timing; then the baseline, with the file read once first, as many times as
+// the step ran (at least kMinBaseRuns). Sets "ratio" (median step time over
+// median baseline time), "step_ms" and "base_ms".
+template <class Prepare, class Step>
+void MeasureWarm(benchmark::State& state, const std::string& path, Prepare prepare, Step step) {
+    std::vector<double> steps;
+    for (auto _ : state) {
+        prepare();
+        bench::ReadWhole(path);
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        const double seconds = bench::Seconds(start);
+        state.SetIterationTime(seconds);
+        steps.push_back(seconds);
+    }
+    bench::ReadWhole(path);
+    std::vector<double> bases;
+    const size_t baseRuns = std::max(steps.size(), size_t(kMinBaseRuns));
+    for (size_t i = 0; i < baseRuns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        bench::ReadWhole(path);
+        bases.push_back(bench::Seconds(start));
+    }
+    const double stepMedian = Median(std::move(steps));
+    const double baseMedian = Median(std::move(bases));
+    state.counters["ratio"] = baseMedian > 0 ? stepMedian / baseMedian : 0;
+    state.counters["step_ms"] = stepMedian * 1e3;
+    state.counters["base_ms"] = baseMedian * 1e3;
+}
+
+// Median step times by benchmark name and size, for the scale counter.
 std::map<std::string, std::map<int64_t, double>> g_times;
 
 void Report(benchmark::State& state, const std::string& name) {
     const int64_t n = state.range(0);
-    const double mean = state.iterations() > 0 && state.counters.count("base_ms")
-                            ? state.counters["ratio"] * state.counters["base_ms"] / 1e3
-                            : 0;
-    g_times[name][n] = mean;
+    const double median = state.counters.count("step_ms") ? state.counters["step_ms"] / 1e3 : 0;
+    g_times[name][n] = median;
     if (n == 100000 && g_times[name].count(10000) && g_times[name][10000] > 0)
-        state.counters["x_10k"] = mean / g_times[name][10000];
+        state.counters["x_10k"] = median / g_times[name][10000];
     state.counters["rss_kb"] = double(PeakRssKb());
 }
 
@@ -122,8 +167,7 @@ void BM_RefListing(benchmark::State& state) {
         return;
     }
     BenchTable table(refs.file);
-    bench::MeasureRatioPrepared(
-        state, [&] { table.Load(); }, [&] { table.FillAllItems(); }, [&] { bench::ReadWhole(refs.path); });
+    MeasureWarm(state, refs.path, [&] { table.Load(); }, [&] { table.FillAllItems(); });
     benchmark::DoNotOptimize(table.GetItemText(table.GetItemCount() - 1, 3));
     Report(state, "listing");
 }
@@ -139,9 +183,7 @@ void SortBy(benchmark::State& state, int column, const std::string& name) {
     BenchTable table(refs.file);
     table.Load();
     table.FillAllItems();
-    bench::MeasureRatioPrepared(
-        state, [&] { table.SortItemsByColumn(0); }, [&] { table.SortItemsByColumn(column); },
-        [&] { bench::ReadWhole(refs.path); });
+    MeasureWarm(state, refs.path, [&] { table.SortItemsByColumn(0); }, [&] { table.SortItemsByColumn(column); });
     Report(state, name);
 }
 
@@ -157,8 +199,8 @@ void BM_RefSearch(benchmark::State& state) {
         return;
     }
     size_t found = 0;
-    bench::MeasureRatio(
-        state,
+    MeasureWarm(
+        state, refs.path, [] {},
         [&] {
             const uint32_t count = refs.file.Header().count;
             const int first = refs.file.Extra().firstRefNo;
@@ -179,8 +221,7 @@ void BM_RefSearch(benchmark::State& state) {
             indexes.Finish();
             found = tzref::FindAllNumbers(*indexes.Titles(), kTzRefGenTitleWord).size() +
                     tzref::FindAllNumbers(*indexes.Authors(), kTzRefGenAuthorWord).size();
-        },
-        [&] { bench::ReadWhole(refs.path); });
+        });
     state.counters["found"] = double(found);
     Report(state, "search");
 }

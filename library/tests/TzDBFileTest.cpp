@@ -169,7 +169,9 @@ TEST_F(TextTables, FindRecordAnswersAndLeavesWhatAWalkLeaves) {
                     const std::string* a = indexed.GetLine(n);
                     const std::string* b = walked.GetLine(n);
                     ASSERT_EQ(a != nullptr, b != nullptr) << e << " line " << n;
-                    if (a) EXPECT_EQ(*a, *b) << e << " line " << n;
+                    if (a) {
+                        EXPECT_EQ(*a, *b) << e << " line " << n;
+                    }
                 }
                 m_app.ClearLines();
             }

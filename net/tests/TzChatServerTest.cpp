@@ -35,8 +35,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr unsigned kWaitMs = 60000;
-
 int FreePort() {
     std::mt19937 random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(std::time(nullptr)));
     for (int attempt = 0; attempt < 200; ++attempt) {
