@@ -85,8 +85,6 @@ private:
     CTzNode* m_pStartNode = nullptr;
     uint32_t m_nLabOpt = 0;
     uint32_t m_nStoredOpt = 0;  // the word as last read or written
-    int m_nRelocMode = 0;
-    int m_nFileReportMode = 0;
     std::string m_strCurFile;
 };
 
