@@ -270,7 +270,9 @@ TEST_F(NTaskTest, EachKindOfSessionServesOnlyItsRequests) {
         if (c.loggedOn) {
             task->ProcessMessage(Request(logonOf[static_cast<int>(c.kind)], "Service request", LogonItems("x")));
             ASSERT_TRUE(ports.Next());
-            if (c.kind == TzSessionKind::RemoteAdmin) ASSERT_TRUE(ports.Next());  // the copy and the forward
+            if (c.kind == TzSessionKind::RemoteAdmin) {
+                ASSERT_TRUE(ports.Next());  // the copy and the forward
+            }
         }
         task->ProcessMessage(Request(c.type, "BuildTzBTables", {"Roses.htx"}));
         if (!c.answer) {

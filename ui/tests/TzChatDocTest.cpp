@@ -126,7 +126,7 @@ protected:
         m_app.WriteProfileInt("Network", "NetChatPort", m_port);
         m_net.GetNetOpt(true);
         m_previousSetup = TzSetChatSetup(&m_setup);
-        m_setup.answers.push_back({.ok = true, .server = "127.0.0.1"});
+        m_setup.answers.push_back({.ok = true, .server = "127.0.0.1", .handle = {}, .port = 0});
 
         m_frame = new CTzMFrameWnd;
         ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
@@ -185,7 +185,7 @@ protected:
     // line.
     CTzChatDoc* Join(const std::string& path, const std::string& handle) {
         m_app.m_ann.SetName(handle);
-        m_setup.answers = {{.ok = true, .server = "127.0.0.1"}};
+        m_setup.answers = {{.ok = true, .server = "127.0.0.1", .handle = {}, .port = 0}};
         CTzChatDoc* doc = Open(path);
         if (!doc) return nullptr;
         EXPECT_TRUE(Shows(doc, [&](const Lines& l) { return EndsWithPrefix(l, handle + ": has just joined"); }));
@@ -305,11 +305,11 @@ TEST_F(TzChatDocTest, SetUpRefusalsAndTheConnectionQuestions) {
         std::string box;  // the first box shown; empty: none
     };
     const Case cases[] = {
-        {"Cancel", {.ok = false}, "C:\\kb\\Team.Net", ""},
-        {"no server", {.ok = true, .server = ""}, "C:\\kb\\Team.Net", "DHS121 Chat failed, no Server Name provided."},
-        {"only a port", {.ok = true, .server = ":904"}, "C:\\kb\\Team.Net", "DHS121 Chat failed, no Server Name provided."},
-        {"a dotted group", {.ok = true, .server = "127.0.0.1"}, "C:\\kb\\a.b.Net", "is not allowed"},
-        {"a long group", {.ok = true, .server = "127.0.0.1"}, "C:\\kb\\" + std::string(33, 'g') + ".Net", "is not allowed"},
+        {"Cancel", {.ok = false, .server = {}, .handle = {}, .port = 0}, "C:\\kb\\Team.Net", ""},
+        {"no server", {.ok = true, .server = "", .handle = {}, .port = 0}, "C:\\kb\\Team.Net", "DHS121 Chat failed, no Server Name provided."},
+        {"only a port", {.ok = true, .server = ":904", .handle = {}, .port = 0}, "C:\\kb\\Team.Net", "DHS121 Chat failed, no Server Name provided."},
+        {"a dotted group", {.ok = true, .server = "127.0.0.1", .handle = {}, .port = 0}, "C:\\kb\\a.b.Net", "is not allowed"},
+        {"a long group", {.ok = true, .server = "127.0.0.1", .handle = {}, .port = 0}, "C:\\kb\\" + std::string(33, 'g') + ".Net", "is not allowed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -330,7 +330,7 @@ TEST_F(TzChatDocTest, SetUpRefusalsAndTheConnectionQuestions) {
     // (Yes); the set-up then names a server text with a port after ':',
     // whose port is not used: the Port field's is.
     m_setup.shown.clear();
-    m_setup.answers = {{.ok = true, .server = "127.0.0.1"}, {.ok = true, .server = "127.0.0.1:910"}};
+    m_setup.answers = {{.ok = true, .server = "127.0.0.1", .handle = {}, .port = 0}, {.ok = true, .server = "127.0.0.1:910", .handle = {}, .port = 0}};
     m_boxes.Answer(IDOK);
     m_boxes.Answer(IDNO);
     m_boxes.Answer(IDYES);

@@ -40,7 +40,9 @@ TEST(ScrollState, BarStateTable) {
             EXPECT_EQ(s.VerticalBar().page, c.verticalPage);
             EXPECT_EQ(s.VerticalBar().max, c.total.cy - 1);
         }
-        if (c.horizontal) EXPECT_EQ(s.GetPageSize().cx, c.left.cx);
+        if (c.horizontal) {
+            EXPECT_EQ(s.GetPageSize().cx, c.left.cx);
+        }
     }
 }
 
