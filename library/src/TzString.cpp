@@ -179,14 +179,14 @@ bool CTzString::DeleteLine(int n) {
 
 bool CTzString::ReplaceLine(const std::string& line, int n) {
     ++m_nReplace;
+    // The line may be the current line or lie in the text, both of which
+    // the delete changes.
+    const std::string replacement = line;
     DeleteLine(n);
-    return InsertLine(line, n);
+    return InsertLine(replacement, n);
 }
 
-bool CTzString::StoreCurrentLine(int n) {
-    std::string line = m_line;  // DeleteLine clears the current line
-    return ReplaceLine(line, n);
-}
+bool CTzString::StoreCurrentLine(int n) { return ReplaceLine(m_line, n); }
 
 bool CTzString::AppendLine(const std::string& line) {
     if (line.empty()) return false;

@@ -147,6 +147,20 @@ TEST(TzStringLines, StoreCurrentLineWritesTheEditedRecordBack) {
     EXPECT_EQ(s.GetCurrentLine(), "");
 }
 
+// A replacement that refers into the string being changed (its current line,
+// its whole text) is the text it had when the call began.
+TEST(TzStringLines, ReplaceLineTakesATextOfTheStringItself) {
+    CTzString s = Record("0<>a<>\r\n0<>b<>\r\n");
+    ASSERT_NE(s.GetLine(2), nullptr);
+    ASSERT_TRUE(s.SetField("1", 1));
+    EXPECT_TRUE(s.ReplaceLine(s.GetCurrentLine(), 2));
+    EXPECT_EQ(s.GetText(), "0<>a<>\r\n1<>b<>\r\n");
+
+    CTzString whole = Record("a\r\nb\r\n");
+    EXPECT_TRUE(whole.ReplaceLine(whole.GetText(), 1));
+    EXPECT_EQ(whole.GetText(), "a\r\nb\r\nb\r\n");
+}
+
 // CR LF, a lone CR and a lone LF each end one line. Counting, reading,
 // walking and editing must agree on that numbering: an edit of line n changes
 // line n only, and every other line keeps its bytes and its ending.
