@@ -134,18 +134,21 @@ protected:
         m_app.SetMainFrame(m_frame);
         m_frame->GetWidget()->show();
         // Windows of the discussion document with a plain rich-edit view.
-        static CDocTemplate* tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
+        // Added for this test alone and removed when it ends: other tests of
+        // the process open ".net" files through the program's own template.
+        m_template = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
             138, "\nChatP\nNetwork Traffic\nNetwork Traffic (*.net)\n.net\nWinTzB.Traffic\nWinTzB Network Traffic",
             TZ_RUNTIME_CLASS(CTzChatDoc), CRuntimeClass::FromName("CTzCFrame"), TZ_RUNTIME_CLASS(CRichEditView)));
-        m_template = tmpl;
     }
     void TearDown() override {
-        m_template->CloseAllDocuments();
+        if (m_template) m_template->CloseAllDocuments();
         StopServer();
         if (m_frame) m_frame->SendMessage(WM_CLOSE);
         m_app.SetMainFrame(nullptr);
         Settle();
         m_mgr.StopThreads();
+        if (m_template) AfxGetDocManager()->RemoveDocTemplate(m_template);
+        m_template = nullptr;
         TzSetChatSetup(m_previousSetup);
         tz::net::TzSetServerIdentityFolder({});
         fs::remove_all(m_folder);

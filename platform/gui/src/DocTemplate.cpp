@@ -132,6 +132,14 @@ CDocTemplate* CDocManager::AddDocTemplate(std::unique_ptr<CDocTemplate> tmpl) {
     return m_templates.back().get();
 }
 
+std::unique_ptr<CDocTemplate> CDocManager::RemoveDocTemplate(CDocTemplate* tmpl) {
+    auto it = std::find_if(m_templates.begin(), m_templates.end(), [tmpl](const auto& t) { return t.get() == tmpl; });
+    if (it == m_templates.end()) return nullptr;
+    std::unique_ptr<CDocTemplate> taken = std::move(*it);
+    m_templates.erase(it);
+    return taken;
+}
+
 CDocTemplate* CDocManager::FindTemplate(const CRuntimeClass* docClass, const CRuntimeClass* viewClass) const {
     for (const auto& t : m_templates) {
         if (t->GetDocClass() == docClass && (!viewClass || t->GetViewClass() == viewClass)) return t.get();

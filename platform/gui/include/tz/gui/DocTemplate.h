@@ -74,6 +74,9 @@ public:
 
     // Takes the template over.
     CDocTemplate* AddDocTemplate(std::unique_ptr<CDocTemplate> tmpl);
+    // Gives a template back to the caller, who closes its documents first;
+    // null when the manager does not hold it.
+    std::unique_ptr<CDocTemplate> RemoveDocTemplate(CDocTemplate* tmpl);
     const std::vector<std::unique_ptr<CDocTemplate>>& GetTemplates() const { return m_templates; }
     // The first template with that document class (and view class, when
     // given); null when none.
