@@ -151,7 +151,9 @@ TEST_F(TzNDrvScriptTest, CyclesLimitsAndTheEndsOfACycle) {
         m_script.m_nLimit = 1;
         const uint32_t before = m_script.m_nActions;
         Run(c.script);
-        if (!c.trace.empty()) EXPECT_EQ(m_session.trace, c.trace);
+        if (!c.trace.empty()) {
+            EXPECT_EQ(m_session.trace, c.trace);
+        }
         EXPECT_FALSE(m_script.m_bRunning);
         EXPECT_EQ(m_script.m_nCycle, c.cycles);
         EXPECT_EQ(m_script.m_nActions - before, c.actions);
@@ -187,9 +189,15 @@ TEST_F(TzNDrvScriptTest, SwitchesDetailDelayAndTest) {
         m_script.m_bDelay = false;
         Run(Record(c.word, c.value) + Record("Next", "A.htx", "One"), 1);
         const std::string word = c.word;
-        if (word == "Detail" || word == "detail") EXPECT_EQ(m_script.m_bDetail, c.on);
-        if (word == "Delay") EXPECT_EQ(m_script.m_bDelay, c.on);
-        if (word == "Test") EXPECT_EQ(m_session.trace, std::string(c.on ? "busy " : "idle ") + "next:A.htx/One | ");
+        if (word == "Detail" || word == "detail") {
+            EXPECT_EQ(m_script.m_bDetail, c.on);
+        }
+        if (word == "Delay") {
+            EXPECT_EQ(m_script.m_bDelay, c.on);
+        }
+        if (word == "Test") {
+            EXPECT_EQ(m_session.trace, std::string(c.on ? "busy " : "idle ") + "next:A.htx/One | ");
+        }
     }
     // The delay comes before the step's work.
     m_script.m_bDelay = false;

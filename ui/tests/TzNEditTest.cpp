@@ -108,7 +108,7 @@ void ExpectGolden(const std::string& actual, const std::string& name) {
 void Type(QPlainTextEdit* edit, const std::string& text) {
     for (char c : text) {
         const QString s(QChar::fromLatin1(c));
-        const int key = c == '\t' ? Qt::Key_Tab : c == '\n' ? Qt::Key_Return : QChar::fromLatin1(c).toUpper().unicode();
+        const int key = c == '\t' ? int(Qt::Key_Tab) : c == '\n' ? int(Qt::Key_Return) : int(QChar::fromLatin1(c).toUpper().unicode());
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == '\n' ? QString("\r") : s);
         QApplication::sendEvent(edit, &press);
     }
