@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMdiSubWindow>
-#include <QPainter>
-#include <QPixmap>
 #include <QSplitter>
 #include <QStyle>
 #include <QTextEdit>
@@ -13,6 +11,8 @@
 
 #include <functional>
 #include <strings.h>
+
+#include "tz/ui/TzListIcons.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzECMDoc, CDocument)
 TZ_IMPLEMENT_DYNCREATE(CTzECCFrm, CMDIChildWnd)
@@ -218,62 +218,15 @@ void CTzECTView::OnSelChanged(QTreeWidgetItem* item) {
 
 // ---------------------------------------------------------------- mail list
 
-namespace {
-
-// Record images: 0 a mail, 1 a crossed-out mail.
-std::vector<QPixmap> RecordIcons(int size) {
-    std::vector<QPixmap> icons;
-    for (int crossed = 0; crossed < 2; ++crossed) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        const int m = size / 8;
-        const QRect page(m + 1, m / 2, size - 2 * m - 2, size - m - 1);
-        p.setPen(QPen(Qt::darkGray, 1));
-        p.setBrush(Qt::white);
-        p.drawRect(page);
-        p.setPen(QPen(QColor(70, 90, 140), 1));
-        for (int y = page.top() + size / 4; y < page.bottom() - 1; y += size / 6 + 1)
-            p.drawLine(page.left() + 2, y, page.right() - 2, y);
-        if (crossed) {
-            p.setPen(QPen(QColor(200, 0, 0), size / 8 + 1));
-            p.drawLine(page.topLeft(), page.bottomRight());
-            p.drawLine(page.topRight(), page.bottomLeft());
-        }
-        icons.push_back(pixmap);
-    }
-    return icons;
-}
-
-// State images 1 and 2: an empty and a ticked check box.
-std::vector<QPixmap> CheckIcons() {
-    std::vector<QPixmap> icons;
-    for (int ticked = 0; ticked < 2; ++ticked) {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setPen(QPen(Qt::darkGray, 1));
-        p.setBrush(Qt::white);
-        p.drawRect(2, 2, 11, 11);
-        if (ticked) {
-            p.setPen(QPen(QColor(0, 110, 0), 2));
-            p.drawLine(4, 8, 7, 11);
-            p.drawLine(7, 11, 12, 4);
-        }
-        icons.push_back(pixmap);
-    }
-    return icons;
-}
-
-}  // namespace
-
 void CTzECMView::OnInitialUpdate() {
     CListViewEx::OnInitialUpdate();
     CTzECMDoc* doc = MailDoc(this);
     if (!doc) return;
-    SetImageList(TzListImages::Normal, RecordIcons(32));
-    SetImageList(TzListImages::Small, RecordIcons(16));
-    SetImageList(TzListImages::State, CheckIcons());
+    // Record images 0 a mail, 1 a crossed-out mail; state images 1 and 2 an
+    // empty and a ticked check box.
+    SetImageList(TzListImages::Normal, TzRecordIcons(32, 2));
+    SetImageList(TzListImages::Small, TzRecordIcons(16, 2));
+    SetImageList(TzListImages::State, TzMarkIcons());
     struct Column { const char* heading; int width; };
     static const Column columns[] = {{"Mail ID", 65}, {"Type", 55}, {"Sender", 90}, {"Date/Time", 110},
                                      {"Subject", 200}, {"", 0}, {"", 0}};

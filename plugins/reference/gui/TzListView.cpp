@@ -1,7 +1,6 @@
 #include "TzListView.h"
 
 #include <QMenu>
-#include <QPainter>
 #include <QTreeView>
 
 #include <memory>
@@ -12,58 +11,13 @@
 #include "TzRefTable.h"
 #include "tz/core/TzMFrame.h"
 #include "tz/gui/Frame.h"
+#include "tz/ui/TzListIcons.h"
 #include "tz/ui/TzPopupMenus.h"
 
 namespace {
 
 constexpr unsigned kCmdOpenPreferred = 32796;
 constexpr unsigned kContextMenu = 136;
-
-// Our own drawings: a page for a reference, the page crossed out for a
-// deleted one, a third page left unused; an empty and a ticked box for the
-// mark.
-std::vector<QPixmap> PageIcons(int size) {
-    std::vector<QPixmap> icons;
-    for (int kind = 0; kind < 3; ++kind) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        const int m = size / 8;
-        const QRect page(m + 1, m / 2, size - 2 * m - 2, size - m - 1);
-        p.setPen(QPen(Qt::darkGray, 1));
-        p.setBrush(kind == 2 ? QColor(255, 250, 210) : Qt::white);
-        p.drawRect(page);
-        p.setPen(QPen(QColor(70, 90, 140), 1));
-        for (int y = page.top() + size / 4; y < page.bottom() - 1; y += size / 6 + 1)
-            p.drawLine(page.left() + 2, y, page.right() - 2, y);
-        if (kind == 1) {
-            p.setPen(QPen(QColor(200, 0, 0), size / 8 + 1));
-            p.drawLine(page.topLeft(), page.bottomRight());
-            p.drawLine(page.topRight(), page.bottomLeft());
-        }
-        icons.push_back(pixmap);
-    }
-    return icons;
-}
-
-std::vector<QPixmap> MarkIcons() {
-    std::vector<QPixmap> icons;
-    for (int marked = 0; marked < 2; ++marked) {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setPen(QPen(Qt::darkGray, 1));
-        p.setBrush(Qt::white);
-        p.drawRect(2, 2, 11, 11);
-        if (marked) {
-            p.setPen(QPen(QColor(0, 110, 0), 2));
-            p.drawLine(4, 8, 7, 11);
-            p.drawLine(7, 11, 12, 4);
-        }
-        icons.push_back(pixmap);
-    }
-    return icons;
-}
 
 }  // namespace
 
@@ -87,9 +41,11 @@ void CTzListView::OnInitialUpdate() {
     CListViewEx::OnInitialUpdate();
     SetSingleSelection(true);
     SetShowSelectionAlways(true);
-    SetImageList(TzListImages::Normal, PageIcons(32));
-    SetImageList(TzListImages::Small, PageIcons(16));
-    SetImageList(TzListImages::State, MarkIcons());
+    // A page for a reference, the page crossed out for a deleted one, a
+    // third page left unused; an empty and a ticked box for the mark.
+    SetImageList(TzListImages::Normal, TzRecordIcons(32, 3));
+    SetImageList(TzListImages::Small, TzRecordIcons(16, 3));
+    SetImageList(TzListImages::State, TzMarkIcons());
     for (int c = 0; c < tzref::kTableColumnCount; ++c)
         InsertColumn(c, tzref::kTableColumns[size_t(c)].heading, LVCFMT_LEFT, tzref::kTableColumns[size_t(c)].width);
     CTzRefDocument* doc = GetRefDoc();
