@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 #include <array>
@@ -52,6 +54,13 @@ struct TzProjWindow::State {
 
 namespace {
 
+void DefaultBeep() { QApplication::beep(); }
+TzProjWindow::BeepFn g_beep = &DefaultBeep;
+
+// The dialog's size, 263 by 127 dialog units in the dialog font.
+constexpr int kDialogWidth = 395;
+constexpr int kDialogHeight = 206;
+
 constexpr int kComboIds[kTzCombos] = {IDC_TZ_PROJ_PROJECT, IDC_TZ_PROJ_TASK, IDC_TZ_PROJ_RECENT};
 constexpr int kTickIds[3] = {IDC_TZ_PROJ_ON_BREAK, IDC_TZ_PROJ_RESUME_ACTIVE, IDC_TZ_PROJ_RESUME_RECENT};
 
@@ -67,6 +76,9 @@ public:
             auto* box = Named(new QComboBox(this), kComboIds[c]);
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
+            // The combo's width follows the dialog, not its entries.
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            box->setMinimumContentsLength(8);
             box->installEventFilter(this);
             box->lineEdit()->installEventFilter(this);
             connect(box, qOverload<int>(&QComboBox::activated), this,
@@ -75,27 +87,30 @@ public:
                 const std::string typed = TzFromQString(text);
                 Act([c, typed](TzProjSelector& s) { s.Type(c, typed); }, false);
             });
-            grid->addWidget(box, c, 1, 1, 3);
+            grid->addWidget(box, c, 1);
             m_combos[c] = box;
         }
         const char* ticks[3] = {"On Break", "Resume Active", "Resume Recent"};
+        auto* tickRow = new QHBoxLayout;
         for (int t = 0; t < 3; ++t) {
             auto* tick = Named(new QCheckBox(QString::fromLatin1(ticks[t]), this), kTickIds[t]);
             connect(tick, &QCheckBox::clicked, this,
                     [this, t](bool on) { Act([t, on](TzProjSelector& s) { s.SetTick(t, on); }); });
-            grid->addWidget(tick, 3, t + 1);
+            tickRow->addWidget(tick);
             m_ticks[t] = tick;
         }
-        grid->addWidget(new QLabel(QStringLiteral("Current Focus:"), this), 4, 0);
+        grid->addLayout(tickRow, 3, 0, 1, 2);
+        auto* codeRow = new QHBoxLayout;
+        codeRow->addWidget(new QLabel(QStringLiteral("Current Focus:"), this));
         const char* codes[2] = {"Project", "Task"};
         for (int k = 0; k < 2; ++k) {
-            grid->addWidget(new QLabel(QString::fromLatin1(codes[k]), this), 4, 1 + 2 * k);
+            codeRow->addWidget(new QLabel(QString::fromLatin1(codes[k]), this));
             auto* edit = Named(new QLineEdit(this), k == 0 ? IDC_TZ_PROJ_CODE1 : IDC_TZ_PROJ_CODE2);
             connect(edit, &QLineEdit::textEdited, this, [this, k](const QString& text) {
                 const std::string code = TzFromQString(text);
                 Act([k, code](TzProjSelector& s) { s.EditCode(k + 1, code); }, false);
             });
-            grid->addWidget(edit, 4, 2 + 2 * k);
+            codeRow->addWidget(edit);
             m_codes[k] = edit;
         }
         auto* ok = Named(new QPushButton(QStringLiteral("OK"), this), IDOK);
@@ -107,7 +122,11 @@ public:
         buttons->addStretch();
         buttons->addWidget(ok);
         buttons->addWidget(cancel);
-        grid->addLayout(buttons, 5, 0, 1, 4);
+        grid->addLayout(codeRow, 4, 0, 1, 2);
+        grid->addLayout(buttons, 5, 0, 1, 2);
+        Accelerator(Qt::CTRL | Qt::Key_M, kTzComboProject);
+        Accelerator(Qt::CTRL | Qt::Key_R, kTzComboRecent);
+        resize(kDialogWidth, kDialogHeight);
     }
 
     void Show(const TzProjView& view) {
@@ -126,7 +145,7 @@ public:
         }
         SetCode(m_codes[0], view.code1);
         SetCode(m_codes[1], view.code2);
-        for (int b = 0; b < view.beeps; ++b) QApplication::beep();
+        for (int b = 0; b < view.beeps; ++b) g_beep();
     }
 
     // OK applies without closing.
@@ -153,6 +172,13 @@ protected:
     }
 
 private:
+    // The key moves the focus to the combo, its text selected.
+    void Accelerator(QKeySequence key, int combo) {
+        new QShortcut(key, this, [this, combo] {
+            m_combos[combo]->setFocus(Qt::ShortcutFocusReason);
+            m_combos[combo]->lineEdit()->selectAll();
+        });
+    }
     template <class W>
     W* Named(W* widget, int id) {
         widget->setObjectName(TzCtrlName(id));
@@ -173,6 +199,10 @@ private:
 };
 
 }  // namespace
+
+TzProjWindow::BeepFn TzProjWindow::SetBeep(BeepFn beep) {
+    return std::exchange(g_beep, beep ? beep : &DefaultBeep);
+}
 
 std::shared_ptr<TzProjWindow> TzProjWindow::Create(TzMessageTarget* owner) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;

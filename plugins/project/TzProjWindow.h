@@ -7,7 +7,8 @@
 // WM_TZ_PROJ_ACTION and takes the queue with TakeActions. The owner then
 // shows the selector's new state (Show). OK is an action too; Cancel and the
 // close box post WM_CLOSE. The controls' object names are "ctl<id>", the
-// dialog's "dlg106".
+// dialog's "dlg106". Ctrl+M goes to the project combo, Ctrl+R to the recent
+// one.
 #pragma once
 
 #include <functional>
@@ -32,6 +33,11 @@ public:
 
     // Null when no QApplication runs.
     static std::shared_ptr<TzProjWindow> Create(TzMessageTarget* owner);
+
+    // What a beep does (the platform's beep by default); returns the one it
+    // replaces. Null restores the default.
+    using BeepFn = void (*)();
+    static BeepFn SetBeep(BeepFn beep);
 
     // Shows the selector's combos, ticks and codes; each beep sounds.
     void Show(const TzProjSelector& selector, int beeps);
