@@ -3,12 +3,14 @@
 // holds the sample mails. Nothing is sent, received or stored.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "TzMailRecords.h"
 #include "tz/gui/Document.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/RichEditView.h"
+#include "tz/ui/TzBDoc.h"
 #include "tz/ui/TzListViewEx.h"
 
 class QSplitter;
@@ -20,6 +22,12 @@ inline constexpr unsigned kTzMailTemplateId = 150;
 // was selected.
 inline constexpr TzLParam kTzMailSelectedHint = 0x10000;
 inline constexpr TzLParam kTzFolderSelectedHint = 0x100000;
+
+// The rich-edit item of the mail document: the base rich-edit container item,
+// with nothing of its own.
+class CTzECCntrItem : public CTzCntrItemBytes {
+    TZ_DECLARE_DYNCREATE(CTzECCntrItem)
+};
 
 class CTzECMDoc : public CDocument {
     TZ_DECLARE_DYNCREATE(CTzECMDoc)
@@ -42,6 +50,8 @@ public:
     int GetMailCount() const { return static_cast<int>(m_mails.GetCount()); }
     // The selected mail; null when none is selected.
     CTzMail* GetCurrentMail() const;
+    // The document's rich-edit items are mail items.
+    std::unique_ptr<CTzECCntrItem> CreateClientItem() const { return std::make_unique<CTzECCntrItem>(); }
 
 private:
     std::string m_strFolder;

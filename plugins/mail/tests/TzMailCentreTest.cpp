@@ -200,3 +200,13 @@ TEST_F(TzMailCentre, AnswersZeroWhenNoWindowOpens) {
     EXPECT_TRUE(AfxGetDocManager()->GetDocuments().empty());
     EXPECT_EQ(RunEMSC(nullptr), 1);
 }
+
+TEST_F(TzMailCentre, RichEditItemsAreMailItemsMadeByName) {
+    CTzECMDoc* doc = Run();
+    ASSERT_NE(doc, nullptr);
+    std::unique_ptr<CTzECCntrItem> item = doc->CreateClientItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->GetRuntimeClass()->m_lpszClassName, "CTzECCntrItem");
+    std::unique_ptr<CObject> byName(CRuntimeClass::CreateObject("CTzECCntrItem"));
+    EXPECT_NE(dynamic_cast<CTzECCntrItem*>(byName.get()), nullptr);
+}
