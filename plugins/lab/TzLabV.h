@@ -56,6 +56,9 @@ public:
     // The screen buffer's text, for reading a report back.
     const std::string& ScreenText() { return m_screen.ScreenBuffer(); }
     int DisplayWidth() { return m_screen.ScreenBuffer().GetWidth(); }
+    // The link name that the last left-button release took from the
+    // selection (the base view cuts it by the TzSelLinkName rule).
+    const std::string& SelectedLinkName() const { return m_screen.SelWord(); }
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) override;

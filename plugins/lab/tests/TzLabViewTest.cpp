@@ -24,6 +24,7 @@
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
 #include "TzLabCommands.h"
+#include "TzSelLinkName.h"
 #include "TzLabV.h"
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
@@ -348,6 +349,9 @@ TEST_F(TzLabView, EveryLabMenuCommandIsRouted) {
         }
     }
     EXPECT_GT(routed, 100);
+    // The main window shows the lab's menus while the lab view is active.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_frame->GetMenuId(), 133u);
     // Commands reached from elsewhere: Plan File Move of the context menu and
     // the two without a menu entry.
     for (unsigned id : {33135u, 32998u, 32865u})
@@ -539,4 +543,21 @@ TEST_F(TzLabView, BuildFileListTwoAddsTheFoldersTopicFiles) {
     EXPECT_EQ(fresh->m_cFlag, '1');
     EXPECT_TRUE(m_app.Logged("VAS145 Start CTzLabV Build File List Two."));
     EXPECT_TRUE(m_app.Logged("VAS145 ------------------------------------"));
+}
+
+// Releasing the left button over a selection of the report keeps the link
+// name that the selection rule cuts out of it.
+TEST_F(TzLabView, ButtonReleaseKeepsTheSelectedLinkName) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    for (const char* selection : {"^Node Name^ more words", "Name~more text", "^Name;;comment^", "Plain;text"}) {
+        SCOPED_TRACE(selection);
+        lab->BeginReport();
+        lab->WriteLine(selection);
+        lab->GetActiveBuffer()->SetSel(0, static_cast<int>(std::string(selection).size()));
+        lab->SendMessage(WM_LBUTTONUP, 0, 0);
+        std::string name;
+        ASSERT_TRUE(TzSelLinkName(selection, name));
+        EXPECT_EQ(lab->SelectedLinkName(), name);
+    }
 }
