@@ -6,6 +6,8 @@
 #include <QEvent>
 
 #include <QApplication>
+#include <QMenu>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -492,12 +494,21 @@ TEST_F(TzLabView, BuildAndRunCommandsCallTheirExports) {
         EXPECT_NE(std::find(calls.begin(), calls.end(), c.call), calls.end()) << c.id;
     }
     EXPECT_TRUE(m_app.Logged("VAS146 Start CTzLabV Build IDX File."));
+    // Build Pointer List is the view's own: without the component nothing
+    // happens; with it the list asks before it reads every topic.
+    ASSERT_TRUE(lab->RunCommand(33139));
+    m_app.MakePointerList();
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(lab->RunCommand(33139));
+    const std::vector<std::string> texts = NewTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "KPS120 Starting to read all files: ENTER to Continue"), 1);
     EXPECT_TRUE(m_app.Logged("SLP RunSleepMode 1001000"));
     EXPECT_TRUE(m_app.Logged("SLP ScanOneTopic 1000000"));
 }
 
 // Begin Sleep refuses while the content is not backed up; Start Thinking
-// needs a topic document, Think About does not.
+// needs a topic document, Think About does not; Select Screen Color needs
+// the view's parent window.
 TEST_F(TzLabView, SleepAndThinkingRefusals) {
     CTzLabV* lab = StartLab();
     ASSERT_NE(lab, nullptr);
@@ -517,6 +528,9 @@ TEST_F(TzLabView, SleepAndThinkingRefusals) {
     EXPECT_TRUE(m_app.Calls().empty());
     EXPECT_TRUE(bare->OnCmdMsg(33290, TzCmdCall::Run, nullptr));
     EXPECT_EQ(m_app.Calls(), std::vector<std::string>{"TzBDLL08 StartThinking 0 +view"});
+    // Without a parent window there is no colour to choose.
+    EXPECT_TRUE(bare->OnCmdMsg(32791, TzCmdCall::Run, nullptr));
+    EXPECT_TRUE(m_app.Logged("VAE105 pParentWnd invalid."));
 }
 
 // Build File List Two offers the topic files of each path-table folder with
@@ -560,4 +574,23 @@ TEST_F(TzLabView, ButtonReleaseKeepsTheSelectedLinkName) {
         ASSERT_TRUE(TzSelLinkName(selection, name));
         EXPECT_EQ(lab->SelectedLinkName(), name);
     }
+}
+
+// The right button pops up the lab's pop-up of menu 195 at the mouse.
+TEST_F(TzLabView, RightButtonShowsTheLabContextMenu) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    QStringList shown;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        timer.stop();
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) shown << a->text();
+        menu->close();
+    });
+    timer.start(5);
+    lab->SendMessage(WM_CONTEXTMENU, 0, 0);
+    EXPECT_EQ(shown, (QStringList{"&Copy", "&Find", "&ReFind", "&Copy Listing", "Plan File &Move", "&Spell Check"}));
 }
