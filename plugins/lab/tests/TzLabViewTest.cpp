@@ -6,12 +6,14 @@
 #include <QEvent>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <fstream>
 #include <iterator>
@@ -403,20 +405,32 @@ TEST(TzLabCommandTable, PromptsPartStatusTextAndTip) {
 TEST_F(TzLabView, QuestionsGateTheTestAndNetworkFunctions) {
     CTzLabV* lab = StartLab();
     ASSERT_NE(lab, nullptr);
-    m_boxes.Answer(IDNO);  // Test Function
-    m_boxes.Answer(IDNO);  // Net Function Two
-    m_boxes.Answer(IDYES); // Net Function Two
+    for (int answer : {IDNO, IDYES, IDNO, IDYES}) m_boxes.Answer(answer);  // Test Function, Net Function Two
     EXPECT_TRUE(lab->RunCommand(33162));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Answered Yes, the calculator opens (closed here at once).
+    QString opened;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        timer.stop();
+        opened = modal->objectName();
+        static_cast<QDialog*>(modal)->reject();
+    });
+    timer.start(5);
+    EXPECT_TRUE(lab->RunCommand(33162));
+    EXPECT_EQ(opened, QStringLiteral("dlg290"));
     EXPECT_TRUE(lab->RunCommand(33190));
     EXPECT_TRUE(m_app.Calls().empty());
     // Answered Yes, the scan is called whatever it then does.
     EXPECT_TRUE(lab->RunCommand(33190));
     EXPECT_EQ(m_app.Calls(), std::vector<std::string>{"TzBDLL11 ScanAllTzBTopics 80404"});
     const std::vector<std::string> texts = NewTexts();
-    ASSERT_GE(texts.size(), 3u);
+    ASSERT_GE(texts.size(), 4u);
     EXPECT_EQ(texts[0], "VAS272 Run function TzCalIQ?");
-    EXPECT_EQ(texts[1], "VAS270 Run function TzBDLL11::ScanAllTzBTopics?");
+    EXPECT_EQ(texts[1], "VAS272 Run function TzCalIQ?");
+    EXPECT_EQ(texts[2], "VAS270 Run function TzBDLL11::ScanAllTzBTopics?");
 }
 
 // Test Screen writes its golden text; a view narrower than ten characters
@@ -557,6 +571,17 @@ TEST_F(TzLabView, BuildFileListTwoAddsTheFoldersTopicFiles) {
     EXPECT_EQ(fresh->m_cFlag, '1');
     EXPECT_TRUE(m_app.Logged("VAS145 Start CTzLabV Build File List Two."));
     EXPECT_TRUE(m_app.Logged("VAS145 ------------------------------------"));
+
+    // A folder that cannot be searched is reported, and the others still go.
+    std::filesystem::remove_all(folder);
+    const int before = files->GetCount();
+    ASSERT_TRUE(lab->RunCommand(32820));
+    const std::string text = "VAS145 No first file for " + *paths->GetDirAt(last) + "*.*";
+    ASSERT_EQ(NewBoxes().size(), 1u);
+    EXPECT_EQ(NewBoxes()[0].text, text);
+    EXPECT_EQ(NewBoxes()[0].caption, "Build File List Two");
+    EXPECT_TRUE(m_app.Logged(text));
+    EXPECT_EQ(files->GetCount(), before);
 }
 
 // Releasing the left button over a selection of the report keeps the link
