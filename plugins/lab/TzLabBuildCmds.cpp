@@ -46,7 +46,7 @@ void CTzLabV::CallPluginWithView(const char* plugin, const char* exportName, uin
     if (!app) return;
     CTzNetMsg msg;
     msg.m_nType = type;
-    app->CallDll2(plugin, exportName, &msg, static_cast<CTzSView*>(this));
+    app->CallDll2(plugin, exportName, &msg, static_cast<CObject*>(this));
 }
 
 void CTzLabV::OnBuildStructure() { CallPluginNone("TzBDLL11", "BuildStructure"); }
