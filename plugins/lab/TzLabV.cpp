@@ -1,5 +1,9 @@
 #include "TzLabV.h"
 
+#include "TzLabCommands.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/platform/MessageBox.h"
+
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzSDoc.h"
@@ -25,6 +29,32 @@ TZ_BEGIN_MESSAGE_MAP(CTzLabV, CTzSView)
     TZ_ON_UPDATE_COMMAND_UI(33130, OnUpdateTzBLab)
     TZ_ON_UPDATE_COMMAND_UI(32854, OnUpdateEditNode)
     TZ_ON_UPDATE_COMMAND_UI(32860, OnUpdateTzBBrowse)
+    TZ_ON_UPDATE_COMMAND_UI(32861, OnUpdateTzBBuild)
+    TZ_ON_MESSAGE(WM_CONTEXTMENU, OnLabContextMenu)
+    // Frame commands.
+    TZ_ON_COMMAND(33162, OnTestFunction)
+    TZ_ON_COMMAND(33189, OnNetFunctionOne)
+    TZ_ON_COMMAND(33190, OnNetFunctionTwo)
+    TZ_ON_COMMAND(32799, OnLabFontSize)
+    TZ_ON_COMMAND(32998, OnScreenMetrics)
+    TZ_ON_COMMAND(32791, OnSelectScreenColor)
+    TZ_ON_COMMAND(32772, OnTestScreen)
+    TZ_ON_COMMAND(33138, OnLabStatus)
+    TZ_ON_COMMAND(33266, OnNoAction)
+    TZ_ON_COMMAND(32865, OnNoAction)
+    // Build and run commands.
+    TZ_ON_COMMAND(32820, OnBuildFileListTwo)
+    TZ_ON_COMMAND(33214, OnBuildStructure)
+    TZ_ON_COMMAND(33289, OnAnalyzeStructure)
+    TZ_ON_COMMAND(33231, OnBuildTzBIndex)
+    TZ_ON_COMMAND(32822, OnBuildFileIndex)
+    TZ_ON_COMMAND(33223, OnBuildStandardNodes)
+    TZ_ON_COMMAND(33139, OnBuildPointerList)
+    TZ_ON_COMMAND(33224, OnBeginSleep)
+    TZ_ON_COMMAND(33268, OnStopSleep)
+    TZ_ON_COMMAND(33290, OnThinkAbout)
+    TZ_ON_COMMAND(33296, OnStartThinking)
+    TZ_ON_COMMAND(33226, OnRunSpecialModifications)
 TZ_END_MESSAGE_MAP()
 
 CTzLabV::CTzLabV() {
@@ -114,4 +144,21 @@ void CTzLabV::OnUpdateTzBBrowse(CCmdUI* ui) { ui->SetCheck(m_pLabDoc && m_pLabDo
 
 void CTzLabV::OnFileClose() {
     if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
+}
+
+void CTzLabV::OnUpdateTzBBuild(CCmdUI* ui) {
+    ui->Enable(TzIsOpt(TZOPT_DEVVIEW));
+    ui->SetCheck(m_pLabDoc && m_pLabDoc->IsDevViewActive() ? 1 : 0);
+}
+
+bool CTzLabV::OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) {
+    if (!TzIsPendingLabCommand(id)) return CTzSView::OnCmdMsg(id, call, ui);
+    if (call == TzCmdCall::Update) {
+        if (ui) ui->Enable(false);
+    } else if (call == TzCmdCall::Run) {
+        const std::string text = "VAS100 Lab command " + std::to_string(id) + " is not available in this version.";
+        if (CTzApp* app = TzGetApp()) app->LogMsg(text, 10);
+        TzMessageBox(text, MB_OK, "TzB Lab");
+    }
+    return true;
 }

@@ -56,6 +56,9 @@ public:
     // The screen buffer's text, for reading a report back.
     const std::string& ScreenText() { return m_screen.ScreenBuffer(); }
     int DisplayWidth() { return m_screen.ScreenBuffer().GetWidth(); }
+    // The link name that the last left-button release took from the
+    // selection (the base view cuts it by the TzSelLinkName rule).
+    const std::string& SelectedLinkName() const { return m_screen.SelWord(); }
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) override;
@@ -75,11 +78,61 @@ protected:
     void OnUpdateTzBBrowse(CCmdUI* ui);
     // File Close: asks the view's frame to close.
     void OnFileClose();
+    // View TzB Build: enabled with the developer-view switch, checked while
+    // the document has a developer view.
+    void OnUpdateTzBBuild(CCmdUI* ui);
+    // The right button: pop-up 3 of menu 195 at the mouse position.
+    intptr_t OnLabContextMenu(TzWParam window, TzLParam point);
+    // Test Function: asks, then opens the IQ calculator.
+    void OnTestFunction();
+    // Net Function One: asks, then beeps.
+    void OnNetFunctionOne();
+    // Net Function Two: asks, then starts the topic scan of the structure
+    // plug-in with type word 0x80404.
+    void OnNetFunctionTwo();
+    // Show Font Size: font name, line spacing and character width.
+    void OnLabFontSize();
+    // The screen metrics box (command 32998).
+    void OnScreenMetrics();
+    // Select Screen Color: the view's background colour, not saved.
+    void OnSelectScreenColor();
+    // Test Screen: a ruler and numbered lines without line ends.
+    void OnTestScreen();
+    // Display Laboratory Status: link table, action lists and pointer list.
+    void OnLabStatus();
+    // Build Dictionary and command 32865: nothing.
+    void OnNoAction();
+
+    // ---- build and run commands ----
+    void OnBuildFileListTwo();
+    void OnBuildStructure();
+    void OnAnalyzeStructure();
+    void OnBuildTzBIndex();
+    void OnBuildFileIndex();
+    void OnBuildStandardNodes();
+    void OnBuildPointerList();
+    void OnBeginSleep();
+    void OnStopSleep();
+    void OnThinkAbout();
+    void OnStartThinking();
+    void OnRunSpecialModifications();
+
+public:
+    // The lab commands that are routed here but not built yet: their update
+    // rule greys them, and run anyway they say so (box and log line).
+    bool OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) override;
 
     TZ_DECLARE_MESSAGE_MAP()
 
 private:
     void SetCaption();
+    // Call / Call2 of a build or run command: a parameter block with the
+    // type word (and text), or no argument; the result is not used.
+    void CallPlugin(const char* plugin, const char* exportName, uint32_t type, const std::string& text = {});
+    void CallPluginNone(const char* plugin, const char* exportName);
+    void CallPluginWithView(const char* plugin, const char* exportName, uint32_t type);
+    // A Yes/No question of the application; true for Yes.
+    static bool AskYes(const std::string& text);
 
     CTzNDoc* m_pLabDoc = nullptr;
     CTzNode* m_pStartNode = nullptr;

@@ -5,7 +5,20 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +27,18 @@
 #include "ScriptedAnswerer.h"
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
+#include "TzLabCommands.h"
+#include "TzSelLinkName.h"
 #include "TzLabV.h"
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
 #include "tz/core/TzDLM.h"
+#include "tz/core/TzTaskMgr.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/platform/PathMap.h"
+#include "tz/ui/TzPopupMenus.h"
+#include "tz/core/TzBSelf.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/View.h"
@@ -38,18 +59,78 @@ CTzDLMList& Plugins() {
     return *list;
 }
 
+// One call of a plug-in export: "<plugin> <export> <type word in hex>
+// [<text>]", "... -" without a parameter block, and " +view" for a call that
+// names the calling view.
+std::string CallText(const std::string& plugin, const std::string& exportName, void* arg, bool view) {
+    std::string line = plugin + " " + exportName;
+    if (auto* msg = static_cast<CTzNetMsg*>(arg)) {
+        char type[16];
+        std::snprintf(type, sizeof type, " %X", unsigned(msg->m_nType));
+        line += type;
+        if (!msg->m_strText.empty()) line += " " + msg->m_strText;
+    } else {
+        line += " -";
+    }
+    return view ? line + " +view" : line;
+}
+
 // The application over the sample knowledge base, calling plug-ins through
-// the loader and recording the option words it stores.
+// the loader (the lab plug-in through the run-long list, the others through
+// a list of the test's own that ends their tasks when it goes), recording
+// every call of another plug-in and the option words it stores.
 class PluginApp : public CTzKbUserApp {
 public:
+    PluginApp() { m_mgr = new CTzTaskMgr; }
+    ~PluginApp() override { EndPlugins(); }
+    // Frees the other plug-ins (their tasks end; calls made meanwhile find no
+    // list), then stops the task threads.
+    void EndPlugins() {
+        delete m_others.exchange(nullptr);
+        if (m_mgr) m_mgr->StopThreads();
+        delete m_mgr;
+        m_mgr = nullptr;
+    }
+    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
+    CTzTaskMgr* GetTMgr() override { return m_mgr; }
+    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
+    void AddThread(CTzTask* task, bool ordinary) override {
+        if (m_mgr) m_mgr->AddThread(task, ordinary);
+    }
     int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
-        return Plugins().CallDll(plugin, exportName, arg);
+        if (plugin == "TzBDLL14") return Plugins().CallDll(plugin, exportName, arg);
+        Record(CallText(plugin, exportName, arg, false));
+        CTzDLMList* others = m_others;
+        return others ? others->CallDll(plugin, exportName, arg) : 0;
+    }
+    int CallDll2(const std::string& plugin, const std::string& exportName, void* arg, void* view) override {
+        Record(CallText(plugin, exportName, arg, view != nullptr));
+        CTzDLMList* others = m_others;
+        return others ? others->CallDll2(plugin, exportName, arg, view) : 0;
     }
     bool WriteProfileInt(const std::string& s, const std::string& k, int v) override {
         if (s == "Options" && k == "LabOpt") m_labOptWrites.push_back(v);
         return CTzKbUserApp::WriteProfileInt(s, k, v);
     }
+    std::vector<std::string> Calls() {
+        std::lock_guard lock(m_callsMutex);
+        return m_calls;
+    }
+    void ClearCalls() {
+        std::lock_guard lock(m_callsMutex);
+        m_calls.clear();
+    }
     std::vector<int> m_labOptWrites;
+
+private:
+    void Record(const std::string& call) {
+        std::lock_guard lock(m_callsMutex);
+        m_calls.push_back(call);
+    }
+    std::mutex m_callsMutex;
+    std::vector<std::string> m_calls;
+    CTzTaskMgr* m_mgr = nullptr;
+    std::atomic<CTzDLMList*> m_others{new CTzDLMList};
 };
 
 // Stands for the node view.
@@ -69,6 +150,7 @@ class TzLabView : public ::testing::Test {
 protected:
     void SetUp() override {
         TzTestQApp();
+        TzSetPluginDir(TZ_LAB_PLUGIN_DIR);
         m_kb.CopySample();
         m_app.m_baseDir = m_kb.Base();
         m_app.m_options |= TZOPT_LAB;
@@ -79,6 +161,7 @@ protected:
         m_app.SetMainFrame(m_frame);
     }
     void TearDown() override {
+        m_app.EndPlugins();
         if (m_frame) m_frame->SendMessage(WM_CLOSE);
         m_app.SetMainFrame(nullptr);
         QCoreApplication::sendPostedEvents();
@@ -94,6 +177,24 @@ protected:
         return tmpl;
     }
     CTzNDoc* Open(const std::string& path) { return dynamic_cast<CTzNDoc*>(PageTemplate()->OpenDocumentFile(path)); }
+    // The lab view on the first page, with the calls and boxes of the start
+    // forgotten.
+    CTzLabV* StartLab() {
+        if (!Open(kFirstPage)) return nullptr;
+        CTzLabV* lab = GetLab();
+        m_app.ClearCalls();
+        m_boxBase = m_boxes.Boxes().size();
+        return lab;
+    }
+    std::vector<TzScriptedAnswerer::Box> NewBoxes() const {
+        std::vector<TzScriptedAnswerer::Box> all = m_boxes.Boxes();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(m_boxBase, all.size())), all.end()};
+    }
+    std::vector<std::string> NewTexts() const {
+        std::vector<std::string> out;
+        for (const auto& b : NewBoxes()) out.push_back(b.text);
+        return out;
+    }
     CTzLabV* GetLab() {
         CTzLabV* view = nullptr;
         EXPECT_EQ(m_app.CallDll("TzBDLL14", "GetTzBLab", &view), 10);
@@ -113,6 +214,7 @@ protected:
     TzScriptedAnswerer m_boxes;
     PluginApp m_app;
     PageFrame* m_frame = nullptr;
+    size_t m_boxBase = 0;
 };
 
 TEST_F(TzLabView, ViewTzBLabOpensOneLabViewPerNodeDocument) {
@@ -197,4 +299,323 @@ TEST_F(TzLabView, ReportLinesGoIntoTheScreenBuffer) {
     sink.WriteLine("two\r\nthree");
     sink.WriteLine("");
     EXPECT_EQ(lab->ScreenText(), "one\r\ntwo\r\nthree\r\n\r\n");
+}
+
+// ---- the command table ----
+
+namespace {
+// Ids of the lab menu that nothing handles: they show greyed.
+const std::set<unsigned> kUnhandled = {32773, 33134, 33166, 33168};
+// Ids of the lab menu that the base view, the main frame or the application
+// carry (print, fonts, settings, network, window, help, exit, recent files).
+bool IsOtherTargets(unsigned id) {
+    static const std::set<unsigned> ids = {57607, 57609, 57616, 57665, 32945, 32946, 32947, 32859, 32786, 33213,
+                                           33018, 32919, 33212, 32957, 33400, 33203, 33178, 33179, 32879, 32930,
+                                           57648, 57650, 57651, 57667, 32785, 57664};
+    return ids.count(id) != 0;
+}
+}  // namespace
+
+// Every lab command of menu 133 reaches the lab view: a handler of its own
+// (enabled), or an update rule (greyed). Nothing is left unrouted.
+TEST_F(TzLabView, EveryLabMenuCommandIsRouted) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    const std::vector<TzPopupData>& menu = TzMenuResource(133);
+    std::string names;
+    for (const TzPopupData& p : menu)
+        if (p.name.find('>') == std::string::npos && p.name[0] != '@') names += p.name + "|";
+    EXPECT_EQ(names, "&File|&View|&Analyze|&Build|&Display|&Find|&Map|M&ove|&Scan|TzDi&r|TzF&ile|Tz&Link|TzB &Tools|"
+                     "&Window|&Help|");
+
+    // The greyed entries: File New, Open, Save, Save As, View Edit Node and
+    // TzB Lab, the commands still to come, and the four without a handler.
+    const std::set<unsigned> greyed = {57600, 57601, 57603, 57604, 32854, 33130};
+    int routed = 0;
+    for (const TzPopupData& p : menu) {
+        if (p.name == "@accelerators") continue;
+        for (const TzMenuItem& item : p.items) {
+            if (item.id == 0 || IsOtherTargets(item.id)) continue;
+            const CCmdUI state = lab->QueryCommand(item.id);
+            const bool handled =
+                lab->OnCmdMsg(item.id, TzCmdCall::Probe, nullptr) || state.m_bEnableChanged || state.m_nCheck != -1;
+            if (kUnhandled.count(item.id)) {
+                EXPECT_FALSE(handled) << item.id;
+                EXPECT_FALSE(state.m_bEnabled) << item.id;
+                continue;
+            }
+            EXPECT_TRUE(handled) << item.id << " " << item.text;
+            ++routed;
+            if (item.id == 32860) continue;  // its state is the main frame's; the view sets the check mark
+            const bool pending = TzIsPendingLabCommand(item.id);
+            const bool expectEnabled = !pending && !greyed.count(item.id) && item.id != 32861;
+            EXPECT_EQ(state.m_bEnabled, expectEnabled) << item.id << " " << item.text;
+        }
+    }
+    EXPECT_GT(routed, 100);
+    // The main window shows the lab's menus while the lab view is active.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_frame->GetMenuId(), 133u);
+    // Commands reached from elsewhere: Plan File Move of the context menu and
+    // the two without a menu entry.
+    for (unsigned id : {33135u, 32998u, 32865u})
+        EXPECT_TRUE(lab->OnCmdMsg(id, TzCmdCall::Probe, nullptr) || lab->QueryCommand(id).m_bEnableChanged) << id;
+    // View TzB Build follows the developer-view switch.
+    EXPECT_FALSE(lab->QueryCommand(32861).m_bEnabled);
+    m_app.m_options |= TZOPT_DEVVIEW;
+    EXPECT_TRUE(lab->QueryCommand(32861).m_bEnabled);
+    EXPECT_EQ(lab->QueryCommand(32861).m_nCheck, 0);
+}
+
+// A command still to come, run anyway, says so; Build Dictionary and
+// command 32865 do nothing at all.
+TEST_F(TzLabView, PendingCommandsSaySoAndEmptyHandlersDoNothing) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    const std::string screen = lab->ScreenText();
+    EXPECT_TRUE(lab->OnCmdMsg(33266, TzCmdCall::Run, nullptr));
+    EXPECT_TRUE(lab->OnCmdMsg(32865, TzCmdCall::Run, nullptr));
+    EXPECT_TRUE(NewBoxes().empty());
+    EXPECT_EQ(lab->ScreenText(), screen);
+    EXPECT_TRUE(m_app.Calls().empty());
+
+    EXPECT_TRUE(lab->OnCmdMsg(33126, TzCmdCall::Run, nullptr));
+    ASSERT_EQ(NewBoxes().size(), 1u);
+    EXPECT_EQ(NewBoxes()[0].text, "VAS100 Lab command 33126 is not available in this version.");
+    EXPECT_TRUE(m_app.Logged("VAS100 Lab command 33126 is not available in this version."));
+}
+
+TEST(TzLabCommandTable, PromptsPartStatusTextAndTip) {
+    std::string status, tip;
+    ASSERT_TRUE(TzLabCommandPrompt(33231, status, tip));
+    EXPECT_EQ(status, "Build TzB Index");
+    EXPECT_EQ(tip, "Index TzB");
+    ASSERT_TRUE(TzLabCommandPrompt(33223, status, tip));
+    EXPECT_EQ(status, "Replace Standard Nodes in Topic");
+    EXPECT_EQ(tip, "Standard Nodes");
+    EXPECT_FALSE(TzLabCommandPrompt(33266, status, tip));
+    // The lab's context menu: pop-up 3 of the shared menu 195.
+    std::vector<unsigned> ids;
+    for (const TzMenuItem& item : TzMenuResource(195).at(3).items) ids.push_back(item.id);
+    EXPECT_EQ(ids, (std::vector<unsigned>{57634, 0, 32883, 32886, 0, 33119, 33135, 33267}));
+}
+
+// ---- frame commands ----
+
+TEST_F(TzLabView, QuestionsGateTheTestAndNetworkFunctions) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    for (int answer : {IDNO, IDYES, IDNO, IDYES}) m_boxes.Answer(answer);  // Test Function, Net Function Two
+    EXPECT_TRUE(lab->RunCommand(33162));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Answered Yes, the calculator opens (closed here at once).
+    QString opened;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        timer.stop();
+        opened = modal->objectName();
+        static_cast<QDialog*>(modal)->reject();
+    });
+    timer.start(5);
+    EXPECT_TRUE(lab->RunCommand(33162));
+    EXPECT_EQ(opened, QStringLiteral("dlg290"));
+    EXPECT_TRUE(lab->RunCommand(33190));
+    EXPECT_TRUE(m_app.Calls().empty());
+    // Answered Yes, the scan is called whatever it then does.
+    EXPECT_TRUE(lab->RunCommand(33190));
+    EXPECT_EQ(m_app.Calls(), std::vector<std::string>{"TzBDLL11 ScanAllTzBTopics 80404"});
+    const std::vector<std::string> texts = NewTexts();
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "VAS272 Run function TzCalIQ?");
+    EXPECT_EQ(texts[1], "VAS272 Run function TzCalIQ?");
+    EXPECT_EQ(texts[2], "VAS270 Run function TzBDLL11::ScanAllTzBTopics?");
+}
+
+// Test Screen writes its golden text; a view narrower than ten characters
+// still reports ten columns wide.
+TEST_F(TzLabView, TestScreenAndNarrowReports) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    ASSERT_TRUE(lab->RunCommand(32772));
+    std::ifstream in(std::string(TZ_SOURCE_DIR) + "/plugins/lab/tests/data/TestScreen.txt", std::ios::binary);
+    std::string golden((std::istreambuf_iterator<char>(in)), {});
+    const std::string::size_type at = golden.find("%FONT%");
+    ASSERT_NE(at, std::string::npos);
+    golden.replace(at, 6, lab->m_strFontName);
+    EXPECT_EQ(lab->ScreenText(), golden);
+    EXPECT_EQ(lab->m_strPrintTitle, "Display Test Screen");
+
+    lab->GetWidget()->resize(60, 300);
+    lab->SendMessage(WM_SIZE, 0, 0);
+    lab->UpdateSizes();
+    lab->BeginReport();
+    EXPECT_EQ(lab->DisplayWidth(), 10);
+}
+
+TEST_F(TzLabView, FontSizeMetricsAndStatusBoxes) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    m_app.MakeLinkTable();
+    m_app.MakePointerList();
+    ASSERT_TRUE(lab->RunCommand(32799));
+    ASSERT_TRUE(lab->RunCommand(32998));
+    ASSERT_TRUE(lab->RunCommand(33138));
+    const std::vector<TzScriptedAnswerer::Box> boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].caption, "Size Text");
+    EXPECT_EQ(boxes[0].text.rfind("VAP183 Font Name = " + lab->m_strFontName + "\nVAP183 Line_spacing = ", 0), 0u);
+    EXPECT_TRUE(m_app.LoggedPrefix("VAP183 Line_spacing = "));
+    EXPECT_EQ(boxes[1].caption, "Sizescreen");
+    EXPECT_EQ(boxes[1].text.rfind("Size of screen = ", 0), 0u);
+    EXPECT_NE(boxes[1].text.find("\nTopLine = 0\nLinesOnPage = "), std::string::npos);
+    EXPECT_TRUE(m_app.LoggedPrefix("VAP522 Total scroll size = "));
+    EXPECT_EQ(boxes[2].caption, "Status display");
+    EXPECT_NE(boxes[2].text.find("KCS118"), std::string::npos);
+}
+
+// ---- build and run commands ----
+
+// Each command calls its plug-in's export with its type word; the real
+// table, thinking and structure plug-ins and the sleep-mode stand-in answer.
+TEST_F(TzLabView, BuildAndRunCommandsCallTheirExports) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    const std::string subject = lab->GetSDoc()->GetSubject();
+    dynamic_cast<CTzBSelf*>(m_app.GetComponent("TzBMgr"))->SetFlags(0x40000, 0);
+    struct Case {
+        unsigned id;
+        std::string call;
+    };
+    const std::vector<Case> cases = {
+        {33231, "TzBDLL03 BuildTzBIndex 1000000"},
+        {32822, "TzBDLL03 BuildSIndex 1000000 " + subject},
+        {33223, "TzBDLL15 ScanOneTopic 1000000"},
+        {33224, "TzBDLL15 RunSleepMode 1001000"},
+        {33268, "TzBDLL15 StopSleepMode 1000000"},
+        {33289, "TzBDLL11 AnalyzeStructure -"},
+        {33226, "TzBDLL11 ScanAllTzBTopics 4"},
+        {33214, "TzBDLL11 BuildStructure -"},
+        {33290, "TzBDLL08 StartThinking 0 +view"},
+        {33296, "TzBDLL08 StartThinking 1000000 +view"},
+    };
+    for (const Case& c : cases) {
+        m_app.ClearCalls();
+        EXPECT_TRUE(lab->RunCommand(c.id)) << c.id;
+        // (The thinking task may call on from its own thread.)
+        const std::vector<std::string> calls = m_app.Calls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), c.call), calls.end()) << c.id;
+    }
+    EXPECT_TRUE(m_app.Logged("VAS146 Start CTzLabV Build IDX File."));
+    // Build Pointer List is the view's own: without the component nothing
+    // happens; with it the list asks before it reads every topic.
+    ASSERT_TRUE(lab->RunCommand(33139));
+    m_app.MakePointerList();
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(lab->RunCommand(33139));
+    const std::vector<std::string> texts = NewTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "KPS120 Starting to read all files: ENTER to Continue"), 1);
+    EXPECT_TRUE(m_app.Logged("SLP RunSleepMode 1001000"));
+    EXPECT_TRUE(m_app.Logged("SLP ScanOneTopic 1000000"));
+}
+
+// Begin Sleep refuses while the content is not backed up; Start Thinking
+// needs a topic document, Think About does not; Select Screen Color needs
+// the view's parent window.
+TEST_F(TzLabView, SleepAndThinkingRefusals) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    auto* self = dynamic_cast<CTzBSelf*>(m_app.GetComponent("TzBMgr"));
+    ASSERT_NE(self, nullptr);
+    self->SetFlags(0, 0x40000);
+    ASSERT_TRUE(lab->RunCommand(33224));
+    EXPECT_TRUE(m_app.Calls().empty());
+    ASSERT_EQ(NewBoxes().size(), 1u);
+    EXPECT_EQ(NewBoxes()[0].text, "VAS266 TzB needs to be BackedUp prior to this function!.");
+    EXPECT_EQ(NewBoxes()[0].caption, "Request cannot run.");
+
+    // A lab view on no document.
+    std::unique_ptr<CObject> made(CRuntimeClass::FromName("CTzLabV")->CreateObject());
+    auto* bare = static_cast<CTzLabV*>(made.get());
+    EXPECT_TRUE(bare->OnCmdMsg(33296, TzCmdCall::Run, nullptr));
+    EXPECT_TRUE(m_app.Calls().empty());
+    EXPECT_TRUE(bare->OnCmdMsg(33290, TzCmdCall::Run, nullptr));
+    EXPECT_EQ(m_app.Calls(), std::vector<std::string>{"TzBDLL08 StartThinking 0 +view"});
+    // Without a parent window there is no colour to choose.
+    EXPECT_TRUE(bare->OnCmdMsg(32791, TzCmdCall::Run, nullptr));
+    EXPECT_TRUE(m_app.Logged("VAE105 pParentWnd invalid."));
+}
+
+// Build File List Two offers the topic files of each path-table folder with
+// the folder's place as directory id and the flag '1'.
+TEST_F(TzLabView, BuildFileListTwoAddsTheFoldersTopicFiles) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzD* paths = m_app.GetPathTable();
+    ASSERT_GT(paths->GetDirCount(), 0);
+    const int last = paths->GetDirCount();
+    const std::string folder = tz::NativePath(*paths->GetDirAt(last));
+    std::ofstream(folder + "/Fresh.htx") << "x";
+    std::ofstream(folder + "/notes.txt") << "x";
+    ASSERT_TRUE(lab->RunCommand(32820));
+    CTzF* files = m_app.GetFileTable();
+    const CTzFLE* fresh = nullptr;
+    for (int n = 0; n < files->GetCount(); ++n) {
+        const CTzFLE* e = files->GetFileAt(n);
+        EXPECT_NE(e->m_strName, "notes.txt");
+        if (e->m_strName == "Fresh.htx") fresh = e;
+    }
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->m_nDID, last);
+    EXPECT_EQ(fresh->m_cFlag, '1');
+    EXPECT_TRUE(m_app.Logged("VAS145 Start CTzLabV Build File List Two."));
+    EXPECT_TRUE(m_app.Logged("VAS145 ------------------------------------"));
+
+    // A folder that cannot be searched is reported, and the others still go.
+    std::filesystem::remove_all(folder);
+    const int before = files->GetCount();
+    ASSERT_TRUE(lab->RunCommand(32820));
+    const std::string text = "VAS145 No first file for " + *paths->GetDirAt(last) + "*.*";
+    ASSERT_EQ(NewBoxes().size(), 1u);
+    EXPECT_EQ(NewBoxes()[0].text, text);
+    EXPECT_EQ(NewBoxes()[0].caption, "Build File List Two");
+    EXPECT_TRUE(m_app.Logged(text));
+    EXPECT_EQ(files->GetCount(), before);
+}
+
+// Releasing the left button over a selection of the report keeps the link
+// name that the selection rule cuts out of it.
+TEST_F(TzLabView, ButtonReleaseKeepsTheSelectedLinkName) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    for (const char* selection : {"^Node Name^ more words", "Name~more text", "^Name;;comment^", "Plain;text"}) {
+        SCOPED_TRACE(selection);
+        lab->BeginReport();
+        lab->WriteLine(selection);
+        lab->GetActiveBuffer()->SetSel(0, static_cast<int>(std::string(selection).size()));
+        lab->SendMessage(WM_LBUTTONUP, 0, 0);
+        std::string name;
+        ASSERT_TRUE(TzSelLinkName(selection, name));
+        EXPECT_EQ(lab->SelectedLinkName(), name);
+    }
+}
+
+// The right button pops up the lab's pop-up of menu 195 at the mouse.
+TEST_F(TzLabView, RightButtonShowsTheLabContextMenu) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    QStringList shown;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        timer.stop();
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) shown << a->text();
+        menu->close();
+    });
+    timer.start(5);
+    lab->SendMessage(WM_CONTEXTMENU, 0, 0);
+    EXPECT_EQ(shown, (QStringList{"&Copy", "&Find", "&ReFind", "&Copy Listing", "Plan File &Move", "&Spell Check"}));
 }

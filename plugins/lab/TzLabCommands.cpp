@@ -1,0 +1,32 @@
+#include "TzLabCommands.h"
+
+#include <algorithm>
+#include <array>
+
+#include "tz/platform/StringTable.h"
+
+namespace {
+// Sorted. The analysis, display, file and link tools, map, move, scan, log
+// and node-index commands.
+constexpr std::array kPending = {
+    32774u, 32792u, 32800u, 32801u, 32802u, 32803u, 32807u, 32808u, 32809u, 32812u, 32813u, 32814u, 32815u,
+    32816u, 32817u, 32825u, 32832u, 32833u, 32834u, 32835u, 32836u, 32837u, 32839u, 32840u, 32841u, 32842u,
+    32847u, 32851u, 32866u, 32902u, 32903u, 32906u, 32917u, 32921u, 32954u, 33126u, 33127u, 33128u, 33133u,
+    33135u, 33136u, 33140u, 33142u, 33143u, 33144u, 33145u, 33146u, 33148u, 33149u, 33150u, 33151u, 33152u,
+    33154u, 33157u, 33158u, 33159u, 33161u, 33163u, 33164u, 33169u, 33170u, 33171u, 33172u, 33173u, 33175u,
+    33177u, 33186u, 33225u, 33227u, 33230u, 33270u, 33271u, 33277u, 33278u, 33279u, 33282u, 33287u, 33288u,
+    33291u, 33294u,
+};
+static_assert(std::is_sorted(kPending.begin(), kPending.end()));
+}  // namespace
+
+bool TzIsPendingLabCommand(unsigned id) { return std::binary_search(kPending.begin(), kPending.end(), id); }
+
+bool TzLabCommandPrompt(unsigned id, std::string& status, std::string& tip) {
+    std::string text;
+    if (!TzLoadString(id, text)) return false;
+    const std::string::size_type at = text.find("\\n");
+    status = text.substr(0, at);
+    tip = at == std::string::npos ? std::string() : text.substr(at + 2);
+    return true;
+}
