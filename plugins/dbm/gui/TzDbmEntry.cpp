@@ -41,15 +41,17 @@ CTzDBDoc* OpenThroughApp(const std::string& path) {
 
 }  // namespace
 
+// Plain templates: their code lives in the program's framework, so the
+// application can delete them after the plug-in is gone.
 bool TzRegisterDbmTemplates() {
     CDocManager* manager = AfxGetDocManager();
     if (!g_templatesPending || !manager) return false;
     if (!g_dbmTemplate)
-        g_dbmTemplate = manager->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
+        g_dbmTemplate = manager->AddDocTemplate(std::make_unique<CDocTemplate>(
             kDbmTemplateId, kDbmDocString, TZ_RUNTIME_CLASS(CTzDBDoc), TZ_RUNTIME_CLASS(CTzCFrame),
             TZ_RUNTIME_CLASS(CTzDBView)));
     if (!g_foodLogTemplate)
-        g_foodLogTemplate = manager->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
+        g_foodLogTemplate = manager->AddDocTemplate(std::make_unique<CDocTemplate>(
             kFoodLogTemplateId, kFoodLogDocString, TZ_RUNTIME_CLASS(CTzPnDB), TZ_RUNTIME_CLASS(CTzCFrame),
             TZ_RUNTIME_CLASS(CTzPnView)));
     g_templatesPending = false;
