@@ -123,6 +123,11 @@ TEST_F(SampleFoodLog, OpenUserDbFileEditsClosesADayAndSavesTheGoldenMeals) {
     for (int r = 0; r < meals->GetItemCount(); ++r) days.push_back(meals->GetItemText(r, 2));
     EXPECT_EQ(days, (std::vector<std::string>{"12/01/26", "12/01/26", "12/02/26", "12/03/26"}));
 
+    // The food log's menus follow its window.
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_frame->GetMenuId(), kFoodLogTemplateId);
+
     // The breakfast view: the food items of its index only.
     meals->GetParentFrame()->ActivateFrame();
     ASSERT_TRUE(doc->OnCmdMsg(ID_PN_BREAKFAST, TzCmdCall::Run, nullptr));
