@@ -267,16 +267,14 @@ void CTzDBView::OnInitialUpdate() {
 
 bool CTzDBView::MakeItem(int recNo, TzListItem& item) {
     CTzDBDoc* doc = GetDBDoc();
-    CTzString* record = doc ? doc->GetRecord(recNo, false) : nullptr;
-    if (!record) return false;
-    m_pRecord = record;
+    if (!doc || !doc->GetRecord(recNo, false)) return false;
     item.data = recNo;
     item.image = doc->IsDeleted(recNo) ? 1 : 0;
     item.state = TzStateImageBits(doc->IsSelected(recNo) ? 2 : 1);
+    // The flags read the table's records too: the texts come from a read of
+    // their own.
+    m_pRecord = doc->GetRecord(recNo, false);
     item.texts.assign(size_t(m_nColumnCount) + 1, std::string());
-    // The marks read the record again: the texts come from a fresh read.
-    record = doc->GetRecord(recNo, false);
-    m_pRecord = record;
     for (int c = 0; c <= m_nColumnCount; ++c) item.texts[size_t(c)] = GetCellText(recNo, c);
     item.filled = true;
     return true;
