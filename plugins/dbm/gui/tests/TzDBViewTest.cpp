@@ -255,3 +255,41 @@ TEST_F(DbViewWindow, ModifyFieldValueNamesTheFieldAndWalksTheRecords) {
     EXPECT_EQ(dialog.CurrentValue(), "Toast");
     EXPECT_EQ(dialog.NewValue(), "Rye");
 }
+
+TEST_F(DbViewWindow, TheCheckBoxMarksARecordAndADeletedRecordOnlyBeeps) {
+    ASSERT_NE(Open(), nullptr);
+    CTzDBView* view = ShowView("Food", "Items");
+    ASSERT_NE(view, nullptr);
+    m_frame->GetWidget()->show();
+    view->GetParentFrame()->ActivateFrame();
+    Settle();
+    const auto checkBox = [view](int row) {
+        const TzRect cell = view->GetCellRect(row, 0);
+        return TzPoint{cell.left + 6, (cell.top + cell.bottom) / 2};
+    };
+    const int row = view->FindItem(4);
+    ASSERT_FALSE(m_doc->IsSelected(4));
+    view->OnLButtonDown(0, checkBox(row));
+    EXPECT_TRUE(m_doc->IsSelected(4));
+    EXPECT_EQ(m_doc->GetCurRecNo(), 4);
+    EXPECT_EQ(TzStateImageOf(view->GetItemState(row, LVIS_STATEIMAGEMASK)), 2);
+    // A click on the row's text selects without marking.
+    const TzRect text = view->GetCellRect(row, 2);
+    view->OnLButtonDown(0, TzPoint{text.left + 4, (text.top + text.bottom) / 2});
+    EXPECT_TRUE(m_doc->IsSelected(4));
+
+    // Without the state icons a double click marks.
+    view->RunCommand(ID_DBV_STATE_ICONS);
+    EXPECT_FALSE(view->AreStateIconsShown());
+    view->OnLButtonDblClk(0, TzPoint{text.left + 4, (text.top + text.bottom) / 2});
+    EXPECT_FALSE(m_doc->IsSelected(4));
+
+    const int deleted = view->FindItem(6);
+    m_doc->SetCurRecNo(6);
+    m_doc->OnDeleteRecord();
+    EXPECT_EQ(view->GetItem(deleted).image, 1);
+    view->RunCommand(ID_DBV_STATE_ICONS);
+    view->OnLButtonDown(0, checkBox(deleted));
+    EXPECT_FALSE(m_doc->IsSelected(6));
+    EXPECT_EQ(g_dbViewBeeps, 1);
+}
