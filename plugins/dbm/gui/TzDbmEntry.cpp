@@ -83,7 +83,15 @@ std::optional<std::string> TzAskDbmFile(const std::string& title, const std::str
     dialog.setDefaultSuffix(QString::fromLatin1(defaultExt.c_str()));
     dialog.selectFile(initial);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return tz::DrivePath(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
+    const std::string native = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    const std::string chosen = tz::DrivePath(native);
+    // A file that is not there yet is created only when the user says so.
+    std::error_code ec;
+    if (!std::filesystem::exists(native, ec) &&
+        TzMessageBox(chosen + "\nThis file does not exist.\nCreate the file?", MB_YESNO | MB_ICONEXCLAMATION,
+                     title) != IDYES)
+        return std::nullopt;
+    return chosen;
 }
 
 int TzRunDBM(CTzApp* app) {

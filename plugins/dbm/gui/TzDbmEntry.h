@@ -25,7 +25,8 @@ CDocTemplate* TzFoodLogTemplate();
 
 // A file-open dialog: title, default extension, the file offered, the
 // filters ("name (*.x)" each) and the one preselected; the chosen path in
-// drive form, nothing when cancelled.
+// drive form, nothing when cancelled. A file that does not exist is asked
+// about first ("Create the file?"); No cancels.
 std::optional<std::string> TzAskDbmFile(const std::string& title, const std::string& defaultExt,
                                         const std::string& offered, const std::vector<std::string>& filters,
                                         int selected);

@@ -195,6 +195,7 @@ TEST_F(DbmPlugin, AFoodLogOutsideAFolderNamedAfterItsTypeDoesNotOpenButNewDbfSti
     AnswerDialogs({{"Select Data Base Type", Native(Kb() / "Garden.dbd")},
                    {"Select Data Base File Name", Native(Kb() / "Diary.flr")}});
     EXPECT_EQ(Call("NewDBF"), 12);
+    EXPECT_EQ(m_boxes.Texts().front(), "C:\\KB1\\Garden.dbd\nThis file does not exist.\nCreate the file?");
     EXPECT_TRUE(fs::exists(Dbd() / "Garden" / "Garden.DBD"));
     EXPECT_EQ(fs::file_size(Dbd() / "Garden" / "Garden.DBD"), 0u);
     EXPECT_TRUE(Documents().empty());
