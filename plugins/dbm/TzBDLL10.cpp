@@ -1,23 +1,45 @@
-// The database-manager plug-in TzBDLL10: its exports, called by name from the
-// program's File menu. The plug-in links the database files core (core/:
-// dictionaries, tables, views, record maps); the documents and views that
-// open tables through it are not part of the library yet, so each export logs
-// its call and answers its negative number (nothing opened).
-#include <string>
-
+// The database-manager plug-in TzBDLL10. When a loader loads it, it keeps
+// the host application; its document templates are added to the program by
+// the first export that needs them. Its exports are reached by name:
+//   RunDBM  10 / -10   the database manager on a chosen data file
+//   OpenDBF 11 / -11   the user's food log
+//   NewDBF  12 / -12   chooses a database type and a food-log file, then
+//                      opens them
 #include "tz/kb/TzApp.h"
 #include "tz/platform/PluginExport.h"
 
+#ifdef TZ_DBM_NO_GUI
+// Without the window framework nothing can be opened.
+inline int TzRunDBM(CTzApp*) { return -10; }
+inline int TzOpenDBF(CTzApp*) { return -11; }
+inline int TzNewDBF(CTzApp*) { return -12; }
+inline void TzForgetDbmTemplates() {}
+#else
+#include "TzDbmEntry.h"
+#endif
+
 namespace {
 
-int NothingOpened(const char* name, int number) {
-    if (CTzApp* app = TzGetApp())
-        app->LogMsg("LCS" + std::to_string(140 + number) + " " + name + " was called. ", 25);
-    return -number;
-}
+CTzApp* g_app = nullptr;
+int g_attached = 0;  // loaders holding the library
+
+CTzApp* App() { return g_app ? g_app : TzGetApp(); }
 
 }  // namespace
 
-TZ_PLUGIN_EXPORT int RunDBM(void*) { return NothingOpened("RunDBM", 10); }
-TZ_PLUGIN_EXPORT int OpenDBF(void*) { return NothingOpened("OpenDBF", 11); }
-TZ_PLUGIN_EXPORT int NewDBF(void*) { return NothingOpened("NewDBF", 12); }
+TZ_PLUGIN_EXPORT int TzPluginAttach(void*) {
+    if (g_attached++ == 0) g_app = TzGetApp();
+    return 1;
+}
+
+TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
+    if (g_attached > 0 && --g_attached == 0) {
+        g_app = nullptr;
+        TzForgetDbmTemplates();
+    }
+    return 1;
+}
+
+TZ_PLUGIN_EXPORT int RunDBM(void*) { return TzRunDBM(App()); }
+TZ_PLUGIN_EXPORT int OpenDBF(void*) { return TzOpenDBF(App()); }
+TZ_PLUGIN_EXPORT int NewDBF(void*) { return TzNewDBF(App()); }

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
         TzAppCommandTarget commands(app);
         app.LoadFolders(TzProgramFileOf(exe.string()));
         TzInstallSampleBase((exe.parent_path() / "samples" / "KB1").string(), app.GetTzBaseDir());
+        TzInstallSampleDatabases((exe.parent_path() / "samples" / "DBD").string(), app);
         TzCommandLine cmdLine = TzParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         TzProgramWindows windows;
         // SIGTERM, SIGINT, SIGHUP and the session's end close the window the

@@ -64,6 +64,10 @@ public:
 
     void AddView(const std::string& name);
     int GetCount() const { return static_cast<int>(m_items.size()); }
+    // The name of the n-th view, in the dictionary's order (empty past the end).
+    std::string GetName(int n) const {
+        return n >= 0 && n < GetCount() ? m_items[static_cast<std::size_t>(n)]->m_strName : std::string();
+    }
     // The definition of the first view named so (any case), loaded on the
     // first request and kept; null for an unknown name or a failed load (the
     // next request tries again).

@@ -163,4 +163,17 @@ void LogTo(CTzApp* app, const std::string& text, int level) {
     if (app) app->LogMsg(text, level);
 }
 
+std::string PathExtension(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+std::string PathTitle(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.substr(0, name.rfind('.'));
+}
+
 }  // namespace tz::dbm

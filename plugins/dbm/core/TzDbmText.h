@@ -113,4 +113,10 @@ bool AcceptFileName(const std::string& name);
 // Logs through the application object when there is one.
 void LogTo(CTzApp* app, const std::string& text, int level);
 
+// Parts of a path with "\" or "/" separators: the extension (after the last
+// dot of the file name, empty without one) and the file name without its
+// extension.
+std::string PathExtension(const std::string& path);
+std::string PathTitle(const std::string& path);
+
 }  // namespace tz::dbm

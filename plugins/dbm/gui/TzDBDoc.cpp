@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QString>
 
+#include "TzDBVDlg.h"
 #include "TzDbmText.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
@@ -25,6 +26,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzDBDoc, CTzBDoc)
     TZ_ON_COMMAND(33102, OnCmdSortDB)
     TZ_ON_COMMAND(33000, OnCmdStatus)
     TZ_ON_COMMAND(33099, OnCmdOpenDictionary)
+    TZ_ON_COMMAND(33104, OnCmdModifyField)
     TZ_ON_COMMAND(33002, OnCmdExport)
     TZ_ON_COMMAND(33003, OnCmdImport)
 TZ_END_MESSAGE_MAP()
@@ -89,4 +91,11 @@ void CTzDBDoc::OnCmdExport() {
 
 void CTzDBDoc::OnCmdImport() {
     if (ChooseRecordFile(false)) CallDll42("RecImport");
+}
+
+void CTzDBDoc::OnCmdModifyField() {
+    CMDIFrameWnd* main = AfxGetMainWnd();
+    CTzDBUFldDlg dialog(GetTable(), main ? main->GetWidget() : nullptr);
+    if (dialog.exec() != QDialog::Accepted) return;
+    ModifyField(dialog.FieldNumber(), dialog.CurrentValue(), dialog.NewValue());
 }

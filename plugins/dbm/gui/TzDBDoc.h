@@ -40,6 +40,9 @@ public:
     void OnCmdSortDB() { OnSortDB(); }
     void OnCmdStatus() { OnDBStatus(); }
     void OnCmdOpenDictionary() { OnOpenDBDictionary(); }
+    // "Modify Field Value": the dialog asks for the field, the value to
+    // look for and the new value, then every record holding it changes.
+    void OnCmdModifyField();
     // Export and import: the user chooses the record file (kept in the
     // profile as "DBF"/"RecordFile" for the library), then the library runs.
     void OnCmdExport();
