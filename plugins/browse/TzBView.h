@@ -1,0 +1,48 @@
+// CTzBView: the browse view of a node document, opened by the browse
+// plug-in under template 151.
+//
+// It is a node view: the node display, the status and focus bars, the
+// position stack, the navigation, the edits of links, pointers, index texts
+// and nodes, the listings and the launch of pointers are the node view's
+// shared operations. What is the browse view's own is its command table:
+// File New, Save and Save As greyed, File Open always on, View TzB Browse
+// and TzB Lab greyed, Edit Node by the edit-node switch alone, Cut, Copy and
+// Paste Node by the knowledge base's state and the clipboard, Remove Node
+// while the knowledge-base component is busy, Next and Prev while the topic
+// file is not locked for editing; and it tells the plug-in when it goes.
+#pragma once
+
+#include "tz/ui/TzNView.h"
+
+class CTzBView : public CTzNView {
+    TZ_DECLARE_DYNCREATE(CTzBView)
+
+public:
+    CTzBView();
+    ~CTzBView() override;
+
+protected:
+    void OnDestroy() override;
+
+    // ---- update rules of the browse view ----
+    void OnUpdateEditNode(CCmdUI* ui);
+    void OnUpdateTzBLab(CCmdUI* ui);
+    // Not read-only and the knowledge base available.
+    void OnUpdateCutNode(CCmdUI* ui);
+    // The knowledge base available.
+    void OnUpdateCopyNode(CCmdUI* ui);
+    // Not read-only and text on the clipboard.
+    void OnUpdatePasteNode(CCmdUI* ui);
+    // While "TzBMgr" is busy; without it the state is left alone.
+    void OnUpdateRemoveNode(CCmdUI* ui);
+    // While the topic file is not locked for editing.
+    void OnUpdateNextPrev(CCmdUI* ui);
+    void OnUpdateGroupAdmin(CCmdUI* ui);
+    intptr_t OnPrepareToClose(TzWParam, TzLParam);
+
+    TZ_DECLARE_MESSAGE_MAP()
+};
+
+// The view last opened by RunBView; none once it is destroyed.
+CTzBView* TzCachedBrowseView();
+void TzSetCachedBrowseView(CTzBView* view);

@@ -1,0 +1,385 @@
+// The browse view plug-in, loaded by name, on node documents of the sample
+// knowledge base opened through the program's templates on the offscreen
+// platform: the view's life under template 151, its command states, the
+// walk along links and back with the position stack, listings, launched
+// pointers and the mail command. Prompt questions are answered by a
+// scripted user; launched programs are recording scripts put first on PATH.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ProcessStateGuard.h"
+#include "ScriptedAnswerer.h"
+#include "TzBView.h"
+#include "TzKbBuilder.h"
+#include "TzKbTestApp.h"
+#include "TzProgramWindows.h"
+#include "TzQtTestApp.h"
+#include "TzTestFiles.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzDLM.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/core/TzUser.h"
+#include "tz/gui/Desktop.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/net/TzNetManager.h"
+#include "tz/platform/Clock.h"
+#include "tz/ui/TzCoreDialogs.h"
+#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/TzNDoc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kGarden = "C:\\KB1\\Garden\\HTX\\Garden\\Garden.top";
+const char* const kApples = "C:\\KB1\\Orchard\\HTX\\Apples\\Apples.htx";
+constexpr unsigned kBrowseKb = 33236;  // View: Browse the Knowledge Base
+
+// Plug-ins stay loaded to the end of the run: the templates they add to the
+// program's document manager name their classes.
+CTzDLMList& Plugins() {
+    static auto* list = new CTzDLMList;
+    return *list;
+}
+
+class PluginUserApp : public CTzKbUserApp {
+public:
+    int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
+        return Plugins().CallDll(plugin, exportName, arg);
+    }
+    bool IsOpt(uint32_t bits) override { return (options & bits) != 0 || CTzKbUserApp::IsOpt(bits); }
+    // The web browser is opened only with a network manager.
+    CTzNet* GetNet() override { return &net; }
+    uint32_t options = TZOPT_LAB;
+    CTzNetManager net;
+};
+
+// Answers the prompt plug-in's questions with the queued answers (no when
+// none is left) and keeps their texts.
+class ScriptedUser {
+public:
+    ScriptedUser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start(5);
+    }
+    std::deque<bool> prompts;
+    std::vector<std::string> questions;
+
+private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QStringLiteral("TzPromptDialog")) return;
+        questions.push_back(modal->findChild<QLabel*>()->text().toStdString());
+        const bool yes = !prompts.empty() && prompts.front();
+        if (!prompts.empty()) prompts.pop_front();
+        modal->findChild<QPushButton*>(yes ? QStringLiteral("TzPromptYes") : QStringLiteral("TzPromptNo"))->click();
+    }
+    QTimer m_timer;
+};
+
+// The arguments a recording script wrote, one per NUL.
+std::vector<std::string> RecordedArgs(const fs::path& record) {
+    std::vector<std::string> args;
+    const std::string bytes = TzReadFile(record);
+    for (size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1)
+        args.push_back(bytes.substr(at, end - at));
+    return args;
+}
+
+}  // namespace
+
+class TzBViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        tz::SetClock([] { return std::time_t(1709649000); });
+        m_kb.CopySample();
+        std::string garden = m_kb.Read("Garden/HTX/Garden/Garden.top");
+        garden.replace(garden.find(";author:&Owner"), 14, ";author:ann");
+        m_kb.Write("Garden/HTX/Garden/Garden.top", garden);
+        m_app.m_baseDir = m_kb.Base();
+        ASSERT_EQ(m_app.LoadTables(), 1);
+        ASSERT_TRUE(m_app.GetFileTable()->LoadFileList());
+        ASSERT_TRUE(m_app.MakeLinkTable().LoadLinkList());
+        m_frame = new CTzMFrameWnd;
+        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
+        m_app.GetUser()->SetUserNameOnly("ann");
+        AfxSetMainWnd(m_frame);
+        m_app.SetMainFrame(m_frame);
+        m_frame->GetWidget()->resize(1200, 800);
+        m_frame->GetWidget()->show();
+        static const int added = TzProgramWindows().AddDocTemplates(TzDocTemplateSpecs());
+        ASSERT_GE(added, 2);
+        m_box0 = m_boxes.Texts().size();
+        m_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    }
+    void TearDown() override {
+        setenv("PATH", m_path.c_str(), 1);
+        if (m_frame) m_frame->SendMessage(WM_CLOSE);
+        m_app.SetMainFrame(nullptr);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tz::SetClock(nullptr);
+    }
+
+    CTzNDoc* OpenDoc(const std::string& path) {
+        return dynamic_cast<CTzNDoc*>(AfxGetDocManager()->OpenDocumentFile(path));
+    }
+    // Opens the topic and its browse view through the frame's command.
+    CTzBView* OpenBrowse(const std::string& path) {
+        if (!OpenDoc(path)) return nullptr;
+        m_frame->RunFrameCommand(kBrowseKb);
+        CTzBView* view = nullptr;
+        EXPECT_EQ(m_app.CallDll("TzBDLL22", "GetBView", &view), 11);
+        if (view) view->GetWidget()->setFocus();
+        return view;
+    }
+    static std::vector<CView*> BrowseViews(CTzNDoc* doc) {
+        std::vector<CView*> out;
+        const CRuntimeClass* cls = CRuntimeClass::FromName("CTzBView");
+        for (CView* v : doc->GetViews())
+            if (cls && v->IsKindOf(cls)) out.push_back(v);
+        return out;
+    }
+    static size_t BrowseTemplates() {
+        size_t n = 0;
+        for (const auto& t : AfxGetDocManager()->GetTemplates()) n += t->GetResourceId() == 151;
+        return n;
+    }
+    void Select(CTzBView& view, const std::string& text) {
+        auto& screen = view.Screen();
+        for (int n = 0; n < screen.LinkCount(); ++n) {
+            if (screen.Link(n).text == text) {
+                view.SelectLink(n);
+                return;
+            }
+        }
+        FAIL() << "no link " << text;
+    }
+    void Command(unsigned id) { m_frame->RunFrameCommand(id); }
+    std::vector<std::string> Boxes() const {
+        const auto all = m_boxes.Texts();
+        return {all.begin() + static_cast<long>(m_box0), all.end()};
+    }
+    // A script `name` first on PATH that writes its arguments to `record`.
+    void RecordingProgram(const std::string& name, const fs::path& record) {
+        const fs::path bin = m_kb.Root() / "bin";
+        fs::create_directories(bin);
+        TzWriteFile(bin / name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + record.string() + "'\n");
+        fs::permissions(bin / name, fs::perms::owner_all);
+        setenv("PATH", (bin.string() + ":" + m_path).c_str(), 1);
+    }
+
+    TzProcessStateGuard m_state;
+    TzKbBuilder m_kb{TzTestFolder("bview")};
+    TzQtUiLoop m_loop;
+    TzScriptedAnswerer m_boxes;
+    PluginUserApp m_app;
+    TzCoreDialogs m_dialogs;
+    CTzMFrameWnd* m_frame = nullptr;
+    size_t m_box0 = 0;
+    std::string m_path;
+};
+
+TEST_F(TzBViewTest, OneBrowseViewPerDocumentAndANewTemplateAfterItCloses) {
+    CTzNDoc* doc = OpenDoc(kGarden);
+    ASSERT_NE(doc, nullptr);
+    const size_t templates = BrowseTemplates();
+    Command(kBrowseKb);
+    ASSERT_EQ(BrowseViews(doc).size(), 1u);
+    EXPECT_EQ(BrowseTemplates(), templates + 1);
+    EXPECT_TRUE(doc->IsBViewActive());
+    auto* view = static_cast<CTzBView*>(dynamic_cast<CTzNView*>(BrowseViews(doc).front()));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+    EXPECT_NE(view->Screen().ScreenBuffer().find("vegetable patch"), std::string::npos);
+
+    // Asked again: the same view, no new template.
+    CTzBView* got = nullptr;
+    EXPECT_EQ(m_app.CallDll("TzBDLL22", "GetBView", &got), 11);
+    EXPECT_EQ(got, view);
+    EXPECT_EQ(m_app.CallDll("TzBDLL22", "RunBView", nullptr), 10);
+    EXPECT_EQ(BrowseViews(doc).size(), 1u);
+    EXPECT_EQ(BrowseTemplates(), templates + 1);
+
+    // The view's own command states.
+    struct State {
+        unsigned id;
+        bool enabled;
+        int check;
+    } states[] = {{57600, false, -1}, {57601, true, -1}, {57603, false, -1}, {57604, false, -1}, {32860, false, 1},
+                  {33130, false, -1}, {32854, false, 0}, {32878, true, -1}, {32877, true, -1}};
+    for (const State& s : states) {
+        const auto q = view->QueryCommand(s.id);
+        EXPECT_EQ(q.m_bEnabled, s.enabled) << s.id;
+        EXPECT_EQ(q.m_nCheck, s.check) << s.id;
+    }
+    m_app.options |= 0x200000;  // the edit-node switch alone enables Edit Node
+    EXPECT_TRUE(view->QueryCommand(32854).m_bEnabled);
+    // Next and Prev wait while the topic file is locked for editing.
+    ASSERT_TRUE(view->m_pSDoc->LockThisFile("Garden"));
+    EXPECT_FALSE(view->QueryCommand(32878).m_bEnabled);
+    EXPECT_FALSE(view->QueryCommand(32877).m_bEnabled);
+    view->m_pSDoc->UnLockThisFile("Garden");
+    // Paste Node follows the clipboard's text.
+    TzSetClipboardText("");
+    EXPECT_FALSE(view->QueryCommand(32912).m_bEnabled);
+    TzSetClipboardText(";start(X)\r\n;end(X)\r\n");
+    EXPECT_TRUE(view->QueryCommand(32912).m_bEnabled);
+
+    // Closed, the next call opens a new view under one more template.
+    view->GetParentFrame()->SendMessage(WM_CLOSE);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(BrowseViews(doc).empty());
+    EXPECT_FALSE(doc->IsBViewActive());
+    static_cast<CMDIChildWnd*>(doc->GetNodeView()->GetParentFrame())->MDIActivate();
+    EXPECT_EQ(m_app.CallDll("TzBDLL22", "GetBView", &got), 11);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(BrowseViews(doc).size(), 1u);
+    EXPECT_EQ(BrowseTemplates(), templates + 2);
+}
+
+TEST_F(TzBViewTest, WithoutANodeDocumentThereIsNoBrowseView) {
+    CTzBView* view = reinterpret_cast<CTzBView*>(this);
+    EXPECT_EQ(m_app.CallDll("TzBDLL22", "RunBView", nullptr), -10);
+    EXPECT_EQ(m_app.CallDll("TzBDLL22", "GetBView", &view), 0);
+    EXPECT_EQ(view, nullptr);
+}
+
+// Enter follows a link into another topic, Esc comes back to the same
+// selected link; the view position lists the stack.
+TEST_F(TzBViewTest, WalkIntoAnotherTopicAndBackWithThePositionStack) {
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    Select(*view, "Roses");
+    const int rosesLink = view->Screen().SelLink();
+    Command(32796);  // Enter
+    EXPECT_EQ(view->m_strNodeName, "Roses");
+    EXPECT_EQ(view->GetFileName(), "Roses.htx");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    Select(*view, "Pruning");
+    Command(32796);
+    EXPECT_EQ(view->GetNodeLevel(), 2);
+
+    Command(32896);  // Show View Position
+    EXPECT_EQ(Boxes().back(), "TzL 00  Garden\nTzL 01  Roses\nTzL 02  Pruning\n");
+
+    Command(32797);  // Esc
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+    EXPECT_EQ(view->GetFileName(), "Garden.top");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    EXPECT_EQ(view->Screen().SelLink(), rosesLink);
+    EXPECT_EQ(view->Screen().LinkText(), "Roses");
+
+    Command(32797);  // at the top
+    EXPECT_EQ(Boxes().back(), "VBS522 PREV Link: Already at Top.");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+// A listing of the topic's nodes is followed into a node and one Esc comes
+// back to the node shown before the listing: a second listing from a
+// listing stays on its level. With the user's option 0x100 the listing is
+// kept, and Esc from the node shows it again first.
+TEST_F(TzBViewTest, ListingOfNodesIsFollowedAndEscReturns) {
+    CTzBView* view = OpenBrowse(kApples);
+    ASSERT_NE(view, nullptr);
+    CTzUser* user = m_app.GetUser();
+    user->SetNDocOpt(0x100, 0);
+    Command(32898);  // Show Nodes in Topic
+    const std::string& screen = view->Screen().ScreenBuffer();
+    EXPECT_NE(screen.find("Nodes in file: Apples.htx"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("002 ~Spurs~"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\r\n\r\nPress ESC to continue"), std::string::npos) << screen;
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    Command(33147);  // Show Node Change Dates, from the listing
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    Select(*view, "Spurs");
+    Command(32796);
+    EXPECT_EQ(view->m_strNodeName, "Spurs");
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Apples");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+
+    user->SetNDocOpt(0, 0x100);
+    Command(32898);
+    EXPECT_EQ(view->m_strNodeName, "&");
+    Select(*view, "Spurs");
+    Command(32796);
+    EXPECT_EQ(view->m_strNodeName, "Spurs");
+    EXPECT_EQ(view->GetNodeLevel(), 2);
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "&");
+    EXPECT_NE(view->Screen().ScreenBuffer().find("002 ~Spurs~"), std::string::npos);
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Apples");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+// A web pointer reaches the desktop's opener; a program pointer reaches the
+// launcher as an argument vector, after the question.
+TEST_F(TzBViewTest, WebAndProgramPointersReachTheirLaunchers) {
+    std::string garden = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    const std::string last = " -^Work Area^\r\n";
+    garden.replace(garden.find(last), last.size(), last + " -^Site^\r\n -^Tool^\r\n");
+    garden += ";start(Site)\r\n;htm() Web http://example.org/a?b=c\r\n;end(Site)\r\n"
+              ";start(Tool)\r\n;run() tzbrowse-tool one two;three\r\n;end(Tool)\r\n";
+    m_kb.Write("Garden/HTX/Garden/Garden.top", garden);
+    const fs::path opened = m_kb.Root() / "open.args";
+    const fs::path ran = m_kb.Root() / "tool.args";
+    RecordingProgram("xdg-open", opened);
+    RecordingProgram("tzbrowse-tool", ran);
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+
+    user.prompts = {true, true};
+    Select(*view, "Site");
+    Command(32796);
+    Select(*view, "Tool");
+    Command(32796);
+    for (int i = 0; i < 200 && !(fs::exists(opened) && fs::exists(ran)); ++i) QThread::msleep(10);
+    EXPECT_EQ(RecordedArgs(opened), std::vector<std::string>{"http://example.org/a?b=c"});
+    EXPECT_EQ(RecordedArgs(ran), (std::vector<std::string>{"one", "two;three"}));
+    EXPECT_EQ(user.questions.size(), 2u);
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+// eMail Knowledge Node from the browse view: the node goes to xdg-email,
+// subject and body each one argument whatever quotes, semicolons and line
+// breaks they hold.
+TEST_F(TzBViewTest, MailingTheNodeHandsSubjectAndBodyAsSingleArguments) {
+    const fs::path record = m_kb.Root() / "mail.args";
+    RecordingProgram("xdg-email", record);
+    std::string garden = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    const std::string first = "The garden group keeps";
+    garden.replace(garden.find(first), first.size(), "Say \"hi\"; then\r\n'quote' " + first);
+    m_kb.Write("Garden/HTX/Garden/Garden.top", garden);
+    m_app.m_options |= TZOPT_MAIL;
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(m_frame->RunCommand(33194));
+    const std::vector<std::string> args = RecordedArgs(record);
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[0], "--subject");
+    EXPECT_EQ(args[2], "--body");
+    EXPECT_NE(args[3].find("Say \"hi\"; then\r\n'quote' The garden"), std::string::npos) << args[3];
+}
