@@ -10,12 +10,15 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,10 +40,13 @@
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzOptions.h"
+#include "tz/kb/TzLStr.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/net/TzNetManager.h"
 #include "tz/platform/Clock.h"
 #include "tz/ui/TzCoreDialogs.h"
+#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/TzPtrDlg.h"
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
 
@@ -49,6 +55,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kGarden = "C:\\KB1\\Garden\\HTX\\Garden\\Garden.top";
+const char* const kTomatoes = "C:\\KB1\\Garden\\HTX\\Vegetables\\Tomatoes.htx";
+const char* const kTomatoesRel = "Garden/HTX/Vegetables/Tomatoes.htx";
 const char* const kApples = "C:\\KB1\\Orchard\\HTX\\Apples\\Apples.htx";
 constexpr unsigned kBrowseKb = 33236;  // View: Browse the Knowledge Base
 
@@ -72,27 +80,48 @@ public:
 };
 
 // Answers the prompt plug-in's questions with the queued answers (no when
-// none is left) and keeps their texts.
+// none is left) and keeps their texts; any other dialog gets the next step
+// (Cancel when none is left).
 class ScriptedUser {
 public:
+    using Step = std::function<void(QWidget&)>;
     ScriptedUser() {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
         m_timer.start(5);
     }
+    static void Click(QWidget& dlg, int id) { dlg.findChild<QPushButton*>(TzCtrlName(id))->click(); }
+    static void SetText(QWidget& dlg, int id, const char* text) {
+        dlg.findChild<QLineEdit*>(TzCtrlName(id))->setText(QString::fromLatin1(text));
+    }
     std::deque<bool> prompts;
+    std::deque<Step> steps;
     std::vector<std::string> questions;
 
 private:
     void Answer() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != QStringLiteral("TzPromptDialog")) return;
-        questions.push_back(modal->findChild<QLabel*>()->text().toStdString());
-        const bool yes = !prompts.empty() && prompts.front();
-        if (!prompts.empty()) prompts.pop_front();
-        modal->findChild<QPushButton*>(yes ? QStringLiteral("TzPromptYes") : QStringLiteral("TzPromptNo"))->click();
+        if (!modal) return;
+        if (modal->objectName() == QStringLiteral("TzPromptDialog")) {
+            questions.push_back(modal->findChild<QLabel*>()->text().toStdString());
+            const bool yes = !prompts.empty() && prompts.front();
+            if (!prompts.empty()) prompts.pop_front();
+            modal->findChild<QPushButton*>(yes ? QStringLiteral("TzPromptYes") : QStringLiteral("TzPromptNo"))->click();
+            return;
+        }
+        if (steps.empty()) {
+            Click(*modal, IDCANCEL);
+            return;
+        }
+        Step step = steps.front();
+        steps.pop_front();
+        step(*modal);
     }
     QTimer m_timer;
 };
+
+void ExpectGolden(const std::string& actual, const char* folder, const std::string& name) {
+    EXPECT_EQ(actual, TzReadFile(fs::path(TZ_SOURCE_DIR) / "ui/tests/data" / folder / name)) << name;
+}
 
 // The arguments a recording script wrote, one per NUL.
 std::vector<std::string> RecordedArgs(const fs::path& record) {
@@ -113,7 +142,13 @@ protected:
         m_kb.CopySample();
         std::string garden = m_kb.Read("Garden/HTX/Garden/Garden.top");
         garden.replace(garden.find(";author:&Owner"), 14, ";author:ann");
+        const std::string last = " -^Work Area^\r\n";
+        garden.replace(garden.find(last), last.size(), last + " -^Seeds^\r\n");
         m_kb.Write("Garden/HTX/Garden/Garden.top", garden);
+        std::string tomatoes = m_kb.Read(kTomatoesRel);
+        const std::string compost = " -^Compost for the Patch^\r\n";
+        tomatoes.replace(tomatoes.find(compost), compost.size(), compost + " -^Seed Trays^\r\n");
+        m_kb.Write(kTomatoesRel, tomatoes);
         m_app.m_baseDir = m_kb.Base();
         ASSERT_EQ(m_app.LoadTables(), 1);
         ASSERT_TRUE(m_app.GetFileTable()->LoadFileList());
@@ -121,6 +156,7 @@ protected:
         m_frame = new CTzMFrameWnd;
         ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
         m_app.GetUser()->SetUserNameOnly("ann");
+        m_app.m_ann.SetAuthorWord(1);
         AfxSetMainWnd(m_frame);
         m_app.SetMainFrame(m_frame);
         m_frame->GetWidget()->resize(1200, 800);
@@ -174,6 +210,16 @@ protected:
         FAIL() << "no link " << text;
     }
     void Command(unsigned id) { m_frame->RunFrameCommand(id); }
+    // Selects `length` characters (-1: to its end) of the first `text` of
+    // the screen, from `offset` characters into it.
+    void SelectText(CTzBView& view, const std::string& text, int offset = 0, int length = -1) {
+        CTzLStr& buffer = view.Screen().ScreenBuffer();
+        const size_t at = buffer.find(text);
+        ASSERT_NE(at, std::string::npos) << text;
+        const int start = int(at) + offset;
+        buffer.SetSel(start, start + (length < 0 ? int(text.size()) - offset : length));
+        view.Screen().SetSelChanged(true);  // as a drag of the mouse marks it
+    }
     std::vector<std::string> Boxes() const {
         const auto all = m_boxes.Texts();
         return {all.begin() + static_cast<long>(m_box0), all.end()};
@@ -382,4 +428,46 @@ TEST_F(TzBViewTest, MailingTheNodeHandsSubjectAndBodyAsSingleArguments) {
     EXPECT_EQ(args[0], "--subject");
     EXPECT_EQ(args[2], "--body");
     EXPECT_NE(args[3].find("Say \"hi\"; then\r\n'quote' The garden"), std::string::npos) << args[3];
+}
+
+// Links, a pointer and a new node added through the browse view's commands
+// store the same bytes as the node view's edits.
+TEST_F(TzBViewTest, NewLinksAreStored) {
+    CTzBView* view = OpenBrowse(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    SelectText(*view, "Sow indoors", 0, 3);
+    Command(32894);  // Create new Link
+    SelectText(*view, " eight ", 1, 5);
+    Command(32894);
+    SelectText(*view, "indoors", 2, 3);
+    Command(32894);
+    ExpectGolden(m_kb.Read(kTomatoesRel), "edits", "Tomatoes-new-links.htx");
+    EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+}
+
+TEST_F(TzBViewTest, PointerAndNewNodeAreStored) {
+    CTzBView* view = OpenBrowse(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    user.steps.push_back([](QWidget& dlg) {
+        dlg.findChild<QRadioButton*>(TzCtrlName(IDC_PTR_TZB))->setChecked(true);
+        ScriptedUser::SetText(dlg, IDC_PTR_FILE, "Roses.htx");
+        ScriptedUser::SetText(dlg, IDC_PTR_LINK, "Planting");
+        ScriptedUser::Click(dlg, IDOK);
+    });
+    Select(*view, "Seed Trays");
+    Command(32905);  // Create new Pointer
+    ExpectGolden(m_kb.Read(kTomatoesRel), "edits", "Tomatoes-new-pointer.htx");
+    EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+
+    CTzBView* garden = OpenBrowse(kGarden);
+    ASSERT_NE(garden, nullptr);
+    user.steps.push_back([](QWidget& dlg) { ScriptedUser::Click(dlg, IDOK); });
+    Select(*garden, "Seeds");
+    Command(32863);  // Create new Node
+    ExpectGolden(m_kb.Read("Garden/HTX/Garden/Garden.top"), "nodes", "Garden-new-Seeds.top");
+    EXPECT_EQ(garden->m_strNodeName, "Seeds");
+    EXPECT_EQ(garden->GetNodeLevel(), 1);
+    Command(32797);
+    EXPECT_EQ(garden->m_strNodeName, "Garden");
 }
