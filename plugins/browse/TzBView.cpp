@@ -4,12 +4,15 @@
 #include "tz/core/TzUser.h"
 #include "tz/gui/Desktop.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/ui/TzNDoc.h"
 
 namespace {
 CTzBView* g_cachedBrowseView = nullptr;
 constexpr uint32_t kOptEditNode = 0x200000;
+// The options of the topic scan that the browse view asks for.
+constexpr uint32_t kTopicScanType = 0x204;
 }  // namespace
 
 CTzBView* TzCachedBrowseView() { return g_cachedBrowseView; }
@@ -52,6 +55,12 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_UPDATE_COMMAND_UI(32877, OnUpdateNextPrev)
     // Administration
     TZ_ON_UPDATE_COMMAND_UI(33117, OnUpdateGroupAdmin)
+    // Plug-in calls
+    TZ_ON_COMMAND(32954, OnScanAllTopicsOfBase)
+    TZ_ON_COMMAND(33189, OnNetFunctionOne)
+    TZ_ON_NVIEW_UPDATE(33189, OnUpdateAlwaysEnabled)
+    TZ_ON_COMMAND(33190, OnAnalyzeStructure)
+    TZ_ON_NVIEW_UPDATE(33190, OnUpdateAlwaysEnabled)
     // Window messages
     TZ_ON_MESSAGE(WM_TZ_PREPARE_TO_CLOSE, OnPrepareToClose)
 TZ_END_MESSAGE_MAP()
@@ -110,4 +119,19 @@ void CTzBView::OnUpdateGroupAdmin(CCmdUI* ui) {
 intptr_t CTzBView::OnPrepareToClose(TzWParam, TzLParam) {
     LogMsg("VBS262 Start CTzBView OnPrepareToClose.", 43);
     return 0;
+}
+
+void CTzBView::OnScanAllTopicsOfBase() {
+    if (!m_pApp) return;
+    CTzNetMsg msg;
+    msg.m_nType = kTopicScanType;
+    m_pApp->CallDll("TzBDLL11", "ScanAllTzBTopics", &msg);
+}
+
+void CTzBView::OnNetFunctionOne() {
+    if (m_pApp) m_pApp->CallDll("TzBDLL03", "BuildTzBTables", nullptr);
+}
+
+void CTzBView::OnAnalyzeStructure() {
+    if (m_pApp) m_pApp->CallDll("TzBDLL11", "AnalyzeStructure", nullptr);
 }

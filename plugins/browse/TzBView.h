@@ -40,6 +40,14 @@ protected:
     void OnUpdateGroupAdmin(CCmdUI* ui);
     intptr_t OnPrepareToClose(TzWParam, TzLParam);
 
+    // ---- calls to other plug-ins (results not used) ----
+    // Scan all Topics: TzBDLL11 ScanAllTzBTopics with a message of type 0x204.
+    void OnScanAllTopicsOfBase();
+    // Net Function One: TzBDLL03 BuildTzBTables, no argument.
+    void OnNetFunctionOne();
+    // Net Function Two: TzBDLL11 AnalyzeStructure, no argument.
+    void OnAnalyzeStructure();
+
     TZ_DECLARE_MESSAGE_MAP()
 };
 

@@ -72,6 +72,9 @@ public:
     int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
         return Plugins().CallDll(plugin, exportName, arg);
     }
+    int CallDll2(const std::string& plugin, const std::string& exportName, void* arg1, void* arg2) override {
+        return Plugins().CallDll2(plugin, exportName, arg1, arg2);
+    }
     bool IsOpt(uint32_t bits) override { return (options & bits) != 0 || CTzKbUserApp::IsOpt(bits); }
     // The web browser is opened only with a network manager.
     CTzNet* GetNet() override { return &net; }
@@ -122,6 +125,16 @@ private:
 void ExpectGolden(const std::string& actual, const char* folder, const std::string& name) {
     EXPECT_EQ(actual, TzReadFile(fs::path(TZ_SOURCE_DIR) / "ui/tests/data" / folder / name)) << name;
 }
+
+// The recording stand-ins' plug-in folder for the lifetime of the object.
+class StandinPlugins {
+public:
+    StandinPlugins() : m_previous(TzGetPluginDir()) { TzSetPluginDir(TZ_ADMIN_STANDIN_DIR); }
+    ~StandinPlugins() { TzSetPluginDir(m_previous); }
+
+private:
+    std::string m_previous;
+};
 
 // The arguments a recording script wrote, one per NUL.
 std::vector<std::string> RecordedArgs(const fs::path& record) {
@@ -384,8 +397,9 @@ TEST_F(TzBViewTest, ListingOfNodesIsFollowedAndEscReturns) {
 TEST_F(TzBViewTest, WebAndProgramPointersReachTheirLaunchers) {
     std::string garden = m_kb.Read("Garden/HTX/Garden/Garden.top");
     const std::string last = " -^Work Area^\r\n";
-    garden.replace(garden.find(last), last.size(), last + " -^Site^\r\n -^Tool^\r\n");
+    garden.replace(garden.find(last), last.size(), last + " -^Site^\r\n -^Tool^\r\n -^Script^\r\n");
     garden += ";start(Site)\r\n;htm() Web http://example.org/a?b=c\r\n;end(Site)\r\n"
+              ";start(Script)\r\n;htm() Web javascript:alert(1)\r\n;end(Script)\r\n"
               ";start(Tool)\r\n;run() tzbrowse-tool one two;three\r\n;end(Tool)\r\n";
     m_kb.Write("Garden/HTX/Garden/Garden.top", garden);
     const fs::path opened = m_kb.Root() / "open.args";
@@ -395,6 +409,13 @@ TEST_F(TzBViewTest, WebAndProgramPointersReachTheirLaunchers) {
     CTzBView* view = OpenBrowse(kGarden);
     ASSERT_NE(view, nullptr);
     ScriptedUser user;
+
+    // An address of another scheme is refused with a message.
+    Select(*view, "Script");
+    Command(32796);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().rfind("WAX128 Refused web address 'javascript:alert(1)'", 0), 0u) << Boxes().back();
+    EXPECT_TRUE(user.questions.empty());
 
     user.prompts = {true, true};
     Select(*view, "Site");
@@ -470,4 +491,28 @@ TEST_F(TzBViewTest, PointerAndNewNodeAreStored) {
     EXPECT_EQ(garden->GetNodeLevel(), 1);
     Command(32797);
     EXPECT_EQ(garden->m_strNodeName, "Garden");
+}
+
+// The scans, the two network functions and the focus dialog reach their
+// plug-ins (recording stand-ins); the focus dialog's answer sets the node's
+// cursor, stored at once, and the topic's focus area.
+TEST_F(TzBViewTest, ToolsCallTheTableStructureAndFocusPlugIns) {
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    StandinPlugins standins;
+    Command(32954);
+    EXPECT_TRUE(m_app.Logged("ADM ScanAllTzBTopics 204  []"));
+    Command(33125);
+    EXPECT_TRUE(m_app.Logged("ADM ScanAllTzBPointers -"));
+    Command(33189);
+    EXPECT_TRUE(m_app.Logged("ADM BuildTzBTables -"));
+    Command(33190);
+    EXPECT_TRUE(m_app.Logged("ADM AnalyzeStructure -"));
+
+    EXPECT_EQ(m_kb.Read("Garden/HTX/Garden/Garden.top").find(";cursor("), std::string::npos);
+    Command(32874);  // View Focus
+    EXPECT_TRUE(m_app.Logged("ADM ShowFocusDlg 0  []"));
+    EXPECT_NE(m_kb.Read("Garden/HTX/Garden/Garden.top").find(";cursor("), std::string::npos);
+    EXPECT_EQ(view->m_pSDoc->GetFocusArea(), "Roses");
+    EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
 }
