@@ -1,5 +1,14 @@
 #include "TzBView.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "TzBrowseListing.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzF.h"
+#include "tz/kb/TzNode.h"
+
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzUser.h"
 #include "tz/gui/Desktop.h"
@@ -55,6 +64,11 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_UPDATE_COMMAND_UI(32877, OnUpdateNextPrev)
     // Administration
     TZ_ON_UPDATE_COMMAND_UI(33117, OnUpdateGroupAdmin)
+    // Listings
+    TZ_ON_COMMAND(33122, OnShowTzBPointersByType)
+    TZ_ON_COMMAND(33123, OnShowDbfPointersByType)
+    TZ_ON_COMMAND(33121, OnShowWebPointersByType)
+    TZ_ON_COMMAND(33124, OnShowRunPointersByType)
     // Plug-in calls
     TZ_ON_COMMAND(32954, OnScanAllTopicsOfBase)
     TZ_ON_COMMAND(33189, OnNetFunctionOne)
@@ -134,4 +148,43 @@ void CTzBView::OnNetFunctionOne() {
 
 void CTzBView::OnAnalyzeStructure() {
     if (m_pApp) m_pApp->CallDll("TzBDLL11", "AnalyzeStructure", nullptr);
+}
+
+void CTzBView::ShowPointersByType(const char* typeName, unsigned kindMask) {
+    CTzSDoc* sdoc = GetSDoc();
+    CTzD* paths = m_pApp ? m_pApp->GetPathTable() : nullptr;
+    CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
+    if (!m_screen.m_bLinkNav || !sdoc || !paths || !files) return;
+    CWaitCursor wait;
+    BeginScreenReport();
+
+    std::vector<std::string> entries;
+    TzLinePos pos = 0;
+    do {
+        const std::string* text = sdoc->GetNextStatement(pos, kindMask);
+        if (!text || text->empty()) break;
+        const CTzNode* node = sdoc->GetCNode();
+        const std::string file = node ? node->GetPointerFile() : std::string();
+        std::string subject, group;
+        if (const uint16_t dir = file.empty() ? 0 : files->GetDirId(file); dir != 0) paths->GetDirParts(dir, subject, group);
+        entries.push_back(TzPointerListingEntry(*text, file, subject, group));
+    } while (pos != 0);
+    std::sort(entries.begin(), entries.end());
+
+    ClearReportScreen();
+    WriteReportLine("    " + std::string(typeName) + " Pointers in file: " + m_strFileName + " at " + ReportNow());
+    WriteReportLine("");
+    WriteReportLine(kPointerListingColumns);
+    WriteReportLine(kPointerListingDashes);
+    char number[16];
+    int n = 0;
+    for (const std::string& entry : entries) {
+        std::snprintf(number, sizeof number, "%.3d", ++n);
+        WriteReportLine(number + entry);
+    }
+    WriteReportLine(kPointerListingDashes);
+    m_screen.m_bLinkNav = true;
+    WriteReportEnd();
+    ScanLinks();
+    RefreshReportViews();
 }

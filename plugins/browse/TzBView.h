@@ -40,6 +40,16 @@ protected:
     void OnUpdateGroupAdmin(CCmdUI* ui);
     intptr_t OnPrepareToClose(TzWParam, TzLParam);
 
+    // ---- listings ----
+    // The typed pointer listings ("TzB" 1, "DBF" 2, "HTML" 4, "Run" 8): the
+    // topic's pointer statements of the kind, sorted, with their target
+    // file's subject and group, as links.
+    void ShowPointersByType(const char* typeName, unsigned kindMask);
+    void OnShowTzBPointersByType() { ShowPointersByType("TzB", 1); }
+    void OnShowDbfPointersByType() { ShowPointersByType("DBF", 2); }
+    void OnShowWebPointersByType() { ShowPointersByType("HTML", 4); }
+    void OnShowRunPointersByType() { ShowPointersByType("Run", 8); }
+
     // ---- calls to other plug-ins (results not used) ----
     // Scan all Topics: TzBDLL11 ScanAllTzBTopics with a message of type 0x204.
     void OnScanAllTopicsOfBase();

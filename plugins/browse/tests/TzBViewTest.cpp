@@ -26,12 +26,14 @@
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzBView.h"
+#include "TzBrowseListing.h"
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
 #include "TzProgramWindows.h"
 #include "TzQtTestApp.h"
 #include "TzTestFiles.h"
 #include "TzTestFolder.h"
+#include "tz/core/TzD.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
@@ -515,4 +517,39 @@ TEST_F(TzBViewTest, ToolsCallTheTableStructureAndFocusPlugIns) {
     EXPECT_NE(m_kb.Read("Garden/HTX/Garden/Garden.top").find(";cursor("), std::string::npos);
     EXPECT_EQ(view->m_pSDoc->GetFocusArea(), "Roses");
     EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+}
+
+// Show TzB Pointers in Topic: the file pointers of the topic, a long name
+// cut and marked, with their target's subject and group, as links that are
+// followed.
+TEST_F(TzBViewTest, TypedPointerListingFollowsItsLayout) {
+    const std::string longName = "A very long pointer name of forty-four chars";
+    ASSERT_EQ(longName.size(), 44u);
+    std::string apples = m_kb.Read("Orchard/HTX/Apples/Apples.htx");
+    const std::string links = " -^Winter Pruning^\r\n";
+    apples.replace(apples.find(links), links.size(), links + " -^" + longName + "^\r\n");
+    apples += ";start(" + longName + ")\r\n;file() Roses.htx Pruning\r\n;end(" + longName + ")\r\n";
+    m_kb.Write("Orchard/HTX/Apples/Apples.htx", apples);
+    CTzBView* view = OpenBrowse(kApples);
+    ASSERT_NE(view, nullptr);
+    std::string subject, group;
+    m_app.GetPathTable()->GetDirParts(m_app.GetFileTable()->GetDirId("Roses.htx"), subject, group);
+    ASSERT_FALSE(subject.empty());
+
+    Command(33122);
+    const std::string expected = "    TzB Pointers in file: Apples.htx at 03/05/24 14:30\r\n\r\n" +
+                                 std::string(kPointerListingColumns) + "\r\n" + kPointerListingDashes + "\r\n" + "001" +
+                                 TzPointerListingEntry(longName, "Roses.htx", subject, group) + "\r\n";
+    const std::string& screen = view->Screen().ScreenBuffer();
+    EXPECT_EQ(screen.substr(0, expected.size()), expected) << screen;
+    EXPECT_NE(screen.find("002^Winter Pruning^"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(kPointerListingDashes + std::string("\r\n\r\nPress ESC to continue")), std::string::npos);
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+
+    Select(*view, "Winter Pruning");
+    Command(32796);
+    EXPECT_EQ(view->m_strNodeName, "Spurs");
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Apples");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
 }
