@@ -7,7 +7,9 @@
 #include "TzBrowseListing.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
 #include "tz/kb/TzNode.h"
+#include "tz/platform/MessageBox.h"
 
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzUser.h"
@@ -69,6 +71,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_COMMAND(33123, OnShowDbfPointersByType)
     TZ_ON_COMMAND(33121, OnShowWebPointersByType)
     TZ_ON_COMMAND(33124, OnShowRunPointersByType)
+    TZ_ON_COMMAND(32804, OnCountNodesByDir)
     // Plug-in calls
     TZ_ON_COMMAND(32954, OnScanAllTopicsOfBase)
     TZ_ON_COMMAND(33189, OnNetFunctionOne)
@@ -186,5 +189,47 @@ void CTzBView::ShowPointersByType(const char* typeName, unsigned kindMask) {
     m_screen.m_bLinkNav = true;
     WriteReportEnd();
     ScanLinks();
+    RefreshReportViews();
+}
+
+void CTzBView::OnCountNodesByDir() {
+    CTzL* links = m_pApp ? m_pApp->GetLinkTable() : nullptr;
+    CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
+    CTzD* paths = m_pApp ? m_pApp->GetPathTable() : nullptr;
+    if (!links || !files || !paths) return;
+    m_strCaption = "Count Nodes By Directory";
+    if (links->GetCount() == 0) {
+        TzMessageBox("VBS162 Link List One is empty.", MB_OK, m_strCaption);
+        return;
+    }
+    CWaitCursor wait;
+    BeginScreenReport();
+    ClearReportScreen();
+    m_strPrintTitle = m_strCaption;
+
+    std::vector<TzLinkDir> walked;
+    const int total = links->GetCount();
+    CTzL::Position pos;
+    links->GetPositionAt(0, pos);
+    files->TzLock();
+    for (int i = 0; i < total; ++i) {
+        const CTzLLE* link = links->GetNext(pos);
+        if (!link) break;
+        const CTzFLE* file = files->FindById(link->m_nFID);
+        walked.push_back({static_cast<int>(link->m_nLID), link->m_nFID, file ? static_cast<int>(file->m_nDID) : -1});
+    }
+    files->TzUnLock();
+    paths->TzLock();
+    const std::vector<std::string> lines =
+        TzDirectoryCountLines(walked, paths->GetDirCount(), [paths](int d) {
+            const std::string* dir = paths->GetDirAt(d);
+            return dir ? *dir : std::string();
+        }, total);
+    paths->TzUnLock();
+    for (const std::string& line : lines) {
+        WriteReportLine(line);
+        LogMsg(line, 4);
+    }
+    WriteReportEnd();
     RefreshReportViews();
 }

@@ -50,6 +50,11 @@ protected:
     void OnShowWebPointersByType() { ShowPointersByType("HTML", 4); }
     void OnShowRunPointersByType() { ShowPointersByType("Run", 8); }
 
+    // Count Nodes by Directory: the link table's nodes per directory of the
+    // path table, invalid links (file missing or directory out of range)
+    // and the totals, as a listing; each line is also logged at level 4.
+    void OnCountNodesByDir();
+
     // ---- calls to other plug-ins (results not used) ----
     // Scan all Topics: TzBDLL11 ScanAllTzBTopics with a message of type 0x204.
     void OnScanAllTopicsOfBase();

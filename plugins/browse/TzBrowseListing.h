@@ -17,3 +17,23 @@ inline constexpr const char* kPointerListingDashes =
 // (8 columns each), blank-separated.
 std::string TzPointerListingEntry(const std::string& statement, const std::string& file, const std::string& subject,
                                   const std::string& group);
+
+#include <functional>
+#include <vector>
+
+// One link of the link table as Count Nodes by Directory sees it: its id,
+// its file id and that file's directory number (-1 when the file table has
+// no such file).
+struct TzLinkDir {
+    int linkId;
+    int fileId;
+    int dirId;
+};
+
+// Count Nodes by Directory's lines, in order: "Invalid LId = %5d, FId = %5d"
+// for each link whose file is missing or whose directory number is outside
+// 0 to `dirCount`, "Nodes in directory[%2d] = %5d path = %s" for the
+// directories 1 to `dirCount`, then the totals (counted in directories 1 to
+// `dirCount`, invalid, directory 0, and `tableCount`).
+std::vector<std::string> TzDirectoryCountLines(const std::vector<TzLinkDir>& links, int dirCount,
+                                               const std::function<std::string(int)>& dirPath, int tableCount);

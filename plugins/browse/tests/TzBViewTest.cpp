@@ -553,3 +553,24 @@ TEST_F(TzBViewTest, TypedPointerListingFollowsItsLayout) {
     EXPECT_EQ(view->m_strNodeName, "Apples");
     EXPECT_EQ(view->GetNodeLevel(), 0);
 }
+
+// Count Nodes by Directory is a listing of the sample's link table; nothing
+// is stored, and Esc returns to the node.
+TEST_F(TzBViewTest, CountNodesByDirectoryIsAListing) {
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    const std::string workArea = m_kb.Read("Garden/HTX/Garden/WorkArea.htx");
+    ASSERT_FALSE(workArea.empty());
+    Command(32804);
+    const std::string& screen = view->Screen().ScreenBuffer();
+    EXPECT_EQ(screen.rfind("Nodes in directory[ 1] = ", 0), 0u) << screen;
+    char total[64];
+    std::snprintf(total, sizeof total, "Total number of nodes ....: %5d\r\n\r\nPress ESC to continue",
+                  m_app.GetLinkTable()->GetCount());
+    EXPECT_NE(screen.find(total), std::string::npos) << screen;
+    EXPECT_TRUE(m_app.LoggedPrefix("Nodes in directory[ 1] = "));
+    EXPECT_EQ(m_kb.Read("Garden/HTX/Garden/WorkArea.htx"), workArea);
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+}

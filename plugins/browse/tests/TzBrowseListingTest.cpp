@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TzBrowseListing.h"
 
@@ -28,4 +29,24 @@ TEST(TzBrowseListing, PointerEntriesAreCutPaddedAndMarked) {
     }
     EXPECT_EQ(std::string(kPointerListingColumns).find("FileName"), 49u);
     EXPECT_EQ(std::string(kPointerListingDashes).size(), std::string(kPointerListingColumns).size());
+}
+
+// Directory numbers beyond the path table (here 120 of 3 directories) and
+// links whose file is missing are invalid; directory 0 is counted apart.
+TEST(TzBrowseListing, DirectoryCountsKeepToThePathTable) {
+    const std::vector<TzLinkDir> links = {{1, 10, 1}, {2, 10, 1}, {3, 11, 3}, {4, 12, 120}, {5, 99, -1}, {6, 13, 0}};
+    const std::vector<std::string> lines =
+        TzDirectoryCountLines(links, 3, [](int d) { return "C:\\KB1\\D" + std::to_string(d) + "\\"; }, 7);
+    const std::vector<std::string> expected = {
+        "Invalid LId =     4, FId =    12",
+        "Invalid LId =     5, FId =    99",
+        "Nodes in directory[ 1] =     2 path = C:\\KB1\\D1\\",
+        "Nodes in directory[ 2] =     0 path = C:\\KB1\\D2\\",
+        "Nodes in directory[ 3] =     1 path = C:\\KB1\\D3\\",
+        "Total nodes counted ......:     3",
+        "Number of Invalid nodes ..:     2",
+        "Number of DID=0 nodes ....:     1",
+        "Total number of nodes ....:     7",
+    };
+    EXPECT_EQ(lines, expected);
 }
