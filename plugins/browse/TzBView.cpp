@@ -1,6 +1,7 @@
 #include "TzBView.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "tz/core/TzL.h"
 #include "tz/kb/TzNode.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/ui/TzLocateDlg.h"
 
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzUser.h"
@@ -72,6 +74,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_COMMAND(33121, OnShowWebPointersByType)
     TZ_ON_COMMAND(33124, OnShowRunPointersByType)
     TZ_ON_COMMAND(32804, OnCountNodesByDir)
+    TZ_ON_COMMAND(33156, OnLocateNodeInTables)
     // Plug-in calls
     TZ_ON_COMMAND(32954, OnScanAllTopicsOfBase)
     TZ_ON_COMMAND(33189, OnNetFunctionOne)
@@ -230,6 +233,74 @@ void CTzBView::OnCountNodesByDir() {
         WriteReportLine(line);
         LogMsg(line, 4);
     }
+    WriteReportEnd();
+    RefreshReportViews();
+}
+
+namespace {
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+constexpr const char* kLinkColumns = "LID   Len F FID  Node Name                                  File Name";
+constexpr const char* kLinkDashes = "----- --- - ---- ------------------------------------------ ------------";
+constexpr int kLocatePage = 200;
+}  // namespace
+
+void CTzBView::OnLocateNodeInTables() {
+    CTzSDoc* sdoc = GetSDoc();
+    CTzL* links = m_pApp ? m_pApp->GetLinkTable() : nullptr;
+    CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
+    CTzD* paths = m_pApp ? m_pApp->GetPathTable() : nullptr;
+    if (!sdoc || !links || !files || !paths) return;
+    CTzL::Position pos;
+    if (!links->GetPositionAt(0, pos)) {
+        TzMessageBox("VBS261 Link List One is empty.", MB_OK, "Show Links");
+        return;
+    }
+    CTzLocateDlg dlg;
+    dlg.m_strFind = m_screen.SelWord();
+    if (dlg.m_strFind.empty()) dlg.m_strFind = sdoc->GetSearchName();
+    dlg.m_strGroup = sdoc->GetGroup();
+    dlg.m_strSubject = sdoc->GetSubject();
+    dlg.m_strTopic = sdoc->GetTitle();
+    dlg.m_strTopicFile = sdoc->GetFileName();
+    if (dlg.DoModal() != IDOK) return;
+
+    const std::string phrase = Lower(dlg.m_strFind);
+    const TzLocatePlace wanted{dlg.m_strGroup, dlg.m_strSubject, dlg.m_strTopicFile};
+    BeginScreenReport();
+    ClearReportScreen();
+    m_strPrintTitle = "LL1 Locate Node Report";
+    WriteReportLine(kLinkColumns);
+    WriteReportLine(kLinkDashes);
+    int rows = 0;
+    char row[160];
+    while (const CTzLLE* link = links->GetNext(pos)) {
+        if (Lower(link->m_strName).find(phrase) == std::string::npos) continue;
+        const CTzFLE* file = files->FindById(link->m_nFID);
+        TzLocatePlace place;
+        place.file = file ? file->m_strName : "**error*";
+        if (const uint16_t dir = file ? files->GetDirId(file->m_strName) : 0; dir != 0)
+            paths->GetDirParts(dir, place.subject, place.group);
+        uint8_t level = 0;
+        const bool known = !place.subject.empty() && paths->GetSubjectLevel(place.subject, level) != 0;
+        m_nLastLinkId = static_cast<int>(link->m_nLID);
+        if (!TzLocateAccepts(dlg.m_nScope, dlg.m_nSecLevel, wanted, place, known, level)) continue;
+        std::snprintf(row, sizeof row, "%5d %3d %c %4d %-42s %-12s", static_cast<int>(link->m_nLID),
+                      static_cast<int>(link->m_strName.size()), link->m_cFlag, static_cast<int>(link->m_nFID),
+                      link->m_strName.c_str(), place.file.c_str());
+        WriteReportLine(row);
+        if (++rows % kLocatePage == 0) {
+            WriteReportLine(kLinkDashes);
+            RefreshReportViews();
+            if (TzMessageBox("VBA261 ENTER to Continue", MB_OKCANCEL, "Display LL1") != IDOK) break;
+        }
+    }
+    WriteReportLine(kLinkDashes);
+    std::snprintf(row, sizeof row, "%d Nodes found at %s", rows, ReportNow().c_str());
+    WriteReportLine(row);
+    m_screen.m_bLinkNav = true;
     WriteReportEnd();
     RefreshReportViews();
 }

@@ -55,6 +55,11 @@ protected:
     // and the totals, as a listing; each line is also logged at level 4.
     void OnCountNodesByDir();
 
+    // Locate Node: the link table's nodes whose name holds the phrase of the
+    // Locate Node dialog, within its scope and security level, 200 rows a
+    // page.
+    void OnLocateNodeInTables();
+
     // ---- calls to other plug-ins (results not used) ----
     // Scan all Topics: TzBDLL11 ScanAllTzBTopics with a message of type 0x204.
     void OnScanAllTopicsOfBase();

@@ -1,5 +1,6 @@
 #include "TzBrowseListing.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -55,4 +56,23 @@ std::vector<std::string> TzDirectoryCountLines(const std::vector<TzLinkDir>& lin
     lines.push_back(Line("Number of DID=0 nodes ....: %5d", counts[0], 0));
     lines.push_back(Line("Total number of nodes ....: %5d", tableCount, 0));
     return lines;
+}
+
+namespace {
+bool SameNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+}  // namespace
+
+bool TzLocateAccepts(int scope, int chosenLevel, const TzLocatePlace& wanted, const TzLocatePlace& candidate,
+                     bool known, int subjectLevel) {
+    const bool inScope = scope == 1 || (scope == 2 && SameNoCase(candidate.group, wanted.group)) ||
+                         (scope == 3 && SameNoCase(candidate.subject, wanted.subject)) ||
+                         (scope == 4 && SameNoCase(candidate.file, wanted.file));
+    if (!inScope) return false;
+    return !known || subjectLevel == 0 || subjectLevel >= chosenLevel;
 }

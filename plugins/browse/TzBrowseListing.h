@@ -37,3 +37,16 @@ struct TzLinkDir {
 // `dirCount`, invalid, directory 0, and `tableCount`).
 std::vector<std::string> TzDirectoryCountLines(const std::vector<TzLinkDir>& links, int dirCount,
                                                const std::function<std::string(int)>& dirPath, int tableCount);
+
+// Locate Node's test of a candidate link: in scope (1 the whole knowledge
+// base, 2 the dialog's group, 3 its subject, 4 its topic file; names
+// compared without regard to case) and of a subject whose share level is
+// unknown (`known` false), 0, or not below the chosen level (1 "Private and
+// below", 2 "Share and below", 127 "Public only").
+struct TzLocatePlace {
+    std::string group;
+    std::string subject;
+    std::string file;
+};
+bool TzLocateAccepts(int scope, int chosenLevel, const TzLocatePlace& wanted, const TzLocatePlace& candidate,
+                     bool known, int subjectLevel);

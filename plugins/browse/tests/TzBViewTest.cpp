@@ -48,6 +48,7 @@
 #include "tz/platform/Clock.h"
 #include "tz/ui/TzCoreDialogs.h"
 #include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/TzLocateDlg.h"
 #include "tz/ui/TzPtrDlg.h"
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
@@ -573,4 +574,33 @@ TEST_F(TzBViewTest, CountNodesByDirectoryIsAListing) {
     Command(32797);
     EXPECT_EQ(view->m_strNodeName, "Garden");
     EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+// Locate Node lists the link table's nodes whose name holds the phrase, in
+// the chosen scope (here the topic file), with the link table's columns.
+TEST_F(TzBViewTest, LocateNodeListsMatchingLinksOfTheScope) {
+    CTzBView* view = OpenBrowse(kApples);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    user.steps.push_back([](QWidget& dlg) {
+        ScriptedUser::SetText(dlg, IDC_LOC_FIND, "PRUN");
+        dlg.findChild<QRadioButton*>(TzCtrlName(IDC_LOC_IN_TOPIC))->click();
+        ScriptedUser::Click(dlg, IDOK);
+    });
+    Command(33156);
+    CTzL::Position pos{};
+    const CTzLLE* link = m_app.GetLinkTable()->FindByName("Winter Pruning", pos);
+    ASSERT_NE(link, nullptr);
+    char row[160];
+    std::snprintf(row, sizeof row, "%5d %3d %c %4d %-42s %-12s", int(link->m_nLID), 14, link->m_cFlag, int(link->m_nFID),
+                  "Winter Pruning", "Apples.htx");
+    const std::string& screen = view->Screen().ScreenBuffer();
+    const std::string head = "LID   Len F FID  Node Name                                  File Name\r\n"
+                             "----- --- - ---- ------------------------------------------ ------------\r\n";
+    EXPECT_EQ(screen.rfind(head, 0), 0u) << screen;
+    EXPECT_NE(screen.find(row), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Roses.htx"), std::string::npos) << screen;  // another topic file
+    EXPECT_NE(screen.find(" Nodes found at 03/05/24 14:30\r\n\r\nPress ESC to continue"), std::string::npos);
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Apples");
 }

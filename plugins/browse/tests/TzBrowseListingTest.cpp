@@ -50,3 +50,37 @@ TEST(TzBrowseListing, DirectoryCountsKeepToThePathTable) {
     };
     EXPECT_EQ(lines, expected);
 }
+
+TEST(TzBrowseListing, LocateKeepsToScopeAndLevel) {
+    const TzLocatePlace wanted{"KB1", "Garden", "Roses.htx"};
+    const TzLocatePlace same{"kb1", "GARDEN", "roses.HTX"};
+    const TzLocatePlace other{"KB2", "Orchard", "Apples.htx"};
+    const struct {
+        const char* what;
+        int scope;
+        int level;
+        TzLocatePlace place;
+        bool known;
+        int subjectLevel;
+        bool accepted;
+    } cases[] = {
+        {"whole base", 1, 1, other, true, 1, true},
+        {"group, any case", 2, 1, same, true, 1, true},
+        {"another group", 2, 1, other, true, 1, false},
+        {"subject", 3, 1, same, true, 1, true},
+        {"another subject", 3, 1, other, true, 1, false},
+        {"topic file", 4, 1, same, true, 1, true},
+        {"another topic file", 4, 1, other, true, 1, false},
+        {"public only: a private subject", 1, 127, same, true, 1, false},
+        {"public only: a shared subject", 1, 127, same, true, 2, false},
+        {"public only: a public subject", 1, 127, same, true, 127, true},
+        {"public only: level 0", 1, 127, same, true, 0, true},
+        {"public only: unknown subject", 1, 127, same, false, 1, true},
+        {"share and below: a shared subject", 1, 2, same, true, 2, true},
+        {"share and below: a private subject", 1, 2, same, true, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TzLocateAccepts(c.scope, c.level, wanted, c.place, c.known, c.subjectLevel), c.accepted);
+    }
+}
