@@ -47,6 +47,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     // File: New, Save and Save As greyed; Open always on.
     TZ_ON_NVIEW_UPDATE(57600, OnUpdateDisable)
     TZ_ON_NVIEW_UPDATE(57601, OnUpdateAlwaysEnabled)
+    TZ_ON_COMMAND(57603, OnFileSaveNothing)
     TZ_ON_NVIEW_UPDATE(57603, OnUpdateDisable)
     TZ_ON_NVIEW_UPDATE(57604, OnUpdateDisable)
     // View

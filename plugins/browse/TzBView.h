@@ -39,6 +39,9 @@ protected:
     void OnUpdateNextPrev(CCmdUI* ui);
     void OnUpdateGroupAdmin(CCmdUI* ui);
     intptr_t OnPrepareToClose(TzWParam, TzLParam);
+    // Save (Ctrl+S) does nothing here: the browse view changes the topic
+    // file only through its edits, each stored at once.
+    void OnFileSaveNothing() {}
 
     // ---- listings ----
     // The typed pointer listings ("TzB" 1, "DBF" 2, "HTML" 4, "Run" 8): the
