@@ -272,6 +272,9 @@ TEST_F(TzBViewTest, OneBrowseViewPerDocumentAndANewTemplateAfterItCloses) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->m_strNodeName, "Garden");
     EXPECT_NE(view->Screen().ScreenBuffer().find("vegetable patch"), std::string::npos);
+    // The main window shows the browse view's menus.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_frame->GetMenuId(), 151u);
 
     // Asked again: the same view, no new template.
     CTzBView* got = nullptr;
