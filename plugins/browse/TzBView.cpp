@@ -76,6 +76,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_COMMAND(33124, OnShowRunPointersByType)
     TZ_ON_COMMAND(32804, OnCountNodesByDir)
     TZ_ON_COMMAND(33156, OnLocateNodeInTables)
+    TZ_ON_COMMAND(32958, OnCreateTopic)
     // Plug-in calls
     TZ_ON_COMMAND(32954, OnScanAllTopicsOfBase)
     TZ_ON_COMMAND(33189, OnNetFunctionOne)
@@ -246,6 +247,12 @@ std::string Lower(std::string text) {
 constexpr const char* kLinkColumns = "LID   Len F FID  Node Name                                  File Name";
 constexpr const char* kLinkDashes = "----- --- - ---- ------------------------------------------ ------------";
 constexpr int kLocatePage = 200;
+constexpr size_t kTopicNameMax = 8;
+constexpr const char* kDefaultTopic = "Topic01";
+constexpr char kLinkEntryFlag = '4';
+constexpr int8_t kFilePointer = 1;
+
+bool SameNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 }  // namespace
 
 void CTzBView::OnLocateNodeInTables() {
@@ -304,4 +311,47 @@ void CTzBView::OnLocateNodeInTables() {
     m_screen.m_bLinkNav = true;
     WriteReportEnd();
     RefreshReportViews();
+}
+
+void CTzBView::OnCreateTopic() {
+    CTzSDoc* sdoc = GetSDoc();
+    if (!sdoc || !m_pNode) return;
+    m_strCaption = "New Topic";
+    PushPosition();
+    const std::string fromFile = m_pNode->GetFileName();
+    const std::string fromNode = m_pNode->GetNodeName();
+    const std::string link = m_screen.LinkText();
+    const std::string topic = link.empty() || link.size() > kTopicNameMax ? kDefaultTopic : link;
+
+    const auto backOut = [&] {
+        PopPosition();
+        sdoc->ChangeFileNode(m_strFileName, m_strNodeName);
+        if (m_pNDoc) m_pNDoc->UpdateAllViews(nullptr, 0, nullptr);
+    };
+    if (!sdoc->NewDocument(topic, std::string())) {
+        if (!sdoc->GetMessages().empty()) TzMessageBox(sdoc->GetMessages(), MB_OK | MB_ICONEXCLAMATION, m_strCaption);
+        backOut();
+        return;
+    }
+    const std::string first;
+    CTzNode* node = sdoc->FindNode(&first) ? sdoc->GetCurrentNode() : nullptr;
+    if (!node) {
+        backOut();
+        return;
+    }
+    m_strNodeName = node->GetNodeName();
+    m_strFileName = node->GetFileName();
+    if (m_screen.m_bAddLinkEntry) sdoc->AddLLE(kLinkEntryFlag);
+    PushPosition();
+
+    if (!m_strFileName.empty() && !link.empty() && sdoc->ChangeFileNode(fromFile, fromNode) && sdoc->LockThisFile(fromNode)) {
+        std::string value = m_strFileName;
+        if (!SameNoCase(link, m_strNodeName)) value += " " + m_strNodeName;
+        m_pNode = sdoc->GetCurrentNode();
+        if (!AddPointer(link, value, kFilePointer)) sdoc->UnLockThisFile(fromNode);
+    }
+    PopPosition();
+    sdoc->ChangeFileNode(m_strFileName, m_strNodeName);
+    m_screen.SetTopLine(0);
+    if (m_pNDoc) m_pNDoc->UpdateAllViews(nullptr, 0, nullptr);
 }

@@ -63,6 +63,12 @@ protected:
     // page.
     void OnLocateNodeInTables();
 
+    // Create new Topic: a new topic file named by the selected link (or
+    // "Topic01" for none or one of more than 8 characters), then a file
+    // pointer of the link to it in the node it was made from; the view shows
+    // the new topic one level up.
+    void OnCreateTopic();
+
     // ---- calls to other plug-ins (results not used) ----
     // Scan all Topics: TzBDLL11 ScanAllTzBTopics with a message of type 0x204.
     void OnScanAllTopicsOfBase();

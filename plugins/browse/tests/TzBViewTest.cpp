@@ -607,3 +607,40 @@ TEST_F(TzBViewTest, LocateNodeListsMatchingLinksOfTheScope) {
     Command(32797);
     EXPECT_EQ(view->m_strNodeName, "Apples");
 }
+
+// Create new Topic names the topic after the selected link, or "Topic01" for
+// a link of more than 8 characters, and gives the link a file pointer to
+// the new topic, which the view then shows one level up.
+TEST_F(TzBViewTest, NewTopicIsNamedByTheLinkAndPointedTo) {
+    std::string garden = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    const std::string seeds = " -^Seeds^\r\n";
+    garden.replace(garden.find(seeds), seeds.size(), seeds + " -^Seed Packets^\r\n");
+    m_kb.Write("Garden/HTX/Garden/Garden.top", garden);
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    const auto ok = [](QWidget& dlg) { ScriptedUser::Click(dlg, IDOK); };
+
+    struct Case {
+        const char* link;
+        const char* pointer;
+        const char* file;
+    } cases[] = {{"Seeds", ";file() Seeds.htx\r\n", "Seeds.htx"},
+                 {"Seed Packets", ";file() Topic01.htx Topic01\r\n", "Topic01.htx"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        user.steps.push_back(ok);
+        Select(*view, c.link);
+        Command(32958);
+        const std::string stored = m_kb.Read("Garden/HTX/Garden/Garden.top");
+        const std::string node = std::string(";start(") + c.link + ")\r\n";
+        ASSERT_NE(stored.find(node), std::string::npos) << stored;
+        EXPECT_EQ(stored.substr(stored.find(node) + node.size(), std::string(c.pointer).size()), c.pointer) << stored;
+        EXPECT_EQ(view->GetFileName(), c.file);
+        EXPECT_EQ(view->GetNodeLevel(), 1);
+        EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+        Command(32797);
+        EXPECT_EQ(view->m_strNodeName, "Garden");
+        EXPECT_EQ(view->GetNodeLevel(), 0);
+    }
+}
