@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "TzBrowseListing.h"
+#include "tz/core/TzBSelf.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
-#include "tz/kb/TzNode.h"
-#include "tz/platform/MessageBox.h"
-#include "tz/ui/TzLocateDlg.h"
-
-#include "tz/core/TzBSelf.h"
 #include "tz/core/TzUser.h"
 #include "tz/gui/Desktop.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
+#include "tz/platform/MessageBox.h"
+#include "tz/ui/TzFNameDlg.h"
+#include "tz/ui/TzLocateDlg.h"
 #include "tz/ui/TzNDoc.h"
 
 namespace {
@@ -77,6 +77,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_COMMAND(32804, OnCountNodesByDir)
     TZ_ON_COMMAND(33156, OnLocateNodeInTables)
     TZ_ON_COMMAND(32958, OnCreateTopic)
+    TZ_ON_COMMAND(32922, OnBrowseFileByName)
     // Plug-in calls
     TZ_ON_COMMAND(32954, OnScanAllTopicsOfBase)
     TZ_ON_COMMAND(33189, OnNetFunctionOne)
@@ -354,4 +355,10 @@ void CTzBView::OnCreateTopic() {
     sdoc->ChangeFileNode(m_strFileName, m_strNodeName);
     m_screen.SetTopLine(0);
     if (m_pNDoc) m_pNDoc->UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CTzBView::OnBrowseFileByName() {
+    CTzFNameDlg dlg;
+    dlg.m_strFileName = m_screen.SelWord();
+    if (dlg.DoModal() == IDOK) BrowseFile(dlg.m_strFileName);
 }

@@ -3,13 +3,17 @@
 //
 // It is a node view: the node display, the status and focus bars, the
 // position stack, the navigation, the edits of links, pointers, index texts
-// and nodes, the listings and the launch of pointers are the node view's
-// shared operations. What is the browse view's own is its command table:
-// File New, Save and Save As greyed, File Open always on, View TzB Browse
-// and TzB Lab greyed, Edit Node by the edit-node switch alone, Cut, Copy and
-// Paste Node by the knowledge base's state and the clipboard, Remove Node
-// while the knowledge-base component is busy, Next and Prev while the topic
-// file is not locked for editing; and it tells the plug-in when it goes.
+// and nodes, most listings and the launch of pointers are the node view's
+// shared operations, called here, not copied. What is the browse view's own:
+// its command states (File New, Save and Save As greyed, File Open always
+// on, View TzB Browse and TzB Lab greyed, Edit Node by the edit-node switch
+// alone, Cut, Copy and Paste Node by the knowledge base's state and the
+// clipboard, Remove Node while the knowledge-base component is busy, Next
+// and Prev while the topic file is not locked for editing); the typed
+// pointer listings, Count Nodes by Directory and Locate Node with their own
+// layouts and rules; Browse File; Create new Topic without a topic dialog of its own;
+// Scan all Topics and the two network functions, which call the table and
+// structure plug-ins; and it tells the plug-in when it goes.
 #pragma once
 
 #include "tz/ui/TzNView.h"
@@ -68,6 +72,10 @@ protected:
     // pointer of the link to it in the node it was made from; the view shows
     // the new topic one level up.
     void OnCreateTopic();
+
+    // Browse File: the topic file typed into the "File Name" dialog (which
+    // starts with the selected text) is shown from its start, one level up.
+    void OnBrowseFileByName();
 
     // ---- calls to other plug-ins (results not used) ----
     // Scan all Topics: TzBDLL11 ScanAllTzBTopics with a message of type 0x204.

@@ -48,6 +48,7 @@
 #include "tz/platform/Clock.h"
 #include "tz/ui/TzCoreDialogs.h"
 #include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/TzFNameDlg.h"
 #include "tz/ui/TzLocateDlg.h"
 #include "tz/ui/TzPtrDlg.h"
 #include "tz/ui/TzMFrameWnd.h"
@@ -643,4 +644,31 @@ TEST_F(TzBViewTest, NewTopicIsNamedByTheLinkAndPointedTo) {
         EXPECT_EQ(view->m_strNodeName, "Garden");
         EXPECT_EQ(view->GetNodeLevel(), 0);
     }
+}
+
+// Browse File shows the typed topic file one level up; a file that does not
+// open is told and the view stays.
+TEST_F(TzBViewTest, BrowseFileShowsTheTypedTopic) {
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    const auto type = [](const char* name) {
+        return [name](QWidget& dlg) {
+            ScriptedUser::SetText(dlg, IDC_FNAME_EDIT, name);
+            ScriptedUser::Click(dlg, IDOK);
+        };
+    };
+    user.steps.push_back(type("Nothing.htx"));
+    Command(32922);
+    EXPECT_EQ(Boxes().back(), "VBF128 File = 'Nothing.htx' not found.");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    EXPECT_EQ(view->GetFileName(), "Garden.top");
+
+    user.steps.push_back(type("Roses.htx"));
+    Command(32922);
+    EXPECT_EQ(view->GetFileName(), "Roses.htx");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    Command(32797);
+    EXPECT_EQ(view->GetFileName(), "Garden.top");
+    EXPECT_EQ(view->m_strNodeName, "Garden");
 }
