@@ -41,6 +41,7 @@ TZ_RECORDING_EXPORT(RunAppBackup)
 #elif defined(TZ_STANDIN_TABLES)
 TZ_RECORDING_EXPORT(BuildTzBIndex)
 TZ_RECORDING_EXPORT(BuildNoteFile)
+TZ_RECORDING_EXPORT(BuildTzBTables)
 #elif defined(TZ_STANDIN_FOCUS)
 // The "Knowledge Focus Area" dialog answered with OK, "Maintain Cursor
 // Position" and "Set current to focus" ticked and the focus item "Roses".
@@ -55,4 +56,5 @@ TZ_PLUGIN_EXPORT int ShowFocusDlg(void* arg, void*) {
 TZ_RECORDING_EXPORT(AnalyzeTopics)
 TZ_RECORDING_EXPORT(ScanAllTzBTopics)
 TZ_RECORDING_EXPORT(ScanAllTzBPointers)
+TZ_RECORDING_EXPORT(AnalyzeStructure)
 #endif

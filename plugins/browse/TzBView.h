@@ -1,0 +1,93 @@
+// CTzBView: the browse view of a node document, opened by the browse
+// plug-in under template 151.
+//
+// It is a node view: the node display, the status and focus bars, the
+// position stack, the navigation, the edits of links, pointers, index texts
+// and nodes, most listings and the launch of pointers are the node view's
+// shared operations, called here, not copied. What is the browse view's own:
+// its command states (File New, Save and Save As greyed, File Open always
+// on, View TzB Browse and TzB Lab greyed, Edit Node by the edit-node switch
+// alone, Cut, Copy and Paste Node by the knowledge base's state and the
+// clipboard, Remove Node while the knowledge-base component is busy, Next
+// and Prev while the topic file is not locked for editing); the typed
+// pointer listings, Count Nodes by Directory and Locate Node with their own
+// layouts and rules; Browse File; Create new Topic without a topic dialog of its own;
+// Scan all Topics and the two network functions, which call the table and
+// structure plug-ins; and it tells the plug-in when it goes.
+#pragma once
+
+#include "tz/ui/TzNView.h"
+
+class CTzBView : public CTzNView {
+    TZ_DECLARE_DYNCREATE(CTzBView)
+
+public:
+    CTzBView();
+    ~CTzBView() override;
+
+protected:
+    void OnDestroy() override;
+
+    // ---- update rules of the browse view ----
+    void OnUpdateEditNode(CCmdUI* ui);
+    void OnUpdateTzBLab(CCmdUI* ui);
+    // Not read-only and the knowledge base available.
+    void OnUpdateCutNode(CCmdUI* ui);
+    // The knowledge base available.
+    void OnUpdateCopyNode(CCmdUI* ui);
+    // Not read-only and text on the clipboard.
+    void OnUpdatePasteNode(CCmdUI* ui);
+    // While "TzBMgr" is busy; without it the state is left alone.
+    void OnUpdateRemoveNode(CCmdUI* ui);
+    // While the topic file is not locked for editing.
+    void OnUpdateNextPrev(CCmdUI* ui);
+    void OnUpdateGroupAdmin(CCmdUI* ui);
+    intptr_t OnPrepareToClose(TzWParam, TzLParam);
+    // Save (Ctrl+S) does nothing here: the browse view changes the topic
+    // file only through its edits, each stored at once.
+    void OnFileSaveNothing() {}
+
+    // ---- listings ----
+    // The typed pointer listings ("TzB" 1, "DBF" 2, "HTML" 4, "Run" 8): the
+    // topic's pointer statements of the kind, sorted, with their target
+    // file's subject and group, as links.
+    void ShowPointersByType(const char* typeName, unsigned kindMask);
+    void OnShowTzBPointersByType() { ShowPointersByType("TzB", 1); }
+    void OnShowDbfPointersByType() { ShowPointersByType("DBF", 2); }
+    void OnShowWebPointersByType() { ShowPointersByType("HTML", 4); }
+    void OnShowRunPointersByType() { ShowPointersByType("Run", 8); }
+
+    // Count Nodes by Directory: the link table's nodes per directory of the
+    // path table, invalid links (file missing or directory out of range)
+    // and the totals, as a listing; each line is also logged at level 4.
+    void OnCountNodesByDir();
+
+    // Locate Node: the link table's nodes whose name holds the phrase of the
+    // Locate Node dialog, within its scope and security level, 200 rows a
+    // page.
+    void OnLocateNodeInTables();
+
+    // Create new Topic: a new topic file named by the selected link (or
+    // "Topic01" for none or one of more than 8 characters), then a file
+    // pointer of the link to it in the node it was made from; the view shows
+    // the new topic one level up.
+    void OnCreateTopic();
+
+    // Browse File: the topic file typed into the "File Name" dialog (which
+    // starts with the selected text) is shown from its start, one level up.
+    void OnBrowseFileByName();
+
+    // ---- calls to other plug-ins (results not used) ----
+    // Scan all Topics: TzBDLL11 ScanAllTzBTopics with a message of type 0x204.
+    void OnScanAllTopicsOfBase();
+    // Net Function One: TzBDLL03 BuildTzBTables, no argument.
+    void OnNetFunctionOne();
+    // Net Function Two: TzBDLL11 AnalyzeStructure, no argument.
+    void OnAnalyzeStructure();
+
+    TZ_DECLARE_MESSAGE_MAP()
+};
+
+// The view last opened by RunBView; none once it is destroyed.
+CTzBView* TzCachedBrowseView();
+void TzSetCachedBrowseView(CTzBView* view);

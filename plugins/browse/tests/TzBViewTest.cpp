@@ -1,0 +1,674 @@
+// The browse view plug-in, loaded by name, on node documents of the sample
+// knowledge base opened through the program's templates on the offscreen
+// platform: the view's life under template 151, its command states, the
+// walk along links and back with the position stack, listings, launched
+// pointers and the mail command. Prompt questions are answered by a
+// scripted user; launched programs are recording scripts put first on PATH.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ProcessStateGuard.h"
+#include "ScriptedAnswerer.h"
+#include "TzBView.h"
+#include "TzBrowseListing.h"
+#include "TzKbBuilder.h"
+#include "TzKbTestApp.h"
+#include "TzProgramWindows.h"
+#include "TzQtTestApp.h"
+#include "TzTestFiles.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzDLM.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/core/TzUser.h"
+#include "tz/gui/Desktop.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/kb/TzLStr.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/net/TzNetManager.h"
+#include "tz/platform/Clock.h"
+#include "tz/ui/TzCoreDialogs.h"
+#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/TzFNameDlg.h"
+#include "tz/ui/TzLocateDlg.h"
+#include "tz/ui/TzPtrDlg.h"
+#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/TzNDoc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kGarden = "C:\\KB1\\Garden\\HTX\\Garden\\Garden.top";
+const char* const kTomatoes = "C:\\KB1\\Garden\\HTX\\Vegetables\\Tomatoes.htx";
+const char* const kTomatoesRel = "Garden/HTX/Vegetables/Tomatoes.htx";
+const char* const kApples = "C:\\KB1\\Orchard\\HTX\\Apples\\Apples.htx";
+constexpr unsigned kBrowseKb = 33236;  // View: Browse the Knowledge Base
+
+// Plug-ins stay loaded to the end of the run: the templates they add to the
+// program's document manager name their classes.
+CTzDLMList& Plugins() {
+    static auto* list = new CTzDLMList;
+    return *list;
+}
+
+class PluginUserApp : public CTzKbUserApp {
+public:
+    int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
+        return Plugins().CallDll(plugin, exportName, arg);
+    }
+    int CallDll2(const std::string& plugin, const std::string& exportName, void* arg1, void* arg2) override {
+        return Plugins().CallDll2(plugin, exportName, arg1, arg2);
+    }
+    bool IsOpt(uint32_t bits) override { return (options & bits) != 0 || CTzKbUserApp::IsOpt(bits); }
+    // The web browser is opened only with a network manager.
+    CTzNet* GetNet() override { return &net; }
+    uint32_t options = TZOPT_LAB;
+    CTzNetManager net;
+};
+
+// Answers the prompt plug-in's questions with the queued answers (no when
+// none is left) and keeps their texts; any other dialog gets the next step
+// (Cancel when none is left).
+class ScriptedUser {
+public:
+    using Step = std::function<void(QWidget&)>;
+    ScriptedUser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start(5);
+    }
+    static void Click(QWidget& dlg, int id) { dlg.findChild<QPushButton*>(TzCtrlName(id))->click(); }
+    static void SetText(QWidget& dlg, int id, const char* text) {
+        dlg.findChild<QLineEdit*>(TzCtrlName(id))->setText(QString::fromLatin1(text));
+    }
+    std::deque<bool> prompts;
+    std::deque<Step> steps;
+    std::vector<std::string> questions;
+
+private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (modal->objectName() == QStringLiteral("TzPromptDialog")) {
+            questions.push_back(modal->findChild<QLabel*>()->text().toStdString());
+            const bool yes = !prompts.empty() && prompts.front();
+            if (!prompts.empty()) prompts.pop_front();
+            modal->findChild<QPushButton*>(yes ? QStringLiteral("TzPromptYes") : QStringLiteral("TzPromptNo"))->click();
+            return;
+        }
+        if (steps.empty()) {
+            Click(*modal, IDCANCEL);
+            return;
+        }
+        Step step = steps.front();
+        steps.pop_front();
+        step(*modal);
+    }
+    QTimer m_timer;
+};
+
+void ExpectGolden(const std::string& actual, const char* folder, const std::string& name) {
+    EXPECT_EQ(actual, TzReadFile(fs::path(TZ_SOURCE_DIR) / "ui/tests/data" / folder / name)) << name;
+}
+
+// The recording stand-ins' plug-in folder for the lifetime of the object.
+class StandinPlugins {
+public:
+    StandinPlugins() : m_previous(TzGetPluginDir()) { TzSetPluginDir(TZ_ADMIN_STANDIN_DIR); }
+    ~StandinPlugins() { TzSetPluginDir(m_previous); }
+
+private:
+    std::string m_previous;
+};
+
+// The arguments a recording script wrote, one per NUL.
+std::vector<std::string> RecordedArgs(const fs::path& record) {
+    std::vector<std::string> args;
+    const std::string bytes = TzReadFile(record);
+    for (size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1)
+        args.push_back(bytes.substr(at, end - at));
+    return args;
+}
+
+}  // namespace
+
+class TzBViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        tz::SetClock([] { return std::time_t(1709649000); });
+        m_kb.CopySample();
+        std::string garden = m_kb.Read("Garden/HTX/Garden/Garden.top");
+        garden.replace(garden.find(";author:&Owner"), 14, ";author:ann");
+        const std::string last = " -^Work Area^\r\n";
+        garden.replace(garden.find(last), last.size(), last + " -^Seeds^\r\n");
+        m_kb.Write("Garden/HTX/Garden/Garden.top", garden);
+        std::string tomatoes = m_kb.Read(kTomatoesRel);
+        const std::string compost = " -^Compost for the Patch^\r\n";
+        tomatoes.replace(tomatoes.find(compost), compost.size(), compost + " -^Seed Trays^\r\n");
+        m_kb.Write(kTomatoesRel, tomatoes);
+        m_app.m_baseDir = m_kb.Base();
+        ASSERT_EQ(m_app.LoadTables(), 1);
+        ASSERT_TRUE(m_app.GetFileTable()->LoadFileList());
+        ASSERT_TRUE(m_app.MakeLinkTable().LoadLinkList());
+        m_frame = new CTzMFrameWnd;
+        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
+        m_app.GetUser()->SetUserNameOnly("ann");
+        m_app.m_ann.SetAuthorWord(1);
+        AfxSetMainWnd(m_frame);
+        m_app.SetMainFrame(m_frame);
+        m_frame->GetWidget()->resize(1200, 800);
+        m_frame->GetWidget()->show();
+        static const int added = TzProgramWindows().AddDocTemplates(TzDocTemplateSpecs());
+        ASSERT_GE(added, 2);
+        m_box0 = m_boxes.Texts().size();
+        m_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    }
+    void TearDown() override {
+        setenv("PATH", m_path.c_str(), 1);
+        if (m_frame) m_frame->SendMessage(WM_CLOSE);
+        m_app.SetMainFrame(nullptr);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tz::SetClock(nullptr);
+    }
+
+    CTzNDoc* OpenDoc(const std::string& path) {
+        return dynamic_cast<CTzNDoc*>(AfxGetDocManager()->OpenDocumentFile(path));
+    }
+    // Opens the topic and its browse view through the frame's command.
+    CTzBView* OpenBrowse(const std::string& path) {
+        if (!OpenDoc(path)) return nullptr;
+        m_frame->RunFrameCommand(kBrowseKb);
+        CTzBView* view = nullptr;
+        EXPECT_EQ(m_app.CallDll("TzBDLL22", "GetBView", &view), 11);
+        if (view) view->GetWidget()->setFocus();
+        return view;
+    }
+    static std::vector<CView*> BrowseViews(CTzNDoc* doc) {
+        std::vector<CView*> out;
+        const CRuntimeClass* cls = CRuntimeClass::FromName("CTzBView");
+        for (CView* v : doc->GetViews())
+            if (cls && v->IsKindOf(cls)) out.push_back(v);
+        return out;
+    }
+    static size_t BrowseTemplates() {
+        size_t n = 0;
+        for (const auto& t : AfxGetDocManager()->GetTemplates()) n += t->GetResourceId() == 151;
+        return n;
+    }
+    void Select(CTzBView& view, const std::string& text) {
+        auto& screen = view.Screen();
+        for (int n = 0; n < screen.LinkCount(); ++n) {
+            if (screen.Link(n).text == text) {
+                view.SelectLink(n);
+                return;
+            }
+        }
+        FAIL() << "no link " << text;
+    }
+    void Command(unsigned id) { m_frame->RunFrameCommand(id); }
+    // Selects `length` characters (-1: to its end) of the first `text` of
+    // the screen, from `offset` characters into it.
+    void SelectText(CTzBView& view, const std::string& text, int offset = 0, int length = -1) {
+        CTzLStr& buffer = view.Screen().ScreenBuffer();
+        const size_t at = buffer.find(text);
+        ASSERT_NE(at, std::string::npos) << text;
+        const int start = int(at) + offset;
+        buffer.SetSel(start, start + (length < 0 ? int(text.size()) - offset : length));
+        view.Screen().SetSelChanged(true);  // as a drag of the mouse marks it
+    }
+    std::vector<std::string> Boxes() const {
+        const auto all = m_boxes.Texts();
+        return {all.begin() + static_cast<long>(m_box0), all.end()};
+    }
+    // A script `name` first on PATH that writes its arguments to `record`.
+    void RecordingProgram(const std::string& name, const fs::path& record) {
+        const fs::path bin = m_kb.Root() / "bin";
+        fs::create_directories(bin);
+        TzWriteFile(bin / name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + record.string() + "'\n");
+        fs::permissions(bin / name, fs::perms::owner_all);
+        setenv("PATH", (bin.string() + ":" + m_path).c_str(), 1);
+    }
+
+    TzProcessStateGuard m_state;
+    TzKbBuilder m_kb{TzTestFolder("bview")};
+    TzQtUiLoop m_loop;
+    TzScriptedAnswerer m_boxes;
+    PluginUserApp m_app;
+    TzCoreDialogs m_dialogs;
+    CTzMFrameWnd* m_frame = nullptr;
+    size_t m_box0 = 0;
+    std::string m_path;
+};
+
+TEST_F(TzBViewTest, OneBrowseViewPerDocumentAndANewTemplateAfterItCloses) {
+    CTzNDoc* doc = OpenDoc(kGarden);
+    ASSERT_NE(doc, nullptr);
+    const size_t templates = BrowseTemplates();
+    Command(kBrowseKb);
+    ASSERT_EQ(BrowseViews(doc).size(), 1u);
+    EXPECT_EQ(BrowseTemplates(), templates + 1);
+    EXPECT_TRUE(doc->IsBViewActive());
+    auto* view = static_cast<CTzBView*>(dynamic_cast<CTzNView*>(BrowseViews(doc).front()));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+    EXPECT_NE(view->Screen().ScreenBuffer().find("vegetable patch"), std::string::npos);
+    // The main window shows the browse view's menus.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_frame->GetMenuId(), 151u);
+
+    // Asked again: the same view, no new template.
+    CTzBView* got = nullptr;
+    EXPECT_EQ(m_app.CallDll("TzBDLL22", "GetBView", &got), 11);
+    EXPECT_EQ(got, view);
+    EXPECT_EQ(m_app.CallDll("TzBDLL22", "RunBView", nullptr), 10);
+    EXPECT_EQ(BrowseViews(doc).size(), 1u);
+    EXPECT_EQ(BrowseTemplates(), templates + 1);
+
+    // The view's own command states.
+    struct State {
+        unsigned id;
+        bool enabled;
+        int check;
+    } states[] = {{57600, false, -1}, {57601, true, -1}, {57603, false, -1}, {57604, false, -1}, {32860, false, 1},
+                  {33130, false, -1}, {32854, false, 0}, {32878, true, -1}, {32877, true, -1}};
+    for (const State& s : states) {
+        const auto q = view->QueryCommand(s.id);
+        EXPECT_EQ(q.m_bEnabled, s.enabled) << s.id;
+        EXPECT_EQ(q.m_nCheck, s.check) << s.id;
+    }
+    m_app.options |= 0x200000;  // the edit-node switch alone enables Edit Node
+    EXPECT_TRUE(view->QueryCommand(32854).m_bEnabled);
+    // Next and Prev wait while the topic file is locked for editing.
+    ASSERT_TRUE(view->m_pSDoc->LockThisFile("Garden"));
+    EXPECT_FALSE(view->QueryCommand(32878).m_bEnabled);
+    EXPECT_FALSE(view->QueryCommand(32877).m_bEnabled);
+    view->m_pSDoc->UnLockThisFile("Garden");
+    // Paste Node follows the clipboard's text.
+    TzSetClipboardText("");
+    EXPECT_FALSE(view->QueryCommand(32912).m_bEnabled);
+    TzSetClipboardText(";start(X)\r\n;end(X)\r\n");
+    EXPECT_TRUE(view->QueryCommand(32912).m_bEnabled);
+
+    // Closed, the next call opens a new view under one more template.
+    view->GetParentFrame()->SendMessage(WM_CLOSE);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(BrowseViews(doc).empty());
+    EXPECT_FALSE(doc->IsBViewActive());
+    static_cast<CMDIChildWnd*>(doc->GetNodeView()->GetParentFrame())->MDIActivate();
+    EXPECT_EQ(m_app.CallDll("TzBDLL22", "GetBView", &got), 11);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(BrowseViews(doc).size(), 1u);
+    EXPECT_EQ(BrowseTemplates(), templates + 2);
+}
+
+TEST_F(TzBViewTest, WithoutANodeDocumentThereIsNoBrowseView) {
+    CTzBView* view = reinterpret_cast<CTzBView*>(this);
+    EXPECT_EQ(m_app.CallDll("TzBDLL22", "RunBView", nullptr), -10);
+    EXPECT_EQ(m_app.CallDll("TzBDLL22", "GetBView", &view), 0);
+    EXPECT_EQ(view, nullptr);
+}
+
+// Enter follows a link into another topic, Esc comes back to the same
+// selected link; the view position lists the stack.
+TEST_F(TzBViewTest, WalkIntoAnotherTopicAndBackWithThePositionStack) {
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    Select(*view, "Roses");
+    const int rosesLink = view->Screen().SelLink();
+    Command(32796);  // Enter
+    EXPECT_EQ(view->m_strNodeName, "Roses");
+    EXPECT_EQ(view->GetFileName(), "Roses.htx");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    Select(*view, "Pruning");
+    Command(32796);
+    EXPECT_EQ(view->GetNodeLevel(), 2);
+
+    Command(32896);  // Show View Position
+    EXPECT_EQ(Boxes().back(), "TzL 00  Garden\nTzL 01  Roses\nTzL 02  Pruning\n");
+
+    Command(32797);  // Esc
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+    EXPECT_EQ(view->GetFileName(), "Garden.top");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    EXPECT_EQ(view->Screen().SelLink(), rosesLink);
+    EXPECT_EQ(view->Screen().LinkText(), "Roses");
+
+    Command(32797);  // at the top
+    EXPECT_EQ(Boxes().back(), "VBS522 PREV Link: Already at Top.");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+// A listing of the topic's nodes is followed into a node and one Esc comes
+// back to the node shown before the listing: a second listing from a
+// listing stays on its level. With the user's option 0x100 the listing is
+// kept, and Esc from the node shows it again first.
+TEST_F(TzBViewTest, ListingOfNodesIsFollowedAndEscReturns) {
+    CTzBView* view = OpenBrowse(kApples);
+    ASSERT_NE(view, nullptr);
+    CTzUser* user = m_app.GetUser();
+    user->SetNDocOpt(0x100, 0);
+    Command(32898);  // Show Nodes in Topic
+    const std::string& screen = view->Screen().ScreenBuffer();
+    EXPECT_NE(screen.find("Nodes in file: Apples.htx"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("002 ~Spurs~"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\r\n\r\nPress ESC to continue"), std::string::npos) << screen;
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    Command(33147);  // Show Node Change Dates, from the listing
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    Select(*view, "Spurs");
+    Command(32796);
+    EXPECT_EQ(view->m_strNodeName, "Spurs");
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Apples");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+
+    user->SetNDocOpt(0, 0x100);
+    Command(32898);
+    EXPECT_EQ(view->m_strNodeName, "&");
+    Select(*view, "Spurs");
+    Command(32796);
+    EXPECT_EQ(view->m_strNodeName, "Spurs");
+    EXPECT_EQ(view->GetNodeLevel(), 2);
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "&");
+    EXPECT_NE(view->Screen().ScreenBuffer().find("002 ~Spurs~"), std::string::npos);
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Apples");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+// A web pointer reaches the desktop's opener; a program pointer reaches the
+// launcher as an argument vector, after the question.
+TEST_F(TzBViewTest, WebAndProgramPointersReachTheirLaunchers) {
+    std::string garden = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    const std::string last = " -^Work Area^\r\n";
+    garden.replace(garden.find(last), last.size(), last + " -^Site^\r\n -^Tool^\r\n -^Script^\r\n");
+    garden += ";start(Site)\r\n;htm() Web http://example.org/a?b=c\r\n;end(Site)\r\n"
+              ";start(Script)\r\n;htm() Web javascript:alert(1)\r\n;end(Script)\r\n"
+              ";start(Tool)\r\n;run() tzbrowse-tool one two;three\r\n;end(Tool)\r\n";
+    m_kb.Write("Garden/HTX/Garden/Garden.top", garden);
+    const fs::path opened = m_kb.Root() / "open.args";
+    const fs::path ran = m_kb.Root() / "tool.args";
+    RecordingProgram("xdg-open", opened);
+    RecordingProgram("tzbrowse-tool", ran);
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+
+    // An address of another scheme is refused with a message.
+    Select(*view, "Script");
+    Command(32796);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().rfind("WAX128 Refused web address 'javascript:alert(1)'", 0), 0u) << Boxes().back();
+    EXPECT_TRUE(user.questions.empty());
+
+    user.prompts = {true, true};
+    Select(*view, "Site");
+    Command(32796);
+    Select(*view, "Tool");
+    Command(32796);
+    for (int i = 0; i < 200 && !(fs::exists(opened) && fs::exists(ran)); ++i) QThread::msleep(10);
+    EXPECT_EQ(RecordedArgs(opened), std::vector<std::string>{"http://example.org/a?b=c"});
+    EXPECT_EQ(RecordedArgs(ran), (std::vector<std::string>{"one", "two;three"}));
+    EXPECT_EQ(user.questions.size(), 2u);
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+// eMail Knowledge Node from the browse view: the node goes to xdg-email,
+// subject and body each one argument whatever quotes, semicolons and line
+// breaks they hold.
+TEST_F(TzBViewTest, MailingTheNodeHandsSubjectAndBodyAsSingleArguments) {
+    const fs::path record = m_kb.Root() / "mail.args";
+    RecordingProgram("xdg-email", record);
+    std::string garden = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    const std::string first = "The garden group keeps";
+    garden.replace(garden.find(first), first.size(), "Say \"hi\"; then\r\n'quote' " + first);
+    m_kb.Write("Garden/HTX/Garden/Garden.top", garden);
+    m_app.m_options |= TZOPT_MAIL;
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(m_frame->RunCommand(33194));
+    const std::vector<std::string> args = RecordedArgs(record);
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[0], "--subject");
+    EXPECT_EQ(args[2], "--body");
+    EXPECT_NE(args[3].find("Say \"hi\"; then\r\n'quote' The garden"), std::string::npos) << args[3];
+}
+
+// Links, a pointer and a new node added through the browse view's commands
+// store the same bytes as the node view's edits.
+TEST_F(TzBViewTest, NewLinksAreStored) {
+    CTzBView* view = OpenBrowse(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    SelectText(*view, "Sow indoors", 0, 3);
+    Command(32894);  // Create new Link
+    SelectText(*view, " eight ", 1, 5);
+    Command(32894);
+    SelectText(*view, "indoors", 2, 3);
+    Command(32894);
+    ExpectGolden(m_kb.Read(kTomatoesRel), "edits", "Tomatoes-new-links.htx");
+    EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+}
+
+TEST_F(TzBViewTest, PointerAndNewNodeAreStored) {
+    CTzBView* view = OpenBrowse(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    user.steps.push_back([](QWidget& dlg) {
+        dlg.findChild<QRadioButton*>(TzCtrlName(IDC_PTR_TZB))->setChecked(true);
+        ScriptedUser::SetText(dlg, IDC_PTR_FILE, "Roses.htx");
+        ScriptedUser::SetText(dlg, IDC_PTR_LINK, "Planting");
+        ScriptedUser::Click(dlg, IDOK);
+    });
+    Select(*view, "Seed Trays");
+    Command(32905);  // Create new Pointer
+    ExpectGolden(m_kb.Read(kTomatoesRel), "edits", "Tomatoes-new-pointer.htx");
+    EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+
+    CTzBView* garden = OpenBrowse(kGarden);
+    ASSERT_NE(garden, nullptr);
+    user.steps.push_back([](QWidget& dlg) { ScriptedUser::Click(dlg, IDOK); });
+    Select(*garden, "Seeds");
+    Command(32863);  // Create new Node
+    ExpectGolden(m_kb.Read("Garden/HTX/Garden/Garden.top"), "nodes", "Garden-new-Seeds.top");
+    EXPECT_EQ(garden->m_strNodeName, "Seeds");
+    EXPECT_EQ(garden->GetNodeLevel(), 1);
+    Command(32797);
+    EXPECT_EQ(garden->m_strNodeName, "Garden");
+}
+
+// The scans, the two network functions and the focus dialog reach their
+// plug-ins (recording stand-ins); the focus dialog's answer sets the node's
+// cursor, stored at once, and the topic's focus area.
+TEST_F(TzBViewTest, ToolsCallTheTableStructureAndFocusPlugIns) {
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    StandinPlugins standins;
+    Command(32954);
+    EXPECT_TRUE(m_app.Logged("ADM ScanAllTzBTopics 204  []"));
+    Command(33125);
+    EXPECT_TRUE(m_app.Logged("ADM ScanAllTzBPointers -"));
+    Command(33189);
+    EXPECT_TRUE(m_app.Logged("ADM BuildTzBTables -"));
+    Command(33190);
+    EXPECT_TRUE(m_app.Logged("ADM AnalyzeStructure -"));
+
+    EXPECT_EQ(m_kb.Read("Garden/HTX/Garden/Garden.top").find(";cursor("), std::string::npos);
+    Command(32874);  // View Focus
+    EXPECT_TRUE(m_app.Logged("ADM ShowFocusDlg 0  []"));
+    EXPECT_NE(m_kb.Read("Garden/HTX/Garden/Garden.top").find(";cursor("), std::string::npos);
+    EXPECT_EQ(view->m_pSDoc->GetFocusArea(), "Roses");
+    EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+}
+
+// Show TzB Pointers in Topic: the file pointers of the topic, a long name
+// cut and marked, with their target's subject and group, as links that are
+// followed.
+TEST_F(TzBViewTest, TypedPointerListingFollowsItsLayout) {
+    const std::string longName = "A very long pointer name of forty-four chars";
+    ASSERT_EQ(longName.size(), 44u);
+    std::string apples = m_kb.Read("Orchard/HTX/Apples/Apples.htx");
+    const std::string links = " -^Winter Pruning^\r\n";
+    apples.replace(apples.find(links), links.size(), links + " -^" + longName + "^\r\n");
+    apples += ";start(" + longName + ")\r\n;file() Roses.htx Pruning\r\n;end(" + longName + ")\r\n";
+    m_kb.Write("Orchard/HTX/Apples/Apples.htx", apples);
+    CTzBView* view = OpenBrowse(kApples);
+    ASSERT_NE(view, nullptr);
+    std::string subject, group;
+    m_app.GetPathTable()->GetDirParts(m_app.GetFileTable()->GetDirId("Roses.htx"), subject, group);
+    ASSERT_FALSE(subject.empty());
+
+    Command(33122);
+    const std::string expected = "    TzB Pointers in file: Apples.htx at 03/05/24 14:30\r\n\r\n" +
+                                 std::string(kPointerListingColumns) + "\r\n" + kPointerListingDashes + "\r\n" + "001" +
+                                 TzPointerListingEntry(longName, "Roses.htx", subject, group) + "\r\n";
+    const std::string& screen = view->Screen().ScreenBuffer();
+    EXPECT_EQ(screen.substr(0, expected.size()), expected) << screen;
+    EXPECT_NE(screen.find("002^Winter Pruning^"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(kPointerListingDashes + std::string("\r\n\r\nPress ESC to continue")), std::string::npos);
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+
+    Select(*view, "Winter Pruning");
+    Command(32796);
+    EXPECT_EQ(view->m_strNodeName, "Spurs");
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Apples");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+// Count Nodes by Directory is a listing of the sample's link table; nothing
+// is stored, and Esc returns to the node.
+TEST_F(TzBViewTest, CountNodesByDirectoryIsAListing) {
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    const std::string workArea = m_kb.Read("Garden/HTX/Garden/WorkArea.htx");
+    ASSERT_FALSE(workArea.empty());
+    Command(32804);
+    const std::string& screen = view->Screen().ScreenBuffer();
+    EXPECT_EQ(screen.rfind("Nodes in directory[ 1] = ", 0), 0u) << screen;
+    char total[64];
+    std::snprintf(total, sizeof total, "Total number of nodes ....: %5d\r\n\r\nPress ESC to continue",
+                  m_app.GetLinkTable()->GetCount());
+    EXPECT_NE(screen.find(total), std::string::npos) << screen;
+    EXPECT_TRUE(m_app.LoggedPrefix("Nodes in directory[ 1] = "));
+    EXPECT_EQ(m_kb.Read("Garden/HTX/Garden/WorkArea.htx"), workArea);
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+// Locate Node lists the link table's nodes whose name holds the phrase, in
+// the chosen scope (here the topic file), with the link table's columns.
+TEST_F(TzBViewTest, LocateNodeListsMatchingLinksOfTheScope) {
+    CTzBView* view = OpenBrowse(kApples);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    user.steps.push_back([](QWidget& dlg) {
+        ScriptedUser::SetText(dlg, IDC_LOC_FIND, "PRUN");
+        dlg.findChild<QRadioButton*>(TzCtrlName(IDC_LOC_IN_TOPIC))->click();
+        ScriptedUser::Click(dlg, IDOK);
+    });
+    Command(33156);
+    CTzL::Position pos{};
+    const CTzLLE* link = m_app.GetLinkTable()->FindByName("Winter Pruning", pos);
+    ASSERT_NE(link, nullptr);
+    char row[160];
+    std::snprintf(row, sizeof row, "%5d %3d %c %4d %-42s %-12s", int(link->m_nLID), 14, link->m_cFlag, int(link->m_nFID),
+                  "Winter Pruning", "Apples.htx");
+    const std::string& screen = view->Screen().ScreenBuffer();
+    const std::string head = "LID   Len F FID  Node Name                                  File Name\r\n"
+                             "----- --- - ---- ------------------------------------------ ------------\r\n";
+    EXPECT_EQ(screen.rfind(head, 0), 0u) << screen;
+    EXPECT_NE(screen.find(row), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Roses.htx"), std::string::npos) << screen;  // another topic file
+    EXPECT_NE(screen.find(" Nodes found at 03/05/24 14:30\r\n\r\nPress ESC to continue"), std::string::npos);
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Apples");
+}
+
+// Create new Topic names the topic after the selected link, or "Topic01" for
+// a link of more than 8 characters, and gives the link a file pointer to
+// the new topic, which the view then shows one level up.
+TEST_F(TzBViewTest, NewTopicIsNamedByTheLinkAndPointedTo) {
+    std::string garden = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    const std::string seeds = " -^Seeds^\r\n";
+    garden.replace(garden.find(seeds), seeds.size(), seeds + " -^Seed Packets^\r\n");
+    m_kb.Write("Garden/HTX/Garden/Garden.top", garden);
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    const auto ok = [](QWidget& dlg) { ScriptedUser::Click(dlg, IDOK); };
+
+    struct Case {
+        const char* link;
+        const char* pointer;
+        const char* file;
+    } cases[] = {{"Seeds", ";file() Seeds.htx\r\n", "Seeds.htx"},
+                 {"Seed Packets", ";file() Topic01.htx Topic01\r\n", "Topic01.htx"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        user.steps.push_back(ok);
+        Select(*view, c.link);
+        Command(32958);
+        const std::string stored = m_kb.Read("Garden/HTX/Garden/Garden.top");
+        const std::string node = std::string(";start(") + c.link + ")\r\n";
+        ASSERT_NE(stored.find(node), std::string::npos) << stored;
+        EXPECT_EQ(stored.substr(stored.find(node) + node.size(), std::string(c.pointer).size()), c.pointer) << stored;
+        EXPECT_EQ(view->GetFileName(), c.file);
+        EXPECT_EQ(view->GetNodeLevel(), 1);
+        EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+        Command(32797);
+        EXPECT_EQ(view->m_strNodeName, "Garden");
+        EXPECT_EQ(view->GetNodeLevel(), 0);
+    }
+}
+
+// Browse File shows the typed topic file one level up; a file that does not
+// open is told and the view stays.
+TEST_F(TzBViewTest, BrowseFileShowsTheTypedTopic) {
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    const auto type = [](const char* name) {
+        return [name](QWidget& dlg) {
+            ScriptedUser::SetText(dlg, IDC_FNAME_EDIT, name);
+            ScriptedUser::Click(dlg, IDOK);
+        };
+    };
+    user.steps.push_back(type("Nothing.htx"));
+    Command(32922);
+    EXPECT_EQ(Boxes().back(), "VBF128 File = 'Nothing.htx' not found.");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    EXPECT_EQ(view->GetFileName(), "Garden.top");
+
+    user.steps.push_back(type("Roses.htx"));
+    Command(32922);
+    EXPECT_EQ(view->GetFileName(), "Roses.htx");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    Command(32797);
+    EXPECT_EQ(view->GetFileName(), "Garden.top");
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+}
