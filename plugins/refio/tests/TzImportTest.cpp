@@ -1,0 +1,191 @@
+// The BibTeX import as the reference document runs it: TzBDLL41 loaded by
+// name from the plug-in folder, called with a real reference document on a
+// new .Ref file in a temporary drive C:, under a real main frame offscreen;
+// the options sheet is the test application's answer, the file dialog is
+// answered as the user would.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "ScriptedAnswerer.h"
+#include "TzQtTestApp.h"
+#include "TzRefDoc.h"
+#include "TzRefViews.h"
+#include "TzTestApp.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzDLM.h"
+#include "tz/core/TzUser.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/kb/TzRList.h"
+#include "tz/platform/PathMap.h"
+#include "tz/ui/TzMFrameWnd.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Compares with a golden file; TZ_UPDATE_GOLDENS=1 writes it instead.
+void ExpectGolden(const std::string& actual, const std::string& golden) {
+    const fs::path path = fs::path(TZ_REFIO_DATA) / golden;
+    if (std::getenv("TZ_UPDATE_GOLDENS")) std::ofstream(path, std::ios::binary) << actual;
+    EXPECT_EQ(actual, ReadBytes(path)) << golden;
+}
+
+// Answers the next modal file dialog with the path, or cancels it.
+void AnswerFileDialog(const std::string& path) {
+    QTimer::singleShot(0, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Reference Import File Name");
+        if (path.empty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+// The administration plug-in's options sheet is this answer; the number of
+// times it was asked for is counted.
+class ImportApp : public CTzTestApp {
+public:
+    int m_sheetAnswer = 1;
+    int m_sheets = 0;
+    int CallDll(const std::string& plugin, const std::string& exportName, void*) override {
+        if (plugin != "TzBDLL02" || exportName != "RefImport") return 0;
+        ++m_sheets;
+        return m_sheetAnswer;
+    }
+    std::string GetRefTreeFileName() override { return m_treeFile; }
+    std::string m_treeFile;
+};
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
+class Import : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        m_root = TzTestFolder("tzrefimport");
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "KB1");
+        tz::SetDriveMapping('C', m_root.string());
+        m_user.SetAuthorWord(1);
+        m_app.m_user = &m_user;
+        m_app.m_baseDir = "C:\\KB1\\";
+        m_app.m_treeFile = "C:\\KB1\\Refs.flk";
+        m_app.WriteProfileString("Import", "ShowOnImport", "FALSE");
+        TzSetPluginDir(TZ_REFIO_PLUGIN_DIR);
+        TzRegisterRefTemplates();
+        m_frame = new CTzMFrameWnd;
+        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
+        AfxSetMainWnd(m_frame);
+    }
+    void TearDown() override {
+        for (CTzRefDocument* doc : m_docs) doc->OnCloseDocument();
+        m_frame->SendMessage(WM_CLOSE);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        tz::SetDriveMapping('C', {});
+        fs::remove_all(m_root);
+    }
+    // A new, empty reference file: one blank reference.
+    CTzRefDocument* NewRefs(const std::string& name) {
+        std::ofstream(m_root / "KB1" / name, std::ios::binary);
+        auto* doc = dynamic_cast<CTzRefDocument*>(TzRefTableTemplate()->OpenDocumentFile("C:\\KB1\\" + name));
+        if (doc) m_docs.push_back(doc);
+        return doc;
+    }
+    fs::path Write(const std::string& name, const std::string& bytes) {
+        const fs::path path = m_root / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    int Run(CTzRefDocument* doc, const fs::path& bib) {
+        AnswerFileDialog(bib.string());
+        return doc->CallRefPlugin("RefImport");
+    }
+    // Every reference, its non-empty fields by name.
+    static std::string Dump(CTzRefDocument* doc) {
+        std::string out;
+        for (int n = doc->GetFirstRefNo(); n <= doc->GetLastRefNo(); ++n) {
+            const RefRecord* ref = doc->GoToRef(n);
+            if (!ref) continue;
+            out += "[" + std::to_string(ref->refNo) + "]\n";
+            for (int f = 0; f < kRefFieldCount; ++f)
+                if (!ref->texts[size_t(f)].empty()) out += std::string(kRefFieldNames[size_t(f)]) + " = " + Escaped(ref->texts[size_t(f)]) + "\n";
+        }
+        return out;
+    }
+    // The lines of the closing message after its first.
+    std::string ReportOfLastBox() const {
+        const std::string text = m_boxes.Texts().back();
+        const size_t eol = text.find('\n');
+        return eol == std::string::npos ? std::string() : text.substr(eol + 1) + "\n";
+    }
+
+    fs::path m_root;
+    ImportApp m_app;
+    CTzUser m_user;
+    TzScriptedAnswerer m_boxes;
+    TzQtUiLoop m_loop;
+    CTzMFrameWnd* m_frame = nullptr;
+    std::vector<CTzRefDocument*> m_docs;
+};
+
+// The fixture and its Latin-1 twin give the same references and report.
+TEST_F(Import, HardFixtureGivesItsGoldens) {
+    for (const char* file : {"hard.bib", "hard-latin1.bib"}) {
+        SCOPED_TRACE(file);
+        CTzRefDocument* doc = NewRefs(std::string(file) + ".Ref");
+        ASSERT_NE(doc, nullptr);
+        const size_t boxes = m_boxes.Texts().size();
+        EXPECT_EQ(Run(doc, fs::path(TZ_REFIO_DATA) / file), 1);
+        const auto texts = m_boxes.Texts();
+        ASSERT_EQ(texts.size(), boxes + 2);  // the one DBE123 question, the closing message
+        EXPECT_EQ(texts[boxes].substr(0, texts[boxes].find('\n')), "DBE123 Invalid Import entry format.");
+        EXPECT_EQ(texts.back().substr(0, texts.back().find('\n')),
+                  "DBS121 Import has added 18 references from " + std::string(file) + ".");
+        ExpectGolden(Dump(doc), "hard.expected");
+        ExpectGolden(ReportOfLastBox(), "hard.report");
+        EXPECT_TRUE(doc->IsIndexesBuilt());
+        EXPECT_FALSE(doc->IsKWTreeModified());  // saved
+        ASSERT_NE(doc->GetKWTree(), nullptr);
+        EXPECT_NE(doc->GetKWTree()->FindName("genetics"), nullptr);
+        EXPECT_NE(doc->GetKWTree()->FindName("Need to review"), nullptr);
+        // The keyword-tree file is the application's one: the next document
+        // may open it only once this one let it go.
+        doc->OnCloseDocument();
+        m_docs.clear();
+    }
+    EXPECT_TRUE(m_app.LoggedPrefix("DBE125 line "));
+    EXPECT_TRUE(m_app.LoggedPrefix("DBE124 Weird type not found for RefNo "));
+}
+
+}  // namespace
