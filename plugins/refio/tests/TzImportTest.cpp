@@ -68,7 +68,7 @@ public:
     int m_sheetAnswer = 1;
     int m_sheets = 0;
     int CallDll(const std::string& plugin, const std::string& exportName, void*) override {
-        if (plugin != "TzBDLL02" || exportName != "RefImport") return 0;
+        if (plugin != "TzBDLL02" || (exportName != "RefImport" && exportName != "RefExport")) return 0;
         ++m_sheets;
         return m_sheetAnswer;
     }
@@ -186,6 +186,106 @@ TEST_F(Import, HardFixtureGivesItsGoldens) {
     }
     EXPECT_TRUE(m_app.LoggedPrefix("DBE125 line "));
     EXPECT_TRUE(m_app.LoggedPrefix("DBE124 Weird type not found for RefNo "));
+}
+
+// The sheet is offered only for exactly "TRUE"; anything but OK at it, or
+// a cancelled file dialog, ends the call with 0 and changes nothing.
+TEST_F(Import, SheetAndDialogDecideWhetherItRuns) {
+    CTzRefDocument* doc = NewRefs("A.Ref");
+    ASSERT_NE(doc, nullptr);
+    const fs::path bib = Write("a.bib", "@misc{a, title={T}}");
+    m_app.WriteProfileString("Import", "ShowOnImport", "True");
+    EXPECT_EQ(Run(doc, bib), 1);
+    EXPECT_EQ(m_app.m_sheets, 0);
+
+    m_app.WriteProfileString("Import", "ShowOnImport", "TRUE");
+    m_app.m_sheetAnswer = 2;
+    const size_t boxes = m_boxes.Texts().size();
+    EXPECT_EQ(doc->CallRefPlugin("RefImport"), 0);  // no file dialog comes
+    EXPECT_EQ(m_app.m_sheets, 1);
+    m_app.m_sheetAnswer = 1;
+    AnswerFileDialog("");
+    EXPECT_EQ(doc->CallRefPlugin("RefImport"), 0);
+    EXPECT_EQ(m_app.m_sheets, 2);
+    EXPECT_EQ(m_boxes.Texts().size(), boxes);
+    EXPECT_EQ(doc->GetLastRefNo(), doc->GetFirstRefNo());
+
+    // The export answers its sheet and writes nothing yet.
+    m_app.m_sheetAnswer = 2;
+    EXPECT_EQ(doc->CallRefPlugin("RefExport"), 0);
+    EXPECT_EQ(m_app.m_sheets, 3);
+
+    // A null document: 0, nothing shown, no sheet.
+    CTzDLMList loader;
+    EXPECT_EQ(loader.CallDll("TzBDLL41", "RefImport", nullptr), 0);
+    EXPECT_EQ(loader.CallDll("TzBDLL41", "RefExport", nullptr), 0);
+    EXPECT_EQ(m_app.m_sheets, 3);
+    EXPECT_EQ(m_boxes.Texts().size(), boxes);
+}
+
+// Cancel at the question of the first broken entry stops the import; what
+// was stored stays, and the closing message still comes. A file without an
+// entry imports nothing and says nothing.
+TEST_F(Import, CancelAtTheBrokenEntryStops) {
+    CTzRefDocument* doc = NewRefs("A.Ref");
+    ASSERT_NE(doc, nullptr);
+    const fs::path bib = Write("a.bib", "@misc{a, year=1}\n@misc{b, title={T\n@misc{c, year=3}\n");
+    m_boxes.Answer(IDCANCEL);
+    EXPECT_EQ(Run(doc, bib), 1);
+    EXPECT_EQ(Dump(doc), "[101]\ntype = UnPub\nRefKey = a\nyear = 1\nkeywords = Need to review\n");
+    const auto texts = m_boxes.Texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], "DBE123 Invalid Import entry format.\nline 2, b: unbalanced braces");
+    EXPECT_EQ(texts.back(), "DBS121 Import has added 1 references from a.bib.\nline 2, b: unbalanced braces");
+    EXPECT_TRUE(m_app.Logged("DBE123 Invalid Import entry format."));
+    EXPECT_TRUE(m_app.Logged("DBE125 line 2, b: unbalanced braces"));
+
+    const size_t boxes = m_boxes.Texts().size();
+    EXPECT_EQ(Run(doc, Write("b.bib", "No entries, only text @ home.")), 0);
+    EXPECT_EQ(m_boxes.Texts().size(), boxes);
+}
+
+// The keyword options, read afresh at every import: the default keyword and
+// where the keywords are filed.
+TEST_F(Import, KeywordOptionsAreReadAtEachImport) {
+    struct Case {
+        const char* toAll;
+        const char* dkwToTree;
+        const char* allToTree;
+        const char* defaultKW;
+        const char* keywords;  // of the entry "b", which has "x, y"
+        bool xFiled, defaultFiled;
+    };
+    const Case cases[] = {
+        {"FALSE", "FALSE", "TRUE", "Check", "x; y", true, true},  // "a" has none: the default, filed
+        {"TRUE", "FALSE", "TRUE", "Later", "x; y; Later", true, true},
+        {"FALSE", "TRUE", "TRUE", "Mine", "x; y", false, true},   // only the default keyword filed
+        {"FALSE", "FALSE", "FALSE", "Off", "x; y", false, false},
+        {"FALSE", "FALSE", "true", "Off2", "x; y", false, false}, // only "TRUE" is on
+    };
+    const fs::path bib = Write("k.bib", "@misc{a, title={A}}\n@misc{b, keywords={x, y}}\n");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.defaultKW);
+        m_app.WriteProfileString("Import", "AddDKWToAll", c.toAll);
+        m_app.WriteProfileString("Import", "DKWToTree", c.dkwToTree);
+        m_app.WriteProfileString("Import", "AllToTree", c.allToTree);
+        m_app.WriteProfileString("Import", "DefaultKW", c.defaultKW);
+        // Each file with a keyword tree of its own.
+        m_app.m_treeFile = "C:\\KB1\\K" + std::to_string(++n) + ".flk";
+        CTzRefDocument* doc = NewRefs("K" + std::to_string(n) + ".Ref");
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(Run(doc, bib), 1);
+        const int first = doc->GetFirstRefNo();
+        EXPECT_EQ(doc->GoToRef(first)->texts[7], c.defaultKW);
+        EXPECT_EQ(doc->GoToRef(first + 1)->texts[7], c.keywords);
+        CTzRList* tree = doc->GetKWTree();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->FindName("x") != nullptr, c.xFiled);
+        EXPECT_EQ(tree->FindName(c.defaultKW) != nullptr, c.defaultFiled);
+        doc->OnCloseDocument();
+        m_docs.clear();
+    }
 }
 
 }  // namespace
