@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "tz/gui/Desktop.h"
 #include "tz/gui/Frame.h"
@@ -34,10 +33,13 @@ std::string Trim(const std::string& s) {
 }
 
 std::optional<std::string> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::string bytes(size_t(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return std::nullopt;
     return bytes;
 }
 
@@ -71,7 +73,7 @@ int CTzImport::ImportReferences(CTzRefDoc* doc) {
         return 0;
     const std::optional<std::string> path = ChooseFile();
     if (!path) return 0;
-    return ImportFile(*path);
+    return ImportFile(doc, *path);
 }
 
 std::optional<std::string> CTzImport::ChooseFile() {
@@ -87,7 +89,8 @@ std::optional<std::string> CTzImport::ChooseFile() {
     return QFile::encodeName(dlg.selectedFiles().front()).toStdString();
 }
 
-int CTzImport::ImportFile(const std::string& path) {
+int CTzImport::ImportFile(CTzRefDoc* doc, const std::string& path) {
+    m_pDoc = doc;
     if (!m_pDoc || !m_pApp) return 0;
     const std::string fileName = FileNameOf(path);
     const std::optional<std::string> bytes = ReadWhole(path);
@@ -110,6 +113,7 @@ int CTzImport::ImportFile(const std::string& path) {
         CWaitCursor wait;
         m_report.clear();
         m_bAsked = false;
+        m_nRecordLength = 0;
         count = StoreEntries(result);
     }
     Finish(count, fileName);
@@ -150,7 +154,8 @@ int CTzImport::StoreEntry(const tzbib::Entry& entry, bool& stop) {
     tzbib::RefTexts texts;
     const bool knownType = tzbib::FillTexts(entry, m_options, texts);
     texts[tzbib::kKeywordsText] = tzbib::WithDefaultKeyword(texts[tzbib::kKeywordsText], m_options);
-    const size_t length = RecordLength();
+    if (m_nRecordLength == 0) m_nRecordLength = RecordLength();
+    const size_t length = m_nRecordLength;
     if (!tzbib::FitsRecord(texts, length)) {
         const tzbib::Problem problem{entry.line, entry.key,
                                      "too large for the record length " + std::to_string(length) + " (" +

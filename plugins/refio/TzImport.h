@@ -32,8 +32,9 @@ public:
     // large, or one without a single entry.
     int ImportReferences(CTzRefDoc* doc);
 
-    // The import of one file, past the sheet and the file dialog.
-    int ImportFile(const std::string& path);
+    // The import of one file into the document, past the sheet and the file
+    // dialog; the same result.
+    int ImportFile(CTzRefDoc* doc, const std::string& path);
 
     // The options as the profile holds them now.
     static tzbib::ImportOptions ReadOptions(CTzApp& app);
@@ -70,4 +71,5 @@ private:
     tzbib::ImportOptions m_options;
     std::vector<std::string> m_report;
     bool m_bAsked = false;
+    size_t m_nRecordLength = 0;  // read once per import
 };

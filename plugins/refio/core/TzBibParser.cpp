@@ -21,7 +21,14 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && Lower(a) == Lower(b); }
+char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerChar(a[i]) != LowerChar(b[i])) return false;
+    return true;
+}
 
 // Blanks, tabs and line breaks collapsed to one blank, trimmed.
 std::string Collapse(std::string_view s) {
