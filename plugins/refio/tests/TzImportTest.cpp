@@ -61,6 +61,12 @@ void AnswerFileDialog(const std::string& path) {
     });
 }
 
+// A form view with pending edits that it refuses to save.
+class StuckFormView : public CView, public CTzRefCommitView {
+public:
+    bool SaveIfChanged() override { return false; }
+};
+
 // The administration plug-in's options sheet is this answer; the number of
 // times it was asked for is counted.
 class ImportApp : public CTzTestApp {
@@ -243,6 +249,24 @@ TEST_F(Import, CancelAtTheBrokenEntryStops) {
     const size_t boxes = m_boxes.Texts().size();
     EXPECT_EQ(Run(doc, Write("b.bib", "No entries, only text @ home.")), 0);
     EXPECT_EQ(m_boxes.Texts().size(), boxes);
+}
+
+// When the reference form does not let the document move, the import stops
+// with a message before it touches the current reference.
+TEST_F(Import, StopsWhenTheFormKeepsTheDocument) {
+    CTzRefDocument* doc = NewRefs("A.Ref");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Run(doc, Write("a.bib", "@misc{a, year=1}")), 1);
+    const std::string before = Dump(doc);
+    StuckFormView form;
+    doc->AddView(&form);
+    EXPECT_EQ(Run(doc, Write("b.bib", "@misc{b, year=2}\n@misc{c, year=3}")), 1);
+    doc->RemoveView(&form);
+    EXPECT_EQ(Dump(doc), before);
+    const auto texts = m_boxes.Texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2].substr(0, 7), "DBE127 ");
+    EXPECT_EQ(texts.back(), "DBS121 Import has added 0 references from b.bib.");
 }
 
 // The keyword options, read afresh at every import: the default keyword and
