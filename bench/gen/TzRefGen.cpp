@@ -1,6 +1,8 @@
 #include "TzRefGen.h"
 
+#include <algorithm>
 #include <array>
+#include <fstream>
 #include <string_view>
 
 #include "TzRefFileWriter.h"
@@ -109,4 +111,76 @@ bool TzRefGenerate(const TzRefGenOptions& options, const std::string& nativePath
         if (!writer.Add(ref)) return false;
     }
     return writer.Close();
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kAccented = {"M{\\\"u}ller", "Fran\\c{c}ois", "Jos{\\'e}",
+                                                       "{\\O}stergaard", "Dvo\\v{r}ak", "Stra\\ss er"};
+
+std::string MacroName(size_t journal) { return "j" + std::to_string(journal); }
+std::string ProceedingsKey(size_t n) { return "proc" + std::to_string(n); }
+
+std::string BibTitle(Rng& rng) {
+    std::string title = Capitalised(rng.Pick(kTitleWords));
+    const size_t words = 2 + rng.Below(5);
+    for (size_t w = 0; w < words; ++w) title += " " + std::string(rng.Pick(kTitleWords));
+    return title;
+}
+
+std::string BibAuthors(Rng& rng, bool accent) {
+    std::string authors;
+    const size_t count = 1 + rng.Below(3);
+    for (size_t a = 0; a < count; ++a) {
+        if (a > 0) authors += " and ";
+        authors += a == 0 && accent ? std::string(rng.Pick(kAccented)) : std::string(rng.Pick(kSurnames));
+        authors += ", " + std::string(rng.Pick(kGiven));
+    }
+    return authors;
+}
+
+std::string Abstract(Rng& rng) {
+    std::string text;
+    while (text.size() < 1500) {
+        text += (text.empty() ? "" : text.size() > 700 && text.find('\n') == std::string::npos ? "\n    " : " ");
+        text += rng.Pick(kTitleWords);
+    }
+    return text;
+}
+
+void WriteEntry(std::ofstream& out, Rng& rng, size_t n, size_t proceedings) {
+    const size_t kind = rng.Below(20);
+    const bool crossref = kind < 2;
+    const bool macroJournal = !crossref && kind < 7;
+    const std::string year = std::to_string(1950 + rng.Below(75));
+    out << (crossref ? "@inproceedings{" : macroJournal ? "@article{" : "@book{") << "e" << n << ",\n";
+    out << "  title = {" << BibTitle(rng) << "},\n";
+    out << "  author = {" << BibAuthors(rng, rng.Below(5) == 0) << "},\n";
+    if (crossref) out << "  crossref = {" << ProceedingsKey(rng.Below(proceedings)) << "},\n";
+    else out << "  year = " << year << ",\n";
+    if (macroJournal) out << "  journal = " << MacroName(rng.Below(kJournals.size())) << ",\n";
+    else if (!crossref) out << "  publisher = {" << rng.Pick(kPublishers) << "},\n";
+    out << "  keywords = {" << rng.Pick(kKeywords) << ", " << rng.Pick(kKeywords) << "},\n";
+    if (rng.Below(4) == 0) out << "  abstract = {" << Abstract(rng) << "},\n";
+    out << "}\n\n";
+}
+
+}  // namespace
+
+bool TzRefGenerateBib(const TzBibGenOptions& options, const std::string& nativePath) {
+    std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    Rng rng(options.seed);
+    for (size_t j = 0; j < kJournals.size(); ++j)
+        out << "@string{" << MacroName(j) << " = {" << kJournals[j] << "}}\n";
+    out << "\n";
+    const size_t total = size_t(std::max(options.entries, 0));
+    const size_t proceedings = total == 0 ? 0 : std::max<size_t>(1, total / 50);
+    for (size_t n = 0; n + proceedings < total; ++n) WriteEntry(out, rng, n, proceedings);
+    for (size_t p = 0; p < proceedings; ++p) {
+        out << "@proceedings{" << ProceedingsKey(p) << ",\n  title = {Proceedings of the " << BibTitle(rng)
+            << " Meeting},\n  year = " << 1950 + rng.Below(75) << ",\n  publisher = {" << rng.Pick(kPublishers)
+            << "},\n}\n\n";
+    }
+    return bool(out.flush());
 }

@@ -27,3 +27,18 @@ bool TzRefGenerate(const TzRefGenOptions& options, const std::string& nativePath
 // and an author surname part, for searches.
 inline constexpr const char* kTzRefGenTitleWord = "garden";
 inline constexpr const char* kTzRefGenAuthorWord = "smith";
+
+// A BibTeX file of a number of entries from a seed, for the import: the file
+// starts with an "@string" macro per journal; of the other entries one in
+// four is an article whose journal is such a macro, one in five has a first
+// author with a LaTeX accent ("M{\\"u}ller"), one in ten is an
+// inproceedings with a crossref to one of the proceedings entries (one per
+// fifty entries, written last), and one in four has an abstract of about
+// 1,500 bytes over two lines. Every entry fits a record of 4,000 bytes.
+struct TzBibGenOptions {
+    int entries = 1000;
+    uint64_t seed = 1;
+};
+
+// Writes the file at a native path; false when it cannot be written.
+bool TzRefGenerateBib(const TzBibGenOptions& options, const std::string& nativePath);

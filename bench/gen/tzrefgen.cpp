@@ -1,5 +1,7 @@
 // tzrefgen --records N [--seed S] [--out FILE]: writes a reference file of N
 // references (default seed 1, default file "Refs.Ref"), record length 1024.
+// tzrefgen --bib FILE --records N [--seed S]: writes a BibTeX file of N
+// entries for the import instead.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +12,8 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: tzrefgen --records N [--seed S] [--out FILE]\n");
+    std::fprintf(stderr, "usage: tzrefgen --records N [--seed S] [--out FILE]\n"
+                         "       tzrefgen --bib FILE --records N [--seed S]\n");
     return 2;
 }
 
@@ -25,6 +28,7 @@ bool ParseNumber(const char* text, unsigned long long& value) {
 int main(int argc, char** argv) {
     TzRefGenOptions options;
     std::string out = "Refs.Ref";
+    std::string bib;
     bool haveRecords = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
@@ -39,11 +43,22 @@ int main(int argc, char** argv) {
             ++i;
         } else if (std::strcmp(argv[i], "--out") == 0 && hasValue) {
             out = argv[++i];
+        } else if (std::strcmp(argv[i], "--bib") == 0 && hasValue) {
+            bib = argv[++i];
         } else {
             return Usage();
         }
     }
     if (!haveRecords) return Usage();
+    if (!bib.empty()) {
+        if (!TzRefGenerateBib({.entries = options.records, .seed = options.seed}, bib)) {
+            std::fprintf(stderr, "tzrefgen: cannot write %s\n", bib.c_str());
+            return 1;
+        }
+        std::printf("%s: %d BibTeX entries, seed %llu\n", bib.c_str(), options.records,
+                    static_cast<unsigned long long>(options.seed));
+        return 0;
+    }
     if (!TzRefGenerate(options, out)) {
         std::fprintf(stderr, "tzrefgen: cannot write %s\n", out.c_str());
         return 1;

@@ -3,11 +3,14 @@
 // bytes for another seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "TzBibParser.h"
+#include "TzBibRecord.h"
 #include "TzRefCore.h"
 #include "TzRefGen.h"
 #include "TzRefTable.h"
@@ -62,6 +65,43 @@ TEST(TzRefGen, SameSeedSameBytesAndEveryReferenceReads) {
     EXPECT_GT(titlesWithWord, 0);
     EXPECT_EQ(deleted, 3);  // 194, 291, 388
     file.Close();
+    fs::remove_all(dir);
+}
+
+// The BibTeX file: the same bytes for the same seed, every entry read by the
+// import's reader without a report, at the rates the generator promises,
+// and each one fits a record of 4,000 bytes.
+TEST(TzRefGen, BibEntriesAtTheirRates) {
+    const fs::path dir = TzTestFolder("tzrefgenbib");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path a = dir / "a.bib", b = dir / "b.bib";
+    ASSERT_TRUE(TzRefGenerateBib({.entries = 1000, .seed = 3}, a.string()));
+    ASSERT_TRUE(TzRefGenerateBib({.entries = 1000, .seed = 3}, b.string()));
+    const std::string bytes = ReadBytes(a);
+    EXPECT_EQ(bytes, ReadBytes(b));
+    const tzbib::Result result = tzbib::Parse(bytes);
+    EXPECT_TRUE(result.problems.empty());
+    ASSERT_EQ(result.entries.size(), 1000u);
+    int macros = 0, accents = 0, crossrefs = 0, abstracts = 0;
+    for (const tzbib::Entry& entry : result.entries) {
+        tzbib::RefTexts texts;
+        tzbib::FillTexts(entry, {}, texts);
+        EXPECT_TRUE(tzbib::FitsRecord(texts, 4000)) << entry.key;
+        const std::string* journal = entry.Find("journal");
+        macros += journal && !journal->empty();
+        accents += std::any_of(texts[3].begin(), texts[3].end(), [](char c) { return (unsigned char)c >= 0x80; });
+        if (entry.Find("crossref")) {
+            ++crossrefs;
+            EXPECT_FALSE(texts[16].empty()) << entry.key;  // the parent's title as booktitle
+        }
+        abstracts += entry.Find("abstract") != nullptr;
+    }
+    // One in four, five, ten and four of 980 entries, give or take.
+    EXPECT_NEAR(macros, 245, 60);
+    EXPECT_NEAR(accents, 196, 60);
+    EXPECT_NEAR(crossrefs, 98, 40);
+    EXPECT_NEAR(abstracts, 245, 60);
     fs::remove_all(dir);
 }
 

@@ -275,6 +275,7 @@ int CTzRefDocument::BuildIndexes(int report) {
     const int last = GetLastRefNo();
     if (!m_pKWTree) {
         m_pKWTree = std::make_unique<CTzRList>(kListKeywordTree);
+        m_pKWTreeShared = m_pKWTree.get();
         LoadKeywordTree();
     }
     if (last < first || GetRecordCount() == 0) return 1;
@@ -318,6 +319,7 @@ bool CTzRefDocument::OpenKeywordTreeFile() {
 
 int CTzRefDocument::LoadKeywordTree() {
     if (!m_pKWTree) m_pKWTree = std::make_unique<CTzRList>(kListKeywordTree);
+    m_pKWTreeShared = m_pKWTree.get();
     if (!OpenKeywordTreeFile()) return 0;
     switch (m_kwFile.LoadTree(*m_pKWTree)) {
         case CTzKWTreeFile::Load::loaded:
@@ -440,6 +442,7 @@ bool CTzRefDocument::OnOpenDocument(const std::string& path) {
     m_bReadOnly = author == 0;
     SetOpenMode(author);
     if (!CFixedLenRecDoc::OnOpenDocument(path)) return false;
+    m_strRefPath = path;
     m_nCurIndex = 0;
     m_bIndexesBuilt = false;
     BuildIndexes(0);

@@ -23,6 +23,7 @@ inline constexpr const char* kTzExportGetRefMgr = "GetRefMgr";
 class CDocument;  // the window layer's document
 class CView;      // the window layer's view
 class TzFile;
+class CTzRList;  // the keyword tree (tz/kb/TzRList.h)
 
 // One reference in memory: its number (the file's first reference number plus
 // the record index), the deleted and selected flags (1 or 0) and its 31 texts
@@ -112,9 +113,16 @@ public:
 
     // Not part of the fixed order: the result of the last extraction.
     const std::string& GetFieldBuffer() const { return m_strField; }
+    // Not part of the fixed order: what the import and export plug-in reads
+    // of the document directly, its keyword tree (null until loaded) and the
+    // path name of its reference file.
+    CTzRList* GetKWTree() const { return m_pKWTreeShared; }
+    const std::string& GetRefPathName() const { return m_strRefPath; }
 
 protected:
     std::string m_strField;
+    CTzRList* m_pKWTreeShared = nullptr;
+    std::string m_strRefPath;
 };
 
 // The reference manager of the plug-in: one object that lives as long as the

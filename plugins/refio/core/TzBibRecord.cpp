@@ -1,0 +1,209 @@
+// BibTeX entries as reference texts.
+#include "TzBibRecord.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace tzbib {
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+std::string Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsSpace(s[b])) ++b;
+    while (e > b && IsSpace(s[e - 1])) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+// Blanks (and with lineBreaks, CR and LF too) collapse to one blank; braces
+// dropped with dropBraces; trimmed.
+std::string Collapse(std::string_view s, bool lineBreaks, bool dropBraces) {
+    std::string out;
+    for (char c : s) {
+        if (dropBraces && (c == '{' || c == '}')) continue;
+        const bool blank = c == ' ' || c == '\t' || c == '\f' || c == '\v' || (lineBreaks && (c == '\r' || c == '\n'));
+        if (!blank) {
+            out += c;
+        } else if (!out.empty() && out.back() != ' ') {
+            out += ' ';
+        }
+    }
+    return Trim(out);
+}
+
+struct TypeMap {
+    const char* bib;
+    const char* ref;
+};
+constexpr TypeMap kTypes[] = {
+    {"article", "Article"},     {"book", "Book"},           {"inbook", "Book"},          {"booklet", "Booklet"},
+    {"manual", "Manual"},       {"paper", "Paper"},         {"incollection", "Paper"},   {"inproceedings", "Paper"},
+    {"proceedings", "Paper"},   {"conference", "Paper"},    {"techrpt", "TechRpt"},      {"report", "TechRpt"},
+    {"techreport", "TechRpt"},  {"unpub", "UnPub"},         {"unpublished", "UnPub"},    {"misc", "UnPub"},
+};
+
+struct FieldMap {
+    const char* bib;
+    int index;
+};
+constexpr FieldMap kFields[] = {
+    {"title", 2},         {"author", 3},         {"publisher", 13},    {"howpublished", 13}, {"address", 12},
+    {"year", 4},          {"journal", 15},       {"volume", 19},       {"pages", 18},        {"month", 5},
+    {"booktitle", 16},    {"language", 6},       {"keywords", 7},      {"abstract", 8},      {"notes", 9},
+    {"note", 9},          {"contents", 9},       {"refersto", 10},     {"referencedby", 11}, {"editor", 14},
+    {"reporttype", 17},   {"series", 20},        {"number", 21},       {"isbn", 21},         {"edition", 22},
+    {"chapter", 23},      {"organization", 24},  {"institution", 25},  {"school", 26},       {"location", 27},
+    {"callnumber", 28},   {"annote", 9},         {"crossref", 10},     {"type", 17},         {"key", 1},
+    {"email", 29},        {"url", 30},
+};
+
+int FieldIndex(const std::string& lowerName) {
+    for (const FieldMap& f : kFields)
+        if (lowerName == f.bib) return f.index;
+    return -1;
+}
+
+// The reference type; false when the type is not known.
+bool SetType(const Entry& entry, RefTexts& texts) {
+    const std::string type = Lower(entry.type);
+    if (type == "phdthesis" || type == "mastersthesis") {
+        texts[kTypeText] = "TechRpt";
+        texts[kReportTypeText] = entry.type;
+        return true;
+    }
+    if (type == "comment") {
+        texts[kTypeText] = entry.type;
+        texts[kTitleText] = texts[kKeyText];
+        return true;
+    }
+    for (const TypeMap& t : kTypes) {
+        if (type == t.bib) {
+            texts[kTypeText] = t.ref;
+            return true;
+        }
+    }
+    texts[kTypeText] = entry.type;
+    return false;
+}
+
+// The cleaning every value gets, and then the field's own.
+std::string Clean(std::string value, int index, const ImportOptions& options) {
+    if (options.removeMarkUp) value = RemoveBraces(value);
+    else if (options.normalize) value = CollapseTabsAndBlanks(value);
+    switch (index) {
+        case kTitleText:
+            return CollapseBlanksIn(value);
+        case kAuthorText:
+        case kEditorText:
+            value = CollapseBlanksIn(value);
+            return options.convertAnd ? AndsToSemicolons(value) : value;
+        case kKeywordsText:
+            return options.convertComma ? CommasToSemicolons(value) : value;
+        case kAbstractText:
+            return options.removeCRLF ? CollapseBlanksIn(value) : value;
+        default:
+            return value;
+    }
+}
+
+// The year of a date "2004-05-12" (or the date as written when it does not
+// start with four digits).
+std::string YearOf(const std::string& date) {
+    if (date.size() >= 4 && std::strspn(date.c_str(), "0123456789") >= 4) return date.substr(0, 4);
+    return date;
+}
+
+}  // namespace
+
+bool FillTexts(const Entry& entry, const ImportOptions& options, RefTexts& texts) {
+    for (std::string& text : texts) text.clear();
+    texts[kKeyText] = CollapseBlanksIn(entry.key);
+    const bool known = SetType(entry, texts);
+    std::string extra;  // fields without a reference field of their own
+    std::string journalTitle, date;
+    for (const Field& field : entry.fields) {
+        const std::string name = Lower(field.name);
+        const int index = FieldIndex(name);
+        if (index >= 0) {
+            texts[size_t(index)] = Clean(field.value, index, options);
+        } else if (name == "journaltitle") {
+            journalTitle = Clean(field.value, kJournalText, options);
+        } else if (name == "date") {
+            date = YearOf(Clean(field.value, kYearText, options));
+        } else {
+            if (!extra.empty()) extra += "\r\n";
+            extra += field.name + " = {" + Clean(field.value, -1, options) + "}";
+        }
+    }
+    if (texts[kJournalText].empty()) texts[kJournalText] = journalTitle;
+    if (texts[kYearText].empty()) texts[kYearText] = date;
+    if (!extra.empty()) {
+        std::string& notes = texts[kNotesText];
+        if (!notes.empty()) notes += "\r\n";
+        notes += extra;
+    }
+    return known;
+}
+
+std::string WithDefaultKeyword(const std::string& keywords, const ImportOptions& options) {
+    if ((options.addDKWToAll || options.addDKWIfNone) && keywords.empty()) return options.defaultKW;
+    if (!options.addDKWToAll) return keywords;
+    std::string out = keywords;
+    if (out.back() != ';') out += ';';
+    return out + " " + options.defaultKW;
+}
+
+size_t EncodedSize(const RefTexts& texts) {
+    size_t size = 0;
+    for (const std::string& text : texts) {
+        size += text.size() + 2;
+        // A separator inside a text is stored with a blank in it.
+        for (size_t at = text.find("<>"); at != std::string::npos; at = text.find("<>", at + 2)) ++size;
+    }
+    return size;
+}
+
+bool FitsRecord(const RefTexts& texts, size_t recordLength) {
+    const size_t size = EncodedSize(texts);
+    return size + 13 <= recordLength && size <= 7563;
+}
+
+std::string CollapseBlanksIn(std::string_view text) { return Collapse(text, true, false); }
+std::string CollapseTabsAndBlanks(std::string_view text) { return Collapse(text, false, false); }
+std::string RemoveBraces(std::string_view text) { return Collapse(text, false, true); }
+
+std::string AndsToSemicolons(std::string_view text) {
+    const std::string s = Trim(text);
+    std::string out;
+    int depth = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '{') ++depth;
+        if (c == '}' && depth > 0) --depth;
+        if (depth == 0 && IsSpace(c) && i + 4 < s.size() && Lower(s.substr(i + 1, 3)) == "and" && IsSpace(s[i + 4])) {
+            out += "; ";
+            i += 4;
+            while (i + 1 < s.size() && IsSpace(s[i + 1])) ++i;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string CommasToSemicolons(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c == ',') c = ';';
+    return Trim(out);
+}
+
+}  // namespace tzbib
