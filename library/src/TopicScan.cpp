@@ -123,17 +123,21 @@ bool TopicScan::Next(uint32_t& position, TopicScanNode& node, unsigned mask) con
 std::string TopicScan::PointerFile(const TopicScanNode& node, bool* remote) const {
     if (remote) *remote = false;
     if (node.pointerLine == 0 || node.pointerLine > m_lines.size()) return {};
-    const std::string_view line = Text(m_lines[node.pointerLine - 1]);
+    return PointerFileOf(Text(m_lines[node.pointerLine - 1]), node.pointerKind, node.name, remote);
+}
+
+std::string TopicScan::PointerFileOf(std::string_view line, uint8_t pointerKind, std::string_view nodeName,
+                                     bool* remote) {
+    if (remote) *remote = false;
     size_t offset = 0;
     for (const TopicKeyword& k : TopicKeywords())
-        if (k.pointerKind == node.pointerKind) offset = k.offset;
+        if (k.pointerKind == pointerKind) offset = k.offset;
     std::string arg = offset < line.size() ? std::string(line.substr(offset)) : std::string();
     std::string first, second;
-    if (node.pointerKind == TZPTR_RUN) {
+    if (pointerKind == TZPTR_RUN) {
         SplitCommandLine(arg, first, second);
     } else {
-        if (node.pointerKind == TZPTR_FILE && arg.find(':') != std::string::npos &&
-            strncasecmp(arg.c_str(), "rso:", 4) == 0) {
+        if (pointerKind == TZPTR_FILE && arg.find(':') != std::string::npos && strncasecmp(arg.c_str(), "rso:", 4) == 0) {
             const size_t blank = arg.find(' ');
             if (blank != std::string::npos) {
                 if (remote) *remote = true;
@@ -142,10 +146,132 @@ std::string TopicScan::PointerFile(const TopicScanNode& node, bool* remote) cons
         }
         first = arg.substr(0, arg.find(' '));
     }
-    if (strcasecmp(std::string(node.name).c_str(), std::string(kNotesNodeName).c_str()) == 0 &&
+    if (strcasecmp(std::string(nodeName).c_str(), std::string(kNotesNodeName).c_str()) == 0 &&
         strcasecmp(first.c_str(), std::string(kNotesDirFile).c_str()) == 0)
         first = NotesFileName(Now());
     return first;
+}
+
+namespace {
+
+// White space that can stand within a line for the key walk's line rule.
+bool IsInnerWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+// The node being walked.
+struct OpenNode {
+    bool started = false;
+    bool text = false;
+    TopicWalkNode node;
+};
+
+}  // namespace
+
+bool TopicWalk::Run(std::string_view bytes, CTzPList::KeyScan* keys) {
+    m_nodes.clear();
+    m_keysTaken = keys != nullptr;
+    OpenNode open;
+    bool nested = false;
+    // One line as the topic's line rule gives it: the statement lines go to
+    // the key walk, start and end lines are told as TopicScan tells them.
+    const auto take = [&](size_t offset, size_t length) __attribute__((always_inline)) {
+        if (length == 0) return;
+        const std::string_view view = bytes.substr(offset, length);
+        const auto first = static_cast<unsigned char>(view[0]);
+        if (keys) {
+            if (first == ';') {
+                size_t end = length;
+                while (IsInnerWhite(static_cast<unsigned char>(view[end - 1]))) --end;  // stops at the ';'
+                keys->Line(view.substr(0, end));
+            } else if (IsInnerWhite(first)) {
+                size_t at = 1;
+                while (at < length && IsInnerWhite(static_cast<unsigned char>(view[at]))) ++at;
+                if (at < length && view[at] == ';') m_keysTaken = false;
+            }
+        }
+        if (first != ';') {
+            if (open.started) open.text = true;
+            return;
+        }
+        const int mark = detail::TopicLineMarkOf(view);
+        if (mark == 1) {
+            std::string_view name;
+            if (!StartName(view, name)) return;
+            if (open.started) {
+                nested = true;
+                return;
+            }
+            open = OpenNode{};
+            open.started = true;
+            open.node.name = name;
+        } else if (mark == 2) {
+            if (!open.started || !SameName(EndArgument(view), open.node.name)) return;
+            TopicWalkNode& node = open.node;
+            const bool pointer = node.pointerKind != 0;
+            if (open.text || pointer) {
+                if (open.text) node.kind = node.pointerKind | TZPTR_HAS_TEXT;
+                else node.kind = node.pointerKind;
+            }
+            if (node.filePointerKind != 0)
+                node.fileKind = open.text ? node.filePointerKind | TZPTR_HAS_TEXT : node.filePointerKind;
+            if (node.kind != 0 || node.fileKind != 0) m_nodes.push_back(node);
+            open.started = false;
+        } else if (open.started && (open.node.pointerKind == 0 || open.node.filePointerKind == 0)) {
+            // A pointer kind the file-pointer mask does not enable is no
+            // statement for that scan, which then takes none of the line.
+            const TopicKeyword* k = MatchStatement(view);
+            if (!k || k->pointerKind == 0) return;
+            if (open.node.pointerKind == 0) {
+                open.node.pointerKind = k->pointerKind;
+                open.node.pointerLine = view;
+            }
+            if (open.node.filePointerKind == 0 && (k->pointerKind == TZPTR_FILE || k->stmt == TopicStmt::Show)) {
+                open.node.filePointerKind = k->pointerKind;
+                open.node.fileLine = view;
+            }
+        }
+    };
+    // The lines, split as detail::ForEachTopicLine splits them; the carriage
+    // returns are counted, to tell one that stands within a line.
+    const char* data = bytes.data();
+    const size_t size = bytes.size();
+    size_t start = 0, returns = 0, dropped = 0;
+    bool eof = false;
+    const auto feedAt = [&](size_t lf) __attribute__((always_inline)) {
+        const bool cr = lf > start && data[lf - 1] == '\r';
+        const size_t end = cr ? lf - 1 : lf;
+        if (end - start == 1 && data[start] == kTopicEof) return false;
+        dropped += cr;
+        take(start, end - start);
+        start = lf + 1;
+        return !nested;
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    const __m128i carriage = _mm_set1_epi8('\r');
+    for (; i + 16 <= size && !eof; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        returns += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, carriage)))));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
+        for (; mask != 0; mask &= mask - 1)
+            if (!feedAt(i + static_cast<size_t>(__builtin_ctz(mask)))) {
+                eof = true;
+                break;
+            }
+    }
+#endif
+    for (; i < size && !eof; ++i) {
+        returns += data[i] == '\r';
+        if (data[i] == '\n' && !feedAt(i)) eof = true;
+    }
+    if (nested) return false;
+    // A last line without a line feed keeps all its bytes.
+    if (!eof && start < size && !(size - start == 1 && data[start] == kTopicEof)) take(start, size - start);
+    if (nested) return false;
+    // Past a Ctrl-Z line, or with a carriage return not directly before a
+    // line feed, the text scan's lines are not these.
+    if (eof || returns != dropped) m_keysTaken = false;
+    return true;
 }
 
 }  // namespace tz

@@ -293,38 +293,39 @@ private:
 // The node walk of CTzKBFile (BeginNode, ReadPointer, IsNodeEnd) over views
 // of the text: a node's first file pointer gives the key (its node, else the
 // node's own name) once the node ends with its own name.
-void CTzPList::ScanText(std::string_view text, std::vector<std::string>& keys) {
+void CTzPList::KeyScan::Line(std::string_view line) {
     static const size_t kStartArg = ArgumentAt(tz::TopicStmt::Start);
     static const size_t kFileArg = ArgumentAt(tz::TopicStmt::File);
     static const size_t kEndArg = ArgumentAt(tz::TopicStmt::End);
-    bool inNode = false, pointerTaken = false;
-    std::string_view nodeName, pointerNode;
+    if (StartsNoCase(line, ";start(")) {
+        if (!m_inNode && NameUpToParen(line, kStartArg, m_nodeName)) {
+            m_inNode = true;
+            m_pointerTaken = false;
+            m_pointerNode = {};
+        }
+    } else if (!m_inNode || line.empty() || line.front() != ';') {
+        return;
+    } else if (StartsNoCase(line, ";file()")) {
+        if (m_pointerTaken || line.size() <= kFileArg) return;
+        const std::string_view pointer = line.substr(kFileArg);
+        const size_t blank = pointer.find(' ');
+        m_pointerNode = blank == std::string_view::npos ? std::string_view() : pointer.substr(blank + 1);
+        m_pointerTaken = true;
+    } else if (StartsNoCase(line, ";end(")) {
+        std::string_view name;
+        if (!NameUpToParen(line, kEndArg, name) || name.size() != m_nodeName.size() ||
+            strncasecmp(name.data(), m_nodeName.data(), name.size()) != 0)
+            return;
+        m_inNode = false;
+        if (m_pointerTaken) m_keys.emplace_back(m_pointerNode.empty() ? m_nodeName : m_pointerNode);
+    }
+}
+
+void CTzPList::ScanText(std::string_view text, std::vector<std::string>& keys) {
+    KeyScan scan(keys);
     StatementLines lines(text);
     std::string_view line;
-    while (lines.Next(line)) {
-        if (StartsNoCase(line, ";start(")) {
-            if (!inNode && NameUpToParen(line, kStartArg, nodeName)) {
-                inNode = true;
-                pointerTaken = false;
-                pointerNode = {};
-            }
-        } else if (!inNode || line.empty() || line.front() != ';') {
-            continue;
-        } else if (StartsNoCase(line, ";file()")) {
-            if (pointerTaken || line.size() <= kFileArg) continue;
-            const std::string_view pointer = line.substr(kFileArg);
-            const size_t blank = pointer.find(' ');
-            pointerNode = blank == std::string_view::npos ? std::string_view() : pointer.substr(blank + 1);
-            pointerTaken = true;
-        } else if (StartsNoCase(line, ";end(")) {
-            std::string_view name;
-            if (!NameUpToParen(line, kEndArg, name) || name.size() != nodeName.size() ||
-                strncasecmp(name.data(), nodeName.data(), name.size()) != 0)
-                continue;
-            inNode = false;
-            if (pointerTaken) keys.emplace_back(pointerNode.empty() ? nodeName : pointerNode);
-        }
-    }
+    while (lines.Next(line)) scan.Line(line);
 }
 
 // The topics are read by name in their folder's descriptor, and their keys
