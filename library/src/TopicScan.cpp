@@ -157,24 +157,32 @@ namespace {
 // White space that can stand within a line for the key walk's line rule.
 bool IsInnerWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-// The node being walked.
-struct OpenNode {
-    bool started = false;
-    bool text = false;
-    TopicWalkNode node;
-};
-
 }  // namespace
 
+// The scans take a node from its start line to the first end line of its own
+// name; what lies between counts for it, nested nodes and all, and each
+// valid start line is a node of its own. A scan passes over the nodes within
+// a node it does not want; where nodes nest properly, those are nodes it
+// would not want either, so every start line is looked at once. Nodes whose
+// spans cross are left to the scans.
 bool TopicWalk::Run(std::string_view bytes, CTzPList::KeyScan* keys) {
     m_nodes.clear();
+    m_open.clear();
     m_keysTaken = keys != nullptr;
-    OpenNode open;
-    bool nested = false;
+    bool crossed = false;
+    size_t lineNumber = 0, lastText = 0;
+    const auto close = [&](const Open& open) {
+        TopicWalkNode& node = m_nodes[open.slot];
+        const bool text = lastText > open.startLine;
+        if (text || node.pointerKind != 0) node.kind = text ? node.pointerKind | TZPTR_HAS_TEXT : node.pointerKind;
+        if (node.filePointerKind != 0)
+            node.fileKind = text ? node.filePointerKind | TZPTR_HAS_TEXT : node.filePointerKind;
+    };
     // One line as the topic's line rule gives it: the statement lines go to
     // the key walk, start and end lines are told as TopicScan tells them.
     const auto take = [&](size_t offset, size_t length) __attribute__((always_inline)) {
         if (length == 0) return;
+        ++lineNumber;
         const std::string_view view = bytes.substr(offset, length);
         const auto first = static_cast<unsigned char>(view[0]);
         if (keys) {
@@ -189,44 +197,50 @@ bool TopicWalk::Run(std::string_view bytes, CTzPList::KeyScan* keys) {
             }
         }
         if (first != ';') {
-            if (open.started) open.text = true;
+            lastText = lineNumber;
             return;
         }
         const int mark = detail::TopicLineMarkOf(view);
         if (mark == 1) {
             std::string_view name;
             if (!StartName(view, name)) return;
-            if (open.started) {
-                nested = true;
-                return;
-            }
-            open = OpenNode{};
-            open.started = true;
-            open.node.name = name;
+            m_open.push_back({m_nodes.size(), lineNumber});
+            m_nodes.emplace_back().name = name;
         } else if (mark == 2) {
-            if (!open.started || !SameName(EndArgument(view), open.node.name)) return;
-            TopicWalkNode& node = open.node;
-            const bool pointer = node.pointerKind != 0;
-            if (open.text || pointer) {
-                if (open.text) node.kind = node.pointerKind | TZPTR_HAS_TEXT;
-                else node.kind = node.pointerKind;
-            }
-            if (node.filePointerKind != 0)
-                node.fileKind = open.text ? node.filePointerKind | TZPTR_HAS_TEXT : node.filePointerKind;
-            if (node.kind != 0 || node.fileKind != 0) m_nodes.push_back(node);
-            open.started = false;
-        } else if (open.started && (open.node.pointerKind == 0 || open.node.filePointerKind == 0)) {
-            // A pointer kind the file-pointer mask does not enable is no
-            // statement for that scan, which then takes none of the line.
+            if (m_open.empty()) return;
+            // The end line ends the open nodes of its name: they must be the
+            // innermost ones, or the spans cross.
+            const std::string_view argument = EndArgument(view);
+            size_t kept = m_open.size();
+            while (kept > 0 && SameName(argument, m_nodes[m_open[kept - 1].slot].name)) --kept;
+            for (size_t k = 0; k < kept; ++k)
+                if (SameName(argument, m_nodes[m_open[k].slot].name)) {
+                    crossed = true;
+                    return;
+                }
+            for (size_t k = kept; k < m_open.size(); ++k) close(m_open[k]);
+            m_open.resize(kept);
+        } else if (!m_open.empty() && (!m_open.back().pointer || !m_open.back().filePointer)) {
+            // The nodes without their first pointer yet are the innermost
+            // ones. A pointer kind the file-pointer mask does not enable is
+            // no statement for that scan, which then takes none of the line.
             const TopicKeyword* k = MatchStatement(view);
             if (!k || k->pointerKind == 0) return;
-            if (open.node.pointerKind == 0) {
-                open.node.pointerKind = k->pointerKind;
-                open.node.pointerLine = view;
-            }
-            if (open.node.filePointerKind == 0 && (k->pointerKind == TZPTR_FILE || k->stmt == TopicStmt::Show)) {
-                open.node.filePointerKind = k->pointerKind;
-                open.node.fileLine = view;
+            const bool file = k->pointerKind == TZPTR_FILE || k->stmt == TopicStmt::Show;
+            for (size_t n = m_open.size(); n > 0; --n) {
+                Open& open = m_open[n - 1];
+                if (open.pointer && (open.filePointer || !file)) break;
+                TopicWalkNode& node = m_nodes[open.slot];
+                if (!open.pointer) {
+                    open.pointer = true;
+                    node.pointerKind = k->pointerKind;
+                    node.pointerLine = view;
+                }
+                if (file && !open.filePointer) {
+                    open.filePointer = true;
+                    node.filePointerKind = k->pointerKind;
+                    node.fileLine = view;
+                }
             }
         }
     };
@@ -243,7 +257,7 @@ bool TopicWalk::Run(std::string_view bytes, CTzPList::KeyScan* keys) {
         dropped += cr;
         take(start, end - start);
         start = lf + 1;
-        return !nested;
+        return !crossed;
     };
     size_t i = 0;
 #if defined(__SSE2__)
@@ -264,10 +278,10 @@ bool TopicWalk::Run(std::string_view bytes, CTzPList::KeyScan* keys) {
         returns += data[i] == '\r';
         if (data[i] == '\n' && !feedAt(i)) eof = true;
     }
-    if (nested) return false;
+    if (crossed) return false;
     // A last line without a line feed keeps all its bytes.
     if (!eof && start < size && !(size - start == 1 && data[start] == kTopicEof)) take(start, size - start);
-    if (nested) return false;
+    if (crossed) return false;
     // Past a Ctrl-Z line, or with a carriage return not directly before a
     // line feed, the text scan's lines are not these.
     if (eof || returns != dropped) m_keysTaken = false;

@@ -248,8 +248,15 @@ void ExpectWalkAgrees(const std::string& bytes, const std::string& what) {
 TEST(TopicWalkTest, GivesWhatTheScansGiveOrDeclines) {
     for (const Fixture& f : kOddTopics) ExpectWalkAgrees(f.bytes, f.what);
     // Where the line rules or the nesting part the walks, it says so.
-    EXPECT_FALSE(Walk(kOddTopics[1].bytes).ran);  // nested nodes
-    EXPECT_FALSE(Walk(kOddTopics[7].bytes).ran);  // a node inside one never ended
+    EXPECT_TRUE(Walk(kOddTopics[1].bytes).ran);  // nested nodes
+    EXPECT_EQ(Walk(kOddTopics[1].bytes).full.size(), 3u);  // Deep, Shell, Kernel (the others: file and text)
+    EXPECT_TRUE(Walk(kOddTopics[7].bytes).ran);  // a node inside one never ended
+    const std::string crossing = ";start(A)\n;start(B)\nx\n;end(A)\n;file() Y.htx\n;end(B)\n";
+    EXPECT_FALSE(Walk(crossing).ran);
+    EXPECT_FALSE(Walk(";start(A)\n;start(B)\n;end(A)\nx\n").ran);  // B never ends
+    ExpectWalkAgrees(";start(A)\n;start(a)\n;file() Y.htx\n;end(A)\nx\n", "one end line for two nodes");
+    ExpectWalkAgrees(";start(A)\n;start(B)\n;title() t\n;end(B)\n;end(A)\n;start(C)\nx\n;end(C)\n",
+                     "nodes that neither scan wants");
     EXPECT_FALSE(Walk(kOddTopics[3].bytes).keysTaken);  // lone carriage returns
     EXPECT_FALSE(Walk(kOddTopics[4].bytes).keysTaken);  // a Ctrl-Z line
     const std::string blankLed = ";start(A)\r\n  ;file() X.htx\r\n;end(A)\r\n";
@@ -301,8 +308,8 @@ TEST(TopicWalkTest, AgreesOnMixedLines) {
         if (HasFailure()) break;
     }
     // Both the walk and the way around it are met.
-    EXPECT_GT(ran, 300);
-    EXPECT_GT(keysTaken, 300);
+    EXPECT_GT(ran, 2000);
+    EXPECT_GT(keysTaken, 1500);
     EXPECT_GT(3000 - ran, 100);
 }
 

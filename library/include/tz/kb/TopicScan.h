@@ -106,14 +106,16 @@ struct TopicWalkNode {
 };
 
 // One pass over a topic's bytes, no record kept per line, that gives what the
-// full statement scan and the file-pointer scan of TopicScan give and feeds
-// the pointer list's key walk (CTzPList::KeyScan) the same statement lines
-// CTzPList::ScanText finds, for the topic whose nodes do not nest. Run is
-// false when a node starts inside another: the scans then pass over lines
-// again, and the caller uses TopicScan. KeysTaken is false when the line
-// rules of the two walks may part (a carriage return within a line, a line
-// that starts with white space before a ';', a Ctrl-Z line): the keys fed
-// are then not the text scan's, and the caller scans the text for them.
+// full statement scan and the file-pointer scan of TopicScan give (nodes in
+// the order of their start lines; a node neither scan returns, or one never
+// ended, has both kinds 0) and feeds the pointer list's key walk
+// (CTzPList::KeyScan) the statement lines CTzPList::ScanText finds. Run is
+// false when the spans of two nodes cross (one ends inside another that
+// began after it, or never ends): the scans then read lines the walk does
+// not, and the caller uses TopicScan. KeysTaken is false when the line rules
+// of the two walks may part (a carriage return within a line, a line that
+// starts with white space before a ';', a Ctrl-Z line): the keys fed are then
+// not the text scan's, and the caller scans the text for them.
 class TopicWalk {
 public:
     bool Run(std::string_view bytes, CTzPList::KeyScan* keys);
@@ -121,7 +123,16 @@ public:
     bool KeysTaken() const { return m_keysTaken; }
 
 private:
+    // A node started and not yet ended: its place in m_nodes, its start
+    // line's number, whether it has its first pointers yet.
+    struct Open {
+        size_t slot;
+        size_t startLine;
+        bool pointer = false;
+        bool filePointer = false;
+    };
     std::vector<TopicWalkNode> m_nodes;
+    std::vector<Open> m_open;
     bool m_keysTaken = true;
 };
 
