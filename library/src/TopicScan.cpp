@@ -146,7 +146,11 @@ std::string TopicScan::PointerFileOf(std::string_view line, uint8_t pointerKind,
         }
         first = arg.substr(0, arg.find(' '));
     }
-    if (strcasecmp(std::string(nodeName).c_str(), std::string(kNotesNodeName).c_str()) == 0 &&
+    // Compared as C texts: a name can equal the notes node's only with its
+    // length, or with a NUL right after that many bytes.
+    const size_t notes = kNotesNodeName.size();
+    const bool maybeNotes = nodeName.size() == notes || (nodeName.size() > notes && nodeName[notes] == '\0');
+    if (maybeNotes && strcasecmp(std::string(nodeName).c_str(), std::string(kNotesNodeName).c_str()) == 0 &&
         strcasecmp(first.c_str(), std::string(kNotesDirFile).c_str()) == 0)
         first = NotesFileName(Now());
     return first;

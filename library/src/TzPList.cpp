@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "TopicLineSplit.h"
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzTableSupport.h"
 #include "tz/kb/TzApp.h"
@@ -217,6 +218,15 @@ bool StartsNoCase(std::string_view line, std::string_view tag) {
     return line.size() >= tag.size() && strncasecmp(line.data(), tag.data(), tag.size()) == 0;
 }
 
+// StartsNoCase for a keyword of lower-case letters and signs: compared in
+// ASCII, and case-blind only where a byte outside ASCII leaves it open.
+template <size_t N>
+bool StartsKeyword(std::string_view line, const char (&keyword)[N]) {
+    const int ascii =
+        tz::detail::StartsWithAscii(reinterpret_cast<const unsigned char*>(line.data()), line.size(), keyword);
+    return ascii == 1 || (ascii < 0 && StartsNoCase(line, keyword));
+}
+
 // The text from `from` up to the first ")" at or after it; false without one.
 bool NameUpToParen(std::string_view line, size_t from, std::string_view& name) {
     if (line.size() < from) return false;
@@ -297,7 +307,7 @@ void CTzPList::KeyScan::Line(std::string_view line) {
     static const size_t kStartArg = ArgumentAt(tz::TopicStmt::Start);
     static const size_t kFileArg = ArgumentAt(tz::TopicStmt::File);
     static const size_t kEndArg = ArgumentAt(tz::TopicStmt::End);
-    if (StartsNoCase(line, ";start(")) {
+    if (StartsKeyword(line, ";start(")) {
         if (!m_inNode && NameUpToParen(line, kStartArg, m_nodeName)) {
             m_inNode = true;
             m_pointerTaken = false;
@@ -305,13 +315,13 @@ void CTzPList::KeyScan::Line(std::string_view line) {
         }
     } else if (!m_inNode || line.empty() || line.front() != ';') {
         return;
-    } else if (StartsNoCase(line, ";file()")) {
+    } else if (StartsKeyword(line, ";file()")) {
         if (m_pointerTaken || line.size() <= kFileArg) return;
         const std::string_view pointer = line.substr(kFileArg);
         const size_t blank = pointer.find(' ');
         m_pointerNode = blank == std::string_view::npos ? std::string_view() : pointer.substr(blank + 1);
         m_pointerTaken = true;
-    } else if (StartsNoCase(line, ";end(")) {
+    } else if (StartsKeyword(line, ";end(")) {
         std::string_view name;
         if (!NameUpToParen(line, kEndArg, name) || name.size() != m_nodeName.size() ||
             strncasecmp(name.data(), m_nodeName.data(), name.size()) != 0)

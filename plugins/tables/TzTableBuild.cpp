@@ -214,7 +214,9 @@ void TzTableBuild::Gather(const TzBuiltFile& file, TopicYield& yield) {
 // Gather takes them from the two scans.
 void TzTableBuild::GatherWalked(const TzBuiltFile& file, TopicYield& yield, size_t keysBegin) {
     yield.nodesBegin = static_cast<uint32_t>(m_nodes.size());
-    for (const tz::TopicWalkNode& node : m_walk.Nodes()) {
+    const std::vector<tz::TopicWalkNode>& nodes = m_walk.Nodes();
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        const tz::TopicWalkNode& node = nodes[n];
         // A file pointer with text has the kind of a node never ended.
         if (node.kind == 0 || node.kind == SDOC_KIND_NO_END) continue;
         NodeUse use = NodeUse::Always;
@@ -222,8 +224,9 @@ void TzTableBuild::GatherWalked(const TzBuiltFile& file, TopicYield& yield, size
             if (IsReservedNode(node.name)) continue;
             use = NodeUse::Text;
         } else if (node.kind == tz::TZPTR_FILE) {
-            const std::string target = tz::TopicScan::PointerFileOf(node.pointerLine, node.pointerKind, node.name);
-            use = strcasecmp(target.c_str(), file.name.c_str()) == 0 ? NodeUse::OwnFile : NodeUse::OtherFile;
+            // Its first pointer is its first file pointer too: ReadTopic
+            // took its target (m_targets).
+            use = strcasecmp(m_targets[n].c_str(), file.name.c_str()) == 0 ? NodeUse::OwnFile : NodeUse::OtherFile;
         }
         m_nodes.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(node.name.size()), use});
         m_names.append(node.name);
@@ -263,11 +266,14 @@ void TzTableBuild::ReadTopic(TzBuiltFile& file) {
     // The file pointers as the statement scan with file pointers alone finds
     // them; a node with text beside its pointer is not followed.
     const uint32_t fileId = file.fileId;
-    for (const tz::TopicWalkNode& node : m_walk.Nodes()) {
+    const std::vector<tz::TopicWalkNode>& nodes = m_walk.Nodes();
+    m_targets.resize(nodes.size());
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        const tz::TopicWalkNode& node = nodes[n];
         if (node.fileKind != tz::TZPTR_FILE) continue;
         bool remote = false;
-        const std::string target = tz::TopicScan::PointerFileOf(node.fileLine, node.filePointerKind, node.name, &remote);
-        if (!remote) AddName(target);
+        m_targets[n] = tz::TopicScan::PointerFileOf(node.fileLine, node.filePointerKind, node.name, &remote);
+        if (!remote) AddName(m_targets[n]);
     }
     file.flag = '3';
     file.dirId = dirId;

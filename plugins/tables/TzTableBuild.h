@@ -161,6 +161,7 @@ private:
     std::unique_ptr<Reader> m_reader;
     std::string m_bytes;  // the topic being read: one at a time
     tz::TopicWalk m_walk;  // its one walk
+    std::vector<std::string> m_targets;  // the walk's file pointer targets, by node
     tz::TopicScan m_scan;  // its lines, for a topic whose nodes nest
     std::map<std::string, TzBuiltFile, TzNoCaseLess> m_files;
     std::unordered_set<std::string> m_heldSpellings;  // names as pointers spelled them, each held in m_files
