@@ -307,6 +307,12 @@ void CTzPList::KeyScan::Line(std::string_view line) {
     static const size_t kStartArg = ArgumentAt(tz::TopicStmt::Start);
     static const size_t kFileArg = ArgumentAt(tz::TopicStmt::File);
     static const size_t kEndArg = ArgumentAt(tz::TopicStmt::End);
+    // Only ";start(", ";file()" and ";end(" do anything: an ASCII second
+    // byte rules out the others at once.
+    if (line.size() >= 2 && static_cast<unsigned char>(line[1]) < 0x80) {
+        const char second = static_cast<char>(line[1] | 0x20);
+        if (second != 's' && second != 'f' && second != 'e') return;
+    }
     if (StartsKeyword(line, ";start(")) {
         if (!m_inNode && NameUpToParen(line, kStartArg, m_nodeName)) {
             m_inNode = true;
