@@ -207,11 +207,20 @@ void CTzEList::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar.WriteU32(m_bAllowDuplicates ? 1 : 0);
         ar.WriteU32(uint32_t(m_items.size()));
+        // Whole records in blocks, the archive told the size first.
+        constexpr size_t kBlock = size_t(64) << 10;
+        size_t size = 0;
+        for (const auto& item : m_items) size += 5 + TzArchiveBuffer::StringSize(item->m_strKey.size());
+        ar.Reserve(size);
+        TzArchiveBuffer block;
+        block.Reserve(std::min(size, kBlock) + 512);
         for (const auto& item : m_items) {
-            ar.WriteU32(item->m_nValue);
-            ar.WriteU8(item->m_cFlag);
-            ar.WriteString(item->m_strKey);
+            block.U32(item->m_nValue);
+            block.U8(item->m_cFlag);
+            block.String(item->m_strKey);
+            if (block.Size() >= kBlock) block.WriteTo(ar);
         }
+        block.WriteTo(ar);
         return;
     }
     m_bAllowDuplicates = ar.ReadU32() != 0;

@@ -9,12 +9,18 @@ TZ_IMPLEMENT_DYNCREATE(CTzGDQ, CObject)
 TZ_IMPLEMENT_DYNCREATE(CTzLink, CObject)
 TZ_IMPLEMENT_DYNCREATE(CTzIndxf, CObject)
 
+void CTzFLE::Store(TzArchiveBuffer& out) const {
+    out.U16(m_nFID);
+    out.U16(m_nDID);
+    out.U8(uint8_t(m_cFlag));
+    out.String(m_strName);
+}
+
 void CTzFLE::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar.WriteU16(m_nFID);
-        ar.WriteU16(m_nDID);
-        ar.WriteU8(uint8_t(m_cFlag));
-        ar.WriteString(m_strName);
+        TzArchiveBuffer out;
+        Store(out);
+        out.WriteTo(ar);
     } else {
         m_nFID = ar.ReadU16();
         m_nDID = ar.ReadU16();
@@ -23,12 +29,18 @@ void CTzFLE::Serialize(CArchive& ar) {
     }
 }
 
+void CTzLLE::Store(TzArchiveBuffer& out) const {
+    out.U32(m_nLID);
+    out.U16(m_nFID);
+    out.U8(uint8_t(m_cFlag));
+    out.String(m_strName);
+}
+
 void CTzLLE::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar.WriteU32(m_nLID);
-        ar.WriteU16(m_nFID);
-        ar.WriteU8(uint8_t(m_cFlag));
-        ar.WriteString(m_strName);
+        TzArchiveBuffer out;
+        Store(out);
+        out.WriteTo(ar);
     } else {
         m_nLID = ar.ReadU32();
         m_nFID = ar.ReadU16();

@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "TopicLineSplit.h"
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzTableSupport.h"
 #include "tz/kb/TzApp.h"
@@ -217,6 +218,15 @@ bool StartsNoCase(std::string_view line, std::string_view tag) {
     return line.size() >= tag.size() && strncasecmp(line.data(), tag.data(), tag.size()) == 0;
 }
 
+// StartsNoCase for a keyword of lower-case letters and signs: compared in
+// ASCII, and case-blind only where a byte outside ASCII leaves it open.
+template <size_t N>
+bool StartsKeyword(std::string_view line, const char (&keyword)[N]) {
+    const int ascii =
+        tz::detail::StartsWithAscii(reinterpret_cast<const unsigned char*>(line.data()), line.size(), keyword);
+    return ascii == 1 || (ascii < 0 && StartsNoCase(line, keyword));
+}
+
 // The text from `from` up to the first ")" at or after it; false without one.
 bool NameUpToParen(std::string_view line, size_t from, std::string_view& name) {
     if (line.size() < from) return false;
@@ -293,38 +303,45 @@ private:
 // The node walk of CTzKBFile (BeginNode, ReadPointer, IsNodeEnd) over views
 // of the text: a node's first file pointer gives the key (its node, else the
 // node's own name) once the node ends with its own name.
-void CTzPList::ScanText(std::string_view text, std::vector<std::string>& keys) {
+void CTzPList::KeyScan::Line(std::string_view line) {
     static const size_t kStartArg = ArgumentAt(tz::TopicStmt::Start);
     static const size_t kFileArg = ArgumentAt(tz::TopicStmt::File);
     static const size_t kEndArg = ArgumentAt(tz::TopicStmt::End);
-    bool inNode = false, pointerTaken = false;
-    std::string_view nodeName, pointerNode;
+    // Only ";start(", ";file()" and ";end(" do anything: an ASCII second
+    // byte rules out the others at once.
+    if (line.size() >= 2 && static_cast<unsigned char>(line[1]) < 0x80) {
+        const char second = static_cast<char>(line[1] | 0x20);
+        if (second != 's' && second != 'f' && second != 'e') return;
+    }
+    if (StartsKeyword(line, ";start(")) {
+        if (!m_inNode && NameUpToParen(line, kStartArg, m_nodeName)) {
+            m_inNode = true;
+            m_pointerTaken = false;
+            m_pointerNode = {};
+        }
+    } else if (!m_inNode || line.empty() || line.front() != ';') {
+        return;
+    } else if (StartsKeyword(line, ";file()")) {
+        if (m_pointerTaken || line.size() <= kFileArg) return;
+        const std::string_view pointer = line.substr(kFileArg);
+        const size_t blank = pointer.find(' ');
+        m_pointerNode = blank == std::string_view::npos ? std::string_view() : pointer.substr(blank + 1);
+        m_pointerTaken = true;
+    } else if (StartsKeyword(line, ";end(")) {
+        std::string_view name;
+        if (!NameUpToParen(line, kEndArg, name) || name.size() != m_nodeName.size() ||
+            strncasecmp(name.data(), m_nodeName.data(), name.size()) != 0)
+            return;
+        m_inNode = false;
+        if (m_pointerTaken) m_keys.emplace_back(m_pointerNode.empty() ? m_nodeName : m_pointerNode);
+    }
+}
+
+void CTzPList::ScanText(std::string_view text, std::vector<std::string>& keys) {
+    KeyScan scan(keys);
     StatementLines lines(text);
     std::string_view line;
-    while (lines.Next(line)) {
-        if (StartsNoCase(line, ";start(")) {
-            if (!inNode && NameUpToParen(line, kStartArg, nodeName)) {
-                inNode = true;
-                pointerTaken = false;
-                pointerNode = {};
-            }
-        } else if (!inNode || line.empty() || line.front() != ';') {
-            continue;
-        } else if (StartsNoCase(line, ";file()")) {
-            if (pointerTaken || line.size() <= kFileArg) continue;
-            const std::string_view pointer = line.substr(kFileArg);
-            const size_t blank = pointer.find(' ');
-            pointerNode = blank == std::string_view::npos ? std::string_view() : pointer.substr(blank + 1);
-            pointerTaken = true;
-        } else if (StartsNoCase(line, ";end(")) {
-            std::string_view name;
-            if (!NameUpToParen(line, kEndArg, name) || name.size() != nodeName.size() ||
-                strncasecmp(name.data(), nodeName.data(), name.size()) != 0)
-                continue;
-            inNode = false;
-            if (pointerTaken) keys.emplace_back(pointerNode.empty() ? nodeName : pointerNode);
-        }
-    }
+    while (lines.Next(line)) scan.Line(line);
 }
 
 // The topics are read by name in their folder's descriptor, and their keys

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "TzTestFolder.h"
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzNode.h"
+#include "tz/kb/TzPList.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Clock.h"
 
@@ -184,6 +186,131 @@ TEST_F(TopicScanTest, NodesOfOddTopics) {
     EXPECT_TRUE(far[0].remote);
     EXPECT_FALSE(far[1].remote);
     EXPECT_EQ(far[1].pointerFile, tz::NotesFileName(tz::Now()));
+}
+
+}  // namespace
+
+namespace {
+
+// The nodes a scan loop returns, its own end line found.
+std::vector<Step> EndedSteps(const std::string& bytes, unsigned mask) {
+    std::vector<Step> steps;
+    for (Step& s : ScanSteps(bytes, mask))
+        if (s.kind != 0 && s.kind != tz::kTopicScanNoEnd) steps.push_back(std::move(s));
+    // (A file pointer with text gives the same kind as a node never ended:
+    // the users pass over both alike.)
+    for (Step& s : steps) s.more = false;
+    return steps;
+}
+
+struct Walked {
+    bool ran = false;
+    bool keysTaken = false;
+    std::vector<Step> full, files;
+    std::vector<std::string> keys;
+};
+
+Walked Walk(const std::string& bytes) {
+    Walked out;
+    tz::TopicWalk walk;
+    CTzPList::KeyScan keys(out.keys);
+    out.ran = walk.Run(bytes, &keys);
+    out.keysTaken = walk.KeysTaken();
+    for (const tz::TopicWalkNode& n : walk.Nodes()) {
+        bool remote = false;
+        if (n.kind != 0 && n.kind != tz::kTopicScanNoEnd) {
+            const std::string file = n.pointerKind ? tz::TopicScan::PointerFileOf(n.pointerLine, n.pointerKind, n.name, &remote) : "";
+            out.full.push_back({std::string(n.name), n.kind, false, file, remote});
+        }
+        if (n.fileKind != 0 && n.fileKind != tz::kTopicScanNoEnd) {
+            const std::string file = tz::TopicScan::PointerFileOf(n.fileLine, n.filePointerKind, n.name, &remote);
+            out.files.push_back({std::string(n.name), n.fileKind, false, file, remote});
+        }
+    }
+    return out;
+}
+
+// The walk gives, when it runs, the nodes of both scans and, when it says
+// so, the text scan's keys; where it cannot, it says so.
+void ExpectWalkAgrees(const std::string& bytes, const std::string& what) {
+    const Walked walked = Walk(bytes);
+    if (walked.ran) {
+        EXPECT_EQ(walked.full, EndedSteps(bytes, tz::TZPTR_ALL_MASK)) << what;
+        EXPECT_EQ(walked.files, EndedSteps(bytes, tz::TZPTR_FILE)) << what;
+    }
+    if (walked.ran && walked.keysTaken) {
+        std::vector<std::string> keys;
+        CTzPList::ScanText(bytes, keys);
+        EXPECT_EQ(walked.keys, keys) << what;
+    }
+}
+
+TEST(TopicWalkTest, GivesWhatTheScansGiveOrDeclines) {
+    for (const Fixture& f : kOddTopics) ExpectWalkAgrees(f.bytes, f.what);
+    // Where the line rules or the nesting part the walks, it says so.
+    EXPECT_TRUE(Walk(kOddTopics[1].bytes).ran);  // nested nodes
+    EXPECT_EQ(Walk(kOddTopics[1].bytes).full.size(), 3u);  // Deep, Shell, Kernel (the others: file and text)
+    EXPECT_TRUE(Walk(kOddTopics[7].bytes).ran);  // a node inside one never ended
+    const std::string crossing = ";start(A)\n;start(B)\nx\n;end(A)\n;file() Y.htx\n;end(B)\n";
+    EXPECT_FALSE(Walk(crossing).ran);
+    EXPECT_FALSE(Walk(";start(A)\n;start(B)\n;end(A)\nx\n").ran);  // B never ends
+    ExpectWalkAgrees(";start(A)\n;start(a)\n;file() Y.htx\n;end(A)\nx\n", "one end line for two nodes");
+    ExpectWalkAgrees(";start(A)\n;start(B)\n;title() t\n;end(B)\n;end(A)\n;start(C)\nx\n;end(C)\n",
+                     "nodes that neither scan wants");
+    EXPECT_FALSE(Walk(kOddTopics[3].bytes).keysTaken);  // lone carriage returns
+    EXPECT_FALSE(Walk(kOddTopics[4].bytes).keysTaken);  // a Ctrl-Z line
+    const std::string blankLed = ";start(A)\r\n  ;file() X.htx\r\n;end(A)\r\n";
+    EXPECT_TRUE(Walk(blankLed).ran);
+    EXPECT_FALSE(Walk(blankLed).keysTaken);
+    // The usual topic is walked whole, keys and all.
+    const Walked plain = Walk(kOddTopics[0].bytes);
+    EXPECT_TRUE(plain.ran && plain.keysTaken);
+    EXPECT_EQ(plain.full.size(), 8u);
+    EXPECT_EQ(plain.keys, (std::vector<std::string>{"Far", "Text", "Two"}));
+    const std::string trailing = ";start(A)\n;file() X.htx B \t\n;end(A)\n;start(C)\nx\n;end(C)\n;start(Open)\ntext";
+    const Walked t = Walk(trailing);
+    EXPECT_TRUE(t.ran && t.keysTaken);
+    EXPECT_EQ(t.keys, (std::vector<std::string>{"B"}));
+    ExpectWalkAgrees(trailing, "white space after a pointer, a last node never ended");
+}
+
+// Topics made of lines drawn from the kinds that matter, many times over.
+TEST(TopicWalkTest, AgreesOnMixedLines) {
+    const char* const lines[] = {";start(A)", ";start(b)", ";START(a) x", ";start(C", ";end(A)", ";end(a)",
+                                 ";END(B)",   ";end(C)",   ";end()",      "text",     "",         ";file() T.htx N",
+                                 ";file() a.htx", ";file()", ";htm() w",   ";run() p x.htx", ";show() S.htx",
+                                 ";title() t", " ;file() Q.htx", ";=====",  ";file() rso:Far y.htx Z", "\x1A"};
+    const char* const ends[] = {"\r\n", "\n", "\r\n", "\n", "\r"};
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    int ran = 0, keysTaken = 0;
+    for (int topic = 0; topic < 3000; ++topic) {
+        std::string bytes;
+        const uint32_t count = next(14);
+        const bool shaped = topic % 2 == 0;  // nodes of lines that start none
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint32_t pick = next(std::size(lines) * 4);
+            // Node lines more often than the rest, Ctrl-Z and lone CR seldom.
+            const char* line = pick < std::size(lines) ? lines[pick] : lines[pick % 13];
+            if (shaped && k % 4 == 0) line = k + 4 < count ? ";start(N)" : ";end(n)";
+            else if (shaped && k % 4 == 3) line = ";end(N)";
+            else if (shaped && std::string_view(line).starts_with(";start(")) line = "text";
+            bytes += line;
+            bytes += ends[next(40) == 0 ? 4 : next(4)];
+        }
+        const Walked w = Walk(bytes);
+        ran += w.ran;
+        keysTaken += w.ran && w.keysTaken;
+        ExpectWalkAgrees(bytes, "mixed topic " + std::to_string(topic));
+        if (HasFailure()) break;
+    }
+    // Both the walk and the way around it are met.
+    EXPECT_GT(ran, 2000);
+    EXPECT_GT(keysTaken, 1500);
+    EXPECT_GT(3000 - ran, 100);
 }
 
 }  // namespace

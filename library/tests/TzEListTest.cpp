@@ -316,3 +316,24 @@ TEST(TzKeyOrder, IsTheStableSortByNameThenTie) {
     });
     EXPECT_EQ(tz::TzKeyOrder(indices, [&](uint32_t n) -> const std::string& { return names[n]; }, tie), want);
 }
+
+// The folded prefix of every byte value at every place of the eight, and of
+// names shorter than the prefix: what folding byte by byte gives.
+TEST(TzKeyOrder, FoldedPrefixFoldsEachByteAlone) {
+    const auto byBytes = [](const std::string& name, size_t from) {
+        uint64_t packed = 0;
+        for (size_t i = 0; i < 8; ++i) {
+            unsigned char c = from + i < name.size() ? static_cast<unsigned char>(name[from + i]) : 0;
+            if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + ('a' - 'A'));
+            packed = (packed << 8) | c;
+        }
+        return packed;
+    };
+    for (int c = 0; c < 256; ++c)
+        for (size_t at = 0; at < 10; ++at) {
+            std::string name = "@Z[a`{" + std::string(at, 'M');
+            name += static_cast<char>(c);
+            for (const size_t from : {size_t(0), size_t(3), size_t(8), size_t(20)})
+                ASSERT_EQ(tz::detail::FoldedPrefix(name, from), byBytes(name, from)) << c << " at " << at;
+        }
+}

@@ -45,7 +45,14 @@ void TzFileStream::Flush() {
 CArchive::CArchive(TzByteStream& stream, Mode mode, Limits limits)
     : m_stream(stream), m_mode(mode), m_limits(limits) {
     // Only the exact class: a derived stream may read its bytes differently.
-    if (mode == load && typeid(stream) == typeid(TzMemoryStream)) m_memory = static_cast<TzMemoryStream*>(&stream);
+    if (typeid(stream) == typeid(TzMemoryStream)) {
+        if (mode == load) m_memory = static_cast<TzMemoryStream*>(&stream);
+        else m_memoryOut = static_cast<TzMemoryStream*>(&stream);
+    }
+}
+
+void CArchive::Reserve(size_t n) {
+    if (m_memoryOut) m_memoryOut->Reserve(n);
 }
 
 void CArchive::Flush() {
@@ -130,6 +137,27 @@ void CArchive::WriteString(const std::string& s) {
         WriteU32(uint32_t(n));
     }
     Write(s.data(), n);
+}
+
+void TzArchiveBuffer::String(const std::string& s) {
+    const size_t n = s.size();
+    if (n < 255) {
+        U8(uint8_t(n));
+    } else if (n < 0xFFFE) {
+        U8(0xFF);
+        U16(uint16_t(n));
+    } else {
+        if (n > 0xFFFFFFFEu) Fail(CArchiveException::tooLarge, "text too long to store");
+        U8(0xFF);
+        U16(0xFFFF);
+        U32(uint32_t(n));
+    }
+    m_bytes.append(s);
+}
+
+void TzArchiveBuffer::WriteTo(CArchive& ar) {
+    ar.Write(m_bytes.data(), m_bytes.size());
+    m_bytes.clear();
 }
 
 namespace {

@@ -50,6 +50,36 @@ TEST(Archive, StringLengthPrefixes) {
     }
 }
 
+// Records gathered in a buffer reach the archive as the field writes would
+// write them, at every length prefix, on a memory stream told the size first.
+TEST(Archive, BufferedRecordsMatchFieldWrites) {
+    for (const size_t length : {size_t(0), size_t(254), size_t(255), size_t(0xFFFD), size_t(0xFFFE), size_t(70000)}) {
+        const std::string text(length, 'k');
+        TzMemoryStream fields;
+        {
+            CArchive ar(fields, CArchive::store);
+            ar.WriteU32(0x01020304);
+            ar.WriteU16(0xA0B0);
+            ar.WriteU8(0x7F);
+            ar.WriteString(text);
+        }
+        TzMemoryStream block;
+        {
+            CArchive ar(block, CArchive::store);
+            ar.Reserve(length + 20);
+            TzArchiveBuffer buffer;
+            buffer.U32(0x01020304);
+            buffer.U16(0xA0B0);
+            buffer.U8(0x7F);
+            buffer.String(text);
+            EXPECT_LE(buffer.Size(), 7 + TzArchiveBuffer::StringSize(length));
+            buffer.WriteTo(ar);
+            EXPECT_EQ(buffer.Size(), 0u);
+        }
+        EXPECT_EQ(block.Data(), fields.Data()) << "text of " << length;
+    }
+}
+
 TEST(Archive, ReadsWideMarker) {
     TzMemoryStream in(Bytes({0xFF, 0xFE, 0xFF, 2, 'H', 0, 0xE9, 0}));
     CArchive ar(in, CArchive::load);

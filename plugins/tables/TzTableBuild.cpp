@@ -210,8 +210,41 @@ void TzTableBuild::Gather(const TzBuiltFile& file, TopicYield& yield) {
     yield.taken = true;
 }
 
+// The nodes and keys of a topic walked once (m_walk, over m_bytes), as
+// Gather takes them from the two scans.
+void TzTableBuild::GatherWalked(const TzBuiltFile& file, TopicYield& yield, size_t keysBegin) {
+    yield.nodesBegin = static_cast<uint32_t>(m_nodes.size());
+    const std::vector<tz::TopicWalkNode>& nodes = m_walk.Nodes();
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        const tz::TopicWalkNode& node = nodes[n];
+        // A file pointer with text has the kind of a node never ended.
+        if (node.kind == 0 || node.kind == SDOC_KIND_NO_END) continue;
+        NodeUse use = NodeUse::Always;
+        if (node.kind == SDOC_SCAN_TEXT) {
+            if (IsReservedNode(node.name)) continue;
+            use = NodeUse::Text;
+        } else if (node.kind == tz::TZPTR_FILE) {
+            // Its first pointer is its first file pointer too: ReadTopic
+            // took its target (m_targets).
+            use = strcasecmp(m_targets[n].c_str(), file.name.c_str()) == 0 ? NodeUse::OwnFile : NodeUse::OtherFile;
+        }
+        m_nodes.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(node.name.size()), use});
+        m_names.append(node.name);
+    }
+    yield.nodesEnd = static_cast<uint32_t>(m_nodes.size());
+    if (!m_walk.KeysTaken()) {
+        m_keys.resize(keysBegin);
+        if (!m_bytes.empty()) CTzPList::ScanText(m_bytes, m_keys);
+    }
+    yield.keysBegin = static_cast<uint32_t>(keysBegin);
+    yield.keysEnd = static_cast<uint32_t>(m_keys.size());
+    yield.taken = true;
+}
+
 // Reads one listed topic: its local file pointers add names, and it takes
 // its directory's number ('3'); a topic that does not open is marked '2'.
+// One walk over its bytes gives the file pointers, the link step's nodes and
+// the pointer list's keys; a topic whose nodes nest is scanned instead.
 void TzTableBuild::ReadTopic(TzBuiltFile& file) {
     const std::string* dir = m_paths.Probe(file.name);
     if (!dir || !m_reader->Read(*dir, file.name, m_bytes)) {
@@ -219,8 +252,37 @@ void TzTableBuild::ReadTopic(TzBuiltFile& file) {
         return;
     }
     Status(file.name);
+    const auto dirId = static_cast<uint16_t>(DirIdOf(*dir, file.name));
+    // The link and pointer steps read the topic at its number's directory:
+    // when that is where it was read, they take it from these bytes.
+    const bool gather = m_paths.At(dirId) == *dir;
+    const size_t keysBegin = m_keys.size();
+    CTzPList::KeyScan keys(m_keys);
+    if (!m_walk.Run(m_bytes, gather ? &keys : nullptr)) {
+        m_keys.resize(keysBegin);
+        ScanTopic(file, dirId, gather);
+        return;
+    }
     // The file pointers as the statement scan with file pointers alone finds
     // them; a node with text beside its pointer is not followed.
+    const uint32_t fileId = file.fileId;
+    const std::vector<tz::TopicWalkNode>& nodes = m_walk.Nodes();
+    m_targets.resize(nodes.size());
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        const tz::TopicWalkNode& node = nodes[n];
+        if (node.fileKind != tz::TZPTR_FILE) continue;
+        bool remote = false;
+        m_targets[n] = tz::TopicScan::PointerFileOf(node.fileLine, node.filePointerKind, node.name, &remote);
+        if (!remote) AddName(m_targets[n]);
+    }
+    file.flag = '3';
+    file.dirId = dirId;
+    if (gather) GatherWalked(file, m_yields[fileId - 1], keysBegin);
+}
+
+// ReadTopic for a topic whose nodes nest: the file-pointer scan, then the
+// full scan.
+void TzTableBuild::ScanTopic(TzBuiltFile& file, uint16_t dirId, bool gather) {
     m_scan.Reset(m_bytes);
     uint32_t position = 0;
     tz::TopicScanNode node;
@@ -232,10 +294,8 @@ void TzTableBuild::ReadTopic(TzBuiltFile& file) {
         if (!remote) AddName(target);
     } while (position != 0);
     file.flag = '3';
-    file.dirId = static_cast<uint16_t>(DirIdOf(*dir, file.name));
-    // The link and pointer steps read the topic at its number's directory:
-    // when that is where it was read, they take it from these bytes.
-    if (m_paths.At(file.dirId) == *dir) Gather(file, m_yields[file.fileId - 1]);
+    file.dirId = dirId;
+    if (gather) Gather(file, m_yields[file.fileId - 1]);
 }
 
 bool TzTableBuild::YieldOf(const TzBuiltFile& file, TopicYield& yield) {

@@ -147,6 +147,8 @@ private:
     int DirIdOf(const std::string& dir, const std::string& name);
     // The nodes and keys of the topic's bytes.
     void Gather(const TzBuiltFile& file, TopicYield& yield);
+    void GatherWalked(const TzBuiltFile& file, TopicYield& yield, size_t keysBegin);
+    void ScanTopic(TzBuiltFile& file, uint16_t dirId, bool gather);
     std::string_view NameOf(const ScannedNode& node) const { return {m_names.data() + node.offset, node.length}; }
     // The topic's yield, read at its directory when the file build could
     // not take it; false when it cannot be read there.
@@ -158,7 +160,9 @@ private:
     TzBuildHooks m_hooks;
     std::unique_ptr<Reader> m_reader;
     std::string m_bytes;  // the topic being read: one at a time
-    tz::TopicScan m_scan;  // its lines
+    tz::TopicWalk m_walk;  // its one walk
+    std::vector<std::string> m_targets;  // the walk's file pointer targets, by node
+    tz::TopicScan m_scan;  // its lines, for a topic whose nodes nest
     std::map<std::string, TzBuiltFile, TzNoCaseLess> m_files;
     std::unordered_set<std::string> m_heldSpellings;  // names as pointers spelled them, each held in m_files
     std::set<std::string, TzNoCaseLess> m_pending;  // flag '1', not yet read

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzPList.h"
 
 namespace tz {
 
@@ -75,6 +76,10 @@ public:
     // CTzNode::GetRemoteSystem does.
     std::string PointerFile(const TopicScanNode& node, bool* remote = nullptr) const;
 
+    // PointerFile for a pointer line of the given kind in the named node.
+    static std::string PointerFileOf(std::string_view line, uint8_t pointerKind, std::string_view nodeName,
+                                     bool* remote = nullptr);
+
 private:
     enum Mark : uint8_t { kNone = 0, kStart = 1, kEnd = 2 };
     struct Line {
@@ -86,6 +91,49 @@ private:
 
     std::string_view m_bytes;
     std::vector<Line> m_lines;
+};
+
+// A node as two scans give it: Next with the full mask (kind, pointer) and
+// Next with the file-pointer mask alone (fileKind, fileLine).
+struct TopicWalkNode {
+    std::string_view name;
+    int kind = 0;                   // as the full scan gives it
+    uint8_t pointerKind = 0;        // its first pointer's kind, 0 without one
+    std::string_view pointerLine;   // that pointer's line
+    int fileKind = 0;               // as the file-pointer scan gives it; 0 when that scan passes it over
+    uint8_t filePointerKind = 0;
+    std::string_view fileLine;
+};
+
+// One pass over a topic's bytes, no record kept per line, that gives what the
+// full statement scan and the file-pointer scan of TopicScan give (nodes in
+// the order of their start lines; a node neither scan returns, or one never
+// ended, has both kinds 0) and feeds the pointer list's key walk
+// (CTzPList::KeyScan) the statement lines CTzPList::ScanText finds. Run is
+// false when the spans of two nodes cross (one ends inside another that
+// began after it, or never ends): the scans then read lines the walk does
+// not, and the caller uses TopicScan. KeysTaken is false when the line rules
+// of the two walks may part (a carriage return within a line, a line that
+// starts with white space before a ';', a Ctrl-Z line): the keys fed are then
+// not the text scan's, and the caller scans the text for them.
+class TopicWalk {
+public:
+    bool Run(std::string_view bytes, CTzPList::KeyScan* keys);
+    const std::vector<TopicWalkNode>& Nodes() const { return m_nodes; }
+    bool KeysTaken() const { return m_keysTaken; }
+
+private:
+    // A node started and not yet ended: its place in m_nodes, its start
+    // line's number, whether it has its first pointers yet.
+    struct Open {
+        size_t slot;
+        size_t startLine;
+        bool pointer = false;
+        bool filePointer = false;
+    };
+    std::vector<TopicWalkNode> m_nodes;
+    std::vector<Open> m_open;
+    bool m_keysTaken = true;
 };
 
 }  // namespace tz

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tz/platform/Archive.h"
 #include "tz/platform/Object.h"
 
 class CArchive;
@@ -20,6 +21,10 @@ class CTzFLE : public CObject {
 
 public:
     void Serialize(CArchive& ar) override;
+    // The archive form as Serialize stores it, appended to a buffer, and
+    // the most bytes it takes.
+    void Store(TzArchiveBuffer& out) const;
+    size_t StoredSize() const { return 7 + TzArchiveBuffer::StringSize(m_strName.size()); }
 
     uint16_t m_nFID = 0;     // number in the file table
     uint16_t m_nDID = 0;     // position of the file's directory in the path table
@@ -34,6 +39,10 @@ class CTzLLE : public CObject {
 
 public:
     void Serialize(CArchive& ar) override;
+    // The archive form as Serialize stores it, appended to a buffer, and
+    // the most bytes it takes.
+    void Store(TzArchiveBuffer& out) const;
+    size_t StoredSize() const { return 7 + TzArchiveBuffer::StringSize(m_strName.size()); }
 
     uint32_t m_nLID = 0;
     uint16_t m_nFID = 0;     // file-table id of the file holding the node

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,17 +20,20 @@ namespace tz {
 namespace detail {
 
 // Eight bytes of the name from `from` on (zero past its end), ASCII letters
-// folded to lower case, the first byte highest.
+// folded to lower case, the first byte highest. The eight bytes are folded
+// at once: a byte below 0x80 that lies in 'A'..'Z' gains 0x20.
 inline uint64_t FoldedPrefix(const std::string& name, size_t from) {
-    uint64_t packed = 0;
-    for (size_t i = 0; i < 8; ++i) {
-        unsigned char c = from + i < name.size() ? static_cast<unsigned char>(name[from + i]) : 0;
-        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + ('a' - 'A'));
-        packed = (packed << 8) | c;
-    }
-    return packed;
+    uint64_t bytes = 0;
+    if (from < name.size()) std::memcpy(&bytes, name.data() + from, std::min<size_t>(8, name.size() - from));
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const uint64_t low7 = bytes & ~kHigh;
+    const uint64_t fromA = low7 + (0x80 - 'A') * kOnes;      // high bit: at least 'A'
+    const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;  // high bit: past 'Z'
+    const uint64_t upper = fromA & ~pastZ & ~bytes & kHigh;
+    bytes |= upper >> 2;
+    return __builtin_bswap64(bytes);  // the first byte highest (little-endian load)
 }
-
 }  // namespace detail
 
 // The indices in `indices` ordered by the name nameOf(index) gives

@@ -98,6 +98,20 @@ public:
     // of its own name (no regard to case); its first ";file()" line gives the
     // key, the pointer's node or else the node's own name.
     static void ScanText(std::string_view text, std::vector<std::string>& keys);
+    // The same walk fed one statement line at a time: a line from its ';'
+    // up to the first CR or LF, white space at its end removed, as ScanText
+    // finds them (a ';' with only white space before it on its line).
+    class KeyScan {
+    public:
+        explicit KeyScan(std::vector<std::string>& keys) : m_keys(keys) {}
+        void Line(std::string_view line);
+
+    private:
+        std::vector<std::string>& m_keys;
+        bool m_inNode = false;
+        bool m_pointerTaken = false;
+        std::string_view m_nodeName, m_pointerNode;
+    };
     uint32_t GetLockCount() const { return m_nLockCount; }
     // "TzB.PL1" of the knowledge-base folder; empty without an application.
     std::string FilePath() const;

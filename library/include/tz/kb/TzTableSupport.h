@@ -4,10 +4,12 @@
 // status lines and the auto-save setting.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tz/platform/Archive.h"
@@ -59,10 +61,33 @@ bool LoadArchive(std::string bytes, const std::function<void(CArchive&)>& read, 
 
 // A counted entry list: the count (32 bits), then each entry's archive form,
 // in the list's order.
+// Entries that can append their archive form to a buffer are written in
+// blocks of whole records, the archive told the size first.
 template <class List>
 void WriteEntries(CArchive& ar, List& list) {
     ar.WriteU32(uint32_t(list.Count()));
-    for (auto pos = list.Head(); pos;) list.Next(pos)->Serialize(ar);
+    auto head = list.Head();
+    if (!head) return;
+    auto first = head;
+    using Entry = std::remove_pointer_t<decltype(list.Next(first))>;
+    if constexpr (requires(const Entry& e, TzArchiveBuffer& b) {
+                      e.Store(b);
+                      e.StoredSize();
+                  }) {
+        constexpr size_t kBlock = size_t(64) << 10;
+        size_t size = 0;
+        for (auto pos = head; pos;) size += list.Next(pos)->StoredSize();
+        ar.Reserve(size);
+        TzArchiveBuffer block;
+        block.Reserve(std::min(size, kBlock) + 512);
+        for (auto pos = head; pos;) {
+            list.Next(pos)->Store(block);
+            if (block.Size() >= kBlock) block.WriteTo(ar);
+        }
+        block.WriteTo(ar);
+    } else {
+        for (auto pos = head; pos;) list.Next(pos)->Serialize(ar);
+    }
 }
 
 // The entries of a counted list, all or none: a damaged list raises

@@ -52,6 +52,9 @@ public:
     explicit TzMemoryStream(std::string bytes) : m_data(std::move(bytes)) {}
     size_t Read(void* buf, size_t n) override;
     void Write(const void* buf, size_t n) override;
+    // Room for n more bytes, so that a long run of writes does not grow it
+    // step by step.
+    void Reserve(size_t n) { m_data.reserve(m_data.size() + n); }
     const std::string& Data() const { return m_data; }
     size_t Position() const { return m_pos; }
     // The bytes not read yet; valid until the next write.
@@ -79,6 +82,37 @@ private:
     std::FILE* m_file;
 };
 
+class CArchive;
+
+// Fields encoded as CArchive's writes encode them (little-endian integers,
+// texts with their length prefix), gathered so that many records reach the
+// archive in one write.
+class TzArchiveBuffer {
+public:
+    void Reserve(size_t n) { m_bytes.reserve(n); }
+    void U8(uint8_t v) { m_bytes.push_back(static_cast<char>(v)); }
+    void U16(uint16_t v) {
+        const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+        m_bytes.append(b, 2);
+    }
+    void U32(uint32_t v) {
+        const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+        m_bytes.append(b, 4);
+    }
+    // As CArchive::WriteString, the same CArchiveException for a text too
+    // long to store.
+    void String(const std::string& s);
+    // The most bytes String writes for a text of n characters.
+    static constexpr size_t StringSize(size_t n) { return n + 7; }
+    size_t Size() const { return m_bytes.size(); }
+    // Writes what was gathered to the archive and empties the buffer.
+    void WriteTo(CArchive& ar);
+
+private:
+    std::string m_bytes;
+};
+
 class CArchive {
 public:
     enum Mode { store = 0, load = 1 };
@@ -101,6 +135,9 @@ public:
 
     // Raw bytes.
     void Write(const void* buf, size_t n);
+    // Tells a storing archive on a plain memory stream that about n bytes
+    // follow, so that it makes room once; nothing otherwise.
+    void Reserve(size_t n);
     void Read(void* buf, size_t n);  // exactly n bytes or endOfFile
 
     // Integers, little-endian.
@@ -173,6 +210,8 @@ private:
     // A loading archive on a plain memory stream reads its bytes in place,
     // without a call through the stream per field; null otherwise.
     TzMemoryStream* m_memory = nullptr;
+    // A storing archive's plain memory stream, for Reserve; null otherwise.
+    TzMemoryStream* m_memoryOut = nullptr;
     Mode m_mode;
     Limits m_limits;
     // Store side: pointer (object or class) -> index. Load side: index -> entry.
