@@ -3,6 +3,7 @@
 // scan. Each export ignores its argument and answers its ordinal.
 #include <string>
 
+#include "TzNetOpr.h"
 #include "TzScanNode.h"
 #include "TzTestMenu.h"
 #include "TzTestView.h"
@@ -25,7 +26,10 @@ int TrackMenu(MenuExport m, int ordinal) {
 
 TZ_PLUGIN_EXPORT int TzPluginAttach(void*) { return 1; }
 
-TZ_PLUGIN_EXPORT int TzPluginDetach(void*) { return CTzScanNodeTask::EndAll(10000) ? 1 : 0; }
+TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
+    const bool scans = CTzScanNodeTask::EndAll(10000);
+    return CTzNetOprTask::EndAll(10000) && scans ? 1 : 0;
+}
 
 TZ_PLUGIN_EXPORT int RunTest(void*) { return TrackMenu({kTzTestMenuId, 0}, 10); }
 
@@ -63,7 +67,7 @@ TZ_PLUGIN_EXPORT int RunTzPath(void*) {
     return 18;
 }
 
-TZ_PLUGIN_EXPORT int RunNetOpr(void*) { return -19; }
+TZ_PLUGIN_EXPORT int RunNetOpr(void*) { return CTzNetOprTask::Start() ? 19 : -19; }
 
 TZ_PLUGIN_EXPORT int CancelUser(void*) { return TzCancelUser(); }
 

@@ -4,9 +4,9 @@
 
 #include "tz/gui/QtUiLoop.h"
 
-void TzTaskLink::Post(unsigned message, TzWParam wParam, TzLParam lParam) {
+bool TzTaskLink::Post(unsigned message, TzWParam wParam, TzLParam lParam) {
     std::lock_guard lock(m_mutex);
-    if (m_owner) m_owner->PostMessage(message, wParam, lParam);
+    return m_owner && m_owner->PostMessage(message, wParam, lParam);
 }
 
 void TzTaskLink::Release() {

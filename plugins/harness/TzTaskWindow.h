@@ -17,8 +17,8 @@
 class TzTaskLink {
 public:
     explicit TzTaskLink(TzMessageTarget* owner) : m_owner(owner) {}
-    // Posts to the owner while it holds on.
-    void Post(unsigned message, TzWParam wParam = 0, TzLParam lParam = 0);
+    // Posts to the owner while it holds on; false when it was not posted.
+    bool Post(unsigned message, TzWParam wParam = 0, TzLParam lParam = 0);
     void Release();
 
 private:
@@ -34,6 +34,7 @@ public:
 protected:
     void done(int result) override;
     TzTaskLink& Link() { return *m_link; }
+
 
 private:
     std::shared_ptr<TzTaskLink> m_link;

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 #include "TzNullNet.h"
@@ -27,6 +28,7 @@ public:
 class TzServerNet : public CTzNullNet {
 public:
     CTzThread* GetRSOServer() override { return m_server; }
+    void GetComputerName(std::string& name) override { name = "testhost"; }
     uint32_t GetNetOpt(bool) override { return m_netOpt; }
     bool SetNetOpt(uint32_t clear, uint32_t set) override {
         m_netOpt = (m_netOpt & ~clear) | set;
