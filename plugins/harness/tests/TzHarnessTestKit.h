@@ -13,7 +13,7 @@
 
 #include "TzNullNet.h"
 #include "TzQtTestApp.h"
-#include "TzTestApp.h"
+#include "TzKbTestApp.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/core/TzUser.h"
@@ -38,7 +38,7 @@ public:
     uint32_t m_netOpt = 0;
 };
 
-class TzHarnessApp : public CTzTestApp {
+class TzHarnessApp : public CTzKbUserApp {
 public:
     TzHarnessApp() {
         m_mgr = new CTzTaskMgr;
