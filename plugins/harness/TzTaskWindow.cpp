@@ -9,6 +9,13 @@ bool TzTaskLink::Post(unsigned message, TzWParam wParam, TzLParam lParam) {
     return m_owner && m_owner->PostMessage(message, wParam, lParam);
 }
 
+void TzTaskLink::PostClose() {
+    std::lock_guard lock(m_mutex);
+    if (m_closed) return;
+    m_closed = true;
+    if (m_owner) m_owner->PostMessage(WM_CLOSE, 0, 0);
+}
+
 void TzTaskLink::Release() {
     std::lock_guard lock(m_mutex);
     m_owner = nullptr;
@@ -16,6 +23,7 @@ void TzTaskLink::Release() {
 
 void TzTaskDialog::done(int result) {
     QDialog::done(result);
+    m_link->PostClose();
     deleteLater();
 }
 
@@ -28,7 +36,7 @@ std::shared_ptr<TzTaskWindow> TzTaskWindow::Create(TzMessageTarget* owner, const
         TzTaskDialog* dlg = make(state->link);
         if (!dlg) return;
         std::shared_ptr<TzTaskLink> link = state->link;
-        QObject::connect(dlg, &QObject::destroyed, [link] { link->Post(WM_CLOSE); });
+        QObject::connect(dlg, &QObject::destroyed, [link] { link->PostClose(); });
         state->dialog = dlg;
         dlg->show();
         made = true;

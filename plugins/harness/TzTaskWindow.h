@@ -19,14 +19,18 @@ public:
     explicit TzTaskLink(TzMessageTarget* owner) : m_owner(owner) {}
     // Posts to the owner while it holds on; false when it was not posted.
     bool Post(unsigned message, TzWParam wParam = 0, TzLParam lParam = 0);
+    // Posts WM_CLOSE to the owner, the first time only.
+    void PostClose();
     void Release();
 
 private:
     std::mutex m_mutex;
     TzMessageTarget* m_owner;
+    bool m_closed = false;
 };
 
-// A dialog of a task: ending it (OK, Cancel, close box) deletes it.
+// A dialog of a task: ending it (OK, Cancel, close box) tells the owner and
+// deletes it.
 class TzTaskDialog : public QDialog {
 public:
     explicit TzTaskDialog(std::shared_ptr<TzTaskLink> link) : QDialog(nullptr), m_link(std::move(link)) {}

@@ -95,7 +95,8 @@ protected:
         tz::net::TzSetServerIdentityFolder({});
         fs::remove_all(m_folder);
     }
-    static int BasePort() { return 20000 + static_cast<int>(getpid() % 20000); }
+    // Below the system's range of ephemeral ports.
+    static int BasePort() { return 20000 + static_cast<int>(getpid() % 12000); }
 
     QDialog* StartTask() {
         EXPECT_EQ(19, m_app.CallDll("TzBDLL50", "RunNetOpr", nullptr));

@@ -67,6 +67,7 @@ TEST_F(ScanNodeTest, ScansTheShownNodeToTheEndAfterItsViewClosed) {
     const int length = static_cast<int>(view->GetActiveBuffer()->size());
     ASSERT_GT(length, 0);
 
+    const int tasksBefore = m_app.m_mgr->GetCount();
     EXPECT_EQ(21, m_app.CallDll("TzBDLL50", "ScanNode", nullptr));
     QDialog* dlg = nullptr;
     ASSERT_TRUE(TzPump([&] { return (dlg = TzFindDialog("dlg157")) != nullptr; }));
@@ -82,6 +83,11 @@ TEST_F(ScanNodeTest, ScansTheShownNodeToTheEndAfterItsViewClosed) {
     dlg->findChild<QPushButton*>(QStringLiteral("ctl1452"))->click();
     EXPECT_TRUE(word->text().isEmpty());
     EXPECT_GE(dlg->findChild<QLineEdit*>(QStringLiteral("ctl1067"))->text().toInt(), length - 2);
+
+    // Cancel ends the window and its task.
+    dlg->findChild<QPushButton*>(QStringLiteral("ctl2"))->click();
+    EXPECT_TRUE(TzPump([&] { return TzFindDialog("dlg157") == nullptr; }));
+    EXPECT_TRUE(TzPump([&] { return m_app.m_mgr->GetCount() == tasksBefore; })) << m_app.m_mgr->GetCount();
 }
 
 }  // namespace
