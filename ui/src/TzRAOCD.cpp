@@ -5,9 +5,11 @@
 #include <QWidget>
 
 #include "TzUiPost.h"
+#include "tz/core/TzD.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzPath.h"
 #include "tz/kb/TzSDoc.h"
@@ -60,6 +62,7 @@ void CTzRAOLogView::AddLogLine(const std::string& text) {
     std::string line;
     auto flush = [&] {
         AddLine(line);
+        m_logLines.push_back(line);
         line.clear();
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -79,13 +82,7 @@ void CTzRAOLogView::AddLogLine(const std::string& text) {
 
 std::string CTzRAOLogView::LogText() {
     std::string text;
-    std::string line;
-    int pos = 0;
-    CTzLStr& buffer = Screen().ScreenBuffer();
-    while (buffer.GetNextLine(line, pos)) {
-        text += line + "\r\n";
-        if (pos <= 0) break;
-    }
+    for (const std::string& line : m_logLines) text += line + "\r\n";
     return text;
 }
 
@@ -94,20 +91,34 @@ void CTzRAOLogView::StartLog(const std::string& title, int x, int y) {
     if (frame) frame->SetWindowText(title);
     Screen().SetBackColors(kLightGrey, kLightGrey);
     ClearScreen();
+    m_logLines.clear();
+    if (CDocument* doc = GetDocument()) m_strLogPath = doc->GetPathName();
     if (frame) frame->MoveWindow(x, y, kLogWidth, kLogHeight);
 }
 
-void CTzRAOLogView::SaveLogInto(CTzSDoc& sdoc) {
-    if (!sdoc.LockThisFile()) return;
-    if (sdoc.ReplaceFile(sdoc.GetPathName(), LogText())) {
-        sdoc.SetModified(true);
-        sdoc.SaveFile(false);
-    }
-    if (sdoc.IsFileLocked()) sdoc.UnLockThisFile();
+bool CTzRAOLogView::SaveLogInto(const std::string& path) {
+    if (path.empty()) return false;
+    // The whole file is replaced at once; a log that cannot be written is
+    // lost without a word.
+    CTzDBFile log;
+    log.SetText(LogText());
+    return log.SaveTzStr(path);
 }
 
 void CTzRAOLogView::CloseFrame() {
     if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The documents' file
+
+bool TzOpenRAOSessionFile(CTzNDoc& doc, const std::string& path) {
+    // A session file is no topic of the knowledge base: its place is known
+    // and its first node is no header node.
+    TzTopicLocation where;
+    where.fullPath = path;
+    CTzSDoc* sdoc = doc.GetSDoc();
+    return sdoc && sdoc->OpenLocatedTopic(where);
 }
 
 // ---------------------------------------------------------------------------
@@ -127,6 +138,10 @@ CTzNet* CTzRAOCDoc::Net() const {
 
 bool CTzRAOCDoc::OnNewDocument() { return false; }
 
+bool CTzRAOCDoc::OpenSessionFile(const std::string& path) {
+    return CTzBDoc::OnOpenDocument(path) && TzOpenRAOSessionFile(*this, path);
+}
+
 bool CTzRAOCDoc::OnOpenDocument(const std::string& path) {
     CTzApp* app = TzGetApp();
     if (!(app && app->TestSystemState(kRemoteSupportState))) {
@@ -137,7 +152,7 @@ bool CTzRAOCDoc::OnOpenDocument(const std::string& path) {
     if (path.empty()) return OnNewDocument();
     CTzPath maker;
     maker.MakeFile(path);
-    if (!CTzNDoc::OnOpenDocument(path)) return false;
+    if (!OpenSessionFile(path)) return false;
     // The session log is there before the client can report anything; it
     // also stands for the consent given.
     tz::net::TzSetRAOSessionLog(this);
@@ -214,8 +229,7 @@ void CTzRAOCV::OnInitialUpdate() {
 }
 
 void CTzRAOCV::OnDestroy() {
-    if (CTzNDoc* doc = GetNDoc())
-        if (CTzSDoc* sdoc = doc->GetSDoc()) SaveLogInto(*sdoc);
+    SaveLogInto(m_strLogPath);
     CTzRAOLogView::OnDestroy();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 #include "TzUiPost.h"
 #include "tz/core/TzMFrame.h"
@@ -163,13 +164,17 @@ CTzRAOSDoc::~CTzRAOSDoc() {
 
 bool CTzRAOSDoc::OnNewDocument() { return false; }
 
+bool CTzRAOSDoc::OpenSessionFile(const std::string& path) {
+    return CTzBDoc::OnOpenDocument(path) && TzOpenRAOSessionFile(*this, path);
+}
+
 bool CTzRAOSDoc::OnOpenDocument(const std::string& path) {
     std::string chosen = path;
     if (!ChooseName({path}, chosen)) return false;
     if (chosen.empty()) return OnNewDocument();
     CTzPath maker;
     maker.MakeFile(chosen);
-    if (!CTzNDoc::OnOpenDocument(chosen)) return false;
+    if (!OpenSessionFile(chosen)) return false;
     m_strClientName = TitleOf(chosen);
     tz::net::TzSetRAOConsole(this);
     m_bConsole = true;
@@ -369,10 +374,15 @@ bool CTzRAOSV::OnModifyEnvironment() {
         const std::string* line = m_Config.GetLine(n);
         if (!line) break;
         m_Config.SetCurrentLine(*line);
-        const std::string* state = m_Config.GetField(kFieldState);
-        const std::string* kind = m_Config.GetField(kFieldKind);
-        const std::string* value = m_Config.GetField(kFieldValue);
-        const bool active = state && *state == "0" && kind && *kind == "RAOC";
+        // Each field is read into the table's one field buffer: copied at once.
+        auto field = [&](int n) {
+            const std::string* text = m_Config.GetField(n);
+            return text ? std::optional<std::string>(*text) : std::nullopt;
+        };
+        const std::optional<std::string> state = field(kFieldState);
+        const std::optional<std::string> kind = field(kFieldKind);
+        const std::optional<std::string> value = field(kFieldValue);
+        const bool active = state == "0" && kind == "RAOC";
         std::string sent;
         if (active && value) {
             sent = *value;
@@ -427,12 +437,7 @@ void CTzRAOSV::OnDestroy() {
         // The stop command is queued after the message, which is written first.
         m_pRAOSD->StopRAOServer();
     }
-    CTzSDoc* sdoc = GetSDoc();
-    CTzRAOSDoc* doc = m_pRAOSD;
-    if (sdoc && doc) {
-        sdoc->SetMode(SDOC_MODE_REMOTE | SDOC_MODE_REMOTE_UPDATE, 0);
-        if (sdoc->GetPathName() != doc->GetPathName()) sdoc->ChangeFile(doc->GetPathName(), "");
-        SaveLogInto(*sdoc);
-    }
+    if (CTzSDoc* sdoc = GetSDoc()) sdoc->SetMode(SDOC_MODE_REMOTE | SDOC_MODE_REMOTE_UPDATE, 0);
+    SaveLogInto(m_strLogPath);
     CTzRAOLogView::OnDestroy();
 }

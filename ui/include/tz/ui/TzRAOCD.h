@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "tz/core/TzNet.h"
 #include "tz/net/TzRAOClient.h"
@@ -23,6 +24,10 @@
 #include "tz/ui/TzSView.h"
 
 class CTzRAOCV;
+
+// Opens a session file (a log, no topic of the knowledge base) in the
+// document's topic document, without looking it up in the tables.
+bool TzOpenRAOSessionFile(CTzNDoc& doc, const std::string& path);
 
 // Posted to the session log view when the client could not connect.
 inline constexpr unsigned WM_TZ_RAO_CONNECT_FAILED = 0x801D;
@@ -46,10 +51,18 @@ protected:
     // Title, colours (black on light grey), an empty screen and the frame at
     // (x, y) sized 640 by 150.
     void StartLog(const std::string& title, int x, int y);
-    // Replaces the text of the topic document's file by the log and saves
-    // it, under the file's lock; a log that cannot be saved is lost.
-    void SaveLogInto(CTzSDoc& sdoc);
+    // Replaces the text of the document's file by the log (the file is the
+    // session's own, never a topic of the knowledge base); false when it
+    // could not be written.
+    bool SaveLogInto(const std::string& path);
     void CloseFrame();
+
+    // The document's file, taken at the start: the view may outlive its
+    // link to the document while it is destroyed.
+    std::string m_strLogPath;
+
+private:
+    std::vector<std::string> m_logLines;  // every line shown, in order
 };
 
 class CTzRAOCDoc : public CTzNDoc, public CTzRAOCD, public tz::net::TzRAOSessionLog {
@@ -82,6 +95,7 @@ public:
     std::string TakeConnectFailure();
 
 private:
+    bool OpenSessionFile(const std::string& path);
     CTzNet* Net() const;
     void StopLogging();
 

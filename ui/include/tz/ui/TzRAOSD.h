@@ -99,6 +99,7 @@ public:
     std::string m_strClientName;
 
 private:
+    bool OpenSessionFile(const std::string& path);
     bool SendRequest(uint32_t code, const std::string& text);
     void StopConsole();
 
