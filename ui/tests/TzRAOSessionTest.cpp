@@ -249,10 +249,16 @@ TEST_F(TzRAOSessionTest, AConsoleAdministersAWorkstationAndBothKeepTheirLogs) {
     EXPECT_TRUE(Has(lines, "08 - Group Entry ..........: " + m_kb.Base() + "Users.gac"));
     const Lines table = Split(m_kb.Read("RAO/Remote01.RA1"));
     ASSERT_EQ(table.size(), 33u);
-    EXPECT_EQ(Field(table[0], 3), "001");
-    EXPECT_EQ(Field(table[0], 6), "RAOC");
-    EXPECT_EQ(Field(table[2], 7), "03 - Organization .........: ");
-    EXPECT_EQ(Field(table[2], 8), "Value 03");
+    const std::string when = Field(table[0], 4) + "<>" + Field(table[0], 5);
+    for (int n = 1; n <= 33; ++n) {
+        char id[8];
+        std::snprintf(id, sizeof id, "%03d", n);
+        std::string value = n == 15 || n == 18 ? "********" : n == 33 ? m_kb.Base() : "Value " + std::string(id + 1);
+        EXPECT_EQ(table[n - 1], "0<>0<>" + std::string(id) + "<>" + when + "<>RAOC<>" + TzRAOEnvironmentLabel(n) +
+                                    "<>" + value + "<>");
+    }
+    EXPECT_EQ(TzRAOEnvironmentLabel(3), "03 - Organization .........: ");
+    EXPECT_EQ(TzRAOEnvironmentLabel(25), "25 - Allow Event scheduling: ");
 
     // The status runs on the application thread.
     m_console->GetRAOView()->OnDisplayStatus();
@@ -299,6 +305,13 @@ TEST_F(TzRAOSessionTest, AConsoleAdministersAWorkstationAndBothKeepTheirLogs) {
     EXPECT_TRUE(Has(clientLog, "KYS127 Logon Accepted for ann."));
     EXPECT_TRUE(Has(clientLog, "KYS125 Process 'DisplayTzBStatus' is being run now."));
 
+    // A new session of the administered side; closing the console tells it,
+    // and with remote support allowed it ends its session itself.
+    m_app.ClearLines();
+    administered = Open<CTzRAOCDoc>("C:\\KB1\\TzBRAO00.ra0");
+    ASSERT_NE(administered, nullptr);
+    ASSERT_TRUE(TzPumpUntil([&] { return m_app.Logged("DIS147 Logon accepted by Client system."); }, kBoundMs));
+
     // Closing the console stops the server and keeps its log.
     CFrameWnd* frame = m_console->GetRAOView()->GetParentFrame();
     ASSERT_NE(frame, nullptr);
@@ -310,4 +323,17 @@ TEST_F(TzRAOSessionTest, AConsoleAdministersAWorkstationAndBothKeepTheirLogs) {
     EXPECT_TRUE(Has(consoleLog, "Wait for RAO Client to Logon."));
     EXPECT_TRUE(Has(consoleLog, "KYS131 Logon accepted by Client system."));
     EXPECT_TRUE(Has(consoleLog, "VUS120 Remote Operation 129 returned ModifyEnvironment."));
+    ASSERT_TRUE(TzPumpUntil([&] { return !m_net->GetThread(CTzNetManager::kRAOClient); }, kBoundMs));
+    Settle();
+    EXPECT_TRUE(Has(Split(m_kb.Read("TzBRAO00.ra0")), "KYS133 RAO Server is stopping"));
+}
+
+TEST_F(TzRAOSessionTest, WithoutConsentNoSessionLogOpensAndNoClientStarts) {
+    m_boxes.Answer(IDNO);
+    EXPECT_EQ(Open<CTzRAOCDoc>("C:\\KB1\\TzBRAO00.ra0"), nullptr);
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0],
+              "DKS120  Do you authorize a Remote user to Read/Modify Files\n \ton this Knowledge System?");
+    EXPECT_FALSE(m_net->GetThread(CTzNetManager::kRAOClient));
+    EXPECT_TRUE(AfxGetDocManager()->GetDocuments().empty());
 }
