@@ -52,7 +52,7 @@ const char* const kSystemLabels[] = {"01 - System directory .....: ", "02 - User
                                      "03 - User Path Table Adr ..: ", "04 - Group Table address ..: ",
                                      "05 - System Path Table Adr : "};
 
-bool EqualNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool IsOperation(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 std::mutex& ChooserMutex() {
     static std::mutex mutex;
@@ -63,7 +63,7 @@ TzRAONameChooser& Chooser() {
     return chooser;
 }
 
-bool ChooseName(const std::vector<std::string>& names, std::string& chosen) {
+bool ChooseRAOName(const std::vector<std::string>& names, std::string& chosen) {
     TzRAONameChooser chooser;
     {
         std::lock_guard lock(ChooserMutex());
@@ -170,7 +170,7 @@ bool CTzRAOSDoc::OpenSessionFile(const std::string& path) {
 
 bool CTzRAOSDoc::OnOpenDocument(const std::string& path) {
     std::string chosen = path;
-    if (!ChooseName({path}, chosen)) return false;
+    if (!ChooseRAOName({path}, chosen)) return false;
     if (chosen.empty()) return OnNewDocument();
     CTzPath maker;
     maker.MakeFile(chosen);
@@ -316,14 +316,14 @@ void CTzRAOSV::OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) {
                             msg->m_strText.c_str()));
         const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
         const std::string& name = msg->m_strText;
-        if (code == GET_ENVIRONMENT || (code == RUN_PROCESS_RPL && EqualNoCase(name, tz::net::kOpGetEnvironment))) {
+        if (code == GET_ENVIRONMENT || (code == RUN_PROCESS_RPL && IsOperation(name, tz::net::kOpGetEnvironment))) {
             ShowEnvironment(msg->m_List1);
-        } else if (code == RUN_PROCESS_RPL && EqualNoCase(name, tz::net::kOpGetSystemEnvironment)) {
+        } else if (code == RUN_PROCESS_RPL && IsOperation(name, tz::net::kOpGetSystemEnvironment)) {
             ShowSystemEnvironment(msg->m_List1);
-        } else if (code == RUN_PROCESS_RPL && EqualNoCase(name, tz::net::kOpGetSystemFiles)) {
+        } else if (code == RUN_PROCESS_RPL && IsOperation(name, tz::net::kOpGetSystemFiles)) {
             ShowSystemFiles(msg->m_List1);
-        } else if (code == RUN_PROCESS_RPL && (EqualNoCase(name, tz::net::kOpDisplayTzBStatus) ||
-                                               EqualNoCase(name, tz::net::kOpBuildTzBTables))) {
+        } else if (code == RUN_PROCESS_RPL && (IsOperation(name, tz::net::kOpDisplayTzBStatus) ||
+                                               IsOperation(name, tz::net::kOpBuildTzBTables))) {
             for (const std::string& item : msg->m_List1) AddLogLine(item);
         }
     }
@@ -411,7 +411,7 @@ bool CTzRAOSV::OnModifyEnvironment() {
 
 void CTzRAOSV::OnEditTopicFile() {
     std::string chosen;
-    if (!ChooseName(m_lstFiles, chosen) || chosen.empty()) return;
+    if (!ChooseRAOName(m_lstFiles, chosen) || chosen.empty()) return;
     if (CTzSDoc* sdoc = GetSDoc()) sdoc->RequestFile(chosen, "");
 }
 
