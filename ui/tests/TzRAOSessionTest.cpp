@@ -337,3 +337,18 @@ TEST_F(TzRAOSessionTest, WithoutConsentNoSessionLogOpensAndNoClientStarts) {
     EXPECT_FALSE(m_net->GetThread(CTzNetManager::kRAOClient));
     EXPECT_TRUE(AfxGetDocManager()->GetDocuments().empty());
 }
+
+TEST_F(TzRAOSessionTest, AFailedConnectionIsShownInTheSessionLog) {
+    // Nobody listens; with remote support allowed no box is shown.
+    m_app.state = 0x2;
+    auto* administered = Open<CTzRAOCDoc>("C:\\KB1\\TzBRAO00.ra0");
+    ASSERT_NE(administered, nullptr);
+    CTzRAOCV* view = administered->GetLogView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(TzPumpUntil([&] { return Has(Split(view->LogText()), "SES125 The connection to the RAO Server failed."); },
+                            kBoundMs));
+    const Lines lines = Split(view->LogText());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("SES125 Start RO Client failed in Connect with RC '", 0), 0u);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
