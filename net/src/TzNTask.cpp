@@ -221,6 +221,7 @@ CTzNodeTask::Handler CTzNodeTask::ChooseRAOHandler(uint32_t code) {
         case RAO_LOGON_REQ: return &CTzNodeTask::AcceptRAOLogon;
         case RAO_SRV_LOGON_RPL: return m_logonAccepted ? &CTzNodeTask::AcceptRAOServerLogonReply : nullptr;
         case RUN_PROCESS_RPL:
+        case GET_ENVIRONMENT:
         case GET_FILE_UPD_RPL:
         case REPLACE_FILE_RPL:
         case REL_FILE_NODE_RPL: return m_logonAccepted ? &CTzNodeTask::ForwardReplyToConsole : nullptr;

@@ -13,6 +13,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/net/TzNTask.h"
+#include "tz/net/TzRAOOps.h"
 #include "tz/platform/Format.h"
 
 using tz::net::SplitFileNode;
@@ -29,13 +30,6 @@ constexpr uint32_t kIgnoreAccessLevels = 0x4000;
 bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 bool TestSwitch() { return TzIsOpt(TZOPT_TEST); }
-
-// The operations a remote-administration console may name.
-constexpr std::array<const char*, 7> kOperations = {"GetEnvironment",   "GetSystemEnvironment", "GetSystemFiles",
-                                                    "ModifyEnvironment", "BuildTzBTables",      "DisplayTzBStatus",
-                                                    "LoadEventTable"};
-// Those of them that work on the user-interface thread.
-constexpr std::array<const char*, 3> kAppOperations = {"BuildTzBTables", "DisplayTzBStatus", "LoadEventTable"};
 
 template <std::size_t N>
 bool IsOneOf(const std::string& name, const std::array<const char*, N>& names) {
@@ -55,7 +49,7 @@ void AppendFileLines(CTzSDoc& doc, std::vector<std::string>& list) {
 
 }  // namespace
 
-bool tz::net::IsRemoteOperation(const std::string& name) { return IsOneOf(name, kOperations); }
+bool tz::net::IsRemoteOperation(const std::string& name) { return IsOneOf(name, tz::net::kRAOOperations); }
 
 // ---------------------------------------------------------------- console commands
 
@@ -109,7 +103,7 @@ bool CTzNodeTask::RunProcess(CTzNetMsg* msg) {
     DisplayOnRAOClient(TzFormat("KYS125 Process '%s' is being run now.", msg->m_strText.c_str()));
     // These work on the user-interface thread, which answers the client
     // itself.
-    if (IsOneOf(msg->m_strText, kAppOperations)) return m_ports->PostToApplication(msg);
+    if (IsOneOf(msg->m_strText, tz::net::kRAOApplicationOperations)) return m_ports->PostToApplication(msg);
     const std::string name = msg->m_strText;
     m_ports->RunOperation(name, msg);
     msg->m_nType += 1;
@@ -118,10 +112,10 @@ bool CTzNodeTask::RunProcess(CTzNetMsg* msg) {
 
 bool CTzNodeTask::GetEnvironment(CTzNetMsg* msg) {
     if (m_kind != TzSessionKind::Administered || !m_ports) return false;
-    m_ports->RunOperation("GetEnvironment", msg);
-    // This task has no connection of its own: the answer goes nowhere and is
-    // deleted, as the console reads the environment from RUN_PROCESS.
-    return ReplyToClient(msg);
+    m_ports->RunOperation(tz::net::kOpGetEnvironment, msg);
+    // The answer keeps its code; the console shows a reply of this code as
+    // the environment.
+    return ReplyToRAOClient(msg);
 }
 
 bool CTzNodeTask::ReplyToRAOClient(CTzNetMsg* msg) { return m_ports && m_ports->ReplyToRAOClient(msg); }

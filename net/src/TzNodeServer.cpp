@@ -13,6 +13,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzRAOServer.h"
 #include "tz/platform/Format.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzNodeServer, CTzNetSrv)
@@ -44,17 +45,20 @@ CTzNodeServer::StatusPaneSetter& Setter() {
 // replies are refused and it deletes them itself.
 class CTzNodeServer::Port : public tz::net::TzNTaskPorts {
 public:
-    Port(CTzNodeServer* server, int taskNo) : m_server(server), m_taskNo(taskNo) {}
+    Port(CTzNodeServer* server, int taskNo, tz::net::TzSessionKind kind)
+        : m_server(server), m_taskNo(taskNo), m_console(kind == tz::net::TzSessionKind::RemoteAdmin) {}
     bool ReplyToClient(CTzNetMsg* msg) override {
         std::lock_guard lock(m_mutex);
         return m_server && m_server->PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(m_taskNo),
                                                        reinterpret_cast<TzLParam>(msg));
     }
     bool ReplyToRAOClient(CTzNetMsg*) override { return false; }
-    bool ForwardReplyToConsole(CTzNetMsg*) override { return false; }
+    bool ForwardReplyToConsole(CTzNetMsg* msg) override { return m_console && tz::net::TzRAOConsoleForward(msg); }
     bool PostToApplication(CTzNetMsg*) override { return false; }
     void DisplayOnRAOClient(const std::string&) override {}
-    void DisplayOnRAOServer(const std::string&) override {}
+    void DisplayOnRAOServer(const std::string& text) override {
+        if (m_console) tz::net::TzRAOConsoleDisplay(text);
+    }
     bool HasUserConsent() override { return false; }
     // The server ends on the CLOSE_SERVER_RPL that comes before this.
     void CloseServer() override {}
@@ -70,6 +74,7 @@ private:
     std::mutex m_mutex;
     CTzNodeServer* m_server;
     int m_taskNo;
+    bool m_console;  // a remote-administration session: lines and replies go to the console
 };
 
 void CTzNodeServer::SetStatusPaneSetter(StatusPaneSetter setter) {
@@ -189,12 +194,12 @@ void CTzNodeServer::ProcessPendingAccept() {
     TzUnLock();
 
     const int taskNo = static_cast<int>(++m_nSessions);
-    auto port = std::make_unique<Port>(this, taskNo);
+    auto port = std::make_unique<Port>(this, taskNo, m_sessionKind);
     port->m_pSocket = socket;
     Port* ports = port.get();
     // The task answers only records routed to it, and none is before the
     // links below are set on this thread.
-    CTzNodeTask* task = CTzNodeTask::Start(tz::net::TzSessionKind::Node, taskNo, ports, true);
+    CTzNodeTask* task = CTzNodeTask::Start(m_sessionKind, taskNo, ports, true);
     if (task) {
         TzLock();
         m_TaskList.push_back(task);

@@ -114,6 +114,10 @@ protected:
     int ExitInstance() override;
     void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
 
+    // The kind of session every accepted connection gets; a
+    // remote-administration session also reports to the console.
+    tz::net::TzSessionKind m_sessionKind = tz::net::TzSessionKind::Node;
+
 private:
     class Port;
     CTzClientSocket* SocketOfTask(int taskNo);

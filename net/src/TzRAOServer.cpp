@@ -1,0 +1,94 @@
+// The remote-administration server and the console that its sessions report to.
+#include "tz/net/TzRAOServer.h"
+
+#include <mutex>
+
+#include "tz/kb/TzMessages.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzNetManager.h"
+
+TZ_IMPLEMENT_DYNCREATE(CTzRAOServer, CTzNodeServer)
+
+namespace {
+
+// Calls are made under the lock, so that a console that is taken away is
+// never called afterwards.
+std::mutex& ConsoleMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+tz::net::TzRAOConsole*& Console() {
+    static tz::net::TzRAOConsole* console = nullptr;
+    return console;
+}
+
+}  // namespace
+
+void tz::net::TzSetRAOConsole(TzRAOConsole* console) {
+    std::lock_guard lock(ConsoleMutex());
+    Console() = console;
+}
+
+void tz::net::TzRAOConsoleDisplay(const std::string& text) {
+    std::lock_guard lock(ConsoleMutex());
+    if (Console()) Console()->DisplayMessage(text);
+}
+
+bool tz::net::TzRAOConsoleForward(CTzNetMsg* msg) {
+    std::lock_guard lock(ConsoleMutex());
+    return Console() && msg && Console()->ForwardReply(msg);
+}
+
+CTzRAOServer::CTzRAOServer() {
+    m_strServerName = "RAO";
+    m_sessionKind = tz::net::TzSessionKind::RemoteAdmin;
+}
+
+bool CTzRAOServer::InitInstance() { return CTzNetSrv::InitInstance(); }
+
+bool CTzRAOServer::StartServer() {
+    if (!OpenNetPort(NETOPT_RAO_SERVER)) {
+        StopServer();
+        return false;
+    }
+    Log("SDS120 RAO Server is Starting.", 3);
+    return true;
+}
+
+void CTzRAOServer::StopServer() {
+    Log("SDS127 RAO Server is Stopping.", 3);
+    CTzNetSrv::StopServer();
+}
+
+bool CTzRAOServer::AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) {
+    const bool closing = msg && (msg->m_nType & NETMSG_CODE_MASK) == CLOSE_REQ;
+    CTzNodeTask* task = socket ? dynamic_cast<CTzNodeTask*>(socket->m_pTask) : nullptr;
+    const int taskNo = task ? task->GetSessionNumber() : 0;
+    if (!CTzNodeServer::AddMessage(socket, msg)) return false;
+    if (closing && task) {
+        // Handled after the record that is being routed now, as the node
+        // task's own CLOSE_RPL would be.
+        auto* end = new CTzNetMsg;
+        end->m_strPeer = "Svr";
+        end->m_nType = CLOSE_RPL;
+        if (!PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(taskNo), reinterpret_cast<TzLParam>(end)))
+            delete end;
+    }
+    return true;
+}
+
+CTzNodeTask* CTzRAOServer::GetFirstTask() {
+    TzLock();
+    CTzNodeTask* task = m_TaskList.empty() ? nullptr : m_TaskList.front();
+    TzUnLock();
+    return task;
+}
+
+bool CTzRAOServer::SendToFirstSession(CTzNetMsg* msg) {
+    // Only the session number travels: the reply path finds the connection
+    // on the server thread, and drops the message when it is gone.
+    CTzNodeTask* task = GetFirstTask();
+    const int taskNo = task ? task->GetSessionNumber() : 0;
+    return task && msg && PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(taskNo),
+                                            reinterpret_cast<TzLParam>(msg));
+}

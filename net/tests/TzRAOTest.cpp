@@ -1,0 +1,374 @@
+// A remote-administration session in one process over real TLS on
+// 127.0.0.1: the server with a recording console, the client thread with a
+// recording session log and the stand-in operations library. Logon both
+// ways with the users' token hashes, operations and their replies, the
+// server's close, the leave notice, and a refused connection.
+#include "tz/net/TzRAOClient.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "ScriptedAnswerer.h"
+#include "TzKbBuilder.h"
+#include "TzKbTestApp.h"
+#include "TzNullNet.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzDLM.h"
+#include "tz/core/TzMsgWindow.h"
+#include "tz/core/TzTaskMgr.h"
+#include "tz/core/TzUserToken.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzNTask.h"
+#include "tz/net/TzRAOServer.h"
+#include "tz/net/TzSocket.h"
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+int FreeBasePort() {
+    constexpr int kBlock = 40;
+    const int block = 36000 + static_cast<int>(getpid() % 400) * kBlock;
+    for (int base = block; base + 3 <= block + kBlock; ++base) {
+        bool free = true;
+        for (int i = 0; i < 3 && free; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(base + i));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            close(fd);
+        }
+        if (free) return base;
+    }
+    return 0;
+}
+
+bool Eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 6000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+class TestNet : public CTzNullNet {
+public:
+    uint32_t GetNetOpt(bool) override { return netOpt; }
+    void GetComputerName(std::string& name) override { name = "HOST1"; }
+    void GetSocketErrorText(std::string& text, int) override { text = "Reason[connection refused]"; }
+    std::atomic<uint32_t> netOpt{NETOPT_RAO_SERVER};
+};
+
+class RAOApp : public CTzKbUserApp {
+public:
+    CTzNet* GetNet() override { return &net; }
+    CTzTaskMgr* GetTaskMgr() override { return &mgr; }
+    CTzTaskMgr* GetTMgr() override { return &mgr; }
+    void AddThread(CTzTask* task, bool ordinary) override { mgr.AddThread(task, ordinary); }
+    int RemoveThread(CTzTask* task) override { return mgr.RemoveThread(task); }
+    TestNet net;
+    CTzTaskMgr mgr;
+};
+
+struct Reply {
+    uint32_t type;
+    std::string text;
+    Lines items;
+};
+
+// Records what the sessions show and hand to the console, and what the
+// administered side's session log is told.
+class Recorder : public tz::net::TzRAOConsole, public tz::net::TzRAOSessionLog {
+public:
+    Recorder() {
+        tz::net::TzSetRAOConsole(this);
+        tz::net::TzSetRAOSessionLog(this);
+    }
+    ~Recorder() override {
+        tz::net::TzSetRAOConsole(nullptr);
+        tz::net::TzSetRAOSessionLog(nullptr);
+    }
+    void DisplayMessage(const std::string& text) override { Add(m_lines, text); }
+    bool ForwardReply(CTzNetMsg* msg) override {
+        std::unique_ptr<CTzNetMsg> owned(msg);
+        std::lock_guard lock(m_mutex);
+        m_replies.push_back({msg->m_nType, msg->m_strText, msg->m_List1});
+        return true;
+    }
+    void ConnectFailed(const std::string& reason) override { Add(m_failed, reason); }
+
+    bool Shown(const std::string& text) {
+        std::lock_guard lock(m_mutex);
+        return std::find(m_lines.begin(), m_lines.end(), text) != m_lines.end();
+    }
+    // The first reply of that code whose text is `text`, waiting for it.
+    std::optional<Reply> Await(uint32_t type, const std::string& text) {
+        std::optional<Reply> found;
+        Eventually([&] {
+            std::lock_guard lock(m_mutex);
+            for (auto it = m_replies.begin(); it != m_replies.end(); ++it) {
+                if (it->type == type && it->text == text) {
+                    found = *it;
+                    m_replies.erase(it);
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+    std::size_t Replies() {
+        std::lock_guard lock(m_mutex);
+        return m_replies.size();
+    }
+    Lines Failed() {
+        std::lock_guard lock(m_mutex);
+        return m_failed;
+    }
+
+private:
+    void Add(Lines& lines, const std::string& text) {
+        std::lock_guard lock(m_mutex);
+        lines.push_back(text);
+    }
+    std::mutex m_mutex;
+    Lines m_lines, m_failed;
+    std::vector<Reply> m_replies;
+};
+
+std::string UserRecord(const std::string& id, const std::string& name) {
+    return "0<>0<>001<>03/15/24<>12:00:00<>User<>" + id + "<>" + name + "<>" + *TzHashUserToken("secret12") +
+           "<>YNNNNNYY<>\r\n";
+}
+
+CTzNetMsg* Request(uint32_t type, const std::string& text, Lines items = {}) {
+    auto* msg = new CTzNetMsg;
+    msg->m_nType = type;
+    msg->m_strText = text;
+    msg->m_List1 = std::move(items);
+    return msg;
+}
+
+class RAOSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_kb.CopySample();
+        m_kb.Write("TzBUsr.utf", UserRecord("ANN", "ann"));
+        m_app.m_baseDir = m_kb.Base();
+        m_app.m_options |= TZOPT_SYSTEM;
+        ASSERT_EQ(m_app.LoadTables(), 1);
+        m_app.m_ann.SetUserID("ANN");
+        m_app.m_ann.SetUserToken("secret12");
+        m_identity = TzTestFolder("rao-id");
+        fs::create_directories(m_identity);
+        tz::net::TzSetServerIdentityFolder(m_identity.string());
+        m_previousWindows = TzSetMsgWindowFactory(&m_windows);
+        m_previousPlugins = TzGetPluginDir();
+        TzSetPluginDir(TZ_RAO_TEST_PLUGIN_DIR);
+        m_base = FreeBasePort();
+        ASSERT_NE(m_base, 0);
+        m_app.WriteProfileInt("Network", "NetChatPort", m_base);
+        m_app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
+        m_app.WriteProfileString("Network", "NetChatSrvr", "127.0.0.1");
+        m_app.WriteProfileInt("Network", "NetRAOPort", m_base + 2);
+        m_app.WriteProfileInt("Options", "NetOpt", NETOPT_RAO_SERVER | NETOPT_CHECK_USER);
+    }
+    void TearDown() override {
+        StopClient();
+        if (m_server) {
+            m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+            m_server->WaitForEnd(TZ_INFINITE);
+            delete m_server;
+        }
+        m_app.mgr.StopThreads();
+        TzSetPluginDir(m_previousPlugins);
+        TzSetMsgWindowFactory(m_previousWindows);
+        tz::net::TzSetServerIdentityFolder({});
+        fs::remove_all(m_identity);
+    }
+
+    bool StartServer() {
+        m_server = new CTzRAOServer;
+        m_server->SetAutoDelete(false);
+        return m_server->CreateThread(false) &&
+               Eventually([&] { return m_app.Logged("SDS120 RAO Server is Starting."); });
+    }
+    void StartClient() {
+        m_client = new CTzRAOClient;
+        m_client->SetAutoDelete(false);
+        ASSERT_TRUE(m_client->CreateThread(false));
+    }
+    // Stops the client as the network manager does; its exit code.
+    int StopClient() {
+        if (!m_client) return 0;
+        m_client->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+        m_client->WaitForEnd(TZ_INFINITE);
+        uint32_t code = 0;
+        m_client->GetExitCode(code);
+        delete m_client;
+        m_client = nullptr;
+        return static_cast<int>(code);
+    }
+    // Both logons: the client's, then the console's answer to it.
+    void LogOnBothWays() {
+        ASSERT_TRUE(StartServer());
+        StartClient();
+        std::optional<Reply> forwarded = m_console.Await(RAO_LOGON_REQ, "Logon Accepted");
+        ASSERT_TRUE(forwarded);
+        EXPECT_EQ(forwarded->items[2], "ann");
+        EXPECT_TRUE(m_console.Shown("KYS128 Logon Accepted for ann."));
+        ASSERT_TRUE(Eventually([&] { return m_console.Shown("KYS129 Logon accepted by Server system."); }));
+        Send(Request(RAO_SRV_LOGON_REQ, "Service request [now]", {"text1", "secret12", "ann", "ANN"}));
+        ASSERT_TRUE(m_console.Await(RAO_SRV_LOGON_RPL, "Logon Accepted"));
+        EXPECT_TRUE(m_console.Shown("KYS131 Logon accepted by Client system."));
+        EXPECT_TRUE(m_console.Shown("KYS127 Logon Accepted for ann."));
+    }
+    void Send(CTzNetMsg* msg) {
+        if (!m_server->SendToFirstSession(msg)) {
+            delete msg;
+            ADD_FAILURE() << "not sent";
+        }
+    }
+    std::size_t LoggedCount(const std::string& text) {
+        std::size_t n = 0;
+        for (const std::string& line : m_app.Texts()) n += line == text;
+        return n;
+    }
+
+    TzKbBuilder m_kb{TzTestFolder("rao")};
+    RAOApp m_app;
+    Recorder m_console;
+    fs::path m_identity;
+    TzHeadlessMsgWindows m_windows;
+    TzMsgWindowFactory* m_previousWindows = nullptr;
+    std::string m_previousPlugins;
+    int m_base = 0;
+    CTzRAOServer* m_server = nullptr;
+    CTzRAOClient* m_client = nullptr;
+};
+
+TEST_F(RAOSession, LogsOnBothWaysWithCheckedUsersAndRunsOperations) {
+    ASSERT_TRUE(StartServer());
+    EXPECT_EQ(m_server->GetFirstTask(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ASSERT_TRUE(m_console.Await(RAO_LOGON_REQ, "Logon Accepted"));
+    // Before the console's own logon the administered side runs nothing.
+    Send(Request(RUN_PROCESS, "GetSystemFiles"));
+    Send(Request(RAO_SRV_LOGON_REQ, "Service request [now]", {"text1", "secret12", "ann", "ANN"}));
+    ASSERT_TRUE(m_console.Await(RAO_SRV_LOGON_RPL, "Logon Accepted"));
+
+    // Two operations in a row load the library once.
+    for (int run = 0; run < 2; ++run) {
+        Send(Request(RUN_PROCESS, "GetSystemEnvironment"));
+        std::optional<Reply> reply = m_console.Await(RUN_PROCESS_RPL, "GetSystemEnvironment");
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->items.size(), 6u);
+        EXPECT_EQ(reply->items[5], "Loaded 1");
+    }
+    EXPECT_TRUE(m_console.Shown("KYS125 Process 'GetSystemEnvironment' is being run now."));
+    // The environment request answers through the client with its own code.
+    Send(Request(GET_ENVIRONMENT, ""));
+    std::optional<Reply> environment = m_console.Await(GET_ENVIRONMENT, "");
+    ASSERT_TRUE(environment);
+    ASSERT_EQ(environment->items.size(), 33u);
+    EXPECT_EQ(environment->items[14], "********");
+    EXPECT_EQ(environment->items[17], "********");
+    // A name that is no operation is answered unrun.
+    Send(Request(RUN_PROCESS, "FormatDisk"));
+    EXPECT_TRUE(m_console.Await(RUN_PROCESS_RPL, "SDE120 Unable to locate FormatDisk"));
+    EXPECT_EQ(m_console.Replies(), 0u);  // none for the request before the logon
+}
+
+TEST_F(RAOSession, AWrongTokenIsRefusedBothWays) {
+    m_app.m_ann.SetUserToken("secret13");
+    ASSERT_TRUE(StartServer());
+    StartClient();
+    ASSERT_TRUE(m_console.Await(RAO_LOGON_REQ, "Logon NOT Accepted"));
+    EXPECT_TRUE(Eventually([&] { return m_console.Shown("KYS129 Logon rejected by Server system!"); }));
+    // The administered side answers the console's logon, but the refused
+    // session passes none of its replies on.
+    Send(Request(RAO_SRV_LOGON_REQ, "Service request [now]", {"text1", "secret12", "ann", "ANN"}));
+    EXPECT_TRUE(Eventually([&] { return m_app.LoggedPrefix("KYS138 TzNTask[1] 21 [4/0] 'Logon Accepted'"); }));
+    EXPECT_EQ(m_console.Replies(), 0u);
+}
+
+TEST_F(RAOSession, TheServersCloseDropsTheConnectionButNotTheThread) {
+    ASSERT_NO_FATAL_FAILURE(LogOnBothWays());
+    Send(Request(CLOSE_REQ, "bye"));
+    ASSERT_TRUE(Eventually([&] { return m_server->GetFirstTask() == nullptr; }));
+    EXPECT_FALSE(m_client->WaitForEnd(0));
+    // Stopped without connection: no leave notice, exit code -8.
+    EXPECT_EQ(StopClient(), tz::net::kRAONoConnection);
+    EXPECT_EQ(LoggedCount("SES900 TzRAOClient is Stopping."), 1u);
+}
+
+TEST_F(RAOSession, StoppingWhileConnectedSendsOneLeaveNotice) {
+    ASSERT_NO_FATAL_FAILURE(LogOnBothWays());
+    EXPECT_EQ(StopClient(), 0);
+    ASSERT_TRUE(Eventually([&] { return m_server->GetFirstTask() == nullptr; }));
+    std::size_t notices = 0;
+    for (const std::string& line : m_app.Texts()) notices += line.find("'ann: has left RO session'") != std::string::npos &&
+                                                             line.rfind("SBS131 ReadMsg", 0) == 0;
+    EXPECT_EQ(notices, 1u);
+}
+
+TEST_F(RAOSession, ARefusedConnectionAsksToRetryAndEndsWithoutConnection) {
+    TzScriptedAnswerer boxes;
+    boxes.Answer(IDOK);
+    boxes.Answer(IDYES);  // a second attempt, refused again
+    boxes.Answer(IDOK);
+    boxes.Answer(IDNO);
+    StartClient();  // nothing listens on the port
+    ASSERT_TRUE(m_client->WaitForEnd(TZ_INFINITE));
+    uint32_t code = 0;
+    ASSERT_TRUE(m_client->GetExitCode(code));
+    EXPECT_EQ(static_cast<int>(code), tz::net::kRAONoConnection);
+    delete m_client;
+    m_client = nullptr;
+    const Lines texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "SES125 Start RO Client failed in Connect with RC '10061' \r\nSES125 Reason[connection refused]");
+    EXPECT_EQ(texts[1], "Failed to connect to server\nTry again?");
+    EXPECT_EQ(texts[3], texts[1]);
+    EXPECT_TRUE(m_app.Logged("SES900 TzRAOClient is Stopping."));
+    const Lines failed = m_console.Failed();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NE(failed[0].find("Reason[connection refused]"), std::string::npos);
+}
+
+TEST(RAOClientOperations, AMissingLibraryOrExportIsReportedAndTriedAgain) {
+    RAOApp app;
+    TzScriptedAnswerer boxes;
+    const std::string previous = TzGetPluginDir();
+    const fs::path empty = TzTestFolder("rao-noplugins");
+    fs::create_directories(empty);
+    TzSetPluginDir(empty.string());
+    CTzRAOClient client;
+    CTzNetMsg msg;
+    EXPECT_EQ(client.RunOperation("GetEnvironment", &msg), 0);
+    EXPECT_TRUE(app.Logged("SDE120 Unable to load TzBDLL05.DLL"));
+    TzSetPluginDir(TZ_RAO_TEST_PLUGIN_DIR);
+    EXPECT_EQ(client.RunOperation("GetEnvironment", &msg), 1);  // tried again
+    EXPECT_EQ(msg.m_List1.size(), 33u);
+    EXPECT_EQ(client.RunOperation("TzPluginAttach", &msg), 0);  // no operation: never looked up
+    EXPECT_TRUE(app.Logged("SDE120 Unable to locate TzPluginAttach"));
+    EXPECT_EQ(boxes.Texts(), (Lines{"SDE120 Unable to load TzBDLL05.DLL", "SDE120 Unable to locate TzPluginAttach"}));
+    TzSetPluginDir(previous);
+    fs::remove_all(empty);
+}
+
+}  // namespace

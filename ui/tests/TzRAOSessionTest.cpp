@@ -1,0 +1,354 @@
+// A whole remote-administration session in one process on the offscreen
+// platform: the console document (template 253) starts the RAO server, the
+// administered side's session log (template 225, remote support allowed)
+// starts the client thread, which logs on both ways over TLS on 127.0.0.1;
+// then the console's operations with the stand-in operations library, the
+// configuration table, "Modify Remote Environment", the client's stop and
+// the console's close with the two logs kept in their files.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProcessStateGuard.h"
+#include "ScriptedAnswerer.h"
+#include "TzKbBuilder.h"
+#include "TzKbTestApp.h"
+#include "TzProgramWindows.h"
+#include "TzQtTestApp.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzAppWindows.h"
+#include "tz/core/TzDLM.h"
+#include "tz/core/TzTaskMgr.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/gui/Frame.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzNTask.h"
+#include "tz/net/TzNetManager.h"
+#include "tz/net/TzRAOClient.h"
+#include "tz/net/TzSocket.h"
+#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/TzRAOCD.h"
+#include "tz/ui/TzRAOSD.h"
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+constexpr unsigned kBoundMs = 60000;  // a bound for waiting, never a timing claim
+
+int FreeBasePort() {
+    constexpr int kBlock = 40;
+    const int block = 52000 + static_cast<int>(getpid() % 300) * kBlock;
+    for (int base = block; base + 3 <= block + kBlock; ++base) {
+        bool free = true;
+        for (int i = 0; i < 3 && free; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(base + i));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            close(fd);
+        }
+        if (free) return base;
+    }
+    return 0;
+}
+
+// The application of both workstations: its thread is the user-interface
+// thread, which runs the named processes of the operations library and
+// answers the client thread, as the program's application does.
+class SessionApp : public CTzKbUserApp, public TzMessageTarget {
+public:
+    CTzNet* GetNet() override { return net; }
+    CTzTaskMgr* GetTaskMgr() override { return &mgr; }
+    CTzTaskMgr* GetTMgr() override { return &mgr; }
+    void AddThread(CTzTask* task, bool ordinary) override { mgr.AddThread(task, ordinary); }
+    int RemoveThread(CTzTask* task) override { return mgr.RemoveThread(task); }
+    bool TestSystemState(uint32_t bits) override { return (state & bits) != 0; }
+    bool PostAppCommand(unsigned command, intptr_t arg) override {
+        return QMetaObject::invokeMethod(
+            qApp, [this, command, arg] { if (command == APP_CMD_STOP_RAO_CLIENT) mgr.OnAppCommand(arg); },
+            Qt::QueuedConnection);
+    }
+    bool PostMessage(unsigned message, TzWParam wParam, TzLParam lParam) override {
+        if (message != WM_TZ_NET_MESSAGE || wParam != NET_RUN_PROCESS) return false;
+        auto* msg = reinterpret_cast<CTzNetMsg*>(lParam);
+        return QMetaObject::invokeMethod(qApp, [this, msg] { RunProcess(NET_RUN_PROCESS, msg); }, Qt::QueuedConnection);
+    }
+    void RunProcess(unsigned, CTzNetMsg* msg) override {
+        plugins.CallDll("TzBDLL05", msg->m_strText, msg);
+        msg->m_nType += 1;
+        CTzThread* client = net ? net->GetRAOClient() : nullptr;
+        if (!client || !client->PostThreadMessage(WM_TZ_NET_MESSAGE, NET_RUN_PROCESS, reinterpret_cast<TzLParam>(msg)))
+            delete msg;
+    }
+
+    CTzNet* net = nullptr;
+    CTzTaskMgr mgr;
+    CTzDLMList plugins;
+    uint32_t state = 0;
+};
+
+std::string Field(const std::string& record, int n) {
+    std::size_t at = 0;
+    for (int i = 1; i < n; ++i) at = record.find("<>", at) + 2;
+    return record.substr(at, record.find("<>", at) - at);
+}
+
+Lines Split(const std::string& text) {
+    Lines lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end - at));
+        if (end == std::string::npos) break;
+        at = end + 2;
+    }
+    return lines;
+}
+
+bool Has(const Lines& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}  // namespace
+
+class TzRAOSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        m_kb.CopySample();
+        m_app.m_baseDir = m_kb.Base();
+        ASSERT_EQ(m_app.LoadTables(), 1);
+        m_app.m_ann.SetUserID("ANN");
+        m_app.m_ann.SetUserToken("secret12");
+        m_identity = TzTestFolder("raosess-id");
+        fs::create_directories(m_identity);
+        tz::net::TzSetServerIdentityFolder(m_identity.string());
+        m_previousPlugins = TzGetPluginDir();
+        TzSetPluginDir(TZ_RAO_TEST_PLUGIN_DIR);
+        const int base = FreeBasePort();
+        ASSERT_NE(base, 0);
+        m_app.WriteProfileInt("Network", "NetChatPort", base);
+        m_app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
+        m_app.WriteProfileString("Network", "NetChatSrvr", "127.0.0.1");
+        m_app.WriteProfileInt("Network", "NetRAOPort", base + 2);
+        m_app.WriteProfileInt("Options", "NetOpt", static_cast<int>(NETOPT_RAO_SERVER));
+        m_net = std::make_unique<CTzNetManager>();
+        m_app.net = m_net.get();
+        m_previousChooser = TzSetRAONameChooser([](const std::vector<std::string>& names, std::string& chosen) {
+            chosen = names.empty() ? std::string() : names.front();
+            return true;
+        });
+        m_frame = new CTzMFrameWnd;
+        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
+        AfxSetMainWnd(m_frame);
+        m_app.SetMainFrame(m_frame);
+        m_frame->GetWidget()->resize(1200, 800);
+        m_frame->GetWidget()->show();
+        static const int added = TzProgramWindows().AddDocTemplates(TzDocTemplateSpecs());
+        (void)added;
+    }
+    void TearDown() override {
+        AfxGetDocManager()->CloseAllDocuments();
+        if (m_net) m_net->StopAllServers();
+        if (m_frame) m_frame->SendMessage(WM_CLOSE);
+        m_app.SetMainFrame(nullptr);
+        Settle();
+        m_app.mgr.StopThreads();
+        m_app.net = nullptr;
+        m_net.reset();
+        TzSetRAONameChooser(m_previousChooser);
+        TzSetPluginDir(m_previousPlugins);
+        tz::net::TzSetServerIdentityFolder({});
+        fs::remove_all(m_identity);
+    }
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+    template <class Doc>
+    Doc* Open(const std::string& path) {
+        CDocument* doc = AfxGetDocManager()->OpenDocumentFile(path);
+        Settle();
+        return dynamic_cast<Doc*>(doc);
+    }
+    Lines ConsoleLines() { return Split(m_console->GetRAOView()->LogText()); }
+    bool ConsoleShows(const std::string& line) {
+        return TzPumpUntil([&] { return Has(ConsoleLines(), line); }, kBoundMs);
+    }
+    bool ConsoleShowsPrefix(const std::string& prefix) {
+        return TzPumpUntil(
+            [&] {
+                for (const std::string& line : ConsoleLines())
+                    if (line.rfind(prefix, 0) == 0) return true;
+                return false;
+            },
+            kBoundMs);
+    }
+
+    TzProcessStateGuard m_state;
+    TzKbBuilder m_kb{TzTestFolder("raosess")};
+    TzQtUiLoop m_loop;
+    TzScriptedAnswerer m_boxes;
+    SessionApp m_app;
+    std::unique_ptr<CTzNetManager> m_net;
+    fs::path m_identity;
+    std::string m_previousPlugins;
+    TzRAONameChooser m_previousChooser;
+    CTzMFrameWnd* m_frame = nullptr;
+    CTzRAOSDoc* m_console = nullptr;
+};
+
+TEST_F(TzRAOSessionTest, AConsoleAdministersAWorkstationAndBothKeepTheirLogs) {
+    m_console = Open<CTzRAOSDoc>("C:\\KB1\\Remote01.rop");
+    ASSERT_NE(m_console, nullptr);
+    ASSERT_NE(m_console->GetRAOView(), nullptr);
+    EXPECT_EQ(m_console->GetClientName(), "Remote01");
+    ASSERT_TRUE(TzPumpUntil([&] { return m_app.Logged("SDS120 RAO Server is Starting."); }, kBoundMs));
+    EXPECT_TRUE(Has(ConsoleLines(), "Wait for RAO Client to Logon."));
+
+    // The administered side, with remote support allowed: no question.
+    m_app.state = 0x2;
+    auto* administered = Open<CTzRAOCDoc>("C:\\KB1\\TzBRAO00.ra0");
+    ASSERT_NE(administered, nullptr);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    ASSERT_TRUE(ConsoleShows("KYS128 Logon Accepted for ann."));
+    ASSERT_TRUE(ConsoleShows("KYS131 Logon accepted by Client system."));
+
+    // The environment: 33 lines, the table, then the system files.
+    m_console->OnGetEnvironment();
+    ASSERT_TRUE(ConsoleShows("VUS120 Remote Operation 129 returned GetEnvironment."));
+    ASSERT_TRUE(ConsoleShows("VUS120 Remote Operation 129 returned GetSystemFiles."));
+    const Lines lines = ConsoleLines();
+    EXPECT_TRUE(Has(lines, "03 - Organization .........: Value 03"));
+    EXPECT_TRUE(Has(lines, "15 - User Password ........: ********"));
+    EXPECT_TRUE(Has(lines, "21 - Allow Author functions: Value 21"));
+    EXPECT_TRUE(Has(lines, "33 - System directory .....: " + m_kb.Base()));
+    EXPECT_TRUE(Has(lines, "02 - User Table Address ...: " + m_kb.Base() + "TzBUsr.utf"));
+    EXPECT_TRUE(Has(lines, "08 - Group Entry ..........: " + m_kb.Base() + "Users.gac"));
+    const Lines table = Split(m_kb.Read("RAO/Remote01.RA1"));
+    ASSERT_EQ(table.size(), 33u);
+    const std::string when = Field(table[0], 4) + "<>" + Field(table[0], 5);
+    for (int n = 1; n <= 33; ++n) {
+        char id[8];
+        std::snprintf(id, sizeof id, "%03d", n);
+        std::string value = n == 15 || n == 18 ? "********" : n == 33 ? m_kb.Base() : "Value " + std::string(id + 1);
+        EXPECT_EQ(table[n - 1], "0<>0<>" + std::string(id) + "<>" + when + "<>RAOC<>" + TzRAOEnvironmentLabel(n) +
+                                    "<>" + value + "<>");
+    }
+    EXPECT_EQ(TzRAOEnvironmentLabel(3), "03 - Organization .........: ");
+    EXPECT_EQ(TzRAOEnvironmentLabel(25), "25 - Allow Event scheduling: ");
+
+    // The status runs on the application thread.
+    m_console->GetRAOView()->OnDisplayStatus();
+    ASSERT_TRUE(ConsoleShows("TzB Status OK"));
+    EXPECT_TRUE(Has(ConsoleLines(),
+                    "Thread " + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()))));
+
+    // An edited item 3 and an inactive record 5 go back by position; the
+    // secrets stay as they are and are not left in clear in the table.
+    std::string edited;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        std::string record = table[i];
+        if (i == 2) record.replace(record.find("Value 03"), 8, "New Org");
+        if (i == 4) {
+            record[0] = '1';
+            record.replace(record.find("Value 05"), 8, "Ignored");
+        }
+        if (i == 14) record.replace(record.find("********"), 8, "pass1234");
+        edited += record + "\r\n";
+    }
+    m_kb.Write("RAO/Remote01.RA1", edited);
+    ASSERT_NE(m_kb.Read("RAO/Remote01.RA1").find("New Org"), std::string::npos) << edited.substr(0, 300);
+    ASSERT_TRUE(m_console->GetRAOView()->OnModifyEnvironment());
+    ASSERT_TRUE(ConsoleShows("VUS120 Remote Operation 129 returned ModifyEnvironment."));
+    EXPECT_EQ(m_app.GetProfileString("RAOTest", "Item03", ""), "New Org");
+    EXPECT_EQ(m_app.GetProfileString("RAOTest", "Item05", ""), "Value 05");
+    EXPECT_EQ(m_app.GetProfileString("RAOTest", "Item06", ""), "Value 06");
+    EXPECT_EQ(m_app.GetProfileString("RAOTest", "Item15", ""), "pass1234");
+    EXPECT_EQ(m_app.GetProfileString("RAOTest", "Item18", ""), "");
+    EXPECT_EQ(Field(Split(m_kb.Read("RAO/Remote01.RA1"))[14], 8), "********");
+
+    // "Request RAO Client to Stop": No sends nothing, Yes stops the client
+    // and closes the session log, which keeps its lines.
+    m_boxes.Answer(IDNO);
+    m_console->OnStopClient();
+    EXPECT_TRUE(m_net->IsRAOClientRunning());
+    m_boxes.Answer(IDYES);
+    m_console->OnStopClient();
+    ASSERT_TRUE(TzPumpUntil([&] { return !m_net->IsRAOClientRunning() && !m_net->GetThread(CTzNetManager::kRAOClient); },
+                            kBoundMs));
+    Settle();
+    const Lines clientLog = Split(m_kb.Read("TzBRAO00.ra0"));
+    EXPECT_TRUE(Has(clientLog, "KYS129 Logon accepted by Server system."));
+    EXPECT_TRUE(Has(clientLog, "KYS127 Logon Accepted for ann."));
+    EXPECT_TRUE(Has(clientLog, "KYS125 Process 'DisplayTzBStatus' is being run now."));
+
+    // A new session of the administered side; closing the console tells it,
+    // and with remote support allowed it ends its session itself.
+    m_app.ClearLines();
+    administered = Open<CTzRAOCDoc>("C:\\KB1\\TzBRAO00.ra0");
+    ASSERT_NE(administered, nullptr);
+    ASSERT_TRUE(TzPumpUntil([&] { return m_app.Logged("DIS147 Logon accepted by Client system."); }, kBoundMs));
+
+    // Closing the console stops the server and keeps its log.
+    CFrameWnd* frame = m_console->GetRAOView()->GetParentFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->SendMessage(WM_CLOSE);
+    Settle();
+    m_console = nullptr;
+    ASSERT_TRUE(TzPumpUntil([&] { return m_app.Logged("SDS127 RAO Server is Stopping."); }, kBoundMs));
+    const Lines consoleLog = Split(m_kb.Read("Remote01.rop"));
+    EXPECT_TRUE(Has(consoleLog, "Wait for RAO Client to Logon."));
+    EXPECT_TRUE(Has(consoleLog, "KYS131 Logon accepted by Client system."));
+    EXPECT_TRUE(Has(consoleLog, "VUS120 Remote Operation 129 returned ModifyEnvironment."));
+    ASSERT_TRUE(TzPumpUntil([&] { return !m_net->GetThread(CTzNetManager::kRAOClient); }, kBoundMs));
+    Settle();
+    EXPECT_TRUE(Has(Split(m_kb.Read("TzBRAO00.ra0")), "KYS133 RAO Server is stopping"));
+}
+
+TEST_F(TzRAOSessionTest, WithoutConsentNoSessionLogOpensAndNoClientStarts) {
+    m_boxes.Answer(IDNO);
+    EXPECT_EQ(Open<CTzRAOCDoc>("C:\\KB1\\TzBRAO00.ra0"), nullptr);
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0],
+              "DKS120  Do you authorize a Remote user to Read/Modify Files\n \ton this Knowledge System?");
+    EXPECT_FALSE(m_net->GetThread(CTzNetManager::kRAOClient));
+    EXPECT_TRUE(AfxGetDocManager()->GetDocuments().empty());
+}
+
+TEST_F(TzRAOSessionTest, AFailedConnectionIsShownInTheSessionLog) {
+    // Nobody listens; with remote support allowed no box is shown.
+    m_app.state = 0x2;
+    auto* administered = Open<CTzRAOCDoc>("C:\\KB1\\TzBRAO00.ra0");
+    ASSERT_NE(administered, nullptr);
+    CTzRAOCV* view = administered->GetLogView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(TzPumpUntil([&] { return Has(Split(view->LogText()), "SES125 The connection to the RAO Server failed."); },
+                            kBoundMs));
+    const Lines lines = Split(view->LogText());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("SES125 Start RO Client failed in Connect with RC '", 0), 0u);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
