@@ -33,3 +33,12 @@ bool TzLoadString(unsigned id, std::string& text) {
     text = found->second;
     return true;
 }
+
+bool TzLoadCommandPrompt(unsigned id, std::string& status, std::string& tip) {
+    std::string text;
+    if (!TzLoadString(id, text)) return false;
+    const std::string::size_type at = text.find("\\n");
+    status = text.substr(0, at);
+    tip = at == std::string::npos ? std::string() : text.substr(at + 2);
+    return true;
+}

@@ -34,4 +34,26 @@ TEST(StringTableTest, LoadsTheSharedEntriesAndLeavesTheTextOfAMissingOne) {
     EXPECT_EQ(": has just left the discussion  ", text);
 }
 
+// A command's prompt parts at the two characters "\\n"; a lone backslash
+// belongs to the prompt.
+TEST(StringTableTest, CommandPromptPartsStatusTextAndTip) {
+    struct Case {
+        unsigned id;
+        const char* status;
+        const char* tip;
+    } cases[] = {{33231, "Build TzB Index", "Index TzB"},
+                 {33223, "Replace Standard Nodes in Topic", "Standard Nodes"},
+                 {32783, "Display test message\\Message", ""}};
+    for (const Case& c : cases) {
+        std::string status, tip = "old";
+        ASSERT_TRUE(TzLoadCommandPrompt(c.id, status, tip)) << c.id;
+        EXPECT_EQ(status, c.status) << c.id;
+        EXPECT_EQ(tip, c.tip) << c.id;
+    }
+    std::string status = "unchanged", tip = "unchanged";
+    EXPECT_FALSE(TzLoadCommandPrompt(33266, status, tip));
+    EXPECT_EQ(status, "unchanged");
+    EXPECT_EQ(tip, "unchanged");
+}
+
 }  // namespace

@@ -21,12 +21,3 @@ static_assert(std::is_sorted(kPending.begin(), kPending.end()));
 }  // namespace
 
 bool TzIsPendingLabCommand(unsigned id) { return std::binary_search(kPending.begin(), kPending.end(), id); }
-
-bool TzLabCommandPrompt(unsigned id, std::string& status, std::string& tip) {
-    std::string text;
-    if (!TzLoadString(id, text)) return false;
-    const std::string::size_type at = text.find("\\n");
-    status = text.substr(0, at);
-    tip = at == std::string::npos ? std::string() : text.substr(at + 2);
-    return true;
-}

@@ -26,10 +26,12 @@
 #include "tz/ui/TzNDoc.h"
 
 namespace {
+// The first view of exactly that class: a view class built on another (the
+// browse view on the node view) is not taken for it.
 CView* FirstViewOfClass(CDocument* doc, const CRuntimeClass* viewClass) {
     if (!doc || !viewClass) return nullptr;
     for (CView* view : doc->GetViews()) {
-        if (view->IsKindOf(viewClass)) return view;
+        if (view->GetRuntimeClass() == viewClass) return view;
     }
     return nullptr;
 }

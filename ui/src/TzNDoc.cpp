@@ -178,8 +178,10 @@ CView* CTzNDoc::GetNodeView() {
     CTzMFrame* frame = MainFrame();
     const CRuntimeClass* nodeView = frame ? frame->GetNodeViewClass() : nullptr;
     if (!nodeView) return nullptr;
+    // The class itself: views built on the node view (the browse view) are
+    // views of their own.
     for (CView* view : GetViews()) {
-        if (view->IsKindOf(nodeView)) return view;
+        if (view->GetRuntimeClass() == nodeView) return view;
     }
     return nullptr;
 }
@@ -196,7 +198,7 @@ void CTzNDoc::CloseNodeViews() {
     // Closing a frame changes the list of views: collect the frames first.
     std::vector<CFrameWnd*> frames;
     for (CView* view : GetViews()) {
-        CFrameWnd* frame = view->IsKindOf(nodeView) ? view->GetParentFrame() : nullptr;
+        CFrameWnd* frame = view->GetRuntimeClass() == nodeView ? view->GetParentFrame() : nullptr;
         if (frame && std::find(frames.begin(), frames.end(), frame) == frames.end()) frames.push_back(frame);
     }
     for (CFrameWnd* frame : frames) frame->SendMessage(WM_CLOSE);

@@ -16,6 +16,7 @@
 #include "tz/gui/Document.h"
 #include "tz/gui/Text.h"
 #include "tz/gui/View.h"
+#include "tz/platform/StringTable.h"
 
 TZ_IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 TZ_IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
@@ -232,6 +233,11 @@ QAction* CMDIFrameWnd::CommandAction(unsigned id, const std::string& text) {
     if (!window) return nullptr;
     auto* action = new QAction(TzToQString(text), window);
     action->setData(id);
+    std::string status, tip;
+    if (TzLoadCommandPrompt(id, status, tip)) {  // shown on the status bar on hover
+        action->setStatusTip(TzToQString(status));
+        if (!tip.empty()) action->setToolTip(TzToQString(tip));
+    }
     QObject::connect(action, &QAction::triggered, [this, id] { RunFrameCommand(id); });
     window->addAction(action);  // its shortcut works anywhere in the window
     m_actions.push_back(action);

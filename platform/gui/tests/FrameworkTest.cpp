@@ -216,6 +216,19 @@ TEST_F(FrameworkTest, ChildCaptionIsKeptAtOnceAndShownAfterTheTurn) {
     EXPECT_EQ(child->GetWidget()->windowTitle(), QStringLiteral("Second caption"));
 }
 
+// A command's string-table entry gives its status-bar prompt and tool tip;
+// a command without one keeps its text as the tip.
+TEST_F(FrameworkTest, CommandPromptComesFromTheStringTable) {
+    QMenu* menu = main->AddMenu("&Prompts");
+    QAction* build = main->AddMenuCommand(menu, 33231, "Build &Index", QKeySequence());
+    ASSERT_NE(build, nullptr);
+    EXPECT_EQ(build->statusTip(), QStringLiteral("Build TzB Index"));
+    EXPECT_EQ(build->toolTip(), QStringLiteral("Index TzB"));
+    QAction* plain = main->AddMenuCommand(menu, 33266, "Plain", QKeySequence());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->statusTip().isEmpty());
+}
+
 TEST_F(FrameworkTest, DisabledCommandNeverRunsFromMenuToolBarOrAccelerator) {
     QMenu* menu = main->AddMenu("&Test");
     QAction* item = main->AddMenuCommand(menu, kDisabledCmd, "Disabled", QKeySequence());

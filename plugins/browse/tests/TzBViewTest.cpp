@@ -322,6 +322,24 @@ TEST_F(TzBViewTest, OneBrowseViewPerDocumentAndANewTemplateAfterItCloses) {
     EXPECT_EQ(BrowseTemplates(), templates + 2);
 }
 
+// The browse view is built on the node view but is not taken for it: the
+// document's node view, and closing it, leave the browse view alone.
+TEST_F(TzBViewTest, BrowseViewIsNotTakenForTheNodeView) {
+    CTzNDoc* doc = OpenDoc(kGarden);
+    ASSERT_NE(doc, nullptr);
+    CView* nodeView = doc->GetNodeView();
+    ASSERT_NE(nodeView, nullptr);
+    Command(kBrowseKb);
+    ASSERT_EQ(BrowseViews(doc).size(), 1u);
+    CView* browse = BrowseViews(doc).front();
+    EXPECT_EQ(doc->GetNodeView(), nodeView);
+    doc->CloseNodeViews();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(doc->GetNodeView(), nullptr);
+    ASSERT_EQ(BrowseViews(doc).size(), 1u);
+    EXPECT_EQ(BrowseViews(doc).front(), browse);
+}
+
 TEST_F(TzBViewTest, WithoutANodeDocumentThereIsNoBrowseView) {
     CTzBView* view = reinterpret_cast<CTzBView*>(this);
     EXPECT_EQ(m_app.CallDll("TzBDLL22", "RunBView", nullptr), -10);

@@ -37,6 +37,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/StringTable.h"
 #include "tz/ui/TzPopupMenus.h"
 #include "tz/core/TzBSelf.h"
 #include "tz/gui/DocTemplate.h"
@@ -387,13 +388,13 @@ TEST_F(TzLabView, PendingCommandsSaySoAndEmptyHandlersDoNothing) {
 
 TEST(TzLabCommandTable, PromptsPartStatusTextAndTip) {
     std::string status, tip;
-    ASSERT_TRUE(TzLabCommandPrompt(33231, status, tip));
+    ASSERT_TRUE(TzLoadCommandPrompt(33231, status, tip));
     EXPECT_EQ(status, "Build TzB Index");
     EXPECT_EQ(tip, "Index TzB");
-    ASSERT_TRUE(TzLabCommandPrompt(33223, status, tip));
+    ASSERT_TRUE(TzLoadCommandPrompt(33223, status, tip));
     EXPECT_EQ(status, "Replace Standard Nodes in Topic");
     EXPECT_EQ(tip, "Standard Nodes");
-    EXPECT_FALSE(TzLabCommandPrompt(33266, status, tip));
+    EXPECT_FALSE(TzLoadCommandPrompt(33266, status, tip));
     // The lab's context menu: pop-up 3 of the shared menu 195.
     std::vector<unsigned> ids;
     for (const TzMenuItem& item : TzMenuResource(195).at(3).items) ids.push_back(item.id);
