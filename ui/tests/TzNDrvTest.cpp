@@ -88,7 +88,10 @@ protected:
         return nullptr;
     }
     // One tick of the step timer, the step it posts and the pauses it starts.
+    // The test alone drives the steps: the window's own two-second timer
+    // would add steps of its own on a slow machine.
     void Tick(CTzNDrv& view) {
+        view.KillTimer(CTzNDrv::kStepTimerId);
         view.OnTimer(CTzNDrv::kStepTimerId);
         Settle();
         ASSERT_TRUE(TzPumpUntil([&] { return !view.Script().IsPaused(); }, kBoundMs));
