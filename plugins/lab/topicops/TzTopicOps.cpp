@@ -149,4 +149,10 @@ bool ScanTopicNodes(CTzSDoc& doc, std::string& report) {
     return ok;
 }
 
+double TopicIQ(int nodes, int pointers) {
+    if (nodes <= 0) return 0.0;
+    const double n = nodes;
+    return (n + pointers) / n * (-0.00515 * n * n + 5.35 * n + 4.65515);
+}
+
 }  // namespace tz::topicops

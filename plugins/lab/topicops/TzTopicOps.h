@@ -37,4 +37,8 @@ bool CheckNodeRules(CTzSDoc& doc, std::string& message, uint32_t& result, uint32
 // True when all pass. The current node and mode bit 8 are as they were.
 bool ScanTopicNodes(CTzSDoc& doc, std::string& report);
 
+// Topic IQ of a topic of `nodes` nodes and `pointers` pointers:
+// (N + P) / N x (-0.00515 N^2 + 5.35 N + 4.65515); 0 without nodes.
+double TopicIQ(int nodes, int pointers);
+
 }  // namespace tz::topicops
