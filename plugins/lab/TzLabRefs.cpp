@@ -39,7 +39,7 @@ PointerListSeen& Seen() {
 
 void TzLabNotePointerList(const CTzPList* list) {
     PointerListSeen& seen = Seen();
-    if (!list || seen.list) return;
+    if (!list || seen.list == list) return;
     seen.list = list;
     seen.builtText = list->GetBuiltText();
 }

@@ -7,6 +7,6 @@
 
 class CTzPList;
 
-// The first look at the pointer list (later calls do nothing).
+// The first look at a pointer list (later looks at the same list do nothing).
 void TzLabNotePointerList(const CTzPList* list);
 bool TzLabIsPointerListCurrent(const CTzPList& list);

@@ -28,10 +28,11 @@ std::string NodeRuleMessage(const CTzNode& node) {
     if (TitleHasDate(node.GetTitle())) return "Title has date field";
     if (node.GetBDate().empty()) return "Node has no Build Date";
     if (EqualNoCase(node.GetTitle(), node.GetNodeName())) return "Node has redundant Title";
+    // A node without a ";seclvl(" line of its own takes its parent's level.
     int8_t parent = 0;
     int8_t own = 0;
     node.GetAccessLevels(parent, own);
-    if (parent != own) return "Node has incorrect security level";
+    if (node.GetLinePos(TzNodeLine::SecLvl) != 0 && parent != own) return "Node has incorrect security level";
     return {};
 }
 

@@ -135,4 +135,10 @@ TEST(TopicScan, ReportsEachProblemAndRestoresTheDocument) {
     EXPECT_TRUE(doc.TestMode(SDOC_MODE_LOGGING));
 }
 
+TEST(TopicIQ, FormulaAndNoNodes) {
+    EXPECT_NEAR(tz::topicops::TopicIQ(1, 0), 10.0, 1e-9);
+    EXPECT_NEAR(tz::topicops::TopicIQ(2, 3), 38.336375, 1e-6);
+    EXPECT_EQ(tz::topicops::TopicIQ(0, 4), 0.0);
+}
+
 }  // namespace
