@@ -57,7 +57,6 @@ class ContentsReport {
 public:
     ContentsReport(CTzLabV& view, CTzSDoc& doc, bool compact, CTzRACF* racf)
         : m_view(view), m_doc(doc), m_compact(compact), m_racf(racf) {
-        m_nodes.SetOptions(0, 0);
         CTzApp* app = TzGetApp();
         m_paths = app ? app->GetPathTable() : nullptr;
         m_files = app ? app->GetFileTable() : nullptr;
