@@ -1,6 +1,8 @@
 #include "TzLabV.h"
 
 #include "TzLabCommands.h"
+#include "TzLabRefs.h"
+#include "tz/kb/TzPList.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/MessageBox.h"
 
@@ -55,6 +57,13 @@ TZ_BEGIN_MESSAGE_MAP(CTzLabV, CTzSView)
     TZ_ON_COMMAND(33290, OnThinkAbout)
     TZ_ON_COMMAND(33296, OnStartThinking)
     TZ_ON_COMMAND(33226, OnRunSpecialModifications)
+    // Topic checks and log examination.
+    TZ_ON_COMMAND(33133, OnScanTopic)
+    TZ_ON_COMMAND(33163, OnScanSubject)
+    TZ_ON_COMMAND(32954, OnScanAllTopics)
+    TZ_ON_COMMAND(33225, OnScanAllTitles)
+    TZ_ON_COMMAND(33173, OnReviewTopic)
+    TZ_ON_COMMAND(33175, OnExamineLogs)
 TZ_END_MESSAGE_MAP()
 
 CTzLabV::CTzLabV() {
@@ -62,6 +71,7 @@ CTzLabV::CTzLabV() {
     if (app) {
         m_nLabOpt = static_cast<uint32_t>(app->GetProfileInt(kOptSection, kOptKey, 0));
         app->GetDefaultTopic(m_strCurFile);
+        TzLabNotePointerList(dynamic_cast<CTzPList*>(app->GetComponent("TzPList")));
     }
     m_nStoredOpt = m_nLabOpt;
     m_strNodeName.assign(1, '*');
@@ -89,9 +99,8 @@ void CTzLabV::SetLabOptions(uint32_t clear, uint32_t set) {
     if (CTzApp* app = TzGetApp()) app->WriteProfileInt(kOptSection, kOptKey, static_cast<int>(stored));
 }
 
-// The pointer rewrite and the topic contents report come with their commands.
+// The pointer rewrite comes with its command.
 void CTzLabV::ModifyPointers() {}
-void CTzLabV::DisplayTopicContents() {}
 
 void CTzLabV::BeginReport() {
     ClearScreen();

@@ -15,6 +15,7 @@
 #include "tz/ui/TzSView.h"
 
 class CTzNode;
+class CTzStatPak;
 
 inline constexpr uint32_t LABOPT_EXCEPTIONS = 0x1;
 inline constexpr uint32_t LABOPT_ENDPOINT_NAME = 0x2;
@@ -42,7 +43,11 @@ public:
     // the internal bits.
     virtual void SetLabOptions(uint32_t clear, uint32_t set);
     virtual void ModifyPointers();
-    virtual void DisplayTopicContents();
+    // The topic contents report of the view's topic (TzLabContents.cpp):
+    // `row` writes the summary row, `full` the whole report; `stats` (may be
+    // null) collects the row's columns. Both off still classifies and, with
+    // LABOPT_APPLY, deletes unused pointers.
+    virtual void DisplayTopicContents(bool row, bool full, CTzStatPak* stats);
     virtual bool TestLabOption(uint32_t mask) const { return (m_nLabOpt & mask) != 0; }
 
     uint32_t GetLabOptions() const { return m_nLabOpt; }
@@ -117,7 +122,35 @@ protected:
     void OnStartThinking();
     void OnRunSpecialModifications();
 
+    // ---- topic checks (TzLabScanCmds.cpp, TzLabLogs.cpp) ----
+    void OnScanTopic();
+    void OnScanSubject();
+    void OnScanAllTopics();
+    void OnScanAllTitles();
+    void OnReviewTopic();
+    void OnExamineLogs();
+
 public:
+    // The compact contents report of Scan Topic: no alias rules, no Topic IQ,
+    // no deletion; node, link and pointer lines only with LABOPT_MAP.
+    void ShowTopicSummary(bool row, bool full);
+    // The nodes of topic `file` whose text links name `node` (the view's
+    // topic document moves to `file` and stays there); with
+    // LABOPT_REFERENCES each is reported.
+    int CountTopicReferences(const std::string& file, const std::string& node);
+    // False only when every other topic that points to the current node
+    // could be read, none links to it, and the pointer list is current (built
+    // during this run). The document is left on its file and node.
+    bool HasOtherTopicReferences();
+
+    // Log examination: each writes its lines and returns 1.
+    int ListStartsAfterFailure(const std::string& log);
+    int ListChangeRecommendations(const std::string& log);
+    int ListPhraseRecords(const std::string& log, const std::string& phrase);
+    // The lines of one log and the following days' logs, as Examine Logs
+    // lists them after its dialogs (path: the chosen log file).
+    void ExamineLogFiles(const std::string& path, const std::string& phrase);
+
     // The lab commands that are routed here but not built yet: their update
     // rule greys them, and run anyway they say so (box and log line).
     bool OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) override;
