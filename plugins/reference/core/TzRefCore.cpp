@@ -118,12 +118,13 @@ void InitNewRecord(RefRecord& ref, int32_t refNo) {
 bool CTzRefFile::Refuse(const std::string& text, unsigned style) {
     Log(text, 2);
     TzMessageBox(text, style);
-    m_file.Close();
+    Close();
     return false;
 }
 
 bool CTzRefFile::Open(const std::string& path, uint32_t newRecordLength, const NewRecordFn& newRecord,
                       bool writable) {
+    Forget();
     m_path = path;
     if (!m_file.Open(path, (writable ? TzFile::modeReadWrite : TzFile::modeRead) | TzFile::shareDenyWrite))
         return false;
@@ -157,6 +158,7 @@ bool CTzRefFile::ReadHeader() {
     int64_t got = m_file.Read(bytes, kHeaderLength);
     if (got != int64_t(kHeaderLength))
         return Refuse(Format("DBS127 Cannot read the header of %s.", m_path.c_str()), MB_ICONEXCLAMATION);
+    Forget();
     m_header = {GetU32(bytes), GetU32(bytes + 4), GetU32(bytes + 8)};
     if (m_header.recordLength < kMinRecordLength || m_header.recordLength > kMaxRecordLength)
         return Refuse(Format("DBS127 Record length %u of %s is not from %u to %u.", m_header.recordLength,
@@ -187,7 +189,16 @@ bool CTzRefFile::WriteHeader() {
     return m_file.Seek(0) == 0 && m_file.WriteAll(bytes);
 }
 
+void CTzRefFile::Keep(uint32_t index, const char* bytes) {
+    m_kept.assign(bytes, m_header.recordLength);
+    m_keptIndex = index;
+}
+
 int64_t CTzRefFile::ReadRecord(uint32_t index, char* buffer) {
+    if (index == m_keptIndex && m_kept.size() == m_header.recordLength) {
+        std::memcpy(buffer, m_kept.data(), m_kept.size());
+        return int64_t(m_kept.size());
+    }
     std::memset(buffer, 0, m_header.recordLength);
     if (!SeekRecord(index)) return -1;
     int64_t total = 0;
@@ -212,7 +223,10 @@ uint32_t CTzRefFile::ReadRecords(uint32_t first, uint32_t count, char* buffer) {
 }
 
 bool CTzRefFile::WriteRecord(uint32_t index, const char* buffer) {
-    return SeekRecord(index) && m_file.WriteAll(std::string(buffer, m_header.recordLength));
+    Forget();
+    if (!SeekRecord(index) || !m_file.WriteAll(std::string(buffer, m_header.recordLength))) return false;
+    Keep(index, buffer);
+    return true;
 }
 
 bool CTzRefFile::AppendRecord(const char* buffer, uint32_t& index) {
