@@ -69,7 +69,25 @@ int DecodeRef(const RecordBuffer& buffer, RefRecord& ref) {
     ref.refNo = int32_t(GetU32(&buffer[0]));
     ref.deleted = int32_t(GetU32(&buffer[4]));
     ref.selected = int32_t(GetU32(&buffer[8]));
-    for (int n = 1; n <= kRefFieldCount; ++n) GetSubString(joined, n, ref.texts[n - 1]);
+    // One walk over the separators; each field as GetSubString(joined, n)
+    // gives it: the text up to the next separator, the rest of the text for
+    // the field without one, and nothing for the fields after that.
+    size_t start = 0;
+    bool ended = false;
+    for (std::string& field : ref.texts) {
+        if (ended) {
+            field.clear();
+            continue;
+        }
+        const size_t at = joined.find(kSeparator, start);
+        if (at == std::string_view::npos) {
+            field.assign(joined.substr(start));
+            ended = true;
+            continue;
+        }
+        field.assign(joined.substr(start, at - start));
+        start = at + 2;
+    }
     return int(joined.size()) + 12;
 }
 
@@ -223,10 +241,10 @@ uint32_t CTzRefFile::ReadRecords(uint32_t first, uint32_t count, char* buffer) {
 }
 
 bool CTzRefFile::WriteRecord(uint32_t index, const char* buffer) {
-    Forget();
-    if (!SeekRecord(index) || !m_file.WriteAll(std::string(buffer, m_header.recordLength))) return false;
     Keep(index, buffer);
-    return true;
+    if (SeekRecord(index) && m_file.WriteAll(m_kept)) return true;
+    Forget();
+    return false;
 }
 
 bool CTzRefFile::AppendRecord(const char* buffer, uint32_t& index) {
