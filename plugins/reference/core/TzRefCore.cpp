@@ -69,7 +69,25 @@ int DecodeRef(const RecordBuffer& buffer, RefRecord& ref) {
     ref.refNo = int32_t(GetU32(&buffer[0]));
     ref.deleted = int32_t(GetU32(&buffer[4]));
     ref.selected = int32_t(GetU32(&buffer[8]));
-    for (int n = 1; n <= kRefFieldCount; ++n) GetSubString(joined, n, ref.texts[n - 1]);
+    // One walk over the separators; each field as GetSubString(joined, n)
+    // gives it: the text up to the next separator, the rest of the text for
+    // the field without one, and nothing for the fields after that.
+    size_t start = 0;
+    bool ended = false;
+    for (std::string& field : ref.texts) {
+        if (ended) {
+            field.clear();
+            continue;
+        }
+        const size_t at = joined.find(kSeparator, start);
+        if (at == std::string_view::npos) {
+            field.assign(joined.substr(start));
+            ended = true;
+            continue;
+        }
+        field.assign(joined.substr(start, at - start));
+        start = at + 2;
+    }
     return int(joined.size()) + 12;
 }
 
@@ -118,12 +136,13 @@ void InitNewRecord(RefRecord& ref, int32_t refNo) {
 bool CTzRefFile::Refuse(const std::string& text, unsigned style) {
     Log(text, 2);
     TzMessageBox(text, style);
-    m_file.Close();
+    Close();
     return false;
 }
 
 bool CTzRefFile::Open(const std::string& path, uint32_t newRecordLength, const NewRecordFn& newRecord,
                       bool writable) {
+    Forget();
     m_path = path;
     if (!m_file.Open(path, (writable ? TzFile::modeReadWrite : TzFile::modeRead) | TzFile::shareDenyWrite))
         return false;
@@ -157,6 +176,7 @@ bool CTzRefFile::ReadHeader() {
     int64_t got = m_file.Read(bytes, kHeaderLength);
     if (got != int64_t(kHeaderLength))
         return Refuse(Format("DBS127 Cannot read the header of %s.", m_path.c_str()), MB_ICONEXCLAMATION);
+    Forget();
     m_header = {GetU32(bytes), GetU32(bytes + 4), GetU32(bytes + 8)};
     if (m_header.recordLength < kMinRecordLength || m_header.recordLength > kMaxRecordLength)
         return Refuse(Format("DBS127 Record length %u of %s is not from %u to %u.", m_header.recordLength,
@@ -187,7 +207,16 @@ bool CTzRefFile::WriteHeader() {
     return m_file.Seek(0) == 0 && m_file.WriteAll(bytes);
 }
 
+void CTzRefFile::Keep(uint32_t index, const char* bytes) {
+    m_kept.assign(bytes, m_header.recordLength);
+    m_keptIndex = index;
+}
+
 int64_t CTzRefFile::ReadRecord(uint32_t index, char* buffer) {
+    if (index == m_keptIndex && m_kept.size() == m_header.recordLength) {
+        std::memcpy(buffer, m_kept.data(), m_kept.size());
+        return int64_t(m_kept.size());
+    }
     std::memset(buffer, 0, m_header.recordLength);
     if (!SeekRecord(index)) return -1;
     int64_t total = 0;
@@ -212,7 +241,10 @@ uint32_t CTzRefFile::ReadRecords(uint32_t first, uint32_t count, char* buffer) {
 }
 
 bool CTzRefFile::WriteRecord(uint32_t index, const char* buffer) {
-    return SeekRecord(index) && m_file.WriteAll(std::string(buffer, m_header.recordLength));
+    Keep(index, buffer);
+    if (SeekRecord(index) && m_file.WriteAll(m_kept)) return true;
+    Forget();
+    return false;
 }
 
 bool CTzRefFile::AppendRecord(const char* buffer, uint32_t& index) {

@@ -89,14 +89,20 @@ public:
     // opened at all (see OpenError). Not writable: opened for reading (other
     // writers still denied), and an empty file is refused.
     bool Open(const std::string& path, uint32_t newRecordLength, const NewRecordFn& newRecord, bool writable = true);
-    void Close() { m_file.Close(); }
+    void Close() {
+        Forget();
+        m_file.Close();
+    }
     bool IsOpen() const { return m_file.IsOpen(); }
     const std::string& OpenError() const { return m_file.ErrorText(); }
     TzFile& File() { return m_file; }
 
     const FileHeader& Header() const { return m_header; }
     const ExtraHeader& Extra() const { return m_extra; }
-    void SetNewFileDefaults(uint32_t recordLength) { m_header = {0, recordLength, kExtraHeaderLength}; }
+    void SetNewFileDefaults(uint32_t recordLength) {
+        Forget();
+        m_header = {0, recordLength, kExtraHeaderLength};
+    }
 
     // Position of record index (64-bit).
     int64_t RecordOffset(uint32_t index) const {
@@ -104,7 +110,10 @@ public:
     }
     bool SeekRecord(uint32_t index) { return m_file.Seek(RecordOffset(index)) >= 0; }
     // Reads L bytes of record index into buffer (at least L bytes, which are
-    // emptied first); the count read (L when whole).
+    // emptied first); the count read (L when whole). The record this file
+    // wrote last is not read back: its bytes come from memory (other writers
+    // are denied). Every other record is read from the disk, so a file cut
+    // behind the document's back gives a short read.
     int64_t ReadRecord(uint32_t index, char* buffer);
     int64_t ReadRecord(uint32_t index, RecordBuffer& buffer) { return ReadRecord(index, buffer.data()); }
     // Reads count whole records from index first into buffer (count * L
@@ -123,8 +132,15 @@ public:
 
 private:
     bool Refuse(const std::string& text, unsigned style);
+    // Keeps (or forgets) the stored bytes of record index.
+    void Keep(uint32_t index, const char* bytes);
+    void Forget() { m_keptIndex = kNoRecord; }
+
+    static constexpr uint32_t kNoRecord = UINT32_MAX;
 
     TzFile m_file;
+    uint32_t m_keptIndex = kNoRecord;
+    std::string m_kept;
     std::string m_path;
     FileHeader m_header;
     ExtraHeader m_extra;

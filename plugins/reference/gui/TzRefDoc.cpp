@@ -4,8 +4,11 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdio>
+#include <vector>
 
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzUser.h"
@@ -28,6 +31,9 @@ std::string Format(const char* pattern, Args... args) {
     std::snprintf(text, sizeof text, pattern, args...);
     return text;
 }
+
+// The bytes of records the index build reads at a time.
+constexpr uint32_t kBuildRunBytes = 1u << 20;
 
 void DefaultBeep() { QApplication::beep(); }
 CTzRefDocument::BeepFn g_beep = &DefaultBeep;
@@ -282,17 +288,30 @@ int CTzRefDocument::BuildIndexes(int report) {
     CWaitCursor wait;
     m_nActiveKind = 0;
     m_indexes.Start(last - first + 1);
-    // The records are read straight from the file: the build leaves the
-    // current reference and the activity counts as they were.
+    // The records are read straight from the file, a run of them at a time:
+    // the build leaves the current reference and the activity counts as they
+    // were. A record past the whole ones of a run is read on its own.
+    const uint32_t length = GetRecordLength();
+    const uint32_t perRun = std::max<uint32_t>(1, kBuildRunBytes / std::max<uint32_t>(length, 1));
+    std::vector<char> run(size_t(perRun) * length);
     tzref::RecordBuffer buffer{};
     RefRecord ref;
-    for (int n = first; n <= last; ++n) {
-        if (ReadRecord(uint32_t(n - first), buffer.data()) != int64_t(GetRecordLength())) {
-            if (m_pApp) m_pApp->LogMsg(Format("DBE134 Unable to read reference %d from %s.", n, GetPathName().c_str()), 2);
-            continue;
+    for (int n = first; n <= last;) {
+        const uint32_t want = std::min<uint32_t>(perRun, uint32_t(last - n + 1));
+        const uint32_t whole = ReadRecords(uint32_t(n - first), want, run.data());
+        for (uint32_t i = 0; i < whole; ++i, ++n) {
+            std::memcpy(buffer.data(), run.data() + size_t(i) * length, length);
+            const int dataSize = tzref::DecodeRef(buffer, ref);
+            m_indexes.Add(ref, uint32_t(n), dataSize);
         }
-        const int dataSize = tzref::DecodeRef(buffer, ref);
-        m_indexes.Add(ref, uint32_t(n), dataSize);
+        if (whole == want) continue;
+        if (ReadRecord(uint32_t(n - first), buffer.data()) != int64_t(length)) {
+            if (m_pApp) m_pApp->LogMsg(Format("DBE134 Unable to read reference %d from %s.", n, GetPathName().c_str()), 2);
+        } else {
+            const int dataSize = tzref::DecodeRef(buffer, ref);
+            m_indexes.Add(ref, uint32_t(n), dataSize);
+        }
+        ++n;
     }
     m_indexes.Finish();
     SelectRef(current);

@@ -14,6 +14,7 @@
 #include "ScriptedAnswerer.h"
 #include "TzQtTestApp.h"
 #include "TzRefDoc.h"
+#include "TzRefFileWriter.h"
 #include "TzTestApp.h"
 #include "TzTestFolder.h"
 #include <QCoreApplication>
@@ -294,6 +295,41 @@ TEST_F(RefDoc, HintsCarryTheWholeIndex) {
     auto doc = Open();
     doc->UpdateRecordViews(nullptr, 70000, 1);
     EXPECT_EQ(m_view.hints, (std::vector<std::pair<long, long>>{{Hint(1, 70000 & 0xFFFF), 70000}}));
+}
+
+// The index build reads the records in runs: a file of more records than one
+// run holds is indexed whole, and after the file is cut behind the
+// document's back only the records still held are indexed.
+TEST_F(RefDoc, IndexBuildOverManyRunsAndACutFile) {
+    constexpr int kCount = 300, kLength = 7576;
+    int filed = 0, filedBeforeCut = 0;
+    {
+        tzref::RefFileWriter writer;
+        ASSERT_TRUE(writer.Open(File().string(), kLength));
+        for (int i = 0; i < kCount; ++i) {
+            RefRecord ref;
+            ref.refNo = 101 + i;
+            ref.deleted = i % 7 == 3;
+            ref.texts[0] = "Book";
+            ref.texts[2] = "Title " + std::to_string(i);
+            ref.texts[3] = "Author " + std::to_string(i);
+            ASSERT_TRUE(writer.Add(ref));
+            filed += ref.deleted ? 0 : 1;
+            filedBeforeCut += ref.deleted || i >= 200 ? 0 : 1;
+        }
+        ASSERT_TRUE(writer.Close());
+    }
+    auto doc = Open();
+    EXPECT_EQ(doc->GetStatistics().count, kCount);
+    EXPECT_EQ(doc->GetIndexes().Titles()->GetCount(), size_t(filed));
+    EXPECT_EQ(doc->GetIndexes().Authors()->GetCount(), size_t(filed));
+    ASSERT_NE(doc->GoToRef(101 + 290), nullptr);
+    EXPECT_EQ(doc->GetCurrentRef().texts[2], "Title 290");
+
+    fs::resize_file(File(), 24 + int64_t(kLength) * 200 + 100);
+    EXPECT_EQ(doc->BuildIndexes(0), 1);
+    EXPECT_EQ(doc->GetIndexes().Titles()->GetCount(), size_t(filedBeforeCut));
+    EXPECT_EQ(doc->GetIndexes().Authors()->GetCount(), size_t(filedBeforeCut));
 }
 
 // The status panes of the main frame, the close question of the keyword

@@ -172,6 +172,35 @@ TEST_F(RefCore, RecordsByIndexAppendAndRemoveLast) {
     EXPECT_EQ(back[kNumbersLength], '\0');
 }
 
+// The record last written comes from memory only while the file stays open:
+// bytes changed on disk between two openings are read anew.
+TEST_F(RefCore, ARecordReadAgainAfterReopeningComesFromTheDisk) {
+    WriteBytes(m_path, "");
+    m_type = "Book";
+    CTzRefFile file;
+    ASSERT_TRUE(Open(file, 128));
+    RefRecord ref;
+    InitNewRecord(ref, 101);
+    ref.texts[2] = "Written";
+    ASSERT_TRUE(EncodeRef(ref, 128, m_buffer));
+    ASSERT_TRUE(file.WriteRecord(0, m_buffer.data()));
+    RecordBuffer back{};
+    ASSERT_EQ(file.ReadRecord(0, back), 128);
+    EXPECT_EQ(std::string(back.data(), 128), std::string(m_buffer.data(), 128));
+    file.Close();
+
+    ref.texts[2] = "Changed";
+    ASSERT_TRUE(EncodeRef(ref, 128, m_buffer));
+    std::string bytes = ReadBytes(m_path);
+    bytes.replace(24, 128, std::string(m_buffer.data(), 128));
+    WriteBytes(m_path, bytes);
+    ASSERT_TRUE(Open(file, 128));
+    ASSERT_EQ(file.ReadRecord(0, back), 128);
+    RefRecord read;
+    DecodeRef(back, read);
+    EXPECT_EQ(read.texts[2], "Changed");
+}
+
 TEST_F(RefCore, RecordOffsetsAre64Bit) {
     CTzRefFile file;
     file.SetNewFileDefaults(7576);
