@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -221,9 +222,19 @@ std::string ReadLine(int fd) {
     return line;
 }
 
+// The process's processor time, user and system, in seconds: less swayed by
+// other work on the machine than the rate.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct LoadResult {
     double rate = 0;
     double p50Us = 0, p99Us = 0;
+    double cpuUsPerRequest = 0;  // the whole process (server and clients), user and system
     bool ok = false;
 };
 
@@ -260,10 +271,12 @@ LoadResult RunLoad(int port, double seconds) {
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
     measured = 0;
+    const double cpuBegin = CpuSeconds();
     phase = 1;
     const auto begin = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const long count = measured.load();
+    const double cpu = CpuSeconds() - cpuBegin;
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
     phase = 2;
     for (auto& t : threads) t.join();
@@ -271,6 +284,7 @@ LoadResult RunLoad(int port, double seconds) {
     if (failed || latencies.empty()) return result;
     std::sort(latencies.begin(), latencies.end());
     result.rate = count / elapsed;
+    result.cpuUsPerRequest = count > 0 ? cpu * 1e6 / double(count) : 0;
     result.p50Us = latencies[latencies.size() / 2];
     result.p99Us = latencies[latencies.size() * 99 / 100];
     result.ok = true;
@@ -346,6 +360,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 1000 && PortFree(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     const LoadResult load = RunLoad(port, seconds);
+    // The rate is printed at once: the idle sessions' logons below take long.
+    if (load.ok) {
+        std::printf("node server: %.0f requests/s, p50 %.0f us, p99 %.0f us, %d connections; %.1f us processor time "
+                    "per request (server and clients)\n",
+                    load.rate, load.p50Us, load.p99Us, kClients, load.cpuUsPerRequest);
+        std::fflush(stdout);
+    }
 
     // Resident memory per idle logged-on session.
     long perSessionKiB = -1;
@@ -372,8 +393,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the load could not be run\n");
         return 2;
     }
-    std::printf("node server: %.0f requests/s, p50 %.0f us, p99 %.0f us, %d connections\n", load.rate, load.p50Us,
-                load.p99Us, kClients);
     if (perSessionKiB >= 0)
         std::printf("resident memory per idle session: %ld KiB (%d sessions)\n", perSessionKiB, kIdleSessions);
     else

@@ -76,6 +76,10 @@ int TzPollLoop::TimeoutFor(int timeoutMs) const {
 std::size_t TzPollLoop::RunOnce(int timeoutMs) {
     std::vector<pollfd> fds;
     std::vector<std::shared_ptr<Entry>> polled;
+    fds.swap(m_fds);
+    polled.swap(m_polled);
+    fds.clear();
+    polled.clear();
     fds.push_back({m_wakeFd, POLLIN, 0});
     polled.push_back(nullptr);
     for (const auto& [fd, e] : m_entries) {
@@ -87,7 +91,6 @@ std::size_t TzPollLoop::RunOnce(int timeoutMs) {
         polled.push_back(e);
     }
     int n = poll(fds.data(), fds.size(), TimeoutFor(timeoutMs));
-    if (n < 0 && errno != EINTR) return 0;
     std::size_t calls = 0;
     if (n > 0) {
         if (fds[0].revents) {
@@ -102,11 +105,17 @@ std::size_t TzPollLoop::RunOnce(int timeoutMs) {
             if ((re & (POLLIN | POLLHUP | POLLERR)) && (e->events & kSockRead)) ready |= kSockRead;
             if ((re & (POLLOUT | POLLERR | POLLHUP)) && (e->events & kSockWrite)) ready |= kSockWrite;
             if (!ready) continue;
-            Handler handler = e->handler;  // the handler may unwatch itself
-            handler(ready);
+            // The entry stays alive in `polled` while its handler runs, also
+            // when the handler unwatches it; an entry's handler never changes.
+            e->handler(ready);
             ++calls;
         }
     }
+    const bool failed = n < 0 && errno != EINTR;
+    polled.clear();  // let go of unwatched entries now, keeping the room
+    m_fds.swap(fds);
+    m_polled.swap(polled);
+    if (failed) return 0;
     return calls + RunDeadlines();
 }
 
@@ -119,8 +128,7 @@ std::size_t TzPollLoop::RunDeadlines() {
     for (const auto& e : due) {
         if (!e->alive || !e->deadline || *e->deadline > now) continue;
         e->deadline.reset();
-        Handler handler = e->handler;
-        handler(kSockTimeout);
+        e->handler(kSockTimeout);  // `due` keeps the entry alive
         ++calls;
     }
     return calls;
@@ -129,10 +137,18 @@ std::size_t TzPollLoop::RunDeadlines() {
 void TzPollLoop::WaitForMessage(TzMessageQueue& queue) {
     if (m_queue != &queue) {
         m_queue = &queue;
-        queue.SetWake([this] { Wake(); });
+        queue.SetWake([this] {
+            if (m_waiting.load()) Wake();
+        });
     }
     RunOnce(0);
-    while (queue.Size() == 0) RunOnce(-1);
+    // The queue wakes under its lock, and Size takes that lock: a message
+    // posted after the check below sees m_waiting set and wakes the poll.
+    while (queue.Size() == 0) {
+        m_waiting.store(true);
+        if (queue.Size() == 0) RunOnce(-1);
+        m_waiting.store(false);
+    }
 }
 
 }  // namespace tz::net

@@ -6,11 +6,15 @@
 // SetForThisThread). Every operation but Wake is called on the owning thread.
 #pragma once
 
+#include <poll.h>
+
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "tz/platform/Thread.h"
 
@@ -85,6 +89,13 @@ private:
     int m_wakeFd;
     TzMessageQueue* m_queue = nullptr;
     std::map<int, std::shared_ptr<Entry>> m_entries;
+    // Set while WaitForMessage may sleep in poll: only then does a posted
+    // message need the wake descriptor.
+    std::atomic<bool> m_waiting{false};
+    // The poll lists, kept between rounds for their room (a nested round
+    // finds them taken and makes its own).
+    std::vector<pollfd> m_fds;
+    std::vector<std::shared_ptr<Entry>> m_polled;
 };
 
 }  // namespace tz::net
