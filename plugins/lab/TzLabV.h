@@ -8,10 +8,14 @@
 // are never stored, so an aborted run leaves nothing for later analyses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "TzLabReport.h"
+#include "TzLabScan.h"
 #include "tz/ui/TzSView.h"
 
 class CTzNode;
@@ -117,6 +121,25 @@ protected:
     void OnStartThinking();
     void OnRunSpecialModifications();
 
+    // ---- file-list and link-list tools (TzLabFileTools.cpp) ----
+    void OnListFilesMissing();
+    void OnLocateFileName();
+    void OnClearFileList();
+    void OnExportFileTable();
+    void OnImportFileTable();
+    void OnStoreFileList();
+    void OnLoadFileList();
+    void OnClearLinkList();
+    void OnExportLinkTable();
+    void OnImportLinkTable();
+    void OnStoreLinkList();
+    void OnLoadLinkList();
+    void OnTestLinkList();
+    void OnFileSummaryReport();
+    void OnFileDetailReport();
+    void OnFileMissingReport();
+    void OnFileReportToRpt();
+
 public:
     // The lab commands that are routed here but not built yet: their update
     // rule greys them, and run anyway they say so (box and log line).
@@ -134,11 +157,30 @@ private:
     // A Yes/No question of the application; true for Yes.
     static bool AskYes(const std::string& text);
 
+    // ---- read-all-files reports ----
+    struct FileReadTotals {
+        size_t listed = 0;   // entries of the file table
+        size_t missing = 0;  // files that could not be opened
+        TzStatementCounts sums;
+    };
+    // Current file directory and name become the topic's; true when the
+    // topic file (m_strTopicPath) can be opened.
+    bool OpenTopicFile(const std::string& name);
+    // Reads every file of the file table in order; `onFile` gets each name
+    // with its counts, or null for a file that could not be opened.
+    FileReadTotals ReadAllFiles(const std::function<void(const std::string&, const TzStatementCounts*)>& onFile);
+    void RunFileReport(const char* title, bool detail, bool missingMode);
+    static std::vector<std::string> SummaryLines(const FileReadTotals& totals, const std::string& prefix);
+    void UpdateLabViews();
+
     CTzNDoc* m_pLabDoc = nullptr;
     CTzNode* m_pStartNode = nullptr;
     uint32_t m_nLabOpt = 0;
     uint32_t m_nStoredOpt = 0;  // the word as last read or written
     std::string m_strCurFile;
+    std::string m_strCurFileDir;  // directory of the current file
+    std::string m_strTopicPath;   // the current file's path on disk
+    int m_nFileReportMode = 0;    // 1: the read-all-files report lists missing files
 };
 
 // The view last opened by RunLab; none once it is destroyed.
