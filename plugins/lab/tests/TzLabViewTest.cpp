@@ -34,6 +34,10 @@
 #include "TzTestFolder.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzTaskMgr.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/kb/TzEntries.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
@@ -619,4 +623,212 @@ TEST_F(TzLabView, RightButtonShowsTheLabContextMenu) {
     timer.start(5);
     lab->SendMessage(WM_CONTEXTMENU, 0, 0);
     EXPECT_EQ(shown, (QStringList{"&Copy", "&Find", "&ReFind", "&Copy Listing", "Plan File &Move", "&Spell Check"}));
+}
+
+// ---- file-list and link-list tools ----
+
+namespace {
+// The number of lines of the file holding `pattern` (lower case) or, for
+// ";start(", a ')' after it: counted here line by line with the streams.
+size_t LinesHolding(const std::string& path, const std::string& pattern) {
+    std::ifstream in(path, std::ios::binary);
+    size_t count = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        const size_t at = line.find(pattern);
+        if (at == std::string::npos) continue;
+        if (pattern == ";start(" && line.find(')', at + pattern.size()) == std::string::npos) continue;
+        ++count;
+    }
+    return count;
+}
+
+// A link table of three nodes in the first topic file.
+CTzL* MakeLinks(CTzKbTestApp& app) {
+    CTzL& links = app.MakeLinkTable();
+    const uint16_t fid = app.GetFileTable()->GetFileAt(0)->m_nFID;
+    for (const char* name : {"Alpha", "Beta", "Gamma;;note"}) {
+        CTzLLE e;
+        e.m_nFID = fid;
+        e.m_cFlag = '2';
+        e.m_strName = name;
+        EXPECT_TRUE(links.AddLink(e)) << name;
+    }
+    return &links;
+}
+
+std::string SummaryLine(const char* label, size_t value) {
+    char text[96];
+    std::snprintf(text, sizeof text, "VAP528 %s:%6zu", label, value);
+    return text;
+}
+}  // namespace
+
+TEST_F(TzLabView, FileSummaryReportCountsEqualAnIndependentLineCount) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzF* files = m_app.GetFileTable();
+    CTzD* paths = m_app.GetPathTable();
+    ASSERT_GT(files->GetCount(), 0);
+    size_t starts = 0, fileStmts = 0, titles = 0, bdates = 0;
+    for (int i = 0; i < files->GetCount(); ++i) {
+        const std::string name = files->GetFileAt(i)->m_strName;
+        const std::string* dir = paths->FindTopicDir(name);
+        ASSERT_NE(dir, nullptr) << name;
+        const std::string path = tz::NativePath(*dir + name);
+        starts += LinesHolding(path, ";start(");
+        fileStmts += LinesHolding(path, ";file()");
+        titles += LinesHolding(path, ";title()");
+        bdates += LinesHolding(path, ";bdate:");
+    }
+    EXPECT_GT(starts + fileStmts + titles + bdates, 0u);
+
+    ASSERT_TRUE(lab->RunCommand(32802));
+    const std::string screen = lab->ScreenText();
+    const size_t n = static_cast<size_t>(files->GetCount());
+    for (const std::string& line :
+         {SummaryLine("Total files in list ..", n), SummaryLine("Number read ..........", n),
+          SummaryLine("#starts ..............", starts), SummaryLine("#files ...............", fileStmts),
+          SummaryLine("#title ...............", titles), SummaryLine("#bdate ...............", bdates)}) {
+        EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+        EXPECT_TRUE(m_app.Logged(line)) << line;
+    }
+    EXPECT_TRUE(m_app.Logged("VAS127 Start CTzLabV File Summary Report."));
+    EXPECT_EQ(screen.find("For file="), std::string::npos);
+
+    // Cancel at the question ends the run before the screen changes.
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(lab->RunCommand(32807));
+    EXPECT_EQ(lab->ScreenText(), screen);
+    // The detail report has one line per file; the last file tried is the
+    // current file name, which Locate File Name then finds.
+    ASSERT_TRUE(lab->RunCommand(32807));
+    const std::string last = files->GetFileAt(files->GetCount() - 1)->m_strName;
+    EXPECT_NE(lab->ScreenText().find("For file=" + last), std::string::npos);
+    m_boxBase = m_boxes.Boxes().size();
+    ASSERT_TRUE(lab->RunCommand(32803));
+    ASSERT_EQ(NewBoxes().size(), 1u);
+    EXPECT_EQ(NewBoxes()[0].caption, "Locate File Name");
+    const bool found = NewBoxes()[0].text == "File " + last + " was Found in FLE";
+    EXPECT_TRUE(found || NewBoxes()[0].text == "File " + last + " was NOT Found in FLE") << NewBoxes()[0].text;
+}
+
+TEST_F(TzLabView, MissingTopicFilesAreCountedListedAndReported) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzF* files = m_app.GetFileTable();
+    CTzFLE* gone = files->GetFileAt(0);
+    const std::string name = gone->m_strName;
+    const std::string* dir = m_app.GetPathTable()->FindTopicDir(name);
+    ASSERT_NE(dir, nullptr);
+    ASSERT_TRUE(std::filesystem::remove(tz::NativePath(*dir + name)));
+    const size_t n = static_cast<size_t>(files->GetCount());
+
+    ASSERT_TRUE(lab->RunCommand(32809));
+    const std::string screen = lab->ScreenText();
+    EXPECT_NE(screen.find("VAS503 Unable to open " + name + "."), std::string::npos) << screen;
+    EXPECT_NE(screen.find(SummaryLine("Number read ..........", n - 1)), std::string::npos) << screen;
+
+    // List Files Missing lists the entries flagged '2' by the table build.
+    gone->m_cFlag = '2';
+    ASSERT_TRUE(lab->RunCommand(32825));
+    char line[128];
+    std::snprintf(line, sizeof line, "%4d %3d 2 %3d %s", int(gone->m_nFID), int(name.size()), int(gone->m_nDID), name.c_str());
+    const std::string listing = lab->ScreenText();
+    EXPECT_NE(listing.find(line), std::string::npos) << listing;
+    EXPECT_NE(listing.find("FID  Len F DID Contents"), std::string::npos);
+
+    // The report file: appended to, lines end in CR LF, no final line end.
+    const std::string rpt = tz::NativePath(m_app.GetTzBaseDir() + "TzB.RPT");
+    std::filesystem::remove(rpt);
+    for (int run = 0; run < 2; ++run) ASSERT_TRUE(lab->RunCommand(32808));
+    std::ifstream in(rpt, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t runs = 0;
+    for (size_t at = 0; (at = text.find(": Start to read all files:", at)) != std::string::npos; ++at) ++runs;
+    EXPECT_EQ(runs, 2u);
+    EXPECT_EQ(text.substr(0, 2), "\r\n");
+    EXPECT_NE(text.back(), '\n');
+    EXPECT_EQ(text.find("\n\n"), std::string::npos);
+    char read[64];
+    std::snprintf(read, sizeof read, "\r\nNumber read ..........:%6zu", n - 1);
+    EXPECT_NE(text.find(read), std::string::npos);
+    EXPECT_EQ(text.find(name + " "), std::string::npos);  // nothing is written for the missing file
+    EXPECT_EQ(lab->ScreenText(), listing);
+    EXPECT_EQ(m_boxes.Boxes().back().text, "Report is complete.");
+}
+
+TEST_F(TzLabView, TableToolsStoreLoadExportAndImportTheRealTables) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzF* files = m_app.GetFileTable();
+    CTzL* links = MakeLinks(m_app);
+    const int fileCount = files->GetCount();
+    const int linkCount = links->GetCount();
+    ASSERT_GT(fileCount, 0);
+    ASSERT_GT(linkCount, 0);
+    struct Step {
+        unsigned id;
+        const char* text;
+        const char* caption;
+    } const steps[] = {
+        {32816, "VAP222 File Table Stored.", "Store File List"},
+        {33169, "VAP251 File Table Exported.", "Export File List"},
+        {32817, "VAP221 File Table Cleared.", "Clear File List"},
+        {32815, "VAP223 File Table Loaded.", "Load File List"},
+        {32817, "VAP221 File Table Cleared.", "Clear File List"},
+        {33170, "VAP252 File Table Imported.", "Import File List"},
+        {32834, "VAS509 Link Table Stored.", "Store Link List"},
+        {33171, "VAP253 Link Table Exported.", "Export Link List"},
+        {32833, "VAS152 Link Table Cleared.", "Clear Link List"},
+        {32832, "VAS507 Link Table Loaded.", "Load Link List"},
+        {32833, "VAS152 Link Table Cleared.", "Clear Link List"},
+        {33172, "VAP254 Link Table Imported.", "Import Link List"},
+    };
+    for (const Step& s : steps) {
+        m_boxBase = m_boxes.Boxes().size();
+        ASSERT_TRUE(lab->RunCommand(s.id));
+        ASSERT_EQ(NewBoxes().size(), 1u) << s.text;
+        EXPECT_EQ(NewBoxes()[0].text, s.text);
+        EXPECT_EQ(NewBoxes()[0].caption, s.caption);
+        EXPECT_TRUE(m_app.Logged(s.text));
+    }
+    EXPECT_EQ(files->GetCount(), fileCount);
+    EXPECT_EQ(links->GetCount(), linkCount);
+
+    // With unsaved changes the clear asks first; Cancel keeps the table.
+    files->SetModified(true);
+    m_boxBase = m_boxes.Boxes().size();
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(lab->RunCommand(32817));
+    ASSERT_EQ(NewBoxes().size(), 1u);
+    EXPECT_EQ(NewBoxes()[0].text, "VAS152 File Table has unsaved changes. Discard?");
+    EXPECT_EQ(files->GetCount(), fileCount);
+    ASSERT_TRUE(lab->RunCommand(32817));
+    EXPECT_EQ(files->GetCount(), 0);
+    // An empty table is not exported; loading the missing stored file fails.
+    m_boxBase = m_boxes.Boxes().size();
+    ASSERT_TRUE(lab->RunCommand(33169));
+    std::filesystem::remove(tz::NativePath(m_app.GetTzBaseDir() + "TzF.FL1"));
+    ASSERT_TRUE(lab->RunCommand(32815));
+    EXPECT_EQ(NewTexts(), (std::vector<std::string>{"VAE251 Error Exporting File Table.", "VAE223 Error loading File Table."}));
+}
+
+TEST_F(TzLabView, TestLinkListOneReportsEntriesWithoutAValidFile) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzL* links = MakeLinks(m_app);
+    CTzL::Position pos{};
+    CTzLLE* entry = links->GetLinkAt(0, pos);
+    ASSERT_NE(entry, nullptr);
+    entry->m_nFID = 0;
+    ASSERT_TRUE(lab->RunCommand(32847));
+    char line[160];
+    std::snprintf(line, sizeof line, "%5d %3d %c %4d %s", int(entry->m_nLID), int(entry->m_strName.size()), entry->m_cFlag,
+                  0, entry->m_strName.c_str());
+    EXPECT_NE(lab->ScreenText().find(line), std::string::npos) << lab->ScreenText();
+    EXPECT_TRUE(m_app.Logged(line));
+    const std::string done = m_boxes.Boxes().back().text;
+    EXPECT_EQ(done.rfind("VAS168 ", 0), 0u);
+    EXPECT_NE(done.find(" in " + std::to_string(links->GetCount()) + " LLE's scanned."), std::string::npos) << done;
 }
