@@ -73,6 +73,9 @@ TZ_BEGIN_MESSAGE_MAP(CTzLabV, CTzSView)
     TZ_ON_COMMAND(32807, OnFileDetailReport)
     TZ_ON_COMMAND(32809, OnFileMissingReport)
     TZ_ON_COMMAND(32808, OnFileReportToRpt)
+    // node index files
+    TZ_ON_COMMAND(32842, OnBuildNodeIndex)
+    TZ_ON_COMMAND(33146, OnBuildIndexFiles)
 TZ_END_MESSAGE_MAP()
 
 CTzLabV::CTzLabV() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "TzLabReport.h"
+#include "TzLabNodeIndex.h"
 #include "TzLabScan.h"
 #include "tz/ui/TzSView.h"
 
@@ -48,6 +49,10 @@ public:
     virtual void ModifyPointers();
     virtual void DisplayTopicContents();
     virtual bool TestLabOption(uint32_t mask) const { return (m_nLabOpt & mask) != 0; }
+    // Writes the node index file of the directory with that 1-based index of
+    // the path table (atomically, replacing an old one): 1 when written, 0
+    // when the directory is empty, has no folder name or cannot be written.
+    virtual int BuildNodeIndex(int dirId);
 
     uint32_t GetLabOptions() const { return m_nLabOpt; }
     CTzNDoc* GetNodeDoc() const { return m_pLabDoc; }
@@ -140,6 +145,14 @@ protected:
     void OnFileMissingReport();
     void OnFileReportToRpt();
 
+    // ---- node index files (TzLabNodeIndex.cpp) ----
+    // Asks for a directory number (proposing the one after the last built)
+    // and builds its node index file.
+    void OnBuildNodeIndex();
+    // Builds the node index file of every directory of the path table, then
+    // the knowledge base's index topic.
+    void OnBuildIndexFiles();
+
 public:
     // The lab commands that are routed here but not built yet: their update
     // rule greys them, and run anyway they say so (box and log line).
@@ -172,6 +185,7 @@ private:
     void RunFileReport(const char* title, bool detail, bool missingMode);
     static std::vector<std::string> SummaryLines(const FileReadTotals& totals, const std::string& prefix);
     void UpdateLabViews();
+    int WriteNodeIndex(int dirId, const TzNodeIndexSource& source);
 
     CTzNDoc* m_pLabDoc = nullptr;
     CTzNode* m_pStartNode = nullptr;
@@ -180,7 +194,8 @@ private:
     std::string m_strCurFile;
     std::string m_strCurFileDir;  // directory of the current file
     std::string m_strTopicPath;   // the current file's path on disk
-    int m_nFileReportMode = 0;    // 1: the read-all-files report lists missing files
+    int m_nFileReportMode = 0;
+    int m_nNodeIndexSubject = 1;  // the directory Build Node Index proposes next    // 1: the read-all-files report lists missing files
 };
 
 // The view last opened by RunLab; none once it is destroyed.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 
 #include <QApplication>
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <fstream>
@@ -831,4 +833,80 @@ TEST_F(TzLabView, TestLinkListOneReportsEntriesWithoutAValidFile) {
     const std::string done = m_boxes.Boxes().back().text;
     EXPECT_EQ(done.rfind("VAS168 ", 0), 0u);
     EXPECT_NE(done.find(" in " + std::to_string(links->GetCount()) + " LLE's scanned."), std::string::npos) << done;
+}
+
+// ---- node index files ----
+
+namespace {
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string TodayText() {
+    const std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, "%m/%d/%Y", std::localtime(&now));
+    return text;
+}
+
+// The expected index file: `links` are "\r\n"-free lines of the list node,
+// `pointers` the pointer nodes, each as written.
+std::string IndexGolden(const std::string& s, const std::string& links, const std::string& pointers) {
+    const std::string d = TodayText();
+    return ";start(" + s + ")\r\n;start(Item Index;;" + s + ")\r\n;title() Hypertext system index " + d +
+           "\r\n;bdate:" + d + "\r\n;box() trow=1 lcol=1\r\n -^all Items;;" + s + "^\r\n;end(Item Index;;" + s +
+           ")\r\n;end(" + s + ")\r\n;===========================\r\n;start(all Items;;" + s +
+           ")\r\n;title() composite Item index " + d + "\r\n;bdate:" + d + "\r\n;box() trow=1 lcol=1\r\n" + links +
+           "\r\n              ^Notice^ This material is not to be copied.\r\n\r\n"
+           "(c)Copyright TzB Owner, Owner City, State, 1997\r\n;end(all Items;;" + s +
+           ")\r\n;===========================\r\n" + pointers;
+}
+}  // namespace
+
+TEST_F(TzLabView, BuildIndexFilesWritesOneNodeIndexPerDirectoryThenTheIndexBuild) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzL* links = MakeLinks(m_app);
+    CTzLLE orphan;
+    orphan.m_nFID = 0;
+    orphan.m_cFlag = '2';
+    orphan.m_strName = "Orphan";
+    ASSERT_TRUE(links->AddLink(orphan));
+    CTzD* paths = m_app.GetPathTable();
+    const CTzFLE* first = m_app.GetFileTable()->GetFileAt(0);
+    const int dirs = paths->GetDirCount();
+    ASSERT_GE(dirs, 2);
+
+    ASSERT_TRUE(lab->RunCommand(33146));
+    // The index build it started ends while its plug-in is loaded.
+    while (m_app.GetTaskMgr()->GetCount() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(m_app.Calls(), (std::vector<std::string>{"TzBDLL03 BuildTzBIndex 1000000"}));
+    EXPECT_TRUE(m_app.Logged("VAS233 Start CTzLabV Build LDX Files."));
+    for (int d = 1; d <= dirs; ++d) {
+        std::string dir = *paths->GetDirAt(d);
+        std::string subject = dir.substr(0, dir.size() - 1);
+        subject = subject.substr(subject.rfind('\\') + 1);
+        const std::string text = ReadAll(tz::NativePath(dir + subject + ".LDX"));
+        EXPECT_TRUE(m_app.Logged("VAF167 " + subject + ".LDX replaced."));
+        EXPECT_EQ(text.find("Orphan"), std::string::npos);
+        if (d == first->m_nDID) {
+            std::string pointers;
+            for (const char* node : {"Alpha", "Beta", "Gamma;;note"})
+                pointers += std::string(";start(") + node + ")\r\n;file() " + first->m_strName + "\r\n;end(" + node +
+                            ")\r\n;===========================\r\n";
+            EXPECT_EQ(text, IndexGolden(subject, " -^Alpha^\r\n -^Beta^\r\n -^Gamma;;note^\r\n", pointers)) << d;
+        } else {
+            EXPECT_EQ(text, IndexGolden(subject, "", "")) << d;
+        }
+    }
+
+    // A directory that is not in the path table gives nothing.
+    EXPECT_EQ(lab->BuildNodeIndex(dirs + 1), 0);
+    // Cancel at the question: no file, no index build.
+    m_app.ClearCalls();
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(lab->RunCommand(33146));
+    EXPECT_TRUE(m_app.Calls().empty());
 }
