@@ -145,6 +145,15 @@ protected:
     void OnFileMissingReport();
     void OnFileReportToRpt();
 
+    // ---- displays (TzLabDisplays.cpp) ----
+    void OnDisplayFileList();
+    void OnDisplayLinkList();
+    void OnDirArrayDump();
+    void OnDisplayFileCount();
+    void OnDisplayLinkCount();
+    void OnDisplayDataTypes();
+    void OnTestCharDisplay();
+
     // ---- node index files (TzLabNodeIndex.cpp) ----
     // Asks for a directory number (proposing the one after the last built)
     // and builds its node index file.

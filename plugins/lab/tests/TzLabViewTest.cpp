@@ -39,6 +39,7 @@
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
+#include "tz/core/TzUser.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzSDoc.h"
@@ -909,4 +910,126 @@ TEST_F(TzLabView, BuildIndexFilesWritesOneNodeIndexPerDirectoryThenTheIndexBuild
     m_boxes.Answer(IDCANCEL);
     ASSERT_TRUE(lab->RunCommand(33146));
     EXPECT_TRUE(m_app.Calls().empty());
+}
+
+// ---- displays ----
+
+namespace {
+size_t CountOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+}
+}  // namespace
+
+TEST_F(TzLabView, TableListingsFollowTheLineLimitAndThePause) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzF* files = m_app.GetFileTable();
+    for (const char* name : {"Extra1.htx", "Extra2.htx", "Extra3.htx"}) {
+        CTzFLE entry;
+        entry.m_nDID = 1;
+        entry.m_cFlag = '3';
+        entry.m_strName = name;
+        ASSERT_TRUE(files->AddFile(entry)) << name;
+    }
+    const int count = files->GetCount();
+    ASSERT_GE(count, 3);
+    CTzUser* user = m_app.GetUser();
+    user->SetUserOpt(0x8000000, 0);
+
+    // The limit is tested before an entry counts: limit + 1 entries.
+    struct Case {
+        int limit;
+        int entries;
+    } const cases[] = {{count - 2, count - 1}, {count - 1, count}, {count + 5, count}};
+    for (const Case& c : cases) {
+        user->SetLineLimit(c.limit);
+        ASSERT_TRUE(lab->RunCommand(32774));
+        const std::string screen = lab->ScreenText();
+        int listed = 0;
+        for (int i = 0; i < count; ++i) {
+            const CTzFLE* e = files->GetFileAt(i);
+            char line[160];
+            std::snprintf(line, sizeof line, "%5d %3d %c %3d %s", int(e->m_nFID), int(e->m_strName.size()), e->m_cFlag,
+                          int(e->m_nDID), e->m_strName.c_str());
+            listed += screen.find(line) != std::string::npos;
+        }
+        EXPECT_EQ(listed, c.entries) << c.limit;
+        EXPECT_EQ(CountOf(screen, "FID   Len F DID Contents"), 2u);
+    }
+
+    // With the pause every 20 entries; Cancel ends the listing.
+    CTzL* links = &m_app.MakeLinkTable();
+    for (int i = 0; i < 25; ++i) {
+        CTzLLE e;
+        e.m_nFID = files->GetFileAt(0)->m_nFID;
+        e.m_cFlag = '2';
+        e.m_strName = "Node" + std::to_string(100 + i);
+        ASSERT_TRUE(links->AddLink(e));
+    }
+    user->SetUserOpt(0, 0x8000000);
+    m_boxBase = m_boxes.Boxes().size();
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(lab->RunCommand(32903));
+    ASSERT_EQ(NewBoxes().size(), 1u);
+    EXPECT_EQ(NewBoxes()[0].text, "ENTER to Continue");
+    EXPECT_EQ(NewBoxes()[0].caption, "Display LL1");
+    std::string screen = lab->ScreenText();
+    EXPECT_NE(screen.find("Node119"), std::string::npos);
+    EXPECT_EQ(screen.find("Node120"), std::string::npos);
+    // OK starts a new screen with the rest and the total.
+    ASSERT_TRUE(lab->RunCommand(32835));
+    screen = lab->ScreenText();
+    EXPECT_EQ(screen.find("Node119"), std::string::npos);
+    EXPECT_NE(screen.find("Node124"), std::string::npos);
+    EXPECT_NE(screen.find("VAS184 25 total Nodes."), std::string::npos);
+
+    // Empty tables say so before the screen changes.
+    m_app.MakeLinkTable();
+    m_boxBase = m_boxes.Boxes().size();
+    ASSERT_TRUE(lab->RunCommand(32835));
+    ASSERT_TRUE(lab->RunCommand(32801));
+    EXPECT_EQ(NewTexts(), (std::vector<std::string>{"VAS501 Link List One is empty.", "VAP524 link count = 0"}));
+    EXPECT_EQ(lab->ScreenText(), screen);
+}
+
+TEST_F(TzLabView, DiagnosticDisplaysShowDumpSizesAndCharacters) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzD* paths = m_app.GetPathTable();
+    ASSERT_TRUE(lab->RunCommand(32812));
+    std::string screen = lab->ScreenText();
+    const std::string first = *paths->GetDirAt(1);
+    std::string hex;
+    for (size_t i = 0; i < first.size() && i < 30; ++i) {
+        char b[4];
+        std::snprintf(b, sizeof b, "%2X", unsigned(static_cast<unsigned char>(first[i])));
+        hex += b;
+    }
+    char start[16];
+    std::snprintf(start, sizeof start, "%3d %3d ", 1, int(first.size()));
+    EXPECT_NE(screen.find(start + hex), std::string::npos) << screen;
+    if (first.size() > 30) {
+        char next[4];
+        std::snprintf(next, sizeof next, "%2X", unsigned(static_cast<unsigned char>(first[30])));
+        EXPECT_EQ(screen.find(start + hex + next), std::string::npos);
+    }
+
+    ASSERT_TRUE(lab->RunCommand(32813));
+    screen = lab->ScreenText();
+    for (const char* line : {"A  char           is 1 bytes", "An int            is 4 bytes", "A  short          is 2 bytes",
+                             "A  long           is 8 bytes", "An unsigned long  is 8 bytes", "A  double         is 8 bytes"})
+        EXPECT_NE(screen.find(line), std::string::npos) << line;
+
+    ASSERT_TRUE(lab->RunCommand(32814));
+    screen = lab->ScreenText();
+    EXPECT_NE(screen.find("For c =  65, Hex = 41, Display = A"), std::string::npos);
+    EXPECT_NE(screen.find("For c = 255, Hex = FF, Display = "), std::string::npos);
+
+    m_boxBase = m_boxes.Boxes().size();
+    ASSERT_TRUE(lab->RunCommand(32800));
+    ASSERT_EQ(NewBoxes().size(), 1u);
+    EXPECT_EQ(NewBoxes()[0].text, "VAP523 file count = " + std::to_string(m_app.GetFileTable()->GetCount()));
+    EXPECT_EQ(NewBoxes()[0].caption, "File count");
 }
