@@ -2,8 +2,10 @@
 // directory dump, the table counts, the data type sizes and the character
 // table.
 #include <cstdio>
+#include <ctime>
 #include <string>
 
+#include "TzLabNodeIndex.h"
 #include "TzLabV.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
@@ -156,5 +158,122 @@ void CTzLabV::OnTestCharDisplay() {
         line += static_cast<char>(c);
         WriteLine(line);
     }
+    UpdateLabViews();
+}
+
+// ---- element displays and the directory and group tables ----
+
+namespace {
+const char* const kElementDashes = "----- --- - ---- ------------------------------------------";
+
+std::string GroupMarkup(const std::string& group) { return "~" + group + ";;grp~"; }
+
+std::string DateTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
+    return text;
+}
+}  // namespace
+
+bool CTzLabV::ShowLinkElement() {
+    CTzApp* app = TzGetApp();
+    CTzL* links = app ? app->GetLinkTable() : nullptr;
+    const CTzLLE* e = links ? links->FindById(static_cast<uint32_t>(m_nLastLinkId)) : nullptr;
+    if (!e) return false;
+    m_strPrintTitle = "Show Link List Element";
+    WriteLine("LID   Len F FID  Link");
+    WriteLine(kElementDashes);
+    WriteLine(Fmt("%5d %3d %c %4d %s", int(e->m_nLID), int(e->m_strName.size()), e->m_cFlag, int(e->m_nFID),
+                  e->m_strName.c_str()));
+    WriteLine(kElementDashes);
+    m_nLastLinkId = static_cast<int>(e->m_nLID);
+    m_nLastFileId = e->m_nFID;
+    return true;
+}
+
+bool CTzLabV::ShowFileElement() {
+    CTzApp* app = TzGetApp();
+    CTzF* files = app ? app->GetFileTable() : nullptr;
+    const CTzFLE* e = files ? files->FindById(static_cast<uint16_t>(m_nLastFileId)) : nullptr;
+    if (!e) return false;
+    m_strPrintTitle = "Show File List Element";
+    WriteLine("FID   Len F DID  File name");
+    WriteLine(kElementDashes);
+    WriteLine(Fmt("%5d %3d %c %4d %s", int(e->m_nFID), int(e->m_strName.size()), e->m_cFlag, int(e->m_nDID),
+                  e->m_strName.c_str()));
+    WriteLine(kElementDashes);
+    m_nNodeIndexSubject = e->m_nDID;
+    m_strCurFile = e->m_strName;
+    return true;
+}
+
+bool CTzLabV::ShowDirElement() {
+    CTzApp* app = TzGetApp();
+    CTzD* paths = app ? app->GetPathTable() : nullptr;
+    const std::string* dir = paths ? paths->GetDirAt(m_nNodeIndexSubject) : nullptr;
+    if (!dir) return false;
+    m_strPrintTitle = "Show Directory Element";
+    WriteLine("DID   Len F CID  Directory path");
+    WriteLine(kElementDashes);
+    WriteLine(Fmt("%5d %3d %1d %4d %s", m_nNodeIndexSubject, int(dir->size()), 1, 1, dir->c_str()));
+    WriteLine(kElementDashes);
+    return true;
+}
+
+void CTzLabV::OnShowDirId() {
+    BeginReport();
+    ShowDirElement();
+    UpdateLabViews();
+}
+
+void CTzLabV::OnDirArrayDisplay() {
+    CTzApp* app = TzGetApp();
+    CTzD* paths = app ? app->GetPathTable() : nullptr;
+    if (!paths) return;
+    BeginReport();
+    m_strPrintTitle = "Display directory array";
+    const char* const header = "DID   Len F  SL  Directory path";
+    const char* const dashes = "----- --- -- --- ------------------------------------------";
+    WriteLine(header);
+    WriteLine(dashes);
+    paths->TzLock();
+    for (int d = 1;; ++d) {
+        const std::string* dir = paths->GetDirAt(d);
+        if (!dir) break;
+        // A directory whose subject is not in the subject table is not listed.
+        const CTzSLE* subject = paths->FindSubject(TzSubjectOfDir(*dir));
+        if (!subject) continue;
+        WriteLine(Fmt("%5d %3d %2d %3d %s", d, int(dir->size()), int(subject->m_nKind), int(subject->m_nShareLevel),
+                      dir->c_str()));
+    }
+    paths->TzUnLock();
+    WriteLine(dashes);
+    WriteLine(header);
+    UpdateLabViews();
+}
+
+void CTzLabV::OnDisplayGroups() {
+    CTzApp* app = TzGetApp();
+    CTzD* paths = app ? app->GetPathTable() : nullptr;
+    if (!paths) return;
+    BeginReport();
+    m_strPrintTitle = "Display Groups";
+    const char* const header = "GID   Group";
+    const char* const dashes = "----- --------";
+    WriteLine(header);
+    WriteLine(dashes);
+    int written = 0;
+    for (int i = 1;; ++i) {
+        const std::string* group = paths->GetGroupAt(i);
+        if (!group) break;
+        WriteLine(Fmt("%5d %s", i, GroupMarkup(*group).c_str()));
+        ++written;
+    }
+    WriteLine(dashes);
+    WriteLine(header);
+    WriteLine(Fmt("%d of %d Groups displayed at %s", written, paths->GetGroupCount(), DateTimeText().c_str()));
     UpdateLabViews();
 }

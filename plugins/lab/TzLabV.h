@@ -153,6 +153,9 @@ protected:
     void OnDisplayLinkCount();
     void OnDisplayDataTypes();
     void OnTestCharDisplay();
+    void OnShowDirId();
+    void OnDirArrayDisplay();
+    void OnDisplayGroups();
 
     // ---- node index files (TzLabNodeIndex.cpp) ----
     // Asks for a directory number (proposing the one after the last built)
@@ -195,6 +198,11 @@ private:
     static std::vector<std::string> SummaryLines(const FileReadTotals& totals, const std::string& prefix);
     void UpdateLabViews();
     int WriteNodeIndex(int dirId, const TzNodeIndexSource& source);
+    // The element displays: the entry of the current link id, file id or
+    // directory id; false (nothing written) when there is none.
+    bool ShowLinkElement();
+    bool ShowFileElement();
+    bool ShowDirElement();
 
     CTzNDoc* m_pLabDoc = nullptr;
     CTzNode* m_pStartNode = nullptr;
@@ -204,7 +212,9 @@ private:
     std::string m_strCurFileDir;  // directory of the current file
     std::string m_strTopicPath;   // the current file's path on disk
     int m_nFileReportMode = 0;
-    int m_nNodeIndexSubject = 1;  // the directory Build Node Index proposes next    // 1: the read-all-files report lists missing files
+    // The current directory id: shown by Show DId, set by the file element,
+    // proposed and advanced by Build Node Index.
+    int m_nNodeIndexSubject = 1;    // 1: the read-all-files report lists missing files
 };
 
 // The view last opened by RunLab; none once it is destroyed.

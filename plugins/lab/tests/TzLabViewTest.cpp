@@ -1033,3 +1033,34 @@ TEST_F(TzLabView, DiagnosticDisplaysShowDumpSizesAndCharacters) {
     EXPECT_EQ(NewBoxes()[0].text, "VAP523 file count = " + std::to_string(m_app.GetFileTable()->GetCount()));
     EXPECT_EQ(NewBoxes()[0].caption, "File count");
 }
+
+TEST_F(TzLabView, DirectoryAndGroupDisplays) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzD* paths = m_app.GetPathTable();
+    ASSERT_TRUE(lab->RunCommand(32840));
+    const std::string first = *paths->GetDirAt(1);
+    char line[256];
+    std::snprintf(line, sizeof line, "%5d %3d 1    1 %s", 1, int(first.size()), first.c_str());
+    EXPECT_NE(lab->ScreenText().find(line), std::string::npos) << lab->ScreenText();
+
+    ASSERT_TRUE(lab->RunCommand(32866));
+    std::string screen = lab->ScreenText();
+    ASSERT_NE(paths->GetGroupAt(1), nullptr);
+    EXPECT_NE(screen.find("    1 ~" + *paths->GetGroupAt(1) + ";;grp~"), std::string::npos) << screen;
+    const std::string count = std::to_string(paths->GetGroupCount());
+    EXPECT_NE(screen.find(count + " of " + count + " Groups displayed at "), std::string::npos);
+
+    // Each directory whose subject is in the subject table is listed.
+    ASSERT_TRUE(lab->RunCommand(32792));
+    screen = lab->ScreenText();
+    for (int d = 1; d <= paths->GetDirCount(); ++d) {
+        std::string dir = *paths->GetDirAt(d);
+        std::string subject = dir.substr(0, dir.size() - 1);
+        subject = subject.substr(subject.rfind('\\') + 1);
+        const CTzSLE* s = paths->FindSubject(subject);
+        std::snprintf(line, sizeof line, "%5d %3d %2d %3d %s", d, int(dir.size()), s ? int(s->m_nKind) : 0,
+                      s ? int(s->m_nShareLevel) : 0, dir.c_str());
+        EXPECT_EQ(screen.find(line) != std::string::npos, s != nullptr) << line;
+    }
+}
