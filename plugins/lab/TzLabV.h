@@ -8,10 +8,15 @@
 // are never stored, so an aborted run leaves nothing for later analyses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "TzLabReport.h"
+#include "TzLabNodeIndex.h"
+#include "TzLabScan.h"
 #include "tz/ui/TzSView.h"
 
 class CTzNode;
@@ -49,6 +54,10 @@ public:
     // LABOPT_APPLY, deletes unused pointers.
     virtual void DisplayTopicContents(bool row, bool full, CTzStatPak* stats);
     virtual bool TestLabOption(uint32_t mask) const { return (m_nLabOpt & mask) != 0; }
+    // Writes the node index file of the directory with that 1-based index of
+    // the path table (atomically, replacing an old one): 1 when written, 0
+    // when the directory is empty, has no folder name or cannot be written.
+    virtual int BuildNodeIndex(int dirId);
 
     uint32_t GetLabOptions() const { return m_nLabOpt; }
     CTzNDoc* GetNodeDoc() const { return m_pLabDoc; }
@@ -130,6 +139,45 @@ protected:
     void OnReviewTopic();
     void OnExamineLogs();
 
+    // ---- file-list and link-list tools (TzLabFileTools.cpp) ----
+    void OnListFilesMissing();
+    void OnLocateFileName();
+    void OnClearFileList();
+    void OnExportFileTable();
+    void OnImportFileTable();
+    void OnStoreFileList();
+    void OnLoadFileList();
+    void OnClearLinkList();
+    void OnExportLinkTable();
+    void OnImportLinkTable();
+    void OnStoreLinkList();
+    void OnLoadLinkList();
+    void OnTestLinkList();
+    void OnFileSummaryReport();
+    void OnFileDetailReport();
+    void OnFileMissingReport();
+    void OnFileReportToRpt();
+
+    // ---- displays (TzLabDisplays.cpp) ----
+    void OnDisplayFileList();
+    void OnDisplayLinkList();
+    void OnDirArrayDump();
+    void OnDisplayFileCount();
+    void OnDisplayLinkCount();
+    void OnDisplayDataTypes();
+    void OnTestCharDisplay();
+    void OnShowDirId();
+    void OnDirArrayDisplay();
+    void OnDisplayGroups();
+
+    // ---- node index files (TzLabNodeIndex.cpp) ----
+    // Asks for a directory number (proposing the one after the last built)
+    // and builds its node index file.
+    void OnBuildNodeIndex();
+    // Builds the node index file of every directory of the path table, then
+    // the knowledge base's index topic.
+    void OnBuildIndexFiles();
+
 public:
     // The compact contents report of Scan Topic: no alias rules, no Topic IQ,
     // no deletion; node, link and pointer lines only with LABOPT_MAP.
@@ -167,11 +215,39 @@ private:
     // A Yes/No question of the application; true for Yes.
     static bool AskYes(const std::string& text);
 
+    // ---- read-all-files reports ----
+    struct FileReadTotals {
+        size_t listed = 0;   // entries of the file table
+        size_t missing = 0;  // files that could not be opened
+        TzStatementCounts sums;
+    };
+    // Current file directory and name become the topic's; true when the
+    // topic file (m_strTopicPath) can be opened.
+    bool OpenTopicFile(const std::string& name);
+    // Reads every file of the file table in order; `onFile` gets each name
+    // with its counts, or null for a file that could not be opened.
+    FileReadTotals ReadAllFiles(const std::function<void(const std::string&, const TzStatementCounts*)>& onFile);
+    void RunFileReport(const char* title, bool detail, bool missingMode);
+    static std::vector<std::string> SummaryLines(const FileReadTotals& totals, const std::string& prefix);
+    void UpdateLabViews();
+    int WriteNodeIndex(int dirId, const TzNodeIndexSource& source);
+    // The element displays: the entry of the current link id, file id or
+    // directory id; false (nothing written) when there is none.
+    bool ShowLinkElement();
+    bool ShowFileElement();
+    bool ShowDirElement();
+
     CTzNDoc* m_pLabDoc = nullptr;
     CTzNode* m_pStartNode = nullptr;
     uint32_t m_nLabOpt = 0;
     uint32_t m_nStoredOpt = 0;  // the word as last read or written
     std::string m_strCurFile;
+    std::string m_strCurFileDir;  // directory of the current file
+    std::string m_strTopicPath;   // the current file's path on disk
+    int m_nFileReportMode = 0;
+    // The current directory id: shown by Show DId, set by the file element,
+    // proposed and advanced by Build Node Index.
+    int m_nNodeIndexSubject = 1;    // 1: the read-all-files report lists missing files
 };
 
 // The view last opened by RunLab; none once it is destroyed.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 
 #include <QApplication>
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <fstream>
@@ -34,6 +36,11 @@
 #include "TzTestFolder.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzTaskMgr.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/core/TzUser.h"
+#include "tz/kb/TzEntries.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
@@ -619,4 +626,441 @@ TEST_F(TzLabView, RightButtonShowsTheLabContextMenu) {
     timer.start(5);
     lab->SendMessage(WM_CONTEXTMENU, 0, 0);
     EXPECT_EQ(shown, (QStringList{"&Copy", "&Find", "&ReFind", "&Copy Listing", "Plan File &Move", "&Spell Check"}));
+}
+
+// ---- file-list and link-list tools ----
+
+namespace {
+// The number of lines of the file holding `pattern` (lower case) or, for
+// ";start(", a ')' after it: counted here line by line with the streams.
+size_t LinesHolding(const std::string& path, const std::string& pattern) {
+    std::ifstream in(path, std::ios::binary);
+    size_t count = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        const size_t at = line.find(pattern);
+        if (at == std::string::npos) continue;
+        if (pattern == ";start(" && line.find(')', at + pattern.size()) == std::string::npos) continue;
+        ++count;
+    }
+    return count;
+}
+
+// A link table of three nodes in the first topic file.
+CTzL* MakeLinks(CTzKbTestApp& app) {
+    CTzL& links = app.MakeLinkTable();
+    const uint16_t fid = app.GetFileTable()->GetFileAt(0)->m_nFID;
+    for (const char* name : {"Alpha", "Beta", "Gamma;;note"}) {
+        CTzLLE e;
+        e.m_nFID = fid;
+        e.m_cFlag = '2';
+        e.m_strName = name;
+        EXPECT_TRUE(links.AddLink(e)) << name;
+    }
+    return &links;
+}
+
+std::string SummaryLine(const char* label, size_t value) {
+    char text[96];
+    std::snprintf(text, sizeof text, "VAP528 %s:%6zu", label, value);
+    return text;
+}
+}  // namespace
+
+TEST_F(TzLabView, FileSummaryReportCountsEqualAnIndependentLineCount) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzF* files = m_app.GetFileTable();
+    CTzD* paths = m_app.GetPathTable();
+    ASSERT_GT(files->GetCount(), 0);
+    size_t starts = 0, fileStmts = 0, titles = 0, bdates = 0;
+    for (int i = 0; i < files->GetCount(); ++i) {
+        const std::string name = files->GetFileAt(i)->m_strName;
+        const std::string* dir = paths->FindTopicDir(name);
+        ASSERT_NE(dir, nullptr) << name;
+        const std::string path = tz::NativePath(*dir + name);
+        starts += LinesHolding(path, ";start(");
+        fileStmts += LinesHolding(path, ";file()");
+        titles += LinesHolding(path, ";title()");
+        bdates += LinesHolding(path, ";bdate:");
+    }
+    EXPECT_GT(starts + fileStmts + titles + bdates, 0u);
+
+    ASSERT_TRUE(lab->RunCommand(32802));
+    const std::string screen = lab->ScreenText();
+    const size_t n = static_cast<size_t>(files->GetCount());
+    for (const std::string& line :
+         {SummaryLine("Total files in list ..", n), SummaryLine("Number read ..........", n),
+          SummaryLine("#starts ..............", starts), SummaryLine("#files ...............", fileStmts),
+          SummaryLine("#title ...............", titles), SummaryLine("#bdate ...............", bdates)}) {
+        EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+        EXPECT_TRUE(m_app.Logged(line)) << line;
+    }
+    EXPECT_TRUE(m_app.Logged("VAS127 Start CTzLabV File Summary Report."));
+    EXPECT_EQ(screen.find("For file="), std::string::npos);
+
+    // Cancel at the question ends the run before the screen changes.
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(lab->RunCommand(32807));
+    EXPECT_EQ(lab->ScreenText(), screen);
+    // The detail report has one line per file; the last file tried is the
+    // current file name, which Locate File Name then finds.
+    ASSERT_TRUE(lab->RunCommand(32807));
+    const std::string last = files->GetFileAt(files->GetCount() - 1)->m_strName;
+    EXPECT_NE(lab->ScreenText().find("For file=" + last), std::string::npos);
+    m_boxBase = m_boxes.Boxes().size();
+    ASSERT_TRUE(lab->RunCommand(32803));
+    ASSERT_EQ(NewBoxes().size(), 1u);
+    EXPECT_EQ(NewBoxes()[0].caption, "Locate File Name");
+    const bool found = NewBoxes()[0].text == "File " + last + " was Found in FLE";
+    EXPECT_TRUE(found || NewBoxes()[0].text == "File " + last + " was NOT Found in FLE") << NewBoxes()[0].text;
+}
+
+TEST_F(TzLabView, MissingTopicFilesAreCountedListedAndReported) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzF* files = m_app.GetFileTable();
+    CTzFLE* gone = files->GetFileAt(0);
+    const std::string name = gone->m_strName;
+    const std::string* dir = m_app.GetPathTable()->FindTopicDir(name);
+    ASSERT_NE(dir, nullptr);
+    ASSERT_TRUE(std::filesystem::remove(tz::NativePath(*dir + name)));
+    const size_t n = static_cast<size_t>(files->GetCount());
+
+    ASSERT_TRUE(lab->RunCommand(32809));
+    const std::string screen = lab->ScreenText();
+    EXPECT_NE(screen.find("VAS503 Unable to open " + name + "."), std::string::npos) << screen;
+    EXPECT_NE(screen.find(SummaryLine("Number read ..........", n - 1)), std::string::npos) << screen;
+
+    // List Files Missing lists the entries flagged '2' by the table build.
+    gone->m_cFlag = '2';
+    ASSERT_TRUE(lab->RunCommand(32825));
+    char line[128];
+    std::snprintf(line, sizeof line, "%4d %3d 2 %3d %s", int(gone->m_nFID), int(name.size()), int(gone->m_nDID), name.c_str());
+    const std::string listing = lab->ScreenText();
+    EXPECT_NE(listing.find(line), std::string::npos) << listing;
+    EXPECT_NE(listing.find("FID  Len F DID Contents"), std::string::npos);
+
+    // The report file: appended to, lines end in CR LF, no final line end.
+    const std::string rpt = tz::NativePath(m_app.GetTzBaseDir() + "TzB.RPT");
+    std::filesystem::remove(rpt);
+    for (int run = 0; run < 2; ++run) ASSERT_TRUE(lab->RunCommand(32808));
+    std::ifstream in(rpt, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t runs = 0;
+    for (size_t at = 0; (at = text.find(": Start to read all files:", at)) != std::string::npos; ++at) ++runs;
+    EXPECT_EQ(runs, 2u);
+    EXPECT_EQ(text.substr(0, 2), "\r\n");
+    EXPECT_NE(text.back(), '\n');
+    EXPECT_EQ(text.find("\n\n"), std::string::npos);
+    char read[64];
+    std::snprintf(read, sizeof read, "\r\nNumber read ..........:%6zu", n - 1);
+    EXPECT_NE(text.find(read), std::string::npos);
+    EXPECT_EQ(text.find(name + " "), std::string::npos);  // nothing is written for the missing file
+    EXPECT_EQ(lab->ScreenText(), listing);
+    EXPECT_EQ(m_boxes.Boxes().back().text, "Report is complete.");
+}
+
+TEST_F(TzLabView, TableToolsStoreLoadExportAndImportTheRealTables) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzF* files = m_app.GetFileTable();
+    CTzL* links = MakeLinks(m_app);
+    const int fileCount = files->GetCount();
+    const int linkCount = links->GetCount();
+    ASSERT_GT(fileCount, 0);
+    ASSERT_GT(linkCount, 0);
+    struct Step {
+        unsigned id;
+        const char* text;
+        const char* caption;
+    } const steps[] = {
+        {32816, "VAP222 File Table Stored.", "Store File List"},
+        {33169, "VAP251 File Table Exported.", "Export File List"},
+        {32817, "VAP221 File Table Cleared.", "Clear File List"},
+        {32815, "VAP223 File Table Loaded.", "Load File List"},
+        {32817, "VAP221 File Table Cleared.", "Clear File List"},
+        {33170, "VAP252 File Table Imported.", "Import File List"},
+        {32834, "VAS509 Link Table Stored.", "Store Link List"},
+        {33171, "VAP253 Link Table Exported.", "Export Link List"},
+        {32833, "VAS152 Link Table Cleared.", "Clear Link List"},
+        {32832, "VAS507 Link Table Loaded.", "Load Link List"},
+        {32833, "VAS152 Link Table Cleared.", "Clear Link List"},
+        {33172, "VAP254 Link Table Imported.", "Import Link List"},
+    };
+    for (const Step& s : steps) {
+        m_boxBase = m_boxes.Boxes().size();
+        ASSERT_TRUE(lab->RunCommand(s.id));
+        ASSERT_EQ(NewBoxes().size(), 1u) << s.text;
+        EXPECT_EQ(NewBoxes()[0].text, s.text);
+        EXPECT_EQ(NewBoxes()[0].caption, s.caption);
+        EXPECT_TRUE(m_app.Logged(s.text));
+    }
+    EXPECT_EQ(files->GetCount(), fileCount);
+    EXPECT_EQ(links->GetCount(), linkCount);
+
+    // With unsaved changes the clear asks first; Cancel keeps the table.
+    files->SetModified(true);
+    m_boxBase = m_boxes.Boxes().size();
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(lab->RunCommand(32817));
+    ASSERT_EQ(NewBoxes().size(), 1u);
+    EXPECT_EQ(NewBoxes()[0].text, "VAS152 File Table has unsaved changes. Discard?");
+    EXPECT_EQ(files->GetCount(), fileCount);
+    ASSERT_TRUE(lab->RunCommand(32817));
+    EXPECT_EQ(files->GetCount(), 0);
+    // An empty table is not exported; loading the missing stored file fails.
+    m_boxBase = m_boxes.Boxes().size();
+    ASSERT_TRUE(lab->RunCommand(33169));
+    std::filesystem::remove(tz::NativePath(m_app.GetTzBaseDir() + "TzF.FL1"));
+    ASSERT_TRUE(lab->RunCommand(32815));
+    EXPECT_EQ(NewTexts(), (std::vector<std::string>{"VAE251 Error Exporting File Table.", "VAE223 Error loading File Table."}));
+}
+
+TEST_F(TzLabView, TestLinkListOneReportsEntriesWithoutAValidFile) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzL* links = MakeLinks(m_app);
+    CTzL::Position pos{};
+    CTzLLE* entry = links->GetLinkAt(0, pos);
+    ASSERT_NE(entry, nullptr);
+    entry->m_nFID = 0;
+    ASSERT_TRUE(lab->RunCommand(32847));
+    char line[160];
+    std::snprintf(line, sizeof line, "%5d %3d %c %4d %s", int(entry->m_nLID), int(entry->m_strName.size()), entry->m_cFlag,
+                  0, entry->m_strName.c_str());
+    EXPECT_NE(lab->ScreenText().find(line), std::string::npos) << lab->ScreenText();
+    EXPECT_TRUE(m_app.Logged(line));
+    const std::string done = m_boxes.Boxes().back().text;
+    EXPECT_EQ(done.rfind("VAS168 ", 0), 0u);
+    EXPECT_NE(done.find(" in " + std::to_string(links->GetCount()) + " LLE's scanned."), std::string::npos) << done;
+}
+
+// ---- node index files ----
+
+namespace {
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string TodayText() {
+    const std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, "%m/%d/%Y", std::localtime(&now));
+    return text;
+}
+
+// The expected index file: `links` are "\r\n"-free lines of the list node,
+// `pointers` the pointer nodes, each as written.
+std::string IndexGolden(const std::string& s, const std::string& links, const std::string& pointers) {
+    const std::string d = TodayText();
+    return ";start(" + s + ")\r\n;start(Item Index;;" + s + ")\r\n;title() Hypertext system index " + d +
+           "\r\n;bdate:" + d + "\r\n;box() trow=1 lcol=1\r\n -^all Items;;" + s + "^\r\n;end(Item Index;;" + s +
+           ")\r\n;end(" + s + ")\r\n;===========================\r\n;start(all Items;;" + s +
+           ")\r\n;title() composite Item index " + d + "\r\n;bdate:" + d + "\r\n;box() trow=1 lcol=1\r\n" + links +
+           "\r\n              ^Notice^ This material is not to be copied.\r\n\r\n"
+           "(c)Copyright TzB Owner, Owner City, State, 1997\r\n;end(all Items;;" + s +
+           ")\r\n;===========================\r\n" + pointers;
+}
+}  // namespace
+
+TEST_F(TzLabView, BuildIndexFilesWritesOneNodeIndexPerDirectoryThenTheIndexBuild) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzL* links = MakeLinks(m_app);
+    CTzLLE orphan;
+    orphan.m_nFID = 0;
+    orphan.m_cFlag = '2';
+    orphan.m_strName = "Orphan";
+    ASSERT_TRUE(links->AddLink(orphan));
+    CTzD* paths = m_app.GetPathTable();
+    const CTzFLE* first = m_app.GetFileTable()->GetFileAt(0);
+    const int dirs = paths->GetDirCount();
+    ASSERT_GE(dirs, 2);
+
+    ASSERT_TRUE(lab->RunCommand(33146));
+    // The index build it started ends while its plug-in is loaded.
+    while (m_app.GetTaskMgr()->GetCount() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(m_app.Calls(), (std::vector<std::string>{"TzBDLL03 BuildTzBIndex 1000000"}));
+    EXPECT_TRUE(m_app.Logged("VAS233 Start CTzLabV Build LDX Files."));
+    for (int d = 1; d <= dirs; ++d) {
+        std::string dir = *paths->GetDirAt(d);
+        std::string subject = dir.substr(0, dir.size() - 1);
+        subject = subject.substr(subject.rfind('\\') + 1);
+        const std::string text = ReadAll(tz::NativePath(dir + subject + ".LDX"));
+        EXPECT_TRUE(m_app.Logged("VAF167 " + subject + ".LDX replaced."));
+        EXPECT_EQ(text.find("Orphan"), std::string::npos);
+        if (d == first->m_nDID) {
+            std::string pointers;
+            for (const char* node : {"Alpha", "Beta", "Gamma;;note"})
+                pointers += std::string(";start(") + node + ")\r\n;file() " + first->m_strName + "\r\n;end(" + node +
+                            ")\r\n;===========================\r\n";
+            EXPECT_EQ(text, IndexGolden(subject, " -^Alpha^\r\n -^Beta^\r\n -^Gamma;;note^\r\n", pointers)) << d;
+        } else {
+            EXPECT_EQ(text, IndexGolden(subject, "", "")) << d;
+        }
+    }
+
+    // A directory that is not in the path table gives nothing.
+    EXPECT_EQ(lab->BuildNodeIndex(dirs + 1), 0);
+    // Cancel at the question: no file, no index build.
+    m_app.ClearCalls();
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(lab->RunCommand(33146));
+    EXPECT_TRUE(m_app.Calls().empty());
+}
+
+// ---- displays ----
+
+namespace {
+size_t CountOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+}
+}  // namespace
+
+TEST_F(TzLabView, TableListingsFollowTheLineLimitAndThePause) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzF* files = m_app.GetFileTable();
+    for (const char* name : {"Extra1.htx", "Extra2.htx", "Extra3.htx"}) {
+        CTzFLE entry;
+        entry.m_nDID = 1;
+        entry.m_cFlag = '3';
+        entry.m_strName = name;
+        ASSERT_TRUE(files->AddFile(entry)) << name;
+    }
+    const int count = files->GetCount();
+    ASSERT_GE(count, 3);
+    CTzUser* user = m_app.GetUser();
+    user->SetUserOpt(0x8000000, 0);
+
+    // The limit is tested before an entry counts: limit + 1 entries.
+    struct Case {
+        int limit;
+        int entries;
+    } const cases[] = {{count - 2, count - 1}, {count - 1, count}, {count + 5, count}};
+    for (const Case& c : cases) {
+        user->SetLineLimit(c.limit);
+        ASSERT_TRUE(lab->RunCommand(32774));
+        const std::string screen = lab->ScreenText();
+        int listed = 0;
+        for (int i = 0; i < count; ++i) {
+            const CTzFLE* e = files->GetFileAt(i);
+            char line[160];
+            std::snprintf(line, sizeof line, "%5d %3d %c %3d %s", int(e->m_nFID), int(e->m_strName.size()), e->m_cFlag,
+                          int(e->m_nDID), e->m_strName.c_str());
+            listed += screen.find(line) != std::string::npos;
+        }
+        EXPECT_EQ(listed, c.entries) << c.limit;
+        EXPECT_EQ(CountOf(screen, "FID   Len F DID Contents"), 2u);
+    }
+
+    // With the pause every 20 entries; Cancel ends the listing.
+    CTzL* links = &m_app.MakeLinkTable();
+    for (int i = 0; i < 25; ++i) {
+        CTzLLE e;
+        e.m_nFID = files->GetFileAt(0)->m_nFID;
+        e.m_cFlag = '2';
+        e.m_strName = "Node" + std::to_string(100 + i);
+        ASSERT_TRUE(links->AddLink(e));
+    }
+    user->SetUserOpt(0, 0x8000000);
+    m_boxBase = m_boxes.Boxes().size();
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(lab->RunCommand(32903));
+    ASSERT_EQ(NewBoxes().size(), 1u);
+    EXPECT_EQ(NewBoxes()[0].text, "ENTER to Continue");
+    EXPECT_EQ(NewBoxes()[0].caption, "Display LL1");
+    std::string screen = lab->ScreenText();
+    EXPECT_NE(screen.find("Node119"), std::string::npos);
+    EXPECT_EQ(screen.find("Node120"), std::string::npos);
+    // OK starts a new screen with the rest and the total.
+    ASSERT_TRUE(lab->RunCommand(32835));
+    screen = lab->ScreenText();
+    EXPECT_EQ(screen.find("Node119"), std::string::npos);
+    EXPECT_NE(screen.find("Node124"), std::string::npos);
+    EXPECT_NE(screen.find("VAS184 25 total Nodes."), std::string::npos);
+
+    // Empty tables say so before the screen changes.
+    m_app.MakeLinkTable();
+    m_boxBase = m_boxes.Boxes().size();
+    ASSERT_TRUE(lab->RunCommand(32835));
+    ASSERT_TRUE(lab->RunCommand(32801));
+    EXPECT_EQ(NewTexts(), (std::vector<std::string>{"VAS501 Link List One is empty.", "VAP524 link count = 0"}));
+    EXPECT_EQ(lab->ScreenText(), screen);
+}
+
+TEST_F(TzLabView, DiagnosticDisplaysShowDumpSizesAndCharacters) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzD* paths = m_app.GetPathTable();
+    ASSERT_TRUE(lab->RunCommand(32812));
+    std::string screen = lab->ScreenText();
+    const std::string first = *paths->GetDirAt(1);
+    std::string hex;
+    for (size_t i = 0; i < first.size() && i < 30; ++i) {
+        char b[4];
+        std::snprintf(b, sizeof b, "%2X", unsigned(static_cast<unsigned char>(first[i])));
+        hex += b;
+    }
+    char start[16];
+    std::snprintf(start, sizeof start, "%3d %3d ", 1, int(first.size()));
+    EXPECT_NE(screen.find(start + hex), std::string::npos) << screen;
+    if (first.size() > 30) {
+        char next[4];
+        std::snprintf(next, sizeof next, "%2X", unsigned(static_cast<unsigned char>(first[30])));
+        EXPECT_EQ(screen.find(start + hex + next), std::string::npos);
+    }
+
+    ASSERT_TRUE(lab->RunCommand(32813));
+    screen = lab->ScreenText();
+    for (const char* line : {"A  char           is 1 bytes", "An int            is 4 bytes", "A  short          is 2 bytes",
+                             "A  long           is 8 bytes", "An unsigned long  is 8 bytes", "A  double         is 8 bytes"})
+        EXPECT_NE(screen.find(line), std::string::npos) << line;
+
+    ASSERT_TRUE(lab->RunCommand(32814));
+    screen = lab->ScreenText();
+    EXPECT_NE(screen.find("For c =  65, Hex = 41, Display = A"), std::string::npos);
+    EXPECT_NE(screen.find("For c = 255, Hex = FF, Display = "), std::string::npos);
+
+    m_boxBase = m_boxes.Boxes().size();
+    ASSERT_TRUE(lab->RunCommand(32800));
+    ASSERT_EQ(NewBoxes().size(), 1u);
+    EXPECT_EQ(NewBoxes()[0].text, "VAP523 file count = " + std::to_string(m_app.GetFileTable()->GetCount()));
+    EXPECT_EQ(NewBoxes()[0].caption, "File count");
+}
+
+TEST_F(TzLabView, DirectoryAndGroupDisplays) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzD* paths = m_app.GetPathTable();
+    ASSERT_TRUE(lab->RunCommand(32840));
+    const std::string first = *paths->GetDirAt(1);
+    char line[256];
+    std::snprintf(line, sizeof line, "%5d %3d 1    1 %s", 1, int(first.size()), first.c_str());
+    EXPECT_NE(lab->ScreenText().find(line), std::string::npos) << lab->ScreenText();
+
+    ASSERT_TRUE(lab->RunCommand(32866));
+    std::string screen = lab->ScreenText();
+    ASSERT_NE(paths->GetGroupAt(1), nullptr);
+    EXPECT_NE(screen.find("    1 ~" + *paths->GetGroupAt(1) + ";;grp~"), std::string::npos) << screen;
+    const std::string count = std::to_string(paths->GetGroupCount());
+    EXPECT_NE(screen.find(count + " of " + count + " Groups displayed at "), std::string::npos);
+
+    // Each directory whose subject is in the subject table is listed.
+    ASSERT_TRUE(lab->RunCommand(32792));
+    screen = lab->ScreenText();
+    for (int d = 1; d <= paths->GetDirCount(); ++d) {
+        std::string dir = *paths->GetDirAt(d);
+        std::string subject = dir.substr(0, dir.size() - 1);
+        subject = subject.substr(subject.rfind('\\') + 1);
+        const CTzSLE* s = paths->FindSubject(subject);
+        std::snprintf(line, sizeof line, "%5d %3d %2d %3d %s", d, int(dir.size()), s ? int(s->m_nKind) : 0,
+                      s ? int(s->m_nShareLevel) : 0, dir.c_str());
+        EXPECT_EQ(screen.find(line) != std::string::npos, s != nullptr) << line;
+    }
 }

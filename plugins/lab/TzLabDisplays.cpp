@@ -1,0 +1,279 @@
+// The lab view's read-only displays: the file and link table listings, the
+// directory dump, the table counts, the data type sizes and the character
+// table.
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "TzLabNodeIndex.h"
+#include "TzLabV.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/core/TzUser.h"
+#include "tz/gui/Desktop.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/platform/MessageBox.h"
+
+namespace {
+constexpr uint32_t kPauseAtPageEnd = 0x8000000;  // user option "Pause at end of page"
+
+template <typename... Args>
+std::string Fmt(const char* format, Args... args) {
+    const int n = std::snprintf(nullptr, 0, format, args...);
+    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    std::snprintf(out.data(), out.size() + 1, format, args...);
+    return out;
+}
+
+void Log(const std::string& text, int level) {
+    if (CTzApp* app = TzGetApp()) app->LogMsg(text, level);
+}
+
+// The empty-table message of a listing: box and log line.
+void SayEmpty(const char* text, const char* caption, int level) {
+    Log(text, level);
+    TzMessageBox(text, MB_OK, caption);
+}
+
+// The user's paging: a pause every page with the option on, else the line
+// limit with the test before counting.
+void SetPaging(CTzLabPagedListing& listing, CTzUser& user, const char* caption) {
+    if (user.GetUserOpt() & kPauseAtPageEnd)
+        listing.SetPause([caption] { return TzMessageBox("ENTER to Continue", MB_OKCANCEL, caption) == IDOK; });
+    else
+        listing.SetLineLimit(user.GetLineLimit(), CTzLabPagedListing::LimitForm::kBeforeAdding);
+}
+}  // namespace
+
+void CTzLabV::OnDisplayFileList() {
+    CTzApp* app = TzGetApp();
+    CTzUser* user = app ? app->GetUser() : nullptr;
+    CTzF* files = app ? app->GetFileTable() : nullptr;
+    if (!user || !files) return;
+    if (files->GetCount() == 0) return SayEmpty("VAS501 File List One is empty.", "Display FL1", 26);
+    BeginReport();
+    m_strPrintTitle = "List Files Report";
+    CTzLabPagedListing listing(*this, {"FID   Len F DID Contents"},
+                               "----- --- - --- ------------------------------------------");
+    SetPaging(listing, *user, "Display FL1");
+    listing.Begin();
+    for (int i = 0; i < files->GetCount(); ++i) {
+        const CTzFLE* e = files->GetFileAt(i);
+        if (!e || !listing.Add(Fmt("%5d %3d %c %3d %s", int(e->m_nFID), int(e->m_strName.size()), e->m_cFlag,
+                                   int(e->m_nDID), e->m_strName.c_str())))
+            break;
+    }
+    listing.End({});
+    UpdateLabViews();
+}
+
+void CTzLabV::OnDisplayLinkList() {
+    CTzApp* app = TzGetApp();
+    CTzUser* user = app ? app->GetUser() : nullptr;
+    CTzL* links = app ? app->GetLinkTable() : nullptr;
+    if (!user || !links) return;
+    CTzL::Position pos{};
+    if (!links->GetLinkAt(0, pos)) return SayEmpty("VAS501 Link List One is empty.", "Display LL1", 28);
+    CWaitCursor wait;
+    BeginReport();
+    m_strPrintTitle = "List Links Report";
+    CTzLabPagedListing listing(*this, {"LID   Len F FID  Contents"},
+                               "----- --- - ---- ------------------------------------------");
+    SetPaging(listing, *user, "Display LL1");
+    listing.Begin();
+    links->GetPositionAt(0, pos);
+    while (const CTzLLE* e = links->GetNext(pos)) {
+        if (!listing.Add(Fmt("%5d %3d %c %4d %s", int(e->m_nLID), int(e->m_strName.size()), e->m_cFlag,
+                             int(e->m_nFID), e->m_strName.c_str())))
+            break;
+    }
+    listing.End({"", Fmt("VAS184 %d total Nodes.", links->GetCount())});
+    UpdateLabViews();
+}
+
+void CTzLabV::OnDirArrayDump() {
+    CTzApp* app = TzGetApp();
+    CTzD* paths = app ? app->GetPathTable() : nullptr;
+    if (!paths) return;
+    BeginReport();
+    m_strPrintTitle = "Display Directory Array Dump";
+    const char* const header = "Dir Len Contents in Hex";
+    const std::string dashes = std::string("--- --- ------------------------------------------") + "------------------";
+    WriteLine(header);
+    WriteLine(dashes);
+    for (int d = 1;; ++d) {
+        const std::string* dir = paths->GetDirAt(d);
+        if (!dir) break;
+        std::string line = Fmt("%3d %3d ", d, int(dir->size()));
+        for (size_t i = 0; i < dir->size() && i < 30; ++i) {
+            const auto c = static_cast<unsigned char>((*dir)[i]);
+            line += Fmt("%2X", unsigned(c));
+            if (c == 0) break;
+        }
+        WriteLine(line);
+    }
+    WriteLine(dashes);
+    UpdateLabViews();
+}
+
+void CTzLabV::OnDisplayFileCount() {
+    CTzApp* app = TzGetApp();
+    CTzF* files = app ? app->GetFileTable() : nullptr;
+    const std::string text = Fmt("VAP523 file count = %d", files ? files->GetCount() : 0);
+    Log(text, 12);
+    TzMessageBox(text, MB_OK, "File count");
+}
+
+void CTzLabV::OnDisplayLinkCount() {
+    CTzApp* app = TzGetApp();
+    CTzL* links = app ? app->GetLinkTable() : nullptr;
+    const std::string text = Fmt("VAP524 link count = %d", links ? links->GetCount() : 0);
+    Log(text, 12);
+    TzMessageBox(text, MB_OK, "Link count");
+}
+
+void CTzLabV::OnDisplayDataTypes() {
+    BeginReport();
+    m_strPrintTitle = "Display Data Types";
+    WriteLine(Fmt("A  char           is %d bytes", int(sizeof(char))));
+    WriteLine(Fmt("An int            is %d bytes", int(sizeof(int))));
+    WriteLine(Fmt("A  short          is %d bytes", int(sizeof(short))));
+    WriteLine(Fmt("A  long           is %d bytes", int(sizeof(long))));
+    WriteLine(Fmt("An unsigned char  is %d bytes", int(sizeof(unsigned char))));
+    WriteLine(Fmt("An unsigned int   is %d bytes", int(sizeof(unsigned int))));
+    WriteLine(Fmt("An unsigned short is %d bytes", int(sizeof(unsigned short))));
+    WriteLine(Fmt("An unsigned long  is %d bytes", int(sizeof(unsigned long))));
+    WriteLine(Fmt("A  float          is %d bytes", int(sizeof(float))));
+    WriteLine(Fmt("A  double         is %d bytes", int(sizeof(double))));
+    UpdateLabViews();
+}
+
+void CTzLabV::OnTestCharDisplay() {
+    BeginReport();
+    m_strPrintTitle = "Display Test Characters";
+    for (int c = 0; c < 256; ++c) {
+        std::string line = Fmt("For c = %3d, Hex = %2.2X, Display = ", c, c);
+        line += static_cast<char>(c);
+        WriteLine(line);
+    }
+    UpdateLabViews();
+}
+
+// ---- element displays and the directory and group tables ----
+
+namespace {
+const char* const kElementDashes = "----- --- - ---- ------------------------------------------";
+
+std::string GroupMarkup(const std::string& group) { return "~" + group + ";;grp~"; }
+
+std::string DateTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
+    return text;
+}
+}  // namespace
+
+bool CTzLabV::ShowLinkElement() {
+    CTzApp* app = TzGetApp();
+    CTzL* links = app ? app->GetLinkTable() : nullptr;
+    const CTzLLE* e = links ? links->FindById(static_cast<uint32_t>(m_nLastLinkId)) : nullptr;
+    if (!e) return false;
+    m_strPrintTitle = "Show Link List Element";
+    WriteLine("LID   Len F FID  Link");
+    WriteLine(kElementDashes);
+    WriteLine(Fmt("%5d %3d %c %4d %s", int(e->m_nLID), int(e->m_strName.size()), e->m_cFlag, int(e->m_nFID),
+                  e->m_strName.c_str()));
+    WriteLine(kElementDashes);
+    m_nLastLinkId = static_cast<int>(e->m_nLID);
+    m_nLastFileId = e->m_nFID;
+    return true;
+}
+
+bool CTzLabV::ShowFileElement() {
+    CTzApp* app = TzGetApp();
+    CTzF* files = app ? app->GetFileTable() : nullptr;
+    const CTzFLE* e = files ? files->FindById(static_cast<uint16_t>(m_nLastFileId)) : nullptr;
+    if (!e) return false;
+    m_strPrintTitle = "Show File List Element";
+    WriteLine("FID   Len F DID  File name");
+    WriteLine(kElementDashes);
+    WriteLine(Fmt("%5d %3d %c %4d %s", int(e->m_nFID), int(e->m_strName.size()), e->m_cFlag, int(e->m_nDID),
+                  e->m_strName.c_str()));
+    WriteLine(kElementDashes);
+    m_nNodeIndexSubject = e->m_nDID;
+    m_strCurFile = e->m_strName;
+    return true;
+}
+
+bool CTzLabV::ShowDirElement() {
+    CTzApp* app = TzGetApp();
+    CTzD* paths = app ? app->GetPathTable() : nullptr;
+    const std::string* dir = paths ? paths->GetDirAt(m_nNodeIndexSubject) : nullptr;
+    if (!dir) return false;
+    m_strPrintTitle = "Show Directory Element";
+    WriteLine("DID   Len F CID  Directory path");
+    WriteLine(kElementDashes);
+    WriteLine(Fmt("%5d %3d %1d %4d %s", m_nNodeIndexSubject, int(dir->size()), 1, 1, dir->c_str()));
+    WriteLine(kElementDashes);
+    return true;
+}
+
+void CTzLabV::OnShowDirId() {
+    BeginReport();
+    ShowDirElement();
+    UpdateLabViews();
+}
+
+void CTzLabV::OnDirArrayDisplay() {
+    CTzApp* app = TzGetApp();
+    CTzD* paths = app ? app->GetPathTable() : nullptr;
+    if (!paths) return;
+    BeginReport();
+    m_strPrintTitle = "Display directory array";
+    const char* const header = "DID   Len F  SL  Directory path";
+    const char* const dashes = "----- --- -- --- ------------------------------------------";
+    WriteLine(header);
+    WriteLine(dashes);
+    paths->TzLock();
+    for (int d = 1;; ++d) {
+        const std::string* dir = paths->GetDirAt(d);
+        if (!dir) break;
+        // A directory whose subject is not in the subject table is not listed.
+        const CTzSLE* subject = paths->FindSubject(TzSubjectOfDir(*dir));
+        if (!subject) continue;
+        WriteLine(Fmt("%5d %3d %2d %3d %s", d, int(dir->size()), int(subject->m_nKind), int(subject->m_nShareLevel),
+                      dir->c_str()));
+    }
+    paths->TzUnLock();
+    WriteLine(dashes);
+    WriteLine(header);
+    UpdateLabViews();
+}
+
+void CTzLabV::OnDisplayGroups() {
+    CTzApp* app = TzGetApp();
+    CTzD* paths = app ? app->GetPathTable() : nullptr;
+    if (!paths) return;
+    BeginReport();
+    m_strPrintTitle = "Display Groups";
+    const char* const header = "GID   Group";
+    const char* const dashes = "----- --------";
+    WriteLine(header);
+    WriteLine(dashes);
+    int written = 0;
+    for (int i = 1;; ++i) {
+        const std::string* group = paths->GetGroupAt(i);
+        if (!group) break;
+        WriteLine(Fmt("%5d %s", i, GroupMarkup(*group).c_str()));
+        ++written;
+    }
+    WriteLine(dashes);
+    WriteLine(header);
+    WriteLine(Fmt("%d of %d Groups displayed at %s", written, paths->GetGroupCount(), DateTimeText().c_str()));
+    UpdateLabViews();
+}
