@@ -450,11 +450,20 @@ TEST_F(TzRAOSessionTest, TheConsoleOpensTheAdministeredSystemsFilesInTheFileEdit
     EXPECT_FALSE(sdoc->IsFileLocked());
     EXPECT_EQ(EditorsOf(m_console), 0);
 
-    // Confirmed: read for update, which the administered side reports.
+    // Confirmed: read for update, twice, which the administered side
+    // reports; the file stays held.
     sdoc->SetMode(0, SDOC_MODE_MODIFY_CONFIRMED);
-    view->OnEditTopicFile();
-    ASSERT_TRUE(ConsoleShows(TzFormat("DIS146 Remote Operation %d returned %s.", 385 | extended, topic.c_str())));
-    EXPECT_TRUE(sdoc->IsFileLocked());
+    for (int request = 1; request <= 2; ++request) {
+        view->OnEditTopicFile();
+        const std::string arrived = TzFormat("DIS146 Remote Operation %d returned %s.", 385 | extended, topic.c_str());
+        ASSERT_TRUE(TzPumpUntil(
+            [&] {
+                const Lines lines = ConsoleLines();
+                return std::count(lines.begin(), lines.end(), arrived) == request;
+            },
+            kBoundMs));
+        EXPECT_TRUE(sdoc->IsFileLocked());
+    }
     CTzRAOCV* log = administered->GetLogView();
     ASSERT_NE(log, nullptr);
     EXPECT_TRUE(TzPumpUntil(
