@@ -20,6 +20,7 @@ constexpr uint32_t kServiceLogonRequest = 0x14;
 constexpr uint32_t kClientLogonReply = 0x15;
 constexpr uint32_t kCreateFileFailed = 0x82;
 constexpr uint32_t kFileUpdateForConsole = 0x181;
+constexpr uint32_t kFileReadForConsole = 0x101;
 constexpr size_t kItemAccessMode = 5;  // of the logon items
 constexpr size_t kItemUserToken = 1;
 constexpr size_t kItemUserMessage = 1;  // of the second list of an operation reply
@@ -51,7 +52,7 @@ bool CTzSDoc::DispatchNetMessage(CTzNetMsg* msg) {
         taken = OnServiceRequest(msg);
     } else if (code == kClientLogonReply) {
         taken = OnClientLogonReply(msg);
-    } else if (code == GET_FILE || code == GET_FILE_UPD || code == kFileUpdateForConsole) {
+    } else if (code == GET_FILE || code == GET_FILE_UPD || code == kFileUpdateForConsole || code == kFileReadForConsole) {
         taken = ReplaceNetFile(msg);
     } else if (IsOperationReply(code)) {
         taken = OnRemoteOperationReply(msg);
@@ -168,7 +169,7 @@ bool CTzSDoc::ReplaceNetFile(CTzNetMsg* msg) {
     }
 
     // A refused lock ("NL") still carries the lines; the names are those asked for.
-    const bool lockRefused = code == GET_FILE_UPD && status == "NL";
+    const bool lockRefused = (code == GET_FILE_UPD || code == kFileUpdateForConsole) && status == "NL";
     std::string file = m_rsoFile;
     std::string node = m_rsoNode;
     if (!lockRefused) {
@@ -187,7 +188,7 @@ bool CTzSDoc::ReplaceNetFile(CTzNetMsg* msg) {
     }
     ScanFirstNode();
 
-    if (code == kFileUpdateForConsole) {
+    if (code == kFileUpdateForConsole && !lockRefused) {
         SetBrowseOnly(false);
         MarkFileLocked(true);
     } else if (lockRefused) {

@@ -222,6 +222,7 @@ CTzNodeTask::Handler CTzNodeTask::ChooseRAOHandler(uint32_t code) {
         case RAO_SRV_LOGON_RPL: return m_logonAccepted ? &CTzNodeTask::AcceptRAOServerLogonReply : nullptr;
         case RUN_PROCESS_RPL:
         case GET_ENVIRONMENT:
+        case GET_FILE_RPL:
         case GET_FILE_UPD_RPL:
         case REPLACE_FILE_RPL:
         case REL_FILE_NODE_RPL: return m_logonAccepted ? &CTzNodeTask::ForwardReplyToConsole : nullptr;
@@ -241,6 +242,9 @@ CTzNodeTask::Handler CTzNodeTask::ChooseAdministeredHandler(uint32_t code) {
         case RAO_SHUTDOWN_REQ: return &CTzNodeTask::AcceptShutdownRequest;
         case RUN_PROCESS: return &CTzNodeTask::RunProcess;
         case GET_ENVIRONMENT: return &CTzNodeTask::GetEnvironment;
+        // A plain read, without the lock, when the administrator chose not
+        // to modify; both answer with the request's code plus one.
+        case GET_FILE:
         case GET_FILE_UPD: return &CTzNodeTask::GetFileForRAO;
         case REPLACE_FILE: return &CTzNodeTask::ReplaceFileForRAO;
         case REL_FILE_NODE: return &CTzNodeTask::ReleaseFileForRAO;

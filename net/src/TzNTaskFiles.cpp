@@ -70,7 +70,11 @@ bool IsInside(const std::string& file, const std::string& folder) {
 }  // namespace
 
 bool CTzNodeTask::SwitchFile(const std::string& file, const std::string& node) {
-    if (!m_pSDoc->ChangeFile(ConfinedName(file), node)) return false;
+    // The administered side also serves its own files by their full name
+    // (the console asks for its system files so), only those inside its
+    // folders, checked before the file is opened.
+    const bool byPath = m_docKind == NTASK_DOC_RAO && !IsPlainTopicName(file) && IsConfined(file);
+    if (!m_pSDoc->ChangeFile(byPath ? file : ConfinedName(file), node)) return false;
     if (IsConfined(m_pSDoc->GetPathName())) return true;
     TzLog("KYX124 File '" + file + "' is outside the knowledge base.", 10);
     if (m_pSDoc->IsFileLocked()) m_pSDoc->UnLockThisFile();

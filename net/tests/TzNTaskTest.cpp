@@ -241,6 +241,7 @@ TEST_F(NTaskTest, EachKindOfSessionServesOnlyItsRequests) {
         {TzSessionKind::RemoteAdmin, false, false, GET_FILE_UPD_RPL, std::nullopt},
         {TzSessionKind::RemoteAdmin, false, false, RAO_SRV_LOGON_RPL, std::nullopt},
         {TzSessionKind::RemoteAdmin, true, false, GET_FILE_UPD_RPL, Channel::Console},
+        {TzSessionKind::RemoteAdmin, true, false, GET_FILE_RPL, Channel::Console},
         {TzSessionKind::RemoteAdmin, true, false, RAO_SRV_LOGON_RPL, Channel::Console},
         {TzSessionKind::RemoteAdmin, true, false, GET_FILE, std::nullopt},
         {TzSessionKind::RemoteAdmin, true, false, CLOSE_REQ, std::nullopt},
@@ -248,7 +249,8 @@ TEST_F(NTaskTest, EachKindOfSessionServesOnlyItsRequests) {
         {TzSessionKind::Administered, true, false, RUN_PROCESS, std::nullopt},
         {TzSessionKind::Administered, true, true, RUN_PROCESS, Channel::Application},
         {TzSessionKind::Administered, true, true, CLOSE_REQ, std::nullopt},
-        {TzSessionKind::Administered, true, true, GET_FILE, std::nullopt},
+        // A plain read (the administrator chose not to modify) is served too.
+        {TzSessionKind::Administered, true, true, GET_FILE, Channel::RAOClient},
         {TzSessionKind::Administered, false, true, GET_FILE_UPD, std::nullopt},
         {TzSessionKind::Administered, true, false, REPLACE_FILE, std::nullopt},
         {TzSessionKind::Administered, true, true, GET_FILE_UPD, Channel::RAOClient},

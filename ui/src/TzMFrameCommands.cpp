@@ -103,7 +103,7 @@ const DocOpen kDocOpens[] = {
     {33181, TZOPT_CHAT_CLIENT, "WAS146 Chat Client is Starting.", "ChatP00.Net"},
     {33233, TZOPT_SUPPORT_CHAT, "WAS148 Support Chat Client is Starting.", "Support.net"},
     {33207, TZOPT_PRODUCTION, nullptr, "Remote01.rop"},
-    {33208, TZOPT_RAO_SESSION, nullptr, "TzBRAO00.ra0"},
+    {CTzMFrameWnd::kBeginRAOSessionCommand, TZOPT_RAO_SESSION, nullptr, "TzBRAO00.ra0"},
 };
 
 template <class T, size_t N>
@@ -221,6 +221,13 @@ void CTzMFrameWnd::OnEditNode() {
 
 void CTzMFrameWnd::OnEditTopicFile() {
     if (TzIsOpt(TZOPT_FILEEDIT)) OpenEditor("CTzFEdit", false);
+}
+
+CView* CTzMFrameWnd::EditTopicFileOf(CTzNDocLink* doc) {
+    const CRuntimeClass* viewClass = CRuntimeClass::FromName("CTzFEdit");
+    if (!doc || !viewClass) return nullptr;
+    if (CView* open = ActivateViewOfClass(doc, viewClass)) return open;
+    return OpenViewOfClass(EditorTemplate(viewClass), doc, viewClass);
 }
 
 void CTzMFrameWnd::OnEditConfiguration() {

@@ -207,7 +207,12 @@ int CTzMFrameWnd::OnFindReplace(TzWParam wParam, TzLParam lParam) {
     return refMgr ? refMgr->FindReplace(wParam, lParam) : 0;
 }
 
-int CTzMFrameWnd::OnBeginRAOSessionMsg(TzWParam, TzLParam) { return 0; }
+// The administered side's session log "TzBRAO00.ra0" of the knowledge-base
+// folder, as the "Begin RAO Session" command opens it (under its switch).
+int CTzMFrameWnd::OnBeginRAOSessionMsg(TzWParam, TzLParam) {
+    RunTableCommand(kBeginRAOSessionCommand);
+    return 0;
+}
 
 // ---------------------------------------------------------------------------
 // Outside programs and addresses

@@ -2,6 +2,8 @@
 // that the console's view shares.
 #include "tz/ui/TzRAOCD.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QWidget>
 
 #include "TzUiPost.h"
@@ -14,6 +16,7 @@
 #include "tz/kb/TzPath.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/ui/TzPopupMenus.h"
 
 namespace tzraocd {
 
@@ -23,6 +26,7 @@ constexpr tz::screen::ColorRef kLightGrey = 0xD3D3D3;
 constexpr int kLogWidth = 640;
 constexpr int kLogHeight = 150;
 constexpr int kSessionLogDocKind = 4;
+constexpr int kLogMenuIndex = 3;  // the fourth pop-up of menu 195
 
 template <class View>
 View* FirstViewOf(CDocument& doc) {
@@ -45,12 +49,14 @@ TZ_IMPLEMENT_DYNCREATE(CTzRAOLogView, CTzSView)
 TZ_IMPLEMENT_DYNCREATE(CTzRAOCV, CTzRAOLogView)
 
 TZ_BEGIN_MESSAGE_MAP(CTzRAOCDoc, CTzNDoc)
+    TZ_ON_COMMAND(57602, OnCloseFile)
 TZ_END_MESSAGE_MAP()
 
 TZ_BEGIN_MESSAGE_MAP(CTzRAOCV, CTzSView)
     TZ_ON_COMMAND(32797, OnEscape)
     TZ_ON_MESSAGE(WM_TZ_CLOSE_RAO_VIEW, OnCloseRAOView)
     TZ_ON_MESSAGE(WM_TZ_RAO_CONNECT_FAILED, OnConnectFailed)
+    TZ_ON_MESSAGE(WM_CONTEXTMENU, OnContextMenuMsg)
 TZ_END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------------------
@@ -75,7 +81,10 @@ void CTzRAOLogView::AddLogLine(const std::string& text) {
         }
     }
     if (!line.empty() || text.empty()) flush();
-    if (CDocument* doc = GetDocument()) doc->SetModifiedFlag(true);
+    // While the topic-file editor is open the flag tells whether the file
+    // was edited: log lines leave it alone then.
+    auto* ndoc = dynamic_cast<CTzNDoc*>(GetDocument());
+    if (ndoc && !ndoc->IsFileEditActive()) ndoc->SetModifiedFlag(true);
     UpdateSizes();
     if (QWidget* widget = GetWidget()) widget->update();
 }
@@ -89,7 +98,10 @@ std::string CTzRAOLogView::LogText() {
 void CTzRAOLogView::StartLog(const std::string& title, int x, int y) {
     CFrameWnd* frame = GetParentFrame();
     if (frame) frame->SetWindowText(title);
-    Screen().SetBackColors(kLightGrey, kLightGrey);
+    // Black text always; the grey only where a coloured background is asked
+    // for (otherwise the background stays the view's plain one).
+    Screen().SetTextColors(tz::screen::kBlack, tz::screen::kBlack);
+    if (Screen().ReverseColors()) Screen().SetBackColors(kLightGrey, kLightGrey);
     ClearScreen();
     m_logLines.clear();
     if (CDocument* doc = GetDocument()) m_strLogPath = doc->GetPathName();
@@ -103,6 +115,19 @@ bool CTzRAOLogView::SaveLogInto(const std::string& path) {
     CTzDBFile log;
     log.SetText(LogText());
     return log.SaveTzStr(path);
+}
+
+QMenu* CTzRAOLogView::BuildLogMenu() { return TzLoadPopupMenu(195, kLogMenuIndex); }
+
+intptr_t CTzRAOLogView::OnLogContextMenu(TzWParam, TzLParam point) {
+    std::unique_ptr<QMenu> menu(BuildLogMenu());
+    if (!menu) return 0;
+    const TzPoint p = TzPointFromParam(point);
+    QAction* chosen = menu->exec(QPoint(p.x, p.y));
+    const unsigned id = chosen ? chosen->data().toUInt() : 0;
+    menu.reset();
+    if (id != 0) RouteCommand(id);
+    return 0;
 }
 
 void CTzRAOLogView::CloseFrame() {
@@ -166,6 +191,10 @@ bool CTzRAOCDoc::OnOpenDocument(const std::string& path) {
     if (StartRAOClient()) return true;
     StopLogging();
     return false;
+}
+
+void CTzRAOCDoc::OnCloseFile() {
+    if (SaveModified()) OnCloseDocument();
 }
 
 bool CTzRAOCDoc::SaveModified() {

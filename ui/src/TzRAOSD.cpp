@@ -23,6 +23,7 @@
 #include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/TzFileListDlg.h"
+#include "tz/ui/TzMFrameWnd.h"
 
 namespace tzraosd {
 
@@ -145,6 +146,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzRAOSV, CTzSView)
     TZ_ON_COMMAND(32818, OnDisplayStatus)
     TZ_ON_COMMAND(32919, OnBuildTables)
     TZ_ON_MESSAGE(WM_TZ_NET_MESSAGE, OnNetMessageMsg)
+    TZ_ON_MESSAGE(WM_CONTEXTMENU, OnContextMenuMsg)
 TZ_END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------------------
@@ -309,6 +311,7 @@ intptr_t CTzRAOSV::OnNetMessage(TzWParam, CTzNetMsg* msg) {
 void CTzRAOSV::OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) {
     auto* msg = dynamic_cast<CTzNetMsg*>(hintObject);
     if (hint == TZ_HINT_FILE_REPLY && msg) {
+        OpenFileEditor();
         AddLogLine(TzFormat("DIS146 Remote Operation %d returned %s.", static_cast<int>(msg->m_nType),
                             msg->m_strText.c_str()));
     } else if (hint == TZ_HINT_OPERATION_REPLY && msg) {
@@ -328,6 +331,20 @@ void CTzRAOSV::OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) {
         }
     }
     CTzSView::OnUpdate(sender, hint, hintObject);
+}
+
+void CTzRAOSV::OpenFileEditor() {
+    CTzSDoc* sdoc = GetSDoc();
+    // Only a file held for update: the editor takes the file's lock and
+    // closes at once without it (a plain read stays in the topic document).
+    if (!m_pRAOSD || !sdoc || !sdoc->IsRemote() || sdoc->GetFileName().empty() || !sdoc->IsFileLocked()) return;
+    const CRuntimeClass* editor = CRuntimeClass::FromName("CTzFEdit");
+    for (CView* view : m_pRAOSD->GetViews())
+        if (editor && view->IsKindOf(editor)) return;
+    // The document's modified flag is the editor's "file changed" from now
+    // on; the log lines before it are no change of the file.
+    m_pRAOSD->SetModifiedFlag(false);
+    if (auto* frame = dynamic_cast<CTzMFrameWnd*>(AfxGetMainWnd())) frame->EditTopicFileOf(m_pRAOSD);
 }
 
 void CTzRAOSV::ShowEnvironment(const std::vector<std::string>& items) {

@@ -14,8 +14,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QAction>
+#include <QMenu>
 #include <QMetaObject>
+#include <QThread>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,6 +30,8 @@
 #include "ScriptedAnswerer.h"
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
+#include "TzNullFrame.h"
+#include "TzTestFiles.h"
 #include "TzProgramWindows.h"
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
@@ -41,6 +47,10 @@
 #include "tz/net/TzNetManager.h"
 #include "tz/net/TzRAOClient.h"
 #include "tz/net/TzSocket.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/platform/Format.h"
+#include "tz/platform/PathMap.h"
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzRAOCD.h"
 #include "tz/ui/TzRAOSD.h"
@@ -192,6 +202,23 @@ protected:
         CDocument* doc = AfxGetDocManager()->OpenDocumentFile(path);
         Settle();
         return dynamic_cast<Doc*>(doc);
+    }
+    // The console, then the administered side with remote support allowed;
+    // both logons done.
+    CTzRAOCDoc* StartSession() {
+        m_console = Open<CTzRAOSDoc>("C:\\KB1\\Remote01.rop");
+        if (!m_console || !m_console->GetRAOView()) return nullptr;
+        if (!TzPumpUntil([&] { return m_app.Logged("SDS120 RAO Server is Starting."); }, kBoundMs)) return nullptr;
+        m_app.state = 0x2;
+        auto* administered = Open<CTzRAOCDoc>("C:\\KB1\\TzBRAO00.ra0");
+        if (!administered || !ConsoleShows("KYS131 Logon accepted by Client system.")) return nullptr;
+        return administered;
+    }
+    static int EditorsOf(CDocument* doc) {
+        const CRuntimeClass* editor = CRuntimeClass::FromName("CTzFEdit");
+        int n = 0;
+        for (CView* view : doc->GetViews()) n += editor && view->IsKindOf(editor) ? 1 : 0;
+        return n;
     }
     Lines ConsoleLines() { return Split(m_console->GetRAOView()->LogText()); }
     bool ConsoleShows(const std::string& line) {
@@ -351,4 +378,154 @@ TEST_F(TzRAOSessionTest, AFailedConnectionIsShownInTheSessionLog) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].rfind("SES125 Start RO Client failed in Connect with RC '", 0), 0u);
     EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+// The session log's own commands: its context menu, "Close File" (the log
+// stays in its file) and its colours, which follow the user's display
+// option; the main frame's "Begin RAO Session" opens it under its switch.
+TEST_F(TzRAOSessionTest, TheSessionLogsMenuCloseFileColoursAndTheFramesBeginCommand) {
+    std::unique_ptr<QMenu> menu(CTzRAOLogView::BuildLogMenu());
+    ASSERT_NE(menu, nullptr);
+    std::vector<unsigned> ids;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator()) ids.push_back(action->data().toUInt());
+    EXPECT_EQ(ids, (std::vector<unsigned>{57634, 32883, 32886, 33119, 33135, 33267}));
+
+    // Nobody listens, which leaves the log open; the switch is off first.
+    m_app.state = 0x2;
+    m_frame->OnBeginRAOSessionMsg(0, 0);
+    Settle();
+    EXPECT_TRUE(AfxGetDocManager()->GetDocuments().empty());
+    m_app.m_options |= TZOPT_RAO_SESSION;
+    struct Case {
+        uint32_t displayOption;
+        tz::screen::ColorRef back;
+    };
+    for (const Case& c : {Case{0, tz::screen::kWhite}, Case{2, 0xD3D3D3}}) {
+        SCOPED_TRACE(c.displayOption);
+        m_app.m_ann.SetNDocOpt(2, c.displayOption);
+        m_frame->OnBeginRAOSessionMsg(0, 0);
+        Settle();
+        ASSERT_EQ(AfxGetDocManager()->GetDocuments().size(), 1u);
+        auto* log = dynamic_cast<CTzRAOCDoc*>(AfxGetDocManager()->GetDocuments().front());
+        ASSERT_NE(log, nullptr);
+        EXPECT_EQ(log->GetPathName(), m_kb.Base() + "TzBRAO00.ra0");
+        CTzRAOCV* view = log->GetLogView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->Screen().Colors().text, tz::screen::kBlack);
+        EXPECT_EQ(view->Screen().Colors().back, c.back);
+        ASSERT_TRUE(TzPumpUntil([&] { return Has(Split(view->LogText()), "SES125 The connection to the RAO Server failed."); },
+                                kBoundMs));
+        ASSERT_TRUE(log->OnCmdMsg(57602, TzCmdCall::Run, nullptr));
+        Settle();
+        EXPECT_TRUE(AfxGetDocManager()->GetDocuments().empty());
+        EXPECT_EQ(Split(m_kb.Read("TzBRAO00.ra0")).front(), "SES125 The connection to the RAO Server failed.");
+    }
+}
+
+// "Open File" and "Edit Topic File": the request goes to the administered
+// side, which reads the file (held for update only when the administrator
+// chose to modify) and answers; the file arrives in the console's topic
+// document and the topic-file editor opens on it, once.
+TEST_F(TzRAOSessionTest, TheConsoleOpensTheAdministeredSystemsFilesInTheFileEditor) {
+    CTzRAOCDoc* administered = StartSession();
+    ASSERT_NE(administered, nullptr);
+    CTzRAOSV* view = m_console->GetRAOView();
+    CTzSDoc* sdoc = m_console->GetSDoc();
+
+    // The system file of "Open File" is not in this knowledge base.
+    m_console->OnOpenFile();
+    ASSERT_TRUE(ConsoleShows("DIS146 Remote Operation 257 returned NF."));
+    EXPECT_EQ(EditorsOf(m_console), 0);
+
+    // Without the modify question confirmed: a plain read, which stays in
+    // the console's topic document (the editor wants the file held).
+    const std::string topic = m_kb.Base() + "Garden\\HTX\\Roses\\Roses.htx";
+    const Lines fileLines = Split(m_kb.Read("Garden/HTX/Roses/Roses.htx"));
+    view->m_lstFiles = {topic, m_kb.Base() + "TzB.PTH"};
+    view->OnEditTopicFile();
+    const int extended = static_cast<int>(NETMSG_EXTENDED);
+    ASSERT_TRUE(ConsoleShows(TzFormat("DIS146 Remote Operation %d returned %s.", 257 | extended, topic.c_str())));
+    EXPECT_EQ(sdoc->GetLineCount(), static_cast<int>(fileLines.size()));
+    EXPECT_FALSE(sdoc->IsFileLocked());
+    EXPECT_EQ(EditorsOf(m_console), 0);
+
+    // Confirmed: read for update, twice, which the administered side
+    // reports; the file stays held.
+    sdoc->SetMode(0, SDOC_MODE_MODIFY_CONFIRMED);
+    for (int request = 1; request <= 2; ++request) {
+        view->OnEditTopicFile();
+        const std::string arrived = TzFormat("DIS146 Remote Operation %d returned %s.", 385 | extended, topic.c_str());
+        ASSERT_TRUE(TzPumpUntil(
+            [&] {
+                const Lines lines = ConsoleLines();
+                return std::count(lines.begin(), lines.end(), arrived) == request;
+            },
+            kBoundMs));
+        EXPECT_TRUE(sdoc->IsFileLocked());
+    }
+    CTzRAOCV* log = administered->GetLogView();
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(TzPumpUntil(
+        [&] { return Has(Split(log->LogText()), "KYS124 File '" + topic + "' requested with Read For Update."); },
+        kBoundMs));
+    EXPECT_TRUE(m_boxes.Texts().size() == 1u) << m_boxes.Texts().back();  // only the missing system file
+}
+
+// "Edit Configuration" asks, then runs the text editor on the client's
+// configuration table; No runs nothing.
+TEST_F(TzRAOSessionTest, EditConfigurationRunsTheTextEditorOnTheClientsTable) {
+    const fs::path dir = TzTestFolder("raosess-editor");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path out = dir / "args.txt";
+    const fs::path editor = dir / "editor.sh";
+    TzWriteFile(editor, "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + out.string() + ".part' && mv '" + out.string() +
+                            ".part' '" + out.string() + "'\n");
+    fs::permissions(editor, fs::perms::owner_all);
+    m_app.WriteProfileString("Function", "TextEditor", editor.string());
+    m_console = Open<CTzRAOSDoc>("C:\\KB1\\Remote01.rop");
+    ASSERT_NE(m_console, nullptr);
+
+    m_boxes.Answer(IDNO);
+    m_console->GetRAOView()->OnEditConfiguration();
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0].rfind("VUS120 Run NotePad to change Remote Configuration?", 0), 0u);
+    m_boxes.Answer(IDYES);
+    m_console->GetRAOView()->OnEditConfiguration();
+    // The editor runs on its own; wait for its answer (bounded, not timed).
+    for (int i = 0; i < 3000 && !fs::exists(out); ++i) QThread::msleep(10);
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_EQ(TzReadFile(out), tz::NativePath(m_console->ConfigPath()) + "\n");
+    EXPECT_EQ(m_boxes.Texts().size(), 2u);
+    fs::remove_all(dir);
+}
+
+// "Request RAO Client Shutdown": No sends nothing; Yes makes the
+// administered side (remote support allowed) close its main window.
+TEST_F(TzRAOSessionTest, AShutdownRequestClosesTheAdministeredApplicationOnlyWhenConfirmed) {
+    ASSERT_NE(StartSession(), nullptr);
+    struct ClosingFrame : CTzNullMFrame {
+        bool PostMessage(unsigned message, TzWParam, TzLParam) override {
+            if (message == WM_CLOSE) closes.fetch_add(1);
+            return true;
+        }
+        std::atomic<int> closes{0};
+    } administeredFrame;
+    m_app.SetMainFrame(&administeredFrame);
+
+    m_boxes.Answer(IDNO);
+    m_console->OnShutdownClient();
+    // A later request's reply comes after anything sent before it.
+    m_console->OnGetSystemEnvironment();
+    ASSERT_TRUE(ConsoleShows("VUS120 Remote Operation 129 returned GetSystemEnvironment."));
+    EXPECT_EQ(administeredFrame.closes.load(), 0);
+
+    m_boxes.Answer(IDYES);
+    m_console->OnShutdownClient();
+    EXPECT_TRUE(TzPumpUntil([&] { return administeredFrame.closes.load() == 1; }, kBoundMs));
+    EXPECT_TRUE(m_app.Logged("KYS135 Accept RAOServer Shutdown request."));
+    m_app.SetMainFrame(m_frame);
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{"VUS122 Are you SURE you want to stop the Remote application?",
+                                                         "VUS122 Are you SURE you want to stop the Remote application?"}));
 }

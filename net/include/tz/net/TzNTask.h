@@ -60,6 +60,7 @@ inline constexpr uint32_t RUN_PROCESS = 0x080;
 inline constexpr uint32_t RUN_PROCESS_RPL = 0x081;
 inline constexpr uint32_t CREATE_FILE_FAILED = 0x082;
 inline constexpr uint32_t GET_ENVIRONMENT = 0x102;
+inline constexpr uint32_t GET_FILE_RPL = 0x101;      // a file read without update
 inline constexpr uint32_t GET_FILE_UPD_RPL = 0x181;
 inline constexpr uint32_t REPLACE_FILE_RPL = 0x281;
 inline constexpr uint32_t REL_FILE_NODE_RPL = 0x401;

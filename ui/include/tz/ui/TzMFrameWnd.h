@@ -93,6 +93,8 @@ class CTzMFrameWnd : public CMDIFrameWnd, public CTzMFrame {
     TZ_DECLARE_MESSAGE_MAP()
 
 public:
+    // "Begin RAO Session": opens the administered side's session log.
+    static constexpr unsigned kBeginRAOSessionCommand = 33208;
     // May run the first-run set-up (no saved placement).
     CTzMFrameWnd();
     ~CTzMFrameWnd() override;
@@ -125,6 +127,9 @@ public:
     void OnViewBrowse();
     void OnEditNode();
     void OnEditTopicFile();
+    // The topic-file editor on the document's topic file: the open one
+    // activated, or a new one; null when it cannot be opened.
+    CView* EditTopicFileOf(CTzNDocLink* doc);
     void OnEditConfiguration();
     void OnWhoAmI();
     void OnViewTaskList();

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class QMenu;
+
 #include "tz/core/TzNet.h"
 #include "tz/net/TzRAOClient.h"
 #include "tz/ui/TzNDoc.h"
@@ -46,10 +48,17 @@ public:
     void AddLogLine(const std::string& text);
     // The lines of the screen, each followed by CR LF.
     std::string LogText();
+    // The context menu: the pop-up with "Copy", "Find", "ReFind", "Copy
+    // Listing", "Plan File Move" and "Spell Check" of menu 195 (owned by the
+    // caller; null without the resource).
+    static QMenu* BuildLogMenu();
+    // Shows that menu at the pointer; the chosen command goes to this view.
+    intptr_t OnLogContextMenu(TzWParam window, TzLParam point);
 
 protected:
-    // Title, colours (black on light grey), an empty screen and the frame at
-    // (x, y) sized 640 by 150.
+    // Title, colours (black text; light grey behind it when the user's
+    // display options ask for a coloured background), an empty screen and
+    // the frame at (x, y) sized 640 by 150.
     void StartLog(const std::string& title, int x, int y);
     // Replaces the text of the document's file by the log (the file is the
     // session's own, never a topic of the knowledge base); false when it
@@ -88,6 +97,9 @@ public:
     TzMessageTarget* GetRAOView() override;
     CTzRAOCV* GetLogView();
     bool StartRAOClient();
+    // "Close File": the framework's close of the document, which first
+    // stops the client.
+    void OnCloseFile();
 
     // tz::net::TzRAOSessionLog.
     void ConnectFailed(const std::string& reason) override;
@@ -117,4 +129,5 @@ public:
     intptr_t OnCloseRAOView(TzWParam, TzLParam);
     // Shows the failed connection and its reason.
     intptr_t OnConnectFailed(TzWParam, TzLParam);
+    intptr_t OnContextMenuMsg(TzWParam window, TzLParam point) { return OnLogContextMenu(window, point); }
 };

@@ -125,6 +125,8 @@ public:
     // The environment reply: shown, stored in the configuration table, then
     // the system files are asked for.
     void ShowEnvironment(const std::vector<std::string>& items);
+    // A file arrived: the topic-file editor on it, unless one is open.
+    void OpenFileEditor();
     void ShowSystemEnvironment(const std::vector<std::string>& items);
     void ShowSystemFiles(const std::vector<std::string>& items);
     // Sends the configuration table back: every position, an inactive
@@ -138,6 +140,7 @@ public:
     void OnDisplayStatus();
     void OnBuildTables();
     intptr_t OnNetMessageMsg(TzWParam wParam, TzLParam lParam);
+    intptr_t OnContextMenuMsg(TzWParam window, TzLParam point) { return OnLogContextMenu(window, point); }
 
     CTzRAOSDoc* m_pRAOSD = nullptr;
     std::vector<std::string> m_lstFiles{"C:\\SYS\\TzB\\RQX\\TzB.pth"};

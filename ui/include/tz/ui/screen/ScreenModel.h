@@ -215,6 +215,10 @@ public:
         m_colors.back = back;
         m_colors.linkBack = linkBack;
     }
+    void SetTextColors(ColorRef text, ColorRef linkText) {
+        m_colors.text = text;
+        m_colors.linkText = linkText;
+    }
     // Rows for display lines first .. first + count - 1 (fewer at the end of the text).
     void BuildRows(int firstLine, int count, std::vector<ScreenRow>& rows, const ScreenColors& colors);
     void BuildRows(int firstLine, int count, std::vector<ScreenRow>& rows) { BuildRows(firstLine, count, rows, m_colors); }
