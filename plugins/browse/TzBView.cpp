@@ -1,5 +1,7 @@
 #include "TzBView.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -65,6 +67,9 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_UPDATE_COMMAND_UI(57637, OnUpdatePasteNode)
     TZ_ON_UPDATE_COMMAND_UI(32909, OnUpdateRemoveNode)
     // Navigate
+    TZ_ON_COMMAND(32878, OnNextLink)
+    TZ_ON_COMMAND(32852, OnNextLink)
+    TZ_ON_COMMAND(32796, OnNextLink)
     TZ_ON_UPDATE_COMMAND_UI(32878, OnUpdateNextPrev)
     TZ_ON_UPDATE_COMMAND_UI(32877, OnUpdateNextPrev)
     // Administration
@@ -88,7 +93,23 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_MESSAGE(WM_TZ_PREPARE_TO_CLOSE, OnPrepareToClose)
 TZ_END_MESSAGE_MAP()
 
-CTzBView::CTzBView() { m_strClassName = "TzBView"; }
+void CTzBView::OnNextLink() {
+    if (m_pUser && m_screen.LinkCount() == 0) {
+        ++m_nNextCount;
+        StopSpeaking();
+        m_strCaption = "Next Node";
+        LogMsg("VBX116 No link on page at TzL = " + std::to_string(GetNodeLevel()) + ".", 10);
+        QApplication::beep();
+        TzMessageBox("VBX116 No link on this page.", MB_OK, m_strCaption);
+        return;
+    }
+    OnNEXT();
+}
+
+CTzBView::CTzBView() {
+    m_strClassName = "TzBView";
+    m_bTellMissingNodeToAll = true;
+}
 
 CTzBView::~CTzBView() {
     if (g_cachedBrowseView == this) g_cachedBrowseView = nullptr;

@@ -41,6 +41,10 @@ protected:
     void OnUpdateRemoveNode(CCmdUI* ui);
     // While the topic file is not locked for editing.
     void OnUpdateNextPrev(CCmdUI* ui);
+    // Next (Enter, the toolbar): a page without links says so, whether a
+    // link is selected or not (the screen keeps no selection without
+    // links); anything else is the node view's Next.
+    void OnNextLink();
     void OnUpdateGroupAdmin(CCmdUI* ui);
     intptr_t OnPrepareToClose(TzWParam, TzLParam);
     // Save (Ctrl+S) does nothing here: the browse view changes the topic
