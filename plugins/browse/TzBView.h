@@ -61,6 +61,12 @@ protected:
     void OnShowWebPointersByType() { ShowPointersByType("HTML", 4); }
     void OnShowRunPointersByType() { ShowPointersByType("Run", 8); }
 
+    // Show Nodes: the link table from the name typed into the word dialog
+    // (or the entry after it), 20 rows a page; a following page's column
+    // line has one blank fewer before "Node Name".
+    void OnShowNodesOfTable();
+    static constexpr int kTableRowsPerPage = 20;
+
     // Count Nodes by Directory: the link table's nodes per directory of the
     // path table, invalid links (file missing or directory out of range)
     // and the totals, as a listing; each line is also logged at level 4.

@@ -52,6 +52,7 @@
 #include "tz/ui/TzDlgCtrl.h"
 #include "tz/ui/TzFocusBar.h"
 #include "tz/ui/TzFNameDlg.h"
+#include "tz/ui/TzFindDlg.h"
 #include "tz/ui/TzLocateDlg.h"
 #include "tz/ui/TzPtrDlg.h"
 #include "tz/ui/TzMFrameWnd.h"
@@ -134,8 +135,11 @@ void ExpectGolden(const std::string& actual, const char* folder, const std::stri
 }
 
 // The browse view's own listings, kept beside its tests.
+// TZ_UPDATE_GOLDEN=1 writes them anew.
 void ExpectBrowseGolden(const std::string& actual, const std::string& name) {
-    EXPECT_EQ(actual, TzReadFile(fs::path(TZ_SOURCE_DIR) / "plugins/browse/tests/data" / name)) << name;
+    const fs::path golden = fs::path(TZ_SOURCE_DIR) / "plugins/browse/tests/data" / name;
+    if (std::getenv("TZ_UPDATE_GOLDEN")) TzWriteFile(golden, actual);
+    EXPECT_EQ(actual, TzReadFile(golden)) << name;
 }
 
 // The recording stand-ins' plug-in folder for the lifetime of the object.
@@ -838,4 +842,69 @@ TEST_F(TzBViewTest, NodesForLinkShowsTenPlacesAndMore) {
     view->Screen().SetLinkText("Nowhere");
     Command(32916);
     EXPECT_EQ(Boxes().back(), "VBS153 No Nodes match selected Link");
+}
+
+// The table listings on the browse view's screen, each ended with Esc back
+// to the node: the file table from a name between two entries, the link
+// table, the topic's pointers of the link table and the duplicate names.
+TEST_F(TzBViewTest, TableListingsShowTheirGoldenScreens) {
+    CTzL& links = *m_app.GetLinkTable();
+    for (uint16_t fid : {1, 2}) {
+        CTzLLE link;
+        link.m_nFID = fid;
+        link.m_cFlag = '3';
+        link.m_strName = "Zz Twice";
+        ASSERT_TRUE(links.AddLink(link));
+    }
+    CTzBView* view = OpenBrowse(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    const auto enter = [](const char* text) {
+        return [text](QWidget& dlg) {
+            ScriptedUser::SetText(dlg, IDC_FIND_TEXT, text);
+            ScriptedUser::Click(dlg, IDOK);
+        };
+    };
+    struct Case {
+        unsigned command;
+        const char* typed;
+        const char* golden;
+    } cases[] = {{32921, "H", "show-files.txt"},
+                 {32917, "Sowing", "show-nodes.txt"},
+                 {33091, "tomatoes.htx", "show-pointers.txt"},
+                 {32913, "Zz", "list-duplicates.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        user.steps.push_back(enter(c.typed));
+        Command(c.command);
+        EXPECT_EQ(view->m_strNodeName, "*");
+        ExpectBrowseGolden(view->Screen().ScreenBuffer(), c.golden);
+        Command(32797);
+        EXPECT_EQ(view->m_strNodeName, "Tomatoes");
+        EXPECT_EQ(view->GetNodeLevel(), 0);
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Show Nodes stops after 20 rows; the next page's column line has one blank
+// fewer before the names.
+TEST_F(TzBViewTest, ShowNodesNextPageHasItsOwnColumnLine) {
+    CTzBView* view = OpenBrowse(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(m_app.GetLinkTable()->GetCount(), 20);
+    ScriptedUser user;
+    user.steps.push_back([](QWidget& dlg) {
+        ScriptedUser::SetText(dlg, IDC_FIND_TEXT, "");
+        ScriptedUser::Click(dlg, IDOK);
+    });
+    m_boxes.Answer(IDOK);
+    Command(32917);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().front(), "VBA109 ENTER to Continue");
+    const std::string& screen = view->Screen().ScreenBuffer();
+    EXPECT_EQ(screen.rfind("LID   Len F FID Node Name                                  File Name\r\n"
+                           "----- --- - ---- ------------------------------------------ ------------\r\n",
+                           0),
+              0u)
+        << screen;
 }
