@@ -908,3 +908,65 @@ TEST_F(TzBViewTest, ShowNodesNextPageHasItsOwnColumnLine) {
               0u)
         << screen;
 }
+
+// Create new Pointer: an invalid pointer (no file, or this topic without
+// another node) is refused and nothing is stored; a valid one gets a
+// link-table entry '8' of this topic, except a file pointer to another
+// topic, which gets one only with the user's option 0x2000000.
+TEST_F(TzBViewTest, PointerValidityAndItsLinkTableEntry) {
+    struct Case {
+        const char* link;
+        int kind;
+        const char* file;
+        const char* node;
+        uint32_t option;
+        bool valid;
+        bool entry;
+    } cases[] = {
+        {"Pa", IDC_PTR_TZB, "Roses.htx", "Planting", 0, true, false},
+        {"Pb", IDC_PTR_TZB, "Roses.htx", "", 0x2000000, true, true},
+        {"Pc", IDC_PTR_TZB, "tomatoes.HTX", "Sowing Dates", 0, true, true},
+        {"Pd", IDC_PTR_HTML, "Web", "http://example.org/", 0, true, true},
+        {"Pe", IDC_PTR_TZB, "", "Planting", 0, false, false},
+        {"Pf", IDC_PTR_TZB, "Tomatoes.htx", "", 0, false, false},
+        {"Pg", IDC_PTR_TZB, "Tomatoes.htx", "pG", 0, false, false},
+    };
+    std::string tomatoes = m_kb.Read(kTomatoesRel);
+    const std::string trays = " -^Seed Trays^\r\n";
+    std::string added;
+    for (const Case& c : cases) added += std::string(" -^") + c.link + "^\r\n";
+    tomatoes.replace(tomatoes.find(trays), trays.size(), trays + added);
+    m_kb.Write(kTomatoesRel, tomatoes);
+    CTzBView* view = OpenBrowse(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    CTzL& links = *m_app.GetLinkTable();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        m_app.m_ann.SetNDocOptWord(c.option);
+        user.steps.push_back([c](QWidget& dlg) {
+            dlg.findChild<QRadioButton*>(TzCtrlName(c.kind))->setChecked(true);
+            ScriptedUser::SetText(dlg, IDC_PTR_FILE, c.file);
+            ScriptedUser::SetText(dlg, IDC_PTR_LINK, c.node);
+            ScriptedUser::Click(dlg, IDOK);
+        });
+        const size_t boxes = Boxes().size();
+        const std::string before = m_kb.Read(kTomatoesRel);
+        Select(*view, c.link);
+        Command(32905);
+        const std::string stored = m_kb.Read(kTomatoesRel);
+        EXPECT_EQ(stored.find(std::string(";start(") + c.link + ")") != std::string::npos, c.valid) << stored;
+        if (!c.valid) {
+            ASSERT_EQ(Boxes().size(), boxes + 1);
+            EXPECT_EQ(Boxes().back(), "VBS134 Pointer is invalid.");
+            EXPECT_EQ(stored, before);
+        }
+        CTzL::Position pos{};
+        const CTzLLE* entry = links.FindByName(c.link, pos);
+        EXPECT_EQ(entry != nullptr && entry->m_cFlag == '8', c.entry);
+        uint16_t ownId = 0;
+        ASSERT_TRUE(m_app.GetFileTable()->GetFileId(ownId, "Tomatoes.htx"));
+        if (entry) EXPECT_EQ(entry->m_nFID, ownId);
+        EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+    }
+}
