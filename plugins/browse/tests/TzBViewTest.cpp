@@ -970,3 +970,17 @@ TEST_F(TzBViewTest, PointerValidityAndItsLinkTableEntry) {
         EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
     }
 }
+
+// Prev at the top is logged and told in a box of its own caption.
+TEST_F(TzBViewTest, PrevAtTheTopIsLoggedAndTold) {
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    Select(*view, "Roses");
+    Command(32796);
+    Command(32797);
+    Command(32797);
+    EXPECT_TRUE(m_app.Logged("VBS522 PREV Link: Already at Top."));
+    ASSERT_FALSE(m_boxes.Boxes().empty());
+    EXPECT_EQ(m_boxes.Boxes().back().caption, "Previous Link requested");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+}
