@@ -1,5 +1,7 @@
 #include "TzBView.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/TzFNameDlg.h"
+#include "tz/ui/TzFindDlg.h"
 #include "tz/ui/TzLocateDlg.h"
 #include "tz/ui/TzNDoc.h"
 
@@ -65,6 +68,9 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_UPDATE_COMMAND_UI(57637, OnUpdatePasteNode)
     TZ_ON_UPDATE_COMMAND_UI(32909, OnUpdateRemoveNode)
     // Navigate
+    TZ_ON_COMMAND(32878, OnNextLink)
+    TZ_ON_COMMAND(32852, OnNextLink)
+    TZ_ON_COMMAND(32796, OnNextLink)
     TZ_ON_UPDATE_COMMAND_UI(32878, OnUpdateNextPrev)
     TZ_ON_UPDATE_COMMAND_UI(32877, OnUpdateNextPrev)
     // Administration
@@ -74,6 +80,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_COMMAND(33123, OnShowDbfPointersByType)
     TZ_ON_COMMAND(33121, OnShowWebPointersByType)
     TZ_ON_COMMAND(33124, OnShowRunPointersByType)
+    TZ_ON_COMMAND(32917, OnShowNodesOfTable)
     TZ_ON_COMMAND(32804, OnCountNodesByDir)
     TZ_ON_COMMAND(33156, OnLocateNodeInTables)
     TZ_ON_COMMAND(32958, OnCreateTopic)
@@ -88,7 +95,23 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_MESSAGE(WM_TZ_PREPARE_TO_CLOSE, OnPrepareToClose)
 TZ_END_MESSAGE_MAP()
 
-CTzBView::CTzBView() { m_strClassName = "TzBView"; }
+void CTzBView::OnNextLink() {
+    if (m_pUser && m_screen.LinkCount() == 0) {
+        ++m_nNextCount;
+        StopSpeaking();
+        m_strCaption = "Next Node";
+        LogMsg("VBX116 No link on page at TzL = " + std::to_string(GetNodeLevel()) + ".", 10);
+        QApplication::beep();
+        TzMessageBox("VBX116 No link on this page.", MB_OK, m_strCaption);
+        return;
+    }
+    OnNEXT();
+}
+
+CTzBView::CTzBView() {
+    m_strClassName = "TzBView";
+    m_bTellMissingNodeToAll = true;
+}
 
 CTzBView::~CTzBView() {
     if (g_cachedBrowseView == this) g_cachedBrowseView = nullptr;
@@ -195,6 +218,54 @@ void CTzBView::ShowPointersByType(const char* typeName, unsigned kindMask) {
     m_screen.m_bLinkNav = true;
     WriteReportEnd();
     ScanLinks();
+    RefreshReportViews();
+}
+
+void CTzBView::OnShowNodesOfTable() {
+    CTzL* links = m_pApp ? m_pApp->GetLinkTable() : nullptr;
+    CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
+    CTzSDoc* sdoc = GetSDoc();
+    if (!links || !files || !sdoc) return;
+    if (links->GetCount() == 0) {
+        TzMessageBox("VBS109 Link List One is empty.", MB_OK, "Show Links");
+        return;
+    }
+    CTzFindDlg dlg;
+    dlg.m_strFind = sdoc->GetSearchName();
+    if (dlg.DoModal() != IDOK) return;
+    PushPosition();
+    m_bReportPage = true;
+    CTzL::Position pos;
+    CTzLLE* link = links->FindByName(dlg.m_strFind, pos);
+    if (!link) link = links->GetNext(pos);
+    if (!link) {
+        QApplication::beep();
+        PopPosition();
+        return;
+    }
+    m_strPrintTitle = "LL1 Show Links Report";
+    m_strNodeName = "*";
+    ClearReportScreen();
+    const std::string rule = "----- --- - ---- ------------------------------------------ ------------";
+    WriteReportLine("LID   Len F FID  Node Name                                  File Name");
+    WriteReportLine(rule);
+    int rows = 0;
+    char row[160];
+    for (; link; link = links->GetNext(pos)) {
+        const CTzFLE* file = files->FindById(link->m_nFID);
+        std::snprintf(row, sizeof row, "%5d %3d %c %4d %-42s %-12s", static_cast<int>(link->m_nLID),
+                      static_cast<int>(link->m_strName.size()), link->m_cFlag, link->m_nFID, link->m_strName.c_str(),
+                      file ? file->m_strName.c_str() : "**error*");
+        WriteReportLine(row);
+        if (++rows < kTableRowsPerPage) continue;
+        rows = 0;
+        // The header of a following page has one blank fewer before the names.
+        if (!ReportPageStop("LID   Len F FID Node Name                                  File Name", rule,
+                            "VBA109 ENTER to Continue", "Display LL1"))
+            break;
+    }
+    if (rows > 0) WriteReportLine(rule);
+    WriteReportEnd();
     RefreshReportViews();
 }
 

@@ -41,6 +41,10 @@ protected:
     void OnUpdateRemoveNode(CCmdUI* ui);
     // While the topic file is not locked for editing.
     void OnUpdateNextPrev(CCmdUI* ui);
+    // Next (Enter, the toolbar): a page without links says so, whether a
+    // link is selected or not (the screen keeps no selection without
+    // links); anything else is the node view's Next.
+    void OnNextLink();
     void OnUpdateGroupAdmin(CCmdUI* ui);
     intptr_t OnPrepareToClose(TzWParam, TzLParam);
     // Save (Ctrl+S) does nothing here: the browse view changes the topic
@@ -56,6 +60,12 @@ protected:
     void OnShowDbfPointersByType() { ShowPointersByType("DBF", 2); }
     void OnShowWebPointersByType() { ShowPointersByType("HTML", 4); }
     void OnShowRunPointersByType() { ShowPointersByType("Run", 8); }
+
+    // Show Nodes: the link table from the name typed into the word dialog
+    // (or the entry after it), 20 rows a page; a following page's column
+    // line has one blank fewer before "Node Name".
+    void OnShowNodesOfTable();
+    static constexpr int kTableRowsPerPage = 20;
 
     // Count Nodes by Directory: the link table's nodes per directory of the
     // path table, invalid links (file missing or directory out of range)

@@ -153,12 +153,13 @@ void CTzNView::NextLink() {
 void CTzNView::LinkNotFound(CTzSDoc* sdoc, const std::string& target, const std::string& prevFile,
                             const std::string& prevNode) {
     const bool author = m_pUser && m_pUser->IsAuthor();
-    if (!author || sdoc->IsReadOnly() || !sdoc->LockThisFile(target)) {
+    const bool mayBuild = author && !sdoc->IsReadOnly() && sdoc->LockThisFile(target);
+    if (!mayBuild && !m_bTellMissingNodeToAll) {
         DropPushedPosition();
         return;
     }
-    bool pointerFound = sdoc->FindPointer(target, true) != 0;
-    if (!pointerFound && PointLinkAtChosenNode(sdoc, target, prevFile, prevNode)) return;
+    bool pointerFound = mayBuild && sdoc->FindPointer(target, true) != 0;
+    if (mayBuild && !pointerFound && PointLinkAtChosenNode(sdoc, target, prevFile, prevNode)) return;
 
     if (sdoc->IsCurrentNodeLocked()) sdoc->UnLockThisFile(target);
     const std::string reason = sdoc->GetMessages();
@@ -169,18 +170,18 @@ void CTzNView::LinkNotFound(CTzSDoc* sdoc, const std::string& target, const std:
     std::string text = "VBS116 Knowledge Node not found:\nNode: " + target + "\nFile: " + prevFile + "\n" + reason;
     LogMsg(text, 4);
     ReturnToPushedPosition();
-    if (pointerFound) {
+    if (pointerFound || !mayBuild) {
         TzMessageBox(text, MB_OK, m_strCaption);
         return;
     }
     text += "\nBuild now?";
     if (!m_pUser) return;
-    if (!m_pUser->TestUserOpt(tznav::kBuildWithoutAsking)) {
+    if (m_bTellMissingNodeToAll || !m_pUser->TestUserOpt(tznav::kBuildWithoutAsking)) {
         CTzNetMsg msg;
         msg.m_strText = text;
         msg.m_List1.push_back(m_strCaption);
         const int answer = m_pApp ? m_pApp->CallDll("TzBDLL07", "ShowPrompt", &msg) : 0;
-        if (msg.m_nType != 0) m_pUser->SetUserOpt(0, tznav::kBuildWithoutAsking);
+        if (msg.m_nType != 0 && !m_bTellMissingNodeToAll) m_pUser->SetUserOpt(0, tznav::kBuildWithoutAsking);
         if (answer == 0) return;
     }
     BuildLinkTarget(sdoc, text);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -38,6 +39,7 @@
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
 #include "tz/core/TzUser.h"
+#include "tz/gui/ComboBox.h"
 #include "tz/gui/Desktop.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
@@ -48,7 +50,9 @@
 #include "tz/platform/Clock.h"
 #include "tz/ui/TzCoreDialogs.h"
 #include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/TzFocusBar.h"
 #include "tz/ui/TzFNameDlg.h"
+#include "tz/ui/TzFindDlg.h"
 #include "tz/ui/TzLocateDlg.h"
 #include "tz/ui/TzPtrDlg.h"
 #include "tz/ui/TzMFrameWnd.h"
@@ -128,6 +132,14 @@ private:
 
 void ExpectGolden(const std::string& actual, const char* folder, const std::string& name) {
     EXPECT_EQ(actual, TzReadFile(fs::path(TZ_SOURCE_DIR) / "ui/tests/data" / folder / name)) << name;
+}
+
+// The browse view's own listings, kept beside its tests.
+// TZ_UPDATE_GOLDEN=1 writes them anew.
+void ExpectBrowseGolden(const std::string& actual, const std::string& name) {
+    const fs::path golden = fs::path(TZ_SOURCE_DIR) / "plugins/browse/tests/data" / name;
+    if (std::getenv("TZ_UPDATE_GOLDEN")) TzWriteFile(golden, actual);
+    EXPECT_EQ(actual, TzReadFile(golden)) << name;
 }
 
 // The recording stand-ins' plug-in folder for the lifetime of the object.
@@ -689,4 +701,286 @@ TEST_F(TzBViewTest, BrowseFileShowsTheTypedTopic) {
     Command(32797);
     EXPECT_EQ(view->GetFileName(), "Garden.top");
     EXPECT_EQ(view->m_strNodeName, "Garden");
+}
+
+// A link to a missing node: an author on a writable topic is asked whether
+// to build it (whatever the node view's build-without-asking option says);
+// a reader is told in a box. Neither moves the view.
+TEST_F(TzBViewTest, MissingNodeAsksAnAuthorAndTellsAReader) {
+    struct Case {
+        const char* who;
+        int authorWord;
+        bool buildWithoutAsking;
+        size_t questions;
+    } cases[] = {{"author", 1, false, 1}, {"author with the node view's option", 1, true, 1}, {"reader", 0, false, 0}};
+    const std::string before = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        m_app.m_ann.SetAuthorWord(c.authorWord);
+        m_app.m_ann.SetUserOpt(0x10000, c.buildWithoutAsking ? 0x10000 : 0);
+        CTzBView* view = OpenBrowse(kGarden);
+        ASSERT_NE(view, nullptr);
+        ScriptedUser user;
+        user.prompts = {false};
+        const size_t boxes = Boxes().size();
+        Select(*view, "Seeds");
+        Command(32796);
+        ASSERT_EQ(user.questions.size(), c.questions);
+        const std::string told = c.questions ? user.questions.back() : Boxes().back();
+        EXPECT_EQ(told.rfind("VBS116 Knowledge Node not found:\nNode: Seeds\nFile: Garden.top\n", 0), 0u) << told;
+        EXPECT_EQ(told.find("Build now?") != std::string::npos, c.questions == 1) << told;
+        EXPECT_EQ(Boxes().size(), boxes + (c.questions ? 0 : 1));
+        EXPECT_EQ(view->m_strNodeName, "Garden");
+        EXPECT_EQ(view->GetNodeLevel(), 0);
+        EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+        EXPECT_EQ(m_kb.Read("Garden/HTX/Garden/Garden.top"), before);
+    }
+}
+
+// Enter on a node without links says so and stays; a link text with outer
+// blanks is followed without them after a box that says so.
+TEST_F(TzBViewTest, EnterWithoutLinksAndALinkWithOuterBlanks) {
+    TzTopicText t;
+    t.Node("Plain", {TzTopicText::Title("Plain"), "Nothing to follow here."});
+    m_kb.Write("Garden/HTX/Garden/Plain.htx", t.Bytes());
+    CTzBView* plain = OpenBrowse(m_kb.Base() + "Garden\\HTX\\Garden\\Plain.htx");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(plain->Screen().LinkCount(), 0);
+    Command(32796);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "VBX116 No link on this page.");
+    EXPECT_TRUE(m_app.Logged("VBX116 No link on page at TzL = 0."));
+    EXPECT_EQ(plain->GetNodeLevel(), 0);
+
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    Select(*view, "Roses");
+    view->Screen().SetLinkText(" Roses  ");
+    Command(32796);
+    EXPECT_EQ(Boxes().back(), "VBX116 Extra spaces in Link Name.");
+    EXPECT_EQ(view->m_strNodeName, "Roses");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+}
+
+// With the user's colour option, links are drawn in blue on a node whose
+// security level is its topic's and in medium blue on one with its own.
+TEST_F(TzBViewTest, LinkColoursFollowTheNodesSecurityLevels) {
+    TzTopicText t;
+    t.Node("Open", {TzTopicText::Title("Open"), "See " + TzTopicText::Link("Secret") + " " + TzTopicText::Link("Open")});
+    t.Node("Secret",
+           {TzTopicText::Title("Secret"), ";seclvl(3)", "Hid " + TzTopicText::Link("Open") + " " + TzTopicText::Link("Secret")});
+    m_kb.Write("Garden/HTX/Garden/Shade.top", t.Bytes());
+    m_app.m_ann.SetNDocOptWord(2);
+    CTzBView* view = OpenBrowse(m_kb.Base() + "Garden\\HTX\\Garden\\Shade.top");
+    ASSERT_NE(view, nullptr);
+    constexpr tz::screen::ColorRef kMediumBlue = 205u << 16, kBlue = 255u << 16;
+    EXPECT_EQ(view->Screen().Colors().linkBack, kBlue);
+    Select(*view, "Secret");
+    Command(32796);
+    ASSERT_EQ(view->m_strNodeName, "Secret");
+    EXPECT_EQ(view->Screen().Colors().linkBack, kMediumBlue);
+    EXPECT_EQ(view->Screen().Colors().back, kMediumBlue);
+    Command(32797);
+    EXPECT_EQ(view->Screen().Colors().linkBack, kBlue);
+}
+
+// The focus bar's topic box: the group's own topic opens its ".top" file,
+// any other topic its ".htx" file, one level up; a name of 9 characters is
+// refused and the view stays.
+TEST_F(TzBViewTest, TopicBoxOpensTopOrHtxAndRefusesALongName) {
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    CComboBox* box = TzFocusBox(TzFindFocusBar(), IDC_FOCUS_TOPIC);
+    ASSERT_NE(box, nullptr);
+    const auto typeAndLeave = [&](const char* topic) {
+        box->GetComboBox()->setEditText(QString::fromLatin1(topic));
+        m_frame->OnCmdMsg(TzControlNotification(IDC_FOCUS_TOPIC, CBN_EDITUPDATE), TzCmdCall::Run, nullptr);
+        m_frame->OnCmdMsg(TzControlNotification(IDC_FOCUS_TOPIC, CBN_KILLFOCUS), TzCmdCall::Run, nullptr);
+    };
+    typeAndLeave("Topic_ten");
+    EXPECT_EQ(Boxes().back(), "VBS263 Topic Name = 'Topic_ten' is Invalid.");
+    EXPECT_EQ(view->GetFileName(), "Garden.top");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+
+    typeAndLeave("WorkArea");
+    EXPECT_EQ(view->GetFileName(), "WorkArea.htx");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    typeAndLeave("GARDEN");
+    EXPECT_EQ(view->GetFileName(), "GARDEN.top");
+    EXPECT_EQ(view->GetNodeLevel(), 2);
+    Command(32797);
+    Command(32797);
+    EXPECT_EQ(view->GetFileName(), "Garden.top");
+}
+
+// Show Nodes for Link lists the places of the selected link's name, ten at
+// most: twelve give ten lines and the note that there are more.
+TEST_F(TzBViewTest, NodesForLinkShowsTenPlacesAndMore) {
+    CTzF* files = m_app.GetFileTable();
+    CTzL* links = m_app.GetLinkTable();
+    const int dir = files->GetDirId("Garden.top");
+    for (int n = 1; n <= 12; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Twin%02d.htx", n);
+        CTzFLE file;
+        file.m_strName = name;
+        file.m_nDID = uint16_t(dir);
+        ASSERT_TRUE(files->AddFile(file));
+        CTzLLE link;
+        link.m_strName = "Twin";
+        link.m_nFID = file.m_nFID;
+        ASSERT_TRUE(links->AddLink(link));
+    }
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    Select(*view, "Roses");
+    view->Screen().SetLinkText("Twin");
+    Command(32916);
+    ASSERT_FALSE(Boxes().empty());
+    ExpectBrowseGolden(Boxes().back(), "nodes-for-link-twelve.txt");
+
+    view->Screen().SetLinkText("Nowhere");
+    Command(32916);
+    EXPECT_EQ(Boxes().back(), "VBS153 No Nodes match selected Link");
+}
+
+// The table listings on the browse view's screen, each ended with Esc back
+// to the node: the file table from a name between two entries, the link
+// table, the topic's pointers of the link table and the duplicate names.
+TEST_F(TzBViewTest, TableListingsShowTheirGoldenScreens) {
+    CTzL& links = *m_app.GetLinkTable();
+    for (uint16_t fid : {1, 2}) {
+        CTzLLE link;
+        link.m_nFID = fid;
+        link.m_cFlag = '3';
+        link.m_strName = "Zz Twice";
+        ASSERT_TRUE(links.AddLink(link));
+    }
+    CTzBView* view = OpenBrowse(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    const auto enter = [](const char* text) {
+        return [text](QWidget& dlg) {
+            ScriptedUser::SetText(dlg, IDC_FIND_TEXT, text);
+            ScriptedUser::Click(dlg, IDOK);
+        };
+    };
+    struct Case {
+        unsigned command;
+        const char* typed;
+        const char* golden;
+    } cases[] = {{32921, "H", "show-files.txt"},
+                 {32917, "Sowing", "show-nodes.txt"},
+                 {33091, "tomatoes.htx", "show-pointers.txt"},
+                 {32913, "Zz", "list-duplicates.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        user.steps.push_back(enter(c.typed));
+        Command(c.command);
+        EXPECT_EQ(view->m_strNodeName, "*");
+        ExpectBrowseGolden(view->Screen().ScreenBuffer(), c.golden);
+        Command(32797);
+        EXPECT_EQ(view->m_strNodeName, "Tomatoes");
+        EXPECT_EQ(view->GetNodeLevel(), 0);
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Show Nodes stops after 20 rows; the next page's column line has one blank
+// fewer before the names.
+TEST_F(TzBViewTest, ShowNodesNextPageHasItsOwnColumnLine) {
+    CTzBView* view = OpenBrowse(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(m_app.GetLinkTable()->GetCount(), 20);
+    ScriptedUser user;
+    user.steps.push_back([](QWidget& dlg) {
+        ScriptedUser::SetText(dlg, IDC_FIND_TEXT, "");
+        ScriptedUser::Click(dlg, IDOK);
+    });
+    m_boxes.Answer(IDOK);
+    Command(32917);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().front(), "VBA109 ENTER to Continue");
+    const std::string& screen = view->Screen().ScreenBuffer();
+    EXPECT_EQ(screen.rfind("LID   Len F FID Node Name                                  File Name\r\n"
+                           "----- --- - ---- ------------------------------------------ ------------\r\n",
+                           0),
+              0u)
+        << screen;
+}
+
+// Create new Pointer: an invalid pointer (no file, or this topic without
+// another node) is refused and nothing is stored; a valid one gets a
+// link-table entry '8' of this topic, except a file pointer to another
+// topic, which gets one only with the user's option 0x2000000.
+TEST_F(TzBViewTest, PointerValidityAndItsLinkTableEntry) {
+    struct Case {
+        const char* link;
+        int kind;
+        const char* file;
+        const char* node;
+        uint32_t option;
+        bool valid;
+        bool entry;
+    } cases[] = {
+        {"Pa", IDC_PTR_TZB, "Roses.htx", "Planting", 0, true, false},
+        {"Pb", IDC_PTR_TZB, "Roses.htx", "", 0x2000000, true, true},
+        {"Pc", IDC_PTR_TZB, "tomatoes.HTX", "Sowing Dates", 0, true, true},
+        {"Pd", IDC_PTR_HTML, "Web", "http://example.org/", 0, true, true},
+        {"Pe", IDC_PTR_TZB, "", "Planting", 0, false, false},
+        {"Pf", IDC_PTR_TZB, "Tomatoes.htx", "", 0, false, false},
+        {"Pg", IDC_PTR_TZB, "Tomatoes.htx", "pG", 0, false, false},
+    };
+    std::string tomatoes = m_kb.Read(kTomatoesRel);
+    const std::string trays = " -^Seed Trays^\r\n";
+    std::string added;
+    for (const Case& c : cases) added += std::string(" -^") + c.link + "^\r\n";
+    tomatoes.replace(tomatoes.find(trays), trays.size(), trays + added);
+    m_kb.Write(kTomatoesRel, tomatoes);
+    CTzBView* view = OpenBrowse(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    CTzL& links = *m_app.GetLinkTable();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        m_app.m_ann.SetNDocOptWord(c.option);
+        user.steps.push_back([c](QWidget& dlg) {
+            dlg.findChild<QRadioButton*>(TzCtrlName(c.kind))->setChecked(true);
+            ScriptedUser::SetText(dlg, IDC_PTR_FILE, c.file);
+            ScriptedUser::SetText(dlg, IDC_PTR_LINK, c.node);
+            ScriptedUser::Click(dlg, IDOK);
+        });
+        const size_t boxes = Boxes().size();
+        const std::string before = m_kb.Read(kTomatoesRel);
+        Select(*view, c.link);
+        Command(32905);
+        const std::string stored = m_kb.Read(kTomatoesRel);
+        EXPECT_EQ(stored.find(std::string(";start(") + c.link + ")") != std::string::npos, c.valid) << stored;
+        if (!c.valid) {
+            ASSERT_EQ(Boxes().size(), boxes + 1);
+            EXPECT_EQ(Boxes().back(), "VBS134 Pointer is invalid.");
+            EXPECT_EQ(stored, before);
+        }
+        CTzL::Position pos{};
+        const CTzLLE* entry = links.FindByName(c.link, pos);
+        EXPECT_EQ(entry != nullptr && entry->m_cFlag == '8', c.entry);
+        uint16_t ownId = 0;
+        ASSERT_TRUE(m_app.GetFileTable()->GetFileId(ownId, "Tomatoes.htx"));
+        if (entry) EXPECT_EQ(entry->m_nFID, ownId);
+        EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+    }
+}
+
+// Prev at the top is logged and told in a box of its own caption.
+TEST_F(TzBViewTest, PrevAtTheTopIsLoggedAndTold) {
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    Select(*view, "Roses");
+    Command(32796);
+    Command(32797);
+    Command(32797);
+    EXPECT_TRUE(m_app.Logged("VBS522 PREV Link: Already at Top."));
+    ASSERT_FALSE(m_boxes.Boxes().empty());
+    EXPECT_EQ(m_boxes.Boxes().back().caption, "Previous Link requested");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
 }

@@ -496,6 +496,10 @@ protected:
     // The view leaves its document when its window goes: the document may
     // close before the view object is deleted.
     void OnDestroy() override;
+    // A link whose node is missing tells everybody so in a box, not only an
+    // author who may build it, and the author is always asked before the
+    // build (the browse view's rule); off in the node view.
+    bool m_bTellMissingNodeToAll = false;
 
 private:
     void CreateTopicFromBar(const std::string& topic, const std::string& subject);
