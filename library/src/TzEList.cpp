@@ -41,35 +41,104 @@ int TzKeyCompare(const std::string& a, const std::string& b) {
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-// ---- CTzEList: search and positions
+// ---- CTzEList: the item store
 
-CTzEList::Found CTzEList::Search(const std::string& key) const {
-    auto it = m_items.lower_bound(key);
-    return {it, it != m_items.end() && TzKeyCompare((*it)->m_strKey, key) == 0};
+CTzItem* CTzEList::NewItem() {
+    if (!m_free.empty()) {
+        CTzItem* item = m_free.back();
+        m_free.pop_back();
+        return item;
+    }
+    if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().size) {
+        constexpr size_t kBlockItems = 256;
+        m_blocks.push_back({std::make_unique<CTzItem[]>(kBlockItems), kBlockItems, 0});
+    }
+    Block& block = m_blocks.back();
+    return &block.items[block.used++];
 }
 
-CTzEList::Position CTzEList::PositionOf(Items::const_iterator it) const {
+void CTzEList::FreeItem(CTzItem* item) {
+    std::string().swap(item->m_strKey);
+    m_free.push_back(item);
+}
+
+// Room for `count` more items in one block, when the last block lacks it.
+void CTzEList::ReserveItems(size_t count) {
+    const size_t room = m_free.size() + (m_blocks.empty() ? 0 : m_blocks.back().size - m_blocks.back().used);
+    if (room >= count) return;
+    const size_t size = count - m_free.size();
+    m_blocks.push_back({std::make_unique<CTzItem[]>(size), size, 0});
+}
+
+void CTzEList::Clear() {
+    m_chunks.clear();
+    m_blocks.clear();
+    m_free.clear();
+    m_count = 0;
+}
+
+// ---- CTzEList: search and positions
+
+CTzEList::Cursor CTzEList::Next(Cursor c) const {
+    if (++c.index == m_chunks[c.chunk].size()) return {c.chunk + 1, 0};
+    return c;
+}
+
+CTzEList::Found CTzEList::Search(const std::string& key) const {
+    const auto chunk = std::partition_point(m_chunks.begin(), m_chunks.end(), [&key](const Chunk& c) {
+        return TzKeyCompare(c.back()->m_strKey, key) < 0;
+    });
+    if (chunk == m_chunks.end()) return {End(), false};
+    const auto item = std::partition_point(
+        chunk->begin(), chunk->end(), [&key](const CTzItem* i) { return TzKeyCompare(i->m_strKey, key) < 0; });
+    const Cursor at{size_t(chunk - m_chunks.begin()), size_t(item - chunk->begin())};
+    return {at, TzKeyCompare((*item)->m_strKey, key) == 0};
+}
+
+CTzEList::Cursor CTzEList::UpperBound(const std::string& key) const {
+    const auto chunk = std::partition_point(m_chunks.begin(), m_chunks.end(), [&key](const Chunk& c) {
+        return TzKeyCompare(c.back()->m_strKey, key) <= 0;
+    });
+    if (chunk == m_chunks.end()) return End();
+    const auto item = std::partition_point(
+        chunk->begin(), chunk->end(), [&key](const CTzItem* i) { return TzKeyCompare(i->m_strKey, key) <= 0; });
+    return {size_t(chunk - m_chunks.begin()), size_t(item - chunk->begin())};
+}
+
+CTzEList::Cursor CTzEList::Locate(const Position& pos) const {
+    const Cursor hint = pos.m_hint;
+    if (hint.chunk < m_chunks.size() && hint.index < m_chunks[hint.chunk].size() && At(hint) == pos.m_item)
+        return hint;
+    // The list changed since: the item stands among its equal keys.
+    for (Cursor c = Search(pos.m_item->m_strKey).at; !AtEnd(c); c = Next(c)) {
+        if (At(c) == pos.m_item) return c;
+        if (TzKeyCompare(At(c)->m_strKey, pos.m_item->m_strKey) != 0) break;
+    }
+    return End();
+}
+
+CTzEList::Position CTzEList::PositionOf(Cursor c) const {
     Position pos;
-    if (it != m_items.end()) {
-        pos.m_it = it;
-        pos.m_valid = true;
+    if (!AtEnd(c)) {
+        pos.m_item = At(c);
+        pos.m_hint = c;
     }
     return pos;
 }
 
 // Where a failed search stopped: the first greater item, else the last one.
-CTzEList::Position CTzEList::StopPosition(Items::const_iterator it) const {
-    if (it == m_items.end() && !m_items.empty()) it = std::prev(m_items.end());
-    return PositionOf(it);
+CTzEList::Position CTzEList::StopPosition(Cursor c) const {
+    if (AtEnd(c) && !m_chunks.empty()) c = {m_chunks.size() - 1, m_chunks.back().size() - 1};
+    return PositionOf(c);
 }
 
 CTzItem* CTzEList::FindKey(const std::string& key, Position& pos) const {
     Found f = Search(key);
     if (f.exact) {
-        pos = PositionOf(std::next(f.it));
-        return f.it->get();
+        pos = PositionOf(Next(f.at));
+        return At(f.at);
     }
-    pos = StopPosition(f.it);
+    pos = StopPosition(f.at);
     return nullptr;
 }
 
@@ -80,54 +149,92 @@ CTzItem* CTzEList::Lookup(const std::string& key) const {
 
 CTzItem* CTzEList::FindNearest(const std::string& key, Position& pos) const {
     if (CTzItem* item = FindKey(key, pos)) return item;
-    return pos ? pos.m_it->get() : nullptr;
+    return pos.m_item;
 }
 
 CTzItem* CTzEList::RemoveKey(const std::string& key, Position& pos) {
     Found f = Search(key);
     if (!f.exact) {
-        pos = StopPosition(f.it);
-        return pos ? pos.m_it->get() : nullptr;
+        pos = StopPosition(f.at);
+        return pos.m_item;
     }
-    pos = PositionOf(m_items.erase(f.it));
+    CTzItem* after = AtEnd(Next(f.at)) ? nullptr : At(Next(f.at));
+    Erase(f.at);
+    pos = Position();
+    if (after) {
+        pos.m_item = after;
+        pos.m_hint = f.at;  // checked on use: the chunk may have gone
+    }
     SetModified(true);
     return nullptr;
 }
 
-size_t CTzEList::GetCount() const { return m_items.size(); }
+size_t CTzEList::GetCount() const { return m_count; }
 
 CTzItem* CTzEList::GetNext(Position& pos) const {
-    Items::const_iterator it = pos ? pos.m_it : m_items.begin();
-    if (it == m_items.end()) {
+    const Cursor c = pos ? Locate(pos) : Cursor{};
+    if (AtEnd(c)) {
         pos = Position();
         return nullptr;
     }
-    pos = PositionOf(std::next(it));
-    return it->get();
+    pos = PositionOf(Next(c));
+    return At(c);
 }
 
 CTzEList::Position CTzEList::GetHeadPosition(Position& pos) const {
-    pos = PositionOf(m_items.begin());
+    pos = PositionOf(Cursor{});
     return pos;
 }
 
 // ---- CTzEList: insertion and removal
 
-CTzEList::Items::const_iterator CTzEList::Insert(Items::const_iterator before, std::string key, uint32_t value,
-                                                 uint8_t flag) {
-    // The hint places the item directly in front of `before`, which keeps
-    // items with equal keys in the order the walk of AddKeyValue chose.
-    auto it = m_items.emplace_hint(before, std::make_unique<CTzItem>(std::move(key), value, flag));
+void CTzEList::Place(Cursor before, CTzItem* item) {
+    ++m_count;
+    if (m_chunks.empty()) {
+        m_chunks.emplace_back().push_back(item);
+        return;
+    }
+    if (AtEnd(before)) before = {m_chunks.size() - 1, m_chunks.back().size()};
+    Chunk& chunk = m_chunks[before.chunk];
+    chunk.insert(chunk.begin() + std::ptrdiff_t(before.index), item);
+    if (chunk.size() <= kChunkMax) return;
+    Chunk upper(chunk.begin() + std::ptrdiff_t(chunk.size() / 2), chunk.end());
+    chunk.resize(chunk.size() / 2);
+    m_chunks.insert(m_chunks.begin() + std::ptrdiff_t(before.chunk) + 1, std::move(upper));
+}
+
+void CTzEList::Append(CTzItem* item) {
+    ++m_count;
+    if (m_chunks.empty() || m_chunks.back().size() >= kChunkMax / 2) m_chunks.emplace_back().reserve(kChunkMax / 2);
+    m_chunks.back().push_back(item);
+}
+
+void CTzEList::Erase(Cursor c) {
+    Chunk& chunk = m_chunks[c.chunk];
+    FreeItem(chunk[c.index]);
+    chunk.erase(chunk.begin() + std::ptrdiff_t(c.index));
+    if (chunk.empty()) m_chunks.erase(m_chunks.begin() + std::ptrdiff_t(c.chunk));
+    --m_count;
+}
+
+CTzItem* CTzEList::Insert(Cursor before, std::string key, uint32_t value, uint8_t flag) {
+    // Placed directly in front of `before`, which keeps items with equal
+    // keys in the order the walk of AddKeyValue chose.
+    CTzItem* item = NewItem();
+    item->m_strKey = std::move(key);
+    item->m_nValue = value;
+    item->m_cFlag = flag;
+    Place(before, item);
     SetModified(true);
-    return it;
+    return item;
 }
 
 CTzItem* CTzEList::AddKey(const std::string& key, uint8_t flag) {
     std::string k = Trim(key);
     if (k.empty()) return nullptr;
     Found f = Search(k);
-    if (!f.exact) return Insert(f.it, std::move(k), 1, flag)->get();
-    CTzItem* item = f.it->get();
+    if (!f.exact) return Insert(f.at, std::move(k), 1, flag);
+    CTzItem* item = At(f.at);
     ++item->m_nValue;
     // Equal without regard to case, so the item keeps its place.
     if (item->m_strKey != k && !HasUpper(k)) item->m_strKey = std::move(k);
@@ -138,13 +245,14 @@ CTzItem* CTzEList::AddKey(const std::string& key, uint8_t flag) {
 bool CTzEList::AddKeyValue(const std::string& key, uint32_t value, uint8_t flag) {
     std::string k = Trim(key);
     if (k.empty()) return false;
-    auto [it, end] = m_items.equal_range(k);
-    if (it != end && !m_bAllowDuplicates) return false;
-    for (; it != end; ++it) {
-        if (value < (*it)->m_nValue) break;
-        if (value == (*it)->m_nValue) return true;
+    Found f = Search(k);
+    if (f.exact && !m_bAllowDuplicates) return false;
+    Cursor c = f.at;
+    for (; f.exact && !AtEnd(c) && TzKeyCompare(At(c)->m_strKey, k) == 0; c = Next(c)) {
+        if (value < At(c)->m_nValue) break;
+        if (value == At(c)->m_nValue) return true;
     }
-    Insert(it, std::move(k), value, flag);
+    Insert(c, std::move(k), value, flag);
     return true;
 }
 
@@ -153,7 +261,7 @@ bool CTzEList::AddKeyNext(const std::string& key, uint8_t flag) {
 }
 
 void CTzEList::RemoveAll() {
-    m_items.clear();
+    Clear();
     SetModified(true);
 }
 
@@ -175,17 +283,20 @@ void CTzEList::ReplaceAll(std::vector<CTzItem> items) {
     };
     const std::vector<uint32_t> order =
         tz::TzKeyOrder(taken, [&](uint32_t n) -> const std::string& { return items[n].m_strKey; }, values);
-    m_items.clear();
+    Clear();
+    ReserveItems(order.size());
     const CTzItem* last = nullptr;
     for (uint32_t n : order) {
-        CTzItem& item = items[n];
-        if (last && TzKeyCompare(last->m_strKey, item.m_strKey) == 0 &&
-            (!duplicates || last->m_nValue == item.m_nValue))
+        CTzItem& from = items[n];
+        if (last && TzKeyCompare(last->m_strKey, from.m_strKey) == 0 &&
+            (!duplicates || last->m_nValue == from.m_nValue))
             continue;
-        last = m_items
-                   .emplace_hint(m_items.end(),
-                                 std::make_unique<CTzItem>(std::move(item.m_strKey), item.m_nValue, item.m_cFlag))
-                   ->get();
+        CTzItem* item = NewItem();
+        item->m_strKey = std::move(from.m_strKey);
+        item->m_nValue = from.m_nValue;
+        item->m_cFlag = from.m_cFlag;
+        Append(item);
+        last = item;
     }
     SetModified(true);
 }
@@ -206,20 +317,22 @@ bool CTzEList::IsModified() const { return m_bModified; }
 void CTzEList::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar.WriteU32(m_bAllowDuplicates ? 1 : 0);
-        ar.WriteU32(uint32_t(m_items.size()));
+        ar.WriteU32(uint32_t(m_count));
         // Whole records in blocks, the archive told the size first.
         constexpr size_t kBlock = size_t(64) << 10;
         size_t size = 0;
-        for (const auto& item : m_items) size += 5 + TzArchiveBuffer::StringSize(item->m_strKey.size());
+        for (const Chunk& chunk : m_chunks)
+            for (const CTzItem* item : chunk) size += 5 + TzArchiveBuffer::StringSize(item->m_strKey.size());
         ar.Reserve(size);
         TzArchiveBuffer block;
         block.Reserve(std::min(size, kBlock) + 512);
-        for (const auto& item : m_items) {
-            block.U32(item->m_nValue);
-            block.U8(item->m_cFlag);
-            block.String(item->m_strKey);
-            if (block.Size() >= kBlock) block.WriteTo(ar);
-        }
+        for (const Chunk& chunk : m_chunks)
+            for (const CTzItem* item : chunk) {
+                block.U32(item->m_nValue);
+                block.U8(item->m_cFlag);
+                block.String(item->m_strKey);
+                if (block.Size() >= kBlock) block.WriteTo(ar);
+            }
         block.WriteTo(ar);
         return;
     }
@@ -227,13 +340,23 @@ void CTzEList::Serialize(CArchive& ar) {
     const uint32_t count = ar.ReadU32();
     if (count > ar.GetLimits().maxCount)
         throw CArchiveException(CArchiveException::tooLarge, "keyed list: count " + std::to_string(count));
+    // Room for the count the archive gives only up to what a truncated
+    // archive could cost; past that the store grows block by block.
+    ReserveItems(std::min<size_t>(count, size_t(1) << 16));
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t value = ar.ReadU32();
         const uint8_t flag = ar.ReadU8();
         std::string key = ar.ReadString();
         // Stored lists are in order, so each item lands at the end; an item out
         // of order goes to its place in key order, after its equal keys.
-        m_items.emplace_hint(m_items.end(), std::make_unique<CTzItem>(std::move(key), value, flag));
+        CTzItem* item = NewItem();
+        item->m_strKey = std::move(key);
+        item->m_nValue = value;
+        item->m_cFlag = flag;
+        if (m_chunks.empty() || TzKeyCompare(m_chunks.back().back()->m_strKey, item->m_strKey) <= 0)
+            Append(item);
+        else
+            Place(UpperBound(item->m_strKey), item);
     }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -255,6 +257,182 @@ TEST(TzEList, ManyKeysStayOrderedAndFindable) {
     }));
     for (const auto& [key, value] : items) EXPECT_EQ(value, 2u);
     for (size_t i = 0; i < keys.size(); i += 997) EXPECT_NE(list.Lookup(keys[i]), nullptr);
+}
+
+namespace {
+
+// The keyed list's rules told over a std::multiset: the reference that the
+// list is checked against, operation by operation.
+class ReferenceList {
+public:
+    struct Rec {
+        mutable std::string key;
+        mutable uint32_t value;
+        uint8_t flag;
+        const CTzItem* item;  // the list's item for this record
+    };
+    struct Less {
+        using is_transparent = void;
+        static const std::string& K(const Rec& r) { return r.key; }
+        static const std::string& K(const std::string& s) { return s; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const { return TzKeyCompare(K(a), K(b)) < 0; }
+    };
+    using Set = std::multiset<Rec, Less>;
+    Set set;
+    bool duplicates = false;
+
+    // AddKey; the key is already trimmed and not empty.
+    void AddKey(const std::string& key, uint8_t flag, const CTzItem* item) {
+        auto it = set.lower_bound(key);
+        if (it == set.end() || TzKeyCompare(it->key, key) != 0) {
+            set.emplace_hint(it, Rec{key, 1, flag, item});
+            return;
+        }
+        ++it->value;
+        if (std::none_of(key.begin(), key.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) it->key = key;
+    }
+    // AddKeyValue: whether it succeeds and whether it adds a record.
+    std::pair<bool, bool> AddKeyValue(const std::string& key, uint32_t value, uint8_t flag, const CTzItem* item) {
+        auto [it, end] = set.equal_range(key);
+        if (it != end && !duplicates) return {false, false};
+        for (; it != end; ++it) {
+            if (value < it->value) break;
+            if (value == it->value) return {true, false};
+        }
+        set.emplace_hint(it, Rec{key, value, flag, item});
+        return {true, true};
+    }
+    // The first record with the key, or end.
+    Set::iterator Find(const std::string& key) {
+        auto it = set.lower_bound(key);
+        return it != set.end() && TzKeyCompare(it->key, key) == 0 ? it : set.end();
+    }
+    // The record after `rec` in the walk, or null.
+    const Rec* After(const Rec& rec) const {
+        auto at = set.lower_bound(rec.key);
+        while (&*at != &rec) ++at;
+        ++at;
+        return at == set.end() ? nullptr : &*at;
+    }
+    // Where a failed search stops: the first greater record, else the last.
+    const Rec* Stop(const std::string& key) const {
+        auto it = set.lower_bound(key);
+        if (it == set.end()) return set.empty() ? nullptr : &*std::prev(it);
+        return &*it;
+    }
+};
+
+void ExpectSame(const CTzEList& list, const ReferenceList& ref) {
+    ASSERT_EQ(list.GetCount(), ref.set.size());
+    CTzEList::Position pos;
+    for (const ReferenceList::Rec& rec : ref.set) {
+        const CTzItem* item = list.GetNext(pos);
+        ASSERT_EQ(item, rec.item);  // the same item, never moved
+        ASSERT_EQ(item->m_strKey, rec.key);
+        ASSERT_EQ(item->m_nValue, rec.value);
+        ASSERT_EQ(item->m_cFlag, rec.flag);
+    }
+    EXPECT_FALSE(pos);
+}
+
+}  // namespace
+
+TEST(TzEList, RandomOperationsMatchTheMultisetRules) {
+    // Few distinct keys in mixed case, so that equal keys crowd together,
+    // and enough items to split and empty many chunks.
+    for (const bool duplicates : {true, false}) {
+        SCOPED_TRACE(duplicates ? "duplicates" : "no duplicates");
+        std::mt19937 rng(duplicates ? 11 : 12);
+        const auto pick = [&rng](uint32_t n) { return uint32_t(rng() % n); };
+        const auto randomKey = [&]() {
+            std::string key = "k" + std::to_string(pick(duplicates ? 300 : 3000));
+            for (char& c : key)
+                if (c == 'k' && pick(3) == 0) c = 'K';
+            return key;
+        };
+        CTzEList list;
+        list.SetAllowDuplicates(duplicates);
+        ReferenceList ref;
+        ref.duplicates = duplicates;
+        // A walk held across the changes, and the record it stands at.
+        CTzEList::Position held;
+        const ReferenceList::Rec* heldRec = nullptr;
+
+        for (int step = 0; step < 60000; ++step) {
+            const std::string key = randomKey();
+            const uint32_t op = pick(100);
+            if (op < 35) {
+                const uint32_t value = pick(40);
+                const size_t before = list.GetCount();
+                const bool ok = list.AddKeyValue(key, value, uint8_t(step));
+                CTzEList::Position at;
+                const CTzItem* added = nullptr;
+                // The new item, when one was added, is the one among the
+                // equal keys that the reference lacks.
+                if (list.GetCount() > before) {
+                    const auto [from, to] = ref.set.equal_range(key);
+                    for (CTzItem* i = list.FindKey(key, at); i && !added; i = at ? list.GetNext(at) : nullptr)
+                        if (std::none_of(from, to, [i](const ReferenceList::Rec& r) { return r.item == i; })) added = i;
+                }
+                const auto [refOk, refAdded] = ref.AddKeyValue(key, value, uint8_t(step), added);
+                ASSERT_EQ(ok, refOk) << key;
+                ASSERT_EQ(list.GetCount() > before, refAdded) << key;
+            } else if (op < 55) {
+                const CTzItem* item = list.AddKey(key, uint8_t(step));
+                ref.AddKey(key, uint8_t(step), item);
+                ASSERT_EQ(ref.Find(key)->item, item) << key;
+            } else if (op < 80) {
+                CTzEList::Position pos;
+                const auto it = ref.Find(key);
+                const CTzItem* left = list.RemoveKey(key, pos);
+                if (it == ref.set.end()) {
+                    const ReferenceList::Rec* stop = ref.Stop(key);
+                    ASSERT_EQ(left, stop ? stop->item : nullptr) << key;
+                    ASSERT_EQ(pos ? list.GetNext(pos) : nullptr, left) << key;
+                } else {
+                    ASSERT_EQ(left, nullptr) << key;
+                    if (heldRec == &*it) heldRec = nullptr;
+                    const auto after = ref.set.erase(it);
+                    ASSERT_EQ(pos ? list.GetNext(pos) : nullptr, after == ref.set.end() ? nullptr : after->item);
+                }
+            } else if (op < 95) {
+                CTzEList::Position pos;
+                const auto it = ref.Find(key);
+                const CTzItem* found = list.FindKey(key, pos);
+                const CTzItem* nearestPos = nullptr;
+                if (it == ref.set.end()) {
+                    ASSERT_EQ(found, nullptr) << key;
+                    const ReferenceList::Rec* stop = ref.Stop(key);
+                    nearestPos = stop ? stop->item : nullptr;
+                    CTzEList::Position near;
+                    ASSERT_EQ(list.FindNearest(key, near), nearestPos) << key;
+                } else {
+                    ASSERT_EQ(found, it->item) << key;
+                    nearestPos = std::next(it) == ref.set.end() ? nullptr : std::next(it)->item;
+                }
+                // Hold this walk; the record it stands at must still be met
+                // first, however the list changes around it.
+                held = pos;
+                heldRec = nullptr;
+                for (const ReferenceList::Rec& rec : ref.set)
+                    if (rec.item == nearestPos) heldRec = &rec;
+                ASSERT_EQ(bool(held), heldRec != nullptr);
+            } else if (heldRec) {
+                ASSERT_EQ(list.GetNext(held), heldRec->item);
+                heldRec = ref.After(*heldRec);
+                ASSERT_EQ(bool(held), heldRec != nullptr);
+            }
+            if (step % 5000 == 0) ExpectSame(list, ref);
+        }
+        ExpectSame(list, ref);
+
+        // The archive form round-trips into the same order.
+        CTzEList copy;
+        const std::string bytes = TzStoreBytes(list);
+        EXPECT_EQ(TzLoadBytes(copy, bytes), bytes.size());
+        EXPECT_EQ(Contents(copy), Contents(list));
+    }
 }
 
 TEST(TzStatPak, Counters) {

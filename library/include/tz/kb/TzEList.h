@@ -4,14 +4,15 @@
 // allowed; equal keys ascend by value) and a plain set of keys. CTzStatPak is
 // a table of named counters built on it; CTzSort sorts a list of texts.
 //
-// Look-ups and insertions take logarithmic time; positions stay valid while
-// other items are added or removed.
+// Look-ups take logarithmic time, insertions logarithmic time plus a move of
+// at most one chunk of pointers. Items live in blocks of many items (no heap
+// allocation per item) and never move, so an item's address and a position
+// stay valid while other items are added or removed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,14 +42,13 @@ public:
 class CTzEList : public CObject {
     TZ_DECLARE_SERIAL(CTzEList)
 
-    struct KeyLess {
-        using is_transparent = void;
-        static const std::string& Key(const std::unique_ptr<CTzItem>& i) { return i->m_strKey; }
-        static const std::string& Key(const std::string& s) { return s; }
-        template <class A, class B>
-        bool operator()(const A& a, const B& b) const { return TzKeyCompare(Key(a), Key(b)) < 0; }
+    // The order: a run of chunks, each a run of item addresses in key order.
+    // A chunk splits in two when it outgrows kChunkMax; an emptied chunk goes.
+    using Chunk = std::vector<CTzItem*>;
+    struct Cursor {
+        size_t chunk = 0;
+        size_t index = 0;
     };
-    using Items = std::multiset<std::unique_ptr<CTzItem>, KeyLess>;
 
 public:
     // Where a walk over the list stands: an item of this list, or none (false).
@@ -56,12 +56,14 @@ public:
     class Position {
     public:
         Position() = default;
-        explicit operator bool() const { return m_valid; }
+        explicit operator bool() const { return m_item != nullptr; }
 
     private:
         friend class CTzEList;
-        Items::const_iterator m_it{};
-        bool m_valid = false;
+        CTzItem* m_item = nullptr;
+        // Where the item stood when the position was taken: a hint, checked
+        // before use, that saves the search while the list is unchanged.
+        Cursor m_hint;
     };
 
     CTzEList() = default;
@@ -125,15 +127,45 @@ protected:
 
 private:
     struct Found {
-        Items::const_iterator it;  // first item not less than the key
+        Cursor at;  // first item not less than the key
         bool exact;
     };
-    Found Search(const std::string& key) const;
-    Position PositionOf(Items::const_iterator it) const;
-    Position StopPosition(Items::const_iterator it) const;
-    Items::const_iterator Insert(Items::const_iterator before, std::string key, uint32_t value, uint8_t flag);
+    static constexpr size_t kChunkMax = 512;
 
-    Items m_items;
+    Found Search(const std::string& key) const;
+    // The first item greater than the key.
+    Cursor UpperBound(const std::string& key) const;
+    bool AtEnd(Cursor c) const { return c.chunk >= m_chunks.size(); }
+    CTzItem* At(Cursor c) const { return m_chunks[c.chunk][c.index]; }
+    Cursor Next(Cursor c) const;
+    Cursor End() const { return {m_chunks.size(), 0}; }
+    // Where the position's item stands now; End() when it is not in the list.
+    Cursor Locate(const Position& pos) const;
+    Position PositionOf(Cursor c) const;
+    Position StopPosition(Cursor c) const;
+    CTzItem* Insert(Cursor before, std::string key, uint32_t value, uint8_t flag);
+    // Places an item taken from the store in front of `before`.
+    void Place(Cursor before, CTzItem* item);
+    // Appends an item taken from the store at the end of the order.
+    void Append(CTzItem* item);
+    void Erase(Cursor c);
+    void Clear();
+
+    // The item store: blocks that never move, and the removed items that are
+    // taken again first.
+    CTzItem* NewItem();
+    void FreeItem(CTzItem* item);
+    void ReserveItems(size_t count);
+    struct Block {
+        std::unique_ptr<CTzItem[]> items;
+        size_t size = 0;
+        size_t used = 0;
+    };
+    std::vector<Block> m_blocks;
+    std::vector<CTzItem*> m_free;
+
+    std::vector<Chunk> m_chunks;
+    size_t m_count = 0;
 };
 
 // Named counters: each item's value is the count of its key.
