@@ -345,7 +345,18 @@ std::string HtmlValue(const std::string& value, bool link) {
         text += CTzExport::HtmlEscape(std::string(1, value[i]));
     }
     if (!address) return text;
-    return "<a href=\"" + text + "\">" + text + "</a>";
+    // The address with the characters a URI may not hold percent-encoded.
+    std::string href;
+    for (unsigned char c : value) {
+        if (c <= ' ' || c >= 0x7F || std::strchr("\"<>\\^`{|}", c)) {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", c);
+            href += code;
+        } else {
+            href += char(c);
+        }
+    }
+    return "<a href=\"" + CTzExport::HtmlEscape(href) + "\">" + text + "</a>";
 }
 
 }  // namespace

@@ -235,6 +235,28 @@ TEST_F(Export, ReplaceAnsweredNoLeavesTheFile) {
 
 }
 
+// Mark-up, scripts, quotes and ampersands in every field come out as text;
+// the page passes tidy without errors.
+TEST_F(Export, HtmlOfAHostileReference) {
+    const std::string hostile = "<script>alert('x&y')</script> \"q\" <b>&amp; </dl>";
+    Ref ref{{}, 0, 0};
+    for (int f = 0; f < kRefFieldCount; ++f) ref.fields.push_back({f, hostile});
+    ref.fields.push_back({30, "javascript:alert(1)"});
+    CTzRefDocument* doc = NewRefs("Hostile.Ref", {ref, Ref{{{0, "Book"}, {30, "HTTPS://example.org/a?b=1&c=\"2\""}}}});
+    ASSERT_NE(doc, nullptr);
+    const std::string page = Run(doc, 4, "<page> & 'more'.htm");
+    EXPECT_EQ(m_message, "DBS125 2 selected references exported to <page> & 'more'.htm.");
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_EQ(page.find("href=\"javascript"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(&#39;x&amp;y&#39;)&lt;/script&gt; &quot;q&quot; &lt;b&gt;&amp;amp; &lt;/dl&gt;"),
+              std::string::npos);
+    EXPECT_NE(page.find("<a href=\"HTTPS://example.org/a?b=1&amp;c=%222%22\">"), std::string::npos);
+    if (std::system("command -v tidy >/dev/null 2>&1") != 0) GTEST_SKIP() << "tidy is not installed";
+    const std::string command = "tidy -errors -quiet '" + (m_root / "page.htm").string() + "' 2>&1";
+    fs::copy_file(m_root / "<page> & 'more'.htm", m_root / "page.htm");
+    EXPECT_EQ(std::system(command.c_str()), 0) << page;
+}
+
 // hard.bib imported, exported as BibTeX and imported again gives the same
 // references, with the default options and with mark-up removed and "and"
 // kept.
