@@ -24,6 +24,7 @@
 #include "tz/core/TzUser.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
+#include "tz/kb/TopicScan.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
 #include "tz/ui/TzMFrameWnd.h"
@@ -215,6 +216,19 @@ TEST_F(Export, TopicFileReadsBackAsOneNodePerReference) {
         at = eol + 2;
     }
     EXPECT_EQ(starts, (std::vector<std::string>{";start(My List)", ";start(Ref101)", ";start(k3)"}));
+    // The library's topic scan finds the heading node and one text node per
+    // reference, none with a pointer.
+    tz::TopicScan scan(topic);
+    std::vector<std::string> nodes;
+    uint32_t position = 0;
+    tz::TopicScanNode node;
+    while (scan.Next(position, node) && node.kind != 0) {
+        nodes.push_back(std::string(node.name));
+        EXPECT_EQ(node.kind, tz::kTopicScanText) << node.name;
+        EXPECT_EQ(node.pointerLine, 0u) << node.name;
+        if (position == 0) break;
+    }
+    EXPECT_EQ(nodes, (std::vector<std::string>{"My List", "Ref101", "k3"}));
 }
 
 TEST_F(Export, ReplaceAnsweredNoLeavesTheFile) {
