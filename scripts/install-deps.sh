@@ -11,6 +11,7 @@ packages=(
   libespeak-ng-dev libpcaudio-dev
   qt6-base-dev
   redis-server redis-tools
+  tidy
 )
 
 missing=()

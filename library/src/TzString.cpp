@@ -333,6 +333,37 @@ void CTzString::NormalizeBlanks() {
     TextChanged();
 }
 
+void CTzString::WrapLine(std::string& out, std::string_view text) const {
+    constexpr std::size_t kWidth = 80;
+    const std::size_t indent = m_text.size();
+    bool first = true;
+    while (!text.empty()) {
+        const std::size_t width = first ? kWidth : (indent < kWidth ? kWidth - indent : 1);
+        const std::size_t brk = text.find_first_of("\r\n");
+        std::size_t cut = 0, skip = 0;
+        if (brk != std::string_view::npos && brk <= width) {
+            cut = brk;
+            skip = (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? 2 : 1;
+        } else {
+            cut = std::min(width, text.size());
+            if (cut == width && cut < text.size()) {
+                for (std::size_t k = cut; k >= 1; --k) {
+                    if (text[k] == ' ') {
+                        cut = k + 1;
+                        break;
+                    }
+                }
+                if (first && cut == indent) cut = width;
+            }
+        }
+        out.append(text.substr(0, cut));
+        out += "\r\n";
+        text.remove_prefix(cut + skip);
+        if (!text.empty()) out += m_text;
+        first = false;
+    }
+}
+
 void CTzString::AddQuotes() {
     if (m_text.find(' ') == std::string::npos) return;
     if (m_text.front() != '"') m_text.insert(m_text.begin(), '"');

@@ -542,3 +542,35 @@ TEST(TzTextHelpers, SplitCommandLineTable) {
         EXPECT_EQ(arguments, c.arguments) << c.line;
     }
 }
+
+TEST(TzTextHelpers, WrapLineTable) {
+    const std::string a80(80, 'a'), b60(60, 'b');
+    const std::string label = std::string(18, ' ') + ": ";  // the indent of a topic record
+    struct Case {
+        const char* name;
+        std::string indent, text, wrapped;
+    };
+    const std::vector<Case> cases = {
+        {"empty text", "  ", "", ""},
+        {"short", "  ", "abc", "abc\r\n"},
+        {"exactly 80", "  ", a80, a80 + "\r\n"},
+        {"200 without blanks: 80, then 60 a line", label, a80 + b60 + b60,
+         a80 + "\r\n" + label + b60 + "\r\n" + label + b60 + "\r\n"},
+        {"a blank just past 80 ends an 81-character line", "    ", a80 + " tail", a80 + " \r\n    tail\r\n"},
+        {"breaks after the last blank that fits", "    ", std::string(70, 'x') + " " + std::string(20, 'y'),
+         std::string(70, 'x') + " \r\n    " + std::string(20, 'y') + "\r\n"},
+        {"a label as long as the indent is not a break", "    ", "abc " + a80,
+         "abc " + std::string(76, 'a') + "\r\n    aaaa\r\n"},
+        {"CR LF, lone LF and lone CR each start an indented line", "  ", "one\r\ntwo\nthree\rfour",
+         "one\r\n  two\r\n  three\r\n  four\r\n"},
+        {"a line break at the end adds no empty line", "  ", "one\r\n", "one\r\n"},
+        {"a line starting with a semicolon stays indented", "  ", "x\n;run() prog", "x\r\n  ;run() prog\r\n"},
+    };
+    for (const Case& c : cases) {
+        CTzString wrapper;
+        wrapper.SetText(c.indent);
+        std::string out = "<";
+        wrapper.WrapLine(out, c.text);
+        EXPECT_EQ(out, "<" + c.wrapped) << c.name;
+    }
+}

@@ -2,8 +2,9 @@
 // loads it by name and calls its exports with itself (a CTzRefDoc*).
 //
 // RefImport: the BibTeX import (CTzImport); 1 when it ran to its end.
-// RefExport: until the exports are built, the options sheet only; no file is
-// written, so the result is always 0.
+// RefExport: the export as a text list, BibTeX, a topic file or an HTML page
+// (CTzExport); 1 when a file was written.
+#include "TzExport.h"
 #include "TzImport.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/PluginExport.h"
@@ -14,10 +15,6 @@ TZ_PLUGIN_EXPORT int RefImport(void* arg) {
 }
 
 TZ_PLUGIN_EXPORT int RefExport(void* arg) {
-    CTzApp* app = TzGetApp();
-    if (!arg || !app) return 0;
-    if (app->GetProfileString("Export", "ShowOnExport", "TRUE") == "TRUE" && app->CallAdminDll("RefExport") != 1)
-        return 0;
-    app->LogMsg("DBS150 RefExport: no export is built yet; nothing was written.", 3);
-    return 0;
+    CTzExport exporter;
+    return exporter.ExportReferences(static_cast<CTzRefDoc*>(arg));
 }

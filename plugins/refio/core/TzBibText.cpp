@@ -109,7 +109,8 @@ struct Special {
 };
 constexpr Special kSpecials[] = {{"ss", 0xDF}, {"ae", 0xE6}, {"AE", 0xC6}, {"oe", 0x153}, {"OE", 0x152},
                                  {"o", 0xF8},  {"O", 0xD8},  {"aa", 0xE5}, {"AA", 0xC5}, {"l", 0x142},
-                                 {"L", 0x141}, {"i", 0x131}, {"j", 0x237}};
+                                 {"L", 0x141}, {"i", 0x131}, {"j", 0x237},
+                                 {"textbraceleft", 0x7B}, {"textbraceright", 0x7D}};
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 

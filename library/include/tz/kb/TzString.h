@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tz/platform/Object.h"
@@ -100,6 +101,15 @@ public:
     void NormalizeBlanks();
     void AddQuotes();
     void RemoveQuotes();
+    // Appends `text` to `out` as lines of at most 80 characters, each ended
+    // with CR LF; the text of this object is the indent that starts every
+    // continuation line (so those hold 80 minus its length). A long line
+    // breaks just after the last blank at or before its 81st character (a
+    // blank there ends an 81-character line), else at the width; on the first
+    // line a break just after the indent's length (a label as long as the
+    // indent) is not taken. Every line break inside the text (CR LF, lone CR,
+    // lone LF) ends a line and is not copied. An empty text appends nothing.
+    void WrapLine(std::string& out, std::string_view text) const;
 
 protected:
     // One line of the text: [begin, end) before trimming, and where the
