@@ -71,7 +71,7 @@ public:
     const std::string& ScreenText() { return m_screen.ScreenBuffer(); }
     int DisplayWidth() { return m_screen.ScreenBuffer().GetWidth(); }
     // The link name that the last left-button release took from the
-    // selection (the base view cuts it by the TzSelLinkName rule).
+    // selection (the base view cuts it by ScreenModel::LinkNameOfSelection).
     const std::string& SelectedLinkName() const { return m_screen.SelWord(); }
 
     void OnInitialUpdate() override;

@@ -30,7 +30,6 @@
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
 #include "TzLabCommands.h"
-#include "TzSelLinkName.h"
 #include "TzLabV.h"
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
@@ -604,7 +603,7 @@ TEST_F(TzLabView, ButtonReleaseKeepsTheSelectedLinkName) {
         lab->GetActiveBuffer()->SetSel(0, static_cast<int>(std::string(selection).size()));
         lab->SendMessage(WM_LBUTTONUP, 0, 0);
         std::string name;
-        ASSERT_TRUE(TzSelLinkName(selection, name));
+        ASSERT_TRUE(tz::screen::ScreenModel::LinkNameOfSelection(selection, name));
         EXPECT_EQ(lab->SelectedLinkName(), name);
     }
 }

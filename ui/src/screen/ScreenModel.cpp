@@ -633,25 +633,23 @@ void ScreenModel::OnLButtonUp(ScreenPoint point) {
 bool ScreenModel::GetSelectionWord() {
     std::string text;
     m_pActiveBuf->GetSelText(text);
-    if (text.empty()) return false;
-    bool link = false, tilde = false;
-    if (text[0] == '^') {
-        text.erase(0, 1);
-        link = true;
-    }
-    if (size_t k = text.find('^'); k != std::string::npos) {
-        text.erase(k);
-        link = true;
-    }
-    if (size_t k = text.find('~'); k != std::string::npos) {
-        text.erase(k);
-        tilde = true;
-    }
-    if (link || tilde) {
-        if (size_t k = text.find(';'); k != std::string::npos) text.erase(k);
-    }
-    m_strSelWord = text;
-    return !m_strSelWord.empty();
+    return LinkNameOfSelection(text, m_strSelWord);
+}
+
+bool ScreenModel::LinkNameOfSelection(const std::string& selection, std::string& name) {
+    if (selection.empty()) return false;
+    const auto cutAt = [](std::string& text, char c) {
+        const std::string::size_type at = text.find(c);
+        if (at == std::string::npos) return false;
+        text.erase(at);
+        return true;
+    };
+    bool marked = selection.front() == '^';
+    name = marked ? selection.substr(1) : selection;
+    marked = cutAt(name, '^') || marked;
+    marked = cutAt(name, '~') || marked;
+    if (marked) cutAt(name, ';');
+    return !name.empty();
 }
 
 bool ScreenModel::IsMouseInSelection(const ScrollState& scroll) {

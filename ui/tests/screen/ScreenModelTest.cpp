@@ -444,3 +444,27 @@ TEST(ScreenReport, StableSorts) {
     m.SortLinesByDate(2, 7);  // other formats leave the list alone
     EXPECT_EQ(m.ReportList().front(), "- 05/05/69 v");
 }
+
+// A selection's link name: markers, a '~' tail and, after a mark, a comment cut off.
+TEST(ScreenModelSelection, LinkNameIsCutOutOfTheSelection) {
+    struct Case {
+        const char* selection;
+        bool found;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"^Node Name^ more words", true, "Node Name"},
+        {"Name~more text", true, "Name"},
+        {"^Name;;comment^", true, "Name"},
+        {"Plain;text", true, "Plain;text"},  // no mark: the ';' stays
+        {"Name~a;b", true, "Name"},
+        {"^", false, ""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection);
+        std::string name;
+        EXPECT_EQ(ScreenModel::LinkNameOfSelection(c.selection, name), c.found);
+        if (c.found) EXPECT_EQ(name, c.name);
+    }
+}

@@ -271,9 +271,14 @@ public:
     // when the selection changed.
     bool OnMouseMove(ScreenPoint point, bool leftOnly, const ScrollState& scroll);
     void OnLButtonUp(ScreenPoint point);
-    // The selected word from the buffer selection: a link's name without its
-    // markers and comment; true when not empty.
+    // The selected word from the buffer selection, by LinkNameOfSelection;
+    // true when not empty.
     bool GetSelectionWord();
+    // The link name in a selected text: the selection without a leading '^',
+    // cut at a further '^', then at a '~'; when a '^' was seen (leading or
+    // later) or a '~' was found, also cut at the first ';'. False, `name`
+    // unchanged, for an empty selection; false for an empty name.
+    static bool LinkNameOfSelection(const std::string& selection, std::string& name);
     bool IsMouseInSelection(const ScrollState& scroll);
     bool IsSelectionWholeWord() const;
     const std::string& SelWord() const { return m_strSelWord; }
