@@ -71,7 +71,7 @@ public:
     int RecordPosition() const { return m_nPosition; }
 
     // The field number left its control: its field name is shown (a beep
-    // and an empty name for a number without a specification).
+    // and an empty name for a number that names no field).
     void OnFieldNumberDone();
     // Shows the field's value in the record at the record position and
     // moves on; past the last record "Reached end of Records" and back to 1.

@@ -18,6 +18,7 @@
 #include "tz/kb/TzString.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/StringTable.h"
+#include "tz/ui/TzListIcons.h"
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzPopupMenus.h"
 
@@ -48,26 +49,6 @@ std::vector<QPixmap> RecordIcons(int size) {
                 p.drawLine(card.topLeft(), card.bottomRight());
                 p.drawLine(card.topRight(), card.bottomLeft());
             }
-        }
-        icons.push_back(pixmap);
-    }
-    return icons;
-}
-
-// An empty and a ticked check box.
-std::vector<QPixmap> CheckBoxIcons() {
-    std::vector<QPixmap> icons;
-    for (int ticked = 0; ticked < 2; ++ticked) {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setPen(QPen(Qt::darkGray, 1));
-        p.setBrush(Qt::white);
-        p.drawRect(2, 2, 11, 11);
-        if (ticked) {
-            p.setPen(QPen(QColor(0, 110, 0), 2));
-            p.drawLine(4, 8, 7, 11);
-            p.drawLine(7, 11, 12, 4);
         }
         icons.push_back(pixmap);
     }
@@ -183,7 +164,7 @@ void CTzDBView::OnInitialUpdate() {
     SetShowSelectionAlways(true);
     SetImageList(TzListImages::Normal, RecordIcons(32));
     SetImageList(TzListImages::Small, RecordIcons(16));
-    SetImageList(TzListImages::State, CheckBoxIcons());
+    SetImageList(TzListImages::State, TzMarkIcons());
     if (QTreeView* tree = GetListCtrl()) {
         m_pFocusWatch = new FocusWatch(this);
         tree->installEventFilter(m_pFocusWatch);
@@ -456,7 +437,7 @@ void CTzDBView::OnFullRowDetails() {
 
 void CTzDBView::OnStateIcons() {
     m_bStateIcons = !m_bStateIcons;
-    SetImageList(TzListImages::State, m_bStateIcons ? CheckBoxIcons() : std::vector<QPixmap>{});
+    SetImageList(TzListImages::State, m_bStateIcons ? TzMarkIcons() : std::vector<QPixmap>{});
 }
 
 // ---------------------------------------------------------------------------
