@@ -194,7 +194,14 @@ CDocTemplate* EditorTemplate(const CRuntimeClass* viewClass) {
 }
 }  // namespace
 
-void CTzMFrameWnd::OnViewBrowse() { BrowseNodes(); }
+// View TzB Browse: the browse plug-in brings the active node document's
+// browse view forward or opens one; where it gives none, the node view.
+// Without a node document nothing happens.
+void CTzMFrameWnd::OnViewBrowse() {
+    if (!GetActiveNodeDoc()) return;
+    if (m_pApp && m_pApp->CallDll("TzBDLL22", "RunBView", nullptr) == 10) return;
+    BrowseNodes();
+}
 
 // Step 1 the class, step 2 the document, step 3 the new view.
 int CTzMFrameWnd::OpenEditor(const char* className, bool countTemplates) {

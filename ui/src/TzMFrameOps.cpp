@@ -5,7 +5,11 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -330,22 +334,126 @@ void Report(const std::string& text) {
     TzMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// Only "http://" and "https://" addresses without blanks, quotes or control
-// characters go to a browser.
-bool IsPlainWebAddress(const std::string& address) {
-    const bool web = (address.size() > 7 && EqualNoCase(address.substr(0, 7), "http://")) ||
-                     (address.size() > 8 && EqualNoCase(address.substr(0, 8), "https://"));
-    if (!web) return false;
-    for (unsigned char c : address) {
-        if (c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '`') return false;
+// Blanks, quotes, back quotes and control characters never stand in an
+// address handed to an opener: an address is one word, never command text.
+bool HasCommandCharacters(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '`') return true;
     }
-    return true;
+    return false;
 }
 
-bool RefuseAddress(const std::string& code, const std::string& address) {
-    if (IsPlainWebAddress(address)) return false;
+bool AddressStartsWith(const std::string& text, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
+}
+
+// "%XX" escapes decoded; nothing for a broken escape or a decoded control
+// character.
+std::optional<std::string> PercentDecoded(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+            return std::nullopt;
+        const auto c = static_cast<unsigned char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+        if (c < 0x20 || c == 0x7F) return std::nullopt;
+        out += static_cast<char>(c);
+        i += 2;
+    }
+    return out;
+}
+
+// Types that the desktop's opener may run rather than show.
+bool IsLauncherName(const std::filesystem::path& file) {
+    static const char* const kRunnable[] = {".desktop", ".exe", ".msi",  ".bat", ".cmd", ".com", ".lnk",
+                                            ".jar",     ".appimage", ".run", ".sh",  ".flatpakref", ".deb", ".rpm"};
+    const std::string ext = file.extension().string();
+    for (const char* runnable : kRunnable)
+        if (EqualNoCase(ext, runnable)) return true;
+    return false;
+}
+
+// A "file:" address ("file:///path", "file://localhost/path", "file:/path";
+// a path may be in drive form, "file:///C:/KB1/Doc.pdf") names an existing
+// document or folder inside the knowledge base's folder, after every link
+// is followed, that is no program: not executable, not of a type the
+// opener could run. Its real path as a "file://" address, or nothing.
+std::optional<std::string> OpenableFileAddress(const std::string& address) {
+    std::string rest = address.substr(5);
+    if (rest.rfind("//", 0) == 0) {
+        const size_t slash = rest.find('/', 2);
+        const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+        if (!host.empty() && !EqualNoCase(host, "localhost")) return std::nullopt;
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+    }
+    std::optional<std::string> path = PercentDecoded(rest);
+    if (!path || path->empty()) return std::nullopt;
+    if (path->size() >= 3 && (*path)[0] == '/' && std::isalpha(static_cast<unsigned char>((*path)[1])) &&
+        (*path)[2] == ':')
+        path->erase(0, 1);  // "/C:/..." is a path in drive form
+    const std::string native = tz::NativePath(*path);
+    CTzApp* app = TzGetApp();
+    if (native.empty() || !app) return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(native, error);
+    if (error) return std::nullopt;
+    const std::filesystem::path base = std::filesystem::canonical(tz::NativePath(app->GetTzBaseDir()), error);
+    if (error) return std::nullopt;
+    const std::filesystem::path inside = target.lexically_relative(base);
+    if (inside.empty() || *inside.begin() == "..") return std::nullopt;
+    const std::filesystem::file_status status = std::filesystem::status(target, error);
+    if (error) return std::nullopt;
+    if (std::filesystem::is_regular_file(status)) {
+        using std::filesystem::perms;
+        if ((status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none)
+            return std::nullopt;
+        if (IsLauncherName(target)) return std::nullopt;
+    } else if (!std::filesystem::is_directory(status)) {
+        return std::nullopt;
+    }
+    // As an address: every byte but letters, digits and "-._~/" escaped.
+    std::string url = "file://";
+    for (unsigned char c : target.string()) {
+        if (std::isalnum(c) || (c != 0 && std::strchr("-._~/", c))) {
+            url += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            url += escaped;
+        }
+    }
+    return url;
+}
+
+// The address to hand to a browser or the desktop's opener, or nothing:
+// "http://", "https://" and "mailto:" addresses as written, without
+// blanks, quotes or control characters; "file:" addresses of the rule
+// above. Every other scheme is refused.
+std::optional<std::string> OpenableAddress(const std::string& address) {
+    if (HasCommandCharacters(address)) return std::nullopt;
+    if ((AddressStartsWith(address, "http://") && address.size() > 7) ||
+        (AddressStartsWith(address, "https://") && address.size() > 8) ||
+        (AddressStartsWith(address, "mailto:") && address.size() > 7))
+        return address;
+    if (AddressStartsWith(address, "file:")) return OpenableFileAddress(address);
+    return std::nullopt;
+}
+
+// True (after the message) when the address is refused; otherwise `target`
+// is what the browser or opener gets.
+bool RefuseAddress(const std::string& code, const std::string& address, std::string& target) {
+    if (std::optional<std::string> openable = OpenableAddress(address)) {
+        target = *openable;
+        return false;
+    }
     Report(code + " Refused web address '" + address +
-           "': only http:// and https:// addresses without blanks, quotes or control characters are opened.");
+           "': only http://, https:// and mailto: addresses without blanks, quotes or control characters, and "
+           "file: addresses of documents in the knowledge base, are opened.");
     return true;
 }
 
@@ -455,13 +563,14 @@ bool CTzMFrameWnd::RunWebBrowser(const std::string& address) {
     CTzApp* app = TzGetApp();
     if (TzIsOpt(TZOPT_SUPPORT)) TzLog("WAS128 Start RunWebBrowser.", 1);
     if (!app || !app->GetNet()) return false;
-    if (RefuseAddress("WAX128", address)) return false;
+    std::string target;
+    if (RefuseAddress("WAX128", address, target)) return false;
 
     const bool direct = (ReadNetOpt() & kNetOptDirectBrowser) != 0;
     if (!direct && OpenUrl(address)) return true;
 
     Launch launch = ConfiguredLaunch("WebBrowser", "C:\\Program Files\\Internet Explorer\\IExplore.exe", "IExplore",
-                                     address);
+                                     target);
     if (!Resolve(launch)) {
         Report("WAX128 Unable to Run " + Describe(launch));
         return false;
@@ -481,8 +590,9 @@ bool CTzMFrameWnd::RunWebBrowser(const std::string& address) {
 }
 
 bool CTzMFrameWnd::OpenUrl(const std::string& address) {
-    if (RefuseAddress("WAX141", address)) return false;
-    const Launch launch{{"xdg-open", address}, true};
+    std::string target;
+    if (RefuseAddress("WAX141", address, target)) return false;
+    const Launch launch{{"xdg-open", target}, true};
     bool dontAskAgain = false;
     const bool yes = AskThroughPrompt(
         QuestionWithLaunch(std::string("WAS141 Run web browser to access remote HTML link?") + kTelephoneLine, launch),

@@ -37,6 +37,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
+#include "tz/platform/PathMap.h"
 #include "tz/ui/TzCFrame.h"
 #include "tz/ui/TzMFrameWnd.h"
 
@@ -368,6 +369,64 @@ TEST_F(TzFrameOpsTest, RefusedAddressesAndProgramsRunNothing) {
 
     app.withNet = false;
     EXPECT_EQ(Op("RunWebBrowser", {"https://example.org"}).done, 0) << "no network manager";
+    EXPECT_FALSE(fs::exists(m_folder / "args.txt"));
+}
+
+// Besides http and https, "mailto:" addresses go to the browser as written,
+// and "file:" addresses of documents inside the knowledge base's folder as
+// their real path. A file outside it (also through ".." or a link), a
+// program, a launcher, a missing file or another host is refused.
+TEST_F(TzFrameOpsTest, MailAndKnowledgeBaseFileAddressesAreOpened) {
+    app.user.SetUserOpt(0, kRunWithoutAsking);
+    app.WriteProfileInt("Options", "NetOpt", 0x8);
+    app.WriteProfileString("Function", "WebBrowser", m_script);
+    const fs::path kb = fs::canonical(m_folder / "kb");
+    fs::create_directories(kb / "Docs");
+    std::ofstream(kb / "Docs" / "Soil test.txt") << "pH 6.5\n";
+    std::ofstream(kb / "Docs" / "start.desktop") << "[Desktop Entry]\nExec=true\n";
+    std::ofstream(kb / "Docs" / "tool") << "#!/bin/sh\n";
+    fs::permissions(kb / "Docs" / "tool", fs::perms::owner_all);
+    std::ofstream(m_folder / "outside.txt") << "x\n";
+    fs::create_symlink(m_folder / "outside.txt", kb / "Docs" / "link.txt");
+    ASSERT_TRUE(tz::SetDriveMapping('K', kb.string()));
+
+    const std::string soil = "file://" + kb.string() + "/Docs/Soil%20test.txt";
+    const struct {
+        std::string address, opened;
+    } opened[] = {
+        {"mailto:ann@example.org?subject=Soil%20test&body=a;b", "mailto:ann@example.org?subject=Soil%20test&body=a;b"},
+        {"MailTo:bob@example.org", "MailTo:bob@example.org"},
+        {"file://" + kb.string() + "/Docs/Soil%20test.txt", soil},
+        {"file://localhost" + kb.string() + "/Docs/../Docs/Soil%20test.txt", soil},
+        {"file:" + kb.string() + "/Docs/Soil%20test.txt", soil},
+        {"file:///K:/docs/soil%20TEST.txt", soil},  // drive form, any case
+        {"file://" + kb.string() + "/Docs", "file://" + kb.string() + "/Docs"},
+    };
+    for (const auto& c : opened) {
+        EXPECT_EQ(Op("RunWebBrowser", {c.address}).done, 1) << c.address;
+        EXPECT_EQ(Recorded(m_script), std::vector<std::string>{c.opened}) << c.address;
+    }
+    EXPECT_TRUE(boxes.Texts().empty()) << ::testing::PrintToString(boxes.Texts());
+
+    for (const std::string& address : {
+             std::string("mailto:"),
+             std::string("mailto:a b@example.org"),
+             "file://" + m_folder.string() + "/outside.txt",
+             "file://" + kb.string() + "/../outside.txt",
+             "file://" + kb.string() + "/Docs/link.txt",
+             "file://" + kb.string() + "/Docs/tool",
+             "file://" + kb.string() + "/Docs/start.desktop",
+             "file://" + kb.string() + "/Docs/missing.txt",
+             "file://server" + kb.string() + "/Docs/Soil%20test.txt",
+             "file://" + kb.string() + "/Docs/Soil%2",
+             "file://" + kb.string() + "/Docs/%0A",
+         }) {
+        boxes.Answer(IDOK);
+        EXPECT_EQ(Op("RunWebBrowser", {address}).done, 0) << address;
+        ASSERT_FALSE(boxes.Texts().empty());
+        EXPECT_NE(boxes.Texts().back().find("Refused web address"), std::string::npos) << boxes.Texts().back();
+    }
+    tz::SetDriveMapping('K', "");
     EXPECT_FALSE(fs::exists(m_folder / "args.txt"));
 }
 
