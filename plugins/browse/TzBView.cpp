@@ -21,8 +21,10 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/TzFNameDlg.h"
 #include "tz/ui/TzFindDlg.h"
+#include "tz/ui/TzIndxfDlg.h"
 #include "tz/ui/TzLocateDlg.h"
 #include "tz/ui/TzNDoc.h"
+#include "tz/ui/dialogs/TzSmallDlgModels.h"
 
 namespace {
 CTzBView* g_cachedBrowseView = nullptr;
@@ -57,8 +59,9 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_UPDATE_COMMAND_UI(32854, OnUpdateEditNode)
     TZ_ON_UPDATE_COMMAND_UI(33130, OnUpdateTzBLab)
     // Edit, with the accelerators' Cut, Copy and Paste
+    TZ_ON_COMMAND(32911, OnCutNodeOfView)
     TZ_ON_UPDATE_COMMAND_UI(32911, OnUpdateCutNode)
-    TZ_ON_NVIEW_COMMAND(57635, OnCutNode)
+    TZ_ON_COMMAND(57635, OnCutNodeOfView)
     TZ_ON_UPDATE_COMMAND_UI(57635, OnUpdateCutNode)
     TZ_ON_UPDATE_COMMAND_UI(33115, OnUpdateCopyNode)
     TZ_ON_NVIEW_COMMAND(57634, OnCopyNode)
@@ -71,6 +74,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_COMMAND(32878, OnNextLink)
     TZ_ON_COMMAND(32852, OnNextLink)
     TZ_ON_COMMAND(32796, OnNextLink)
+    TZ_ON_COMMAND(32888, OnShowIndexOfTopic)
     TZ_ON_UPDATE_COMMAND_UI(32878, OnUpdateNextPrev)
     TZ_ON_UPDATE_COMMAND_UI(32877, OnUpdateNextPrev)
     // Administration
@@ -142,8 +146,10 @@ void CTzBView::OnUpdateCopyNode(CCmdUI* ui) {
 
 void CTzBView::OnUpdatePasteNode(CCmdUI* ui) {
     CTzSDoc* sdoc = GetSDoc();
+    // Plain text, or a node in the node format as Cut Node leaves it.
     const std::optional<std::string> text = TzGetClipboardText();
-    ui->Enable(sdoc && !sdoc->IsReadOnly() && text && !text->empty());
+    const std::optional<std::string> node = TzGetClipboardData("CF_DSPTEXT");
+    ui->Enable(sdoc && !sdoc->IsReadOnly() && ((text && !text->empty()) || (node && !node->empty())));
 }
 
 void CTzBView::OnUpdateRemoveNode(CCmdUI* ui) {
@@ -155,6 +161,70 @@ void CTzBView::OnUpdateRemoveNode(CCmdUI* ui) {
 void CTzBView::OnUpdateNextPrev(CCmdUI* ui) {
     CTzSDoc* sdoc = GetSDoc();
     ui->Enable(sdoc && !sdoc->IsFileLocked());
+}
+
+void CTzBView::OnCutNodeOfView() {
+    CTzSDoc* sdoc = GetSDoc();
+    if (!sdoc) return;
+    if (TzMessageBox("VBA142 Remove this Node?", MB_OKCANCEL, "CutNode") != IDOK) return;
+    const std::string name = m_strNodeName;
+    if (!sdoc->LockThisFile(name)) return;
+    std::string source;
+    if (!sdoc->CutNode(name, source)) {
+        sdoc->UnLockThisFile(name);
+        return;
+    }
+    bool stored = false;
+    if (TzMessageBox("VBA142 Save change?", MB_OKCANCEL, "CutNode") == IDOK) {
+        stored = sdoc->SaveFile(true);
+        if (!stored) QApplication::beep();
+    }
+    if (stored) {
+        LogMsg("VBS142 '" + name + "' Node Deleted from '" + sdoc->GetTitle() + "'.", 3);
+        CTzL* links = m_pApp && !sdoc->IsRemote() ? m_pApp->GetLinkTable() : nullptr;
+        // The table takes its own lock for the removal.
+        if (links && !links->RemoveLinkOfFile(name, m_strFileName)) LogMsg("VBE142 Remove LLE Failed.", 2);
+        // Set straight, not through the view's copy, which would give up
+        // the cut that now waits.
+        TzSetClipboardData("CF_DSPTEXT", source);
+    } else {
+        // The document's lines lack the node: read the file again, so that
+        // an unstored cut never reaches it later.
+        sdoc->UnLockThisFile(name);
+        sdoc->EndTzBWork();
+        sdoc->SetModified(false);
+        sdoc->OnOpenDocument(sdoc->GetPathName());
+        RefreshNode(m_strFileName, name);
+        m_pNode = sdoc->GetCNode();
+    }
+    OnPREV();
+}
+
+void CTzBView::OnShowIndexOfTopic() {
+    CTzSDoc* sdoc = GetSDoc();
+    if (!m_screen.m_bLinkNav || !sdoc) return;
+    if (sdoc->GetIndexEntries().empty()) {
+        QApplication::beep();
+        TzMessageBox("VBS111 No Index found.", MB_OK, "INDEX request");
+        return;
+    }
+    CTzIndxfDlg dlg;
+    if (dlg.DoModal() != IDOK) return;
+    const auto [file, node] = tz::dlg::SplitIndexLine(dlg.m_strSelection);
+    PushPosition();
+    if (sdoc->OpenTopic(file)) {
+        // The display shows the entry's node, not the topic's first node.
+        m_strNodeName = node;
+        m_bKeepNodeName = true;
+        ScrollToTopLine();
+        if (m_pNDoc) m_pNDoc->UpdateAllViews(nullptr, 0, nullptr);
+        return;
+    }
+    PopPosition();
+    QApplication::beep();
+    TzMessageBox("VBX111 No Index found.", MB_OK, "INDEX request");
+    sdoc->ChangeFileNode(m_strFileName, m_strNodeName);
+    RepositionOnNode(m_strNodeName);
 }
 
 void CTzBView::OnUpdateGroupAdmin(CCmdUI* ui) {

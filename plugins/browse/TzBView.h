@@ -35,7 +35,7 @@ protected:
     void OnUpdateCutNode(CCmdUI* ui);
     // The knowledge base available.
     void OnUpdateCopyNode(CCmdUI* ui);
-    // Not read-only and text on the clipboard.
+    // Not read-only and text (or a node in the node format) on the clipboard.
     void OnUpdatePasteNode(CCmdUI* ui);
     // While "TzBMgr" is busy; without it the state is left alone.
     void OnUpdateRemoveNode(CCmdUI* ui);
@@ -46,6 +46,17 @@ protected:
     // links); anything else is the node view's Next.
     void OnNextLink();
     void OnUpdateGroupAdmin(CCmdUI* ui);
+    // Cut Node (Edit, Shift+Del, Ctrl+X): asked "Remove this Node?", the
+    // node is cut under the update lock and "Save change?" is asked in a
+    // plain OK-Cancel box. OK stores the topic, drops the node's link-table
+    // entry and puts the cut node on the clipboard for Paste Node; Cancel,
+    // or a refused store, reads the topic again so that it keeps the node.
+    // Every cut ends with Prev.
+    void OnCutNodeOfView();
+    // Show Index (while a node is shown): the topic's index entries in the
+    // Index List dialog; the chosen entry's topic is opened at its node one
+    // level up. Without entries "No Index found." is told and nothing moves.
+    void OnShowIndexOfTopic();
     intptr_t OnPrepareToClose(TzWParam, TzLParam);
     // Save (Ctrl+S) does nothing here: the browse view changes the topic
     // file only through its edits, each stored at once.

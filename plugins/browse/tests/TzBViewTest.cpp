@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QPushButton>
 #include <QThread>
@@ -34,6 +35,7 @@
 #include "TzQtTestApp.h"
 #include "TzTestFiles.h"
 #include "TzTestFolder.h"
+#include "tz/core/TzBSelf.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzF.h"
@@ -53,6 +55,7 @@
 #include "tz/ui/TzFocusBar.h"
 #include "tz/ui/TzFNameDlg.h"
 #include "tz/ui/TzFindDlg.h"
+#include "tz/ui/TzIndxfDlg.h"
 #include "tz/ui/TzLocateDlg.h"
 #include "tz/ui/TzPtrDlg.h"
 #include "tz/ui/TzMFrameWnd.h"
@@ -982,5 +985,157 @@ TEST_F(TzBViewTest, PrevAtTheTopIsLoggedAndTold) {
     EXPECT_TRUE(m_app.Logged("VBS522 PREV Link: Already at Top."));
     ASSERT_FALSE(m_boxes.Boxes().empty());
     EXPECT_EQ(m_boxes.Boxes().back().caption, "Previous Link requested");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+// View TzB Browse opens the browse view on the active node document and,
+// asked again, brings the same view forward. The node view greys the entry
+// (it is the view that entry names there), so the command is run as from a
+// view that leaves it on, such as the lab view.
+TEST_F(TzBViewTest, ViewTzBBrowseOpensTheBrowseView) {
+    CTzNDoc* doc = OpenDoc(kGarden);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(m_frame->QueryCommand(32860).m_bEnabled);
+    const auto viewBrowse = [&] { m_frame->OnCmdMsg(32860, TzCmdCall::Run, nullptr); };
+    viewBrowse();
+    ASSERT_EQ(BrowseViews(doc).size(), 1u);
+    CView* first = BrowseViews(doc).front();
+    EXPECT_TRUE(doc->IsBViewActive());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_frame->GetMenuId(), 151u);
+    static_cast<CMDIChildWnd*>(doc->GetNodeView()->GetParentFrame())->MDIActivate();
+    viewBrowse();
+    ASSERT_EQ(BrowseViews(doc).size(), 1u);
+    EXPECT_EQ(BrowseViews(doc).front(), first);
+}
+
+// A "mailto:" web pointer reaches the desktop's opener as one argument.
+TEST_F(TzBViewTest, MailWebPointerReachesTheOpener) {
+    std::string garden = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    const std::string last = " -^Work Area^\r\n";
+    garden.replace(garden.find(last), last.size(), last + " -^Write^\r\n");
+    garden += ";start(Write)\r\n;htm() Mail mailto:ann@example.org?subject=Seeds%20list&body=a;b\r\n;end(Write)\r\n";
+    m_kb.Write("Garden/HTX/Garden/Garden.top", garden);
+    const fs::path opened = m_kb.Root() / "open.args";
+    RecordingProgram("xdg-open", opened);
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    user.prompts = {true};
+    Select(*view, "Write");
+    Command(32796);
+    for (int i = 0; i < 200 && !fs::exists(opened); ++i) QThread::msleep(10);
+    EXPECT_EQ(RecordedArgs(opened), std::vector<std::string>{"mailto:ann@example.org?subject=Seeds%20list&body=a;b"});
+    EXPECT_EQ(user.questions.size(), 1u);
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+}
+
+// Cut Node asks "Remove this Node?" and then "Save change?" in plain
+// OK-Cancel boxes, without copying the node first. Cancel at the second
+// leaves the file and the document with the node; OK stores the topic
+// without it and drops its link-table entry; both go back. The cut node
+// is then pasted after the shown node of another topic; Remove Node with
+// a cut waiting asks before it is destroyed.
+TEST_F(TzBViewTest, CutPasteAndRemoveNode) {
+    CTzBView* view = OpenBrowse(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    const std::string before = m_kb.Read(kTomatoesRel);
+    TzSetClipboardText("kept");
+    const auto reach = [&](const char* node) {
+        Select(*view, node);
+        Command(32796);
+        ASSERT_EQ(view->m_strNodeName, node);
+    };
+    reach("Side Shoots");
+    m_boxes.Answer(IDOK);
+    m_boxes.Answer(IDCANCEL);
+    Command(32911);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"VBA142 Remove this Node?", "VBA142 Save change?"}));
+    EXPECT_EQ(m_boxes.Boxes().back().caption, "CutNode");
+    EXPECT_EQ(m_kb.Read(kTomatoesRel), before);
+    EXPECT_NE(view->m_pSDoc->LocateNode("Side Shoots"), 0);
+    EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
+    EXPECT_EQ(view->m_strNodeName, "Tomatoes");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    EXPECT_EQ(TzGetClipboardText(), std::optional<std::string>("kept"));
+
+    reach("Side Shoots");
+    m_boxes.Answer(IDOK);
+    m_boxes.Answer(IDOK);
+    Command(57635);  // Ctrl+X
+    std::string cut = before;
+    const size_t from = cut.find(";start(Side Shoots)");
+    const size_t to = cut.find(";start(Compost for the Patch)");
+    cut.erase(from, to - from);
+    EXPECT_EQ(m_kb.Read(kTomatoesRel), cut);
+    EXPECT_TRUE(m_app.LoggedPrefix("VBS142 'Side Shoots' Node Deleted from '"));
+    CTzL::Position pos;
+    for (CTzLLE* link = m_app.GetLinkTable()->FindByName("Side Shoots", pos); link;
+         link = m_app.GetLinkTable()->GetNext(pos)) {
+        if (link->m_strName != "Side Shoots") break;
+        const CTzFLE* file = m_app.GetFileTable()->FindById(link->m_nFID);
+        EXPECT_FALSE(file && file->m_strName == "Tomatoes.htx");
+    }
+    EXPECT_EQ(view->m_strNodeName, "Tomatoes");
+    auto* manager = dynamic_cast<CTzBSelf*>(m_app.GetComponent("TzBMgr"));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->IsBusy());
+
+    // Pasted after the first node of the Roses topic.
+    view->BrowseFile("Roses.htx");
+    ASSERT_EQ(view->GetFileName(), "Roses.htx");
+    const std::string roses = m_kb.Read("Garden/HTX/Roses/Roses.htx");
+    EXPECT_TRUE(view->QueryCommand(32912).m_bEnabled);
+    Command(57637);  // Ctrl+V
+    const std::string pasted = m_kb.Read("Garden/HTX/Roses/Roses.htx");
+    EXPECT_NE(pasted, roses);
+    EXPECT_NE(pasted.find(before.substr(from, to - from)), std::string::npos);
+    EXPECT_FALSE(manager->IsBusy());
+
+    // Remove Node: enabled while a cut waits; OK destroys it.
+    EXPECT_FALSE(view->QueryCommand(32909).m_bEnabled);
+    reach("Pruning");
+    m_boxes.Answer(IDOK);
+    m_boxes.Answer(IDOK);
+    Command(32911);
+    ASSERT_TRUE(manager->IsBusy());
+    EXPECT_TRUE(view->QueryCommand(32909).m_bEnabled);
+    m_boxes.Answer(IDOK);
+    Command(32909);
+    EXPECT_EQ(Boxes().back(), "VBA148 Destroy Node 'Pruning' just Cut?");
+    EXPECT_FALSE(manager->IsBusy());
+    EXPECT_FALSE(view->QueryCommand(32909).m_bEnabled);
+}
+
+// Show Index: without index entries it is told and nothing moves; with
+// one, the chosen entry's node is shown one level up and Esc comes back.
+TEST_F(TzBViewTest, ShowIndexOpensTheChosenEntry) {
+    CTzBView* view = OpenBrowse(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    Command(32888);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "VBS111 No Index found.");
+    EXPECT_EQ(m_boxes.Boxes().back().caption, "INDEX request");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+
+    // Side Shoots, read once, gives the topic its index entry.
+    Select(*view, "Side Shoots");
+    Command(32796);
+    Command(32797);
+    ASSERT_EQ(view->m_pSDoc->GetIndexEntries().size(), 1u);
+    ScriptedUser user;
+    user.steps.push_back([](QWidget& dlg) {
+        auto* list = dlg.findChild<QListWidget*>(TzCtrlName(IDC_INDEX_LIST));
+        list->setCurrentRow(0);
+        ScriptedUser::Click(dlg, IDOK);
+    });
+    Command(32888);
+    EXPECT_EQ(view->m_strNodeName, "Side Shoots");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    EXPECT_NE(view->Screen().ScreenBuffer().find("pinch out the shoots"), std::string::npos);
+    Command(32888);  // Cancel: nothing moves
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Tomatoes");
     EXPECT_EQ(view->GetNodeLevel(), 0);
 }
