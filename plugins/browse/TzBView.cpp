@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "TzBrowseListing.h"
@@ -75,6 +77,10 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_COMMAND(32852, OnNextLink)
     TZ_ON_COMMAND(32796, OnNextLink)
     TZ_ON_COMMAND(32888, OnShowIndexOfTopic)
+    TZ_ON_COMMAND(32877, OnPrevNode)
+    TZ_ON_COMMAND(32853, OnPrevNode)
+    TZ_ON_COMMAND(32797, OnPrevNode)
+    TZ_ON_COMMAND(32787, OnDisplayWinTzBStatus)
     TZ_ON_UPDATE_COMMAND_UI(32878, OnUpdateNextPrev)
     TZ_ON_UPDATE_COMMAND_UI(32877, OnUpdateNextPrev)
     // Administration
@@ -100,7 +106,8 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
 TZ_END_MESSAGE_MAP()
 
 void CTzBView::OnNextLink() {
-    if (m_pUser && m_screen.LinkCount() == 0) {
+    if (!m_pUser) return;
+    if (m_screen.LinkCount() == 0) {
         ++m_nNextCount;
         StopSpeaking();
         m_strCaption = "Next Node";
@@ -110,6 +117,63 @@ void CTzBView::OnNextLink() {
         return;
     }
     OnNEXT();
+}
+
+void CTzBView::OnPrevNode() {
+    m_strCaption = "Previous Node";
+    ++m_nPrevCount;
+    StopSpeaking();
+    if (!CanChangePosition()) {
+        QApplication::beep();
+        TzMessageBox("VBI117 May not change position while Editing Node " + m_strNodeName + ".", MB_OK, m_strCaption);
+        return;
+    }
+    PopPosition();
+    CTzSDoc* sdoc = GetSDoc();
+    if (!sdoc || !sdoc->ChangeFileNode(m_strFileName, m_strNodeName)) return;
+    const int top = m_screen.TopLine();
+    const int link = m_screen.SelLink();
+    if (m_pNodeDoc) m_pNodeDoc->UpdateAllViews(nullptr, 0, nullptr);
+    if (m_screen.TopLine() != top) LogMsg("VBS117 nTopLine mismatch in OnPREV", 1);
+    m_screen.SetTopLine(top);
+    ScrollToTopLine();
+    // The link selected when the position was taken is selected again.
+    if (m_screen.SelLink() != link) {
+        m_screen.SelectLink(link);
+        InvalidateSelectedLink();
+    }
+}
+
+void CTzBView::OnDisplayWinTzBStatus() {
+    CTzSDoc* sdoc = GetSDoc();
+    if (!sdoc) return;
+    LogMsg("VBS102 Start CTzBView DisplayStatus.", 16);
+    const CTzNode* node = m_pNode;
+    std::string text;
+    // Adds a line; `log` also writes it at level 12.
+    const auto add = [&](const std::string& line, bool log) {
+        if (log) LogMsg(line, 12);
+        if (!text.empty()) text += "\n";
+        text += line;
+    };
+    add("Program Directory \t= " + (m_pApp ? m_pApp->GetProgramDir() : std::string()), false);
+    add("\nIndex Directory \t= " + (m_pApp ? m_pApp->GetTzBaseDir() : std::string()), false);
+    std::error_code error;
+    const std::string current = std::filesystem::current_path(error).string();
+    if (!error && current.size() < 265) add("Current Directory \t= " + current, false);
+    add("Document \t= " + sdoc->GetPathNameRef(), true);
+    add("Dir Name \t\t= " + sdoc->GetDirectory(), true);
+    add("File Name \t= " + sdoc->GetFileName(), true);
+    add("File Title \t\t= " + sdoc->GetTitleRef(), false);
+    add("Line Count \t= " + std::to_string(sdoc->GetLineCount()), false);
+    add("Topic Name \t= " + sdoc->GetTitle(), true);
+    add("Node Name \t= " + (node ? node->GetNodeName() : std::string()), true);
+    add("Node Title \t= " + (node ? node->GetTitle() : std::string()), false);
+    add("Node Level \t= " + std::to_string(GetNodeLevel()), true);
+    add("Link Name \t= " + m_screen.LinkText(), true);
+    add("Font Name \t= " + m_strFontName, true);
+    TzMessageBox(text, MB_OK, "Status display");
+    LogMsg("VBS102 ------------------------------------", 16);
 }
 
 CTzBView::CTzBView() {
@@ -197,7 +261,7 @@ void CTzBView::OnCutNodeOfView() {
         RefreshNode(m_strFileName, name);
         m_pNode = sdoc->GetCNode();
     }
-    OnPREV();
+    OnPrevNode();
 }
 
 void CTzBView::OnShowIndexOfTopic() {

@@ -41,10 +41,19 @@ protected:
     void OnUpdateRemoveNode(CCmdUI* ui);
     // While the topic file is not locked for editing.
     void OnUpdateNextPrev(CCmdUI* ui);
-    // Next (Enter, the toolbar): a page without links says so, whether a
-    // link is selected or not (the screen keeps no selection without
-    // links); anything else is the node view's Next.
+    // Next (Enter, the toolbar), only with a current user: a page without
+    // links says so, whether a link is selected or not (the screen keeps no
+    // selection without links); anything else is the node view's Next.
     void OnNextLink();
+    // Prev (Esc, the toolbar): refused while the node is edited; otherwise
+    // the position is taken back from the stack and shown at its top line
+    // and selected link. A repaint that moved the top line is logged
+    // "VBS117 nTopLine mismatch in OnPREV" at level 1.
+    void OnPrevNode();
+    // Display WinTzB Status: folders, document, node, level, link and font,
+    // one per line, in the box "Status display"; the document's, node's,
+    // level's, link's and font's lines are also logged at level 12.
+    void OnDisplayWinTzBStatus();
     void OnUpdateGroupAdmin(CCmdUI* ui);
     // Cut Node (Edit, Shift+Del, Ctrl+X): asked "Remove this Node?", the
     // node is cut under the update lock and "Save change?" is asked in a

@@ -168,7 +168,8 @@ void CTzNView::LinkNotFound(CTzSDoc* sdoc, const std::string& target, const std:
     LogMsg("VBS116 File Name: " + prevFile, 4);
     LogMsg("VBS116 Reason   : " + reason, 4);
     std::string text = "VBS116 Knowledge Node not found:\nNode: " + target + "\nFile: " + prevFile + "\n" + reason;
-    LogMsg(text, 4);
+    // The browse view logs the four lines only.
+    if (!m_bTellMissingNodeToAll) LogMsg(text, 4);
     ReturnToPushedPosition();
     if (pointerFound || !mayBuild) {
         TzMessageBox(text, MB_OK, m_strCaption);

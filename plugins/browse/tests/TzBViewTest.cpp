@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <sstream>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -1024,7 +1025,8 @@ TEST_F(TzBViewTest, MailWebPointerReachesTheOpener) {
     user.prompts = {true};
     Select(*view, "Write");
     Command(32796);
-    for (int i = 0; i < 200 && !fs::exists(opened); ++i) QThread::msleep(10);
+    // The script makes its file before it writes into it.
+    for (int i = 0; i < 500 && RecordedArgs(opened).empty(); ++i) QThread::msleep(10);
     EXPECT_EQ(RecordedArgs(opened), std::vector<std::string>{"mailto:ann@example.org?subject=Seeds%20list&body=a;b"});
     EXPECT_EQ(user.questions.size(), 1u);
     EXPECT_EQ(view->m_strNodeName, "Garden");
@@ -1135,6 +1137,88 @@ TEST_F(TzBViewTest, ShowIndexOpensTheChosenEntry) {
     EXPECT_NE(view->Screen().ScreenBuffer().find("pinch out the shoots"), std::string::npos);
     Command(32888);  // Cancel: nothing moves
     EXPECT_EQ(view->GetNodeLevel(), 1);
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Tomatoes");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+// Display WinTzB Status, compared line by line: the folders, the topic
+// document, the node reached, its level, the selected link and the font.
+// The document's, node's, level's, link's and font's lines are logged.
+TEST_F(TzBViewTest, DisplayStatusShowsItsLinesInOrder) {
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    Select(*view, "Roses");
+    Command(32796);
+    Select(*view, "Pruning");
+    Command(32787);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(m_boxes.Boxes().back().caption, "Status display");
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::istringstream in(Boxes().back()); std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> expected = {
+        "Program Directory \t= " + m_app.GetProgramDir(),
+        "",
+        "Index Directory \t= " + m_app.GetTzBaseDir(),
+        "Current Directory \t= " + fs::current_path().string(),
+        "Document \t= C:\\KB1\\Garden\\HTX\\Roses\\Roses.htx",
+        "Dir Name \t\t= C:\\KB1\\Garden\\HTX\\Roses\\",
+        "File Name \t= Roses.htx",
+        "File Title \t\t= Roses",
+        "Line Count \t= 47",
+        "Topic Name \t= Roses",
+        "Node Name \t= Roses",
+        "Node Title \t= Roses, climbers and ramblers",
+        "Node Level \t= 1",
+        "Link Name \t= Pruning",
+        "Font Name \t= " + view->m_strFontName,
+    };
+    ASSERT_EQ(lines.size(), expected.size()) << Boxes().back();
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;
+    for (size_t i : {4u, 5u, 6u, 9u, 10u, 12u, 13u, 14u}) EXPECT_TRUE(m_app.Logged(lines[i])) << lines[i];
+    EXPECT_FALSE(m_app.Logged(lines[0]));
+    EXPECT_TRUE(m_app.Logged("VBS102 Start CTzBView DisplayStatus."));
+}
+
+// The browse view's Next and Prev log lines: a link to a missing node logs
+// its four lines (not the box's text as well), and the view's Next and Prev
+// counts are logged when it closes.
+TEST_F(TzBViewTest, NextAndPrevLogTheirOwnLines) {
+    m_app.m_ann.SetAuthorWord(0);
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    Select(*view, "Seeds");
+    Command(32796);
+    for (const char* line : {"VBS116 Knowledge Node not found:", "VBS116 Node Name: Seeds", "VBS116 File Name: Garden.top"})
+        EXPECT_TRUE(m_app.Logged(line)) << line;
+    EXPECT_TRUE(m_app.LoggedPrefix("VBS116 Reason   : "));
+    EXPECT_FALSE(m_app.LoggedPrefix("VBS116 Knowledge Node not found:\n"));
+    Select(*view, "Roses");
+    Command(32796);
+    Command(32797);
+    view->GetParentFrame()->SendMessage(WM_CLOSE);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(m_app.Logged("VBS990 TzB Next/Prev Count 2 1."));
+}
+
+// Review Topic lists the topic's knowledge nodes as links on the review
+// page; a node is followed from it, Esc shows the page again and a second
+// Esc the node the review started from.
+TEST_F(TzBViewTest, ReviewPageListsTheNodesAndEscReturns) {
+    CTzBView* view = OpenBrowse(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    Command(33173);
+    EXPECT_EQ(view->m_strNodeName, "@");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    ExpectBrowseGolden(view->Screen().ScreenBuffer(), "review-page.txt");
+    Select(*view, "Side Shoots");
+    Command(32796);
+    EXPECT_EQ(view->m_strNodeName, "Side Shoots");
+    EXPECT_EQ(view->GetNodeLevel(), 2);
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "@");
+    EXPECT_NE(view->Screen().ScreenBuffer().find("~Side Shoots~"), std::string::npos);
     Command(32797);
     EXPECT_EQ(view->m_strNodeName, "Tomatoes");
     EXPECT_EQ(view->GetNodeLevel(), 0);
