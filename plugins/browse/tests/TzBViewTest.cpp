@@ -1223,3 +1223,47 @@ TEST_F(TzBViewTest, ReviewPageListsTheNodesAndEscReturns) {
     EXPECT_EQ(view->m_strNodeName, "Tomatoes");
     EXPECT_EQ(view->GetNodeLevel(), 0);
 }
+
+// Show Node Change Dates orders the nodes by change date, year first (the
+// screen's date sort puts a node without one last); name order and "mm/dd"
+// order would differ.
+TEST_F(TzBViewTest, ChangeDateListingIsInDateOrder) {
+    TzTopicText t;
+    t.Node("Dates", {TzTopicText::Title("Dates"), ";cdate:03/03/23", "Sown."});
+    t.Node("Alpha", {TzTopicText::Title("Alpha"), ";cdate:12/31/23", ";bdate:01/02/20", "A."});
+    t.Node("Beta", {TzTopicText::Title("Beta"), ";cdate:01/15/24", "B."});
+    t.Node("Delta", {TzTopicText::Title("Delta"), "D."});
+    t.Node("Gamma", {TzTopicText::Title("Gamma"), ";cdate:06/01/22", "G."});
+    m_kb.Write("Garden/HTX/Garden/Dates.htx", t.Bytes());
+    CTzBView* view = OpenBrowse(m_kb.Base() + "Garden\\HTX\\Garden\\Dates.htx");
+    ASSERT_NE(view, nullptr);
+    Command(33147);
+    ExpectBrowseGolden(view->Screen().ScreenBuffer(), "change-dates.txt");
+    Command(32797);
+    EXPECT_EQ(view->m_strNodeName, "Dates");
+}
+
+// A program pointer of a document from another workstation is asked about
+// even when the user chose to run programs without asking; No runs nothing.
+TEST_F(TzBViewTest, RemoteDocumentAlwaysAsksBeforeAProgram) {
+    std::string garden = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    const std::string last = " -^Work Area^\r\n";
+    garden.replace(garden.find(last), last.size(), last + " -^Tool^\r\n");
+    garden += ";start(Tool)\r\n;run() tzbrowse-tool one\r\n;end(Tool)\r\n";
+    m_kb.Write("Garden/HTX/Garden/Garden.top", garden);
+    const fs::path ran = m_kb.Root() / "tool.args";
+    RecordingProgram("tzbrowse-tool", ran);
+    m_app.m_ann.SetUserOpt(0, 0x40000);  // run programs without asking
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    view->m_pSDoc->SetRemote(true);
+    ScriptedUser user;
+    user.prompts = {false};
+    Select(*view, "Tool");
+    Command(32796);
+    EXPECT_EQ(user.questions.size(), 1u);
+    QThread::msleep(100);
+    EXPECT_FALSE(fs::exists(ran));
+    EXPECT_EQ(view->m_strNodeName, "Garden");
+    view->m_pSDoc->SetRemote(false);
+}
