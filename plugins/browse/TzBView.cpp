@@ -66,7 +66,8 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_COMMAND(57635, OnCutNodeOfView)
     TZ_ON_UPDATE_COMMAND_UI(57635, OnUpdateCutNode)
     TZ_ON_UPDATE_COMMAND_UI(33115, OnUpdateCopyNode)
-    TZ_ON_NVIEW_COMMAND(57634, OnCopyNode)
+    TZ_ON_COMMAND(33115, OnCopyNodeOfView)
+    TZ_ON_COMMAND(57634, OnCopyNodeOfView)
     TZ_ON_UPDATE_COMMAND_UI(57634, OnUpdateCopyNode)
     TZ_ON_UPDATE_COMMAND_UI(32912, OnUpdatePasteNode)
     TZ_ON_NVIEW_COMMAND(57637, OnPasteNode)
@@ -262,6 +263,16 @@ void CTzBView::OnCutNodeOfView() {
         m_pNode = sdoc->GetCNode();
     }
     OnPrevNode();
+}
+
+void CTzBView::OnCopyNodeOfView() {
+    std::string marked;
+    if (m_screen.SelChanged()) m_screen.ScreenBuffer().GetSelText(marked);
+    if (marked.empty()) {
+        OnCopyNode();
+        return;
+    }
+    if (!CopyTextToClipBoard(marked.c_str(), CF_TEXT)) TzMessageBox("DAS194 Error copying text to Clipboard.", MB_OK);
 }
 
 void CTzBView::OnShowIndexOfTopic() {

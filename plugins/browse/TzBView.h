@@ -62,6 +62,10 @@ protected:
     // or a refused store, reads the topic again so that it keeps the node.
     // Every cut ends with Prev.
     void OnCutNodeOfView();
+    // Copy Node (Edit, Ctrl+C, Ctrl+Ins): text marked on the screen is
+    // copied as plain text; without a mark the node goes to the clipboard
+    // in the node format, as the node view copies it, for Paste Node.
+    void OnCopyNodeOfView();
     // Show Index (while a node is shown): the topic's index entries in the
     // Index List dialog; the chosen entry's topic is opened at its node one
     // level up. Without entries "No Index found." is told and nothing moves.

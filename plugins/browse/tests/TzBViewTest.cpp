@@ -1267,3 +1267,19 @@ TEST_F(TzBViewTest, RemoteDocumentAlwaysAsksBeforeAProgram) {
     EXPECT_EQ(view->m_strNodeName, "Garden");
     view->m_pSDoc->SetRemote(false);
 }
+
+// Copy Node copies text marked on the screen as it is; without a mark the
+// node goes to the clipboard in the node format.
+TEST_F(TzBViewTest, CopyNodeCopiesTheMarkOrTheNode) {
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    SelectText(*view, "vegetable patch");
+    Command(57634);  // Ctrl+C
+    EXPECT_EQ(TzGetClipboardText(), std::optional<std::string>("vegetable patch"));
+    view->Screen().SetSelChanged(false);
+    Command(33115);
+    const std::optional<std::string> node = TzGetClipboardData("CF_DSPTEXT");
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->rfind(";start(Garden)\r\n", 0), 0u);
+    EXPECT_EQ(m_kb.Read("Garden/HTX/Garden/Garden.top").find(*node) != std::string::npos, true);
+}
