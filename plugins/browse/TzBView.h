@@ -9,9 +9,12 @@
 // on, View TzB Browse and TzB Lab greyed, Edit Node by the edit-node switch
 // alone, Cut, Copy and Paste Node by the knowledge base's state and the
 // clipboard, Remove Node while the knowledge-base component is busy, Next
-// and Prev while the topic file is not locked for editing); the typed
-// pointer listings, Count Nodes by Directory and Locate Node with their own
-// layouts and rules; Browse File; Create new Topic without a topic dialog of its own;
+// and Prev while the topic file is not locked for editing); Next only with
+// a current user, Prev with its own log line; Cut Node with a plain "Save
+// change?" and no copy first; Copy Node of the marked text; Show Index over
+// the topic's own index; Display WinTzB Status; the typed pointer listings,
+// Count Nodes by Directory and Locate Node with their own layouts and
+// rules; Browse File; Create new Topic without a topic dialog of its own;
 // Scan all Topics and the two network functions, which call the table and
 // structure plug-ins; and it tells the plug-in when it goes.
 #pragma once
