@@ -9,7 +9,8 @@
 // - searching: the index build over every record, then Find All for a word
 //   on the title list and on the author list.
 // The run at 100,000 also reports its time over the time at 10,000
-// ("x_10k") and the bench's peak resident size ("rss_kb").
+// ("x_10k"), the same for the baseline ("base_x_10k") and the bench's peak
+// resident size ("rss_kb").
 // Both sizes are measured with the file in the page cache: the file is read
 // once before the baseline is timed and before each timed step, so a file
 // that falls out of the cache between runs does not make one size look slow
@@ -148,15 +149,21 @@ void MeasureWarm(benchmark::State& state, const std::string& path, Prepare prepa
     state.counters["base_ms"] = baseMedian * 1e3;
 }
 
-// Median step times by benchmark name and size, for the scale counter.
-std::map<std::string, std::map<int64_t, double>> g_times;
+// Median step and baseline times by benchmark name and size, for the scale
+// counters.
+std::map<std::string, std::map<int64_t, double>> g_times, g_baseTimes;
 
 void Report(benchmark::State& state, const std::string& name) {
     const int64_t n = state.range(0);
     const double median = state.counters.count("step_ms") ? state.counters["step_ms"] / 1e3 : 0;
+    const double base = state.counters.count("base_ms") ? state.counters["base_ms"] / 1e3 : 0;
     g_times[name][n] = median;
+    g_baseTimes[name][n] = base;
     if (n == 100000 && g_times[name].count(10000) && g_times[name][10000] > 0)
         state.counters["x_10k"] = median / g_times[name][10000];
+    // The growth of the baseline itself: reading ten times the bytes.
+    if (n == 100000 && g_baseTimes[name].count(10000) && g_baseTimes[name][10000] > 0)
+        state.counters["base_x_10k"] = base / g_baseTimes[name][10000];
     state.counters["rss_kb"] = double(PeakRssKb());
 }
 

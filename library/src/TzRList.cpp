@@ -288,6 +288,68 @@ bool CTzRList::AddNames(const std::string& names, uint32_t number, bool split) {
     return true;
 }
 
+void CTzRList::AddNameList(const std::vector<std::pair<std::string, uint32_t>>& items, bool split) {
+    if (!m_entries.empty()) {
+        for (const auto& [names, number] : items)
+            if (!AddNames(names, number, split)) return;
+        return;
+    }
+    m_created = false;
+    // Every name AddNames would file, in filing order.
+    struct Filed {
+        std::string name;
+        uint32_t number;
+    };
+    std::vector<Filed> filed;
+    filed.reserve(items.size());
+    auto file = [&](const std::string& name, uint32_t number) {
+        std::string s = TzTrimmed(name);
+        if (!s.empty()) filed.push_back({std::move(s), number});
+    };
+    for (const auto& [names, number] : items) {
+        if (!split) {
+            file(names, number);
+            continue;
+        }
+        for (std::size_t begin = 0; begin <= names.size();) {
+            std::size_t end = names.find(';', begin);
+            if (end == std::string::npos) end = names.size();
+            const std::string name = names.substr(begin, end - begin);
+            file(m_type == kPersonNames ? PersonNameForFiling(name) : name, number);
+            begin = end + 1;
+        }
+    }
+    // Equal names side by side, each run in filing order: its first name is
+    // the one that made the entry.
+    std::vector<std::size_t> order(filed.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return TzKeyCompare(filed[a].name, filed[b].name) < 0;
+    });
+    std::vector<std::size_t> runStarts;  // into order
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || TzKeyCompare(filed[order[i - 1]].name, filed[order[i]].name) != 0) runStarts.push_back(i);
+    // Identifiers in the order the entries would have been made.
+    std::vector<std::size_t> byCreation(runStarts.size());
+    for (std::size_t r = 0; r < byCreation.size(); ++r) byCreation[r] = r;
+    std::sort(byCreation.begin(), byCreation.end(),
+              [&](std::size_t a, std::size_t b) { return order[runStarts[a]] < order[runStarts[b]]; });
+    std::vector<uint32_t> ids(runStarts.size());
+    for (std::size_t r : byCreation) ids[r] = m_nextId++;
+
+    m_entries.reserve(runStarts.size());
+    for (std::size_t r = 0; r < runStarts.size(); ++r) {
+        const std::size_t end = r + 1 < runStarts.size() ? runStarts[r + 1] : order.size();
+        auto entry = std::make_unique<CTzRLE>();
+        entry->SetEntry(filed[order[runStarts[r]]].name, ids[r], filed[order[runStarts[r]]].number);
+        for (std::size_t i = runStarts[r] + 1; i < end; ++i) entry->AddNumber(filed[order[i]].number);
+        entry->m_owned = true;
+        m_entries.push_back(std::move(entry));
+    }
+    // The lookups gain the entries in the order they were made.
+    for (std::size_t r : byCreation) IndexEntry(m_entries[r].get());
+}
+
 uint32_t CTzRList::AddNameGetId(const std::string& name, uint32_t number) {
     if (!AddName(name, number) || !m_created) return 0;
     return m_nextId - 1;

@@ -93,6 +93,13 @@ bool CTzSDoc::LockThisFile(const std::string& who) {
         TzLog("DIS148 Lock request for locked File.", 26);
         return true;
     }
+    // A remote file read for update for this document (MarkFileLocked) is
+    // held by the other system for the session's user, who is not this
+    // program's user: that hold is the lock.
+    if (IsRemote() && IsOwnerThread() && TestState(SDOC_STATE_LOCKED)) {
+        TzLog("DIS148 Lock request for a file held for update.", 26);
+        return true;
+    }
     if (!CanUserModify({}, TestMode(SDOC_MODE_UPDATE_VIEW))) return false;
     if (IsRemote()) return MarkRemoteNodeLocked(who);  // the other system holds the real lock
     if (TestState(SDOC_STATE_READ_ONLY)) {

@@ -132,6 +132,40 @@ TEST(TzRList, AddNamesSplitsAndRewritesPersonNames) {
     }
 }
 
+// Filing a build's names at once gives the list that filing them one call
+// at a time gives: spelling of the first of equal names, identifiers in the
+// order made, numbers, lookups; also on a list that holds entries already.
+TEST(TzRList, AddNameListFilesAsEachCallInTurn) {
+    const std::vector<std::pair<std::string, uint32_t>> items = {
+        {"beta; John Smith", 4}, {"Alpha", 2}, {" alpha ;; ", 9}, {"", 1},   {"Smith, John;GAMMA", 3},
+        {"Science\\Physics", 7}, {"Science", 5}, {"BETA", 1},   {"Mary Jones", 0}, {"gamma", 8},
+    };
+    for (const uint32_t type : {0u, 2u}) {
+        for (const bool split : {true, false}) {
+            for (const bool filled : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "type " << type << " split " << split << " filled " << filled);
+                CTzRList each(type), atOnce(type);
+                if (filled) {
+                    each.AddName("Zeta", 6);
+                    atOnce.AddName("Zeta", 6);
+                }
+                for (const auto& [names, number] : items) each.AddNames(names, number, split);
+                atOnce.AddNameList(items, split);
+                EXPECT_EQ(Contents(atOnce), Contents(each));
+                EXPECT_EQ(atOnce.GetNextId(), each.GetNextId());
+                for (const char* leaf : {"physics", "ALPHA", "gamma"}) {
+                    const CTzRLE* a = atOnce.FindLeafName(leaf);
+                    const CTzRLE* e = each.FindLeafName(leaf);
+                    ASSERT_EQ(a == nullptr, e == nullptr) << leaf;
+                    if (a) EXPECT_EQ(a->GetId(), e->GetId()) << leaf;
+                }
+                for (uint32_t id = 1; id < each.GetNextId(); ++id)
+                    EXPECT_EQ(atOnce.FindId(id)->GetName(), each.FindId(id)->GetName()) << id;
+            }
+        }
+    }
+}
+
 TEST(TzRList, FindersAndRemoval) {
     CTzRList list;
     list.AddName("Science", 1);          // id 1

@@ -464,6 +464,13 @@ TEST_F(TzRAOSessionTest, TheConsoleOpensTheAdministeredSystemsFilesInTheFileEdit
             kBoundMs));
         EXPECT_TRUE(sdoc->IsFileLocked());
     }
+    // The editor holds the file the session read for update: it stays open
+    // on the remote file's lines.
+    Settle();
+    ASSERT_EQ(EditorsOf(m_console), 1);
+    for (CView* editor : m_console->GetViews())
+        if (editor->IsKindOf(CRuntimeClass::FromName("CTzFEdit")))
+            EXPECT_EQ(editor->GetParentFrame()->GetWindowText(), "File Edit: Roses.htx");
     CTzRAOCV* log = administered->GetLogView();
     ASSERT_NE(log, nullptr);
     EXPECT_TRUE(TzPumpUntil(

@@ -52,10 +52,12 @@ void TzRefIndexes::Reset() {
 void TzRefIndexes::File(const RefRecord& ref, uint32_t number) {
     if (ref.deleted || !m_titles) return;
     const auto& t = ref.texts;
-    if (m_building)
+    if (m_building) {
         m_pendingTitles.emplace_back(t[kTitleField], number);
-    else
-        m_titles->AddEntry(t[kTitleField], number);
+        for (Pending& p : m_pending) p.items.emplace_back(t[p.field], number);
+        return;
+    }
+    m_titles->AddEntry(t[kTitleField], number);
     m_authors->AddNames(t[kAuthorField], number, true);
     m_keywords->AddNames(t[kKeywordsField], number, true);
     m_publishers->AddNames(t[kPublisherField], number, false);
@@ -71,6 +73,10 @@ void TzRefIndexes::Start(int count) {
     m_total = 0;
     m_pendingTitles.clear();
     m_pendingTitles.reserve(size_t(count > 0 ? count : 0));
+    m_pending = {Pending{m_authors.get(), kAuthorField, true, {}},     Pending{m_keywords.get(), kKeywordsField, true, {}},
+                 Pending{m_publishers.get(), kPublisherField, false, {}}, Pending{m_refKeys.get(), kRefKeyField, false, {}},
+                 Pending{m_timeline.get(), kYearField, false, {}},    Pending{m_journals.get(), kJournalField, false, {}}};
+    for (Pending& p : m_pending) p.items.reserve(size_t(count > 0 ? count : 0));
     m_building = true;
 }
 
@@ -86,6 +92,8 @@ void TzRefIndexes::Finish() {
     m_titles->AddEntries(m_pendingTitles);
     m_pendingTitles.clear();
     m_pendingTitles.shrink_to_fit();
+    for (Pending& p : m_pending) p.list->AddNameList(p.items, p.split);
+    m_pending.clear();
     m_building = false;
     m_stats.average = m_stats.count > 0 ? int(m_total / m_stats.count) : 0;
 }

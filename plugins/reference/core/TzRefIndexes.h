@@ -10,8 +10,8 @@
 //   RefKey     CTzRList type 7                        RefKey
 //   timeline   CTzRList type 6                        year
 //   journal    CTzRList type 9                        journal
-// Every name is filed through the lists' sorted inserts, so a build over n
-// references takes n log n and reads each record once.
+// A build gathers the names of every record and files each list at once, so
+// a build over n references takes n log n and reads each record once.
 #pragma once
 
 #include <memory>
@@ -70,8 +70,16 @@ public:
     CTzRList* Journals() const { return m_journals.get(); }
 
 private:
-    // Titles of a build, filed at once when it finishes.
+    // Titles and the names of the other lists of a build, filed at once
+    // when it finishes.
     std::vector<std::pair<std::string, uint32_t>> m_pendingTitles;
+    struct Pending {
+        CTzRList* list;
+        std::size_t field;
+        bool split;
+        std::vector<std::pair<std::string, uint32_t>> items;
+    };
+    std::vector<Pending> m_pending;
     bool m_building = false;
     std::unique_ptr<CTzIList> m_titles;
     std::unique_ptr<CTzRList> m_authors, m_keywords, m_publishers, m_refKeys, m_timeline, m_journals;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "tz/kb/TzApp.h"
 #include "tz/ui/TzMFrameWnd.h"
 
 // The view's widget: it paints the rows through the view and hands the
@@ -85,6 +86,7 @@ QWidget* CRowView::CreateViewWidget(QWidget* parent) { return new TzRowArea(this
 QFont CRowView::ViewFont() const {
     if (auto* main = dynamic_cast<CTzMFrameWnd*>(AfxGetMainWnd()))
         if (main->m_pFont2) return *main->m_pFont2;
+    TzLog("VLE103 Select current font invalid.", 2);
     QWidget* widget = GetWidget();
     return widget ? widget->font() : QApplication::font();
 }

@@ -4,10 +4,13 @@
 // the rows following the document's hints.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTreeView>
 
 #include <filesystem>
@@ -266,6 +269,38 @@ TEST_F(RefTable, ContextMenuFollowsTheDocument) {
     EXPECT_FALSE(items[12]->isEnabled());  // no target
     EXPECT_TRUE(items[13]->isEnabled());
     EXPECT_TRUE(items[3]->isSeparator());
+}
+
+// An item chosen from the pop-up menu runs its command on the current
+// reference: the menu is opened as the right button opens it and the item
+// taken with the keyboard.
+TEST_F(RefTable, AChosenContextMenuItemRunsItsCommand) {
+    Open();
+    m_doc->SelectRef(103);
+    auto choose = [&](const QString& text) {
+        QString shown;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            timer.stop();
+            for (QAction* a : menu->actions())
+                if (a->text() == text) menu->setActiveAction(a);
+            shown = menu->activeAction() ? menu->activeAction()->text() : QString();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &enter);
+        });
+        timer.start(5);
+        m_view->OnContextMenu({10, 10});
+        EXPECT_EQ(shown, text);
+    };
+    choose("Mark reference\tCtrl+M");
+    EXPECT_EQ(m_doc->GoToRef(103)->selected, 1);
+    EXPECT_EQ(m_doc->GoToRef(101)->selected, 0);
+    choose("Select active as target");
+    std::unique_ptr<QMenu> menu(m_view->MakeContextMenu());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions()[12]->isEnabled());  // a target now
 }
 
 }  // namespace

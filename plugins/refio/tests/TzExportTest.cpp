@@ -8,8 +8,12 @@
 #include <QFileDialog>
 #include <QTimer>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -44,13 +48,16 @@ void ExpectGolden(const std::string& actual, const std::string& golden) {
     EXPECT_EQ(actual, ReadBytes(path)) << golden;
 }
 
-void AnswerFileDialog(const std::string& path, const char* title) {
-    QTimer::singleShot(0, [path, title] {
+// `chosen` runs once the dialog has taken the name, before the export
+// goes on with it.
+void AnswerFileDialog(const std::string& path, const char* title, std::function<void()> chosen = {}) {
+    QTimer::singleShot(0, [path, title, chosen] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), title);
         dialog->selectFile(QString::fromStdString(path));
         QMetaObject::invokeMethod(dialog, "accept");
+        if (chosen) chosen();
     });
 }
 
@@ -247,6 +254,61 @@ TEST_F(Export, ReplaceAnsweredNoLeavesTheFile) {
     EXPECT_EQ(doc->CallRefPlugin("RefExport"), 1);
     EXPECT_EQ(ReadBytes(old).rfind("% Selected references exported from WinTzB", 0), 0u);
 
+}
+
+// An export that cannot be finished leaves the folder as it was: the file
+// that was there keeps its bytes, no temporary file stays behind, and the
+// user is told with the file's name. The folder or a directory appears in
+// the way right after the name was chosen; the write fails past a file size
+// limit of the process, as on a full disk.
+TEST_F(Export, AFailedExportLeavesTheFolderAsItWas) {
+    CTzRefDocument* doc = NewRefs("Three.Ref", Three());
+    ASSERT_NE(doc, nullptr);
+    const fs::path dir = m_root / "out";
+    const fs::path target = dir / "refs.bib";
+    struct Case {
+        const char* name;
+        std::function<void()> chosen;  // after the dialog took the name
+        rlim_t sizeLimit;              // RLIM_INFINITY: no limit
+        bool asksReplace;              // something is there under the name
+        const char* message;
+    };
+    const Case cases[] = {
+        {"directory in the way", [&] { fs::create_directory(target); }, RLIM_INFINITY, true,
+         "DBS125 Unable to write refs.bib; the file was left as it was."},
+        {"folder gone", [&] { fs::remove_all(dir); }, RLIM_INFINITY, false, "DBS125 Unable to open refs.bib."},
+        {"write past the size limit", {}, 16, true, "DBS125 Unable to write refs.bib; the file was left as it was."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const bool old = c.sizeLimit != RLIM_INFINITY;
+        if (old) std::ofstream(target, std::ios::binary) << "before";
+        m_app.WriteProfileString("Export", "ExportType", "2");
+        if (c.asksReplace) m_boxes.Answer(IDYES);
+        AnswerFileDialog(target.string(), "Reference Export File Name", c.chosen);
+
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = c.sizeLimit;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        const int answer = doc->CallRefPlugin("RefExport");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(m_boxes.Texts().back(), c.message);
+        if (fs::exists(dir)) {
+            std::vector<std::string> left;
+            for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{"refs.bib"});
+        }
+        if (old) EXPECT_EQ(ReadBytes(target), "before");
+        if (fs::is_directory(target)) EXPECT_TRUE(fs::is_empty(target));
+    }
 }
 
 // Mark-up, scripts, quotes and ampersands in every field come out as text;

@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tz/platform/Object.h"
@@ -156,6 +157,13 @@ public:
     // name, or makes a new entry with the next identifier. An empty name
     // changes nothing. True unless the entry could not be made.
     virtual bool AddName(const std::string& name, uint32_t number);
+
+    // Files many AddNames(names, number, split) at once, as if each were
+    // called in turn: the same entries, identifiers and numbers, in
+    // n log n of the names filed. On a list that holds entries already the
+    // names are filed one call at a time. After a filing at once WasCreated
+    // answers false.
+    void AddNameList(const std::vector<std::pair<std::string, uint32_t>>& items, bool split);
 
     // Starts the next FindNextNumber at the first entry, as a new pass.
     void ResetSearch() {
