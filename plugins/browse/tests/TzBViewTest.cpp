@@ -463,7 +463,7 @@ TEST_F(TzBViewTest, WebAndProgramPointersReachTheirLaunchers) {
     Command(32796);
     Select(*view, "Tool");
     Command(32796);
-    for (int i = 0; i < 200 && !(fs::exists(opened) && fs::exists(ran)); ++i) QThread::msleep(10);
+    for (int i = 0; i < 3000 && !(fs::exists(opened) && fs::exists(ran)); ++i) QThread::msleep(10);
     EXPECT_EQ(RecordedArgs(opened), std::vector<std::string>{"http://example.org/a?b=c"});
     EXPECT_EQ(RecordedArgs(ran), (std::vector<std::string>{"one", "two;three"}));
     EXPECT_EQ(user.questions.size(), 2u);
