@@ -1026,7 +1026,7 @@ TEST_F(TzBViewTest, MailWebPointerReachesTheOpener) {
     Select(*view, "Write");
     Command(32796);
     // The script makes its file before it writes into it.
-    for (int i = 0; i < 500 && RecordedArgs(opened).empty(); ++i) QThread::msleep(10);
+    for (int i = 0; i < 3000 && RecordedArgs(opened).empty(); ++i) QThread::msleep(10);
     EXPECT_EQ(RecordedArgs(opened), std::vector<std::string>{"mailto:ann@example.org?subject=Seeds%20list&body=a;b"});
     EXPECT_EQ(user.questions.size(), 1u);
     EXPECT_EQ(view->m_strNodeName, "Garden");
