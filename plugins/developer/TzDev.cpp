@@ -1,0 +1,218 @@
+#include "TzDev.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QMenu>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+
+#include "tz/gui/Frame.h"
+#include "tz/kb/TzApp.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/platform/MessageBox.h"
+#include "tz/ui/TzNDoc.h"
+#include "tz/ui/TzPopupMenus.h"
+
+namespace {
+CTzDev* g_cachedDevView = nullptr;
+
+// Commands of menu 147 whose tools this version of the view does not carry:
+// the table tools, the builders, Change File Name, Change Doc File Name and
+// the source lister.
+const std::set<unsigned>& PendingCommands() {
+    static const std::set<unsigned> ids = {
+        32880, 32906, 32822, 32842, 32840, 32792, 32812, 32800, 32774, 32839, 32775, 32819, 32820,
+        32825, 32803, 32827, 32829, 32826, 32828, 32815, 32816, 32817, 32801, 32835, 32837, 32836, 32841,
+        32847, 32845, 32843, 32844, 32846, 32832, 32834, 32833, 32866, 32851, 32902, 32903, 33241, 33226,
+        33162, 33266, 32921, 32917, 33132};
+    return ids;
+}
+
+constexpr unsigned kContextMenuId = 195;
+constexpr int kListingPopup = 2;  // "S": Find, ReFind, Copy Listing, Browse File, Go To Selected
+}  // namespace
+
+CTzDev* TzCachedDevView() { return g_cachedDevView; }
+void TzSetCachedDevView(CTzDev* view) { g_cachedDevView = view; }
+
+TZ_IMPLEMENT_DYNCREATE(CTzDev, CTzSView)
+
+TZ_BEGIN_MESSAGE_MAP(CTzDev, CTzSView)
+    TZ_ON_UPDATE_COMMAND_UI(57600, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(57601, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(57603, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(57604, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(32777, OnUpdateDisable)
+    TZ_ON_UPDATE_COMMAND_UI(32778, OnUpdateDisable)
+    TZ_ON_COMMAND(57602, OnFileClose)
+    TZ_ON_UPDATE_COMMAND_UI(32861, OnUpdateTzBBuild)
+    TZ_ON_UPDATE_COMMAND_UI(32854, OnUpdateEditNode)
+    TZ_ON_UPDATE_COMMAND_UI(32860, OnUpdateTzBBrowse)
+    TZ_ON_UPDATE_COMMAND_UI(33130, OnUpdateTzBLab)
+    TZ_ON_UPDATE_COMMAND_UI(32945, OnUpdateSmallFont)
+    TZ_ON_UPDATE_COMMAND_UI(32946, OnUpdateMediumFont)
+    TZ_ON_UPDATE_COMMAND_UI(32947, OnUpdateLargeFont)
+    TZ_ON_MESSAGE(WM_CONTEXTMENU, OnDevContextMenu)
+    // General commands.
+    TZ_ON_COMMAND(32772, OnTestScreen)
+    TZ_ON_COMMAND(32773, OnClearScreen)
+    TZ_ON_COMMAND(32791, OnSelectScreenColor)
+    TZ_ON_COMMAND(32813, OnDisplayDataTypes)
+    TZ_ON_COMMAND(32814, OnTestCharDisplay)
+    TZ_ON_COMMAND(32868, OnDisplayDocument)
+    TZ_ON_COMMAND(32867, OnDumpDocument)
+    TZ_ON_COMMAND(32881, OnDisplayDocName)
+    TZ_ON_COMMAND(32998, OnShowTextSize)
+    TZ_ON_COMMAND(32799, OnShowFontSize)
+    TZ_ON_COMMAND(33119, OnCopyListingDev)
+    TZ_ON_COMMAND(33290, OnThinkAbout)
+    // File analysis and reports.
+    TZ_ON_COMMAND(32806, OnChangeFileName)
+    TZ_ON_COMMAND(32811, OnFileList)
+    TZ_ON_COMMAND(32810, OnFileDump)
+    TZ_ON_COMMAND(32779, OnCountBytes)
+    TZ_ON_COMMAND(32780, OnFindString)
+    TZ_ON_COMMAND(32952, OnCountGoodStarts)
+    TZ_ON_COMMAND(32802, OnFileSummaryReport)
+    TZ_ON_COMMAND(32807, OnFileDetailReport)
+    TZ_ON_COMMAND(32809, OnFileMissingReport)
+    TZ_ON_COMMAND(32808, OnFileReportToRpt)
+TZ_END_MESSAGE_MAP()
+
+CTzDev::CTzDev() { m_strNodeName.clear(); }
+
+CTzDev::~CTzDev() {
+    if (g_cachedDevView == this) g_cachedDevView = nullptr;
+}
+
+// The view is deleted after its window, when the document may be gone: it
+// leaves the document as its window goes.
+void CTzDev::OnDestroy() {
+    if (m_pDevDoc) m_pDevDoc->SetDevViewActive(false);
+    m_pDevDoc = nullptr;
+    if (g_cachedDevView == this) g_cachedDevView = nullptr;
+    CTzSView::OnDestroy();
+}
+
+void CTzDev::Log(const std::string& text, int level) {
+    if (CTzApp* app = TzGetApp()) app->LogMsg(text, level);
+}
+
+void CTzDev::BeginReport() {
+    ClearScreen();
+    m_strNodeName.clear();
+    m_screen.ScreenBuffer().SetWidth(GetPageLines());
+}
+
+void CTzDev::WriteLine(const std::string& line) {
+    m_screen.OutText() = line;
+    FlushOutText();
+}
+
+void CTzDev::FinishReport() {
+    if (m_pDevDoc) m_pDevDoc->UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CTzDev::OnInitialUpdate() {
+    m_pDevDoc = dynamic_cast<CTzNDoc*>(GetDocument());
+    if (m_pDevDoc) m_pDevDoc->SetDevViewActive(true);
+    CTzSView::OnInitialUpdate();
+    if (CTzSDoc* sdoc = m_pDevDoc ? m_pDevDoc->GetSDoc() : nullptr) m_pHeaderNode = sdoc->GetFirstNodePointer();
+    BeginReport();
+    AddTextString("Knowledge Base Development has started.");
+    SetCaption();
+}
+
+void CTzDev::OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) {
+    CTzSView::OnUpdate(sender, hint, hintObject);
+}
+
+void CTzDev::OnDraw(CDC* dc) {
+    CTzSView::OnDraw(dc);
+    SetCaption();
+}
+
+void CTzDev::SetCaption() {
+    CTzSDoc* sdoc = m_pDevDoc ? m_pDevDoc->GetSDoc() : nullptr;
+    CFrameWnd* frame = GetParentFrame();
+    if (sdoc && frame) frame->SetWindowText("TzB Build: " + sdoc->GetFileName());
+}
+
+// ---- update rules ----
+
+void CTzDev::OnUpdateDisable(CCmdUI* ui) { ui->Enable(false); }
+
+void CTzDev::OnUpdateTzBBuild(CCmdUI* ui) {
+    ui->Enable(false);
+    ui->SetCheck(1);
+}
+
+void CTzDev::OnUpdateEditNode(CCmdUI* ui) {
+    ui->Enable(false);
+    ui->SetCheck(m_pDevDoc && m_pDevDoc->IsNodeEditActive() ? 1 : 0);
+}
+
+void CTzDev::OnUpdateTzBBrowse(CCmdUI* ui) { ui->SetCheck(m_pDevDoc && m_pDevDoc->IsBViewActive() ? 1 : 0); }
+void CTzDev::OnUpdateTzBLab(CCmdUI* ui) { ui->SetCheck(m_pDevDoc && m_pDevDoc->IsLabViewActive() ? 1 : 0); }
+void CTzDev::OnUpdateSmallFont(CCmdUI* ui) { ui->SetCheck(m_nFontIndex == 1 ? 1 : 0); }
+void CTzDev::OnUpdateMediumFont(CCmdUI* ui) { ui->SetCheck(m_nFontIndex == 2 ? 1 : 0); }
+void CTzDev::OnUpdateLargeFont(CCmdUI* ui) { ui->SetCheck(m_nFontIndex == 3 ? 1 : 0); }
+
+void CTzDev::OnFileClose() {
+    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
+}
+
+bool CTzDev::OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) {
+    if (!PendingCommands().count(id)) return CTzSView::OnCmdMsg(id, call, ui);
+    if (call == TzCmdCall::Update) {
+        if (ui) ui->Enable(false);
+    } else if (call == TzCmdCall::Run) {
+        const std::string text = "VAS100 Build command " + std::to_string(id) + " is not available in this version.";
+        Log(text, 10);
+        TzMessageBox(text, MB_OK, "TzB Build");
+    }
+    return true;
+}
+
+// ---- context menu, colour, Think About ----
+
+intptr_t CTzDev::OnDevContextMenu(TzWParam, TzLParam point) {
+    if (!HasListingMark()) return 0;
+    std::unique_ptr<QMenu> menu(TzLoadPopupMenu(kContextMenuId, kListingPopup));
+    if (!menu) return 0;
+    const TzPoint p = TzPointFromParam(point);
+    QAction* chosen = menu->exec(QPoint(p.x, p.y));
+    const unsigned id = chosen ? chosen->data().toUInt() : 0;
+    menu.reset();
+    if (id != 0) RouteCommand(id);
+    return 0;
+}
+
+// The chosen colour only preselects the dialog next time; the background
+// stays the view's own.
+void CTzDev::OnSelectScreenColor() {
+    CWnd* parent = GetParent();
+    if (!parent) {
+        Log("VAE105 pParentWnd invalid.", 2);
+        return;
+    }
+    const uint32_t c = m_crBackground;
+    const QColor chosen = QColorDialog::getColor(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), parent->GetWidget());
+    if (!chosen.isValid()) return;
+    m_crBackground = static_cast<uint32_t>(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+    char text[64];
+    std::snprintf(text, sizeof text, "VAP512 Browser Background Color = %4X", unsigned(m_crBackground));
+    Log(text, 29);
+    FinishReport();
+}
+
+void CTzDev::OnThinkAbout() {
+    CTzApp* app = TzGetApp();
+    if (!app) return;
+    CTzNetMsg msg;
+    app->CallDll2("TzBDLL08", "StartThinking", &msg, this);
+}

@@ -1,0 +1,146 @@
+// CTzDev: the developer view, a text view on a node document that gathers
+// the developer's tools: screen tests, document displays and dumps, topic
+// file analysis and the read-all-files census reports.
+//
+// Every tool writes its output as lines into the view's screen buffer (a
+// report: BeginReport, WriteLine, FinishReport), into boxes, the daily log or
+// files. The listing mark ("*" in the base's node-name member) tells that the
+// screen holds a listing that Copy Listing and the context menu may copy; a
+// new report clears it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "TzLabReport.h"
+#include "TzLabScan.h"
+#include "tz/ui/TzSView.h"
+
+class CTzNode;
+
+class CTzDev : public CTzSView, public CTzLabReportSink {
+    TZ_DECLARE_DYNCREATE(CTzDev)
+
+public:
+    CTzDev();
+    ~CTzDev() override;
+
+    void BeginReport() override;
+    void WriteLine(const std::string& line) override;
+    // Asks the node document to repaint all its views.
+    void FinishReport();
+
+    const std::string& ScreenText() { return m_screen.ScreenBuffer(); }
+    bool HasListingMark() const { return m_strNodeName == "*"; }
+    CTzNDoc* GetDevDoc() const { return m_pDevDoc; }
+
+    // The file the single-file tools work on (name, and its folder).
+    void SetTopicFile(const std::string& dir, const std::string& name) {
+        m_strFileDir = dir;
+        m_strFileName = name;
+    }
+    const std::string& GetFileName() const { return m_strFileName; }
+
+    // The census of one file, as the reports count it (whole lines, any
+    // case): starts with a ')' after them, lines beginning with ";end(",
+    // and the lines holding ";file()", ";title()", ";bdate:" and ";end(".
+    struct FileCensus {
+        size_t records = 0;
+        size_t starts = 0;
+        size_t ends = 0;  // lines that begin with ";end("
+        size_t files = 0;
+        size_t titles = 0;
+        size_t bdates = 0;
+        size_t endMatches = 0;  // lines holding ";end(" anywhere
+    };
+    // False when the file cannot be opened.
+    static bool CountFile(const std::string& path, FileCensus& census);
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) override;
+    void OnDraw(CDC* dc) override;
+
+    // Commands the view routes but does not carry in this version: their
+    // update rule greys them, and run anyway they say so (box and log line).
+    bool OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) override;
+
+    TZ_DECLARE_MESSAGE_MAP()
+
+protected:
+    void OnDestroy() override;
+
+    // ---- update rules ----
+    void OnUpdateDisable(CCmdUI* ui);
+    void OnUpdateTzBBuild(CCmdUI* ui);
+    void OnUpdateEditNode(CCmdUI* ui);
+    void OnUpdateTzBBrowse(CCmdUI* ui);
+    void OnUpdateTzBLab(CCmdUI* ui);
+    void OnUpdateSmallFont(CCmdUI* ui);
+    void OnUpdateMediumFont(CCmdUI* ui);
+    void OnUpdateLargeFont(CCmdUI* ui);
+    void OnFileClose();
+
+    // ---- general commands (TzDev.cpp, TzDevGeneral.cpp) ----
+    void OnTestScreen();
+    void OnClearScreen();
+    void OnSelectScreenColor();
+    void OnDisplayDataTypes();
+    void OnTestCharDisplay();
+    void OnDisplayDocument();
+    void OnDumpDocument();
+    void OnDisplayDocName();
+    void OnShowTextSize();
+    void OnShowFontSize();
+    void OnCopyListingDev();
+    void OnThinkAbout();
+    intptr_t OnDevContextMenu(TzWParam window, TzLParam point);
+
+    // ---- file analysis and reports (TzDevFiles.cpp) ----
+    void OnChangeFileName();
+    void OnFileList();
+    void OnFileDump();
+    void OnCountBytes();
+    void OnFindString();
+    void OnCountGoodStarts();
+    void OnFileSummaryReport();
+    void OnFileDetailReport();
+    void OnFileMissingReport();
+    void OnFileReportToRpt();
+
+public:
+    // One dump row of a document line, as Dump Document writes it.
+    static std::string DumpDocumentRow(int number, const std::string& line);
+    // One row of File Dump: the bytes at `offset` (up to 20 of `bytes`).
+    static std::string FileDumpRow(long offset, const std::string& bytes);
+
+private:
+    void Log(const std::string& text, int level);
+    void SetCaption();
+    // The topic file by name: its folder from the path table; true when it
+    // can be read.
+    bool OpenTopicFile(const std::string& name);
+    // The path of the current topic file: its folder and name.
+    std::string TopicPath() const { return m_strFileDir + m_strFileName; }
+    // The screen census of the file table (summary, detail, missing).
+    void RunScreenCensus();
+
+    CTzNDoc* m_pDevDoc = nullptr;
+    CTzNode* m_pHeaderNode = nullptr;
+    std::string m_strFileName;
+    std::string m_strFileDir;
+    std::string m_strSearchMask;
+    int m_nNextLink = 1;
+    int m_nLinkId = 1;
+    int m_nFileId = 1;
+    int m_nDirNumber = 1;
+    bool m_bDetail = false;
+    bool m_bMissing = false;
+    uint32_t m_crBackground = 0x00FF0000;  // pure blue (0x00BBGGRR)
+    std::string m_strNow;                  // time stamp of the last file report
+    std::string m_strBlank;
+};
+
+// The view last opened by RunDEV; none once it is destroyed.
+CTzDev* TzCachedDevView();
+void TzSetCachedDevView(CTzDev* view);

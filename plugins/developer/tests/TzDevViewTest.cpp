@@ -1,0 +1,282 @@
+// The developer plug-in, loaded by name, on node documents of the sample
+// knowledge base opened from the main frame on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProcessStateGuard.h"
+#include "ScriptedAnswerer.h"
+#include "TzDev.h"
+#include "TzKbBuilder.h"
+#include "TzKbTestApp.h"
+#include "TzQtTestApp.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzDLM.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/gui/View.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/gui/Desktop.h"
+#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/TzNDoc.h"
+#include "tz/ui/TzPopupMenus.h"
+
+namespace {
+
+const char* const kFirstPage = "C:\\KB1\\Garden\\HTX\\Garden\\Garden.top";
+const char* const kOtherPage = "C:\\KB1\\Orchard\\HTX\\Orchard\\Orchard.top";
+constexpr unsigned kViewBuild = 32861;
+
+CTzDLMList& Plugins() {
+    static auto* list = new CTzDLMList;
+    return *list;
+}
+
+// The application over the sample knowledge base: the developer plug-in is
+// called through the loader; calls of other plug-ins are only recorded.
+class PluginApp : public CTzKbUserApp {
+public:
+    int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
+        if (plugin == "TzBDLL12") return Plugins().CallDll(plugin, exportName, arg);
+        m_calls.push_back(plugin + " " + exportName);
+        return 0;
+    }
+    int CallDll2(const std::string& plugin, const std::string& exportName, void*, void* view) override {
+        m_calls.push_back(plugin + " " + exportName + (view ? " +view" : ""));
+        return 0;
+    }
+    std::vector<std::string> m_calls;
+};
+
+// Stands for the node view.
+class CTzPageView : public CView {
+    TZ_DECLARE_DYNCREATE(CTzPageView)
+};
+TZ_IMPLEMENT_DYNCREATE(CTzPageView, CView)
+
+class PageFrame : public CTzMFrameWnd {
+public:
+    const CRuntimeClass* GetNodeViewClass() override { return TZ_RUNTIME_CLASS(CTzPageView); }
+};
+
+std::string ReadData(const std::string& name) {
+    if (getenv("TZ_DEV_GOLDEN_OUT")) return name;
+    std::ifstream in(std::string(TZ_DEV_TEST_DATA) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The screen text as lines (CR LF between them).
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2) out.push_back(text.substr(from, at - from));
+    if (from < text.size()) out.push_back(text.substr(from));
+    return out;
+}
+
+// Answers the next modal dialog: its first line edit gets `text`, then OK.
+class DialogAnswer {
+public:
+    explicit DialogAnswer(std::string text) : m_text(std::move(text)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            m_timer.stop();
+            if (auto* edit = dlg->findChild<QLineEdit*>()) {
+                m_proposed = edit->text().toStdString();
+                edit->setText(QString::fromStdString(m_text));
+            }
+            dlg->accept();
+        });
+        m_timer.start(5);
+    }
+    std::string m_proposed;
+
+private:
+    std::string m_text;
+    QTimer m_timer;
+};
+
+}  // namespace
+
+class TzDevView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        TzSetPluginDir(TZ_DEV_PLUGIN_DIR);
+        m_kb.CopySample();
+        m_app.m_baseDir = m_kb.Base();
+        m_app.m_options |= TZOPT_DEVVIEW;
+        ASSERT_EQ(m_app.LoadTables(), 1);
+        m_frame = new PageFrame;
+        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
+        AfxSetMainWnd(m_frame);
+        m_app.SetMainFrame(m_frame);
+    }
+    void TearDown() override {
+        if (m_frame) m_frame->SendMessage(WM_CLOSE);
+        m_app.SetMainFrame(nullptr);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    CDocTemplate* PageTemplate() {
+        static CDocTemplate* tmpl = nullptr;
+        if (!tmpl)
+            tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
+                129, "\nTopic\nKnowledge Base Entry\nKnowledge Base Entry (*.TOP)\n.TOP\nWinTzB.Entry\nWinTzB Entry",
+                m_frame->GetNodeDocClass(), m_frame->GetChildFrameClass(), TZ_RUNTIME_CLASS(CTzPageView)));
+        return tmpl;
+    }
+    CTzNDoc* Open(const std::string& path) { return dynamic_cast<CTzNDoc*>(PageTemplate()->OpenDocumentFile(path)); }
+    CTzDev* GetDev() {
+        CTzDev* view = nullptr;
+        m_app.CallDll("TzBDLL12", "GetTzBDev", &view);
+        return view;
+    }
+    // The developer view on the first page, opened through View/TzB Build.
+    CTzDev* StartDev() {
+        if (!Open(kFirstPage)) return nullptr;
+        m_frame->OnCmdMsg(kViewBuild, TzCmdCall::Run, nullptr);
+        m_app.m_calls.clear();
+        return GetDev();
+    }
+    static std::vector<CView*> DevViews(CTzNDoc* doc) {
+        std::vector<CView*> out;
+        const CRuntimeClass* dev = CRuntimeClass::FromName("CTzDev");
+        for (CView* v : doc->GetViews())
+            if (dev && v->IsKindOf(dev)) out.push_back(v);
+        return out;
+    }
+    // Names the file the single-file tools work on (Change File Name).
+    void UseFile(CTzDev& dev, const std::string& name) {
+        DialogAnswer answer(name);
+        EXPECT_TRUE(dev.RunCommand(32806));
+    }
+
+    TzProcessStateGuard m_state;
+    TzKbBuilder m_kb{TzTestFolder("devview")};
+    TzQtUiLoop m_loop;
+    TzScriptedAnswerer m_boxes;
+    PluginApp m_app;
+    PageFrame* m_frame = nullptr;
+};
+
+TEST_F(TzDevView, ViewTzBBuildOpensOneDevViewPerNodeDocument) {
+    EXPECT_EQ(m_app.CallDll("TzBDLL12", "RunDEV", nullptr), -10);  // no node document yet
+    CTzNDoc* page = Open(kFirstPage);
+    ASSERT_NE(page, nullptr);
+    m_frame->OnCmdMsg(kViewBuild, TzCmdCall::Run, nullptr);
+    ASSERT_EQ(DevViews(page).size(), 1u);
+    EXPECT_TRUE(page->IsDevViewActive());
+    CTzDev* dev = GetDev();
+    ASSERT_EQ(dev, DevViews(page).front());
+    EXPECT_EQ(dev->ScreenText(), "Knowledge Base Development has started.\r\n");
+    EXPECT_EQ(dev->GetParentFrame()->GetWindowText(), "TzB Build: Garden.top");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_frame->GetMenuId(), 147u);
+
+    // Another document comes forward; asked again for the first, its view
+    // returns instead of a second one.
+    ASSERT_NE(Open(kOtherPage), nullptr);
+    static_cast<CMDIChildWnd*>(dev->GetParentFrame())->MDIActivate();
+    EXPECT_EQ(m_app.CallDll("TzBDLL12", "RunDEV", nullptr), 10);
+    EXPECT_EQ(DevViews(page).size(), 1u);
+    EXPECT_EQ(m_frame->MDIGetActive(), dev->GetParentFrame());
+
+    // File Close: the document's flag goes with the view.
+    dev->OnCmdMsg(57602, TzCmdCall::Run, nullptr);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(page->IsDevViewActive());
+    EXPECT_TRUE(DevViews(page).empty());
+}
+
+// Every command of menu 147 reaches the view: a handler (enabled) or an
+// update rule (greyed); only the two Build Link List entries have neither.
+TEST_F(TzDevView, EveryMenuCommandIsRouted) {
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    // Carried by the base view, the main frame or the framework.
+    const std::set<unsigned> others = {57607, 57609, 57606, 57616, 57665, 59392, 59393, 32919, 32957, 32859, 32786,
+                                       33252, 33295, 33017, 32950, 57648, 57650, 57651, 57649, 57667, 33074, 57664};
+    const std::set<unsigned> greyed = {57600, 57601, 57603, 57604, 32854, 32861, 32777, 32778};
+    int routed = 0;
+    for (const TzPopupData& p : TzMenuResource(147)) {
+        if (p.name == "@accelerators") continue;
+        for (const TzMenuItem& item : p.items) {
+            if (item.id == 0 || others.count(item.id)) continue;
+            const CCmdUI state = dev->QueryCommand(item.id);
+            const bool handled =
+                dev->OnCmdMsg(item.id, TzCmdCall::Probe, nullptr) || state.m_bEnableChanged || state.m_nCheck != -1;
+            EXPECT_TRUE(handled) << item.id << " " << item.text;
+            ++routed;
+            if (greyed.count(item.id)) EXPECT_FALSE(state.m_bEnabled) << item.id << " " << item.text;
+        }
+    }
+    EXPECT_GE(routed, 80);
+    EXPECT_EQ(dev->QueryCommand(kViewBuild).m_nCheck, 1);
+}
+
+// Screen commands, each with its whole screen as golden lines.
+TEST_F(TzDevView, ScreenCommandsWriteTheirGoldenLines) {
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    struct Case {
+        unsigned id;
+        const char* golden;
+    } cases[] = {{32813, "DataTypes.txt"}, {32867, "DumpDocument.txt"}, {32868, "DisplayDocument.txt"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(dev->RunCommand(c.id)) << c.id;
+        if (getenv("TZ_DEV_GOLDEN_OUT")) std::ofstream(std::string(getenv("TZ_DEV_GOLDEN_OUT")) + "/" + c.golden, std::ios::binary) << dev->ScreenText();
+        EXPECT_EQ(dev->ScreenText(), ReadData(c.golden)) << c.golden;
+    }
+    ASSERT_TRUE(dev->RunCommand(32773));  // Clear Screen
+    std::string blank;
+    for (int i = 0; i < 24; ++i) blank += "\r\n";
+    EXPECT_EQ(dev->ScreenText(), blank);
+}
+
+// The character table is a listing: 256 lines that Copy Listing copies; a
+// document display is none, and Copy Listing then leaves the clipboard.
+TEST_F(TzDevView, CharacterTableIsAListingThatCopyListingCopies) {
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    TzSetClipboardText("before");
+    ASSERT_TRUE(dev->RunCommand(32868));
+    ASSERT_TRUE(dev->RunCommand(33119));
+    EXPECT_EQ(TzGetClipboardText().value_or(""), "before");
+
+    ASSERT_TRUE(dev->RunCommand(32814));
+    EXPECT_TRUE(dev->HasListingMark());
+    const std::vector<std::string> lines = Lines(dev->ScreenText());
+    ASSERT_EQ(lines.size(), 256u);
+    EXPECT_EQ(lines[65], "For c =  65, Hex = 41, Display = A");
+    EXPECT_EQ(lines[255], "For c = 255, Hex = FF, Display = \xFF");
+    ASSERT_TRUE(dev->RunCommand(33119));
+    // The clipboard's text is compared where it is plain ASCII.
+    const std::vector<std::string> copied = Lines(TzGetClipboardText().value_or(""));
+    ASSERT_EQ(copied.size(), 256u);
+    EXPECT_EQ(std::vector<std::string>(copied.begin(), copied.begin() + 128),
+              std::vector<std::string>(lines.begin(), lines.begin() + 128));
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+TEST_F(TzDevView, ThinkAboutStartsThinkingWithTheView) {
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    ASSERT_TRUE(dev->RunCommand(33290));
+    EXPECT_EQ(m_app.m_calls, std::vector<std::string>{"TzBDLL08 StartThinking +view"});
+}
