@@ -150,8 +150,10 @@ std::string CTzDev::FileDumpRow(long offset, const std::string& bytes) {
     return row + ":";
 }
 
+// The file's folder is looked up as for the other single-file tools, so
+// that a name just given by Change File Name is found.
 void CTzDev::OnFileDump() {
-    std::FILE* f = std::fopen(tz::NativePath(TopicPath()).c_str(), "rb");
+    std::FILE* f = OpenTopicFile(m_strFileName) ? std::fopen(tz::NativePath(TopicPath()).c_str(), "rb") : nullptr;
     if (!f) {
         TzMessageBox(Fmt("Error opening file %s.", m_strFileName.c_str()), MB_OK, "Dump File");
         return;

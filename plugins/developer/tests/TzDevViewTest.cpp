@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <fstream>
@@ -73,7 +74,6 @@ public:
 };
 
 std::string ReadData(const std::string& name) {
-    if (getenv("TZ_DEV_GOLDEN_OUT")) return name;
     std::ifstream in(std::string(TZ_DEV_TEST_DATA) + "/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -99,6 +99,8 @@ public:
                 m_proposed = edit->text().toStdString();
                 edit->setText(QString::fromStdString(m_text));
             }
+            for (QPushButton* button : dlg->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("OK")) return button->click();
             dlg->accept();
         });
         m_timer.start(5);
@@ -279,4 +281,88 @@ TEST_F(TzDevView, ThinkAboutStartsThinkingWithTheView) {
     ASSERT_NE(dev, nullptr);
     ASSERT_TRUE(dev->RunCommand(33290));
     EXPECT_EQ(m_app.m_calls, std::vector<std::string>{"TzBDLL08 StartThinking +view"});
+}
+
+// ---- topic-file analysis ----
+
+namespace {
+const char* const kProbeRel = "Garden/HTX/Roses/Roses.htx";  // a file of the file table
+}
+
+// File List shows every line whole (the long one and the last one without a
+// line feed too); Count Good Starts counts a start only with its ')' and an
+// end only at a line's beginning, while the end match finds it anywhere.
+TEST_F(TzDevView, FileListAndCountGoodStartsReadWholeLines) {
+    m_kb.Write(kProbeRel, ReadData("Probe.htx"));
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    UseFile(*dev, "Roses.htx");
+    EXPECT_EQ(dev->GetFileName(), "Roses.htx");
+    ASSERT_TRUE(dev->RunCommand(32811));
+    std::string expected = ReadData("Probe.htx");
+    for (size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.replace(at, 2, "\n");
+    std::string shown = dev->ScreenText();
+    for (size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.replace(at, 2, "\n");
+    EXPECT_EQ(shown, expected + "\n");
+
+    ASSERT_TRUE(dev->RunCommand(32952));
+    const std::vector<TzScriptedAnswerer::Box> boxes = m_boxes.Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().caption, "Count TzF Starts");
+    EXPECT_EQ(boxes.back().text, "VAP529 For file = Roses.htx, Good Starts = 1, Good Ends = 2");
+
+    // A file that is not there: the box, and no report.
+    UseFile(*dev, "Nowhere.htx");
+    ASSERT_TRUE(dev->RunCommand(32811));
+    EXPECT_EQ(m_boxes.Boxes().back().text, "Error opening file Nowhere.htx.");
+    EXPECT_EQ(m_boxes.Boxes().back().caption, "List File");
+}
+
+// File Dump of a 3-byte file: one row, the bytes in hex, the rest blank up
+// to ":  :", the characters with their stand-ins.
+TEST_F(TzDevView, FileDumpOfAThreeByteFile) {
+    m_kb.Write(kProbeRel, std::string("A\tZ"));
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    UseFile(*dev, "Roses.htx");
+    ASSERT_TRUE(dev->RunCommand(32810));
+    if (getenv("TZ_DEV_GOLDEN_OUT")) std::ofstream(std::string(getenv("TZ_DEV_GOLDEN_OUT")) + "/FileDump3.txt", std::ios::binary) << dev->ScreenText();
+    EXPECT_EQ(dev->ScreenText(), ReadData("FileDump3.txt"));
+    EXPECT_EQ(m_boxes.Boxes().back().text, "ENTER to Continue");
+}
+
+// The census over the sample's file table, on the screen and appended to
+// "TzB.RPT" (one report more per run).
+TEST_F(TzDevView, CensusReportsOnScreenAndToTheReportFile) {
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    struct Case {
+        unsigned id;
+        const char* golden;
+    } cases[] = {{32802, "SummaryReport.txt"}, {32807, "DetailReport.txt"}, {32809, "MissingReport.txt"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(dev->RunCommand(c.id)) << c.id;
+        if (getenv("TZ_DEV_GOLDEN_OUT")) std::ofstream(std::string(getenv("TZ_DEV_GOLDEN_OUT")) + "/" + c.golden, std::ios::binary) << dev->ScreenText();
+        EXPECT_EQ(dev->ScreenText(), ReadData(c.golden)) << c.golden;
+    }
+    // Cancel at the start question: nothing is read.
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(dev->RunCommand(32807));
+    EXPECT_EQ(dev->ScreenText(), ReadData("MissingReport.txt"));
+
+    auto reports = [&] {
+        const std::string text = m_kb.Read("TzB.RPT");
+        size_t n = 0;
+        for (size_t at = 0; (at = text.find(": File summary report", at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    ASSERT_TRUE(dev->RunCommand(32808));
+    EXPECT_EQ(reports(), 1u);
+    ASSERT_TRUE(dev->RunCommand(32808));
+    EXPECT_EQ(reports(), 2u);
+    const std::string rpt = m_kb.Read("TzB.RPT");
+    EXPECT_NE(rpt.find("\r\nFor file=Garden.top    #starts=    6, #files=    5, #title =    6, #bdate=    1, #end  =    6"),
+              std::string::npos);
+    EXPECT_NE(rpt.find("\r\n#end .................:"), std::string::npos);
+    EXPECT_EQ(m_boxes.Boxes().back().text, "Report is complete.");
 }
