@@ -21,14 +21,9 @@ namespace {
 CTzDev* g_cachedDevView = nullptr;
 
 // Commands of menu 147 whose tools this version of the view does not carry:
-// the table tools, the builders, Change File Name, Change Doc File Name and
-// the source lister.
+// the builders, Change Doc File Name and the source lister.
 const std::set<unsigned>& PendingCommands() {
-    static const std::set<unsigned> ids = {
-        32880, 32906, 32822, 32842, 32840, 32792, 32812, 32800, 32774, 32839, 32775, 32819, 32820,
-        32825, 32803, 32827, 32829, 32826, 32828, 32815, 32816, 32817, 32801, 32835, 32837, 32836, 32841,
-        32847, 32845, 32843, 32844, 32846, 32832, 32834, 32833, 32866, 32851, 32902, 32903, 33241, 33226,
-        33162, 33266, 32921, 32917, 33132};
+    static const std::set<unsigned> ids = {32880, 32822, 32842, 33241, 33226, 33162, 33266, 33132};
     return ids;
 }
 
@@ -70,6 +65,45 @@ TZ_BEGIN_MESSAGE_MAP(CTzDev, CTzSView)
     TZ_ON_COMMAND(32799, OnShowFontSize)
     TZ_ON_COMMAND(33119, OnCopyListingDev)
     TZ_ON_COMMAND(33290, OnThinkAbout)
+    // Table tools.
+    TZ_ON_COMMAND(32800, OnDisplayFileCount)
+    TZ_ON_COMMAND(32801, OnDisplayLinkCount)
+    TZ_ON_COMMAND(32815, OnLoadFileList)
+    TZ_ON_COMMAND(32816, OnStoreFileList)
+    TZ_ON_COMMAND(32817, OnClearFileList)
+    TZ_ON_COMMAND(32832, OnLoadLinkList)
+    TZ_ON_COMMAND(32834, OnStoreLinkList)
+    TZ_ON_COMMAND(32833, OnClearLinkList)
+    TZ_ON_COMMAND(32827, OnSortFilesByName)
+    TZ_ON_COMMAND(32829, OnSortFilesById)
+    TZ_ON_COMMAND(32826, OnSortFilesByDir)
+    TZ_ON_COMMAND(32828, OnSortFilesByFlag)
+    TZ_ON_COMMAND(32845, OnSortLinksByName)
+    TZ_ON_COMMAND(32843, OnSortLinksById)
+    TZ_ON_COMMAND(32844, OnSortLinksByFile)
+    TZ_ON_COMMAND(32846, OnSortLinksByFlag)
+    TZ_ON_COMMAND(32839, OnShowFileId)
+    TZ_ON_COMMAND(32841, OnShowLinkElement)
+    TZ_ON_COMMAND(32840, OnShowDirId)
+    TZ_ON_COMMAND(32774, OnDisplayFileList)
+    TZ_ON_COMMAND(32902, OnDisplayFileList)
+    TZ_ON_COMMAND(32835, OnDisplayLinkList)
+    TZ_ON_COMMAND(32903, OnDisplayLinkList)
+    TZ_ON_COMMAND(32836, OnShowLinkList)
+    TZ_ON_COMMAND(32921, OnShowFiles)
+    TZ_ON_COMMAND(32917, OnShowNodes)
+    TZ_ON_COMMAND(32825, OnListFilesMissing)
+    TZ_ON_COMMAND(32837, OnCheckLinkList)
+    TZ_ON_COMMAND(32847, OnTestLinkList)
+    TZ_ON_COMMAND(32792, OnDirArrayDisplay)
+    TZ_ON_COMMAND(32812, OnDirArrayDump)
+    TZ_ON_COMMAND(32851, OnDisplaySubjects)
+    TZ_ON_COMMAND(32866, OnDisplayGroups)
+    TZ_ON_COMMAND(32906, OnBuildSubjectList)
+    TZ_ON_COMMAND(32803, OnLocateFileName)
+    TZ_ON_COMMAND(32775, OnAddTwentyFiles)
+    TZ_ON_COMMAND(32819, OnBuildFileListOne)
+    TZ_ON_COMMAND(32820, OnBuildFileListTwo)
     // File analysis and reports.
     TZ_ON_COMMAND(32806, OnChangeFileName)
     TZ_ON_COMMAND(32811, OnFileList)

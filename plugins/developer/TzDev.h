@@ -18,6 +18,8 @@
 #include "tz/ui/TzSView.h"
 
 class CTzNode;
+class CTzF;
+class CTzL;
 
 class CTzDev : public CTzSView, public CTzLabReportSink {
     TZ_DECLARE_DYNCREATE(CTzDev)
@@ -96,6 +98,44 @@ protected:
     void OnThinkAbout();
     intptr_t OnDevContextMenu(TzWParam window, TzLParam point);
 
+    // ---- table tools (TzDevTables.cpp) ----
+    void OnDisplayFileCount();
+    void OnDisplayLinkCount();
+    void OnClearFileList();
+    void OnStoreFileList();
+    void OnLoadFileList();
+    void OnLoadLinkList();
+    void OnClearLinkList();
+    void OnStoreLinkList();
+    void OnSortFilesByName();
+    void OnSortFilesById();
+    void OnSortFilesByDir();
+    void OnSortFilesByFlag();
+    void OnSortLinksByName();
+    void OnSortLinksById();
+    void OnSortLinksByFile();
+    void OnSortLinksByFlag();
+    void OnShowDirId();
+    void OnShowFileId();
+    void OnShowLinkElement();
+    void OnDisplayFileList();
+    void OnDisplayLinkList();
+    void OnShowLinkList();
+    void OnListFilesMissing();
+    void OnShowFiles();
+    void OnShowNodes();
+    void OnCheckLinkList();
+    void OnTestLinkList();
+    void OnDirArrayDisplay();
+    void OnDirArrayDump();
+    void OnDisplaySubjects();
+    void OnDisplayGroups();
+    void OnBuildSubjectList();
+    void OnLocateFileName();
+    void OnAddTwentyFiles();
+    void OnBuildFileListOne();
+    void OnBuildFileListTwo();
+
     // ---- file analysis and reports (TzDevFiles.cpp) ----
     void OnChangeFileName();
     void OnFileList();
@@ -114,7 +154,30 @@ public:
     // One row of File Dump: the bytes at `offset` (up to 20 of `bytes`).
     static std::string FileDumpRow(long offset, const std::string& bytes);
 
+public:
+    // The current ids the table tools share.
+    int GetLinkId() const { return m_nLinkId; }
+    int GetFileId() const { return m_nFileId; }
+    int GetNextLink() const { return m_nNextLink; }
+
 private:
+    // Paged table listings (a pause with the user's page option, else the
+    // line limit) and paged search listings (always a pause).
+    void SetTablePaging(CTzLabPagedListing& listing, const char* caption);
+    void SetSearchPaging(CTzLabPagedListing& listing, const char* caption);
+    void SortFiles(void (CTzF::*sort)(), const char* caption);
+    void SortLinks(void (CTzL::*sort)(), const char* caption);
+    // The element displays; false (nothing written) without the entry.
+    bool ShowDirElement();
+    bool ShowFileElement();
+    bool ShowLinkElement();
+    // Name order without regard to case.
+    static bool NameBefore(const std::string& a, const std::string& b);
+    // Adds the files named by the ";file()" statements of the current topic
+    // file to the file table (flag '1').
+    bool ReadFileStatements();
+    // One discovery pass over the first n entries; true when one was read.
+    bool ProcessFileEntries(int n);
     void Log(const std::string& text, int level);
     void SetCaption();
     // The topic file by name: its folder from the path table; true when it

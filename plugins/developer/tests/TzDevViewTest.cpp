@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -26,6 +28,10 @@
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
 #include "tz/core/TzDLM.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/core/TzUser.h"
+#include "tz/kb/TzEntries.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/View.h"
@@ -123,6 +129,8 @@ protected:
         m_app.m_baseDir = m_kb.Base();
         m_app.m_options |= TZOPT_DEVVIEW;
         ASSERT_EQ(m_app.LoadTables(), 1);
+        m_app.GetFileTable()->LoadFileList();
+        m_app.MakeLinkTable().LoadLinkList();
         m_frame = new PageFrame;
         ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
         AfxSetMainWnd(m_frame);
@@ -239,7 +247,9 @@ TEST_F(TzDevView, ScreenCommandsWriteTheirGoldenLines) {
     struct Case {
         unsigned id;
         const char* golden;
-    } cases[] = {{32813, "DataTypes.txt"}, {32867, "DumpDocument.txt"}, {32868, "DisplayDocument.txt"}};
+    } cases[] = {{32813, "DataTypes.txt"},    {32867, "DumpDocument.txt"},     {32868, "DisplayDocument.txt"},
+                 {32774, "FileList.txt"},     {32835, "LinkList.txt"},         {32792, "DirArray.txt"},
+                 {32812, "DirArrayDump.txt"}, {32851, "Subjects.txt"},         {32866, "Groups.txt"}};
     for (const Case& c : cases) {
         ASSERT_TRUE(dev->RunCommand(c.id)) << c.id;
         if (getenv("TZ_DEV_GOLDEN_OUT")) std::ofstream(std::string(getenv("TZ_DEV_GOLDEN_OUT")) + "/" + c.golden, std::ios::binary) << dev->ScreenText();
@@ -334,6 +344,7 @@ TEST_F(TzDevView, FileDumpOfAThreeByteFile) {
 // The census over the sample's file table, on the screen and appended to
 // "TzB.RPT" (one report more per run).
 TEST_F(TzDevView, CensusReportsOnScreenAndToTheReportFile) {
+    std::filesystem::remove(m_kb.Kb("Garden/HTX/Garden/WorkArea.htx"));
     CTzDev* dev = StartDev();
     ASSERT_NE(dev, nullptr);
     struct Case {
@@ -365,4 +376,140 @@ TEST_F(TzDevView, CensusReportsOnScreenAndToTheReportFile) {
               std::string::npos);
     EXPECT_NE(rpt.find("\r\n#end .................:"), std::string::npos);
     EXPECT_EQ(m_boxes.Boxes().back().text, "Report is complete.");
+}
+
+// ---- table tools ----
+
+namespace {
+constexpr uint32_t kPauseAtPageEnd = 0x8000000;
+
+// A link table of `count` links "Node01".. in file 1.
+void FillLinks(CTzL& links, int count) {
+    ASSERT_TRUE(links.RemoveAll());
+    for (int i = 1; i <= count; ++i) {
+        CTzLLE e;
+        e.m_nLID = static_cast<uint32_t>(i);
+        e.m_nFID = 1;
+        e.m_cFlag = '1';
+        char name[16];
+        std::snprintf(name, sizeof name, "Node%02d", i);
+        e.m_strName = name;
+        ASSERT_TRUE(links.AddLink(e));
+    }
+}
+}  // namespace
+
+// Show Link List One proposes the link after the last one shown after a
+// Cancel, and the count plus 2 once the end of the table was reached.
+TEST_F(TzDevView, ShowLinkListOneProposesTheNextLink) {
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    FillLinks(*m_app.GetLinkTable(), 30);
+    m_app.m_ann.SetNDocOpt(0, kPauseAtPageEnd);
+    {
+        DialogAnswer answer("5");
+        m_boxes.Answer(IDCANCEL);  // at the first pause
+        ASSERT_TRUE(dev->RunCommand(32836));
+    }
+    std::vector<std::string> lines = Lines(dev->ScreenText());
+    ASSERT_EQ(lines.size(), 23u);  // header, separator, 20 rows, dashes
+    EXPECT_EQ(lines[2], "    5   6 1   1 Node05");
+    EXPECT_EQ(lines[21], "   24   6 1   1 Node24");
+    EXPECT_EQ(dev->GetNextLink(), 25);
+    {
+        DialogAnswer answer("25");
+        ASSERT_TRUE(dev->RunCommand(32836));
+        EXPECT_EQ(answer.m_proposed, "25");
+    }
+    lines = Lines(dev->ScreenText());
+    ASSERT_EQ(lines.size(), 9u);  // header, separator, 6 rows, the closing dashes
+    EXPECT_EQ(lines[7], "   30   6 1   1 Node30");
+    EXPECT_EQ(dev->GetNextLink(), 32);
+    EXPECT_EQ(dev->GetLinkId(), 30);
+}
+
+// Show Files starts at the name or the next larger one; past the last
+// entry it only beeps (nothing written).
+TEST_F(TzDevView, ShowFilesStartsAtTheNextName) {
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    {
+        DialogAnswer answer("Banana.htx");
+        ASSERT_TRUE(dev->RunCommand(32921));
+        EXPECT_EQ(answer.m_proposed, "Garden.top");
+    }
+    // Compost.top to WorkArea.htx, then the closing dashes.
+    std::vector<std::string> lines = Lines(dev->ScreenText());
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[2], "    8  11 3   6 Compost.top");
+    EXPECT_EQ(lines[9], "    3  12 3   1 WorkArea.htx");
+    EXPECT_EQ(dev->GetFileId(), 3);
+    const std::string before = dev->ScreenText();
+    {
+        DialogAnswer answer("Zinnia.htx");
+        ASSERT_TRUE(dev->RunCommand(32921));
+    }
+    EXPECT_EQ(dev->ScreenText(), before);
+}
+
+// Check Link List One over one link: the average is that link's length.
+TEST_F(TzDevView, CheckLinkListOneWithOneLink) {
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    FillLinks(*m_app.GetLinkTable(), 1);
+    ASSERT_TRUE(dev->RunCommand(32837));
+    const std::vector<std::string> lines = Lines(dev->ScreenText());
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[4], "Longest string is 6 characters, average is 6");
+    EXPECT_EQ(lines[7], "    1   6 1   1 Node01");
+    EXPECT_EQ(dev->GetLinkId(), 1);
+    // The file element of the link follows.
+    EXPECT_EQ(lines[9], "FID   Len F DID File name");
+}
+
+// Add 20 files on a table whose entries are all read ends after one pass.
+TEST_F(TzDevView, AddTwentyFilesOnAReadTableEndsAtOnce) {
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    const int before = m_app.GetFileTable()->GetCount();
+    m_app.m_ann.SetNDocOpt(0, 0x4000000);
+    ASSERT_TRUE(dev->RunCommand(32775));
+    EXPECT_EQ(m_app.GetFileTable()->GetCount(), before);
+    // No pass question: only the closing file count box.
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes().back().caption, "File count");
+}
+
+// Test Link List One writes the links without a file in a directory: file
+// id 0, a file id past the file count, a file in directory 0.
+TEST_F(TzDevView, TestLinkListOneWritesLinksWithoutADirectory) {
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    CTzF& files = *m_app.GetFileTable();
+    CTzFLE loose;
+    loose.m_cFlag = '2';
+    loose.m_strName = "Loose.htx";
+    ASSERT_TRUE(files.AddFile(loose));
+    CTzL& links = *m_app.GetLinkTable();
+    ASSERT_TRUE(links.RemoveAll());
+    const struct {
+        uint32_t id;
+        uint16_t file;
+        const char* name;
+    } entries[] = {{1, 0, "NoFile"}, {2, 99, "PastTheFiles"}, {3, loose.m_nFID, "InNoFolder"}, {4, 1, "Placed"}};
+    for (const auto& e : entries) {
+        CTzLLE link;
+        link.m_nLID = e.id;
+        link.m_nFID = e.file;
+        link.m_cFlag = '2';
+        link.m_strName = e.name;
+        ASSERT_TRUE(links.AddLink(link));
+    }
+    ASSERT_TRUE(dev->RunCommand(32847));
+    const std::vector<std::string> lines = Lines(dev->ScreenText());
+    std::vector<std::string> rows(lines.begin() + 2, lines.end() - 2);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"    1   6 2   0 NoFile", "    2  12 2  99 PastTheFiles",
+                                              "    3  10 2  10 InNoFolder"}));
+    EXPECT_EQ(m_boxes.Boxes().back().text, "Test is complete.");
 }
