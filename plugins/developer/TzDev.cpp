@@ -21,9 +21,9 @@ namespace {
 CTzDev* g_cachedDevView = nullptr;
 
 // Commands of menu 147 whose tools this version of the view does not carry:
-// the builders, Change Doc File Name and the source lister.
+// Change Doc File Name and the source lister.
 const std::set<unsigned>& PendingCommands() {
-    static const std::set<unsigned> ids = {32880, 32822, 32842, 33241, 33226, 33162, 33266, 33132};
+    static const std::set<unsigned> ids = {32880, 33132};
     return ids;
 }
 
@@ -104,6 +104,13 @@ TZ_BEGIN_MESSAGE_MAP(CTzDev, CTzSView)
     TZ_ON_COMMAND(32775, OnAddTwentyFiles)
     TZ_ON_COMMAND(32819, OnBuildFileListOne)
     TZ_ON_COMMAND(32820, OnBuildFileListTwo)
+    // Builders.
+    TZ_ON_COMMAND(32822, OnBuildFileIndex)
+    TZ_ON_COMMAND(32842, OnBuildNodeIndex)
+    TZ_ON_COMMAND(33241, OnBuildNoteTopics)
+    TZ_ON_COMMAND(33226, OnListNewWords)
+    TZ_ON_COMMAND(33266, OnResetDictionary)
+    TZ_ON_COMMAND(33162, OnCleanAuxWords)
     // File analysis and reports.
     TZ_ON_COMMAND(32806, OnChangeFileName)
     TZ_ON_COMMAND(32811, OnFileList)

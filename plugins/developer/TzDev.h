@@ -136,6 +136,14 @@ protected:
     void OnBuildFileListOne();
     void OnBuildFileListTwo();
 
+    // ---- builders (TzDevBuild.cpp) ----
+    void OnBuildFileIndex();
+    void OnBuildNodeIndex();
+    void OnBuildNoteTopics();
+    void OnListNewWords();
+    void OnResetDictionary();
+    void OnCleanAuxWords();
+
     // ---- file analysis and reports (TzDevFiles.cpp) ----
     void OnChangeFileName();
     void OnFileList();
@@ -159,6 +167,7 @@ public:
     int GetLinkId() const { return m_nLinkId; }
     int GetFileId() const { return m_nFileId; }
     int GetNextLink() const { return m_nNextLink; }
+    int GetDirNumber() const { return m_nDirNumber; }
 
 private:
     // Paged table listings (a pause with the user's page option, else the
@@ -178,6 +187,14 @@ private:
     bool ReadFileStatements();
     // One discovery pass over the first n entries; true when one was read.
     bool ProcessFileEntries(int n);
+    // The index topic of a subject directory: its files (".IDX") or its
+    // nodes (".LDX").
+    void BuildIndexTopic(bool nodes);
+    // The title of a topic file's first node: the text after the first 9
+    // characters of its first ";title()" line before any ";end(".
+    static std::string ReadTitleAhead(const std::string& path);
+    void BuildWordList();
+    void BuildWordFiles();
     void Log(const std::string& text, int level);
     void SetCaption();
     // The topic file by name: its folder from the path table; true when it

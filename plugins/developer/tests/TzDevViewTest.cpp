@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -30,6 +31,8 @@
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
+#include "tz/core/TzParm.h"
+#include "tz/core/TzWords.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/gui/DocTemplate.h"
@@ -65,7 +68,18 @@ public:
         m_calls.push_back(plugin + " " + exportName + (view ? " +view" : ""));
         return 0;
     }
+    CTzParm* GetParm() override { return &m_parm; }
+    bool TestSystemState(uint32_t bits) override { return (m_systemState & bits) != 0; }
+    CObject* GetComponent(const std::string& name) override {
+        if (name == "TzWords") return &m_words;
+        if (name == "TzAuxWords") return &m_auxWords;
+        return CTzKbUserApp::GetComponent(name);
+    }
     std::vector<std::string> m_calls;
+    CTzParm m_parm;
+    uint32_t m_systemState = 0;
+    CTzWords m_words;
+    CTzWords m_auxWords;
 };
 
 // Stands for the node view.
@@ -512,4 +526,175 @@ TEST_F(TzDevView, TestLinkListOneWritesLinksWithoutADirectory) {
     EXPECT_EQ(rows, (std::vector<std::string>{"    1   6 2   0 NoFile", "    2  12 2  99 PastTheFiles",
                                               "    3  10 2  10 InNoFolder"}));
     EXPECT_EQ(m_boxes.Boxes().back().text, "Test is complete.");
+}
+
+// ---- builders ----
+
+namespace {
+// The text with today's "mm/dd/yyyy" (and the test application's date text)
+// put as "<today>", for comparing with a golden file.
+std::string WithoutToday(std::string text, const std::vector<std::string>& dates) {
+    for (const std::string& date : dates)
+        for (size_t at; !date.empty() && (at = text.find(date)) != std::string::npos;) text.replace(at, date.size(), "<today>");
+    return text;
+}
+
+std::string TodayText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%m/%d/%Y", &local);
+    return buffer;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+void WriteGolden(const char* name, const std::string& text) {
+    if (getenv("TZ_DEV_GOLDEN_OUT")) std::ofstream(std::string(getenv("TZ_DEV_GOLDEN_OUT")) + "/" + name, std::ios::binary) << text;
+}
+
+const char* const kNotesDir =
+    ";start(NOTESDIR)\r\n;title() Notes of the garden\r\nMonths:\r\n;end(NOTESDIR)\r\n;===========================\r\n";
+}  // namespace
+
+// File Index skips the subject's own topic, shows titles from the 15th
+// column and proposes the next directory; Node Index lists the directory's
+// nodes with their files.
+TEST_F(TzDevView, IndexTopicsOfASubjectDirectory) {
+    m_app.WriteProfileString("TzBase", "Copyright", "(c) Copyright Ann Gardener");
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    {
+        DialogAnswer answer("1");
+        ASSERT_TRUE(dev->RunCommand(32822));
+        EXPECT_EQ(answer.m_proposed, "1");
+    }
+    const std::string idx = WithoutToday(m_kb.Read("Garden/HTX/Garden/Garden.IDX"), {TodayText()});
+    WriteGolden("Garden.IDX", idx);
+    EXPECT_EQ(idx, ReadData("Garden.IDX"));
+    EXPECT_EQ(m_boxes.Boxes().back().text, "Build process is complete.");
+    EXPECT_EQ(dev->GetDirNumber(), 2);
+    {
+        DialogAnswer answer("1");
+        ASSERT_TRUE(dev->RunCommand(32842));
+        EXPECT_EQ(answer.m_proposed, "2");
+    }
+    const std::string ldx = WithoutToday(m_kb.Read("Garden/HTX/Garden/Garden.LDX"), {TodayText()});
+    WriteGolden("Garden.LDX", ldx);
+    EXPECT_EQ(ldx, ReadData("Garden.LDX"));
+    EXPECT_EQ(m_boxes.Boxes().back().text, "LDX build is complete.");
+}
+
+// The notes of 2004: a leap February whose first week rule follows the 6th
+// (a Friday); a second run writes nothing and adds no link line again.
+TEST_F(TzDevView, NoteTopicsOfAYearAndTheirDirectoryLinks) {
+    m_app.WriteProfileString("Owner", "OwnerName", "Ann Gardener");
+    m_kb.Write("Garden/HTX/Garden/NotesDir.htx", kNotesDir);
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    {
+        DialogAnswer answer("Notes04.htx");
+        ASSERT_TRUE(dev->RunCommand(33241));
+        EXPECT_EQ(answer.m_proposed, "Notes03.htx");
+    }
+    EXPECT_EQ(m_boxes.Boxes().back().text, "VAS233 Note Files for 2004 created");
+    const std::string february = m_kb.Read("Garden/HTX/Garden/Notes04B.htx");
+    WriteGolden("Notes04B.htx", february);
+    EXPECT_EQ(february, ReadData("Notes04B.htx"));
+    EXPECT_EQ(Count(february, ";cursor(0)"), 29);
+    EXPECT_NE(february.find(" -^02/06/04^\r\n   --------\r\n -^02/07/04^"), std::string::npos);
+    const std::string directory = m_kb.Read("Garden/HTX/Garden/NotesDir.htx");
+    EXPECT_EQ(Count(directory, ";file() Notes04"), 12);
+    EXPECT_EQ(Count(directory, "              ^01/04^ ^02/04^ ^03/04^ ^04/04^ ^05/04^ ^06/04^ \r\n"), 1);
+    EXPECT_EQ(Count(directory, "              ^07/04^ ^08/04^ ^09/04^ ^10/04^ ^11/04^ ^12/04^ \r\n"), 1);
+
+    m_kb.Write("Garden/HTX/Garden/Notes04C.htx", "the user's notes\r\n");
+    {
+        DialogAnswer answer("Notes04.htx");
+        ASSERT_TRUE(dev->RunCommand(33241));
+    }
+    EXPECT_EQ(m_kb.Read("Garden/HTX/Garden/Notes04C.htx"), "the user's notes\r\n");
+    EXPECT_EQ(m_kb.Read("Garden/HTX/Garden/NotesDir.htx"), directory);
+}
+
+// The word list writes one file of the user's words (flag 1) per run; with
+// all twelve files there it writes none and reports 0 words.
+TEST_F(TzDevView, WordListTopicsTakeTheUsersWords) {
+    m_app.WriteProfileString("Owner", "OwnerName", "Ann Gardener");
+    m_app.WriteProfileInt("Options", "LabOpt", 0x20);
+    m_kb.Write("Garden/HTX/Garden/NotesDir.htx", kNotesDir);
+    for (int i = 1; i <= 12; ++i) m_app.m_words.AddKey("word" + std::to_string(100 + i), TZW_USER_ADDED);
+    m_app.m_words.AddKey("original", TZW_ORIGINAL);
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    {
+        DialogAnswer answer("WordL04.htx");
+        ASSERT_TRUE(dev->RunCommand(33226));
+        EXPECT_EQ(answer.m_proposed, "WordL07.htx");
+    }
+    EXPECT_EQ(m_boxes.Boxes().back().text, "VAS236 Word List of 12 words created");
+    const std::string list = WithoutToday(m_kb.Read("Garden/HTX/Garden/WordL04A.htx"), {m_app.GetDateText()});
+    WriteGolden("WordL04A.htx", list);
+    EXPECT_EQ(list, ReadData("WordL04A.htx"));
+    EXPECT_FALSE(std::filesystem::exists(m_kb.Kb("Garden/HTX/Garden/WordL04B.htx")));
+
+    for (char letter = 'B'; letter <= 'L'; ++letter) m_kb.Write(std::string("Garden/HTX/Garden/WordL04") + letter + ".htx", "x\r\n");
+    {
+        DialogAnswer answer("WordL04.htx");
+        ASSERT_TRUE(dev->RunCommand(33226));
+    }
+    EXPECT_EQ(m_boxes.Boxes().back().text, "VAS236 Word List of 0 words created");
+    m_app.m_words.SetModified(false);
+}
+
+// The word files spread all words, whatever their flag, over the day nodes
+// of the months; the month after the list is used up is not written.
+TEST_F(TzDevView, WordFileTopicsSpreadTheWordsOverTheDays) {
+    m_app.WriteProfileInt("Options", "LabOpt", 0x40);
+    m_kb.Write("Garden/HTX/Garden/NotesDir.htx", kNotesDir);
+    for (int i = 0; i < 1005; ++i) m_app.m_words.AddKey("w" + std::to_string(10000 + i), uint8_t(i % 2));
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    {
+        DialogAnswer answer("WList04.htx");
+        ASSERT_TRUE(dev->RunCommand(33226));
+        EXPECT_EQ(answer.m_proposed, "WList07.htx");
+    }
+    EXPECT_EQ(m_boxes.Boxes().back().text, "VAS233 Word Files for 2004 created");
+    const std::string january = m_kb.Read("Garden/HTX/Garden/WList04A.htx");
+    EXPECT_EQ(january.rfind(";start(WList04A)\r\n", 0), 0u);
+    // 1000 words on the 1st, the last 5 on the 2nd; February is not written.
+    EXPECT_NE(january.find("w11004 \r\n" + std::string(76, '-') + "\r\n\r\n" + std::string(76, '-') + "\r\n;end(01/02/04)"),
+              std::string::npos);
+    EXPECT_EQ(Count(january, "w1"), 1005);
+    EXPECT_FALSE(std::filesystem::exists(m_kb.Kb("Garden/HTX/Garden/WList04B.htx")));
+    m_app.m_words.SetModified(false);
+}
+
+// Reset marks every word original; Clean removes the main list's words from
+// the auxiliary list, only while the auxiliary list is chosen.
+TEST_F(TzDevView, ResetAndCleanTheWordLists) {
+    m_app.m_words.AddKey("rose", TZW_USER_ADDED);
+    m_app.m_auxWords.AddKey("rose", TZW_USER_ADDED);
+    m_app.m_auxWords.AddKey("thorn", TZW_USER_ADDED);
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    ASSERT_TRUE(dev->RunCommand(33266));
+    EXPECT_EQ(m_boxes.Boxes().back().text, "VAS237 'Words.WL1' Dictionay was Reset.");
+    EXPECT_EQ(m_app.m_words.Lookup("rose")->m_cFlag, TZW_ORIGINAL);
+
+    ASSERT_TRUE(dev->RunCommand(33162));
+    EXPECT_EQ(m_boxes.Boxes().back().text, "VAS235 Select AUX Dictionary to Clean.");
+    m_app.m_systemState = 0x100000;
+    ASSERT_TRUE(dev->RunCommand(33162));
+    EXPECT_EQ(m_boxes.Boxes().back().text, "VAS235 CleanDictionary: 1 words remain in 'Words.WL1'");
+    EXPECT_EQ(m_app.m_auxWords.Lookup("rose"), nullptr);
+    EXPECT_NE(m_app.m_auxWords.Lookup("thorn"), nullptr);
+    m_app.m_words.SetModified(false);
+    m_app.m_auxWords.SetModified(false);
 }
