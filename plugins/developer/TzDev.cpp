@@ -21,9 +21,9 @@ namespace {
 CTzDev* g_cachedDevView = nullptr;
 
 // Commands of menu 147 whose tools this version of the view does not carry:
-// Change Doc File Name and the source lister.
+// Change Doc File Name.
 const std::set<unsigned>& PendingCommands() {
-    static const std::set<unsigned> ids = {32880, 33132};
+    static const std::set<unsigned> ids = {32880};
     return ids;
 }
 
@@ -122,6 +122,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzDev, CTzSView)
     TZ_ON_COMMAND(32807, OnFileDetailReport)
     TZ_ON_COMMAND(32809, OnFileMissingReport)
     TZ_ON_COMMAND(32808, OnFileReportToRpt)
+    TZ_ON_COMMAND(33132, OnListClassFunctions)
 TZ_END_MESSAGE_MAP()
 
 CTzDev::CTzDev() { m_strNodeName.clear(); }

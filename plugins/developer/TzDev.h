@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "TzLabReport.h"
 #include "TzLabScan.h"
@@ -155,10 +156,16 @@ protected:
     void OnFileDetailReport();
     void OnFileMissingReport();
     void OnFileReportToRpt();
+    // List class functions: the file dialog, then the source's marked lines.
+    void OnListClassFunctions();
 
 public:
     // One dump row of a document line, as Dump Document writes it.
     static std::string DumpDocumentRow(int number, const std::string& line);
+    // The lines the source lister writes for a source file (after its
+    // first line): separators for "// TzSep" and around "// TzRem:" lines,
+    // and the "Change date:" lines that also hold "Build date:", aligned.
+    static std::vector<std::string> SourceListing(const std::string& path);
     // One row of File Dump: the bytes at `offset` (up to 20 of `bytes`).
     static std::string FileDumpRow(long offset, const std::string& bytes);
 

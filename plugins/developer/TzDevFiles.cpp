@@ -3,6 +3,9 @@
 // the screen or appended to "TzB.RPT". Files are read as whole lines through
 // the lab's scan engine: no line is cut at 80 characters and the counters
 // never wrap.
+#include <QFile>
+#include <QFileDialog>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "TzDev.h"
 #include "tz/core/TzD.h"
@@ -395,4 +399,56 @@ void CTzDev::OnChangeFileName() {
     CTzD* paths = app ? app->GetPathTable() : nullptr;
     const std::string* dir = paths ? paths->FindTopicDir(m_strFileName) : nullptr;
     TzMessageBox("New Path Name = " + (dir ? *dir : std::string()) + m_strFileName, MB_OK, "Change Tz File Name");
+}
+
+// ---- source lister ----
+
+std::vector<std::string> CTzDev::SourceListing(const std::string& path) {
+    static const std::string kSep = "   ---------------------------- --------------------  ---------------------";
+    std::vector<std::string> out;
+    TzForEachLine(path, [&](std::string_view raw) {
+        const std::string line(WithoutCr(raw));
+        if (line.rfind("// TzSep", 0) == 0) {
+            out.push_back(kSep);
+        } else if (line.rfind("// TzRem:", 0) == 0) {
+            out.push_back(kSep);
+            out.push_back(line);
+            out.push_back(kSep);
+        } else if (line.find("Change date:") != std::string::npos) {
+            const size_t build = line.find("Build date:");
+            if (build == std::string::npos) return;
+            std::string head = line.substr(0, build);
+            head.erase(head.find_last_not_of(" \t") + 1);
+            if (head.size() < 32) head.resize(32, ' ');
+            out.push_back(head + line.substr(build));
+        }
+    });
+    return out;
+}
+
+void CTzDev::OnListClassFunctions() {
+    CTzApp* app = TzGetApp();
+    const std::string folder = app ? tz::NativePath(app->GetTzBaseDir()) : std::string();
+    QFileDialog dlg(GetParent() ? GetParent()->GetWidget() : nullptr, "MFC File Name", QString::fromStdString(folder),
+                    "Source files (*.cpp);;Header files (*.h);;All files    (*.*)");
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix("cpp");
+    dlg.selectFile("tzview.cpp");
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    const std::string path = QFile::encodeName(dlg.selectedFiles().front()).toStdString();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        TzMessageBox(Fmt("VAS232 Unable to open %s.", path.c_str()), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    std::fclose(f);
+    std::string now;
+    if (app) app->GetDateTimeText(now);
+    BeginReport();
+    WriteLine(Fmt("   %s Functions as of %s", std::filesystem::path(path).stem().string().c_str(), now.c_str()));
+    for (const std::string& line : SourceListing(path)) WriteLine(line);
+    m_strNodeName = "*";
+    FinishReport();
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -697,4 +698,51 @@ TEST_F(TzDevView, ResetAndCleanTheWordLists) {
     EXPECT_NE(m_app.m_auxWords.Lookup("thorn"), nullptr);
     m_app.m_words.SetModified(false);
     m_app.m_auxWords.SetModified(false);
+}
+
+// Dump rows of an empty line (no hex groups), of 10 characters (one group)
+// and of 15 characters (two groups, the second padded).
+TEST_F(TzDevView, DumpDocumentRowsByLineLength) {
+    m_kb.Write(kProbeRel, ReadData("Rows.htx"));
+    ASSERT_NE(Open("C:\\KB1\\Garden\\HTX\\Roses\\Roses.htx"), nullptr);
+    ASSERT_EQ(m_app.CallDll("TzBDLL12", "RunDEV", nullptr), 10);
+    CTzDev* dev = GetDev();
+    ASSERT_NE(dev, nullptr);
+    ASSERT_TRUE(dev->RunCommand(32867));
+    const std::vector<std::string> lines = Lines(dev->ScreenText());
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[2], "   2 :                    :");
+    EXPECT_EQ(lines[3], "   3 :0123456789          : :30313233343536373839:");
+    EXPECT_EQ(lines[4], "   4 :fifteen chars!!     : :6669667465656E206368: :6172732121          :");
+}
+
+// The source lister asks for its file with the file dialog and lists the
+// marked lines; a "Change date:" line without "Build date:" is skipped.
+TEST_F(TzDevView, SourceListerListsTheMarkedLines) {
+    const std::filesystem::path source = m_kb.Kb("Source.cpp");
+    m_kb.Write("Source.cpp", ReadData("Source.cpp"));
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    std::string title;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        timer.stop();
+        title = dlg->windowTitle().toStdString();
+        dlg->selectFile(QString::fromStdString(source.string()));
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    timer.start(5);
+    ASSERT_TRUE(dev->RunCommand(33132));
+    EXPECT_EQ(title, "MFC File Name");
+    std::vector<std::string> lines = Lines(dev->ScreenText());
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0].rfind("   Source Functions as of ", 0), 0u);
+    const std::string sep = "   ---------------------------- --------------------  ---------------------";
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+              (std::vector<std::string>{sep, "void Draw() // Change date: 1   Build date: 2", sep,
+                                        "// TzRem: drawing helpers", sep,
+                                        "int CTzView::Height() {} // Change date: 03/03/03Build date: 03/01/03"}));
+    EXPECT_TRUE(dev->HasListingMark());
 }
