@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QMenu>
+#include <QPainter>
 
 #include <cstdio>
 #include <memory>
@@ -52,6 +53,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzDev, CTzSView)
     TZ_ON_UPDATE_COMMAND_UI(32946, OnUpdateMediumFont)
     TZ_ON_UPDATE_COMMAND_UI(32947, OnUpdateLargeFont)
     TZ_ON_MESSAGE(WM_CONTEXTMENU, OnDevContextMenu)
+    TZ_ON_MESSAGE(WM_ERASEBKGND, OnDevEraseBkgnd)
     // General commands.
     TZ_ON_COMMAND(32772, OnTestScreen)
     TZ_ON_COMMAND(32773, OnClearScreen)
@@ -232,6 +234,13 @@ intptr_t CTzDev::OnDevContextMenu(TzWParam, TzLParam point) {
     menu.reset();
     if (id != 0) RouteCommand(id);
     return 0;
+}
+
+intptr_t CTzDev::OnDevEraseBkgnd(TzWParam dcParam, TzLParam) {
+    auto* dc = reinterpret_cast<CDC*>(dcParam);
+    if (!dc || !dc->painter) return 0;
+    dc->painter->fillRect(QRect(dc->clip.left, dc->clip.top, dc->clip.Width(), dc->clip.Height()), QColor(0, 0, 255));
+    return 1;
 }
 
 // The chosen colour only preselects the dialog next time; the background

@@ -98,6 +98,9 @@ protected:
     void OnCopyListingDev();
     void OnThinkAbout();
     intptr_t OnDevContextMenu(TzWParam window, TzLParam point);
+    // The background is pure blue over the whole clip box, whatever colour
+    // Select Screen Color chose.
+    intptr_t OnDevEraseBkgnd(TzWParam dc, TzLParam);
 
     // ---- table tools (TzDevTables.cpp) ----
     void OnDisplayFileCount();
