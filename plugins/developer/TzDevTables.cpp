@@ -379,7 +379,9 @@ void CTzDev::OnListFilesMissing() {
         const CTzFLE* e = files->GetFileAt(i);
         if (!e || e->m_cFlag != '2') continue;
         WriteLine(Fmt("%3d %3d %c %3d %s", int(e->m_nFID), int(e->m_strName.size()), '2', int(e->m_nDID), e->m_strName.c_str()));
-        if (!pause || ++onPage < CTzLabPagedListing::kPageEntries || (i + 1) % CTzLabPagedListing::kPageEntries != 0)
+        // A pause only when the page has just got its 20th row and the
+        // entries read so far are a multiple of 20.
+        if (!pause || ++onPage != CTzLabPagedListing::kPageEntries || (i + 1) % CTzLabPagedListing::kPageEntries != 0)
             continue;
         WriteLine(separator);
         FinishReport();

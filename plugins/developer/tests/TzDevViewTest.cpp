@@ -99,6 +99,12 @@ std::string ReadData(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// With TZ_DEV_GOLDEN_OUT set to a folder, the texts compared with golden
+// files are written there as well (to renew the goldens after a change).
+void WriteGolden(const char* name, const std::string& text) {
+    if (getenv("TZ_DEV_GOLDEN_OUT")) std::ofstream(std::string(getenv("TZ_DEV_GOLDEN_OUT")) + "/" + name, std::ios::binary) << text;
+}
+
 // The screen text as lines (CR LF between them).
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
@@ -267,7 +273,7 @@ TEST_F(TzDevView, ScreenCommandsWriteTheirGoldenLines) {
                  {32812, "DirArrayDump.txt"}, {32851, "Subjects.txt"},         {32866, "Groups.txt"}};
     for (const Case& c : cases) {
         ASSERT_TRUE(dev->RunCommand(c.id)) << c.id;
-        if (getenv("TZ_DEV_GOLDEN_OUT")) std::ofstream(std::string(getenv("TZ_DEV_GOLDEN_OUT")) + "/" + c.golden, std::ios::binary) << dev->ScreenText();
+        WriteGolden(c.golden, dev->ScreenText());
         EXPECT_EQ(dev->ScreenText(), ReadData(c.golden)) << c.golden;
     }
     ASSERT_TRUE(dev->RunCommand(32773));  // Clear Screen
@@ -351,7 +357,7 @@ TEST_F(TzDevView, FileDumpOfAThreeByteFile) {
     ASSERT_NE(dev, nullptr);
     UseFile(*dev, "Roses.htx");
     ASSERT_TRUE(dev->RunCommand(32810));
-    if (getenv("TZ_DEV_GOLDEN_OUT")) std::ofstream(std::string(getenv("TZ_DEV_GOLDEN_OUT")) + "/FileDump3.txt", std::ios::binary) << dev->ScreenText();
+    WriteGolden("FileDump3.txt", dev->ScreenText());
     EXPECT_EQ(dev->ScreenText(), ReadData("FileDump3.txt"));
     EXPECT_EQ(m_boxes.Boxes().back().text, "ENTER to Continue");
 }
@@ -368,7 +374,7 @@ TEST_F(TzDevView, CensusReportsOnScreenAndToTheReportFile) {
     } cases[] = {{32802, "SummaryReport.txt"}, {32807, "DetailReport.txt"}, {32809, "MissingReport.txt"}};
     for (const Case& c : cases) {
         ASSERT_TRUE(dev->RunCommand(c.id)) << c.id;
-        if (getenv("TZ_DEV_GOLDEN_OUT")) std::ofstream(std::string(getenv("TZ_DEV_GOLDEN_OUT")) + "/" + c.golden, std::ios::binary) << dev->ScreenText();
+        WriteGolden(c.golden, dev->ScreenText());
         EXPECT_EQ(dev->ScreenText(), ReadData(c.golden)) << c.golden;
     }
     // Cancel at the start question: nothing is read.
@@ -553,10 +559,6 @@ int Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
-}
-
-void WriteGolden(const char* name, const std::string& text) {
-    if (getenv("TZ_DEV_GOLDEN_OUT")) std::ofstream(std::string(getenv("TZ_DEV_GOLDEN_OUT")) + "/" + name, std::ios::binary) << text;
 }
 
 const char* const kNotesDir =
