@@ -57,7 +57,11 @@ void ExtendDirectory(CTzSDoc& doc, const std::string& yy) {
 std::string TzComposeNoteTopic(const std::string& yy, int month, int year, const std::string& copyright) {
     std::string letter;
     CTzDate::MonthLetter(month, letter);
-    const std::string self = "Notes" + yy + letter;
+    return TzComposeNoteTopic("Notes" + yy + letter, yy, month, year, copyright, {});
+}
+
+std::string TzComposeNoteTopic(const std::string& self, const std::string& yy, int month, int year,
+                               const std::string& copyright, const std::function<void(std::string&)>& dayBody) {
     const std::string mmyy = Format("%.2d/%s", month, yy.c_str());
     const std::string name = CTzDate::GetMonthName(month);
     const int days = CTzDate::DaysInMonth(year, month);
@@ -88,8 +92,12 @@ std::string TzComposeNoteTopic(const std::string& yy, int month, int year, const
         const std::string day = Format("%.2d/%.2d/%s", month, d, yy.c_str());
         Line(t, ";start(" + day + ")");
         Line(t, ";cursor(0)");
-        Line(t, kRule);
-        Line(t, kRule);
+        if (dayBody) {
+            dayBody(t);
+        } else {
+            Line(t, kRule);
+            Line(t, kRule);
+        }
         Line(t, ";end(" + day + ")");
         Line(t, kSep);
     }
