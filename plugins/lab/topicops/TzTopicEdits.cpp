@@ -36,7 +36,11 @@ CTzPList* PointerList() {
     CTzApp* app = TzGetApp();
     CObject* component = app ? app->GetComponent("TzPList") : nullptr;
     if (!component || !component->IsKindOf(TZ_RUNTIME_CLASS(CTzPList))) return nullptr;
-    return static_cast<CTzPList*>(component);
+    // A key occurs once per pointing topic, also in a list that was neither
+    // loaded nor built.
+    auto* list = static_cast<CTzPList*>(component);
+    list->SetAllowDuplicates(true);
+    return list;
 }
 
 uint8_t Kind(const CTzNode& node) { return node.GetPointerType() & TZPTR_KINDS; }
