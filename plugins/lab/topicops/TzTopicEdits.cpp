@@ -141,7 +141,9 @@ void RemoveListEntry(CTzPList& list, const std::string& key, uint16_t id) {
 // is the node) are taken.
 void RewritePointers(CTzSDoc& doc, const std::string& node, const std::string& source, const std::string& target,
                      int& found, int& updated, bool& changed) {
-    if (!doc.LockThisFile()) return;
+    // Without the lock the pointers are still counted: found and updated
+    // then differ, and the difference is reported.
+    const bool locked = doc.LockThisFile();
     TzLinePos position = 0;
     std::string name;
     while (doc.FindStatement(node, name, position, TZPTR_FILE)) {
@@ -150,6 +152,7 @@ void RewritePointers(CTzSDoc& doc, const std::string& node, const std::string& s
         const std::string& leadsTo = item->GetPointerNode().empty() ? name : item->GetPointerNode();
         if (!EqualNoCase(leadsTo, node)) continue;
         ++found;
+        if (!locked) continue;
         if (!doc.ModifyPointer(name, target, node, TZPTR_FILE)) break;
         ++updated;
         changed = true;

@@ -49,6 +49,12 @@ const char* const kRef =
 
 const char* const kSeparator = ";===========================\r\n";
 
+// A topic that points to the node and that user "ann" may not change.
+const char* const kKept =
+    ";start(Kept)\r\n;title() Kept by its owner\r\n;author:&Owner\r\n;access(update=author)\r\n;end(Kept)\r\n"
+    ";===========================\r\n"
+    ";start(Kept Mover)\r\n;file() Src.htx Mover\r\n;end(Kept Mover)\r\n;===========================\r\n";
+
 class EditApp : public CTzKbUserApp {
 public:
     CObject* GetComponent(const std::string& name) override {
@@ -61,7 +67,8 @@ public:
 // The mini knowledge base with the three topics, its tables and a document.
 class EditKb {
 public:
-    explicit EditKb(const std::string& dst = kDst) : kb(TzTestFolder("topicedits")) {
+    explicit EditKb(const std::string& dst = kDst, bool withKept = false) : kb(TzTestFolder("topicedits")) {
+        if (withKept) kb.Write("Lab/HTX/Spare/Kept.htx", kKept);
         kb.Write("Lab/HTX/Spare/Src.htx", kSrc);
         kb.Write("Lab/HTX/Spare/Dst.htx", dst);
         kb.Write("Lab/HTX/Spare/Ref.htx", kRef);
@@ -253,6 +260,23 @@ TEST(MoveNode, PartialFailureIsLoggedShownAndInTheMessages) {
     EXPECT_EQ(t.boxes.Boxes().back().caption, "Move Node");
     EXPECT_NE(t.doc.GetMessages().find(text), std::string::npos);
     EXPECT_EQ(Count(t.Read("Src.htx"), "Level five."), 0u);
+}
+
+TEST(MoveNode, PointerThatCannotBeRewrittenIsReported) {
+    EditKb t(kDst, true);
+    ASSERT_TRUE(TzAddLink(*t.app.GetLinkTable(), "Mover", t.Id("Src.htx")));
+    t.boxes.Answer(IDYES);
+    EXPECT_TRUE(MoveNode(t.doc, "Mover", "Src.htx", "Dst.htx", true));
+    // Ref.htx's two pointers and Src.htx's own are rewritten, Kept.htx's not.
+    const std::string text = "DIE234 3 Pointers have been updated of 4 in List.";
+    bool logged = false;
+    for (const auto& line : t.app.Lines()) logged |= line.text == text && line.level == 2;
+    EXPECT_TRUE(logged);
+    bool shown = false;
+    for (const auto& box : t.boxes.Boxes()) shown |= box.text == text && box.caption == "Move Node";
+    EXPECT_TRUE(shown);
+    EXPECT_NE(t.doc.GetMessages().find(text), std::string::npos) << t.doc.GetMessages();
+    EXPECT_NE(t.Read("Kept.htx").find(";file() Src.htx Mover"), std::string::npos);
 }
 
 // ---- CopyPointer and RemovePointerAction ----
