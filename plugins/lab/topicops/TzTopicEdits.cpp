@@ -160,8 +160,8 @@ void RewritePointers(CTzSDoc& doc, const std::string& node, const std::string& s
     if (doc.IsFileLocked()) doc.UnLockThisFile();
 }
 
-// The steps of a move after the node is in the target. Returns the failure
-// that leaves the node in both topics, or empty.
+// What a move learns on its way: the topics' file ids, whether the target's
+// back pointer went, and the partial failures so far.
 struct MoveState {
     std::string node, source, target;
     uint16_t sourceId = 0, targetId = 0;
@@ -169,6 +169,8 @@ struct MoveState {
     std::string partial;
 };
 
+// Follows the pointers that the list names for the moved node to every topic
+// that holds one, and rewrites them; a difference is a partial failure.
 void FollowPointers(CTzSDoc& doc, CTzPList& list, MoveState& move) {
     CTzApp* app = TzGetApp();
     CTzF* files = app ? app->GetFileTable() : nullptr;
@@ -190,6 +192,9 @@ void FollowPointers(CTzSDoc& doc, CTzPList& list, MoveState& move) {
         ReportPartial(TzFormat("DIE234 %d Pointers have been updated of %d in List.", updated, found), move.partial);
 }
 
+// The steps of a move between taking the place and returning to it: the
+// failure that ends the move, or empty once the node is in the target and
+// gone from the source.
 std::string MoveSteps(CTzSDoc& doc, CTzPList& list, MoveState& move, bool ask) {
     const std::string& N = move.node;
     // The node in the source.
