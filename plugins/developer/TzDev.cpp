@@ -21,10 +21,9 @@
 namespace {
 CTzDev* g_cachedDevView = nullptr;
 
-// Commands of menu 147 whose tools this version of the view does not carry:
-// Change Doc File Name.
+// Commands of menu 147 whose tools this version of the view does not carry.
 const std::set<unsigned>& PendingCommands() {
-    static const std::set<unsigned> ids = {32880};
+    static const std::set<unsigned> ids = {};
     return ids;
 }
 
@@ -63,6 +62,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzDev, CTzSView)
     TZ_ON_COMMAND(32868, OnDisplayDocument)
     TZ_ON_COMMAND(32867, OnDumpDocument)
     TZ_ON_COMMAND(32881, OnDisplayDocName)
+    TZ_ON_COMMAND(32880, OnChangeDocFileName)
     TZ_ON_COMMAND(32998, OnShowTextSize)
     TZ_ON_COMMAND(32799, OnShowFontSize)
     TZ_ON_COMMAND(33119, OnCopyListingDev)

@@ -93,6 +93,7 @@ protected:
     void OnDisplayDocument();
     void OnDumpDocument();
     void OnDisplayDocName();
+    void OnChangeDocFileName();
     void OnShowTextSize();
     void OnShowFontSize();
     void OnCopyListingDev();

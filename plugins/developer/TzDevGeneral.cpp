@@ -5,10 +5,12 @@
 #include <string>
 
 #include "TzDev.h"
+#include "TzTopicEdits.h"
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/ui/TzFNameDlg.h"
 #include "tz/ui/TzNDoc.h"
 
 namespace {
@@ -124,6 +126,19 @@ void CTzDev::OnDisplayDocName() {
     if (!m_pDevDoc) return;
     TzMessageBox("File title = " + m_pDevDoc->GetTitle() + "\nPath Name = " + m_pDevDoc->GetPathName(), MB_OK,
                  "File name");
+}
+
+// Change Doc File Name: the topic file itself gets the name entered in the
+// "File Name" dialog; a refusal shows the rename's own message.
+void CTzDev::OnChangeDocFileName() {
+    CTzSDoc* sdoc = m_pDevDoc ? m_pDevDoc->GetSDoc() : nullptr;
+    if (!sdoc) return;
+    CTzFNameDlg dlg(GetParent() ? GetParent()->GetWidget() : nullptr);
+    const std::string oldName = sdoc->GetFileName();
+    dlg.m_strFileName = oldName;
+    if (dlg.DoModal() != IDOK || dlg.m_strFileName == oldName) return;
+    if (!tz::topicops::RenameTopicFile(*sdoc, oldName, dlg.m_strFileName))
+        TzMessageBox(sdoc->GetMessages(), MB_OK, "Change Doc File Name");
 }
 
 void CTzDev::OnShowTextSize() {

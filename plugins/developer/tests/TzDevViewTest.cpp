@@ -748,3 +748,24 @@ TEST_F(TzDevView, SourceListerListsTheMarkedLines) {
                                         "int CTzView::Height() {} // Change date: 03/03/03Build date: 03/01/03"}));
     EXPECT_TRUE(dev->HasListingMark());
 }
+
+// Change Doc File Name renames the topic file under the view; a name that
+// another file of the folder has is refused with the rename's own message.
+TEST_F(TzDevView, ChangeDocFileNameRenamesTheTopicFile) {
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    {
+        DialogAnswer answer("USR.top");
+        ASSERT_TRUE(dev->RunCommand(32880));
+    }
+    EXPECT_EQ(m_boxes.Boxes().back().text, "DAX206 File already exist");
+    EXPECT_TRUE(std::filesystem::exists(m_kb.Kb("Garden/HTX/Garden/Garden.top")));
+    const std::string before = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    {
+        DialogAnswer answer("Yard.top");
+        ASSERT_TRUE(dev->RunCommand(32880));
+        EXPECT_EQ(answer.m_proposed, "Garden.top");
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_kb.Kb("Garden/HTX/Garden/Garden.top")));
+    EXPECT_EQ(m_kb.Read("Garden/HTX/Garden/Yard.top"), before);
+}
