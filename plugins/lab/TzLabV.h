@@ -20,6 +20,8 @@
 #include "tz/ui/TzSView.h"
 
 class CTzNode;
+class CTzEList;
+class CTzItem;
 class CTzStatPak;
 
 inline constexpr uint32_t LABOPT_EXCEPTIONS = 0x1;
@@ -169,6 +171,20 @@ protected:
     void OnShowDirId();
     void OnDirArrayDisplay();
     void OnDisplayGroups();
+    // ---- displays (TzLabDisplays2.cpp, TzLabDisplays3.cpp) ----
+    void OnShowLinkListOne();
+    void OnShowFiles();
+    void OnShowNodes();
+    void OnCheckLinkList();
+    void OnShowFileId();
+    void OnShowLinkElement();
+    void OnDisplaySubjects();
+    void OnLoadSecurityLevels();
+    void OnDisplayPointerList();
+    void OnLocatePointer();
+    void OnDisplayDictionary();
+    void OnDisplayEventCounts();
+    void OnDisplayProjects();
 
     // ---- node index files (TzLabNodeIndex.cpp) ----
     // Asks for a directory number (proposing the one after the last built)
@@ -236,6 +252,11 @@ private:
     bool ShowLinkElement();
     bool ShowFileElement();
     bool ShowDirElement();
+    // The keyed-list displays: the start prompt (false for Cancel) and the
+    // listing from the start key.
+    bool AskListStart(std::string& text);
+    void ListKeyed(CTzEList& list, const std::string& start, const char* header, const char* dashes,
+                   const char* pauseCaption, const std::function<std::string(const CTzItem&)>& line);
 
     CTzNDoc* m_pLabDoc = nullptr;
     CTzNode* m_pStartNode = nullptr;
@@ -248,6 +269,8 @@ private:
     // The current directory id: shown by Show DId, set by the file element,
     // proposed and advanced by Build Node Index.
     int m_nNodeIndexSubject = 1;    // 1: the read-all-files report lists missing files
+    // The start id that Show Link List One proposes next.
+    int m_nLinkListStart = 1;
 };
 
 // The view last opened by RunLab; none once it is destroyed.
