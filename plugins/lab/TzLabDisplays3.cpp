@@ -249,7 +249,7 @@ void CTzLabV::OnLocatePointer() {
         if (files) files->GetFileName(static_cast<uint16_t>(item->m_nValue), file);
         if (!file.empty() && doc.ChangeFile(file, item->m_strKey) && doc.LocateNode(item->m_strKey) != 0) {
             uint8_t kind = 0;
-            if (CTzNode* node = doc.GetCNodePointer()) node->GetPointer(ptrFile, ptrLink, kind);
+            if (CTzNode* node = doc.GetCurrentNode()) node->GetPointer(ptrFile, ptrLink, kind);
         }
         if (!listing.Add(Fmt("%2x %4d %-42s %-12s %-12s %s", unsigned(item->m_cFlag), int(item->m_nValue & 0xFFFF),
                              item->m_strKey.c_str(), file.c_str(), ptrFile.c_str(), ptrLink.c_str())))
