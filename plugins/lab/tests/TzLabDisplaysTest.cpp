@@ -283,3 +283,131 @@ TEST_F(TzLabDisplays, EachDisplayMatchesItsGolden) {
     EXPECT_NE(workArea.find(";start(Display Projects)"), std::string::npos) << workArea;
     EXPECT_NE(workArea.find("01 03 Plan\r\n01 07 Roof\r\n02 05 Paint\r\n"), std::string::npos) << workArea;
 }
+
+// Show Link List One pauses every 20 entries whatever the user's options;
+// the next run proposes the id after the place it stopped, and after the
+// last entry an id past the table that the prompt refuses.
+TEST_F(TzLabDisplays, ShowLinkListOneProposesWhereItStopped) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    CTzL& links = *m_app.GetLinkTable();
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(TzAddLink(links, "Node" + std::to_string(100 + i), m_ids["Beta.htx"], '2'));
+    const int size = links.GetCount();
+    m_app.m_ann.SetUserOpt(0x8000000, 0);  // "Pause at end of page" off: it pauses all the same
+
+    m_prompts->Queue(std::nullopt);
+    m_boxes.Answer(IDCANCEL);
+    ASSERT_TRUE(lab->RunCommand(32836));
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "ENTER to Continue");
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, "Display LL1");
+    std::string screen = lab->ScreenText();
+    EXPECT_NE(screen.find("Node113"), std::string::npos);  // the 20th entry by name
+    EXPECT_EQ(screen.find("Node114"), std::string::npos);
+
+    // From the last entry: one entry and its closing dashes.
+    m_prompts->Queue(std::to_string(size));
+    ASSERT_TRUE(lab->RunCommand(32836));
+    screen = lab->ScreenText();
+    EXPECT_EQ(screen, "LID   Len F FID  Contents\r\n----- --- - ---- ------------------------------------------\r\n"
+                      "    1   5 2    2 Start\r\n----- --- - ---- ------------------------------------------\r\n");
+
+    // The proposal past the table is refused; Cancel then ends the command.
+    m_prompts->Queue(std::nullopt);
+    m_prompts->Queue(std::nullopt, false);
+    ASSERT_TRUE(lab->RunCommand(32836));
+    EXPECT_EQ(m_prompts->proposed, (std::vector<std::string>{"1", "21", std::to_string(size + 2),
+                                                             std::to_string(size + 2)}));
+    EXPECT_EQ(m_boxes.Texts().back(), "Please enter an integer between 1 and " + std::to_string(size) + ".");
+    EXPECT_EQ(lab->ScreenText(), screen);
+}
+
+TEST_F(TzLabDisplays, CheckLinkListOneAveragesOverItsEntries) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    m_app.m_ann.SetUserOpt(0x10000000, 0);  // no legend
+    CTzL& links = m_app.MakeLinkTable();
+    ASSERT_TRUE(lab->RunCommand(32837));
+    EXPECT_EQ(m_boxes.Boxes().back().text, "Link List One is empty.");
+    EXPECT_EQ(m_boxes.Boxes().back().caption, "Check Link List one");
+
+    ASSERT_TRUE(TzAddLink(links, "Lonely node", m_ids["Alpha.htx"], '2'));
+    ASSERT_TRUE(lab->RunCommand(32837));
+    const std::string screen = lab->ScreenText();
+    EXPECT_NE(screen.find("Longest string is 11 characters, average is 11, 0 are GT 40."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("VAS155 New = 0 Nodes = 1 Dynamic = 0 Pointers = 0"), std::string::npos);
+    EXPECT_EQ(screen.find("Legend:"), std::string::npos);
+}
+
+// The keyed lists end at the line limit counting the entry just written,
+// and start at the nearest key.
+TEST_F(TzLabDisplays, DictionaryStartsAtTheNearestWordAndStopsAtTheLimit) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    m_app.m_ann.SetUserOpt(0x8000000, 0);
+    m_app.m_ann.SetLineLimit(2);
+    struct Case {
+        const char* start;
+        std::vector<const char*> listed;
+    } const cases[] = {
+        {"a", {"apple", "banana"}},
+        {"CHERRY", {"cherry", "zebra"}},
+        {"zz", {"zebra"}},  // past every word: the last one
+    };
+    for (const Case& c : cases) {
+        m_prompts->Queue(std::string(c.start));
+        ASSERT_TRUE(lab->RunCommand(33270));
+        const std::string screen = lab->ScreenText();
+        for (const char* word : {"apple", "banana", "cherry", "zebra"}) {
+            const bool listed = std::find_if(c.listed.begin(), c.listed.end(), [word](const char* w) {
+                                    return std::string(w) == word;
+                                }) != c.listed.end();
+            EXPECT_EQ(screen.find(std::string(" ") + word + " ") != std::string::npos, listed) << c.start << " " << word;
+        }
+        EXPECT_NE(screen.find("VAS261 4 total Words."), std::string::npos);
+    }
+
+    // Without the word list: the box, and the screen stays.
+    const std::string screen = lab->ScreenText();
+    m_app.m_words.reset();
+    ASSERT_TRUE(lab->RunCommand(33270));
+    EXPECT_EQ(m_boxes.Texts().back(), "VAS261 There is no Dictionary active.");
+    EXPECT_TRUE(m_app.Logged("VAS261 There is no Dictionary active."));
+    EXPECT_EQ(lab->ScreenText(), screen);
+}
+
+TEST_F(TzLabDisplays, DirectoryDumpShowsThirtyBytesOfALongDirectory) {
+    const std::string longDir = "C:\\KB1\\Home\\HTX\\ABCDEFGHIJKLMNOPQRSTUVW\\";
+    ASSERT_EQ(longDir.size(), 40u);
+    m_kb.WritePathTable({"C:\\KB1\\Home\\HTX\\Home\\", longDir});
+    ASSERT_EQ(m_app.GetPathTable()->LoadPathTable(), 1);
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    ASSERT_TRUE(lab->RunCommand(32812));
+    std::string hex;
+    for (size_t i = 0; i < 30; ++i) {
+        char b[4];
+        std::snprintf(b, sizeof b, "%2X", unsigned(static_cast<unsigned char>(longDir[i])));
+        hex += b;
+    }
+    EXPECT_NE(lab->ScreenText().find("\r\n  2  40 " + hex + "\r\n"), std::string::npos) << lab->ScreenText();
+}
+
+// Build Node Index proposes 1 in a new view and then the subject after the
+// one it built.
+TEST_F(TzLabDisplays, BuildNodeIndexProposesTheNextSubject) {
+    CTzLabV* lab = StartLab();
+    ASSERT_NE(lab, nullptr);
+    for (int run = 0; run < 2; ++run) {
+        m_prompts->Queue(std::nullopt);
+        ASSERT_TRUE(lab->RunCommand(32842));
+        EXPECT_EQ(m_boxes.Texts().back(), "VAS167 LDX build is complete.");
+    }
+    EXPECT_EQ(m_prompts->proposed, (std::vector<std::string>{"1", "2"}));
+    const std::string home = ReadFile(m_kb.Kb("Home/HTX/Home/Home.LDX"));
+    EXPECT_NE(home.find(" -^Alpha^\r\n"), std::string::npos) << home;
+    EXPECT_NE(home.find(";start(Inner Alias)\r\n;file() Alpha.htx\r\n"), std::string::npos);
+    EXPECT_EQ(home.find("Loose"), std::string::npos);
+    EXPECT_TRUE(fs::exists(m_kb.Kb("Home/HTX/Notes/Notes.LDX")));
+    EXPECT_FALSE(fs::exists(m_kb.Kb("LAB/HTX/Tests/Tests.LDX")) || fs::exists(m_kb.Kb("Lab/HTX/Tests/Tests.LDX")));
+}
