@@ -7,7 +7,9 @@
 //   ";title()", ";bdate:") against one grep -rcF pass with the four texts;
 // - Build Index Files: every directory's nodes gathered from the file and
 //   link tables, and its node index text composed and saved atomically (into
-//   a folder of the bench's own, so the base stays as generated).
+//   a folder of the bench's own, so the base stays as generated), as the
+//   lab view does it: several saves at a time.
+// "compose_ms" is Build Index Files without the saves.
 // "growth" is the time at 10,000 topics over the time at 1,000 of the same
 // row; "rss_kb" the bench's peak resident size beside "text_kb", the size of
 // the topics read.
@@ -115,7 +117,10 @@ void BM_FileSummaryCounts(benchmark::State& state) {
         const double scan = MedianSeconds(
             [&] {
                 sums = {};
-                for (const std::string& p : paths) TzCountStatements(p, sums);
+                for (const std::string& p : paths) {
+                    TzStatementCounts one;  // a file's counts
+                    if (TzCountStatements(p, one)) sums += one;
+                }
             },
             5);
         const double grep = bench::ProgramMedianSeconds({"grep", "-rcF", "-e", ";start(", "-e", ";file()", "-e",
@@ -137,18 +142,26 @@ void BM_BuildIndexFiles(benchmark::State& state) {
     for (auto _ : state) {
         const double build = MedianSeconds(
             [&] {
-                written = 0;
                 const TzNodeIndexSource source(Kb().Files(), Kb().Links());
-                for (int d = 1, n = Kb().Paths().GetDirCount(); d <= n; ++d) {
-                    const std::string subject = TzSubjectOfDir(*Kb().Paths().GetDirAt(d));
-                    const std::string text = TzNodeIndexText(subject, "12/15/2026", "(c)Copyright", "1997",
-                                                             source.NodesOf(d));
-                    written += tz::SaveFileAtomic((out / (subject + ".LDX")).string(), text);
-                }
+                std::vector<TzNodeIndexJob> jobs;
+                for (int d = 1, n = Kb().Paths().GetDirCount(); d <= n; ++d)
+                    jobs.push_back({d, out.string() + "/", TzSubjectOfDir(*Kb().Paths().GetDirAt(d))});
+                TzSaveNodeIndexes(jobs, source, "12/15/2026", "(c)Copyright", "1997");
+                written = static_cast<int>(std::count_if(jobs.begin(), jobs.end(), [](auto& j) { return j.saved; }));
+            },
+            3);
+        // The same without the saves: what the fsyncs of the atomic saves add.
+        const double compose = MedianSeconds(
+            [&] {
+                const TzNodeIndexSource source(Kb().Files(), Kb().Links());
+                for (int d = 1, n = Kb().Paths().GetDirCount(); d <= n; ++d)
+                    benchmark::DoNotOptimize(TzNodeIndexText(TzSubjectOfDir(*Kb().Paths().GetDirAt(d)), "12/15/2026",
+                                                             "(c)Copyright", "1997", source.NodesOf(d)));
             },
             3);
         const double grep = bench::ProgramMedianSeconds(bench::GrepCount(";start(", Kb().Kb("")), 3);
         Report(state, "ldx", build, grep, paths);
+        state.counters["compose_ms"] = compose * 1e3;
     }
     std::filesystem::remove_all(out);
     state.counters["ldx_files"] = written;

@@ -91,7 +91,7 @@ void CTzLabV::OnShowFiles() {
     CTzFindDlg dlg(GetWidget());
     dlg.m_strFind = sdoc ? sdoc->GetFileName() : std::string();
     if (dlg.DoModal() != IDOK) return;
-    m_strCurFile = dlg.m_strFind;
+    m_strWorkText = dlg.m_strFind;
     CTzF::Position pos{};
     const CTzFLE* first = files->FindByName(dlg.m_strFind, pos);
     if (!first && !pos) return QApplication::beep();

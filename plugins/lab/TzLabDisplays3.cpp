@@ -310,7 +310,7 @@ void CTzLabV::OnDisplayProjects() {
         if (ReadTable(folder + t.file, text))
             t.rows = ProjectRows(text, t.kind);
         else
-            TzMessageBox(t.failure, MB_OK | MB_ICONINFORMATION, "TzB Lab");
+            TzMessageBox(t.failure, MB_OK | MB_ICONINFORMATION);
     }
     BeginReport();
     const char* const dashes = "--   ------------------------------------------ ";

@@ -39,29 +39,44 @@ int CTzLabV::BuildNodeIndex(int dirId) {
 }
 
 int CTzLabV::WriteNodeIndex(int dirId, const TzNodeIndexSource& source) {
+    std::vector<TzNodeIndexJob> jobs(1);
+    if (!NodeIndexJob(dirId, jobs[0])) return 0;
+    CWaitCursor wait;
+    SaveNodeIndexes(jobs, source);
+    return jobs[0].saved ? 1 : 0;
+}
+
+bool CTzLabV::NodeIndexJob(int dirId, TzNodeIndexJob& job) {
     CTzApp* app = TzGetApp();
     CTzD* paths = app ? app->GetPathTable() : nullptr;
     const std::string* dir = paths ? paths->GetDirAt(dirId) : nullptr;
-    if (!dir || dir->empty()) return 0;
-    const std::string subject = TzSubjectOfDir(*dir);
-    if (subject.empty()) return 0;
-    const std::string path = *dir + subject + ".LDX";
-    CWaitCursor wait;
-    auto* progress = dynamic_cast<CTzPrgDlg*>(app->GetComponent("TzPrgDlg"));
-    if (progress) progress->SetProgressText("Build Node Index for " + subject);
+    if (!dir || dir->empty()) return false;
+    job.dirId = dirId;
+    job.dir = *dir;
+    job.subject = TzSubjectOfDir(*dir);
+    return !job.subject.empty();
+}
+
+// Saves the files, then reports each in order: the progress text, and the
+// log line or the box of a file that could not be written.
+void CTzLabV::SaveNodeIndexes(std::vector<TzNodeIndexJob>& jobs, const TzNodeIndexSource& source) {
+    CTzApp* app = TzGetApp();
+    if (!app) return;
     const std::string copyright =
         app->GetProfileString("TzBase", "Copyright", "(c)Copyright TzB Owner, Owner City, State");
     const std::string copyDate = app->GetProfileString("TzBase", "CopyDate", "1997");
-    const std::string text = TzNodeIndexText(subject, Today(), copyright, copyDate, source.NodesOf(dirId));
-    const bool saved = tz::SaveFileAtomic(path, text);
-    if (!saved) {
-        const std::string message = "VAE167 Unable to open " + path;
+    TzSaveNodeIndexes(jobs, source, Today(), copyright, copyDate);
+    auto* progress = dynamic_cast<CTzPrgDlg*>(app->GetComponent("TzPrgDlg"));
+    for (const TzNodeIndexJob& job : jobs) {
+        if (progress) progress->SetProgressText("Build Node Index for " + job.subject);
+        if (job.saved) {
+            Log("VAF167 " + job.subject + ".LDX replaced.", 3);
+            continue;
+        }
+        const std::string message = "VAE167 Unable to open " + job.dir + job.subject + ".LDX";
         TzMessageBox(message, MB_OK, "Build LDX");
         Log(message, 4);
-        return 0;
     }
-    Log("VAF167 " + subject + ".LDX replaced.", 3);
-    return 1;
 }
 
 void CTzLabV::OnBuildNodeIndex() {
@@ -97,7 +112,13 @@ void CTzLabV::OnBuildIndexFiles() {
     if (files && links) {
         // One pass over each table serves every directory.
         const TzNodeIndexSource source(*files, *links);
-        for (int d = 1, n = paths->GetDirCount(); d <= n; ++d) WriteNodeIndex(d, source);
+        std::vector<TzNodeIndexJob> jobs;
+        for (int d = 1, n = paths->GetDirCount(); d <= n; ++d) {
+            TzNodeIndexJob job;
+            if (NodeIndexJob(d, job)) jobs.push_back(std::move(job));
+        }
+        CWaitCursor wait;
+        SaveNodeIndexes(jobs, source);
     }
     OnBuildTzBIndex();
     Log("VAS233 ------------------------------------", 4);

@@ -5,6 +5,11 @@
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
 #include "tz/kb/TzEntries.h"
+#include "tz/platform/File.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 const char* const kSeparator = ";===========================";
@@ -16,8 +21,10 @@ TzNodeIndexSource::TzNodeIndexSource(CTzF& files, CTzL& links) {
         std::string name;
     };
     std::unordered_map<int, FileOf> byId;  // the first entry of each id, as FindById gives it
-    for (int i = 0, n = files.GetCount(); i < n; ++i)
-        if (const CTzFLE* f = files.GetFileAt(i)) byId.try_emplace(f->m_nFID, FileOf{f->m_nDID, f->m_strName});
+    // One walk in list order (a none position starts at the first entry).
+    CTzF::Position at{};
+    for (int n = files.GetCount(); n > 0; --n)
+        if (const CTzFLE* f = files.GetNext(at)) byId.try_emplace(f->m_nFID, FileOf{f->m_nDID, f->m_strName});
     CTzL::Position pos{};
     if (!links.GetPositionAt(0, pos)) return;
     while (const CTzLLE* e = links.GetNext(pos)) {
@@ -75,4 +82,22 @@ std::string TzNodeIndexText(const std::string& subject, const std::string& date,
         line(kSeparator);
     }
     return out;
+}
+
+void TzSaveNodeIndexes(std::vector<TzNodeIndexJob>& jobs, const TzNodeIndexSource& source, const std::string& date,
+                       const std::string& copyright, const std::string& copyDate) {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < jobs.size();) {
+            TzNodeIndexJob& job = jobs[i];
+            const std::string text = TzNodeIndexText(job.subject, date, copyright, copyDate, source.NodesOf(job.dirId));
+            job.saved = tz::SaveFileAtomic(job.dir + job.subject + ".LDX", text);
+        }
+    };
+    constexpr size_t kWorkers = 8;
+    const size_t n = std::min(kWorkers, jobs.size());
+    std::vector<std::thread> workers;
+    for (size_t w = 1; w < n; ++w) workers.emplace_back(work);
+    work();
+    for (std::thread& t : workers) t.join();
 }

@@ -247,6 +247,9 @@ private:
     static std::vector<std::string> SummaryLines(const FileReadTotals& totals, const std::string& prefix);
     void UpdateLabViews();
     int WriteNodeIndex(int dirId, const TzNodeIndexSource& source);
+    // The node index file of a directory; false when it has no folder name.
+    bool NodeIndexJob(int dirId, TzNodeIndexJob& job);
+    void SaveNodeIndexes(std::vector<TzNodeIndexJob>& jobs, const TzNodeIndexSource& source);
     // The element displays: the entry of the current link id, file id or
     // directory id; false (nothing written) when there is none.
     bool ShowLinkElement();
@@ -271,6 +274,8 @@ private:
     int m_nNodeIndexSubject = 1;    // 1: the read-all-files report lists missing files
     // The start id that Show Link List One proposes next.
     int m_nLinkListStart = 1;
+    // The working text of the index commands (Show Files' start name).
+    std::string m_strWorkText;
 };
 
 // The view last opened by RunLab; none once it is destroyed.

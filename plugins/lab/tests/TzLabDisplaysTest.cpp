@@ -282,6 +282,14 @@ TEST_F(TzLabDisplays, EachDisplayMatchesItsGolden) {
     const std::string workArea = ReadFile(m_kb.Kb("Home/HTX/Home/WorkArea.htx"));
     EXPECT_NE(workArea.find(";start(Display Projects)"), std::string::npos) << workArea;
     EXPECT_NE(workArea.find("01 03 Plan\r\n01 07 Roof\r\n02 05 Paint\r\n"), std::string::npos) << workArea;
+
+    // Load Security Levels reloads the share levels and says so.
+    m_app.GetPathTable()->FindSubject("Notes")->m_nShareLevel = 9;
+    ASSERT_TRUE(lab->RunCommand(32906));
+    EXPECT_EQ(m_app.GetPathTable()->FindSubject("Notes")->m_nShareLevel, 2);
+    EXPECT_EQ(m_boxes.Boxes().back().text, "VAS102 Security Levels are loaded.");
+    EXPECT_EQ(m_boxes.Boxes().back().caption, "Load Security Levels");
+    EXPECT_TRUE(m_app.Logged("VAS102 Security Levels are loaded."));
 }
 
 // Show Link List One pauses every 20 entries whatever the user's options;
