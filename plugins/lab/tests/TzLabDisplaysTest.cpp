@@ -275,7 +275,10 @@ TEST_F(TzLabDisplays, EachDisplayMatchesItsGolden) {
         }
         EXPECT_EQ(screen, ReadFile(golden)) << c.golden;
     }
-    EXPECT_EQ(m_prompts->proposed.size(), 8u);
+    ASSERT_EQ(m_prompts->proposed.size(), 8u);
+    // Show Link List One proposes 1 in a new view; Show Files the topic's name.
+    EXPECT_EQ(m_prompts->proposed[0], "1");
+    EXPECT_EQ(m_prompts->proposed[1], "KB1.top");
     // The missing project table was reported; the report went into the work
     // area under its title.
     EXPECT_NE(std::find(BoxTexts().begin(), BoxTexts().end(), "VAS269 Unable to Load Task Table."), BoxTexts().end());
