@@ -77,6 +77,7 @@ void CTzLabV::OnDisplayLinkList() {
     CTzL::Position pos{};
     if (!links->GetLinkAt(0, pos)) return SayEmpty("VAS501 Link List One is empty.", "Display LL1", 28);
     CWaitCursor wait;
+    m_strNodeName = "*";
     BeginReport();
     m_strPrintTitle = "List Links Report";
     CTzLabPagedListing listing(*this, {"LID   Len F FID  Contents"},
@@ -158,6 +159,7 @@ void CTzLabV::OnTestCharDisplay() {
         line += static_cast<char>(c);
         WriteLine(line);
     }
+    m_strNodeName = "*";
     UpdateLabViews();
 }
 
@@ -233,6 +235,7 @@ void CTzLabV::OnDirArrayDisplay() {
     CTzApp* app = TzGetApp();
     CTzD* paths = app ? app->GetPathTable() : nullptr;
     if (!paths) return;
+    m_strNodeName = "*";
     BeginReport();
     m_strPrintTitle = "Display directory array";
     const char* const header = "DID   Len F  SL  Directory path";
@@ -275,5 +278,6 @@ void CTzLabV::OnDisplayGroups() {
     WriteLine(dashes);
     WriteLine(header);
     WriteLine(Fmt("%d of %d Groups displayed at %s", written, paths->GetGroupCount(), DateTimeText().c_str()));
+    m_strNodeName = "*";
     UpdateLabViews();
 }

@@ -15,8 +15,6 @@
 #include "TzLabDlgs.h"
 
 namespace {
-const char* const kSeparator = ";===========================";
-
 void Log(const std::string& text, int level) {
     if (CTzApp* app = TzGetApp()) app->LogMsg(text, level);
 }
@@ -31,73 +29,6 @@ std::string Today() {
 }
 }  // namespace
 
-TzNodeIndexSource::TzNodeIndexSource(CTzF& files, CTzL& links) {
-    struct FileOf {
-        int dirId;
-        std::string name;
-    };
-    std::unordered_map<int, FileOf> byId;  // the first entry of each id, as FindById gives it
-    for (int i = 0, n = files.GetCount(); i < n; ++i)
-        if (const CTzFLE* f = files.GetFileAt(i)) byId.try_emplace(f->m_nFID, FileOf{f->m_nDID, f->m_strName});
-    CTzL::Position pos{};
-    if (!links.GetPositionAt(0, pos)) return;
-    while (const CTzLLE* e = links.GetNext(pos)) {
-        if (e->m_nFID == 0) continue;
-        const auto f = byId.find(e->m_nFID);
-        if (f == byId.end()) continue;
-        m_byDir[f->second.dirId].push_back({e->m_strName, f->second.name});
-    }
-}
-
-const std::vector<TzIndexedNode>& TzNodeIndexSource::NodesOf(int dirId) const {
-    static const std::vector<TzIndexedNode> kNone;
-    const auto it = m_byDir.find(dirId);
-    return it == m_byDir.end() ? kNone : it->second;
-}
-
-std::string TzSubjectOfDir(const std::string& dir) {
-    std::string path = dir;
-    if (!path.empty() && path.back() == '\\') path.pop_back();
-    const size_t cut = path.rfind('\\');
-    return cut == std::string::npos ? std::string() : path.substr(cut + 1);
-}
-
-std::string TzNodeIndexText(const std::string& subject, const std::string& date, const std::string& copyright,
-                            const std::string& copyDate, const std::vector<TzIndexedNode>& nodes) {
-    std::string out;
-    auto line = [&out](const std::string& text) {
-        out += text;
-        out += "\r\n";
-    };
-    line(";start(" + subject + ")");
-    line(";start(Item Index;;" + subject + ")");
-    line(";title() Hypertext system index " + date);
-    line(";bdate:" + date);
-    line(";box() trow=1 lcol=1");
-    line(" -^all Items;;" + subject + "^");
-    line(";end(Item Index;;" + subject + ")");
-    line(";end(" + subject + ")");
-    line(kSeparator);
-    line(";start(all Items;;" + subject + ")");
-    line(";title() composite Item index " + date);
-    line(";bdate:" + date);
-    line(";box() trow=1 lcol=1");
-    for (const TzIndexedNode& n : nodes) line(" -^" + n.node + "^");
-    line("");
-    line(std::string(14, ' ') + "^Notice^ This material is not to be copied.");
-    line("");
-    line(copyright + ", " + copyDate);
-    line(";end(all Items;;" + subject + ")");
-    line(kSeparator);
-    for (const TzIndexedNode& n : nodes) {
-        line(";start(" + n.node + ")");
-        line(";file() " + n.file);
-        line(";end(" + n.node + ")");
-        line(kSeparator);
-    }
-    return out;
-}
-
 int CTzLabV::BuildNodeIndex(int dirId) {
     CTzApp* app = TzGetApp();
     CTzF* files = app ? app->GetFileTable() : nullptr;
@@ -108,29 +39,44 @@ int CTzLabV::BuildNodeIndex(int dirId) {
 }
 
 int CTzLabV::WriteNodeIndex(int dirId, const TzNodeIndexSource& source) {
+    std::vector<TzNodeIndexJob> jobs(1);
+    if (!NodeIndexJob(dirId, jobs[0])) return 0;
+    CWaitCursor wait;
+    SaveNodeIndexes(jobs, source);
+    return jobs[0].saved ? 1 : 0;
+}
+
+bool CTzLabV::NodeIndexJob(int dirId, TzNodeIndexJob& job) {
     CTzApp* app = TzGetApp();
     CTzD* paths = app ? app->GetPathTable() : nullptr;
     const std::string* dir = paths ? paths->GetDirAt(dirId) : nullptr;
-    if (!dir || dir->empty()) return 0;
-    const std::string subject = TzSubjectOfDir(*dir);
-    if (subject.empty()) return 0;
-    const std::string path = *dir + subject + ".LDX";
-    CWaitCursor wait;
-    auto* progress = dynamic_cast<CTzPrgDlg*>(app->GetComponent("TzPrgDlg"));
-    if (progress) progress->SetProgressText("Build Node Index for " + subject);
+    if (!dir || dir->empty()) return false;
+    job.dirId = dirId;
+    job.dir = *dir;
+    job.subject = TzSubjectOfDir(*dir);
+    return !job.subject.empty();
+}
+
+// Saves the files, then reports each in order: the progress text, and the
+// log line or the box of a file that could not be written.
+void CTzLabV::SaveNodeIndexes(std::vector<TzNodeIndexJob>& jobs, const TzNodeIndexSource& source) {
+    CTzApp* app = TzGetApp();
+    if (!app) return;
     const std::string copyright =
         app->GetProfileString("TzBase", "Copyright", "(c)Copyright TzB Owner, Owner City, State");
     const std::string copyDate = app->GetProfileString("TzBase", "CopyDate", "1997");
-    const std::string text = TzNodeIndexText(subject, Today(), copyright, copyDate, source.NodesOf(dirId));
-    const bool saved = tz::SaveFileAtomic(path, text);
-    if (!saved) {
-        const std::string message = "VAE167 Unable to open " + path;
+    TzSaveNodeIndexes(jobs, source, Today(), copyright, copyDate);
+    auto* progress = dynamic_cast<CTzPrgDlg*>(app->GetComponent("TzPrgDlg"));
+    for (const TzNodeIndexJob& job : jobs) {
+        if (progress) progress->SetProgressText("Build Node Index for " + job.subject);
+        if (job.saved) {
+            Log("VAF167 " + job.subject + ".LDX replaced.", 3);
+            continue;
+        }
+        const std::string message = "VAE167 Unable to open " + job.dir + job.subject + ".LDX";
         TzMessageBox(message, MB_OK, "Build LDX");
         Log(message, 4);
-        return 0;
     }
-    Log("VAF167 " + subject + ".LDX replaced.", 3);
-    return 1;
 }
 
 void CTzLabV::OnBuildNodeIndex() {
@@ -166,7 +112,13 @@ void CTzLabV::OnBuildIndexFiles() {
     if (files && links) {
         // One pass over each table serves every directory.
         const TzNodeIndexSource source(*files, *links);
-        for (int d = 1, n = paths->GetDirCount(); d <= n; ++d) WriteNodeIndex(d, source);
+        std::vector<TzNodeIndexJob> jobs;
+        for (int d = 1, n = paths->GetDirCount(); d <= n; ++d) {
+            TzNodeIndexJob job;
+            if (NodeIndexJob(d, job)) jobs.push_back(std::move(job));
+        }
+        CWaitCursor wait;
+        SaveNodeIndexes(jobs, source);
     }
     OnBuildTzBIndex();
     Log("VAS233 ------------------------------------", 4);

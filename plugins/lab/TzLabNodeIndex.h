@@ -39,3 +39,18 @@ std::string TzSubjectOfDir(const std::string& dir);
 // "mm/dd/yyyy".
 std::string TzNodeIndexText(const std::string& subject, const std::string& date, const std::string& copyright,
                             const std::string& copyDate, const std::vector<TzIndexedNode>& nodes);
+
+// One node index file of a run: the directory (its 1-based index and its
+// folder, ending in a separator) and its subject; `saved` gives the result.
+struct TzNodeIndexJob {
+    int dirId = 0;
+    std::string dir;
+    std::string subject;
+    bool saved = false;
+};
+
+// Composes the node index file of every job and saves it atomically as
+// dir + subject + ".LDX", several files at a time (each save waits on the
+// disk, not on the others); at most one text per worker is held at once.
+void TzSaveNodeIndexes(std::vector<TzNodeIndexJob>& jobs, const TzNodeIndexSource& source, const std::string& date,
+                       const std::string& copyright, const std::string& copyDate);

@@ -20,6 +20,8 @@
 #include "tz/ui/TzSView.h"
 
 class CTzNode;
+class CTzEList;
+class CTzItem;
 class CTzStatPak;
 
 inline constexpr uint32_t LABOPT_EXCEPTIONS = 0x1;
@@ -174,6 +176,20 @@ protected:
     void OnShowDirId();
     void OnDirArrayDisplay();
     void OnDisplayGroups();
+    // ---- displays (TzLabDisplays2.cpp, TzLabDisplays3.cpp) ----
+    void OnShowLinkListOne();
+    void OnShowFiles();
+    void OnShowNodes();
+    void OnCheckLinkList();
+    void OnShowFileId();
+    void OnShowLinkElement();
+    void OnDisplaySubjects();
+    void OnLoadSecurityLevels();
+    void OnDisplayPointerList();
+    void OnLocatePointer();
+    void OnDisplayDictionary();
+    void OnDisplayEventCounts();
+    void OnDisplayProjects();
 
     // ---- node index files (TzLabNodeIndex.cpp) ----
     // Asks for a directory number (proposing the one after the last built)
@@ -241,11 +257,19 @@ private:
     static std::vector<std::string> SummaryLines(const FileReadTotals& totals, const std::string& prefix);
     void UpdateLabViews();
     int WriteNodeIndex(int dirId, const TzNodeIndexSource& source);
+    // The node index file of a directory; false when it has no folder name.
+    bool NodeIndexJob(int dirId, TzNodeIndexJob& job);
+    void SaveNodeIndexes(std::vector<TzNodeIndexJob>& jobs, const TzNodeIndexSource& source);
     // The element displays: the entry of the current link id, file id or
     // directory id; false (nothing written) when there is none.
     bool ShowLinkElement();
     bool ShowFileElement();
     bool ShowDirElement();
+    // The keyed-list displays: the start prompt (false for Cancel) and the
+    // listing from the start key.
+    bool AskListStart(std::string& text);
+    void ListKeyed(CTzEList& list, const std::string& start, const char* header, const char* dashes,
+                   const char* pauseCaption, const std::function<std::string(const CTzItem&)>& line);
 
     CTzNDoc* m_pLabDoc = nullptr;
     CTzNode* m_pStartNode = nullptr;
@@ -258,6 +282,10 @@ private:
     // The current directory id: shown by Show DId, set by the file element,
     // proposed and advanced by Build Node Index.
     int m_nNodeIndexSubject = 1;    // 1: the read-all-files report lists missing files
+    // The start id that Show Link List One proposes next.
+    int m_nLinkListStart = 1;
+    // The working text of the index commands (Show Files' start name).
+    std::string m_strWorkText;
 };
 
 // The view last opened by RunLab; none once it is destroyed.
