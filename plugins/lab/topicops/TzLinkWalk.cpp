@@ -1,0 +1,171 @@
+#include "TzLinkWalk.h"
+
+#include <cctype>
+#include <strings.h>
+#include <unordered_set>
+#include <utility>
+
+#include "tz/kb/TzEList.h"
+#include "tz/kb/TzNode.h"
+#include "tz/kb/TzSDoc.h"
+
+namespace tz::topicops {
+
+namespace {
+
+constexpr unsigned kScanMask = 0x5F;  // node statements and the five pointer kinds
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The keys of a keyed list in its order.
+std::vector<std::string> Keys(const CTzEList& list) {
+    std::vector<std::string> keys;
+    keys.reserve(list.GetCount());
+    CTzEList::Position pos;
+    for (CTzItem* item = list.GetNext(pos); item; item = pos ? list.GetNext(pos) : nullptr)
+        keys.push_back(item->m_strKey);
+    return keys;
+}
+
+const std::vector<std::string> kNoLinks;
+
+}  // namespace
+
+char TzTopicLinks::KindLetter(int kind) {
+    switch (kind) {
+        case 1: return 'P';
+        case 2: return 'D';
+        case 4: return 'W';
+        case 8: return 'R';
+        case 16: return 'T';
+        default: return '?';
+    }
+}
+
+void TzTopicLinks::SetFile(const std::string& fileName, const std::string& title) {
+    m_fileName = fileName;
+    m_title = title;
+    m_nodes.clear();
+    m_links.clear();
+    m_nodeIndex.clear();
+    m_pointers.clear();
+}
+
+void TzTopicLinks::AddNode(const std::string& name, std::vector<std::string> links) {
+    CTzEList ordered;
+    for (const std::string& link : links)
+        if (!link.empty()) ordered.AddKeyNext(link, 0);
+    if (!m_nodeIndex.emplace(Lower(name), m_nodes.size()).second) return;
+    m_nodes.push_back(name);
+    m_links.push_back(Keys(ordered));
+}
+
+void TzTopicLinks::AddPointer(const std::string& name, int kind) { m_pointers.emplace(Lower(name), KindLetter(kind)); }
+
+bool TzTopicLinks::Load(CTzSDoc& doc) {
+    SetFile(doc.GetFileName(), doc.GetTitle());
+    std::vector<std::string> nodeNames;
+    TzLinePos position = 0;
+    for (;;) {
+        int kind = 0;
+        const std::string* name = doc.ScanStatements(position, kind, kScanMask);
+        if (!name || kind == 0) break;
+        if (kind == SDOC_KIND_NO_END) continue;
+        if (kind == int(SDOC_SCAN_TEXT))
+            nodeNames.push_back(*name);
+        else
+            AddPointer(*name, kind);
+        if (position == 0) break;
+    }
+    // One parse per node for its links.
+    for (const std::string& name : nodeNames) {
+        CTzEList links;
+        std::string text;
+        if (doc.LocateNode(name) != 0 && doc.GetCurrentNode()) doc.GetCurrentNode()->GetTextLinks(text, links);
+        if (!m_nodeIndex.emplace(Lower(name), m_nodes.size()).second) continue;
+        m_nodes.push_back(name);
+        m_links.push_back(Keys(links));
+    }
+    return !nodeNames.empty() || !m_pointers.empty();
+}
+
+size_t TzTopicLinks::NodeNumber(const std::string& name) const {
+    const auto it = m_nodeIndex.find(Lower(name));
+    return it == m_nodeIndex.end() ? 0 : it->second + 1;
+}
+
+char TzTopicLinks::PointerLetter(const std::string& name) const {
+    const auto it = m_pointers.find(Lower(name));
+    return it == m_pointers.end() ? 0 : it->second;
+}
+
+const std::vector<std::string>& TzTopicLinks::Links(const std::string& name) const {
+    const size_t number = NodeNumber(name);
+    return number == 0 ? kNoLinks : m_links[number - 1];
+}
+
+TzWalkCounts WalkLinks(const TzTopicLinks& topic, const std::string& start, const TzWalkEvents& events) {
+    TzWalkCounts counts;
+    struct Frame {
+        const std::vector<std::string>* links;
+        size_t next;
+    };
+    std::vector<Frame> stack;
+    std::unordered_set<std::string> visited;
+
+    auto line = [&](char letter, size_t depth, const std::string& name) {
+        ++counts.lines;
+        if (depth > counts.depth) counts.depth = depth;
+        if (events.onLine) events.onLine(TzWalkLine{letter, depth, name});
+    };
+    auto enter = [&](const std::string& node, size_t depth) {
+        visited.insert(Lower(node));
+        ++counts.entered;
+        if (events.onEnter) events.onEnter(node, depth);
+        const std::vector<std::string>& links = topic.Links(node);
+        if (links.empty()) {
+            ++counts.leaves;
+            line('T', depth, node);
+        }
+        stack.push_back({&links, 0});
+    };
+
+    enter(start, 0);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next >= top.links->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::string& link = (*top.links)[top.next++];
+        const size_t depth = stack.size();  // links of a node at depth d lie at d + 1
+        if (topic.PointerLetter(link)) {
+            ++counts.pointerLinks;
+            line('P', depth, link);
+        } else if (visited.count(Lower(link))) {
+            ++counts.repeats;
+            line('*', depth, link);
+        } else if (topic.NodeNumber(link)) {
+            enter(link, depth);  // `top` may dangle from here on
+        } else {
+            ++counts.missing;
+            line('X', depth, link);
+        }
+    }
+    return counts;
+}
+
+size_t ClusterWeight(const TzTopicLinks& topic, const std::string& start) {
+    size_t weight = 0;
+    TzWalkEvents events;
+    events.onEnter = [&](const std::string& node, size_t) {
+        if (strcasecmp(node.c_str(), topic.Title().c_str()) != 0) ++weight;
+    };
+    WalkLinks(topic, start, events);
+    return weight;
+}
+
+}  // namespace tz::topicops
