@@ -107,6 +107,17 @@ const std::vector<std::string>& TzTopicLinks::Links(const std::string& name) con
     return number == 0 ? kNoLinks : m_links[number - 1];
 }
 
+const TzTopicLinks& TzTopicCache::Get(CTzSDoc& doc) {
+    const std::string key = Lower(doc.GetFileName());
+    for (auto& [file, topic] : m_topics)
+        if (file == key) return *topic;
+    if (m_topics.size() >= m_capacity) m_topics.erase(m_topics.begin());
+    auto topic = std::make_unique<TzTopicLinks>();
+    topic->Load(doc);
+    m_topics.emplace_back(key, std::move(topic));
+    return *m_topics.back().second;
+}
+
 TzWalkCounts WalkLinks(const TzTopicLinks& topic, const std::string& start, const TzWalkEvents& events) {
     TzWalkCounts counts;
     struct Frame {

@@ -11,8 +11,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CTzSDoc;
@@ -55,6 +57,22 @@ private:
     std::vector<std::vector<std::string>> m_links;
     std::unordered_map<std::string, size_t> m_nodeIndex;  // lower-case name -> index
     std::unordered_map<std::string, char> m_pointers;     // lower-case name -> letter
+};
+
+// The pictures of the topics one command reads, each read once: a small
+// cache that forgets the topic it read first when it is full.
+class TzTopicCache {
+public:
+    explicit TzTopicCache(size_t capacity = 8) : m_capacity(capacity ? capacity : 1) {}
+    // The picture of the document's current topic, read on first need (the
+    // document's current node is then unspecified).
+    const TzTopicLinks& Get(CTzSDoc& doc);
+    void Clear() { m_topics.clear(); }
+    size_t Size() const { return m_topics.size(); }
+
+private:
+    size_t m_capacity;
+    std::vector<std::pair<std::string, std::unique_ptr<TzTopicLinks>>> m_topics;  // lower-case file, oldest first
 };
 
 // What a walk meets. A walk line is one per leaf node ('T', at the node's

@@ -243,6 +243,39 @@ TEST_F(ThinkDialog, OkCreatesTheReferenceAndRunsPassesOneAfterTheOther) {
     EXPECT_EQ(workers, 0);
 }
 
+// Node mode on a node of the base: OK thinks about the node's keywords, the
+// reference node gets the log with the weight lines, lightest first, and
+// "WorkArea" one summary line.
+TEST_F(ThinkDialog, NodeModeOkThinksAboutTheNodesKeywords) {
+    CTzNView* view = OpenView("Beta.htx", "Chain 3");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(Call("ThinkAboutNode", view), 18);
+    ASSERT_TRUE(WaitUntil([] { return Dialog() && Control<QLineEdit>(1067)->text() == "Thk00001"; }));
+    Ok();
+    const std::string summary =
+        " - Thinking About^Chain 3^                  Results recorded in^Thk00001^at 12/15/26 06:00.\r\n";
+    ASSERT_TRUE(WaitUntil(
+        [&] { return base->Topic("Home/HTX/Home/WorkArea.htx").find(summary) != std::string::npos; }));
+    EXPECT_TRUE(ReportHas("Thinking Results were recorded in Thk00001.htx at 12/15/26 06:00."));
+    const std::string area = base->Topic("Home/HTX/Home/WorkArea.htx");
+    EXPECT_EQ(area.find(summary), area.rfind(summary));
+    const std::string topic = base->Topic("Thk/HTX/Abt/Thk00001.htx");
+    EXPECT_NE(topic.find("ExtractKeywords Results: 5 Words/2 Keywords.\r\n"
+                         "Think About end starting at 12/15/26 06:00\r\n"
+                         "Think About chain starting at 12/15/26 06:00\r\n"
+                         "Thinking About Chain 3 completed at 12/15/26 06:00\r\n"
+                         "------------------------------------------------------------------------------- \r\n"
+                         "The end of the chain.\r\n"
+                         " - At 12/15/26 06:00 ClusterNode count is     0 for^end^\r\n"
+                         " - At 12/15/26 06:00 ClusterNode count is     6 for^chain^\r\n"
+                         ";end(Thk00001)\r\n"),
+              std::string::npos)
+        << topic;
+    EXPECT_NE(topic.find(";start(Chain 3)\r\n"), std::string::npos) << topic;
+    EXPECT_NE(topic.find(";start(end)\r\n"), std::string::npos) << topic;
+    EXPECT_NE(topic.find("[003] Chain 1;;13\r\n"), std::string::npos) << topic;
+}
+
 // Cancel while the pass runs: the dialog goes at once, the worker ends after
 // its pass, and nothing reaches the closed window.
 TEST_F(ThinkDialog, CancelMidPassClosesAtOnceAndTheWorkerEnds) {
