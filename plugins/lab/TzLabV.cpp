@@ -98,6 +98,11 @@ TZ_BEGIN_MESSAGE_MAP(CTzLabV, CTzSView)
     // node index files
     TZ_ON_COMMAND(32842, OnBuildNodeIndex)
     TZ_ON_COMMAND(33146, OnBuildIndexFiles)
+    // link map, node weights, reference counts and keywords
+    TZ_ON_COMMAND(33142, OnMapLinksInNode)
+    TZ_ON_COMMAND(33278, OnWeighNodes)
+    TZ_ON_COMMAND(33291, OnWeighLinkedNodes)
+    TZ_ON_COMMAND(33279, OnCheckReferenceCount)
 TZ_END_MESSAGE_MAP()
 
 CTzLabV::CTzLabV() {

@@ -237,17 +237,10 @@ long SummaryCount(const std::string& line) {
 }  // namespace
 
 std::vector<std::string> TzHeaviestLinkLines(const std::vector<TzWeighedLink>& links, size_t limit) {
-    std::vector<const TzWeighedLink*> order;
-    order.reserve(links.size());
-    for (const TzWeighedLink& link : links) order.push_back(&link);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const TzWeighedLink* a, const TzWeighedLink* b) { return a->weight < b->weight; });
-    const size_t first = order.size() > limit ? order.size() - limit : 0;
-    std::vector<std::string> lines;
-    lines.reserve(order.size() - first);
-    for (size_t i = first; i < order.size(); ++i)
-        lines.push_back(TzFormat("[%-3.3zu] %s", order[i]->weight, order[i]->link.c_str()));
-    return lines;
+    std::vector<tz::topicops::TzWeighed> weighed;
+    weighed.reserve(links.size());
+    for (const TzWeighedLink& link : links) weighed.push_back({link.link, link.weight});
+    return tz::topicops::HeaviestWeightLines(weighed, limit);
 }
 
 void TzSortWeightLines(std::vector<std::string>& lines) {

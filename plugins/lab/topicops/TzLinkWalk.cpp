@@ -1,6 +1,8 @@
 #include "TzLinkWalk.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <strings.h>
 #include <unordered_set>
 #include <utility>
@@ -167,6 +169,23 @@ TzWalkCounts WalkLinks(const TzTopicLinks& topic, const std::string& start, cons
         }
     }
     return counts;
+}
+
+std::vector<std::string> HeaviestWeightLines(const std::vector<TzWeighed>& weighed, size_t limit) {
+    std::vector<const TzWeighed*> order;
+    order.reserve(weighed.size());
+    for (const TzWeighed& entry : weighed) order.push_back(&entry);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const TzWeighed* a, const TzWeighed* b) { return a->weight < b->weight; });
+    const size_t first = order.size() > limit ? order.size() - limit : 0;
+    std::vector<std::string> lines;
+    lines.reserve(order.size() - first);
+    char number[32];
+    for (size_t i = first; i < order.size(); ++i) {
+        std::snprintf(number, sizeof number, "[%-3.3zu] ", order[i]->weight);
+        lines.push_back(number + order[i]->name);
+    }
+    return lines;
 }
 
 size_t ClusterWeight(const TzTopicLinks& topic, const std::string& start) {

@@ -111,4 +111,13 @@ TzWalkCounts WalkLinks(const TzTopicLinks& topic, const std::string& start, cons
 // included, without the node named like the topic's title.
 size_t ClusterWeight(const TzTopicLinks& topic, const std::string& start);
 
+// A weighed name: a node or a link with its weight.
+struct TzWeighed {
+    std::string name;
+    size_t weight = 0;
+};
+// Weight lines "[%-3.3d] name" ordered by weight as a number, lightest first
+// (equal weights keep their order), only the `limit` heaviest kept.
+std::vector<std::string> HeaviestWeightLines(const std::vector<TzWeighed>& weighed, size_t limit);
+
 }  // namespace tz::topicops
