@@ -17,15 +17,20 @@
 #include "TzLabV.h"
 #include "TzLinkWalk.h"
 #include "tz/core/TzAList.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/core/TzL.h"
 #include "tz/core/TzF.h"
 #include "tz/gui/Desktop.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzEList.h"
+#include "tz/kb/TzItemNames.h"
+#include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzPList.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/ui/TzLocateDlg.h"
 #include "tz/ui/TzNDoc.h"
 
 namespace {
@@ -59,6 +64,30 @@ std::string Now() {
     std::string text;
     if (CTzApp* app = TzGetApp()) app->GetDateTimeText(text);
     return text;
+}
+
+// Words of an entry name: blanks separate them; a word that starts with a
+// double quote runs to the next one and keeps its quotes.
+std::vector<std::string> SplitWords(const std::string& line) {
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at < line.size()) {
+        if (line[at] == ' ') {
+            ++at;
+            continue;
+        }
+        size_t end;
+        if (line[at] == '"') {
+            end = line.find('"', at + 1);
+            end = end == std::string::npos ? line.size() : end + 1;
+        } else {
+            end = line.find(' ', at);
+            if (end == std::string::npos) end = line.size();
+        }
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
 }
 
 // The topics one command walks, for as long as the command runs.
@@ -382,5 +411,83 @@ void CTzLabV::CheckReferenceCount() {
     doc->FindNode(&node);
     doc->SetMode8(true);
     m_strNodeName = "*";
+    UpdateLabViews();
+}
+
+// ---------------------------------------------------------------- Explore KeyWords
+
+void CTzLabV::OnExploreKeywords() {
+    CTzApp* app = TzGetApp();
+    auto* state = app ? dynamic_cast<CTzBSelf*>(app->GetComponent("TzBMgr")) : nullptr;
+    CTzEList* stopWords = state ? state->GetStopWords() : nullptr;
+    CTzL* links = app ? app->GetLinkTable() : nullptr;
+    CTzSDoc* doc = GetSDoc();
+    if (!stopWords || !links || !doc) return;
+    if (links->GetCount() == 0) {
+        TzMessageBox("Link List One is empty.", MB_OK, "Explore Keywords");
+        return;
+    }
+    CTzLocateDlg dlg;
+    dlg.m_strFind.clear();
+    dlg.m_strTopic = doc->GetTitle();
+    dlg.m_strGroup = doc->GetGroup();
+    dlg.m_strSubject = doc->GetSubject();
+    dlg.m_strRef = TzLocateModel::DefaultReference(app->GetUser());
+    if (dlg.DoModal() != IDOK) return;
+    // The report lands in a topic of the reference's name: a plain topic
+    // name only, never a path.
+    if (!tz::IsPlaceName(dlg.m_strRef, tz::kMaxTopicNameLength)) {
+        app->LogMsg("VAS243 Explore Keywords: Reference '" + dlg.m_strRef + "' is no topic name.", 2);
+        return;
+    }
+    const std::string output = dlg.m_strRef + ".htx";
+
+    CTzNetMsg request;
+    request.m_nType = NETMSG_EXTENDED | (uint32_t(dlg.m_nSecLevel) << 16) | (uint32_t(dlg.m_nScope) << 24);
+    request.m_strText = dlg.m_strFind;
+    request.m_List2 = {dlg.m_strGroup, dlg.m_strSubject, doc->GetFileName()};
+    CWaitCursor wait;
+    links->GetFilteredList(&request);
+
+    CTzEList keywords;
+    size_t entries = 0;
+    size_t total = 0;
+    size_t added = 0;
+    for (const std::string& line : request.m_List1) {
+        ++entries;
+        for (const std::string& word : SplitWords(line)) {
+            ++total;
+            if (word.size() < 2 || stopWords->Lookup(word)) continue;
+            ++added;
+            keywords.AddKey(word, 0);
+        }
+    }
+    const size_t unique = keywords.GetCount();
+    std::vector<std::string>& list = m_screen.ReportList();
+    list.clear();
+    CTzEList::Position pos;
+    for (CTzItem* item = keywords.GetNext(pos); item; item = pos ? keywords.GetNext(pos) : nullptr)
+        if (item->m_nValue > 5) list.push_back(TzFormat("%6u %s", unsigned(item->m_nValue), item->m_strKey.c_str()));
+    SortLines(1, 6);
+
+    BeginReport();
+    const char* const heading = "Count  Keyword";
+    const char* const rule = "------ ------------------------------------------";
+    WriteLine("Explore TzL Keywords at " + Now());
+    WriteLine("");
+    WriteLine(heading);
+    WriteLine(rule);
+    for (const std::string& line : list) WriteLine(line);
+    WriteLine(rule);
+    WriteLine(heading);
+    WriteLine("");
+    WriteLine(TzFormat("%zu unique Keywords from %zu total in %zu entries: %zu added.", unique, total, entries, added));
+    WriteLine(TzFormat("Keywords excluded ..........: %zu", total - added));
+    // No keyword or no entry: the averages are 0.
+    WriteLine(TzFormat("Average Keyword occurance ..: %zu", unique ? added / unique : 0));
+    WriteLine(TzFormat("Keywords per TzL entry .....: %zu", entries ? added / entries : 0));
+
+    CTzSDoc store;
+    store.WriteToWorkArea("Keyword List", ScreenText(), output);
     UpdateLabViews();
 }

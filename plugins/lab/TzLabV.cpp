@@ -103,6 +103,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzLabV, CTzSView)
     TZ_ON_COMMAND(33278, OnWeighNodes)
     TZ_ON_COMMAND(33291, OnWeighLinkedNodes)
     TZ_ON_COMMAND(33279, OnCheckReferenceCount)
+    TZ_ON_COMMAND(33230, OnExploreKeywords)
 TZ_END_MESSAGE_MAP()
 
 CTzLabV::CTzLabV() {

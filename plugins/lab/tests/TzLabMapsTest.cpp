@@ -2,11 +2,17 @@
 // through the lab plug-in loaded by name and read back from its screen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -24,11 +30,16 @@
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/View.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/kb/TzEntries.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzPList.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
+#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/TzLocateDlg.h"
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
 
@@ -89,6 +100,29 @@ const char* const kBetaExtra =
     "Pointers: ^To Chain^ and ^To Cycle^.\r\n;end(Hub)\r\n;===========================\r\n"
     ";start(To Chain)\r\n;file() Beta.htx Chain 1\r\n;end(To Chain)\r\n;===========================\r\n"
     ";start(To Cycle)\r\n;file() Beta.htx Cycle B\r\n;end(To Cycle)\r\n;===========================\r\n";
+
+// Answers each modal dialog with the next step as it comes; Cancel when none
+// is left.
+class ScriptedUser {
+public:
+    using Step = std::function<void(QWidget&)>;
+    ScriptedUser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start(5);
+    }
+    static void Click(QWidget& dlg, int id) { dlg.findChild<QPushButton*>(TzCtrlName(id))->click(); }
+    std::deque<Step> steps;
+
+private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        Step step = steps.empty() ? Step([](QWidget& dlg) { Click(dlg, IDCANCEL); }) : steps.front();
+        if (!steps.empty()) steps.pop_front();
+        step(*modal);
+    }
+    QTimer m_timer;
+};
 
 }  // namespace
 
@@ -226,4 +260,61 @@ TEST_F(TzLabMaps, CheckReferenceCountCountsOwnAndOtherTopics) {
     ASSERT_TRUE(lab->RunCommand(33279));
     ExpectGolden(lab, "ReferenceCountChain1.txt");
     EXPECT_EQ(Current(lab), "Beta.htx/Chain 1");
+}
+
+// Explore KeyWords over the whole base: the report on the screen, and the
+// same text as the node "Keyword List" of the chosen reference topic.
+TEST_F(TzLabMaps, ExploreKeywordsReportsAndStoresTheKeywordList) {
+    CTzL& links = m_app.MakeLinkTable();
+    CTzLabV* lab = StartLab("Hub", 0);
+    ASSERT_NE(lab, nullptr);
+    uint16_t beta = 0;
+    ASSERT_TRUE(m_app.GetFileTable()->GetFileId(beta, "Beta.htx"));
+    // "Rose" six times (once in lower case), "bed" five times, one-letter
+    // words and stop words.
+    uint32_t id = 0;
+    for (const char* name : {"Rose bed A", "Rose bed B", "rose bed C", "Rose bed D", "Rose bed E", "Rose of the garden"}) {
+        CTzLLE entry;
+        entry.m_nLID = ++id;
+        entry.m_nFID = beta;
+        entry.m_strName = name;
+        ASSERT_TRUE(links.AddLink(entry));
+    }
+    ScriptedUser user;
+    user.steps.push_back([](QWidget& dlg) {
+        dlg.findChild<QLineEdit*>(TzCtrlName(IDC_LOC_REF))->setText("WorkArea");
+        ScriptedUser::Click(dlg, IDOK);
+    });
+    ASSERT_TRUE(lab->RunCommand(33230));
+    ExpectGolden(lab, "ExploreKeywords.txt");
+    const std::string area = m_kb.Read("Home/HTX/Home/WorkArea.htx");
+    EXPECT_NE(area.find(";start(Keyword List)"), std::string::npos) << area;
+    EXPECT_NE(area.find("Keywords per TzL entry"), std::string::npos) << area;
+}
+
+// No entry in the chosen scope: the averages show 0 and the report is still
+// stored.
+TEST_F(TzLabMaps, ExploreKeywordsWithoutEntriesShowsZeroAverages) {
+    CTzL& links = m_app.MakeLinkTable();
+    CTzLLE entry;
+    entry.m_nLID = 1;
+    entry.m_nFID = 999;  // a file the file table does not know
+    entry.m_strName = "Rose bed";
+    ASSERT_TRUE(links.AddLink(entry));
+    CTzLabV* lab = StartLab("Hub", 0);
+    ASSERT_NE(lab, nullptr);
+    ScriptedUser user;
+    user.steps.push_back([](QWidget& dlg) {
+        dlg.findChild<QLineEdit*>(TzCtrlName(IDC_LOC_REF))->setText("WorkArea");
+        ScriptedUser::Click(dlg, IDOK);
+    });
+    ASSERT_TRUE(lab->RunCommand(33230));
+    const std::string screen = lab->ScreenText();
+    EXPECT_NE(screen.find("0 unique Keywords from 0 total in 0 entries: 0 added.\r\n"
+                          "Keywords excluded ..........: 0\r\n"
+                          "Average Keyword occurance ..: 0\r\n"
+                          "Keywords per TzL entry .....: 0"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(m_kb.Read("Home/HTX/Home/WorkArea.htx").find(";start(Keyword List)"), std::string::npos);
 }
