@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzNodeRefs.h"
 #include "TzThinkCore.h"
 #include "TzThinkFixture.h"
 #include "tz/core/TzBSelf.h"
@@ -491,3 +493,74 @@ TEST_F(ThinkPass, WithoutTheReferenceLockNoPointerIsAddedAndThePassSaysSo) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- node references
+
+namespace {
+
+// The action records of the relocation list's file, without their time.
+std::vector<std::string> PlannedActions(const std::string& file) {
+    std::vector<std::string> actions;
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t action = line.find("<>MoveNode<>") != std::string::npos         ? line.find("<>MoveNode<>")
+                              : line.find("<>CopyPointer<>") != std::string::npos    ? line.find("<>CopyPointer<>")
+                              : line.find("<>NormalizeTopic<>") != std::string::npos ? line.find("<>NormalizeTopic<>")
+                                                                                     : std::string::npos;
+        if (action != std::string::npos) actions.push_back(line.substr(0, 3) + line.substr(action + 2));
+    }
+    return actions;
+}
+
+}  // namespace
+
+// References in the node's own topic (a node that links to itself counts),
+// then from other topics.
+TEST_F(ThinkPass, NodeReferencesCountOwnTopicAndOtherTopics) {
+    TzNodeReferences refs;
+    ASSERT_TRUE(refs.Count("Beta.htx", "Self"));
+    EXPECT_EQ(refs.Report(),
+              "'Self' is referenced by 'Beta.htx    ' 'Self'\r\n"
+              "\r\n"
+              "There are 1 references to 'Self' from 'Beta.htx'.\r\n"
+              "---------------------------------------------------\r\n"
+              "\r\n"
+              "\r\n"
+              "There are 0 references to 'Self' from other Topics.\r\n");
+    EXPECT_FALSE(refs.Count("Beta.htx", ""));
+    EXPECT_EQ(refs.Report(), "");
+}
+
+// The map plans the cluster once: a second OK adds nothing; a start node
+// named like the topic's title is walked but gets no "MoveNode".
+TEST_F(ThinkPass, NodeReferenceMapPlansItsActionsOnce) {
+    const std::string list = base.kb.Kb("AList01.dbf").string();
+    TzNodeReferences refs;
+    ASSERT_TRUE(refs.Count("Beta.htx", "Cycle A"));
+    refs.Map("Beta.htx", "Cycle A");
+    const std::string report = refs.Report();
+    EXPECT_NE(report.find("\r\n\r\nN004 ==*\r\n\r\nNode 'Cycle A' has a maximum depth/width of 2/1 \r\n"
+                          "Node 'Cycle A' has cluster of 2 Nodes\r\n\r\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("VAS243 MapNodeLinksEx is complete.\r\n"), std::string::npos);
+    const std::vector<std::string> once = {"0<>MoveNode<>Cycle A<>Beta.htx<>Target.htx<>",
+                                           "0<>MoveNode<>Cycle B<>Beta.htx<>Target.htx<>",
+                                           "0<>NormalizeTopic<>Beta.htx<>Beta.htx<>Target.htx<>"};
+    EXPECT_EQ(PlannedActions(list), once);
+    ASSERT_TRUE(refs.Count("Beta.htx", "Cycle A"));
+    refs.Map("Beta.htx", "Cycle A");
+    EXPECT_EQ(PlannedActions(list), once);
+    // A second dialog on the same file finds them pending too.
+    TzNodeReferences second;
+    second.Map("Beta.htx", "Cycle B");
+    EXPECT_EQ(PlannedActions(list), once);
+
+    TzNodeReferences title;
+    title.Map("Alpha.htx", "Alpha");
+    EXPECT_NE(title.Report().find("Node 'Alpha' has cluster of 0 Nodes"), std::string::npos) << title.Report();
+    const auto all = PlannedActions(list);
+    EXPECT_EQ(all.back(), "0<>NormalizeTopic<>Alpha.htx<>Alpha.htx<>Target.htx<>");
+    for (const std::string& action : all) EXPECT_EQ(action.find("MoveNode<>Alpha<>"), std::string::npos) << action;
+}

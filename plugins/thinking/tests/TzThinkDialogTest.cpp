@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -171,11 +172,11 @@ TEST_F(ThinkDialog, ModesOpenDialog223AndWrongCallersOpenNothing) {
     EXPECT_EQ(Dialog(), nullptr);
     EXPECT_TRUE(app.LiveTasks().empty());
 
-    // The other exports refuse the wrong callers (ShowNodeRef every caller
-    // for now), and ShowFocusDlg wants a topic document.
-    for (auto [name, result] : {std::pair{"CheckSpelling", -11}, {"ShowNode", -14}, {"ShowModel", -17}})
+    // The other exports refuse the wrong callers, and ShowFocusDlg wants a
+    // topic document.
+    for (auto [name, result] :
+         {std::pair{"CheckSpelling", -11}, {"ShowNode", -14}, {"ShowModel", -17}, {"ShowNodeRef", -13}})
         EXPECT_EQ(Call(name, doc), result) << name;
-    EXPECT_EQ(Call("ShowNodeRef", view), -13);
     EXPECT_EQ(Call("ShowFocusDlg", view), -12);
     EXPECT_TRUE(app.LiveTasks().empty());
 }
@@ -274,6 +275,39 @@ TEST_F(ThinkDialog, NodeModeOkThinksAboutTheNodesKeywords) {
     EXPECT_NE(topic.find(";start(Chain 3)\r\n"), std::string::npos) << topic;
     EXPECT_NE(topic.find(";start(end)\r\n"), std::string::npos) << topic;
     EXPECT_NE(topic.find("[003] Chain 1;;13\r\n"), std::string::npos) << topic;
+}
+
+// The Node Reference dialog shows the references to the view's node; OK
+// adds the link map and plans its actions once, also when pressed again.
+TEST_F(ThinkDialog, NodeReferenceDialogShowsReferencesAndPlansTheMapOnce) {
+    CTzNView* view = OpenView("Beta.htx", "Chain 2");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(Call("ShowNodeRef", view), 13);
+    QWidget* dlg = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "dlg283" && w->isVisible()) dlg = w;
+        return dlg != nullptr;
+    }));
+    auto text = [&] { return dlg->findChild<QPlainTextEdit*>("ctl1066")->toPlainText().toStdString(); };
+    EXPECT_EQ(dlg->windowTitle(), "Node Reference");
+    EXPECT_NE(text().find("'Chain 2' is referenced by 'Beta.htx    ' 'Chain 1'"), std::string::npos) << text();
+    EXPECT_NE(text().find("There are 1 references to 'Chain 2' from 'Beta.htx'."), std::string::npos) << text();
+    const std::filesystem::path list = base->kb.Kb("AList01.dbf");
+    auto records = [&] {
+        std::ifstream in(list, std::ios::binary);
+        int n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find("<>Beta.htx<>Target.htx<>") != std::string::npos;
+        return n;
+    };
+    for (int press = 0; press < 2; ++press) {
+        dlg->findChild<QPushButton*>("ctl1")->click();
+        ASSERT_TRUE(WaitUntil([&] { return text().find("MapNodeLinksEx is complete.") != std::string::npos; }));
+        EXPECT_NE(text().find("Node 'Chain 2' has cluster of 2 Nodes"), std::string::npos) << text();
+        EXPECT_EQ(records(), 3) << press;  // Chain 2, Chain 3 and the topic
+    }
+    dlg->close();
+    ASSERT_TRUE(WaitUntil([this] { return app.LiveTasks().empty(); }));
 }
 
 // Cancel while the pass runs: the dialog goes at once, the worker ends after
