@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <strings.h>
 #include <unordered_set>
@@ -54,6 +55,7 @@ void TzTopicLinks::SetFile(const std::string& fileName, const std::string& title
     m_links.clear();
     m_nodeIndex.clear();
     m_pointers.clear();
+    m_targets.clear();
 }
 
 void TzTopicLinks::AddNode(const std::string& name, std::vector<std::string> links) {
@@ -63,35 +65,40 @@ void TzTopicLinks::AddNode(const std::string& name, std::vector<std::string> lin
     if (!m_nodeIndex.emplace(Lower(name), m_nodes.size()).second) return;
     m_nodes.push_back(name);
     m_links.push_back(Keys(ordered));
+    m_targets.clear();
 }
 
-void TzTopicLinks::AddPointer(const std::string& name, int kind) { m_pointers.emplace(Lower(name), KindLetter(kind)); }
+void TzTopicLinks::AddPointer(const std::string& name, int kind) {
+    m_pointers.emplace(Lower(name), KindLetter(kind));
+    m_targets.clear();
+}
 
 bool TzTopicLinks::Load(CTzSDoc& doc) {
     SetFile(doc.GetFileName(), doc.GetTitle());
-    std::vector<std::string> nodeNames;
     TzLinePos position = 0;
+    bool any = false;
     for (;;) {
         int kind = 0;
         const std::string* name = doc.ScanStatements(position, kind, kScanMask);
         if (!name || kind == 0) break;
+        any = true;
         if (kind == SDOC_KIND_NO_END) continue;
-        if (kind == int(SDOC_SCAN_TEXT))
-            nodeNames.push_back(*name);
-        else
+        if (kind == int(SDOC_SCAN_TEXT)) {
+            // The scan has just read the node whole: its links come from it.
+            CTzEList links;
+            std::string text;
+            if (CTzNode* node = doc.GetCurrentNode()) node->GetTextLinks(text, links);
+            if (m_nodeIndex.emplace(Lower(*name), m_nodes.size()).second) {
+                m_nodes.push_back(*name);
+                m_links.push_back(Keys(links));
+            }
+        } else {
             AddPointer(*name, kind);
+        }
         if (position == 0) break;
     }
-    // One parse per node for its links.
-    for (const std::string& name : nodeNames) {
-        CTzEList links;
-        std::string text;
-        if (doc.LocateNode(name) != 0 && doc.GetCurrentNode()) doc.GetCurrentNode()->GetTextLinks(text, links);
-        if (!m_nodeIndex.emplace(Lower(name), m_nodes.size()).second) continue;
-        m_nodes.push_back(name);
-        m_links.push_back(Keys(links));
-    }
-    return !nodeNames.empty() || !m_pointers.empty();
+    m_targets.clear();
+    return any;
 }
 
 size_t TzTopicLinks::NodeNumber(const std::string& name) const {
@@ -122,53 +129,80 @@ const TzTopicLinks& TzTopicCache::Get(CTzSDoc& doc) {
 
 TzWalkCounts WalkLinks(const TzTopicLinks& topic, const std::string& start, const TzWalkEvents& events) {
     TzWalkCounts counts;
+    using Target = TzTopicLinks::Target;
     struct Frame {
         const std::vector<std::string>* links;
+        const std::vector<Target>* targets;
         size_t next;
     };
     std::vector<Frame> stack;
-    std::unordered_set<std::string> visited;
+    std::vector<char> visited(topic.Nodes().size(), 0);
+    const size_t startNumber = topic.NodeNumber(start);
+    const std::string startKey = startNumber ? std::string() : Lower(start);  // a start that is no node
+    static const std::vector<Target> kNone;
 
     auto line = [&](char letter, size_t depth, const std::string& name) {
         ++counts.lines;
         if (depth > counts.depth) counts.depth = depth;
         if (events.onLine) events.onLine(TzWalkLine{letter, depth, name});
     };
-    auto enter = [&](const std::string& node, size_t depth) {
-        visited.insert(Lower(node));
+    auto enter = [&](size_t index, const std::string& name, size_t depth) {
+        if (index != SIZE_MAX) visited[index] = 1;
         ++counts.entered;
-        if (events.onEnter) events.onEnter(node, depth);
-        const std::vector<std::string>& links = topic.Links(node);
+        if (events.onEnter) events.onEnter(name, depth);
+        const std::vector<std::string>& links = index == SIZE_MAX ? kNoLinks : topic.Links(name);
         if (links.empty()) {
             ++counts.leaves;
-            line('T', depth, node);
+            line('T', depth, name);
         }
-        stack.push_back({&links, 0});
+        stack.push_back({&links, index == SIZE_MAX ? &kNone : &topic.Targets(index), 0});
     };
 
-    enter(start, 0);
+    enter(startNumber ? startNumber - 1 : SIZE_MAX, start, 0);
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next >= top.links->size()) {
             stack.pop_back();
             continue;
         }
-        const std::string& link = (*top.links)[top.next++];
+        const size_t at = top.next++;
+        const std::string& link = (*top.links)[at];
+        const Target& target = (*top.targets)[at];
         const size_t depth = stack.size();  // links of a node at depth d lie at d + 1
-        if (topic.PointerLetter(link)) {
+        if (target.kind == Target::Pointer) {
             ++counts.pointerLinks;
             line('P', depth, link);
-        } else if (visited.count(Lower(link))) {
+        } else if (target.kind == Target::Node ? visited[target.node] != 0 : (!startKey.empty() && Lower(link) == startKey)) {
             ++counts.repeats;
             line('*', depth, link);
-        } else if (topic.NodeNumber(link)) {
-            enter(link, depth);  // `top` may dangle from here on
+        } else if (target.kind == Target::Node) {
+            enter(target.node, topic.Nodes()[target.node], depth);  // `top` may dangle from here on
         } else {
             ++counts.missing;
             line('X', depth, link);
         }
     }
     return counts;
+}
+
+const std::vector<TzTopicLinks::Target>& TzTopicLinks::Targets(size_t index) const {
+    if (m_targets.size() != m_nodes.size()) {
+        m_targets.assign(m_nodes.size(), {});
+        for (size_t i = 0; i < m_nodes.size(); ++i) {
+            m_targets[i].reserve(m_links[i].size());
+            for (const std::string& link : m_links[i]) {
+                const std::string key = Lower(link);
+                if (m_pointers.count(key)) {
+                    m_targets[i].push_back({Target::Pointer, 0});
+                } else if (const auto it = m_nodeIndex.find(key); it != m_nodeIndex.end()) {
+                    m_targets[i].push_back({Target::Node, it->second});
+                } else {
+                    m_targets[i].push_back({Target::Missing, 0});
+                }
+            }
+        }
+    }
+    return m_targets[index];
 }
 
 std::vector<std::string> HeaviestWeightLines(const std::vector<TzWeighed>& weighed, size_t limit) {

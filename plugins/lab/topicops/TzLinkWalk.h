@@ -50,6 +50,15 @@ public:
 
     static char KindLetter(int kind);
 
+    // A link as the walk takes it: a pointer, a node of the topic (by index)
+    // or neither.
+    struct Target {
+        enum Kind : char { Pointer, Node, Missing } kind;
+        size_t node;
+    };
+    // The resolved links of the node with that index, in list order.
+    const std::vector<Target>& Targets(size_t index) const;
+
 private:
     std::string m_fileName;
     std::string m_title;
@@ -57,6 +66,7 @@ private:
     std::vector<std::vector<std::string>> m_links;
     std::unordered_map<std::string, size_t> m_nodeIndex;  // lower-case name -> index
     std::unordered_map<std::string, char> m_pointers;     // lower-case name -> letter
+    mutable std::vector<std::vector<Target>> m_targets;    // made on the first walk
 };
 
 // The pictures of the topics one command reads, each read once: a small
