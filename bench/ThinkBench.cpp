@@ -9,6 +9,8 @@
 // the report node written into the reference topic. The rows of the two
 // sizes give the growth from 1,000 to 10,000 topics.
 //
+// BM_NodeThinking: a node pass over a node of 10 or 50 keywords.
+//
 // The pass writes into the base, so it runs on a working copy: the topics
 // hard-linked (never written), the tables and path files copied, and the
 // subject "Thk"/"Abt" of the reference topics added to the path table.
@@ -169,5 +171,47 @@ void BM_ThinkPass(benchmark::State& state) {
     state.counters["rss_kb"] = static_cast<double>(bench::PeakRssKb());
 }
 BENCHMARK(BM_ThinkPass)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Node thinking: a node of K distinct keywords (none of them a stop word),
+// each thought about and weighed in turn; the time per keyword should stay
+// flat as K grows ("per_keyword_ms").
+void BM_NodeThinking(benchmark::State& state) {
+    const int topics = static_cast<int>(state.range(0));
+    const int keywords = static_cast<int>(state.range(1));
+    Base base(topics);
+    if (!base.built || !TzPrepareReference(*base.app, "Thk00001", true)) {
+        state.SkipWithError("the base or the reference topic could not be made");
+        return;
+    }
+    TzThinkCriteria c = base.Criteria();
+    c.flags = THINK_NODE_MODE;
+    c.nodeName = "Bench node";
+    for (int k = 0; k < keywords; ++k) {
+        std::string word = "kw";
+        for (int n = k; n >= 0; n = n / 26 - 1) word += char('a' + n % 26);
+        c.nodeText += word + (k % 8 == 7 ? "\r\n" : " ");
+    }
+    c.nodeText += "\r\n";
+    TzThinker thinker(base.app.get());
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        thinker.ClearBuffers();
+        thinker.Thinking(c, nullptr);
+        seconds = bench::Seconds(start);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["topics"] = topics;
+    state.counters["keywords"] = keywords;
+    state.counters["per_keyword_ms"] = seconds * 1000 / keywords;
+}
+BENCHMARK(BM_NodeThinking)
+    ->Args({1000, 10})
+    ->Args({1000, 50})
+    ->Args({10000, 10})
+    ->Args({10000, 50})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -34,9 +34,21 @@ bool FitsInField(const std::string& value) {
     return value.find("<>") == std::string::npos && value.find_first_of("\r\n") == std::string::npos;
 }
 
+// The record without its state field: what identifies a record across a
+// reload (its id, date, time, action and arguments).
+std::string RecordBody(const std::string& line) {
+    const size_t separator = line.find("<>");
+    return separator == std::string::npos ? line : line.substr(separator);
+}
+
+// The record with `state` in place of its state field.
+std::string WithState(const std::string& line, const std::string& state) { return state + RecordBody(line); }
+
 }  // namespace
 
 CTzAList::CTzAList() { SetFileName(kFileName); }
+
+CTzAList::CTzAList(uint8_t mode) : m_mode(mode) { SetFileName(kRelocationFileName); }
 
 CTzAList::~CTzAList() {
     if (MayWrite() && m_modified) SaveModified();
@@ -53,6 +65,8 @@ void CTzAList::SetFileName(const std::string& name) {
 }
 
 bool CTzAList::Reload() {
+    m_added.clear();
+    m_states.clear();
     m_table.Clear();
     if (m_filePath.empty()) return false;
     return m_table.LoadTzStr(m_filePath, true);
@@ -60,7 +74,71 @@ bool CTzAList::Reload() {
 
 bool CTzAList::SaveModified() {
     if (!MayWrite() || !m_modified || m_filePath.empty()) return false;
-    return m_table.SaveTzStr(m_filePath);
+    if (m_mode == 1) MergeWithFile();
+    if (!m_table.SaveTzStr(m_filePath)) return false;
+    m_added.clear();
+    m_states.clear();
+    return true;
+}
+
+bool CTzAList::MergeWithFile() {
+    CTzDBFile file;
+    if (!file.LoadTzStr(m_filePath, true)) return false;
+    // State changes of records that are there: a state only moves on from
+    // pending, so a record the other list already stamped keeps its state.
+    const int lines = file.CountLines();
+    for (const auto& [body, state] : m_states) {
+        for (int n = 1; n <= lines; ++n) {
+            const std::string* line = file.GetLine(n);
+            if (!line || RecordBody(*line) != body) continue;
+            const std::string* current = file.GetField(kFieldState);
+            if (current && *current == kPending) file.ReplaceLine(WithState(*line, state), n);
+            break;
+        }
+    }
+    // Additions go to the end, numbered by their new line; a pending one
+    // whose first argument the file already has pending is planned twice.
+    CTzApp* app = TzGetApp();
+    for (const std::string& added : m_added) {
+        file.SetCurrentLine(added);
+        const std::string state = file.GetField(kFieldState) ? file.GetCurrentField() : std::string();
+        const std::string first = file.GetField(kFieldFirstArgument) ? file.GetCurrentField() : std::string();
+        int line = 0;
+        if (state == kPending && file.FindRecord(first, kFieldFirstArgument, line)) {
+            if (app) app->LogMsg("KTW124 Action for '" + first + "' is already pending in " + m_filePath + ", not added.", 2);
+            continue;
+        }
+        file.SetCurrentLine(added);
+        char id[16];
+        std::snprintf(id, sizeof id, "%03d", file.CountLines() + 1);
+        file.SetField(id, 3);
+        file.AppendLine(file.GetCurrentLine());
+    }
+    m_table.SetText(file.GetText());
+    return true;
+}
+
+bool CTzAList::SetState(int line, const std::string& state) {
+    const std::string* record = m_table.GetLine(line);
+    if (!record || record->empty()) return false;
+    const std::string before = *record;
+    const std::string after = WithState(before, state);
+    if (!m_table.ReplaceLine(after, line)) return false;
+    m_modified = true;
+    // A record added since the last load or save carries its state itself.
+    for (std::string& added : m_added)
+        if (added == before) {
+            added = after;
+            return true;
+        }
+    const std::string body = RecordBody(before);
+    for (auto& change : m_states)
+        if (change.first == body) {
+            change.second = state;
+            return true;
+        }
+    m_states.emplace_back(body, state);
+    return true;
 }
 
 bool CTzAList::EditActionList() {
@@ -84,6 +162,7 @@ bool CTzAList::AddAction(const std::string& action, const std::string& first, co
     m_table.SetField(second, kFieldFirstArgument + 1);
     m_table.SetField(third, kFieldFirstArgument + 2);
     m_table.AppendLine(m_table.GetCurrentLine());
+    m_added.push_back(m_table.GetCurrentLine());
     m_modified = true;
     return true;
 }

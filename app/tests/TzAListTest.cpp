@@ -150,3 +150,55 @@ TEST(TzACList, AddNameAndLookup) {
         EXPECT_EQ(value, l.value) << l.name;
     }
 }
+
+// Two relocation lists open on "AList01.dbf" at once: each save reads the
+// file again and adds its own records and state changes to the other's.
+TEST_F(TzAListTest, RelocationListsSavedInTurnKeepBothRecords) {
+    const std::string loaded = Record("0", "001", "MoveNode<>Pears<>Fruit.htx<>Target.htx<>") +
+                               Record("0", "002", "CopyPointer<>Quinces<>Fruit.htx<>Target.htx<>");
+    Write(Kb("AList01.dbf"), loaded);
+    CTzAList lab(1), dialog(1);
+    EXPECT_EQ(lab.GetFilePath(), "C:\\KB1\\AList01.dbf");
+    ASSERT_TRUE(lab.AddAction("MoveNode", "Plums", "Fruit.htx", "Target.htx"));
+    ASSERT_TRUE(lab.SetState(1, "1"));
+    ASSERT_TRUE(lab.SetState(3, "3"));  // its own addition, stamped before the save
+    ASSERT_TRUE(dialog.AddAction("NormalizeTopic", "Fruit.htx", "Fruit.htx", "Target.htx"));
+    ASSERT_TRUE(dialog.SetState(1, "3"));  // the lab list stamps this one first
+    ASSERT_TRUE(dialog.SetState(2, "1"));
+
+    ASSERT_TRUE(lab.SaveModified());
+    ASSERT_TRUE(dialog.SaveModified());
+    const std::string merged = Record("1", "001", "MoveNode<>Pears<>Fruit.htx<>Target.htx<>") +
+                               Record("1", "002", "CopyPointer<>Quinces<>Fruit.htx<>Target.htx<>") +
+                               Record("3", "003", "MoveNode<>Plums<>Fruit.htx<>Target.htx<>") +
+                               Record("0", "004", "NormalizeTopic<>Fruit.htx<>Fruit.htx<>Target.htx<>");
+    EXPECT_EQ(Read(Kb("AList01.dbf")), merged);
+    EXPECT_EQ(dialog.GetTable().GetText(), merged);  // the table is the merged file
+    ASSERT_TRUE(lab.SaveModified());  // nothing new: the other's records stay
+    EXPECT_EQ(Read(Kb("AList01.dbf")), merged);
+    {
+        CTzAList map(2);  // the map work list reads the same file, never writes it
+        EXPECT_EQ(map.GetTable().GetText(), merged);
+        ASSERT_TRUE(map.AddAction("MoveNode", "Figs", "Fruit.htx", "Target.htx"));
+        EXPECT_FALSE(map.SaveModified());
+    }
+    EXPECT_EQ(Read(Kb("AList01.dbf")), merged);
+}
+
+// The same first argument planned twice while the first is pending: refused
+// by the list itself, and by the merging save when the other list planned it.
+TEST_F(TzAListTest, PendingFirstArgumentPlannedTwiceIsRefused) {
+    CTzAList lab(1), dialog(1);
+    ASSERT_TRUE(lab.AddAction("MoveNode", "Plums", "Fruit.htx", "Target.htx"));
+    EXPECT_FALSE(lab.AddAction("CopyPointer", "PLUMS", "Fruit.htx", "Other.htx"));
+    ASSERT_TRUE(dialog.AddAction("CopyPointer", "plums", "Fruit.htx", "Other.htx"));
+    ASSERT_TRUE(dialog.AddAction("MoveNode", "Figs", "Fruit.htx", "Target.htx"));
+    ASSERT_TRUE(lab.SaveModified());
+    ASSERT_TRUE(dialog.SaveModified());
+    EXPECT_EQ(Read(Kb("AList01.dbf")), Record("0", "001", "MoveNode<>Plums<>Fruit.htx<>Target.htx<>") +
+                                           Record("0", "002", "MoveNode<>Figs<>Fruit.htx<>Target.htx<>"));
+    // Once the first is done the argument may be planned again.
+    CTzAList later(1);
+    ASSERT_TRUE(later.SetState(1, "1"));
+    EXPECT_TRUE(later.AddAction("CopyPointer", "plums", "Fruit.htx", "Other.htx"));
+}

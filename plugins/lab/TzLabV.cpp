@@ -113,6 +113,12 @@ TZ_BEGIN_MESSAGE_MAP(CTzLabV, CTzSView)
     TZ_ON_COMMAND(33146, OnBuildIndexFiles)
     // pointer rewrite
     TZ_ON_COMMAND(33154, OnModifyAllPointers)
+    // link map, node weights, reference counts and keywords
+    TZ_ON_COMMAND(33142, OnMapLinksInNode)
+    TZ_ON_COMMAND(33278, OnWeighNodes)
+    TZ_ON_COMMAND(33291, OnWeighLinkedNodes)
+    TZ_ON_COMMAND(33279, OnCheckReferenceCount)
+    TZ_ON_COMMAND(33230, OnExploreKeywords)
 TZ_END_MESSAGE_MAP()
 
 CTzLabV::CTzLabV() {

@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "TzLabReport.h"
@@ -19,9 +21,13 @@
 #include "TzLabScan.h"
 #include "tz/ui/TzSView.h"
 
+class CTzAList;
 class CTzNode;
 class CTzEList;
 class CTzItem;
+namespace tz::topicops {
+class TzTopicCache;
+}
 class CTzStatPak;
 
 inline constexpr uint32_t LABOPT_EXCEPTIONS = 0x1;
@@ -203,8 +209,40 @@ protected:
     // Modify All Pointers: a new letter case of the topic's file name, in
     // every pointer to it, its file-table entry and its title node.
     void OnModifyAllPointers();
+    // ---- link map, node weights, reference counts, keywords (TzLabMaps.cpp) ----
+    void OnMapLinksInNode();
+    void OnWeighNodes();
+    void OnWeighLinkedNodes();
+    void OnCheckReferenceCount();
+    void OnExploreKeywords();
 
 public:
+    // The link walk from the current node over its topic: with `row` the
+    // topic's map row, with `tree` the tree lines and the depth line; in
+    // relocation mode it plans the reached part into the current action list.
+    void MapNodeLinks(bool row, bool tree);
+    // The same walk with the extended output; the number of "MoveNode" plans
+    // offered (0 when it did not run or relocation mode is off).
+    int MapNodeLinksEx(bool row, bool tree);
+    // label + "=" x depth + text.
+    void WriteTreeLine(const std::string& label, size_t depth, const std::string& text);
+    // "%-40.40s " with the column, then the tree line.
+    void WriteTreeLineColumn(const std::string& label, size_t depth, const std::string& text,
+                             const std::string& column);
+    // Weigh Nodes (10 heaviest nodes of the topic) and Weigh Linked Nodes
+    // (99 heaviest file-pointer links of the current node).
+    void WeighNodes();
+    void WeighLinkedNodes();
+    // References to the current node in its topic and from other topics.
+    void CheckReferenceCount();
+    // Relocation state of the planning walks.
+    void SetRelocation(bool on, const std::string& target) {
+        m_bRelocate = on;
+        m_strRelocTarget = target;
+    }
+    void SetActionList(CTzAList* list) { m_pActionList = list; }
+    CTzAList* GetActionList() const { return m_pActionList; }
+
     // The compact contents report of Scan Topic: no alias rules, no Topic IQ,
     // no deletion; node, link and pointer lines only with LABOPT_MAP.
     void ShowTopicSummary(bool row, bool full);
@@ -286,6 +324,25 @@ private:
     int m_nLinkListStart = 1;
     // The working text of the index commands (Show Files' start name).
     std::string m_strWorkText;
+
+    // The link walk (TzLabMaps.cpp): `extended` gives MapNodeLinksEx's output.
+    int RunLinkMap(bool row, bool tree, bool extended);
+    // The map and weigh commands' work list (mode 2), made current, emptied;
+    // the previous current list is returned.
+    CTzAList* BeginScratchPlanning();
+    void EndScratchPlanning(CTzAList* previous);
+    // Offers a plan to the current action list; a first argument offered
+    // before to the same list is known pending and not looked up again.
+    void OfferPlan(const char* action, const std::string& first);
+    // Set while a command walks: the topics it reads, each read once.
+    tz::topicops::TzTopicCache* m_pWalkTopics = nullptr;
+    std::shared_ptr<std::unordered_set<std::string>> m_pOffered;  // lower-case first arguments
+    const CTzAList* m_pOfferedList = nullptr;
+    bool m_bRelocate = false;
+    std::string m_strRelocSource;
+    std::string m_strRelocTarget;
+    CTzAList* m_pActionList = nullptr;
+    std::shared_ptr<CTzAList> m_pMapList;  // created on first need, kept for the view's life
 };
 
 // The view last opened by RunLab; none once it is destroyed.

@@ -11,9 +11,7 @@
 //   CheckSpelling (11)   the spell-check task of the view, or its next word
 //                        (TzSpellCheck.h)
 //   ShowFocusDlg (12)    the modal focus dialog; its result (TzFocusDlg.h)
-//   ShowNodeRef (13)     not part of this plug-in yet: after the caller
-//                        check it refuses with -13 and starts nothing
-//   ShowNode (14), ShowWords (15), ShowModel (17)
+//   ShowNode (14), ShowWords (15), ShowModel (17), ShowNodeRef (13)
 //                        the viewer tasks of TzViewerDialogs.h; ShowWords
 //                        takes any caller
 //   StartThinking (16)   the think task for a phrase (TzThinkTask.h)
@@ -113,9 +111,8 @@ TZ_PLUGIN_EXPORT int ShowFocusDlg(void* arg, void* caller) {
     return TzRunFocusDlg(*doc, arg ? *static_cast<CTzNetMsg*>(arg) : local);
 }
 
-TZ_PLUGIN_EXPORT int ShowNodeRef(void*, void* caller) {
-    if (!CallingView(caller)) return -13;
-    return -13;
+TZ_PLUGIN_EXPORT int ShowNodeRef(void* arg, void* caller) {
+    return StartForView(arg, caller, 13, TzShowNodeRef);
 }
 
 TZ_PLUGIN_EXPORT int ShowNode(void* arg, void* caller) {

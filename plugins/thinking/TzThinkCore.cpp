@@ -14,9 +14,12 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzItemNames.h"
+#include "tz/kb/TzLStr.h"
+#include "tz/kb/TzNode.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzPList.h"
 #include "tz/kb/TzPath.h"
+#include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
 
 namespace {
@@ -216,7 +219,158 @@ bool TzThinker::LockReference() {
     }
 }
 
-void TzThinker::WeighLinkedNodes(const std::string&) {}
+// ---------------------------------------------------------------- weighing
+
+namespace {
+
+constexpr size_t kLinkDisplayLimit = 99;
+constexpr const char* kLongRule =
+    "------------------------------------------------------------------------------- ";
+// The count of a weight summary line, after its fixed words (so a time
+// text of any length is passed over).
+long SummaryCount(const std::string& line) {
+    static const std::string kWords = " ClusterNode count is ";
+    const size_t at = line.find(kWords);
+    return at == std::string::npos ? 0 : std::strtol(line.c_str() + at + kWords.size(), nullptr, 10);
+}
+
+}  // namespace
+
+std::vector<std::string> TzHeaviestLinkLines(const std::vector<TzWeighedLink>& links, size_t limit) {
+    std::vector<tz::topicops::TzWeighed> weighed;
+    weighed.reserve(links.size());
+    for (const TzWeighedLink& link : links) weighed.push_back({link.link, link.weight});
+    return tz::topicops::HeaviestWeightLines(weighed, limit);
+}
+
+void TzSortWeightLines(std::vector<std::string>& lines) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const std::string& a, const std::string& b) { return SummaryCount(a) < SummaryCount(b); });
+}
+
+std::vector<std::string> TzExtractKeywords(const std::string& text, const CTzEList* stopWords, size_t& words) {
+    std::vector<std::string> keywords;
+    words = 0;
+    CTzLStr buffer(text);
+    std::string word;
+    int position = 0;
+    int line = 0;
+    int column = 0;
+    for (;;) {
+        buffer.GetNextWord(word, position, line, column);
+        if (word.empty()) break;
+        ++words;
+        if (word.size() >= 2 && !(stopWords && stopWords->Lookup(word))) keywords.push_back(word);
+    }
+    return keywords;
+}
+
+size_t TzThinker::MapNodeLinksEx() {
+    const std::string* start = m_doc.GetNodeName();
+    if (!start || start->empty()) return 0;
+    const std::string name = *start;
+    return tz::topicops::ClusterWeight(m_topics.Get(m_doc), name);
+}
+
+void TzThinker::WeighLinkedNodes(const std::string& phrase) {
+    m_doc.SetMode8(false);
+    m_doc.LocateNode(phrase);
+    const std::string file = m_doc.GetFileName();
+    const std::string* current = m_doc.GetNodeName();
+    const std::string node = current && !current->empty() ? *current : phrase;
+    std::string report = "WeighLinkedNodes for " + node + " starting at " + Now() + kCrLf;
+
+    if (!m_doc.ChangeFileNode(file, node) || m_doc.LocateNode(node) == 0 || !m_doc.GetCurrentNode()) return;
+    CTzEList list;
+    std::string text;
+    m_doc.GetCurrentNode()->GetTextLinks(text, list);
+    std::vector<TzWeighedLink> links;
+    CTzEList::Position pos;
+    for (CTzItem* item = list.GetNext(pos); item; item = pos ? list.GetNext(pos) : nullptr)
+        links.push_back({item->m_strKey, 0});
+
+    size_t total = 0;
+    for (TzWeighedLink& link : links) {
+        if (link.link.empty()) continue;
+        if (!m_doc.ChangeFileNode(file, node)) break;
+        if (m_doc.FindPointer(link.link, true) == 0 || !m_doc.GetCurrentNode()) continue;
+        std::string targetFile;
+        std::string targetNode;
+        uint8_t kind = 0;
+        m_doc.GetCurrentNode()->GetPointer(targetFile, targetNode, kind);
+        if ((kind & 0x1F) != 1 || targetNode.empty() || !m_doc.ChangeFileNode(targetFile, targetNode)) continue;
+        link.weight = MapNodeLinksEx();
+        total += link.weight;
+    }
+
+    report += TzFormat("Display of Links is limithed to %zu entries", kLinkDisplayLimit) + kCrLf;
+    report += std::string(kCrLf) + " Cnt  Node Name" + kCrLf + kCrLf;
+    for (const std::string& line : TzHeaviestLinkLines(links, kLinkDisplayLimit)) report += line + kCrLf;
+    report += kCrLf;
+    const std::string time = Now();
+    report += TzFormat("At %s Total ClusterNode count for %s is %zu ", time.c_str(), node.c_str(), total) + kCrLf;
+    if (m_doc.ChangeFileNode(file, node) && m_doc.LocateNode(node) != 0) m_doc.AppendToNode(node, report);
+    m_weights += TzFormat(" - At %s ClusterNode count is %5zu for^%s^", time.c_str(), total, phrase.c_str()) + kCrLf;
+}
+
+// ---------------------------------------------------------------- the node pass
+
+void TzThinker::AddNodeLog(const std::string& line, TzProgressSink* sink) {
+    m_nodeLog.append(line).append(kCrLf);
+    if (sink) sink->SetStatus(m_nodeLog);
+}
+
+void TzThinker::ExtractKeywords(const std::string& text, std::vector<std::string>& keywords, TzProgressSink* sink) {
+    CTzBSelf* state = m_app ? StateRecord(*m_app) : nullptr;
+    size_t words = 0;
+    keywords = TzExtractKeywords(text, state ? state->GetStopWords() : nullptr, words);
+    const std::string line = TzFormat("ExtractKeywords Results: %zu Words/%zu Keywords.", words, keywords.size());
+    TzLog(line, 3);
+    AddNodeLog(line, sink);
+}
+
+void TzThinker::Thinking(const TzThinkCriteria& c, TzProgressSink* sink) {
+    if (!m_app || !m_app->GetLinkTable()) return;
+    m_app->LogTiming("S", "Thinking", 3);
+    m_topics.Clear();
+    m_weights.clear();
+    AddNodeLog("OES128 Please wait for Results were recorded message.", nullptr);
+    AddNodeLog("OES128 Please do not start a second copy to same Reference.", nullptr);
+    AddNodeLog(kLongRule, nullptr);
+    AddNodeLog("Thinking About " + c.nodeName + " started at " + Now(), sink);
+    m_referenceFile = c.reference + ".htx";
+    const std::string text = c.nodeText.substr(0, c.nodeText.find('\0'));
+
+    m_doc.WriteToWorkArea(c.nodeName, text, m_referenceFile);
+    std::vector<std::string> keywords;
+    ExtractKeywords(text, keywords, sink);
+    for (const std::string& keyword : keywords) {
+        AddNodeLog("Think About " + keyword + " starting at " + Now(), sink);
+        ThinkAboutWord(keyword, c);
+    }
+    AddNodeLog("Thinking About " + c.nodeName + " completed at " + Now(), sink);
+    AddNodeLog(kLongRule, nullptr);
+    m_nodeLog += text;
+    if (!text.empty() && text.back() != '\n') m_nodeLog += kCrLf;
+
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < m_weights.size();) {
+        const size_t end = m_weights.find(kCrLf, start);
+        lines.push_back(m_weights.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? m_weights.size() : end + 2;
+    }
+    TzSortWeightLines(lines);
+    for (const std::string& line : lines) m_nodeLog.append(line).append(kCrLf);
+
+    if (m_doc.ChangeFileNode(m_referenceFile, c.reference) && m_doc.LocateNode(c.reference) != 0)
+        m_doc.AppendToNode(c.reference, m_nodeLog);
+    AddNodeLog({}, nullptr);
+    AddNodeLog("Thinking Results were recorded in " + m_referenceFile + " at " + Now() + ".", sink);
+
+    std::string name = TzFormat("%-27s", ("^" + c.nodeName + "^").c_str());
+    AppendWorkArea(" - Thinking About" + name + "Results recorded in^" + c.reference + "^at " + Now() + ".");
+    m_app->LogTiming("E", "Thinking", 3);
+}
 
 bool TzThinker::Search(const std::string& phrase, const TzThinkCriteria& c) {
     CTzNetMsg request;
@@ -289,6 +443,7 @@ bool TzThinker::Search(const std::string& phrase, const TzThinkCriteria& c) {
 void TzThinker::ThinkAbout(const TzThinkCriteria& c, TzProgressSink* sink) {
     if (!m_app || !m_app->GetLinkTable()) return;
     m_app->LogTiming("S", "ThinkAbout", 3);
+    m_topics.Clear();
     m_referenceFile = c.reference + ".htx";
     m_report.clear();
     AddLine("OES129 Please wait for Results were recorded message.");
@@ -314,7 +469,10 @@ void TzThinker::ThinkAbout(const TzThinkCriteria& c, TzProgressSink* sink) {
 void TzThinker::AddSummary(const std::string& phrase, const std::string& reference) {
     std::string name = "'" + phrase + "'";
     if (name.size() < 25) name.resize(25, ' ');
-    const std::string line = " - Thinking About " + name + " Results recorded in^" + reference + "^at " + Now() + ".";
+    AppendWorkArea(" - Thinking About " + name + " Results recorded in^" + reference + "^at " + Now() + ".");
+}
+
+void TzThinker::AppendWorkArea(const std::string& line) {
     // A work-area topic without the node gets it, with this first line.
     const bool appended = m_doc.ChangeFileNode(kWorkAreaTopic, kWorkAreaNode)
                               ? m_doc.AppendToNode(kWorkAreaNode, line + kCrLf)

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "TzLinkWalk.h"
 #include "tz/kb/TzSDoc.h"
 
 class CTzApp;
+class CTzEList;
 class TzProgressSink;
 
 // Flag of the think task, its dialog and its worker: the pass thinks about
@@ -87,6 +89,25 @@ void TzEnsureThinkSubject(CTzApp& app);
 // to go on. Creates the topic in "Thk"/"Abt" with its work-area node.
 bool TzPrepareReference(CTzApp& app, const std::string& reference, bool nodeMode);
 
+// The keywords of a node's text: every word (as CTzLStr walks words) of two
+// or more characters that is not a stop word (compared without regard to
+// case), one entry per occurrence, in text order. `words` counts every word.
+// No stop word is dropped without a list.
+std::vector<std::string> TzExtractKeywords(const std::string& text, const CTzEList* stopWords, size_t& words);
+
+// A weighed link of a report: the link text and its cluster weight.
+struct TzWeighedLink {
+    std::string link;
+    size_t weight = 0;
+};
+// The link lines of a weighing report ("[%-3.3d] %s"), ordered by weight as a
+// number, lightest first (equal weights keep their order), and only the
+// `limit` heaviest kept.
+std::vector<std::string> TzHeaviestLinkLines(const std::vector<TzWeighedLink>& links, size_t limit);
+// Orders weight summary lines (" - At <time> ClusterNode count is %5d for...")
+// by their count as a number, lightest first; equal counts keep their order.
+void TzSortWeightLines(std::vector<std::string>& lines);
+
 // The phrase pass and its keyword variant, on the worker's thread. The
 // document is the worker's own and used on that thread only.
 class TzThinker {
@@ -98,6 +119,15 @@ public:
     void ThinkAbout(const TzThinkCriteria& criteria, TzProgressSink* sink);
     // The same search for one keyword of a node; nothing is shown.
     void ThinkAboutWord(const std::string& keyword, const TzThinkCriteria& criteria);
+    // The node pass: copies the criteria's node into the reference topic,
+    // thinks about each of its keywords, appends the node log (ending with
+    // the keywords' weight lines, lightest first) to the reference node and
+    // one summary line to the work area. The log goes to the sink.
+    void Thinking(const TzThinkCriteria& criteria, TzProgressSink* sink);
+    // Fills `keywords` from the text and reports the counts into the node log.
+    void ExtractKeywords(const std::string& text, std::vector<std::string>& keywords, TzProgressSink* sink);
+
+    const std::string& NodeLog() const { return m_nodeLog; }
 
     const std::string& Report() const { return m_report; }
     const std::string& WeightSummary() const { return m_weights; }
@@ -115,10 +145,16 @@ private:
     std::string Now();
     // Takes the reference topic's lock, waiting a bounded time.
     bool LockReference();
-    // Weighs the found nodes by their link clusters (not available yet: the
-    // summary stays empty).
+    // Weighs the links of the phrase's report node (in the current topic) by
+    // the link clusters of the nodes they point to, appends the weighing
+    // report to that node and one line to the weight summary.
     void WeighLinkedNodes(const std::string& phrase);
+    // The cluster weight of the document's current node; 0 without one.
+    size_t MapNodeLinksEx();
+    void AddNodeLog(const std::string& line, TzProgressSink* sink);
     void AddSummary(const std::string& phrase, const std::string& reference);
+    // One line at the end of the work area's node (made when missing).
+    void AppendWorkArea(const std::string& line);
 
     CTzApp* m_app;
     CTzSDoc m_doc;
@@ -127,4 +163,6 @@ private:
     std::string m_nodeLog;
     std::string m_referenceFile;
     int m_lockRetries = 10000;
+    // The target topics of one pass, each read once.
+    tz::topicops::TzTopicCache m_topics;
 };

@@ -339,20 +339,11 @@ protected:
 private:
     void RunPass(const TzThinkCriteria& c) {
         if ((c.flags | m_nFlags) & THINK_NODE_MODE) {
-            Thinking(c);
+            m_thinker->Thinking(c, m_sink.get());
         } else {
             m_thinker->ThinkAbout(c, m_sink.get());
         }
     }
-    // Thinking about the view's node comes with the keyword extraction; until
-    // then the pass shows the node and says so.
-    void Thinking(const TzThinkCriteria& c) {
-        const std::string text = c.nodeText + "\r\nOES131 Thinking about the node '" + c.nodeName +
-                                 "' is not available in this version.\r\n";
-        TzLog("OES131 Node thinking is not available.", 3);
-        if (m_sink) m_sink->SetStatus(text);
-    }
-
     std::unique_ptr<const TzThinkCriteria> m_first;
     std::shared_ptr<TzProgressSink> m_sink;
     std::unique_ptr<TzThinker> m_thinker;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TzDialogTask.h"
+#include "TzNodeRefs.h"
 #include "tz/core/TzFocus.h"
 #include "tz/core/TzParm.h"
 #include "tz/core/TzUser.h"
@@ -118,6 +119,30 @@ private:
     CTzSDoc m_doc;
     ViewPlace m_place;
     std::string m_text;
+};
+
+// ---------------------------------------------------------------- node references
+
+// Template 283: the references to the view's node; OK counts again and adds
+// the link map, which plans the node's cluster into the relocation list.
+class CTzNodeRefDlg : public TzTextDialog {
+public:
+    CTzNodeRefDlg(const TzThreadHandle& task, ViewPlace place) : TzTextDialog(task), m_place(std::move(place)) {
+        setObjectName(TzDlgName(IDD_TZ_NODE_REF));
+        SetCaption("Node Reference");
+        m_refs.Count(m_place.file, m_place.node);
+        ShowText(m_refs.Report(), false);
+    }
+
+protected:
+    void OnOK() override {
+        if (m_refs.Count(m_place.file, m_place.node)) m_refs.Map(m_place.file, m_place.node);
+        ShowText(m_refs.Report(), false);
+    }
+
+private:
+    ViewPlace m_place;
+    TzNodeReferences m_refs;
 };
 
 // ---------------------------------------------------------------- word list
@@ -280,6 +305,15 @@ int TzShowNode(CTzSView& view) {
                                          return new CTzShowDlg(task, PlaceOf(handle));
                                      }),
                    14);
+}
+
+int TzShowNodeRef(CTzSView& view) {
+    const TzViewHandle handle(&view);
+    return Started(TzStartDialogTask("TzNodeRefTask",
+                                     [handle](const TzThreadHandle& task) -> TzTaskDialog* {
+                                         return new CTzNodeRefDlg(task, PlaceOf(handle));
+                                     }),
+                   13);
 }
 
 int TzShowWords() {

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzNodeRefs.h"
 #include "TzThinkCore.h"
 #include "TzThinkFixture.h"
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzL.h"
+#include "tz/kb/TzEList.h"
 #include "tz/kb/TzSDoc.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +79,60 @@ TEST(ThinkLines, SortOrdersByGroupSubjectFileFlagAndKeepsEqualKeys) {
     EXPECT_EQ(order, (std::vector<std::string>{"four", "six", "five", "three", "two", "one"}));
 }
 
+// 150 weighed links: the 99 heaviest, lightest of them first, weights as
+// numbers (1000 after 999), equal weights in their order.
+TEST(ThinkWeights, ReportKeepsTheHeaviestLinksInNumberOrder) {
+    std::vector<TzWeighedLink> links;
+    for (size_t i = 0; i < 149; ++i) links.push_back({"L" + std::to_string(i), i});
+    links[0].weight = 1000;
+    links[1].weight = 999;
+    links.push_back({"Tie", 140});
+    const auto lines = TzHeaviestLinkLines(links, 99);
+    ASSERT_EQ(lines.size(), 99u);
+    EXPECT_EQ(lines.front(), "[053] L53");
+    EXPECT_EQ(lines[lines.size() - 12], "[140] L140");
+    EXPECT_EQ(lines[lines.size() - 11], "[140] Tie");
+    EXPECT_EQ(lines[lines.size() - 2], "[999] L1");
+    EXPECT_EQ(lines.back(), "[1000] L0");
+    EXPECT_EQ(TzHeaviestLinkLines({{"a", 2}, {"b", 1}}, 99), (std::vector<std::string>{"[001] b", "[002] a"}));
+}
+
+TEST(ThinkWeights, SummaryLinesSortByCountKeepingEqualCountsInOrder) {
+    auto line = [](int count, const char* word) {
+        char text[120];
+        std::snprintf(text, sizeof text, " - At 12/15/26 06:00:00 ClusterNode count is %5d for^%s^", count, word);
+        return std::string(text);
+    };
+    std::vector<std::string> lines = {line(1000, "big"), line(3, "c1"), line(999, "near"), line(3, "c2"),
+                                      line(0, "none")};
+    TzSortWeightLines(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{line(0, "none"), line(3, "c1"), line(3, "c2"), line(999, "near"),
+                                               line(1000, "big")}));
+}
+
+TEST(ThinkKeywords, OneEntryPerOccurrenceWithoutStopWordsOrSingleLetters) {
+    CTzEList stop;
+    for (const char* word : {"the", "of"}) stop.AddKeyNext(word, 0);
+    const struct {
+        const char* text;
+        size_t words;
+        std::vector<std::string> keywords;
+    } cases[] = {
+        {"The end OF the Chain.", 5, {"end", "Chain"}},
+        {"a I x y", 4, {}},
+        {"rose, Rose and rose!", 4, {"rose", "Rose", "and", "rose"}},
+        {"Go to ^Chain 2^ now", 4, {"Go", "to", "Chain", "now"}},
+        {"", 0, {}},
+    };
+    for (const auto& c : cases) {
+        size_t words = 99;
+        EXPECT_EQ(TzExtractKeywords(c.text, &stop, words), c.keywords) << c.text;
+        EXPECT_EQ(words, c.words) << c.text;
+    }
+    size_t words = 0;
+    EXPECT_EQ(TzExtractKeywords("The of", nullptr, words), (std::vector<std::string>{"The", "of"}));
+}
+
 TEST(ThinkLines, ReferenceNameIsAPlainTopicName) {
     for (const char* good : {"Thk00001", "RQXHub", "a_b"}) EXPECT_TRUE(TzIsReferenceName(good)) << good;
     for (const char* bad : {"", "..\\x", "a b", "a.htx", "C:x", "Ref/One", "Fourteen_chars"})
@@ -122,6 +179,7 @@ const char* const kChainReport =
     "----- --- - ---- ------------ -------- -------- ------------------------------- \r\n"
     "LID   Len F FID  File Name    Subject  Group    Node Name \r\n"
     "\r\n"
+    " - At 12/15/26 06:00 ClusterNode count is     6 for^chain^\r\n"
     "Results were recorded in Thk00001.htx at 12/15/26 06:00.\r\n";
 const char* const kChainTopic =
     ";start(Thk00001)\r\n"
@@ -131,6 +189,7 @@ const char* const kChainTopic =
     ";bdate:12/15/26\r\n"
     "This Node is a workarea for thinking:\r\n"
     " -^chain^\r\n"
+    " - At 12/15/26 06:00 ClusterNode count is     6 for^chain^\r\n"
     ";end(Thk00001)\r\n"
     ";===========================\r\n"
     ";start(chain)\r\n"
@@ -167,6 +226,16 @@ const char* const kChainTopic =
     "    2   7 8    2 Alpha.htx    Home     Home     Chain 1\r\n"
     "----- --- - ---- ------------ -------- -------- ------------------------------- \r\n"
     "LID   Len F FID  File Name    Subject  Group    Node Name \r\n"
+    "WeighLinkedNodes for chain starting at 12/15/26 06:00\r\n"
+    "Display of Links is limithed to 99 entries\r\n"
+    "\r\n"
+    " Cnt  Node Name\r\n"
+    "\r\n"
+    "[001] Chain 3;;15\r\n"
+    "[002] Chain 2;;14\r\n"
+    "[003] Chain 1;;13\r\n"
+    "\r\n"
+    "At 12/15/26 06:00 Total ClusterNode count for chain is 6 \r\n"
     ";end(chain)\r\n"
     ";===========================\r\n"
     ";start(Chain 1;;13)\r\n"
@@ -303,6 +372,46 @@ TEST_F(ThinkPass, PhrasePassWritesReportPointersAndSummary) {
         << area;
 }
 
+// A node pass: the node and each keyword's report go into the reference
+// topic, the node log (ending with the weight lines, lightest first) is
+// appended to the reference node, and "WorkArea" gets one summary line. A
+// keyword met twice is thought about twice.
+TEST_F(ThinkPass, NodePassThinksAboutEachKeywordAndLogsTheSortedWeights) {
+    ASSERT_TRUE(TzPrepareReference(app, "Thk00001", true));
+    TzThinkCriteria c = Phrase({});
+    c.flags = THINK_NODE_MODE;
+    c.nodeName = "Chain 3";
+    c.nodeText = "The end of the chain, a Chain.\r\n";
+    TzThinker thinker(&app);
+    thinker.Thinking(c, nullptr);
+    const std::string log =
+        "OES128 Please wait for Results were recorded message.\r\n"
+        "OES128 Please do not start a second copy to same Reference.\r\n"
+        "------------------------------------------------------------------------------- \r\n"
+        "Thinking About Chain 3 started at 12/15/26 06:00\r\n"
+        "ExtractKeywords Results: 7 Words/3 Keywords.\r\n"
+        "Think About end starting at 12/15/26 06:00\r\n"
+        "Think About chain starting at 12/15/26 06:00\r\n"
+        "Think About Chain starting at 12/15/26 06:00\r\n"
+        "Thinking About Chain 3 completed at 12/15/26 06:00\r\n"
+        "------------------------------------------------------------------------------- \r\n"
+        "The end of the chain, a Chain.\r\n"
+        " - At 12/15/26 06:00 ClusterNode count is     0 for^end^\r\n"
+        " - At 12/15/26 06:00 ClusterNode count is     6 for^chain^\r\n"
+        " - At 12/15/26 06:00 ClusterNode count is     6 for^Chain^\r\n";
+    EXPECT_EQ(thinker.NodeLog(), log + "\r\nThinking Results were recorded in Thk00001.htx at 12/15/26 06:00.\r\n");
+    const std::string topic = base.Topic(kRefFile);
+    EXPECT_NE(topic.find(log + ";end(Thk00001)"), std::string::npos) << topic;
+    EXPECT_EQ(Count(topic, ";start(Chain 3)\r\n"), 1) << topic;
+    EXPECT_EQ(Count(topic, ";start(end)\r\n"), 1) << topic;
+    EXPECT_EQ(Count(topic, ";start(chain)\r\n") + Count(topic, ";start(Chain)\r\n"), 1) << topic;
+    // Each report node is written anew by its keyword's pass, then weighed.
+    EXPECT_EQ(Count(topic, "Total ClusterNode count for "), 2) << topic;
+    const std::string area = base.Topic("Home/HTX/Home/WorkArea.htx");
+    EXPECT_EQ(Count(area, " - Thinking About^Chain 3^                  Results recorded in^Thk00001^at 12/15/26 06:00.\r\n"), 1)
+        << area;
+}
+
 // The same phrase again: the report node is replaced, no pointer is added
 // twice, and "WorkArea" gets a second summary line.
 TEST_F(ThinkPass, SamePhraseTwiceReplacesTheReportAndAddsNoPointerTwice) {
@@ -384,3 +493,74 @@ TEST_F(ThinkPass, WithoutTheReferenceLockNoPointerIsAddedAndThePassSaysSo) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- node references
+
+namespace {
+
+// The action records of the relocation list's file, without their time.
+std::vector<std::string> PlannedActions(const std::string& file) {
+    std::vector<std::string> actions;
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t action = line.find("<>MoveNode<>") != std::string::npos         ? line.find("<>MoveNode<>")
+                              : line.find("<>CopyPointer<>") != std::string::npos    ? line.find("<>CopyPointer<>")
+                              : line.find("<>NormalizeTopic<>") != std::string::npos ? line.find("<>NormalizeTopic<>")
+                                                                                     : std::string::npos;
+        if (action != std::string::npos) actions.push_back(line.substr(0, 3) + line.substr(action + 2));
+    }
+    return actions;
+}
+
+}  // namespace
+
+// References in the node's own topic (a node that links to itself counts),
+// then from other topics.
+TEST_F(ThinkPass, NodeReferencesCountOwnTopicAndOtherTopics) {
+    TzNodeReferences refs;
+    ASSERT_TRUE(refs.Count("Beta.htx", "Self"));
+    EXPECT_EQ(refs.Report(),
+              "'Self' is referenced by 'Beta.htx    ' 'Self'\r\n"
+              "\r\n"
+              "There are 1 references to 'Self' from 'Beta.htx'.\r\n"
+              "---------------------------------------------------\r\n"
+              "\r\n"
+              "\r\n"
+              "There are 0 references to 'Self' from other Topics.\r\n");
+    EXPECT_FALSE(refs.Count("Beta.htx", ""));
+    EXPECT_EQ(refs.Report(), "");
+}
+
+// The map plans the cluster once: a second OK adds nothing; a start node
+// named like the topic's title is walked but gets no "MoveNode".
+TEST_F(ThinkPass, NodeReferenceMapPlansItsActionsOnce) {
+    const std::string list = base.kb.Kb("AList01.dbf").string();
+    TzNodeReferences refs;
+    ASSERT_TRUE(refs.Count("Beta.htx", "Cycle A"));
+    refs.Map("Beta.htx", "Cycle A");
+    const std::string report = refs.Report();
+    EXPECT_NE(report.find("\r\n\r\nN004 ==*\r\n\r\nNode 'Cycle A' has a maximum depth/width of 2/1 \r\n"
+                          "Node 'Cycle A' has cluster of 2 Nodes\r\n\r\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("VAS243 MapNodeLinksEx is complete.\r\n"), std::string::npos);
+    const std::vector<std::string> once = {"0<>MoveNode<>Cycle A<>Beta.htx<>Target.htx<>",
+                                           "0<>MoveNode<>Cycle B<>Beta.htx<>Target.htx<>",
+                                           "0<>NormalizeTopic<>Beta.htx<>Beta.htx<>Target.htx<>"};
+    EXPECT_EQ(PlannedActions(list), once);
+    ASSERT_TRUE(refs.Count("Beta.htx", "Cycle A"));
+    refs.Map("Beta.htx", "Cycle A");
+    EXPECT_EQ(PlannedActions(list), once);
+    // A second dialog on the same file finds them pending too.
+    TzNodeReferences second;
+    second.Map("Beta.htx", "Cycle B");
+    EXPECT_EQ(PlannedActions(list), once);
+
+    TzNodeReferences title;
+    title.Map("Alpha.htx", "Alpha");
+    EXPECT_NE(title.Report().find("Node 'Alpha' has cluster of 0 Nodes"), std::string::npos) << title.Report();
+    const auto all = PlannedActions(list);
+    EXPECT_EQ(all.back(), "0<>NormalizeTopic<>Alpha.htx<>Alpha.htx<>Target.htx<>");
+    for (const std::string& action : all) EXPECT_EQ(action.find("MoveNode<>Alpha<>"), std::string::npos) << action;
+}

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -171,11 +172,11 @@ TEST_F(ThinkDialog, ModesOpenDialog223AndWrongCallersOpenNothing) {
     EXPECT_EQ(Dialog(), nullptr);
     EXPECT_TRUE(app.LiveTasks().empty());
 
-    // The other exports refuse the wrong callers (ShowNodeRef every caller
-    // for now), and ShowFocusDlg wants a topic document.
-    for (auto [name, result] : {std::pair{"CheckSpelling", -11}, {"ShowNode", -14}, {"ShowModel", -17}})
+    // The other exports refuse the wrong callers, and ShowFocusDlg wants a
+    // topic document.
+    for (auto [name, result] :
+         {std::pair{"CheckSpelling", -11}, {"ShowNode", -14}, {"ShowModel", -17}, {"ShowNodeRef", -13}})
         EXPECT_EQ(Call(name, doc), result) << name;
-    EXPECT_EQ(Call("ShowNodeRef", view), -13);
     EXPECT_EQ(Call("ShowFocusDlg", view), -12);
     EXPECT_TRUE(app.LiveTasks().empty());
 }
@@ -241,6 +242,72 @@ TEST_F(ThinkDialog, OkCreatesTheReferenceAndRunsPassesOneAfterTheOther) {
     int workers = 0;
     for (const std::string& call : app.Calls()) workers += call == "TzBDLL08!ThinkFailNextStart";
     EXPECT_EQ(workers, 0);
+}
+
+// Node mode on a node of the base: OK thinks about the node's keywords, the
+// reference node gets the log with the weight lines, lightest first, and
+// "WorkArea" one summary line.
+TEST_F(ThinkDialog, NodeModeOkThinksAboutTheNodesKeywords) {
+    CTzNView* view = OpenView("Beta.htx", "Chain 3");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(Call("ThinkAboutNode", view), 18);
+    ASSERT_TRUE(WaitUntil([] { return Dialog() && Control<QLineEdit>(1067)->text() == "Thk00001"; }));
+    Ok();
+    const std::string summary =
+        " - Thinking About^Chain 3^                  Results recorded in^Thk00001^at 12/15/26 06:00.\r\n";
+    ASSERT_TRUE(WaitUntil(
+        [&] { return base->Topic("Home/HTX/Home/WorkArea.htx").find(summary) != std::string::npos; }));
+    EXPECT_TRUE(ReportHas("Thinking Results were recorded in Thk00001.htx at 12/15/26 06:00."));
+    const std::string area = base->Topic("Home/HTX/Home/WorkArea.htx");
+    EXPECT_EQ(area.find(summary), area.rfind(summary));
+    const std::string topic = base->Topic("Thk/HTX/Abt/Thk00001.htx");
+    EXPECT_NE(topic.find("ExtractKeywords Results: 5 Words/2 Keywords.\r\n"
+                         "Think About end starting at 12/15/26 06:00\r\n"
+                         "Think About chain starting at 12/15/26 06:00\r\n"
+                         "Thinking About Chain 3 completed at 12/15/26 06:00\r\n"
+                         "------------------------------------------------------------------------------- \r\n"
+                         "The end of the chain.\r\n"
+                         " - At 12/15/26 06:00 ClusterNode count is     0 for^end^\r\n"
+                         " - At 12/15/26 06:00 ClusterNode count is     6 for^chain^\r\n"
+                         ";end(Thk00001)\r\n"),
+              std::string::npos)
+        << topic;
+    EXPECT_NE(topic.find(";start(Chain 3)\r\n"), std::string::npos) << topic;
+    EXPECT_NE(topic.find(";start(end)\r\n"), std::string::npos) << topic;
+    EXPECT_NE(topic.find("[003] Chain 1;;13\r\n"), std::string::npos) << topic;
+}
+
+// The Node Reference dialog shows the references to the view's node; OK
+// adds the link map and plans its actions once, also when pressed again.
+TEST_F(ThinkDialog, NodeReferenceDialogShowsReferencesAndPlansTheMapOnce) {
+    CTzNView* view = OpenView("Beta.htx", "Chain 2");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(Call("ShowNodeRef", view), 13);
+    QWidget* dlg = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "dlg283" && w->isVisible()) dlg = w;
+        return dlg != nullptr;
+    }));
+    auto text = [&] { return dlg->findChild<QPlainTextEdit*>("ctl1066")->toPlainText().toStdString(); };
+    EXPECT_EQ(dlg->windowTitle(), "Node Reference");
+    EXPECT_NE(text().find("'Chain 2' is referenced by 'Beta.htx    ' 'Chain 1'"), std::string::npos) << text();
+    EXPECT_NE(text().find("There are 1 references to 'Chain 2' from 'Beta.htx'."), std::string::npos) << text();
+    const std::filesystem::path list = base->kb.Kb("AList01.dbf");
+    auto records = [&] {
+        std::ifstream in(list, std::ios::binary);
+        int n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find("<>Beta.htx<>Target.htx<>") != std::string::npos;
+        return n;
+    };
+    for (int press = 0; press < 2; ++press) {
+        dlg->findChild<QPushButton*>("ctl1")->click();
+        ASSERT_TRUE(WaitUntil([&] { return text().find("MapNodeLinksEx is complete.") != std::string::npos; }));
+        EXPECT_NE(text().find("Node 'Chain 2' has cluster of 2 Nodes"), std::string::npos) << text();
+        EXPECT_EQ(records(), 3) << press;  // Chain 2, Chain 3 and the topic
+    }
+    dlg->close();
+    ASSERT_TRUE(WaitUntil([this] { return app.LiveTasks().empty(); }));
 }
 
 // Cancel while the pass runs: the dialog goes at once, the worker ends after

@@ -16,12 +16,22 @@
 // Records are never removed here. The whole file is read at once and written
 // at once (by SaveModified and at destruction) in modes 0 and 1.
 //
+// Modes: 0 the main list "AList.dbf"; 1 a relocation list on "AList01.dbf";
+// 2 a map work list, also on "AList01.dbf", never written. More than one
+// relocation list may be open on the file at a time (the lab view's and the
+// node-reference dialog's), so a mode-1 save merges: it reads the file again,
+// puts this list's additions and state changes since its last load or save
+// on top of what is there, and writes that. Neither list drops the other's
+// records.
+//
 // The order of the virtual operations is an interface: never insert, remove
 // or move one.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tz/kb/TzDBFile.h"
 #include "tz/platform/Object.h"
@@ -33,6 +43,10 @@ public:
     // Mode 0, the table "AList.dbf" of the knowledge-base folder loaded
     // (created empty when missing).
     CTzAList();
+    // A list of that mode (1 relocation, 2 map work list) on the file
+    // "AList01.dbf" of the knowledge-base folder, loaded (created empty when
+    // missing), not modified.
+    explicit CTzAList(uint8_t mode);
     // Writes the table back when the mode is 0 or 1 and it was modified.
     ~CTzAList() override;
     CTzAList(const CTzAList&) = delete;
@@ -44,6 +58,9 @@ public:
     virtual bool Reload();
     // In mode 0 or 1 and when modified, writes the table whole and answers
     // whether that worked; otherwise false. The modified flag stays set.
+    // Mode 1 merges with the file first (see above); the table then holds
+    // the merged records. An addition whose first argument the file already
+    // has pending is dropped and logged ("KTW124").
     virtual bool SaveModified();
     // Has the main window ask "KTS123 Run NotePad to change Action List?"
     // and open the file in the text editor; true when the editor started.
@@ -69,19 +86,31 @@ public:
     uint8_t GetMode() const { return m_mode; }
     void SetMode(uint8_t mode) { m_mode = mode; }
     bool IsModified() const { return m_modified; }
-    // The action processor changes record states through the table and then
-    // marks the list modified.
     void SetModified() { m_modified = true; }
+    // Gives record `line` the state ("1" done, "3" failed), remembers the
+    // change for a merging save and marks the list modified. False, nothing
+    // changed, without such a record.
+    bool SetState(int line, const std::string& state);
     const std::string& GetFilePath() const { return m_filePath; }
     CTzDBFile& GetTable() { return m_table; }
 
     static constexpr const char* kFileName = "AList.dbf";
+    static constexpr const char* kRelocationFileName = "AList01.dbf";
 
 private:
     bool MayWrite() const { return m_mode == 0 || m_mode == 1; }
+    // Reads the file again and puts the remembered additions and state
+    // changes on top; the table becomes the result. False (table unchanged)
+    // when the file cannot be read.
+    bool MergeWithFile();
 
     uint8_t m_mode = 0;
     bool m_modified = false;
     std::string m_filePath;
     CTzDBFile m_table;
+    // Since the last load or save, for a merging save: the records added
+    // (whole lines, with their current state) and the state changes of
+    // records that were loaded (the record without its state -> new state).
+    std::vector<std::string> m_added;
+    std::vector<std::pair<std::string, std::string>> m_states;
 };

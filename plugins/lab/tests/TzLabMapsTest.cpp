@@ -1,0 +1,320 @@
+// The lab's link map and weighing commands on the mini knowledge base,
+// through the lab plug-in loaded by name and read back from its screen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "ProcessStateGuard.h"
+#include "ScriptedAnswerer.h"
+#include "TzKbTestApp.h"
+#include "TzLabV.h"
+#include "TzMiniKb.h"
+#include "TzQtTestApp.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzDLM.h"
+#include "tz/core/TzTaskMgr.h"
+#include "tz/gui/DocTemplate.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/gui/View.h"
+#include "tz/core/TzF.h"
+#include "tz/core/TzL.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/kb/TzPList.h"
+#include "tz/kb/TzSDoc.h"
+#include "tz/platform/PathMap.h"
+#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/TzLocateDlg.h"
+#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/TzNDoc.h"
+
+namespace {
+
+const char* const kBeta = "C:\\KB1\\Home\\HTX\\Home\\Beta.htx";
+const char* const kBetaFile = "Home/HTX/Home/Beta.htx";
+
+CTzDLMList& Plugins() {
+    static auto* list = new CTzDLMList;
+    return *list;
+}
+
+class MapsApp : public CTzKbUserApp {
+public:
+    MapsApp() { m_mgr = new CTzTaskMgr; }
+    ~MapsApp() override { End(); }
+    void End() {
+        if (m_mgr) m_mgr->StopThreads();
+        delete m_mgr;
+        m_mgr = nullptr;
+    }
+    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
+    CTzTaskMgr* GetTMgr() override { return m_mgr; }
+    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
+    void AddThread(CTzTask* task, bool ordinary) override {
+        if (m_mgr) m_mgr->AddThread(task, ordinary);
+    }
+    int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
+        if (plugin == "TzBDLL14") return Plugins().CallDll(plugin, exportName, arg);
+        return 0;
+    }
+    void GetDateTimeText(std::string& text) override { text = "12/15/26 06:00"; }
+
+private:
+    CTzTaskMgr* m_mgr = nullptr;
+};
+
+class CTzMapsPageView : public CView {
+    TZ_DECLARE_DYNCREATE(CTzMapsPageView)
+};
+TZ_IMPLEMENT_DYNCREATE(CTzMapsPageView, CView)
+
+class MapsFrame : public CTzMFrameWnd {
+public:
+    const CRuntimeClass* GetNodeViewClass() override { return TZ_RUNTIME_CLASS(CTzMapsPageView); }
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Beta with a hub node whose links reach every kind of walk line, and file
+// pointers into Beta's chain and cycle.
+const char* const kBetaExtra =
+    ";start(Hub)\r\n;title() Hub\r\nSee ^Chain 1^, ^Cycle A^, ^Aardvark^, ^Nowhere^, ^Self^ and ^Hub^.\r\n"
+    "Pointers: ^To Chain^ and ^To Cycle^.\r\n;end(Hub)\r\n;===========================\r\n"
+    ";start(To Chain)\r\n;file() Beta.htx Chain 1\r\n;end(To Chain)\r\n;===========================\r\n"
+    ";start(To Cycle)\r\n;file() Beta.htx Cycle B\r\n;end(To Cycle)\r\n;===========================\r\n";
+
+// Answers each modal dialog with the next step as it comes; Cancel when none
+// is left.
+class ScriptedUser {
+public:
+    using Step = std::function<void(QWidget&)>;
+    ScriptedUser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start(5);
+    }
+    static void Click(QWidget& dlg, int id) { dlg.findChild<QPushButton*>(TzCtrlName(id))->click(); }
+    std::deque<Step> steps;
+
+private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        Step step = steps.empty() ? Step([](QWidget& dlg) { Click(dlg, IDCANCEL); }) : steps.front();
+        if (!steps.empty()) steps.pop_front();
+        step(*modal);
+    }
+    QTimer m_timer;
+};
+
+}  // namespace
+
+class TzLabMaps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        TzSetPluginDir(TZ_LAB_PLUGIN_DIR);
+        m_kb.Write(kBetaFile, m_kb.Read(kBetaFile) + kBetaExtra);
+        m_app.m_baseDir = m_kb.Base();
+        m_app.m_options |= TZOPT_LAB;
+        ASSERT_EQ(m_app.LoadTables(), 1);
+        m_frame = new MapsFrame;
+        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
+        AfxSetMainWnd(m_frame);
+        m_app.SetMainFrame(m_frame);
+    }
+    void TearDown() override {
+        m_app.End();
+        if (m_frame) m_frame->SendMessage(WM_CLOSE);
+        m_app.SetMainFrame(nullptr);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    CDocTemplate* PageTemplate() {
+        static CDocTemplate* tmpl = nullptr;
+        if (!tmpl)
+            tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
+                129, "\nTopic\nKnowledge Base Entry\nKnowledge Base Entry (*.TOP)\n.TOP\nWinTzB.Entry\nWinTzB Entry",
+                m_frame->GetNodeDocClass(), m_frame->GetChildFrameClass(), TZ_RUNTIME_CLASS(CTzMapsPageView)));
+        return tmpl;
+    }
+    // The lab view on a node of Beta, with the options word set.
+    CTzLabV* StartLab(const std::string& node, uint32_t options) {
+        m_app.WriteProfileInt("Options", "LabOpt", static_cast<int>(options));
+        if (!PageTemplate()->OpenDocumentFile(kBeta)) return nullptr;
+        CTzLabV* view = nullptr;
+        EXPECT_EQ(m_app.CallDll("TzBDLL14", "GetTzBLab", &view), 10);
+        if (!view) return nullptr;
+        view->SetLabOptions(~0u, options);
+        EXPECT_TRUE(view->GetSDoc()->ChangeFileNode("Beta.htx", node));
+        return view;
+    }
+    static std::string Current(CTzLabV* lab) {
+        const std::string* node = lab->GetSDoc()->GetNodeName();
+        return lab->GetSDoc()->GetFileName() + "/" + (node ? *node : std::string("-"));
+    }
+    // The screen against its golden file (the clock time of action records
+    // as "hh:mm:ss"); TZ_WRITE_GOLDENS=1 writes it.
+    void ExpectGolden(CTzLabV* lab, const std::string& name) {
+        const auto path = std::filesystem::path(TZ_SOURCE_DIR) / "plugins/lab/tests/data" / name;
+        const std::string screen =
+            std::regex_replace(lab->ScreenText(), std::regex("<>[0-9]{2}:[0-9]{2}:[0-9]{2}<>"), "<>hh:mm:ss<>");
+        if (std::getenv("TZ_WRITE_GOLDENS")) std::ofstream(path, std::ios::binary) << screen;
+        EXPECT_EQ(screen, ReadFile(path)) << name;
+    }
+
+    TzProcessStateGuard m_state;
+    TzMiniKb m_kb{TzTestFolder("labmaps")};
+    TzQtUiLoop m_loop;
+    TzScriptedAnswerer m_boxes;
+    MapsApp m_app;
+    MapsFrame* m_frame = nullptr;
+};
+
+TEST_F(TzLabMaps, MapLinksInNodeDrawsTheTreeAndListsTheCluster) {
+    CTzLabV* lab = StartLab("Hub", LABOPT_ENDPOINT_NAME);
+    ASSERT_NE(lab, nullptr);
+    ASSERT_TRUE(lab->RunCommand(33142));
+    ExpectGolden(lab, "MapLinksHub.txt");
+    EXPECT_EQ(Current(lab), "Beta.htx/Hub");
+    EXPECT_TRUE(lab->TestLabOption(LABOPT_REFERENCES));
+    EXPECT_EQ(lab->GetActionList(), nullptr);
+    // The work list is never written back.
+    EXPECT_EQ(ReadFile(m_kb.Kb("AList01.dbf")), "");
+}
+
+TEST_F(TzLabMaps, TreeLinesWithoutEndpointNamesShowOnlyTheLetters) {
+    CTzLabV* lab = StartLab("Hub", 0);
+    ASSERT_NE(lab, nullptr);
+    ASSERT_TRUE(lab->RunCommand(33142));
+    ExpectGolden(lab, "MapLinksHubPlain.txt");
+}
+
+TEST_F(TzLabMaps, WeighNodesListsTheHeaviestLightestFirst) {
+    CTzLabV* lab = StartLab("Hub", 0);
+    ASSERT_NE(lab, nullptr);
+    ASSERT_TRUE(lab->RunCommand(33278));
+    ExpectGolden(lab, "WeighNodesBeta.txt");
+    EXPECT_EQ(Current(lab), "Beta.htx/Hub");
+}
+
+// Twelve candidates A01..A12, each linking to the next: the ten heaviest,
+// lightest first; the title node and the index node are no candidates.
+TEST_F(TzLabMaps, WeighNodesShowsTenOfTwelveCandidates) {
+    std::string topic = ";start(Beta)\r\n;title() Beta\r\nThe title node: ^A01^.\r\n;end(Beta)\r\n"
+                        ";start(NodeIndex)\r\nIndex: ^A01^\r\n;end(NodeIndex)\r\n";
+    for (int i = 1; i <= 12; ++i) {
+        char name[8];
+        char next[8];
+        std::snprintf(name, sizeof name, "A%02d", i);
+        std::snprintf(next, sizeof next, "A%02d", i + 1);
+        topic += std::string(";start(") + name + ")\r\n" + (i < 12 ? "Next: ^" + std::string(next) + "^.\r\n"
+                                                                      : std::string("Last.\r\n")) +
+                 ";end(" + name + ")\r\n";
+    }
+    m_kb.Write(kBetaFile, topic);
+    CTzLabV* lab = StartLab("A05", 0);
+    ASSERT_NE(lab, nullptr);
+    ASSERT_TRUE(lab->RunCommand(33278));
+    const std::string screen = lab->ScreenText();
+    std::string expected = " Cnt  Node Name\r\n\r\n";
+    for (int weight = 3; weight <= 12; ++weight) {
+        char line[32];
+        std::snprintf(line, sizeof line, "[%03d] A%02d\r\n", weight, 13 - weight);
+        expected += line;
+    }
+    expected += "\r\nWeightNodes run for Beta.htx at 12/15/26 06:00\r\n";
+    EXPECT_NE(screen.find(expected), std::string::npos) << screen;
+    EXPECT_EQ(Current(lab), "Beta.htx/A05");
+}
+
+TEST_F(TzLabMaps, WeighLinkedNodesWeighsTheFilePointersClusters) {
+    CTzLabV* lab = StartLab("Hub", 0);
+    ASSERT_NE(lab, nullptr);
+    ASSERT_TRUE(lab->RunCommand(33291));
+    ExpectGolden(lab, "WeighLinkedHub.txt");
+    EXPECT_EQ(Current(lab), "Beta.htx/Hub");
+}
+
+TEST_F(TzLabMaps, CheckReferenceCountCountsOwnAndOtherTopics) {
+    m_app.MakePointerList();
+    CTzLabV* lab = StartLab("Chain 1", 0);
+    ASSERT_NE(lab, nullptr);
+    ASSERT_TRUE(lab->RunCommand(33279));
+    ExpectGolden(lab, "ReferenceCountChain1.txt");
+    EXPECT_EQ(Current(lab), "Beta.htx/Chain 1");
+}
+
+// Explore KeyWords over the whole base: the report on the screen, and the
+// same text as the node "Keyword List" of the chosen reference topic.
+TEST_F(TzLabMaps, ExploreKeywordsReportsAndStoresTheKeywordList) {
+    CTzL& links = m_app.MakeLinkTable();
+    CTzLabV* lab = StartLab("Hub", 0);
+    ASSERT_NE(lab, nullptr);
+    uint16_t beta = 0;
+    ASSERT_TRUE(m_app.GetFileTable()->GetFileId(beta, "Beta.htx"));
+    // "Rose" six times (once in lower case), "bed" five times, one-letter
+    // words and stop words.
+    uint32_t id = 0;
+    for (const char* name : {"Rose bed A", "Rose bed B", "rose bed C", "Rose bed D", "Rose bed E", "Rose of the garden"}) {
+        CTzLLE entry;
+        entry.m_nLID = ++id;
+        entry.m_nFID = beta;
+        entry.m_strName = name;
+        ASSERT_TRUE(links.AddLink(entry));
+    }
+    ScriptedUser user;
+    user.steps.push_back([](QWidget& dlg) {
+        dlg.findChild<QLineEdit*>(TzCtrlName(IDC_LOC_REF))->setText("WorkArea");
+        ScriptedUser::Click(dlg, IDOK);
+    });
+    ASSERT_TRUE(lab->RunCommand(33230));
+    ExpectGolden(lab, "ExploreKeywords.txt");
+    const std::string area = m_kb.Read("Home/HTX/Home/WorkArea.htx");
+    EXPECT_NE(area.find(";start(Keyword List)"), std::string::npos) << area;
+    EXPECT_NE(area.find("Keywords per TzL entry"), std::string::npos) << area;
+}
+
+// No entry in the chosen scope: the averages show 0 and the report is still
+// stored.
+TEST_F(TzLabMaps, ExploreKeywordsWithoutEntriesShowsZeroAverages) {
+    CTzL& links = m_app.MakeLinkTable();
+    CTzLLE entry;
+    entry.m_nLID = 1;
+    entry.m_nFID = 999;  // a file the file table does not know
+    entry.m_strName = "Rose bed";
+    ASSERT_TRUE(links.AddLink(entry));
+    CTzLabV* lab = StartLab("Hub", 0);
+    ASSERT_NE(lab, nullptr);
+    ScriptedUser user;
+    user.steps.push_back([](QWidget& dlg) {
+        dlg.findChild<QLineEdit*>(TzCtrlName(IDC_LOC_REF))->setText("WorkArea");
+        ScriptedUser::Click(dlg, IDOK);
+    });
+    ASSERT_TRUE(lab->RunCommand(33230));
+    const std::string screen = lab->ScreenText();
+    EXPECT_NE(screen.find("0 unique Keywords from 0 total in 0 entries: 0 added.\r\n"
+                          "Keywords excluded ..........: 0\r\n"
+                          "Average Keyword occurance ..: 0\r\n"
+                          "Keywords per TzL entry .....: 0"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(m_kb.Read("Home/HTX/Home/WorkArea.htx").find(";start(Keyword List)"), std::string::npos);
+}
