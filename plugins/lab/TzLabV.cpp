@@ -98,6 +98,11 @@ TZ_BEGIN_MESSAGE_MAP(CTzLabV, CTzSView)
     // node index files
     TZ_ON_COMMAND(32842, OnBuildNodeIndex)
     TZ_ON_COMMAND(33146, OnBuildIndexFiles)
+    // action lists
+    TZ_ON_COMMAND(33136, OnProcessActionList)
+    TZ_ON_COMMAND(33161, OnProcessRelocationList)
+    TZ_ON_COMMAND(33287, OnEditActionList)
+    TZ_ON_COMMAND(33288, OnLoadActionList)
 TZ_END_MESSAGE_MAP()
 
 CTzLabV::CTzLabV() {

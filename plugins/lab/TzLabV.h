@@ -11,12 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "TzLabReport.h"
 #include "TzLabNodeIndex.h"
 #include "TzLabScan.h"
+#include "tz/core/TzAList.h"
 #include "tz/ui/TzSView.h"
 
 class CTzNode;
@@ -178,7 +180,18 @@ protected:
     // the knowledge base's index topic.
     void OnBuildIndexFiles();
 
+    // ---- action lists (TzLabActions.cpp) ----
+    void OnProcessActionList();
+    void OnProcessRelocationList();
+    void OnEditActionList();
+    void OnLoadActionList();
+
 public:
+    // The view's current action list: the relocation list (mode 1 on
+    // "AList01.dbf"), made on first need and written back, when modified, as
+    // the view goes.
+    CTzAList& RelocationList();
+
     // The compact contents report of Scan Topic: no alias rules, no Topic IQ,
     // no deletion; node, link and pointer lines only with LABOPT_MAP.
     void ShowTopicSummary(bool row, bool full);
@@ -248,6 +261,7 @@ private:
     // The current directory id: shown by Show DId, set by the file element,
     // proposed and advanced by Build Node Index.
     int m_nNodeIndexSubject = 1;    // 1: the read-all-files report lists missing files
+    std::unique_ptr<CTzAList> m_pActionList;
 };
 
 // The view last opened by RunLab; none once it is destroyed.
