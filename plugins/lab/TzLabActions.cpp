@@ -13,12 +13,6 @@
 
 namespace {
 
-// The view's pointer rewrite, once it takes the names.
-template <class View>
-void RewritePointers(View& view, const std::string& oldName, const std::string& newName, uint32_t mask) {
-    if constexpr (requires { view.ModifyPointers(oldName, newName, mask); }) view.ModifyPointers(oldName, newName, mask);
-}
-
 // The lab view that carries out an action list's view work.
 class LabActionHost : public tz::topicops::TzActionLab {
 public:
@@ -28,7 +22,7 @@ public:
         return TzMessageBox(text, MB_OKCANCEL, caption) == IDOK;
     }
     void ModifyPointers(const std::string& oldName, const std::string& newName, uint32_t mask) override {
-        RewritePointers(m_view, oldName, newName, mask);
+        m_view.ModifyPointers(oldName, newName, mask);
     }
     void DeleteUnusedPointers() override {
         constexpr uint32_t kApplyQuiet = LABOPT_APPLY | LABOPT_QUIET;

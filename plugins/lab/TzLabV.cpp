@@ -103,6 +103,8 @@ TZ_BEGIN_MESSAGE_MAP(CTzLabV, CTzSView)
     TZ_ON_COMMAND(33161, OnProcessRelocationList)
     TZ_ON_COMMAND(33287, OnEditActionList)
     TZ_ON_COMMAND(33288, OnLoadActionList)
+    // pointer rewrite
+    TZ_ON_COMMAND(33154, OnModifyAllPointers)
 TZ_END_MESSAGE_MAP()
 
 CTzLabV::CTzLabV() {
@@ -137,9 +139,6 @@ void CTzLabV::SetLabOptions(uint32_t clear, uint32_t set) {
     m_nStoredOpt = stored;
     if (CTzApp* app = TzGetApp()) app->WriteProfileInt(kOptSection, kOptKey, static_cast<int>(stored));
 }
-
-// The pointer rewrite comes with its command.
-void CTzLabV::ModifyPointers() {}
 
 void CTzLabV::BeginReport() {
     ClearScreen();

@@ -272,6 +272,36 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
+// A file name without its extension.
+std::string TitleOf(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string PointerLine(const char* tag, const std::string& file, const std::string& item, const std::string& first,
+                        const std::string& second) {
+    return TzFormat("%s: in %s SN[%s] TF[%-12s] LN[%s]", tag, file.c_str(), item.c_str(), first.c_str(),
+                    second.c_str());
+}
+
+// Does the document's topic hold a pointer of the mask's kinds to `file`.
+bool HoldsPointerTo(CTzSDoc& doc, const std::string& file, uint32_t mask) {
+    TzLinePos position = 0;
+    while (const std::string* name = doc.GetNextStatement(position, mask)) {
+        if (name->empty()) break;
+        if (EqualNoCase(doc.GetCurrentNode()->GetPointerFile(), file)) return true;
+        if (position == 0) break;
+    }
+    return false;
+}
+
+// One pointer to rewrite: its pointer line and the new line.
+struct Rewrite {
+    TzLinePos line;
+    std::string item;
+    std::string text;
+};
+
 }  // namespace
 
 bool MoveNode(CTzSDoc& doc, const std::string& node, const std::string& source, const std::string& target,
@@ -472,6 +502,71 @@ bool RenameTopicFile(CTzSDoc& doc, const std::string& oldName, const std::string
         return refuse("File read failed");
     }
     return true;
+}
+
+PointerRewriteCounts RewriteFilePointers(CTzSDoc& doc, const std::string& oldName, const std::string& newName,
+                                         uint32_t mask, const std::function<void(const std::string&)>& report) {
+    PointerRewriteCounts counts;
+    CTzApp* app = TzGetApp();
+    CTzF* files = app ? app->GetFileTable() : nullptr;
+    if (!files) return counts;
+    const std::string oldTitle = TitleOf(oldName);
+    const std::string newTitle = TitleOf(newName);
+    const bool caseOnly = EqualNoCase(oldName, newName);
+    std::vector<std::string> names;
+    CTzF::Position pos{};
+    for (int n = files->GetCount(); n > 0; --n)
+        if (const CTzFLE* entry = files->GetNext(pos)) names.push_back(entry->m_strName);
+
+    for (const std::string& file : names) {
+        // A topic that cannot be read is passed over (not the previous one
+        // read again); one without such a pointer is not locked.
+        if (!doc.ChangeFile(file, {}) || !EqualNoCase(doc.GetFileName(), file)) continue;
+        if (doc.LocateNode({}) == 0 || !HoldsPointerTo(doc, oldName, mask)) continue;
+        const bool locked = doc.LockThisFile();
+        std::vector<Rewrite> changes;
+        TzLinePos position = 0;
+        while (const std::string* name = doc.GetNextStatement(position, mask)) {
+            if (name->empty()) break;
+            const CTzNode* node = doc.GetCurrentNode();
+            const std::string item = *name;
+            const std::string first = node->GetPointerFile();
+            std::string second = node->GetPointerNode();
+            const uint8_t kind = node->GetPointerType() & TZPTR_KINDS;
+            const TzLinePos line = node->GetLinePos(TzNodeLine::Pointer);
+            if (EqualNoCase(first, oldName)) {
+                ++counts.found;
+                if (counts.rewritten + static_cast<int>(changes.size()) > 0) report({});
+                report(PointerLine("BC", file, item, first, second));
+                if (kind == TZPTR_FILE) {
+                    if (EqualNoCase(second, oldTitle))
+                        second = newTitle;
+                    else if (EqualNoCase(item, oldTitle) && !caseOnly && second.empty())
+                        second = newTitle;
+                }
+                // A node part equal to the pointer's own name is not written.
+                if (EqualNoCase(second, item)) second.clear();
+                if (locked && line != 0) {
+                    changes.push_back({line, item, RenderPointer(kind, newName, second)});
+                    report(PointerLine("AC", file, item, newName, second));
+                }
+            }
+            if (position == 0) break;
+        }
+        if (!locked) continue;
+        for (const Rewrite& change : changes) doc.Lines().Replace(change.line, change.text);
+        if (!changes.empty()) doc.SetModified(true);
+        if (changes.empty() || doc.SaveFile(true)) {
+            counts.rewritten += static_cast<int>(changes.size());
+            for (const Rewrite& change : changes)
+                TzLog("DIS213 Pointer '" + change.item + "' Modified in '" + file + "'.", 3);
+        } else {
+            doc.UnLockThisFile();
+            doc.ReloadFile();  // the lines as the file still holds them
+        }
+        if (doc.IsFileLocked()) doc.UnLockThisFile();
+    }
+    return counts;
 }
 
 }  // namespace tz::topicops

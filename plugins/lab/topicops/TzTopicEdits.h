@@ -12,6 +12,8 @@
 // calling commands show.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 class CTzSDoc;
@@ -57,5 +59,25 @@ bool ChangeFileRefs(CTzSDoc& doc, const std::string& oldTitle, const std::string
 // differs only in letter case renames the file in place. The file table and
 // pointers elsewhere are the caller's.
 bool RenameTopicFile(CTzSDoc& doc, const std::string& oldName, const std::string& newName);
+
+// How many pointers a rewrite found leading to the old file, and how many
+// of them it rewrote.
+struct PointerRewriteCounts {
+    int found = 0;
+    int rewritten = 0;
+};
+
+// Rewrites every pointer whose kind is in `mask` (0x1F: all kinds) and that
+// leads to topic file `oldName`, in every topic of the file table (table
+// order), so that it leads to `newName`. A knowledge-base pointer whose node
+// part is the old title gets the new title; one named like the old title
+// without a node part gets it when the names differ other than in case.
+// Each pointer found is reported to `report` as a "BC:" line and, rewritten,
+// an "AC:" line, with an empty line before every "BC:" line once a pointer
+// has been rewritten. Each topic is read once and, when a pointer of it
+// changed, saved once under its file lock; a topic that cannot be read is
+// passed over. The document is left on the last topic read.
+PointerRewriteCounts RewriteFilePointers(CTzSDoc& doc, const std::string& oldName, const std::string& newName,
+                                         uint32_t mask, const std::function<void(const std::string&)>& report);
 
 }  // namespace tz::topicops
