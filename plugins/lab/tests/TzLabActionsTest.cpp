@@ -318,3 +318,37 @@ TEST_F(TzLabActions, AllSixActionsProcessed) {
     EXPECT_EQ(states, "11111133");
     ExpectGolden("AllSixAfter.txt", Snapshot());
 }
+
+// "ChangeFileName" asks before it reads every topic: cancelled, the record
+// fails and nothing changes; a change of letter case only renames the file
+// and its own file-table entry in place.
+TEST_F(TzLabActions, ChangeFileNameCancelledOrOnlyTheLetterCase) {
+    CTzLabV* lab = StartLab("");
+    ASSERT_NE(lab, nullptr);
+    CTzAList& list = *m_app.m_actions;
+    CTzF& files = *m_app.GetFileTable();
+    uint16_t id = 0;
+    ASSERT_TRUE(files.GetFileId(id, "Heaps.htx"));
+    const int count = files.GetCount();
+    const std::string before = Snapshot();
+
+    ASSERT_TRUE(list.AddAction("ChangeFileName", "Heaps.htx", "Heaps.htx", "HEAPS.htx"));
+    m_boxes.Answer(IDCANCEL);
+    Run(lab, 33136);
+    EXPECT_EQ(m_boxes.Boxes().front().text, "KTS122 Starting to read all files: ENTER to Continue");
+    EXPECT_EQ(m_boxes.Boxes().front().caption, "ChangeFileName");
+    EXPECT_EQ(Snapshot(), before);
+    ASSERT_TRUE(list.GetTable().GetLine(1));
+    EXPECT_EQ(*list.GetTable().GetField(1), "3");
+
+    ASSERT_TRUE(list.AddAction("ChangeFileName", "Heaps.htx", "Heaps.htx", "HEAPS.htx"));
+    Run(lab, 33136);
+    ASSERT_TRUE(list.GetTable().GetLine(2));
+    EXPECT_EQ(*list.GetTable().GetField(1), "1");
+    EXPECT_TRUE(fs::exists(m_kb.Kb("Compost/HTX/Heaps/HEAPS.htx")));
+    EXPECT_EQ(files.GetCount(), count);
+    std::string name;
+    files.GetFileName(id, name);
+    EXPECT_EQ(name, "HEAPS.htx");
+    EXPECT_NE(m_kb.Read("Compost/HTX/Compost/Compost.top").find(";file() HEAPS.htx"), std::string::npos);
+}
