@@ -139,7 +139,7 @@ int CTzLabV::RunLinkMap(bool row, bool tree, bool extended) {
     }
     const std::string start = *current;
     if (m_bRelocate) {
-        if (!m_pActionList) return 0;
+        if (!m_pActionList) RelocationList();
         if (m_strRelocTarget.empty()) {
             const std::string text = "VAS243 No Target File provided.";
             if (CTzApp* app = TzGetApp()) app->LogMsg(text, 2);

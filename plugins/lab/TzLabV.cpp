@@ -111,6 +111,11 @@ TZ_BEGIN_MESSAGE_MAP(CTzLabV, CTzSView)
     // node index files
     TZ_ON_COMMAND(32842, OnBuildNodeIndex)
     TZ_ON_COMMAND(33146, OnBuildIndexFiles)
+    // action lists
+    TZ_ON_COMMAND(33136, OnProcessActionList)
+    TZ_ON_COMMAND(33161, OnProcessRelocationList)
+    TZ_ON_COMMAND(33287, OnEditActionList)
+    TZ_ON_COMMAND(33288, OnLoadActionList)
     // pointer rewrite
     TZ_ON_COMMAND(33154, OnModifyAllPointers)
     // link map, node weights, reference counts and keywords

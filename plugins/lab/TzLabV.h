@@ -19,6 +19,7 @@
 #include "TzLabReport.h"
 #include "TzLabNodeIndex.h"
 #include "TzLabScan.h"
+#include "tz/core/TzAList.h"
 #include "tz/ui/TzSView.h"
 
 class CTzAList;
@@ -205,6 +206,11 @@ protected:
     // the knowledge base's index topic.
     void OnBuildIndexFiles();
 
+    // ---- action lists (TzLabActions.cpp) ----
+    void OnProcessActionList();
+    void OnProcessRelocationList();
+    void OnEditActionList();
+    void OnLoadActionList();
     // ---- pointer rewrite (TzLabModify.cpp) ----
     // Modify All Pointers: a new letter case of the topic's file name, in
     // every pointer to it, its file-table entry and its title node.
@@ -242,6 +248,10 @@ public:
     }
     void SetActionList(CTzAList* list) { m_pActionList = list; }
     CTzAList* GetActionList() const { return m_pActionList; }
+    // The view's relocation list (mode 1 on "AList01.dbf"), made on first
+    // need and written back, when modified, as the view goes; it becomes the
+    // current action list when there is none.
+    CTzAList& RelocationList();
 
     // The compact contents report of Scan Topic: no alias rules, no Topic IQ,
     // no deletion; node, link and pointer lines only with LABOPT_MAP.
@@ -343,6 +353,7 @@ private:
     std::string m_strRelocTarget;
     CTzAList* m_pActionList = nullptr;
     std::shared_ptr<CTzAList> m_pMapList;  // created on first need, kept for the view's life
+    std::unique_ptr<CTzAList> m_pRelocList;  // owner of the relocation list
 };
 
 // The view last opened by RunLab; none once it is destroyed.
