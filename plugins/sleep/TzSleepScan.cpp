@@ -117,6 +117,23 @@ CTzNode* Locate(CTzSDoc& doc, const std::string& name) {
     return node && EqualNoCase(node->GetNodeName(), name) ? node : nullptr;
 }
 
+// The node's text as ReplaceNode takes it: its lines without the statement
+// lines (";start(", ";cdate:", ";end(", ...), each ended by CR LF.
+std::string BodyText(CTzSDoc& doc, const std::string& name) {
+    std::string whole;
+    doc.GetNodeText(name, whole);
+    std::string body;
+    std::size_t start = 0;
+    while (start < whole.size()) {
+        std::size_t end = whole.find("\r\n", start);
+        const std::size_t next = end == std::string::npos ? whole.size() : end + 2;
+        if (end == std::string::npos) end = whole.size();
+        if (whole[start] != ';') body += whole.substr(start, end - start) + "\r\n";
+        start = next;
+    }
+    return body;
+}
+
 CTzWords* Dictionary() {
     CTzApp* app = TzGetApp();
     return app ? dynamic_cast<CTzWords*>(app->GetComponent("TzWords")) : nullptr;
@@ -146,8 +163,8 @@ std::string TzGeneratedNodeText(const std::string& header, const std::string& se
 int WriteGeneratedNode(CTzSDoc& doc, const std::string& name, const std::string& text) {
     if (!doc.GetCNode() || name.empty()) return 0;
     std::string old;
-    if (doc.LocateNode(name)) {
-        doc.GetNodeText(name, old);
+    if (Locate(doc, name)) {
+        old = BodyText(doc, doc.GetCurrentNode()->GetNodeName());
     } else {
         const std::string first;
         doc.FindNode(&first);
@@ -594,7 +611,11 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
         SortNoCase(lists.nodes);
         std::vector<std::string> entries;
         int number = 0;
+        // The generated nodes themselves are not listed: a listing that
+        // named them would change with the scan that first writes them.
+        const NameSet generated{"Alias List", "NodeIndex", "TOC", "Bad Nodes"};
         for (const auto& [name, serial] : lists.nodes) {
+            if (generated.count(name)) continue;
             std::string line = TzFormat("%.3d %c%s%c", ++number, '~', name.c_str(), '~');
             const auto semi = name.rfind(';');
             if (showExtension && semi != std::string::npos) line += " with extension " + name.substr(semi + 1);

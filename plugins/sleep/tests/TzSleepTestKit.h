@@ -6,6 +6,11 @@
 #include <QApplication>
 #include <QDialog>
 
+#include <strings.h>
+
+#include <algorithm>
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -13,11 +18,15 @@
 #include "TzKbTestApp.h"
 #include "TzMiniKb.h"
 #include "TzQtTestApp.h"
+#include "TzKbTables.h"
+#include "tz/core/TzD.h"
 #include "tz/core/TzDLM.h"
+#include "tz/core/TzRACF.h"
 #include "tz/core/TzTask.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/platform/PathMap.h"
 
 inline constexpr const char* kSleepDll = "TzBDLL15";
 
@@ -42,6 +51,27 @@ public:
     int CallDll2(const std::string& plugin, const std::string& name, void* a, void* b) override {
         return m_dlls->CallDll2(plugin, name, a, b);
     }
+    CObject* GetComponent(const std::string& name) override {
+        if (name == "TzRacf") return m_racf.get();
+        return CTzKbUserApp::GetComponent(name);
+    }
+    // Every topic of the base's folders in the file table, with its folder's
+    // number.
+    void ListTopics() {
+        CTzD* paths = GetPathTable();
+        CTzF* files = GetFileTable();
+        for (int n = 1; n <= paths->GetDirCount(); ++n) {
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(tz::NativePath(*paths->GetDirAt(n)))) {
+                const std::string ext = e.path().extension().string();
+                if (strcasecmp(ext.c_str(), ".htx") == 0 || strcasecmp(ext.c_str(), ".top") == 0)
+                    names.push_back(e.path().filename().string());
+            }
+            std::sort(names.begin(), names.end());
+            for (const std::string& name : names) TzAddFile(*files, name, static_cast<uint16_t>(n));
+        }
+    }
+
     int Sleep(const char* exportName, void* arg = nullptr) { return CallDll(kSleepDll, exportName, arg); }
     int Sleep(const char* exportName, uint32_t type) {
         CTzNetMsg msg;
@@ -55,6 +85,7 @@ public:
         return out;
     }
 
+    std::unique_ptr<CTzRACF> m_racf = std::make_unique<CTzRACF>();
     CTzTaskMgr* m_mgr = nullptr;
     CTzDLMList* m_dlls = new CTzDLMList;
 };
