@@ -98,6 +98,8 @@ TZ_BEGIN_MESSAGE_MAP(CTzLabV, CTzSView)
     // node index files
     TZ_ON_COMMAND(32842, OnBuildNodeIndex)
     TZ_ON_COMMAND(33146, OnBuildIndexFiles)
+    // pointer rewrite
+    TZ_ON_COMMAND(33154, OnModifyAllPointers)
 TZ_END_MESSAGE_MAP()
 
 CTzLabV::CTzLabV() {
@@ -132,9 +134,6 @@ void CTzLabV::SetLabOptions(uint32_t clear, uint32_t set) {
     m_nStoredOpt = stored;
     if (CTzApp* app = TzGetApp()) app->WriteProfileInt(kOptSection, kOptKey, static_cast<int>(stored));
 }
-
-// The pointer rewrite comes with its command.
-void CTzLabV::ModifyPointers() {}
 
 void CTzLabV::BeginReport() {
     ClearScreen();

@@ -47,7 +47,12 @@ public:
     // option word = (word AND NOT clear) OR set; a change is stored, without
     // the internal bits.
     virtual void SetLabOptions(uint32_t clear, uint32_t set);
-    virtual void ModifyPointers();
+    // Rewrites every pointer of the knowledge base whose kind is in `mask`
+    // and that leads to topic file `oldName` so that it leads to `newName`
+    // (TzLabModify.cpp), reporting each as a "BC:" and an "AC:" line. Each
+    // topic is read once and saved once when a pointer of it changed. The
+    // topic document is left on the file table's last topic. True.
+    virtual bool ModifyPointers(const std::string& oldName, const std::string& newName, uint32_t mask);
     // The topic contents report of the view's topic (TzLabContents.cpp):
     // `row` writes the summary row, `full` the whole report; `stats` (may be
     // null) collects the row's columns. Both off still classifies and, with
@@ -177,6 +182,11 @@ protected:
     // Builds the node index file of every directory of the path table, then
     // the knowledge base's index topic.
     void OnBuildIndexFiles();
+
+    // ---- pointer rewrite (TzLabModify.cpp) ----
+    // Modify All Pointers: a new letter case of the topic's file name, in
+    // every pointer to it, its file-table entry and its title node.
+    void OnModifyAllPointers();
 
 public:
     // The compact contents report of Scan Topic: no alias rules, no Topic IQ,
