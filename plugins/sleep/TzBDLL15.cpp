@@ -114,12 +114,16 @@ TZ_PLUGIN_EXPORT int SleepTimeScale(void* percent) {
     return 1;
 }
 
-// For the tests: while held (argument not null), a started worker waits at
-// its start until released or stopped.
-TZ_PLUGIN_EXPORT int SleepHold(void* on) {
-    TzSleep().Hold(on != nullptr);
+// For the tests: while held at a point (argument: 1 the worker's start, 2
+// before the normalise pass, 0 none), a worker waits there until released
+// or stopped.
+TZ_PLUGIN_EXPORT int SleepHold(void* point) {
+    TzSleep().Hold(static_cast<int>(reinterpret_cast<intptr_t>(point)));
     return 1;
 }
+
+// For the tests: 1 while a worker waits at its hold point.
+TZ_PLUGIN_EXPORT int SleepArrived(void*) { return TzSleep().Arrived() ? 1 : 0; }
 
 // For the tests: whether a worker runs (1) or not (0).
 TZ_PLUGIN_EXPORT int SleepRunning(void*) { return TzSleep().running.load() ? 1 : 0; }

@@ -25,7 +25,8 @@ void TzSleepModule::Reset() {
     m_taskHandle = {};
     m_lastTask = {};
     m_scale.store(100);
-    m_hold = false;
+    m_hold = 0;
+    m_arrived = false;
 }
 
 void TzSleepModule::SetProgress(std::shared_ptr<TzSleepProgress> progress) {
@@ -142,7 +143,7 @@ int TzSleepModule::StopWorker(unsigned waitMs) {
     const bool active = !worker->ended;
     if (active) {
         control.stop.store(TZ_SLEEP_STOP);
-        m_hold = false;
+        m_hold = 0;
         m_changed.notify_all();
         if (waitMs > 0)
             m_changed.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return worker->ended; });
@@ -180,13 +181,21 @@ void TzSleepModule::WakePauses() {
     m_changed.notify_all();
 }
 
-void TzSleepModule::Hold(bool on) {
+void TzSleepModule::Hold(int point) {
     std::lock_guard lock(m_mutex);
-    m_hold = on;
+    m_hold = point;
     m_changed.notify_all();
 }
 
-void TzSleepModule::WaitWhileHeld() {
+void TzSleepModule::WaitWhileHeld(int point) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return !m_hold || control.Stopped(); });
+    if (m_hold != point) return;
+    m_arrived = true;
+    m_changed.wait(lock, [&] { return m_hold != point || control.Stopped(); });
+    m_arrived = false;
+}
+
+bool TzSleepModule::Arrived() {
+    std::lock_guard lock(m_mutex);
+    return m_arrived;
 }

@@ -118,10 +118,12 @@ public:
     // Wakes the pauses (a stop was requested).
     void WakePauses();
 
-    // For tests: while held, a started worker waits at its start (a stop
-    // ends the wait).
-    void Hold(bool on);
-    void WaitWhileHeld();
+    // For tests: while held at a point (1 the worker's start, 2 before the
+    // normalise pass; 0 none), the worker waits there until released or
+    // stopped. Arrived tells whether it waits there now.
+    void Hold(int point);
+    void WaitWhileHeld(int point);
+    bool Arrived();
 
 private:
     struct Worker {
@@ -139,7 +141,8 @@ private:
     TzThreadHandle m_taskHandle;
     TzThreadHandle m_lastTask;
     std::atomic<int> m_scale{100};
-    bool m_hold = false;
+    int m_hold = 0;
+    bool m_arrived = false;
 };
 
 TzSleepModule& TzSleep();

@@ -170,7 +170,7 @@ void TzScanAllFilesWorker(TzSleepControl* control) { ScanAllFiles(*control); }
 
 int ScanAllFiles(TzSleepControl& control) {
     TzSleepModule& sleep = TzSleep();
-    sleep.WaitWhileHeld();
+    sleep.WaitWhileHeld(1);
     CTzApp* app = TzGetApp();
     CTzF* files = app ? app->GetFileTable() : nullptr;
     CTzBSelf* state = nullptr;
@@ -266,6 +266,7 @@ int ScanAllFiles(TzSleepControl& control) {
 
             // 6. The normalise pass, on a pointer list built in this run.
             if (allowed) {
+                sleep.WaitWhileHeld(2);
                 RebuildPointerList(*app);
                 for (const std::string& name : names) {
                     if (control.Stopped()) break;

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "TzTopicEdits.h"
 #include "TzTopicOps.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
@@ -189,15 +190,13 @@ int WriteGeneratedNode(CTzSDoc& doc, const std::string& name, const std::string&
 }
 
 int RemoveGeneratedNode(CTzSDoc& doc, const std::string& name) {
-    if (!Locate(doc, name)) return 0;
-    if (!doc.LockThisFile(name)) return 0;
-    std::string source;
-    if (!doc.CutNode(name, source) || !doc.SaveFile(true)) {
-        doc.UnLockThisFile(name);
-        return 0;
-    }
+    CTzNode* node = Locate(doc, name);
+    if (!node) return 0;
+    const std::string stored = node->GetNodeName();
+    std::string text;
+    if (!tz::topicops::DeleteNode(doc, stored, text)) return 0;
     CTzApp* app = TzGetApp();
-    if (CTzL* links = app ? app->GetLinkTable() : nullptr) links->RemoveLinkOfFile(name, doc.GetFileName());
+    if (CTzL* links = app ? app->GetLinkTable() : nullptr) links->RemoveLinkOfFile(stored, doc.GetFileName());
     return 1;
 }
 

@@ -171,6 +171,7 @@ int BldAllTables(TzWork& work) {
         return -1;
 
     c.state->TzLock();
+    TzSignalBuildLocked();
     work.Show();
     TzLog("LJS122 Start Table Build", 4);
     std::string text;

@@ -13,3 +13,9 @@ int BldAllTables(TzWork& work);
 int BuildAllIndex(TzWork& work);
 // Builds the subject index topic of the subject named in the block's text.
 int BuildSubjectIndex(TzWork& work);
+
+// Called by the table and index workers once they hold the table manager's
+// lock ("TzBMgr"): BuildKBTables and BuildKBIndex hand back only then (or
+// once their worker has ended without it), so a caller that takes the lock
+// next waits for the build.
+void TzSignalBuildLocked();

@@ -25,7 +25,7 @@ struct SleepTask : ::testing::Test {
 };
 
 TEST_F(SleepTask, SecondRunSleepWhileOneRunsGivesZeroAndStopEndsTheWorker) {
-    ASSERT_EQ(app.Sleep("SleepHold", &app), 1);
+    ASSERT_EQ(app.Sleep("SleepHold", reinterpret_cast<void*>(1)), 1);
     EXPECT_EQ(app.Sleep("RunSleep"), 2);
     EXPECT_EQ(app.Sleep("RunSleep", 0x20u), 0);
     EXPECT_EQ(app.Sleep("SleepRunning"), 1);
@@ -56,7 +56,7 @@ TEST_F(SleepTask, StopSleepModeWithoutTaskGivesMinusFive) {
 }
 
 TEST_F(SleepTask, TaskShowsDialog282AndCancelStopsTheWorkerBeforeTheTaskEnds) {
-    ASSERT_EQ(app.Sleep("SleepHold", &app), 1);
+    ASSERT_EQ(app.Sleep("SleepHold", reinterpret_cast<void*>(1)), 1);
     EXPECT_EQ(app.Sleep("RunSleepMode"), 4);
     EXPECT_EQ(app.Sleep("RunSleepMode"), -4);
     QDialog* dlg = nullptr;
