@@ -7,9 +7,6 @@
 //
 // Exports return their own number when started or done and its negative
 // when refused or when the thread cannot be made.
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 
 #include "TzAnalysisTask.h"
@@ -26,24 +23,6 @@
 #endif
 
 namespace {
-
-// The hand-over of BuildKBTables and BuildKBIndex: set by their worker once
-// it holds the table manager's lock.
-std::mutex g_lockedMutex;
-std::condition_variable g_lockedChanged;
-bool g_locked = false;
-
-void ResetBuildLocked() {
-    std::lock_guard lock(g_lockedMutex);
-    g_locked = false;
-}
-
-// Waits until the worker holds the lock or the block's worker has ended.
-void WaitBuildLocked(const TzWorkerBlock& block) {
-    std::unique_lock lock(g_lockedMutex);
-    while (!g_locked && block.State() != TZ_WORKER_IDLE)
-        g_lockedChanged.wait_for(lock, std::chrono::milliseconds(10));
-}
 
 TzWorkerBlock g_tables;
 TzWorkerBlock g_index;
@@ -159,12 +138,6 @@ TZ_PLUGIN_EXPORT int TzPluginAttach(void*) {
     return 1;
 }
 
-void TzSignalBuildLocked() {
-    std::lock_guard lock(g_lockedMutex);
-    g_locked = true;
-    g_lockedChanged.notify_all();
-}
-
 TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
     TzWorkerBlock* blocks[] = {&g_tables, &g_index};
     const bool ended = TzEndTasks(g_host, blocks, 2, 10000);
@@ -187,9 +160,9 @@ TZ_PLUGIN_EXPORT int Test01(void*) { return 1; }
 TZ_PLUGIN_EXPORT int BuildTzBTables(void*) { return TzStartTask(kTablesTask) ? 2 : -2; }
 
 TZ_PLUGIN_EXPORT int BuildKBTables(void*) {
-    ResetBuildLocked();
+    TzResetBuildLocked();
     if (!TzStartWorker(g_tables, &BldAllTables, g_host)) return -3;
-    WaitBuildLocked(g_tables);
+    TzWaitBuildLocked(g_tables);
     TzLog("LJS103 BuildAllTables is Starting.", 3);
     return 3;
 }
@@ -208,9 +181,9 @@ TZ_PLUGIN_EXPORT int BuildKBIndex(void* arg) {
     if (g_tables.State() != TZ_WORKER_IDLE) return -5;
     if (!g_index.Claim()) return -5;
     g_index.SetOptions(TypeWord(arg));
-    ResetBuildLocked();
+    TzResetBuildLocked();
     if (!TzStartClaimedWorker(g_index, &BuildAllIndex, g_host)) return -5;
-    WaitBuildLocked(g_index);
+    TzWaitBuildLocked(g_index);
     TzLog("LJS105 BuildKBIndex is Starting.", 3);
     return 5;
 }

@@ -19,3 +19,10 @@ int BuildSubjectIndex(TzWork& work);
 // once their worker has ended without it), so a caller that takes the lock
 // next waits for the build.
 void TzSignalBuildLocked();
+// Before a worker is started: no lock signalled yet.
+void TzResetBuildLocked();
+// Waits until the worker has signalled the lock or the block's worker has
+// ended, at most kTzBuildLockWaitMs (a lock another thread holds for long
+// does not hold up the caller).
+inline constexpr unsigned kTzBuildLockWaitMs = 3000;
+void TzWaitBuildLocked(const TzWorkerBlock& block);
