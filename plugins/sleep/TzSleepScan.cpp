@@ -588,14 +588,25 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
         SortNoCase(lists.titles);
         std::map<int, std::string> serialNames;
         for (const auto& [name, serial] : lists.nodes) serialNames[serial] = name;
+        // Added in one batch with a single save: a topic with many titled
+        // nodes is written once, not once per pointer.
+        std::vector<CTzSDoc::PointerAdd> adds;
+        NameSet planned;
         for (const auto& [t, serial] : lists.titles) {
             const std::string& nodeName = serialNames[serial];
-            if (EqualNoCase(nodeName, t) || lists.aliases.count(t)) continue;
-            if (doc.LocateNode(t) && doc.GetCurrentNode() && EqualNoCase(doc.GetCurrentNode()->GetNodeName(), t))
-                continue;
-            if (doc.AddPointerHere(nodeName, t)) {
-                lists.aliases.insert(t);
-                ++ap;
+            if (EqualNoCase(nodeName, t) || lists.aliases.count(t) || planned.count(t)) continue;
+            if (Locate(doc, t)) continue;
+            adds.push_back({t, file, nodeName, tz::TZPTR_FILE});
+            planned.insert(t);
+        }
+        if (!adds.empty() && doc.LockThisFile(adds.front().name)) {
+            const int added = doc.AddPointers(adds);
+            if (doc.IsFileLocked()) doc.UnLockThisFile(adds.front().name);
+            if (added > 0) {
+                ap = static_cast<uint32_t>(added);
+                for (const auto& add : adds)
+                    if (static_cast<std::size_t>(added) == adds.size() || Locate(doc, add.name))
+                        lists.aliases.insert(add.name);
             }
         }
     }
