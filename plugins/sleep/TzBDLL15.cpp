@@ -39,7 +39,8 @@ int TzRunSleep(void* arg) {
     if (TzSleepProduction()) TzSleepLog("LNS120 RunSleep is Starting.", 3);
     TzSleepModule& sleep = TzSleep();
     if (sleep.running.load()) return 0;
-    if (sleep.HasWorker()) return -2;
+    // A worker whose stop wait gave up still shares the control block.
+    if (sleep.HasWorker() || sleep.IsAnyRetired()) return -2;
     sleep.control.options.store(TypeWord(arg));
     sleep.control.stop.store(TZ_SLEEP_IDLE);
     // Set before the worker starts: a worker that ends at once clears it.

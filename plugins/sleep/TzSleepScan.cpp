@@ -75,8 +75,7 @@ class TopicCache {
 public:
     static constexpr std::size_t kCapacity = 8;
 
-    // The document switched to the topic (its current node located when
-    // `node` is not empty and found); null when the topic cannot be read.
+    // The document switched to the topic; null when it cannot be read.
     CTzSDoc* Open(const std::string& file) {
         for (auto it = m_docs.begin(); it != m_docs.end(); ++it) {
             if (EqualNoCase(it->first, file)) {

@@ -37,11 +37,9 @@ int RemoveGeneratedNode(CTzSDoc& doc, const std::string& name);
 std::string TzGeneratedNodeText(const std::string& header, const std::string& separator,
                                 const std::vector<std::string>& entries);
 
-// Target topics of the repairs, each parsed once per topic scan: at most
-// kCapacity documents are kept, the least recently used goes first.
-class TzTopicCache;
-
-// Scans the topic of the document (see the file comment).
+// Scans the topic of the document (see the file comment). The repairs open
+// their target topics through a cache of the scan: each topic is parsed
+// once, at most eight are kept, the least recently used goes first.
 void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats);
 
 // The repairs of one statement, the document's current node: nonzero when
