@@ -160,7 +160,9 @@ TZ_PLUGIN_EXPORT int Test01(void*) { return 1; }
 TZ_PLUGIN_EXPORT int BuildTzBTables(void*) { return TzStartTask(kTablesTask) ? 2 : -2; }
 
 TZ_PLUGIN_EXPORT int BuildKBTables(void*) {
+    TzResetBuildLocked();
     if (!TzStartWorker(g_tables, &BldAllTables, g_host)) return -3;
+    TzWaitBuildLocked(g_tables);
     TzLog("LJS103 BuildAllTables is Starting.", 3);
     return 3;
 }
@@ -179,7 +181,9 @@ TZ_PLUGIN_EXPORT int BuildKBIndex(void* arg) {
     if (g_tables.State() != TZ_WORKER_IDLE) return -5;
     if (!g_index.Claim()) return -5;
     g_index.SetOptions(TypeWord(arg));
+    TzResetBuildLocked();
     if (!TzStartClaimedWorker(g_index, &BuildAllIndex, g_host)) return -5;
+    TzWaitBuildLocked(g_index);
     TzLog("LJS105 BuildKBIndex is Starting.", 3);
     return 5;
 }

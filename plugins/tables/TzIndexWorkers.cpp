@@ -211,6 +211,7 @@ int BuildAllIndex(TzWork& work) {
     if (interactive && work.Ask("LJS125 Build Index is Starting.", MB_OKCANCEL, kIndexCaption) != IDOK) return -4;
 
     state->TzLock();
+    TzSignalBuildLocked();
     bool complete = true;
     const int result = WriteIndex(*app, *paths, *doc, work, folder, name, firstPage, complete);
     if (result == 0 && complete) {

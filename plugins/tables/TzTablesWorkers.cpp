@@ -1,6 +1,8 @@
 #include "TzTablesWorkers.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "TzTableBuild.h"
@@ -148,6 +150,30 @@ int RunSteps(TablesContext& c, TzWork& work, std::string& text, bool& buildIndex
 
 }  // namespace
 
+namespace {
+std::mutex g_lockedMutex;
+std::condition_variable g_lockedChanged;
+bool g_locked = false;
+}  // namespace
+
+void TzSignalBuildLocked() {
+    std::lock_guard lock(g_lockedMutex);
+    g_locked = true;
+    g_lockedChanged.notify_all();
+}
+
+void TzResetBuildLocked() {
+    std::lock_guard lock(g_lockedMutex);
+    g_locked = false;
+}
+
+void TzWaitBuildLocked(const TzWorkerBlock& block) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTzBuildLockWaitMs);
+    std::unique_lock lock(g_lockedMutex);
+    while (!g_locked && block.State() != TZ_WORKER_IDLE && std::chrono::steady_clock::now() < until)
+        g_lockedChanged.wait_for(lock, std::chrono::milliseconds(10));
+}
+
 int BldAllTables(TzWork& work) {
     TzLog("LJS122 S BldAllTables.", 43);
     TablesContext c;
@@ -171,6 +197,7 @@ int BldAllTables(TzWork& work) {
         return -1;
 
     c.state->TzLock();
+    TzSignalBuildLocked();
     work.Show();
     TzLog("LJS122 Start Table Build", 4);
     std::string text;

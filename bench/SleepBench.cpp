@@ -1,0 +1,119 @@
+// The sleep-mode run (ScanAllFiles) as its worker runs it without a dialog,
+// over a private copy of the builders' generated base of 1,000 and 10,000
+// topics, with its table build, topic scan (generated nodes and pointer
+// repairs), index and pointer-list rebuilds and the tables' save; the run's
+// pauses are scaled to 0. "rss_kb" is the bench's peak resident size.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "BenchBuild.h"
+#include "TzKbTestApp.h"
+#include "TzNullFrame.h"
+#include "TzSleepModule.h"
+#include "TzSleepRun.h"
+#include "TzTablesWorkers.h"
+#include "TzWorker.h"
+#include "tz/core/TzBSelf.h"
+#include "tz/kb/TzOptions.h"
+#include "tz/platform/PathMap.h"
+
+// The table build starts the index build through the plug-in's export when
+// the structure changed; here the run starts it itself.
+extern "C" int BuildTzBIndex(void*) { return 4; }
+// The run's end closes its task; the bench runs none.
+int TzStopSleepMode(void*) { return -5; }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunWorker(int (*worker)(TzWork&)) {
+    TzWorkerBlock block;
+    block.Claim();
+    TzWork work(block);
+    const int result = worker(work);
+    block.Release();
+    return result;
+}
+
+// The program's side: the first page, the pointer list, a main window, and
+// the table builder's exports run in place.
+class SleepBenchApp : public CTzKbUserApp {
+public:
+    explicit SleepBenchApp(std::string firstPage) : m_firstPage(std::move(firstPage)) {
+        WriteProfileString("StartUp", "AutoSave", "FALSE");
+        m_options = TZOPT_LAB;
+        SetMainFrame(&m_frame);
+    }
+    ~SleepBenchApp() override { SetMainFrame(nullptr); }
+    std::string GetFirstPagePath() override { return m_firstPage; }
+    bool PostAppCommand(unsigned, intptr_t) override { return true; }
+    int CallDll(const std::string& plugin, const std::string& name, void*) override {
+        if (plugin != "TzBDLL03") return -1;
+        if (name == "BuildKBTables") return RunWorker(&BldAllTables) == 0 ? 3 : -3;
+        if (name == "BuildKBIndex") return RunWorker(&BuildAllIndex) == 0 ? 5 : -5;
+        return -1;
+    }
+
+private:
+    std::string m_firstPage;
+    CTzNullMFrame m_frame;
+};
+
+// A private copy of a generated base mapped as drive C:, with its application.
+struct Base {
+    explicit Base(int topics) : previous(tz::DriveMapping('C')) {
+        root = fs::temp_directory_path() / ("tz-sleepbench-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::copy(bench::GeneratedBuildersBase(topics), root, fs::copy_options::recursive);
+        tz::SetDriveMapping('C', root.string());
+        std::string group;
+        for (const auto& e : fs::directory_iterator(root / "KB1"))
+            if (e.is_directory() && fs::exists(e.path() / "HTX" / e.path().filename() / "Home.top"))
+                group = e.path().filename().string();
+        app = std::make_unique<SleepBenchApp>("C:\\KB1\\" + group + "\\HTX\\" + group + "\\Home.top");
+        app->LoadTables();
+        app->MakeLinkTable();
+        app->MakePointerList();
+        RunWorker(&BldAllTables);
+        if (auto* state = dynamic_cast<CTzBSelf*>(app->GetComponent("TzBMgr")))
+            state->SetFlags(TZB_CONTENT_MODIFIED | TZB_STRUCTURE_MODIFIED | TZB_DESCRIPTION_MODIFIED, 0);
+        TzSleep().SetTimeScale(0);
+    }
+    ~Base() {
+        app.reset();
+        tz::SetDriveMapping('C', previous);
+        fs::remove_all(root);
+    }
+
+    fs::path root;
+    std::string previous;
+    std::unique_ptr<SleepBenchApp> app;
+};
+
+void BM_SleepRun(benchmark::State& state) {
+    const int topics = static_cast<int>(state.range(0));
+    Base base(topics);
+    base.app->WriteProfileInt(kTzSleepSection, kTzSleepKey,
+                              static_cast<int>(TZ_SLEEP_NORMALIZE_TZB | TZ_SLEEP_TOC | TZ_SLEEP_ALIAS_LIST |
+                                               TZ_SLEEP_NODE_INDEX | TZ_SLEEP_NORMALIZE_POINTERS));
+    for (auto _ : state) {
+        TzSleepControl control;
+        const auto start = std::chrono::steady_clock::now();
+        if (ScanAllFiles(control) != 0) {
+            state.SkipWithError("the sleep run did not complete");
+            return;
+        }
+        state.SetIterationTime(bench::Seconds(start));
+    }
+    state.counters["topics"] = topics;
+    state.counters["files"] = base.app->m_files->GetCount();
+    state.counters["rss_kb"] = static_cast<double>(bench::PeakRssKb());
+}
+BENCHMARK(BM_SleepRun)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The work of the sleep-mode run on one topic: the scan with its repairs
+// and generated nodes ("TOC", "Alias list", "NodeIndex", "Bad Nodes"), and
+// the normalising that deletes pointer statements nothing uses. Each works
+// on a topic document that the caller has switched to the topic, with the
+// run's control block (its option word and stop word) and the run
+// statistics (null: not counted).
+//
+// Every change is made under the topic's file lock, taken right before it,
+// and saved at once; a failed save releases the lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TzSleepModule.h"
+
+class CTzSDoc;
+class CTzStatPak;
+
+// The 21 keys of the run statistics, in the order they are added.
+extern const char* const kTzSleepStatKeys[21];
+// A statistics object with every key added at 0.
+std::unique_ptr<CTzStatPak> TzMakeSleepStats();
+
+// Writes node `name` with `text` into the document's topic: inserted when
+// missing, replaced when its text differs (compared without regard to case),
+// stamped, saved and entered in the link table. 1 written, 0 unchanged or a
+// step failed.
+int WriteGeneratedNode(CTzSDoc& doc, const std::string& name, const std::string& text);
+// Deletes node `name` and its link-table entry; 1 when deleted.
+int RemoveGeneratedNode(CTzSDoc& doc, const std::string& name);
+
+// The text of a generated node: the header, the separator, one line per
+// entry, the separator, each line ended by CR LF except as the format says.
+std::string TzGeneratedNodeText(const std::string& header, const std::string& separator,
+                                const std::vector<std::string>& entries);
+
+// Scans the topic of the document (see the file comment). The repairs open
+// their target topics through a cache of the scan: each topic is parsed
+// once, at most eight are kept, the least recently used goes first.
+void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats);
+
+// The repairs of one statement, the document's current node: nonzero when
+// the statement needs no further report.
+int RepairSelfPointer(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats);
+int RepairSerialPointer(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats);
+int RepairAliasPointer(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats);
+int RepairTitle(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats);
+
+// Deletes the pointer statements of the document's topic that no node links
+// to and no other topic still reaches; 1 when any was deleted. Counts "TE"
+// before and "TN" after a deletion, and "ND" for the pointers deleted.
+int NormalizeTopicPointers(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats);
+// 1 keep, 0 free to delete (see NormalizeTopicPointers). Without a pointer
+// list built in this run the pointer is kept.
+int IsPointerStillUsed(CTzSDoc& doc, const std::string& name);
+// The nodes of the document's topic, other than the reserved ones, whose
+// links contain `name`.
+int CountLinkingNodes(CTzSDoc& doc, const std::string& name);
+
+// Marks the pointer list as built in this run (the run rebuilds it before
+// its normalise pass); cleared at each run's start.
+void TzSetPointerListFresh(bool fresh);
+bool TzIsPointerListFresh();
