@@ -4,12 +4,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "TzLabScan.h"
 #include "TzLabV.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/Clock.h"
@@ -24,23 +25,161 @@ namespace {
 const char* const kLogRuler = "-------- --------- ------ -------------------------";
 const std::string kCountIndent(18, ' ');
 
+bool Holds(std::string_view line, std::string_view code) { return line.find(code) != std::string_view::npos; }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else if (c != '\r') {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
+// The line without its CRs: the line itself when its only CR ends it,
+// otherwise a copy in `buffer`.
+std::string_view WithoutCr(std::string_view line, std::string& buffer) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find('\r') == std::string_view::npos) return line;
+    buffer.clear();
+    for (char c : line)
+        if (c != '\r') buffer += c;
+    return buffer;
 }
 
-bool Holds(const std::string& line, const char* code) { return line.find(code) != std::string::npos; }
+// One listing of Examine Logs. It sees a log's lines without their CRs, in
+// order, but only those that may hold one of its codes; End follows the
+// log's last line.
+class LogListing {
+public:
+    explicit LogListing(CTzLabV& view) : m_view(view) {}
+    virtual ~LogListing() = default;
+    // The texts a line must hold to matter; an empty one means every line.
+    virtual std::vector<std::string_view> Codes() const = 0;
+    virtual void Line(std::string_view line) = 0;
+    virtual void End() {}
+
+protected:
+    void Write(std::string_view line) { m_view.WriteLine(std::string(line)); }
+    CTzLabV& m_view;
+};
+
+// Each start ("TzS101") that follows a start without an end ("TzS999").
+class StartsAfterFailure : public LogListing {
+public:
+    using LogListing::LogListing;
+    std::vector<std::string_view> Codes() const override { return {"TzS101", "TzS999"}; }
+    void Line(std::string_view line) override {
+        if (Holds(line, "TzS101")) {
+            if (m_open) Write(line);
+            m_open = true;
+        }
+        if (Holds(line, "TzS999")) m_open = false;
+    }
+
+private:
+    bool m_open = false;
+};
+
+// The pointer ("LNS128") and alias ("LNS125") recommendations and their
+// numbers.
+class ChangeRecommendations : public LogListing {
+public:
+    using LogListing::LogListing;
+    std::vector<std::string_view> Codes() const override { return {"LNS128", "LNS125"}; }
+    void Line(std::string_view line) override {
+        if (Holds(line, "LNS128")) {
+            Write(line);
+            ++m_pointers;
+        }
+        if (Holds(line, "LNS125")) {
+            Write(line);
+            ++m_alias;
+        }
+    }
+    void End() override {
+        if (m_alias > 0 || m_pointers > 0)
+            Write(TzFormat("%s VAS263 %d AP and %d SP Recommendations found.", kCountIndent.c_str(), m_alias,
+                           m_pointers));
+    }
+
+private:
+    int m_alias = 0;
+    int m_pointers = 0;
+};
+
+// The lines that hold the phrase (with regard to case) and their number.
+class PhraseRecords : public LogListing {
+public:
+    PhraseRecords(CTzLabV& view, std::string phrase) : LogListing(view), m_phrase(std::move(phrase)) {}
+    std::vector<std::string_view> Codes() const override { return {m_phrase}; }
+    void Line(std::string_view line) override {
+        if (!Holds(line, m_phrase)) return;
+        Write(line);
+        ++m_count;
+    }
+    void End() override {
+        if (m_count > 0) Write(TzFormat("%s VAS265 %d Records found.", kCountIndent.c_str(), m_count));
+    }
+
+private:
+    std::string m_phrase;
+    int m_count = 0;
+};
+
+// Hands a listing the raw lines of one log (LF-ended, CRs kept, the last
+// one possibly without LF and never empty). A line reaches the listing only
+// when it holds the first byte of one of its codes; the CRs come off only
+// then. A last line that is empty without its CRs is no line, so such a
+// line waits until another line follows it.
+class LogLineFeed {
+public:
+    explicit LogLineFeed(LogListing& listing) : m_listing(listing) {
+        for (std::string_view code : listing.Codes()) {
+            if (code.empty()) m_everyLine = true;
+            else if (m_firsts.find(code[0]) == std::string::npos) m_firsts += code[0];
+        }
+    }
+    void operator()(std::string_view raw) {
+        if (m_blankWaits) {
+            m_blankWaits = false;
+            m_listing.Line({});
+        }
+        if (!m_everyLine && !MayMatter(raw)) return;
+        const std::string_view line = WithoutCr(raw, m_buffer);
+        if (line.empty() && !raw.empty()) m_blankWaits = true;
+        else m_listing.Line(line);
+    }
+    void End() { m_listing.End(); }
+
+private:
+    bool MayMatter(std::string_view raw) const {
+        for (char first : m_firsts)
+            if (raw.find(first) != std::string_view::npos) return true;
+        return false;
+    }
+    LogListing& m_listing;
+    std::string m_firsts;  // the codes' first bytes
+    bool m_everyLine = false;
+    bool m_blankWaits = false;
+    std::string m_buffer;
+};
+
+// Runs a listing over a log held in memory.
+int ListLog(LogListing& listing, std::string_view log) {
+    LogLineFeed feed(listing);
+    for (size_t lf; (lf = log.find('\n')) != std::string_view::npos; log.remove_prefix(lf + 1)) feed(log.substr(0, lf));
+    if (!log.empty()) feed(log);
+    feed.End();
+    return 1;
+}
+
+// Runs a listing over a log file, read in blocks; false when it cannot be
+// opened.
+bool ListLogFile(LogListing& listing, const std::string& path) {
+    LogLineFeed feed(listing);
+    if (!TzForEachLine(path, feed)) return false;
+    feed.End();
+    return true;
+}
+
+bool CanOpen(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
 
 // The folder the file dialog starts in: the setting "Options"/"LogArchive",
 // by default the log folder (the knowledge base's folder).
@@ -52,44 +191,18 @@ std::string LogArchiveFolder(CTzApp* app) {
 }  // namespace
 
 int CTzLabV::ListStartsAfterFailure(const std::string& log) {
-    bool open = false;
-    for (const std::string& line : Lines(log)) {
-        if (Holds(line, "TzS101")) {
-            if (open) WriteLine(line);
-            open = true;
-        }
-        if (Holds(line, "TzS999")) open = false;
-    }
-    return 1;
+    StartsAfterFailure listing(*this);
+    return ListLog(listing, log);
 }
 
 int CTzLabV::ListChangeRecommendations(const std::string& log) {
-    int alias = 0;
-    int pointers = 0;
-    for (const std::string& line : Lines(log)) {
-        if (Holds(line, "LNS128")) {
-            WriteLine(line);
-            ++pointers;
-        }
-        if (Holds(line, "LNS125")) {
-            WriteLine(line);
-            ++alias;
-        }
-    }
-    if (alias > 0 || pointers > 0)
-        WriteLine(TzFormat("%s VAS263 %d AP and %d SP Recommendations found.", kCountIndent.c_str(), alias, pointers));
-    return 1;
+    ChangeRecommendations listing(*this);
+    return ListLog(listing, log);
 }
 
 int CTzLabV::ListPhraseRecords(const std::string& log, const std::string& phrase) {
-    int count = 0;
-    for (const std::string& line : Lines(log)) {
-        if (line.find(phrase) == std::string::npos) continue;
-        WriteLine(line);
-        ++count;
-    }
-    if (count > 0) WriteLine(TzFormat("%s VAS265 %d Records found.", kCountIndent.c_str(), count));
-    return 1;
+    PhraseRecords listing(*this, phrase);
+    return ListLog(listing, log);
 }
 
 void CTzLabV::ExamineLogFiles(const std::string& path, const std::string& phrase) {
@@ -116,15 +229,22 @@ void CTzLabV::ExamineLogFiles(const std::string& path, const std::string& phrase
 
     std::string next = path;
     for (;;) {
-        std::ifstream in(next, std::ios::binary);
-        if (in) {
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            const std::string log = bytes.str();
+        if (CanOpen(next)) {
             WriteLine(kLogRuler);
-            if (recommend) ListChangeRecommendations(log);
-            if (failures) ListStartsAfterFailure(log);
-            if (byPhrase) ListPhraseRecords(log, phrase);
+            // Each listing reads the log on its own, so that its lines come
+            // together, in this order.
+            if (recommend) {
+                ChangeRecommendations listing(*this);
+                ListLogFile(listing, next);
+            }
+            if (failures) {
+                StartsAfterFailure listing(*this);
+                ListLogFile(listing, next);
+            }
+            if (byPhrase) {
+                PhraseRecords listing(*this, phrase);
+                ListLogFile(listing, next);
+            }
         }
         if (!month || day >= 31) break;
         ++day;

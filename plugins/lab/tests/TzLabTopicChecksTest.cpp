@@ -367,6 +367,29 @@ TEST_F(TzLabLogs, RecommendationsThenPhraseLines) {
                                                           " VAS265 4 Records found.\r\n" + kRuler);
 }
 
+// Logs are read in blocks of 256 KB: a phrase line runs across the first
+// block's end, a CR inside a line is dropped before matching, and the last
+// line has no line end. A last line of CRs alone is no line.
+TEST_F(TzLabLogs, PhraseLinesAcrossReadBlocksAndAtTheLogsEnd) {
+    std::filesystem::create_directories(m_logs);
+    std::string bytes;
+    while (bytes.size() < (256u << 10) - 40) bytes += "SBX131 Session task waiting.\r\n";
+    bytes += "12:00:00 VAS999 harbour lantern lit for the night\r\n";
+    ASSERT_GT(bytes.size(), 256u << 10);
+    bytes += "SBX131 Session task waiting.\r\n12:00:01 har\rbour lantern\r\nlast harbour lantern";
+    std::ofstream(m_logs / "KB261005.LOG", std::ios::binary) << bytes;
+    const std::string indent(18, ' ');
+    EXPECT_EQ(Examine(LABOPT_PHRASE, "KB261005.LOG", "harbour lantern"),
+              "List Records with Phrase 'harbour lantern'.\r\n" + kRuler +
+                  "12:00:00 VAS999 harbour lantern lit for the night\r\n12:00:01 harbour lantern\r\n"
+                  "last harbour lantern\r\n" +
+                  indent + " VAS265 3 Records found.\r\n" + kRuler);
+
+    std::ofstream(m_logs / "KB261006.LOG", std::ios::binary) << "one\r\n\r\n\r";
+    EXPECT_EQ(Examine(LABOPT_PHRASE, "KB261006.LOG"), "List Records with Phrase ''.\r\n" + kRuler + "one\r\n\r\n" +
+                                                          indent + " VAS265 2 Records found.\r\n" + kRuler);
+}
+
 // ---- reference counts ----
 
 // Orchard.top points to Apples' "Varieties" and links to it from one node
