@@ -67,18 +67,32 @@ inline size_t CountLines(const std::string& native) {
     return lines;
 }
 
-// Runs the program from the argument vector (no shell), its output thrown
-// away, and waits for it; its exit status, -1 when it did not start.
+// Runs the program from the argument vector (no shell), reads its output
+// to the end and throws it away, and waits for it; its exit status, -1 when
+// it did not start. The output goes through a pipe, not to /dev/null: GNU
+// grep stops at the first match when its output is /dev/null, even with -c,
+// so a baseline measured that way would not read the files.
 inline int RunQuietly(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
     pid_t pid = 0;
     const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (started == 0) {
+        char sink[65536];
+        while (::read(out[0], sink, sizeof sink) > 0) {
+        }
+    }
+    ::close(out[0]);
     if (started != 0) return -1;
     int status = 0;
     if (::waitpid(pid, &status, 0) < 0) return -1;
