@@ -363,6 +363,8 @@ TEST_F(TzLabReorg, PlannedMovesRenamesAndRelocationsAreCarriedOut) {
     g_item.topicFile = "Tests.htx";
     Run(lab, 33159);
     EXPECT_EQ(lab->GetRelocationTarget(), "Tests.htx");
+    const std::string cycle = "Cycle A";
+    ASSERT_NE(doc->FindNode(&cycle), 0);
     Run(lab, 33186);
     EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{
                                "VAS236 File Move for 'Aardvark.htx' scheduled by user. | MoveFile",
@@ -384,6 +386,14 @@ TEST_F(TzLabReorg, PlannedMovesRenamesAndRelocationsAreCarriedOut) {
     ExpectGolden("PlannedLists.txt", lists);
     ExpectGolden("PlannedBefore.txt", Snapshot());
 
+    // Not while the content is not backed up; then both runs.
+    auto* state = dynamic_cast<CTzBSelf*>(m_app.GetComponent("TzBMgr"));
+    ASSERT_NE(state, nullptr);
+    state->SetFlags(0, TZB_CONTENT_MODIFIED);
+    Run(lab, 33161);
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{
+                               "VAS244 TzB needs to be BackedUp prior to this function!. | Process Action List 01"});
+    state->SetFlags(TZB_CONTENT_MODIFIED, 0);
     Run(lab, 33161);
     Run(lab, 33136);
     const std::vector<std::string> boxes = TakeBoxes();
