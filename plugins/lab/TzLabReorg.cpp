@@ -127,7 +127,7 @@ void CTzLabV::OnMoveFile() {
         TzMessageBox(TzFormat("VAS256 File Move for '%s' complete.", file.c_str()), MB_OK, "MoveFile");
     else
         Beep();
-    doc->ChangeFile(file, node);
+    doc->ChangeFileNode(file, node);
     doc->SetMode8(true);
     UpdateLabViews();
 }
@@ -200,7 +200,7 @@ void CTzLabV::OnCopyPointer() {
     const std::string pointer = extra ? extra : "";
     const auto giveUp = [&](const std::string& text) {
         if (!text.empty()) TzMessageBox(text, MB_OK, caption);
-        doc->ChangeFile(file, node);
+        doc->ChangeFileNode(file, node);
     };
     if (pointer.empty() || doc->FindPointer(pointer, true) == 0) return giveUp("VAS235 Pointer was not selected.");
     auto dlg = ItemDialog(*doc, "VAS235 Select Target Topic for Copy Pointer", pointer, node, true);
@@ -323,7 +323,7 @@ bool CTzLabV::RemoveRedundantTitles(std::string& line) {
         line = TzFormat("VAS246 %d Redundant Title(s) removed from '%s'", removed, file.c_str());
     }
     if (!lockedOnEntry) doc->UnLockThisFile(file);
-    doc->ChangeFile(file, node);
+    doc->ChangeFileNode(file, node);
     doc->SetMode8(true);
     return removed > 0;
 }

@@ -403,3 +403,45 @@ TEST_F(TzLabReorg, PlannedMovesRenamesAndRelocationsAreCarriedOut) {
         << testing::PrintToString(boxes);
     ExpectGolden("PlannedAfter.txt", Snapshot());
 }
+
+// The interactive commands carried out at once: Move File moves the topic
+// and returns to it, Copy Pointer copies the node document's selected
+// pointer, Move Node moves the current node and leaves a pointer behind.
+TEST_F(TzLabReorg, MoveFileCopyPointerAndMoveNodeRunAtOnce) {
+    m_app.MakePointerList();
+    CTzLabV* lab = StartLab("C:\\KB1\\Home\\HTX\\Home\\Aardvark.htx");
+    ASSERT_NE(lab, nullptr);
+    ASSERT_TRUE(m_app.m_plist->BuildList(false));
+    CTzSDoc* doc = lab->GetSDoc();
+
+    g_item.ok = true;
+    g_item.subject = "Spare";
+    Run(lab, 33177);
+    EXPECT_TRUE(fs::exists(m_kb.Kb("Lab/HTX/Spare/Aardvark.htx")));
+    EXPECT_FALSE(fs::exists(m_kb.Kb("Home/HTX/Home/Aardvark.htx")));
+    EXPECT_EQ(doc->GetFileName(), "Aardvark.htx");
+    EXPECT_TRUE(doc->TestMode(SDOC_MODE_LOGGING));
+
+    ASSERT_TRUE(doc->ChangeFile("Beta.htx", {}));
+    lab->GetNodeDoc()->SetExtraText("Aardvark");
+    g_item.topicFile = "Tests.htx";
+    Run(lab, 33151);
+    EXPECT_NE(m_kb.Read("Lab/HTX/Tests/Tests.htx").find(";start(Aardvark)\r\n;file() Aardvark.htx\r\n"),
+              std::string::npos);
+    EXPECT_NE(m_kb.Read("Home/HTX/Home/Beta.htx").find(";start(Aardvark)\r\n"), std::string::npos)
+        << "the source keeps its pointer";
+
+    const std::string self = "Self";
+    ASSERT_NE(doc->FindNode(&self), 0);
+    Run(lab, 33150);
+    EXPECT_NE(m_kb.Read("Lab/HTX/Tests/Tests.htx").find(";start(Self)\r\n"), std::string::npos);
+    EXPECT_NE(m_kb.Read("Home/HTX/Home/Beta.htx").find(";start(Self)\r\n;file() Tests.htx"), std::string::npos);
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{
+                               "VAS256 File Move for 'Aardvark.htx' complete. | MoveFile",
+                               "VAS235 Copy Pointer 'Aardvark' from File 'Beta.htx' to File 'Tests.htx'. | Copy Pointer",
+                               "VAS235 Pointer 'Aardvark' was added to Target 'Tests.htx'. | Copy Pointer",
+                               "VAS234 Move Node 'Self' from File 'Beta.htx' to File 'Tests.htx'. | Move Node",
+                               // The fixture's link table is empty: the move's own partial failure.
+                               "DIE234 Remove LLE Failed for Self in Beta.htx File. | Move Node",
+                           }));
+}
