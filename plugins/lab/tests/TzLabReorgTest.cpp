@@ -301,6 +301,10 @@ TEST_F(TzLabReorg, CommandsThatStopEarlyChangeNothing) {
                                "VAS242 There is no Pointer List active. | Select Target File",
                            }));
     EXPECT_EQ(lab->GetRelocationTarget(), "");
+    // Without a target the node selection is the plain link map: no list.
+    Run(lab, 33186);
+    EXPECT_EQ(lab->GetActionList(), nullptr);
+    EXPECT_NE(lab->ScreenText().find("Node 'Chain 1' has a maximum depth/width of "), std::string::npos);
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(doc->GetFileName(), "Beta.htx");
     EXPECT_EQ(*doc->GetNodeName(), "Chain 1");
