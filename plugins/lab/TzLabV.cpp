@@ -124,6 +124,16 @@ TZ_BEGIN_MESSAGE_MAP(CTzLabV, CTzSView)
     TZ_ON_COMMAND(33291, OnWeighLinkedNodes)
     TZ_ON_COMMAND(33279, OnCheckReferenceCount)
     TZ_ON_COMMAND(33230, OnExploreKeywords)
+    // reorganisation
+    TZ_ON_COMMAND(33177, OnMoveFile)
+    TZ_ON_COMMAND(33135, OnPlanFileMove)
+    TZ_ON_COMMAND(33152, OnPlanFileNameChange)
+    TZ_ON_COMMAND(33150, OnMoveNode)
+    TZ_ON_COMMAND(33151, OnCopyPointer)
+    TZ_ON_COMMAND(33159, OnSelectRelocationTarget)
+    TZ_ON_COMMAND(33186, OnSelectNodeForRelocation)
+    TZ_ON_COMMAND(33277, OnStandardizeTopic)
+    TZ_ON_COMMAND(33158, OnNormalizeTopic)
 TZ_END_MESSAGE_MAP()
 
 CTzLabV::CTzLabV() {

@@ -221,6 +221,16 @@ protected:
     void OnWeighLinkedNodes();
     void OnCheckReferenceCount();
     void OnExploreKeywords();
+    // ---- reorganisation (TzLabReorg.cpp) ----
+    void OnMoveFile();
+    void OnPlanFileMove();
+    void OnPlanFileNameChange();
+    void OnMoveNode();
+    void OnCopyPointer();
+    void OnSelectRelocationTarget();
+    void OnSelectNodeForRelocation();
+    void OnStandardizeTopic();
+    void OnNormalizeTopic();
 
 public:
     // The link walk from the current node over its topic: with `row` the
@@ -248,6 +258,12 @@ public:
     }
     void SetActionList(CTzAList* list) { m_pActionList = list; }
     CTzAList* GetActionList() const { return m_pActionList; }
+    const std::string& GetRelocationTarget() const { return m_strRelocTarget; }
+    // Clears the title of every movable text node of the topic whose title
+    // equals its name (no regard to case) and saves the topic; `line` gets
+    // "VAS246 ..." then. True when a title was cleared. The document returns
+    // to its file and node; a file lock held on entry is kept.
+    bool RemoveRedundantTitles(std::string& line);
     // The view's relocation list (mode 1 on "AList01.dbf"), made on first
     // need and written back, when modified, as the view goes; it becomes the
     // current action list when there is none.
