@@ -9,8 +9,8 @@ namespace {
 // Sorted. The analysis, display, file and link tools, map, move, scan, log
 // and node-index commands.
 constexpr std::array kPending = {
-    33126u, 33127u, 33128u, 33135u, 33143u, 33144u, 33145u, 33148u, 33149u, 33150u, 33151u, 33152u, 33158u,
-    33159u, 33164u, 33177u, 33186u, 33227u, 33271u, 33277u,
+    33135u, 33150u, 33151u, 33152u, 33158u,
+    33159u, 33177u, 33186u, 33277u,
 };
 static_assert(std::is_sorted(kPending.begin(), kPending.end()));
 }  // namespace

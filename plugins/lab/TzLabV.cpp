@@ -124,6 +124,18 @@ TZ_BEGIN_MESSAGE_MAP(CTzLabV, CTzSView)
     TZ_ON_COMMAND(33291, OnWeighLinkedNodes)
     TZ_ON_COMMAND(33279, OnCheckReferenceCount)
     TZ_ON_COMMAND(33230, OnExploreKeywords)
+    // analysis and map reports
+    TZ_ON_COMMAND(33126, OnAnalyzeTopic)
+    TZ_ON_COMMAND(33227, OnAnalyzeTzB)
+    TZ_ON_COMMAND(33128, OnAnalyzeGroup)
+    TZ_ON_COMMAND(33127, OnAnalyzeSubject)
+    TZ_ON_COMMAND(33145, OnAnalyzePublic)
+    TZ_ON_COMMAND(33149, OnAnalyzeShared)
+    TZ_ON_COMMAND(33148, OnAnalyzePrivate)
+    TZ_ON_COMMAND(33143, OnMapGroup)
+    TZ_ON_COMMAND(33144, OnMapSubject)
+    TZ_ON_COMMAND(33164, OnMapTzB)
+    TZ_ON_COMMAND(33271, OnAnalyzeDictionary)
 TZ_END_MESSAGE_MAP()
 
 CTzLabV::CTzLabV() {

@@ -386,10 +386,10 @@ TEST_F(TzLabView, PendingCommandsSaySoAndEmptyHandlersDoNothing) {
     EXPECT_EQ(lab->ScreenText(), screen);
     EXPECT_TRUE(m_app.Calls().empty());
 
-    EXPECT_TRUE(lab->OnCmdMsg(33126, TzCmdCall::Run, nullptr));
+    EXPECT_TRUE(lab->OnCmdMsg(33177, TzCmdCall::Run, nullptr));
     ASSERT_EQ(NewBoxes().size(), 1u);
-    EXPECT_EQ(NewBoxes()[0].text, "VAS100 Lab command 33126 is not available in this version.");
-    EXPECT_TRUE(m_app.Logged("VAS100 Lab command 33126 is not available in this version."));
+    EXPECT_EQ(NewBoxes()[0].text, "VAS100 Lab command 33177 is not available in this version.");
+    EXPECT_TRUE(m_app.Logged("VAS100 Lab command 33177 is not available in this version."));
 }
 
 TEST(TzLabCommandTable, PromptsPartStatusTextAndTip) {
