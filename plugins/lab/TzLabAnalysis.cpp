@@ -91,17 +91,13 @@ public:
         }
         return m_places.emplace(dir, std::move(place)).first->second;
     }
-    // The directory of a file of the file table (0 when it is not listed);
-    // the first look-up reads the table once.
+    // The directory of a file of the file table (0 when it is not listed).
     uint16_t DirOf(const std::string& name) {
-        if (!m_namesRead) {
-            m_namesRead = true;
-            CTzF::Position pos = m_files ? m_files->GetPositionAt(0) : CTzF::Position{};
-            while (const CTzFLE* entry = pos ? m_files->GetNext(pos) : nullptr)
-                m_dirs.emplace(Lower(entry->m_strName), entry->m_nDID);
-        }
         auto it = m_dirs.find(Lower(name));
-        return it == m_dirs.end() ? 0 : it->second;
+        if (it != m_dirs.end()) return it->second;
+        const uint16_t dir = m_files ? m_files->GetDirId(name) : 0;
+        m_dirs.emplace(Lower(name), dir);
+        return dir;
     }
     const DirPlace& OfFile(const std::string& name) { return OfDir(DirOf(name)); }
 
@@ -109,7 +105,6 @@ private:
     CTzD* m_paths;
     CTzF* m_files;
     std::unordered_map<uint16_t, DirPlace> m_places;
-    bool m_namesRead = false;
     std::unordered_map<std::string, uint16_t> m_dirs;
 };
 
