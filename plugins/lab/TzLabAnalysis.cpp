@@ -229,12 +229,9 @@ public:
     }
 
     void WriteCount(int read, int total) {
-        const char* text = m_run.kind == ScanKind::Subject ? "VAS231 %d Files analyzed of %d total Files in table."
-                                                             : "%s %d Files scanned of %d total Files in table.";
-        if (m_run.kind == ScanKind::Subject)
-            m_view.WriteLine(TzFormat(text, read, total));
-        else
-            m_view.WriteLine(TzFormat(text, Prefix(m_run.kind), read, total));
+        const char* verb = m_run.kind == ScanKind::Subject ? "analyzed" : "scanned";
+        m_view.WriteLine(
+            TzFormat("%s %d Files %s of %d total Files in table.", Prefix(m_run.kind), read, verb, total));
     }
 
 private:
