@@ -1,6 +1,5 @@
 #include "TzLabV.h"
 
-#include "TzLabCommands.h"
 #include "TzLabRefs.h"
 #include "tz/kb/TzPList.h"
 #include "tz/kb/TzOptions.h"
@@ -134,6 +133,18 @@ TZ_BEGIN_MESSAGE_MAP(CTzLabV, CTzSView)
     TZ_ON_COMMAND(33186, OnSelectNodeForRelocation)
     TZ_ON_COMMAND(33277, OnStandardizeTopic)
     TZ_ON_COMMAND(33158, OnNormalizeTopic)
+    // analysis and map reports
+    TZ_ON_COMMAND(33126, OnAnalyzeTopic)
+    TZ_ON_COMMAND(33227, OnAnalyzeTzB)
+    TZ_ON_COMMAND(33128, OnAnalyzeGroup)
+    TZ_ON_COMMAND(33127, OnAnalyzeSubject)
+    TZ_ON_COMMAND(33145, OnAnalyzePublic)
+    TZ_ON_COMMAND(33149, OnAnalyzeShared)
+    TZ_ON_COMMAND(33148, OnAnalyzePrivate)
+    TZ_ON_COMMAND(33143, OnMapGroup)
+    TZ_ON_COMMAND(33144, OnMapSubject)
+    TZ_ON_COMMAND(33164, OnMapTzB)
+    TZ_ON_COMMAND(33271, OnAnalyzeDictionary)
 TZ_END_MESSAGE_MAP()
 
 CTzLabV::CTzLabV() {
@@ -225,16 +236,4 @@ void CTzLabV::OnFileClose() {
 void CTzLabV::OnUpdateTzBBuild(CCmdUI* ui) {
     ui->Enable(TzIsOpt(TZOPT_DEVVIEW));
     ui->SetCheck(m_pLabDoc && m_pLabDoc->IsDevViewActive() ? 1 : 0);
-}
-
-bool CTzLabV::OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) {
-    if (!TzIsPendingLabCommand(id)) return CTzSView::OnCmdMsg(id, call, ui);
-    if (call == TzCmdCall::Update) {
-        if (ui) ui->Enable(false);
-    } else if (call == TzCmdCall::Run) {
-        const std::string text = "VAS100 Lab command " + std::to_string(id) + " is not available in this version.";
-        if (CTzApp* app = TzGetApp()) app->LogMsg(text, 10);
-        TzMessageBox(text, MB_OK, "TzB Lab");
-    }
-    return true;
 }

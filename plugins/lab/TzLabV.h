@@ -30,6 +30,7 @@ namespace tz::topicops {
 class TzTopicCache;
 }
 class CTzStatPak;
+struct CTzLabScanRun;
 
 inline constexpr uint32_t LABOPT_EXCEPTIONS = 0x1;
 inline constexpr uint32_t LABOPT_ENDPOINT_NAME = 0x2;
@@ -231,12 +232,43 @@ protected:
     void OnSelectNodeForRelocation();
     void OnStandardizeTopic();
     void OnNormalizeTopic();
+    // ---- analysis and map reports (TzLabAnalysis.cpp) ----
+    void OnAnalyzeTopic();
+    void OnAnalyzeTzB();
+    void OnAnalyzeGroup();
+    void OnAnalyzeSubject();
+    void OnAnalyzePublic();
+    void OnAnalyzeShared();
+    void OnAnalyzePrivate();
+    void OnMapGroup();
+    void OnMapSubject();
+    void OnMapTzB();
+    void OnAnalyzeDictionary();
+    // The scans behind them: after a confirmation box captioned `command`,
+    // every file of the file table that the scan selects (the start topic's
+    // group, its directory, or the subjects of one share level) is read once
+    // and gets the command's row or block; `stats` (may be null) collects
+    // the analysis counts for the total line. The topic document is left on
+    // the file and node it started from.
+    void ScanGroupFiles(const std::string& command, const std::string& header, const std::string& rule,
+                        CTzStatPak* stats);
+    void ScanSubjectFiles(const std::string& command, const std::string& header, const std::string& rule,
+                          CTzStatPak* stats);
+    void ScanShareLevelFiles(const std::string& command, const std::string& header, const std::string& rule,
+                             int8_t level);
+    void RunFileScan(const CTzLabScanRun& run);
+    // Mode bit 8 of the topic document off around the scan.
+    void RunScanCommand(const std::function<void()>& scan);
+    // LabOpt reloaded from the profile, then the share-level scan.
+    void RunShareLevel(const char* command, int8_t level);
 
 public:
     // The link walk from the current node over its topic: with `row` the
     // topic's map row, with `tree` the tree lines and the depth line; in
     // relocation mode it plans the reached part into the current action list.
     void MapNodeLinks(bool row, bool tree);
+    // The pointer map block of the topic document's current file.
+    void MapTopicPointers();
     // The same walk with the extended output; the number of "MoveNode" plans
     // offered (0 when it did not run or relocation mode is off).
     int MapNodeLinksEx(bool row, bool tree);
@@ -289,9 +321,6 @@ public:
     // lists them after its dialogs (path: the chosen log file).
     void ExamineLogFiles(const std::string& path, const std::string& phrase);
 
-    // The lab commands that are routed here but not built yet: their update
-    // rule greys them, and run anyway they say so (box and log line).
-    bool OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) override;
 
     TZ_DECLARE_MESSAGE_MAP()
 

@@ -29,7 +29,6 @@
 #include "ScriptedAnswerer.h"
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
-#include "TzLabCommands.h"
 #include "TzLabV.h"
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
@@ -336,7 +335,7 @@ TEST_F(TzLabView, EveryLabMenuCommandIsRouted) {
                      "&Window|&Help|");
 
     // The greyed entries: File New, Open, Save, Save As, View Edit Node and
-    // TzB Lab, the commands still to come, and the four without a handler.
+    // TzB Lab, and the four without a handler.
     const std::set<unsigned> greyed = {57600, 57601, 57603, 57604, 32854, 33130};
     int routed = 0;
     for (const TzPopupData& p : menu) {
@@ -354,8 +353,7 @@ TEST_F(TzLabView, EveryLabMenuCommandIsRouted) {
             EXPECT_TRUE(handled) << item.id << " " << item.text;
             ++routed;
             if (item.id == 32860) continue;  // its state is the main frame's; the view sets the check mark
-            const bool pending = TzIsPendingLabCommand(item.id);
-            const bool expectEnabled = !pending && !greyed.count(item.id) && item.id != 32861;
+            const bool expectEnabled = !greyed.count(item.id) && item.id != 32861;
             EXPECT_EQ(state.m_bEnabled, expectEnabled) << item.id << " " << item.text;
         }
     }
@@ -374,9 +372,8 @@ TEST_F(TzLabView, EveryLabMenuCommandIsRouted) {
     EXPECT_EQ(lab->QueryCommand(32861).m_nCheck, 0);
 }
 
-// A command still to come, run anyway, says so; Build Dictionary and
-// command 32865 do nothing at all.
-TEST_F(TzLabView, PendingCommandsSaySoAndEmptyHandlersDoNothing) {
+// Build Dictionary and command 32865 do nothing at all.
+TEST_F(TzLabView, EmptyHandlersDoNothing) {
     CTzLabV* lab = StartLab();
     ASSERT_NE(lab, nullptr);
     const std::string screen = lab->ScreenText();
@@ -385,11 +382,6 @@ TEST_F(TzLabView, PendingCommandsSaySoAndEmptyHandlersDoNothing) {
     EXPECT_TRUE(NewBoxes().empty());
     EXPECT_EQ(lab->ScreenText(), screen);
     EXPECT_TRUE(m_app.Calls().empty());
-
-    EXPECT_TRUE(lab->OnCmdMsg(33126, TzCmdCall::Run, nullptr));
-    ASSERT_EQ(NewBoxes().size(), 1u);
-    EXPECT_EQ(NewBoxes()[0].text, "VAS100 Lab command 33126 is not available in this version.");
-    EXPECT_TRUE(m_app.Logged("VAS100 Lab command 33126 is not available in this version."));
 }
 
 TEST(TzLabCommandTable, PromptsPartStatusTextAndTip) {
