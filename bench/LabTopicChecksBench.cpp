@@ -12,6 +12,18 @@
 // - logs: Examine Logs, phrase lines of a month of daily logs of 10 MB each
 //   from its first day, against `grep -c` of the phrase over the same files
 //   ("ratio" is the lab's time over grep's).
+// - reference count: Check Reference Count on the hub (its own topic's
+//   references and those of the fifty topics that point to it), at most
+//   200 ms; at 10,000 "growth" is the time over the time at 1,000 (at most
+//   13);
+// - weigh linked nodes: Weigh Linked Nodes on a node of 500 links, each
+//   naming a file pointer to the first node of another topic, at most 1 s;
+//   "growth" as above;
+// - weigh nodes: Weigh Nodes through the lab command on a generated topic of
+//   1,000 and 5,000 nodes n with e = 3n links (each node links to the next
+//   one and to two chosen with a fixed seed, so most nodes reach most of the
+//   topic); "per_n_n_plus_e_ns" is the time over n (n + e), which stays flat
+//   when the weighing grows no faster than that bound.
 // "rss_kb" is the bench's peak resident size.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +37,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -51,11 +64,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // Raised whenever the made base changes.
-constexpr int kLabBaseVersion = 1;
+constexpr int kLabBaseVersion = 2;
 constexpr int kReferringTopics = 50;
 constexpr int kTopicsPerSubject = 100;
 const char* const kHubTopic = "Target.htx";
 const char* const kHub = "Hub";
+// The walks' topics, in a subject of their own.
+constexpr int kLinkedNodes = 500;
+const char* const kLinksTopic = "Links.htx";
+const char* const kLinksNode = "Many";
+constexpr int kWalkSizes[] = {1000, 5000};
 
 std::string TopicName(int n) {
     char name[32];
@@ -103,6 +121,43 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A node of kLinkedNodes links, each naming a file pointer to the first node
+// of another topic of the base.
+std::string LinksTopicBytes(int topics) {
+    std::string links, pointers;
+    for (int i = 0; i < kLinkedNodes; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "L%03d", i);
+        const int target = int(int64_t(i) * topics / kLinkedNodes);
+        links += std::string("^") + name + "^" + (i % 10 == 9 ? "\r\n" : " ");
+        pointers += std::string(";start(") + name + ")\r\n;file() " + TopicName(target) + " " + NodeName(target, 0) +
+                    "\r\n;end(" + name + ")\r\n";
+    }
+    return std::string(";start(") + kLinksNode + ")\r\n;title() Many links\r\n" + links + ";end(" + kLinksNode +
+           ")\r\n" + pointers;
+}
+
+std::string WalkTopicName(int nodes) { return "W" + std::to_string(nodes) + ".htx"; }
+std::string WalkNode(int i) { return "Node " + std::to_string(i); }
+
+// A topic of `nodes` nodes, each linking to the next one and to two chosen
+// with a fixed seed, and to one of ten pointers.
+std::string WalkTopicBytes(int nodes) {
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> pick(0, nodes - 1);
+    std::string t = ";start(Walk)\r\n;title() Walk\r\nFirst: ^Node 0^.\r\n;end(Walk)\r\n";
+    for (int i = 0; i < nodes; ++i) {
+        t += ";start(" + WalkNode(i) + ")\r\n";
+        t += "Links: ^" + WalkNode((i + 1) % nodes) + "^ ^" + WalkNode(pick(random)) + "^ ^" + WalkNode(pick(random)) +
+             "^ and ^Pointer " + std::to_string(i % 10) + "^.\r\n";
+        t += ";end(" + WalkNode(i) + ")\r\n";
+    }
+    for (int p = 0; p < 10; ++p)
+        t += ";start(Pointer " + std::to_string(p) + ")\r\n;file() " + TopicName(p) + " " + NodeName(p, 0) +
+             "\r\n;end(Pointer " + std::to_string(p) + ")\r\n";
+    return t;
+}
+
 // The base of this many topics (holding KB1/), made when missing: subject
 // S000 holds a tenth of the topics and the hub topic, the others a hundred
 // each; the referring topics are spread over the subjects.
@@ -120,6 +175,10 @@ fs::path LabBase(int topics) {
         fs::create_directories(partial / "KB1" / "Lab" / "HTX" / subject);
         pathTable += std::string("C:\\KB1\\Lab\\HTX\\") + subject + "\\\r\n";
     }
+    pathTable += "C:\\KB1\\Lab\\HTX\\Walk\\\r\n";
+    fs::create_directories(partial / "KB1" / "Lab" / "HTX" / "Walk");
+    WriteFile(partial / "KB1" / "Lab" / "HTX" / "Walk" / kLinksTopic, LinksTopicBytes(topics));
+    for (int nodes : kWalkSizes) WriteFile(partial / "KB1" / "Lab" / "HTX" / "Walk" / WalkTopicName(nodes), WalkTopicBytes(nodes));
     WriteFile(partial / "KB1" / "TzB.PTH", pathTable);
     const int referEvery = topics / kReferringTopics;
     for (int n = 0; n < topics; ++n) {
@@ -342,6 +401,104 @@ void BM_OtherTopicReferences(benchmark::State& state) {
     state.counters["rss_kb"] = double(bench::PeakRssKb());
 }
 BENCHMARK(BM_OtherTopicReferences)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- walks
+
+std::map<std::string, std::map<int64_t, double>> g_growth;
+
+// "growth": at 10,000 topics, the time over the time at 1,000.
+void ReportGrowth(benchmark::State& state, const std::string& row, int topics, double seconds) {
+    g_growth[row][topics] = seconds;
+    if (topics == 10000 && g_growth[row].count(1000) && g_growth[row][1000] > 0)
+        state.counters["growth"] = seconds / g_growth[row][1000];
+}
+
+void BM_CheckReferenceCount(benchmark::State& state) {
+    const int topics = static_cast<int>(state.range(0));
+    if (!Kb().Use(topics)) {
+        state.SkipWithError("the lab view did not start");
+        return;
+    }
+    // A list built during this run holds the referring topics' pointers.
+    if (!Kb().PointerList().BuildList(false)) {
+        state.SkipWithError("no pointer list");
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        Kb().Doc().ChangeFile(kHubTopic, kHub);
+        Kb().Doc().LocateNode(kHub);
+        const auto start = std::chrono::steady_clock::now();
+        Kb().Lab().CheckReferenceCount();
+        const double seconds = bench::Seconds(start);
+        state.SetIterationTime(seconds);
+        times.push_back(seconds);
+    }
+    Kb().Lab().SetLabOptions(~0u, 0);
+    // "There are 50 references to 'Hub' from other Topics."
+    const std::string& screen = Kb().Lab().ScreenText();
+    const size_t at = screen.find("There are ", screen.find("from '"));
+    state.counters["other_references"] = at == std::string::npos ? -1 : std::atof(screen.c_str() + at + 10);
+    ReportGrowth(state, "references", topics, Median(times));
+    state.counters["rss_kb"] = double(bench::PeakRssKb());
+}
+BENCHMARK(BM_CheckReferenceCount)->Arg(1000)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WeighLinkedNodes(benchmark::State& state) {
+    const int topics = static_cast<int>(state.range(0));
+    if (!Kb().Use(topics)) {
+        state.SkipWithError("the lab view did not start");
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        if (!Kb().Doc().ChangeFileNode(kLinksTopic, kLinksNode)) {
+            state.SkipWithError("no node of many links");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        Kb().Lab().WeighLinkedNodes();
+        const double seconds = bench::Seconds(start);
+        state.SetIterationTime(seconds);
+        times.push_back(seconds);
+    }
+    // "Total ClusterNode count for Many is %d"
+    const std::string& screen = Kb().Lab().ScreenText();
+    const size_t at = screen.find("Total ClusterNode count for ");
+    const size_t is = at == std::string::npos ? at : screen.find(" is ", at);
+    state.counters["links"] = kLinkedNodes;
+    state.counters["total_weight"] = is == std::string::npos ? -1 : std::atof(screen.c_str() + is + 4);
+    ReportGrowth(state, "linked", topics, Median(times));
+    state.counters["rss_kb"] = double(bench::PeakRssKb());
+}
+BENCHMARK(BM_WeighLinkedNodes)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WeighNodesOfAGeneratedTopic(benchmark::State& state) {
+    const int nodes = static_cast<int>(state.range(0));
+    if (!Kb().Use(1000)) {
+        state.SkipWithError("the lab view did not start");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        if (!Kb().Doc().ChangeFileNode(WalkTopicName(nodes), WalkNode(0))) {
+            state.SkipWithError("no generated topic");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        Kb().Lab().RunCommand(33278);
+        seconds = bench::Seconds(start);
+        state.SetIterationTime(seconds);
+    }
+    const double links = 4.0 * nodes + 1;  // three node links and a pointer link per node, and the title's
+    state.counters["nodes"] = nodes;
+    state.counters["links"] = links;
+    state.counters["per_n_n_plus_e_ns"] = seconds * 1e9 / (double(nodes) * (double(nodes) + links));
+    const std::string& screen = Kb().Lab().ScreenText();
+    state.counters["weight_lines"] = double(std::count(screen.begin(), screen.end(), '['));
+    state.counters["rss_kb"] = double(bench::PeakRssKb());
+}
+BENCHMARK(BM_WeighNodesOfAGeneratedTopic)->Arg(1000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- logs
 

@@ -68,8 +68,37 @@ bool CTzAList::Reload() {
     m_added.clear();
     m_states.clear();
     m_table.Clear();
-    if (m_filePath.empty()) return false;
-    return m_table.LoadTzStr(m_filePath, true);
+    const bool loaded = !m_filePath.empty() && m_table.LoadTzStr(m_filePath, true);
+    RebuildPendingIndex();
+    return loaded;
+}
+
+std::string CTzAList::CurrentFirstArgument() {
+    const std::string* first = m_table.GetField(kFieldFirstArgument);
+    return first ? *first : std::string();
+}
+
+void CTzAList::RebuildPendingIndex() {
+    m_pending.clear();
+    const int records = m_table.CountLines();
+    for (int n = 1; n <= records; ++n) {
+        const std::string* line = m_table.GetLine(n);
+        if (!line || line->empty()) continue;
+        const std::string* state = m_table.GetField(kFieldState);
+        if (state && *state == kPending) ++m_pending[CTzDBFile::MatchKey(CurrentFirstArgument())];
+    }
+    m_pendingVersion = m_table.GetTextVersion();
+}
+
+std::unordered_map<std::string, int>& CTzAList::PendingIndex() {
+    if (m_pendingVersion != m_table.GetTextVersion()) RebuildPendingIndex();
+    return m_pending;
+}
+
+void CTzAList::IndexPending(const std::string& first, int delta) {
+    const std::string key = CTzDBFile::MatchKey(first);
+    const int count = (m_pending[key] += delta);
+    if (count <= 0) m_pending.erase(key);
 }
 
 bool CTzAList::SaveModified() {
@@ -115,16 +144,26 @@ bool CTzAList::MergeWithFile() {
         file.AppendLine(file.GetCurrentLine());
     }
     m_table.SetText(file.GetText());
+    RebuildPendingIndex();
     return true;
 }
 
 bool CTzAList::SetState(int line, const std::string& state) {
+    PendingIndex();
     const std::string* record = m_table.GetLine(line);
     if (!record || record->empty()) return false;
     const std::string before = *record;
+    const std::string* current = m_table.GetField(kFieldState);
+    const bool wasPending = current && *current == kPending;
+    const std::string first = CurrentFirstArgument();
     const std::string after = WithState(before, state);
     if (!m_table.ReplaceLine(after, line)) return false;
     m_modified = true;
+    if (m_table.GetLine(line) && m_table.GetField(kFieldState)) {
+        const bool isPending = m_table.GetCurrentField() == kPending;
+        if (wasPending != isPending) IndexPending(first, isPending ? 1 : -1);
+    }
+    m_pendingVersion = m_table.GetTextVersion();
     // A record added since the last load or save carries its state itself.
     for (std::string& added : m_added)
         if (added == before) {
@@ -155,8 +194,7 @@ bool CTzAList::AddAction(const std::string& action, const std::string& first, co
                          const std::string& third) {
     if (!IsActionName(action)) return false;
     if (!FitsInField(first) || !FitsInField(second) || !FitsInField(third)) return false;
-    int line = 0;
-    if (m_table.FindRecord(first, kFieldFirstArgument, line)) return false;
+    if (PendingIndex().count(CTzDBFile::MatchKey(first))) return false;
     if (!m_table.NewRecord(m_table.CountLines() + 1, action, kFieldCount)) return false;
     m_table.SetField(first, kFieldFirstArgument);
     m_table.SetField(second, kFieldFirstArgument + 1);
@@ -164,6 +202,10 @@ bool CTzAList::AddAction(const std::string& action, const std::string& first, co
     m_table.AppendLine(m_table.GetCurrentLine());
     m_added.push_back(m_table.GetCurrentLine());
     m_modified = true;
+    // The new record is pending under its first argument as read back.
+    m_table.SetCurrentLine(m_added.back());
+    IndexPending(CurrentFirstArgument(), 1);
+    m_pendingVersion = m_table.GetTextVersion();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,3 +203,51 @@ TEST_F(TzAListTest, PendingFirstArgumentPlannedTwiceIsRefused) {
     ASSERT_TRUE(later.SetState(1, "1"));
     EXPECT_TRUE(later.AddAction("CopyPointer", "plums", "Fruit.htx", "Other.htx"));
 }
+
+namespace {
+
+// The pending first arguments follow every change of a record's state and
+// changes made to the table from outside: a first argument blocks exactly
+// while a record holding it is pending.
+TEST_F(TzAListTest, PendingFirstArgumentsFollowStatesAndOutsideChanges) {
+    Write(Kb("AList.dbf"), Record("1", "001", "MoveFile<>Done.htx<>Sub<><>") +
+                               Record("0", "002", "MoveFile<>Open.htx<>Sub<><>"));
+    CTzAList list;
+    EXPECT_TRUE(list.AddAction("MoveNode", "DONE.htx", "n", ""));  // line 3
+    EXPECT_FALSE(list.AddAction("MoveNode", "open.HTX", "n", ""));
+    ASSERT_TRUE(list.SetState(2, "3"));
+    EXPECT_TRUE(list.AddAction("MoveNode", "open.htx", "n", ""));  // line 4
+    EXPECT_FALSE(list.AddAction("CopyPointer", "done.htx", "", ""));
+    ASSERT_TRUE(list.SetState(3, "1"));
+    ASSERT_TRUE(list.SetState(3, "1"));  // stamped twice: still not pending
+    EXPECT_TRUE(list.AddAction("CopyPointer", "done.htx", "", ""));  // line 5
+    ASSERT_TRUE(list.SetState(2, "0"));  // back to pending, next to line 4
+    ASSERT_TRUE(list.SetState(4, "1"));
+    EXPECT_FALSE(list.AddAction("MoveNode", "Open.htx", "", ""));  // line 2 still holds it
+
+    // Emptied through the table itself, as the map commands' scratch list is.
+    list.GetTable().Clear();
+    EXPECT_TRUE(list.AddAction("MoveNode", "Open.htx", "", ""));
+    EXPECT_FALSE(list.AddAction("MoveNode", "OPEN.htx", "", ""));
+}
+
+// Many additions: each one refused or added as a look-up would decide, and
+// the file written once with all of them in order.
+TEST_F(TzAListTest, ManyAdditionsKeepTheirOrder) {
+    std::string expected;
+    {
+        CTzAList list;
+        for (int n = 1; n <= 300; ++n) {
+            const std::string first = "Topic" + std::to_string(n % 200) + ".htx";
+            const bool added = list.AddAction("MoveFile", first, "Sub", "");
+            ASSERT_EQ(added, n <= 200) << n;
+            if (!added) continue;
+            char id[8];
+            std::snprintf(id, sizeof id, "%03d", n);
+            expected += Record("0", id, "MoveFile<>" + first + "<>Sub<><>");
+        }
+    }
+    EXPECT_EQ(File(), expected);
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
+#include "TzKbTables.h"
 #include "TzKbTestApp.h"
 #include "TzLabV.h"
 #include "TzMiniKb.h"
@@ -259,6 +260,36 @@ TEST_F(TzLabMaps, CheckReferenceCountCountsOwnAndOtherTopics) {
     ASSERT_NE(lab, nullptr);
     ASSERT_TRUE(lab->RunCommand(33279));
     ExpectGolden(lab, "ReferenceCountChain1.txt");
+    EXPECT_EQ(Current(lab), "Beta.htx/Chain 1");
+}
+
+// Notes points to Chain 1 under its own name and two of its nodes link to
+// that pointer: they count as references from other topics; a link to a
+// pointer of another name that leads to the same node does not.
+TEST_F(TzLabMaps, CheckReferenceCountCountsReferencesFromAnotherTopic) {
+    const char* const notes = "Home/HTX/Notes/Notes.htx";
+    m_kb.Write(notes, m_kb.Read(notes) +
+                          ";start(Chain 1)\r\n;file() Beta.htx Chain 1\r\n;end(Chain 1)\r\n"
+                          ";start(Uses Chain)\r\nSee ^Chain 1^.\r\n;end(Uses Chain)\r\n"
+                          ";start(Also Chain)\r\nAgain ^chain 1^ and ^Other^.\r\n;end(Also Chain)\r\n"
+                          ";start(Other)\r\n;file() Beta.htx Chain 1\r\n;end(Other)\r\n");
+    // The file table of the base's topics, and a pointer list built from them.
+    CTzD* paths = m_app.GetPathTable();
+    for (int n = 1; n <= paths->GetDirCount(); ++n)
+        for (const auto& e : std::filesystem::directory_iterator(tz::NativePath(*paths->GetDirAt(n))))
+            if (e.path().extension() == ".htx")
+                TzAddFile(*m_app.GetFileTable(), e.path().filename().string(), static_cast<uint16_t>(n));
+    ASSERT_TRUE(m_app.MakePointerList().BuildList(false));
+    CTzLabV* lab = StartLab("Chain 1", 0);
+    ASSERT_NE(lab, nullptr);
+    ASSERT_TRUE(lab->RunCommand(33279));
+    const std::string screen = lab->ScreenText();
+    EXPECT_NE(screen.find("There are 1 references to 'Chain 1' from 'Beta.htx'."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("'Chain 1' is referenced by 'Notes.htx   ' 'Also Chain'\r\n"
+                          "'Chain 1' is referenced by 'Notes.htx   ' 'Uses Chain'"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("There are 2 references to 'Chain 1' from other Topics."), std::string::npos) << screen;
     EXPECT_EQ(Current(lab), "Beta.htx/Chain 1");
 }
 

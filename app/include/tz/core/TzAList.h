@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,16 @@ private:
     // changes on top; the table becomes the result. False (table unchanged)
     // when the file cannot be read.
     bool MergeWithFile();
+    // The pending records' first arguments, filed under CTzDBFile::MatchKey
+    // (lower case), each with the number of pending records that hold it.
+    // Kept current by this class's own changes; a change made to the table
+    // through GetTable() is noticed by its text version and the index is
+    // read again from the table.
+    std::unordered_map<std::string, int>& PendingIndex();
+    void IndexPending(const std::string& first, int delta);
+    // The first argument of the current line of the table, as read back.
+    std::string CurrentFirstArgument();
+    void RebuildPendingIndex();
 
     uint8_t m_mode = 0;
     bool m_modified = false;
@@ -113,4 +124,6 @@ private:
     // records that were loaded (the record without its state -> new state).
     std::vector<std::string> m_added;
     std::vector<std::pair<std::string, std::string>> m_states;
+    std::unordered_map<std::string, int> m_pending;
+    uint64_t m_pendingVersion = ~uint64_t{0};
 };
