@@ -104,6 +104,7 @@ public:
     void LogMsg(std::string text, int level) override {
         if (level <= 3) CTzKbTestApp::LogMsg(std::move(text), level);
     }
+    bool DropsLogLine(int level) override { return level > 3; }
     BenchNet net;
     CTzTaskMgr mgr;
 };

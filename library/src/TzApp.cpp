@@ -3,7 +3,13 @@
 CTzApp* TzGetApp() { return dynamic_cast<CTzApp*>(AfxGetApp()); }
 
 void TzLog(const std::string& text, int level) {
-    if (CTzApp* app = TzGetApp()) app->LogMsg(text, level);
+    CTzApp* app = TzGetApp();
+    if (app && !app->DropsLogLine(level)) app->LogMsg(text, level);
+}
+
+bool TzLogs(int level) {
+    CTzApp* app = TzGetApp();
+    return app && !app->DropsLogLine(level);
 }
 
 bool TzIsOpt(uint32_t bits) {

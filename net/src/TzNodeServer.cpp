@@ -323,10 +323,11 @@ CTzNetMsg* CTzNodeServer::ReadMsg(CTzClientSocket* socket) {
         msg = new CTzNetMsg;
         msg->m_strPeer = "Svr";
         socket->ReceiveMsg(msg);
-        if (CTzNodeTask* task = TaskOf(socket))
-            Log("SBS131 ReadMsg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg), 48);
-        else
+        if (CTzNodeTask* task = TaskOf(socket)) {
+            if (Logs(48)) Log("SBS131 ReadMsg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg), 48);
+        } else {
             Log("SBS131 No Task on TzClientSocket [Why?].", 2);
+        }
         Message(msg->m_strText);
         if (++m_nMessages % 100 == 0)
             Log(TzFormat("SBS131 %d/%d %s Sessions/Server Messages processed.", static_cast<int>(m_nSessions),
@@ -438,7 +439,7 @@ void CTzNodeServer::ProcessMessage(int taskNo, CTzNetMsg* msg) {
     Timing("S", "TzNodeServer::ProcessMessage", kTraceServer);
     if (!msg) return Timing("E", "TzNodeServer::ProcessMessage", kTraceServer);
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
-    Log("SBS130 TzNodeServer " + RecordLine(msg), 45);
+    if (Logs(45)) Log("SBS130 TzNodeServer " + RecordLine(msg), 45);
     CTzClientSocket* socket = SocketOfTask(taskNo);
     if (!socket) {
         // The connection was closed and deleted while the reply was queued.
@@ -476,7 +477,7 @@ bool CTzNodeServer::SendMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
     } else if (!task) {
         Log("SBX132 CTzNodeServer::SendMsg: No Task.", 2);
     } else {
-        Log("SBS132 SendMsg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg), 48);
+        if (Logs(48)) Log("SBS132 SendMsg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg), 48);
         if (task->m_nTaskFlags & TASKF_CLOSING) {
             Log("SBX132 TzNodeServer discarded Message to Client.", 10);
             std::string line = "SBS132 Discard SendMsg";
@@ -660,7 +661,7 @@ void CTzNodeServer::LogNetMsg(const std::string& label, CTzNetMsg* msg) {
     Timing("S", "TzNodeServer::LogNetMsg", kTraceServer);
     if (!msg) {
         Log(label + ": pMsG is NULL", 48);
-    } else {
+    } else if (Logs(48)) {
         std::string name;
         msg->GetRequestName(name);
         Log(label + ":[" + Id(msg) + ":" + name + "] " + RecordLine(msg), 48);
