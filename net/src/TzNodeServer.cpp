@@ -106,6 +106,7 @@ int CTzNodeServer::ExitInstance() {
     const int code = CTzNetSrv::ExitInstance();
     // Sessions left without a listening socket (after an orderly shutdown).
     CloseAllSockets();
+    m_socketOfTask.clear();
     StopThreads();
     return code;
 }
@@ -148,6 +149,7 @@ int CTzNodeServer::DeleteNetContents() {
     delete m_pListenSocket;
     m_pListenSocket = nullptr;
     CloseAllSockets();
+    m_socketOfTask.clear();
     StopThreads();
     if (TestSwitch()) Log("SBS901 E TzNodeServer::DeleteNetContents.", 43);
     return 1;
@@ -168,16 +170,8 @@ CTzClientSocket* CTzNodeServer::SocketOf(CTzNodeTask* task) {
 }
 
 CTzClientSocket* CTzNodeServer::SocketOfTask(int taskNo) {
-    TzLock();
-    CTzClientSocket* found = nullptr;
-    for (CTzClientSocket* socket : m_SocketList) {
-        if (socket->m_pTask && socket->m_pTask->GetSessionNumber() == taskNo) {
-            found = socket;
-            break;
-        }
-    }
-    TzUnLock();
-    return found;
+    auto it = m_socketOfTask.find(taskNo);
+    return it == m_socketOfTask.end() ? nullptr : it->second;
 }
 
 void CTzNodeServer::ProcessPendingAccept() {
@@ -205,6 +199,7 @@ void CTzNodeServer::ProcessPendingAccept() {
         m_TaskList.push_back(task);
         m_ports.emplace(task, std::move(port));
         socket->m_pTask = task;
+        m_socketOfTask[taskNo] = socket;
         TzUnLock();
     }
     if (!task) {
@@ -216,6 +211,11 @@ void CTzNodeServer::ProcessPendingAccept() {
     UpdateStatusBar();
 }
 
+void CTzNodeServer::RemoveSocket(CTzClientSocket* socket) {
+    CTzNetSrv::RemoveSocket(socket);
+    std::erase_if(m_socketOfTask, [socket](const auto& entry) { return entry.second == socket; });
+}
+
 void CTzNodeServer::CloseSocket(CTzClientSocket* socket) {
     if (TestSwitch()) Log("SBS134 S TzNodeServer::CloseSocket.", 57);
     if (socket) {
@@ -223,6 +223,7 @@ void CTzNodeServer::CloseSocket(CTzClientSocket* socket) {
         RemoveSocket(socket);
         CTzNodeTask* task = TaskOf(socket);
         if (task) {
+            m_socketOfTask.erase(task->GetSessionNumber());
             socket->m_pTask = nullptr;
             if (auto it = m_ports.find(task); it != m_ports.end()) it->second->m_pSocket = nullptr;
             StopNTask(task);
