@@ -36,6 +36,11 @@ class CTzVoice;
 
 class CTzApp : public CWinApp {
 public:
+    // The application object constructed last is known to TzGetApp while it
+    // lives, which then finds it without a cast.
+    CTzApp();
+    ~CTzApp() override;
+
     /* 1 */ virtual void CheckSpin(uint32_t bits) = 0;
     /* 2 */ virtual void LogEvent(uint32_t classFunc, int event) = 0;
     /* 3 */ virtual int LogEventFailure(uint32_t classFunc, uint32_t stepEvent, int code) = 0;
