@@ -11,6 +11,10 @@
 // or less than 0.25 of the GET rate; 2 when something could not be run.
 //
 //   NodeServerBench [seconds]      (default 5 measured seconds)
+//   NodeServerBench --count N      every client makes N requests, then the
+//                                  program ends (no idle sessions, no redis):
+//                                  for counting instructions per request
+//                                  with two values of N under `perf stat`
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -100,6 +104,7 @@ public:
     void LogMsg(std::string text, int level) override {
         if (level <= 3) CTzKbTestApp::LogMsg(std::move(text), level);
     }
+    bool DropsLogLine(int level) override { return level > 3; }
     BenchNet net;
     CTzTaskMgr mgr;
 };
@@ -291,6 +296,27 @@ LoadResult RunLoad(int port, double seconds) {
     return result;
 }
 
+// Every client makes `count` requests in turn, unmeasured; true when all
+// were answered.
+bool RunCount(int port, long count) {
+    std::vector<std::unique_ptr<Client>> clients = LoggedOnClients(port, kClients);
+    if (clients.empty()) return false;
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> threads;
+    for (auto& c : clients) {
+        threads.emplace_back([&, client = c.get()] {
+            CTzNetMsg reply;
+            for (long n = 0; n < count && !failed; ++n) {
+                const bool ok = n % 2 == 0 ? client->Ask(GET_NODE_FILE, "Planting", {}, reply)
+                                           : client->Ask(GET_FILE_F_NODE, "Roses.htx Planting", {}, reply);
+                if (!ok || reply.m_strText == "NF") failed = true;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    return !failed;
+}
+
 double RedisGetRate() {
     const int port = FreePortPair(47000);
     if (port == 0) return 0;
@@ -329,7 +355,8 @@ std::string UserRecord() {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--hold") return HoldIdleSessions(std::atoi(argv[2]), std::atoi(argv[3]));
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    const long count = argc == 3 && std::string(argv[1]) == "--count" ? std::atol(argv[2]) : -1;
+    const double seconds = count < 0 && argc > 1 ? std::atof(argv[1]) : 5.0;
     signal(SIGPIPE, SIG_IGN);
 
     const fs::path home = fs::temp_directory_path() / ("nsrv-bench-" + std::to_string(getpid()));
@@ -358,6 +385,17 @@ int main(int argc, char** argv) {
     server->SetAutoDelete(false);
     server->CreateThread(false);
     for (int i = 0; i < 1000 && PortFree(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    if (count >= 0) {
+        const bool answered = RunCount(port, count);
+        server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+        server->WaitForEnd(TZ_INFINITE);
+        delete server;
+        app.mgr.StopThreads();
+        fs::remove_all(home);
+        std::printf("%ld requests %s\n", count * kClients, answered ? "answered" : "FAILED");
+        return answered ? 0 : 2;
+    }
 
     const LoadResult load = RunLoad(port, seconds);
     // The rate is printed at once: the idle sessions' logons below take long.

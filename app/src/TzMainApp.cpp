@@ -149,6 +149,8 @@ void CTzMainApp::LogMsg(std::string text, int level) {
     if (m_log) m_log->Write(std::move(text), level);
 }
 
+bool CTzMainApp::DropsLogLine(int level) { return !m_log || m_log->DropsLine(level); }
+
 void CTzMainApp::LogTiming(std::string first, std::string second, int level) {
     if (m_log) m_log->WriteTiming(first, second, level);
 }

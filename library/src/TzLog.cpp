@@ -162,11 +162,30 @@ void CTzLog::Write(std::string text, int level) {
     if (TestOptions(TZLOG_WRITE_ALL)) m_file->Flush();
 }
 
+bool CTzLog::DropsLine(int level) {
+    if (m_suspended) return true;
+    if (level == 2) return false;
+    Guard lock(*this);
+    if (!lock) return true;
+    const bool production = TzIsOpt(TZOPT_PRODUCTION);
+    if (m_trace || Passes(level, production)) return false;
+    Count(level, production);
+    return true;
+}
+
 bool CTzLog::Admit(int level) {
+    const bool production = TzIsOpt(TZOPT_PRODUCTION);
+    Count(level, production);
+    return Passes(level, production);
+}
+
+void CTzLog::Count(int level, bool production) {
     ++m_events;
     if (level == 2) ++m_errors;
-    const bool production = TzIsOpt(TZOPT_PRODUCTION);
     if (production && level >= 0 && level < kLevelCounters) ++m_levelCounts[size_t(level)];
+}
+
+bool CTzLog::Passes(int level, bool production) {
     if (!m_file->IsOpen()) return false;
     if (level == 0) return true;
     if (!TestOptions(TZLOG_LOGGING)) return false;

@@ -104,7 +104,22 @@ TEST_F(LogTest, LevelRules) {
         log.Flush();
         EXPECT_EQ(log.GetEventCount(), events + 1);
         EXPECT_EQ(Has(text), c.written);
+        // Asked ahead, the log drops exactly the lines Write leaves out and
+        // counts a dropped one as Write would.
+        EXPECT_EQ(log.DropsLine(c.level), !c.written);
+        EXPECT_EQ(log.GetEventCount(), events + (c.written ? 1 : 2));
     }
+}
+
+TEST_F(LogTest, TracedAndErrorLinesAreNeverDropped) {
+    app.WriteProfileInt("TzBLog", "LogOptions", int(TZLOG_LOGGING));
+    CTzLog log;
+    EXPECT_TRUE(log.DropsLine(48));
+    EXPECT_FALSE(log.DropsLine(2));
+    log.StartTrace();
+    const uint32_t events = log.GetEventCount();
+    EXPECT_FALSE(log.DropsLine(48));
+    EXPECT_EQ(log.GetEventCount(), events);
 }
 
 TEST_F(LogTest, ErrorIsMarkedAndSwitchesWriteAllOn) {

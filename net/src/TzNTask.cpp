@@ -163,10 +163,11 @@ void CTzNodeTask::ProcessMessage(CTzNetMsg* msg) {
         return;
     }
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
-    TzLog(TzFormat("KYS138 TzNTask[%d] %d [%d/%d] '%s'", m_nTaskNo, static_cast<int>(code),
-                   static_cast<int>(msg->m_List1.size()), static_cast<int>(msg->m_List2.size()),
-                   msg->m_strText.c_str()),
-          45);
+    if (TzLogs(45))
+        TzLog(TzFormat("KYS138 TzNTask[%d] %d [%d/%d] '%s'", m_nTaskNo, static_cast<int>(code),
+                       static_cast<int>(msg->m_List1.size()), static_cast<int>(msg->m_List2.size()),
+                       msg->m_strText.c_str()),
+              45);
     const Handler handler = ChooseHandler(code);
     bool handedOn = handler && (this->*handler)(msg);
     if (code == RAO_CLIENT_STOP_REQ || code == RAO_SHUTDOWN_REQ) handedOn = false;

@@ -52,14 +52,12 @@ void AppendNodeLines(CTzSDoc& doc, std::vector<std::string>& list) {
 // no switch accepts.
 std::string ConfinedName(const std::string& file) { return IsPlainTopicName(file) ? file : std::string(); }
 
-// Is the file (drive form), with its links and parent parts resolved, inside
-// the folder (drive form)?
-bool IsInside(const std::string& file, const std::string& folder) {
-    if (folder.empty()) return false;
+// Is the file (drive form), with its links and parent parts resolved,
+// inside the folder (resolved already; empty for none)?
+bool IsInside(const std::string& file, const fs::path& root) {
+    if (root.empty()) return false;
     std::error_code error;
     const fs::path real = fs::canonical(tz::NativePath(file), error);
-    if (error) return false;
-    const fs::path root = fs::canonical(tz::NativePath(folder), error);
     if (error) return false;
     auto r = real.begin();
     for (auto f = root.begin(); f != root.end(); ++f, ++r)
@@ -86,9 +84,19 @@ bool CTzNodeTask::SwitchFile(const std::string& file, const std::string& node) {
 bool CTzNodeTask::IsConfined(const std::string& path) const {
     CTzApp* app = TzGetApp();
     if (!app) return false;
-    if (IsInside(path, app->GetTzBaseDir())) return true;
+    if (IsInside(path, RealFolder(app->GetTzBaseDir()))) return true;
     // The administered side's documents may also be the system's own files.
-    return m_docKind == NTASK_DOC_RAO && IsInside(path, app->GetUserBaseDir());
+    return m_docKind == NTASK_DOC_RAO && IsInside(path, RealFolder(app->GetUserBaseDir()));
+}
+
+const fs::path& CTzNodeTask::RealFolder(const std::string& folder) const {
+    static const fs::path none;
+    if (folder.empty()) return none;
+    if (auto known = m_realFolders.find(folder); known != m_realFolders.end()) return known->second;
+    std::error_code error;
+    fs::path root = fs::canonical(tz::NativePath(folder), error);
+    if (error) return none;
+    return m_realFolders.emplace(folder, std::move(root)).first->second;
 }
 
 bool CTzNodeTask::GetFile(CTzNetMsg* msg) {

@@ -88,8 +88,10 @@ void CTzNetSrv::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lPar
 
 void CTzNetSrv::Log(const std::string& text, int level) {
     m_strLogLine = text;
-    if (m_pApp) m_pApp->LogMsg(text, level);
+    if (m_pApp && !m_pApp->DropsLogLine(level)) m_pApp->LogMsg(text, level);
 }
+
+bool CTzNetSrv::Logs(int level) { return m_pApp && !m_pApp->DropsLogLine(level); }
 
 void CTzNetSrv::Timing(const char* mark, const std::string& name, uint32_t traceBit) {
     if (m_pApp && m_pApp->IsSupOpt(traceBit)) m_pApp->LogTiming(mark, name, 48);
@@ -554,10 +556,12 @@ void CTzNetSrv::LogSocket(const std::string& label, CTzClientSocket* socket) {
         Log(label + " Socket is NULL", 2);
     } else {
         CTzNTask* task = socket->m_pTask;
+        const bool group = Logs(47);
+        const bool user = task && Logs(47);
+        if (!group && !user) return Timing("E", "LogSocket", kTraceServer);
         const std::string head = label + " [" + Id(socket) + "] Task[" + Id(task);
-        Log(head + "]  Group[" + tz::net::TzLogSafe(socket->m_strGroup) + "]", 47);
-        if (task)
-            Log(head + ":" + std::to_string(task->GetSessionNumber()) + "] User[" + UserOf(task) + "]", 47);
+        if (group) Log(head + "]  Group[" + tz::net::TzLogSafe(socket->m_strGroup) + "]", 47);
+        if (user) Log(head + ":" + std::to_string(task->GetSessionNumber()) + "] User[" + UserOf(task) + "]", 47);
     }
     Timing("E", "LogSocket", kTraceServer);
 }

@@ -106,6 +106,7 @@ int CTzNodeServer::ExitInstance() {
     const int code = CTzNetSrv::ExitInstance();
     // Sessions left without a listening socket (after an orderly shutdown).
     CloseAllSockets();
+    m_socketOfTask.clear();
     StopThreads();
     return code;
 }
@@ -148,6 +149,7 @@ int CTzNodeServer::DeleteNetContents() {
     delete m_pListenSocket;
     m_pListenSocket = nullptr;
     CloseAllSockets();
+    m_socketOfTask.clear();
     StopThreads();
     if (TestSwitch()) Log("SBS901 E TzNodeServer::DeleteNetContents.", 43);
     return 1;
@@ -168,16 +170,8 @@ CTzClientSocket* CTzNodeServer::SocketOf(CTzNodeTask* task) {
 }
 
 CTzClientSocket* CTzNodeServer::SocketOfTask(int taskNo) {
-    TzLock();
-    CTzClientSocket* found = nullptr;
-    for (CTzClientSocket* socket : m_SocketList) {
-        if (socket->m_pTask && socket->m_pTask->GetSessionNumber() == taskNo) {
-            found = socket;
-            break;
-        }
-    }
-    TzUnLock();
-    return found;
+    auto it = m_socketOfTask.find(taskNo);
+    return it == m_socketOfTask.end() ? nullptr : it->second;
 }
 
 void CTzNodeServer::ProcessPendingAccept() {
@@ -205,6 +199,7 @@ void CTzNodeServer::ProcessPendingAccept() {
         m_TaskList.push_back(task);
         m_ports.emplace(task, std::move(port));
         socket->m_pTask = task;
+        m_socketOfTask[taskNo] = socket;
         TzUnLock();
     }
     if (!task) {
@@ -216,6 +211,11 @@ void CTzNodeServer::ProcessPendingAccept() {
     UpdateStatusBar();
 }
 
+void CTzNodeServer::RemoveSocket(CTzClientSocket* socket) {
+    CTzNetSrv::RemoveSocket(socket);
+    std::erase_if(m_socketOfTask, [socket](const auto& entry) { return entry.second == socket; });
+}
+
 void CTzNodeServer::CloseSocket(CTzClientSocket* socket) {
     if (TestSwitch()) Log("SBS134 S TzNodeServer::CloseSocket.", 57);
     if (socket) {
@@ -223,6 +223,7 @@ void CTzNodeServer::CloseSocket(CTzClientSocket* socket) {
         RemoveSocket(socket);
         CTzNodeTask* task = TaskOf(socket);
         if (task) {
+            m_socketOfTask.erase(task->GetSessionNumber());
             socket->m_pTask = nullptr;
             if (auto it = m_ports.find(task); it != m_ports.end()) it->second->m_pSocket = nullptr;
             StopNTask(task);
@@ -323,10 +324,11 @@ CTzNetMsg* CTzNodeServer::ReadMsg(CTzClientSocket* socket) {
         msg = new CTzNetMsg;
         msg->m_strPeer = "Svr";
         socket->ReceiveMsg(msg);
-        if (CTzNodeTask* task = TaskOf(socket))
-            Log("SBS131 ReadMsg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg), 48);
-        else
+        if (CTzNodeTask* task = TaskOf(socket)) {
+            if (Logs(48)) Log("SBS131 ReadMsg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg), 48);
+        } else {
             Log("SBS131 No Task on TzClientSocket [Why?].", 2);
+        }
         Message(msg->m_strText);
         if (++m_nMessages % 100 == 0)
             Log(TzFormat("SBS131 %d/%d %s Sessions/Server Messages processed.", static_cast<int>(m_nSessions),
@@ -438,7 +440,7 @@ void CTzNodeServer::ProcessMessage(int taskNo, CTzNetMsg* msg) {
     Timing("S", "TzNodeServer::ProcessMessage", kTraceServer);
     if (!msg) return Timing("E", "TzNodeServer::ProcessMessage", kTraceServer);
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
-    Log("SBS130 TzNodeServer " + RecordLine(msg), 45);
+    if (Logs(45)) Log("SBS130 TzNodeServer " + RecordLine(msg), 45);
     CTzClientSocket* socket = SocketOfTask(taskNo);
     if (!socket) {
         // The connection was closed and deleted while the reply was queued.
@@ -476,7 +478,7 @@ bool CTzNodeServer::SendMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
     } else if (!task) {
         Log("SBX132 CTzNodeServer::SendMsg: No Task.", 2);
     } else {
-        Log("SBS132 SendMsg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg), 48);
+        if (Logs(48)) Log("SBS132 SendMsg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg), 48);
         if (task->m_nTaskFlags & TASKF_CLOSING) {
             Log("SBX132 TzNodeServer discarded Message to Client.", 10);
             std::string line = "SBS132 Discard SendMsg";
@@ -660,7 +662,7 @@ void CTzNodeServer::LogNetMsg(const std::string& label, CTzNetMsg* msg) {
     Timing("S", "TzNodeServer::LogNetMsg", kTraceServer);
     if (!msg) {
         Log(label + ": pMsG is NULL", 48);
-    } else {
+    } else if (Logs(48)) {
         std::string name;
         msg->GetRequestName(name);
         Log(label + ":[" + Id(msg) + ":" + name + "] " + RecordLine(msg), 48);

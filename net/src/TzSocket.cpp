@@ -506,12 +506,44 @@ void CTzSocket::PullPlain() {
 }
 
 void CTzSocket::DrainBio() {
-    char buf[kReadChunk];
-    while (m_out_bio && BIO_ctrl_pending(m_out_bio) > 0) {
-        int n = BIO_read(m_out_bio, buf, sizeof buf);
-        if (n <= 0) break;
-        m_out.append(buf, static_cast<std::size_t>(n));
+    if (!m_out_bio) return;
+    char* data = nullptr;
+    const long pending = BIO_get_mem_data(m_out_bio, &data);
+    if (pending <= 0 || !data) return;
+    m_out.append(data, static_cast<std::size_t>(pending));
+    (void)BIO_reset(m_out_bio);
+}
+
+bool CTzSocket::SendBioDirect() {
+    if (!m_out_bio || !m_out.empty()) return true;
+    char* data = nullptr;
+    const long pending = BIO_get_mem_data(m_out_bio, &data);
+    if (pending <= 0 || !data) return true;
+    std::size_t sent = 0;
+    const auto size = static_cast<std::size_t>(pending);
+    while (sent < size) {
+        const ssize_t n = send(m_fd, data + sent, size - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        const int error = n < 0 ? errno : ECONNRESET;
+        (void)BIO_reset(m_out_bio);
+        SendFailed(error);
+        return false;
     }
+    m_out.append(data + sent, size - sent);
+    (void)BIO_reset(m_out_bio);
+    return true;
+}
+
+void CTzSocket::SendFailed(int error) {
+    m_pendingError = WsaFromErrno(error);
+    m_pendingWhy = "send failed";
+    m_out.clear();
+    if (m_loop) m_loop->SetDeadline(m_fd, TzSockClock::now());
 }
 
 // Sends what the peer takes now; false when the connection failed (the
@@ -525,10 +557,7 @@ bool CTzSocket::FlushOut() {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        m_pendingError = WsaFromErrno(n < 0 ? errno : ECONNRESET);
-        m_pendingWhy = "send failed";
-        m_out.clear();
-        if (m_loop) m_loop->SetDeadline(m_fd, TzSockClock::now());
+        SendFailed(n < 0 ? errno : ECONNRESET);
         return false;
     }
     if (m_out.size() > TzSocketLimits().maxOutput) {
@@ -585,6 +614,7 @@ bool CTzSocket::WriteMsg(CTzNetMsg& msg) {
     const std::string bytes = TzEncodeNetMsg(msg);
     ERR_clear_error();
     if (!bytes.empty() && SSL_write(m_ssl, bytes.data(), static_cast<int>(bytes.size())) <= 0) return false;
+    if (!SendBioDirect()) return false;
     DrainBio();
     return FlushOut();
 }

@@ -223,6 +223,7 @@ public:
     void GetMachineRegString(const std::string& keyPath, const std::string& valueName, std::string& text) override;
     void LogMsg(std::string text, int level) override;
     void LogTiming(std::string first, std::string second, int level) override;
+    bool DropsLogLine(int level) override;
     std::string GetRefFileName() override;
     std::string GetRefTreeFileName() override;
     std::string GetRefIndexFileName() override;

@@ -36,6 +36,11 @@ class CTzVoice;
 
 class CTzApp : public CWinApp {
 public:
+    // The application object constructed last is known to TzGetApp while it
+    // lives, which then finds it without a cast.
+    CTzApp();
+    ~CTzApp() override;
+
     /* 1 */ virtual void CheckSpin(uint32_t bits) = 0;
     /* 2 */ virtual void LogEvent(uint32_t classFunc, int event) = 0;
     /* 3 */ virtual int LogEventFailure(uint32_t classFunc, uint32_t stepEvent, int code) = 0;
@@ -138,6 +143,11 @@ public:
     // application thread (applied at its next message); false when there is
     // no such thread.
     /* 92 */ virtual bool PostAppCommand(unsigned command, intptr_t arg) { (void)command; (void)arg; return false; }
+    // Asked before a log line's text is built: true when a line at this
+    // level would go nowhere, so the caller builds and passes nothing. A
+    // line so dropped is still counted as LogMsg would count it. By default
+    // every line goes to LogMsg.
+    /* 93 */ virtual bool DropsLogLine(int level) { (void)level; return false; }
 
     // The main frame, set by the window layer once it has loaded the frame
     // (and cleared before it goes); null without a window. Not one of the
@@ -156,5 +166,8 @@ CTzApp* TzGetApp();
 // Shortcuts used throughout the library: they do nothing (or answer false)
 // when there is no application object.
 void TzLog(const std::string& text, int level);
+// Whether a log line at this level is to be built and passed to TzLog (see
+// CTzApp::DropsLogLine; a dropped line is counted by this call).
+bool TzLogs(int level);
 bool TzIsOpt(uint32_t bits);
 bool TzIsSupOpt(uint32_t bits);

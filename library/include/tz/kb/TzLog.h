@@ -84,6 +84,12 @@ public:
     // high-resolution counter, the second text.
     virtual void WriteTiming(const std::string& first, const std::string& second, int level);
 
+    // Asked before a line's text is built: true when Write would send a line
+    // at this level neither to the file nor to the trace; such a line is
+    // counted here as Write counts it and must then not be written. Errors
+    // (level 2) are never dropped.
+    bool DropsLine(int level);
+
     // The log's lock. It waits 2000 ms; on a time-out it asks
     // "KKS162 TzLog::TzLock Timeout - continue wait?": Yes waits again (6000
     // ms) and asks again when that wait ends too; No shows
@@ -101,6 +107,8 @@ private:
 
     void LoadSettings();
     bool Admit(int level);  // counts the message; true when it goes to the file
+    void Count(int level, bool production);
+    bool Passes(int level, bool production);  // goes to the file (not counted)
     bool IsTrapLevel(int level) const;
     void SetTrapGroup(std::atomic<uint32_t>& group, const char* key, const int (&levels)[4]);
     static void GetTrapGroup(uint32_t group, int& a, int& b, int& c, int& d);

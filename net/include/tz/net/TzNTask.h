@@ -29,6 +29,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -233,6 +235,10 @@ private:
     // read or lies outside what the session may reach.
     bool SwitchFile(const std::string& file, const std::string& node);
     bool IsConfined(const std::string& path) const;
+    // The folder (drive form) with its links and parent parts resolved,
+    // once per session; empty when it cannot be resolved (not kept, so a
+    // later call tries again).
+    const std::filesystem::path& RealFolder(const std::string& folder) const;
 
     // The user of a logon request, with its option words kept in memory.
     void SetUpSessionUser(const CTzNetMsg& msg, bool withId);
@@ -254,6 +260,7 @@ private:
     int m_nTaskNo = 0;
     tz::net::TzNTaskPorts* m_ports = nullptr;
     int m_docKind = NTASK_DOC_TOPIC;
+    mutable std::map<std::string, std::filesystem::path> m_realFolders;
     std::unique_ptr<CTzUser> m_pUser;
     std::unique_ptr<CTzSDoc> m_pSDoc;
     bool m_logonAccepted = false;

@@ -156,7 +156,11 @@ protected:
     int ExitInstance() override;
     void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
 
+    // Writes a line to the application's log and keeps it as the last line.
     void Log(const std::string& text, int level);
+    // Whether a line at this level is to be built for Log at all; a line it
+    // drops is counted by the log here (see CTzApp::DropsLogLine).
+    bool Logs(int level);
     void Timing(const char* mark, const std::string& name, uint32_t traceBit);
     CTzNet* Net() const;
 

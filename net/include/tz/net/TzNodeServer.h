@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "tz/net/TzNTask.h"
 #include "tz/net/TzNetManager.h"
@@ -84,6 +85,8 @@ public:
     void SessionRequest(CTzNetMsg* msg) override;
     // Closes, unlists and deletes the connection and stops its task.
     void CloseSocket(CTzClientSocket* socket) override;
+    // Unlists the connection, also from the connections by task number.
+    void RemoveSocket(CTzClientSocket* socket) override;
     bool GetStatusReport(std::string& text) override;
     void StopServer() override;
     void LogNetMsg(const std::string& label, CTzNetMsg* msg) override;
@@ -132,5 +135,8 @@ private:
     bool Route(CTzClientSocket* socket);
 
     std::map<CTzNodeTask*, std::unique_ptr<Port>> m_ports;
+    // The listed connection of each task number that has a task; kept with
+    // the connection list, on the server thread.
+    std::unordered_map<int, CTzClientSocket*> m_socketOfTask;
     unsigned m_taskStopWaitMs = 5000;
 };

@@ -150,7 +150,14 @@ private:
     bool PumpHandshake();
     void PullPlain();
     bool FlushOut();
+    // Moves the channel's encrypted output to the output queue.
     void DrainBio();
+    // With nothing queued, sends the channel's encrypted output straight
+    // from the channel's buffer and queues only what the peer does not take
+    // now; false when the connection failed (as FlushOut).
+    bool SendBioDirect();
+    // Records a send that failed with the error (errno) and drops the queue.
+    void SendFailed(int error);
     void Notify();
     // Ends the connection with a logged reason; tells the owner OnClose.
     void Fail(int wsaError, const std::string& why);
