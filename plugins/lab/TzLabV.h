@@ -321,7 +321,6 @@ public:
     // lists them after its dialogs (path: the chosen log file).
     void ExamineLogFiles(const std::string& path, const std::string& phrase);
 
-
     TZ_DECLARE_MESSAGE_MAP()
 
 private:
