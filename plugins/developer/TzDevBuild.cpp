@@ -48,10 +48,6 @@ constexpr uint32_t kAuxWordsState = 0x100000;  // system state: the auxiliary wo
 
 CTzApp* App() { return TzGetApp(); }
 
-void Log(const std::string& text, int level) {
-    if (CTzApp* app = App()) app->LogMsg(text, level);
-}
-
 void Line(std::string& text, const std::string& line) {
     text += line;
     text += "\r\n";
