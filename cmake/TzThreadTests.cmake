@@ -12,6 +12,7 @@ set(TZ_THREAD_TESTS
   "^FileTableTest[.]LockTimeOutAsksAndWaitsAgain$"
   "^PointerList[.]LockTimeOutAsksAndWaitsOn$"
   "^KbState[.]ConcurrentFlagChangesLoseNoBitAndTheFileMatches$"
+  "^ComponentSlot[.]ThreadsRacingToCreateKeepOneObject$"
   "^Run[.]ThreadMessagesOfTheApplication$"
   "^AppProcesses[.]RequestAnsweredToTheRemoteAdministrationClient$"
   "^ProfileTest[.]ConcurrentWritesAllReachTheFile$"

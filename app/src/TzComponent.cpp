@@ -56,28 +56,48 @@ Made Make(const char* className) {
 void* TzComponentSlot::CreateDetached(const char* className) { return Make(className).typed; }
 
 TzComponentSlot::Result TzComponentSlot::Create(const char* className, bool setUp, const std::string& arg) {
-    if (m_obj) return Result::Existing;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_obj) return Result::Existing;
+    }
+    // Made and set up outside the lock: a set-up may take long or create
+    // further components.
     Made made = Make(className);
     if (!made.obj) return Result::NoClass;
-    if (setUp && made.kind->setUp && !made.kind->setUp(made.obj, arg)) {
+    const bool setsUp = setUp && made.kind->setUp;
+    if (setsUp && !made.kind->setUp(made.obj, arg)) {
         delete made.obj;
         return Result::SetUpFailed;
     }
-    m_obj = made.obj;
-    m_typed = made.typed;
-    m_kind = made.kind;
-    return Result::Created;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_obj) {
+            m_obj = made.obj;
+            m_typed = made.typed;
+            m_kind = made.kind;
+            return Result::Created;
+        }
+    }
+    // Another thread filled the slot first.
+    if (setsUp && made.kind->tearDown) made.kind->tearDown(made.obj);
+    delete made.obj;
+    return Result::Existing;
 }
 
 void TzComponentSlot::Delete() {
-    if (!m_obj) return;
     // The slot is empty before the component goes, so nothing reaches it
     // half-deleted.
-    CObject* obj = m_obj;
-    const TzComponentKind* kind = m_kind;
-    m_obj = nullptr;
-    m_typed = nullptr;
-    m_kind = nullptr;
+    CObject* obj = nullptr;
+    const TzComponentKind* kind = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        obj = m_obj;
+        kind = m_kind;
+        m_obj = nullptr;
+        m_typed = nullptr;
+        m_kind = nullptr;
+    }
+    if (!obj) return;
     if (kind->tearDown) kind->tearDown(obj);
     delete obj;
 }

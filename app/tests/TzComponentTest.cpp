@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScriptedAnswerer.h"
@@ -251,4 +253,42 @@ TEST_F(Components, ApplicationCreatesItsOwnObjectsAsItsSwitchesAllow) {
     const std::vector<std::string> expected = {"stop CTzNet",    "delete CTzNet",  "delete CTzPrgDlg", "delete CTzProj",
                                                "delete CTzUser", "delete CTzParm", "delete CTzVoice"};
     EXPECT_EQ(expected, g_events);
+}
+
+namespace {
+std::atomic<int> g_racersAlive{0};
+class RaceProbe : public CObject {
+public:
+    RaceProbe() { ++g_racersAlive; }
+    ~RaceProbe() override { --g_racersAlive; }
+    static CObject* Create() { return new RaceProbe; }
+};
+void* CastRaceProbe(CObject* obj) { return dynamic_cast<RaceProbe*>(obj); }
+const CRuntimeClass kRaceProbeClass = {"CTzRaceProbe", kTzSchemaNone, &RaceProbe::Create, &CObject::classCObject};
+const TzComponentKind kRaceProbeKind = {"CTzRaceProbe", &CastRaceProbe, nullptr, nullptr};
+}  // namespace
+
+// Worker threads create lazily made components (a user's focus list from a
+// topic search, say): when several race, one object stays and none leaks.
+TEST(ComponentSlot, ThreadsRacingToCreateKeepOneObject) {
+    CRuntimeClass::Register(&kRaceProbeClass);
+    TzRegisterComponentKind(&kRaceProbeKind);
+    for (int round = 0; round < 50; ++round) {
+        TzComponent<RaceProbe> slot;
+        std::atomic<bool> go{false};
+        std::vector<RaceProbe*> seen(8);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&, i] {
+                while (!go) std::this_thread::yield();
+                slot.Create("CTzRaceProbe");
+                seen[i] = slot.Get();
+            });
+        go = true;
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(1, g_racersAlive.load());
+        for (RaceProbe* p : seen) EXPECT_EQ(slot.Get(), p);
+        slot.Delete();
+        EXPECT_EQ(0, g_racersAlive.load());
+    }
 }

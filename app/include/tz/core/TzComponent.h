@@ -14,6 +14,7 @@
 // the component could not be set up) and NetStop is `void NetStop(CTzNet&)`.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "tz/platform/Object.h"
@@ -43,7 +44,9 @@ public:
 
     // Creates the component of className when the slot is empty. With setUp
     // the kind's set-up runs with arg; when it fails the component is
-    // deleted again and the slot stays empty.
+    // deleted again and the slot stays empty. Threads may race to create a
+    // lazily made component: one object is kept, the others are deleted
+    // again and their callers get Existing.
     Result Create(const char* className, bool setUp = false, const std::string& arg = {});
     // Tear-down, then delete; the slot is empty afterwards.
     void Delete();
@@ -56,6 +59,7 @@ public:
     static void* CreateDetached(const char* className);
 
 private:
+    mutable std::mutex m_mutex;  // guards filling the slot
     CObject* m_obj = nullptr;
     void* m_typed = nullptr;
     const TzComponentKind* m_kind = nullptr;
