@@ -185,8 +185,6 @@ private:
     // line limit) and paged search listings (always a pause).
     void SetTablePaging(CTzLabPagedListing& listing, const char* caption);
     void SetSearchPaging(CTzLabPagedListing& listing, const char* caption);
-    void SortFiles(void (CTzF::*sort)(), const char* caption);
-    void SortLinks(void (CTzL::*sort)(), const char* caption);
     // The element displays; false (nothing written) without the entry.
     bool ShowDirElement();
     bool ShowFileElement();

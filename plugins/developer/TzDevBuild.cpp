@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TzDev.h"
+#include "TzLabDisplayKit.h"
 #include "TzIndexBuild.h"
 #include "TzLabDlgs.h"
 #include "TzNoteBuild.h"
@@ -30,15 +31,9 @@
 #include "tz/platform/PlainName.h"
 #include "tz/ui/TzFNameDlg.h"
 
-namespace {
-template <typename... Args>
-std::string Fmt(const char* format, Args... args) {
-    const int n = std::snprintf(nullptr, 0, format, args...);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, args...);
-    return out;
-}
+using tz::lab::Fmt;
 
+namespace {
 const char* const kSeparator = ";===========================";
 const char* const kNotice = "^Notice^ This material is not to be copied.";
 const std::string kWordRule(76, '-');

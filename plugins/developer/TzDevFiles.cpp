@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TzDev.h"
+#include "TzLabDisplayKit.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/gui/Wnd.h"
@@ -27,15 +28,9 @@
 #include "tz/ui/TzFNameDlg.h"
 #include "tz/ui/TzFindDlg.h"
 
-namespace {
-template <typename... Args>
-std::string Fmt(const char* format, Args... args) {
-    const int n = std::snprintf(nullptr, 0, format, args...);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, args...);
-    return out;
-}
+using tz::lab::Fmt;
 
+namespace {
 constexpr const char* kScreenRule = "-------- ------------  ------- -----  ------ -----  -" "------ -----  ------ -----";
 constexpr const char* kRptRule =
     "-------- ------------  ------- -----  ------ -----  -" "------ -----  ------ -----  ------ -----";

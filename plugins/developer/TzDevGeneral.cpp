@@ -5,6 +5,8 @@
 #include <string>
 
 #include "TzDev.h"
+#include "TzLabDisplayKit.h"
+#include "TzLabScreenCmds.h"
 #include "TzTopicEdits.h"
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
@@ -13,28 +15,16 @@
 #include "tz/ui/TzFNameDlg.h"
 #include "tz/ui/TzNDoc.h"
 
-namespace {
-template <class... Args>
-std::string Fmt(const char* format, Args... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, format, args...);
-    return buf;
-}
+using tz::lab::Fmt;
 
+namespace {
 const char* const kDumpRule = "---- ---------------------- ------" "---------------- ----------------------";
-const char* const kRuler = "+--------1---------2---------3---------4---------5---------6---------7---------8";
 }  // namespace
 
 void CTzDev::OnTestScreen() {
     BeginReport();
     m_strPrintTitle = "Display Test Screen";
-    std::string text = kRuler;
-    for (int n = 2; n <= 23; ++n) {
-        text += Fmt("Line %02d", n);
-        if (n == 10) text += " Original Font Name = " + m_strFontName;
-    }
-    text += kRuler;
-    AddTextString(text);
+    AddTextString(tz::lab::TestScreenText(m_strFontName));
     FinishReport();
 }
 
@@ -47,30 +37,15 @@ void CTzDev::OnClearScreen() {
 void CTzDev::OnDisplayDataTypes() {
     BeginReport();
     m_strPrintTitle = "Display Data Types";
-    WriteLine(Fmt("A  char           is %d bytes", int(sizeof(char))));
-    WriteLine(Fmt("An int            is %d bytes", int(sizeof(int))));
-    WriteLine(Fmt("A  short          is %d bytes", int(sizeof(short))));
-    WriteLine(Fmt("A  long           is %d bytes", int(sizeof(long))));
-    WriteLine(Fmt("An unsigned char  is %d bytes", int(sizeof(unsigned char))));
-    WriteLine(Fmt("An unsigned int   is %d bytes", int(sizeof(unsigned int))));
-    WriteLine(Fmt("An unsigned short is %d bytes", int(sizeof(unsigned short))));
-    WriteLine(Fmt("An unsigned long  is %d bytes", int(sizeof(unsigned long))));
-    WriteLine(Fmt("A  float          is %d bytes", int(sizeof(float))));
-    WriteLine(Fmt("A  double         is %d bytes", int(sizeof(double))));
+    tz::lab::WriteDataTypes(*this);
     FinishReport();
 }
 
-// One line per code; the character itself stands at the end of the line
-// (a line feed or carriage return there does not break the line); the line
-// of code 0 ends before it, as a C string does.
+// The line of code 0 ends before its character.
 void CTzDev::OnTestCharDisplay() {
     BeginReport();
     m_strPrintTitle = "Display Test Characters";
-    for (int c = 0; c < 256; ++c) {
-        std::string line = Fmt("For c = %3d, Hex = %2.2X, Display = ", c, c);
-        if (c != 0) line += static_cast<char>(c);
-        WriteLine(line);
-    }
+    tz::lab::WriteCharTable(*this, false);
     m_strNodeName = "*";
     FinishReport();
 }
@@ -141,35 +116,9 @@ void CTzDev::OnChangeDocFileName() {
         TzMessageBox(sdoc->GetMessages(), MB_OK, "Change Doc File Name");
 }
 
-void CTzDev::OnShowTextSize() {
-    CFrameWnd* frame = GetParentFrame();
-    if (!frame) return;
-    WINDOWPLACEMENT wp;
-    frame->GetWindowPlacement(&wp);
-    const TzRect& r = wp.rcNormalPosition;
-    int mode = 0;
-    TzScreenSize total, page, line;
-    GetDeviceScrollSizes(mode, total, page, line);
-    const int top = m_screen.TopLine(), perPage = m_screen.PageLines(), count = m_screen.LineCount();
-    Log(Fmt("VAP522 Sizescreen %d,%d:%d,%d line count = %d", r.left, r.top, r.right, r.bottom,
-            m_screen.DisplayLines()),
-        29);
-    Log(Fmt("VAP522 TopLine = %d LinesPerPage = %d LineCount = %d", top, perPage, count), 29);
-    Log(Fmt("VAP522 Total scroll size = %d,%d", total.cx, total.cy), 29);
-    TzMessageBox(Fmt("Size of screen = %d,%d:%d,%d\n", r.left, r.top, r.right, r.bottom) +
-                     Fmt("TopLine = %d\nLinesOnPage = %d\nLineCount = %d", top, perPage, count) +
-                     Fmt("\nTotal scroll size = %d,%d", total.cx, total.cy),
-                 MB_OK, "Sizescreen");
-}
+void CTzDev::OnShowTextSize() { tz::lab::ShowScreenMetrics(*this); }
 
-void CTzDev::OnShowFontSize() {
-    const std::string name = "VAP183 Font Name = " + m_strFontName;
-    const std::string spacing =
-        Fmt("VAP183 Line_spacing = %d, Char_width = %d.", m_screen.LineHeight(), m_screen.CharWidth());
-    Log(name, 29);
-    Log(spacing, 29);
-    TzMessageBox(name + "\n" + spacing, MB_OK, "Size Text");
-}
+void CTzDev::OnShowFontSize() { tz::lab::ShowFontSize(*this); }
 
 // The whole screen text, only under the listing mark.
 void CTzDev::OnCopyListingDev() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TzDev.h"
+#include "TzLabDisplayKit.h"
 #include "TzLabDlgs.h"
 #include "TzLabFileList.h"
 #include "tz/core/TzD.h"
@@ -26,15 +27,9 @@
 #include "tz/ui/TzFindDlg.h"
 #include "tz/ui/TzNDoc.h"
 
-namespace {
-template <typename... Args>
-std::string Fmt(const char* format, Args... args) {
-    const int n = std::snprintf(nullptr, 0, format, args...);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, args...);
-    return out;
-}
+using tz::lab::Fmt;
 
+namespace {
 constexpr uint32_t kPauseAtPageEnd = 0x8000000;  // node-document option: pause at the end of a page
 constexpr uint32_t kAskEachPass = 0x4000000;     // node-document option: ask after each discovery pass
 const char* const kSeparator = "----- --- - --- ------------------------------------------";
@@ -49,10 +44,6 @@ CTzL* Links() { return App() ? App()->GetLinkTable() : nullptr; }
 CTzD* Paths() { return App() ? App()->GetPathTable() : nullptr; }
 CTzUser* User() { return App() ? App()->GetUser() : nullptr; }
 
-void Log(const std::string& text, int level) {
-    if (CTzApp* app = App()) app->LogMsg(text, level);
-}
-
 std::string FileRow(const CTzFLE& e) {
     return Fmt("%5d %3d %c %3d %s", int(e.m_nFID), int(e.m_strName.size()), e.m_cFlag, int(e.m_nDID), e.m_strName.c_str());
 }
@@ -61,15 +52,46 @@ std::string LinkRow(const CTzLLE& e) {
     return Fmt("%5d %3d %c %3d %s", int(e.m_nLID), int(e.m_strName.size()), e.m_cFlag, int(e.m_nFID), e.m_strName.c_str());
 }
 
-bool AskContinue(const char* caption) { return TzMessageBox("ENTER to Continue", MB_OKCANCEL, caption) == IDOK; }
+// Clears, stores or loads a table under the wait cursor; the outcome's box
+// with the caption, logged at its level (0: not logged).
+template <class Table>
+void TableCommand(Table* table, bool (Table::*command)(), const char* good, int goodLevel, const char* bad,
+                  int badLevel, const char* caption) {
+    if (!table) return;
+    CWaitCursor wait;
+    const bool ok = (table->*command)();
+    tz::lab::Say(ok ? good : bad, caption, ok ? goodLevel : badLevel);
+}
 
-// A table command's outcome: the box with the caption, logged at its level
-// (a negative level: not logged).
-void TableResult(bool ok, const char* good, int goodLevel, const char* bad, int badLevel, const char* caption) {
-    const char* text = ok ? good : bad;
-    const int level = ok ? goodLevel : badLevel;
-    if (level >= 0) Log(text, level);
-    TzMessageBox(text, MB_OK, caption);
+// Sorts a table under the wait cursor, then says so.
+template <class Table>
+void SortTable(Table* table, void (Table::*sort)(), const char* caption) {
+    if (!table) return;
+    {
+        CWaitCursor wait;
+        (table->*sort)();
+    }
+    TzMessageBox("Sort is complete.", MB_OK, caption);
+}
+
+// The file entries from `first` on as rows of the listing, until it ends;
+// `lastId`, when given, follows the entries listed.
+void AddFileRows(CTzLabPagedListing& listing, CTzF& files, int first, int* lastId = nullptr) {
+    for (int i = first; i < files.GetCount(); ++i) {
+        const CTzFLE* e = files.GetFileAt(i);
+        if (!e) continue;
+        if (lastId) *lastId = e->m_nFID;
+        if (!listing.Add(FileRow(*e))) return;
+    }
+}
+
+// The links after `pos` as rows of the listing, until it ends; `lastId`,
+// when given, follows the links listed.
+void AddLinkRows(CTzLabPagedListing& listing, CTzL& links, CTzL::Position pos, int* lastId = nullptr) {
+    while (const CTzLLE* e = links.GetNext(pos)) {
+        if (lastId) *lastId = static_cast<int>(e->m_nLID);
+        if (!listing.Add(LinkRow(*e))) return;
+    }
 }
 
 bool StartsWithNoCase(const std::string& text, const char* word) {
@@ -84,10 +106,7 @@ bool StartsWithNoCase(const std::string& text, const char* word) {
 void CTzDev::SetTablePaging(CTzLabPagedListing& listing, const char* caption) {
     CTzUser* user = User();
     if (user && user->TestNDocOpt(kPauseAtPageEnd)) {
-        listing.SetPause([this, caption] {
-            FinishReport();
-            return AskContinue(caption);
-        });
+        SetSearchPaging(listing, caption);
     } else {
         listing.SetLineLimit(user ? user->GetLineLimit() : 100, CTzLabPagedListing::LimitForm::kBeforeAdding);
     }
@@ -96,14 +115,8 @@ void CTzDev::SetTablePaging(CTzLabPagedListing& listing, const char* caption) {
 void CTzDev::SetSearchPaging(CTzLabPagedListing& listing, const char* caption) {
     listing.SetPause([this, caption] {
         FinishReport();
-        return AskContinue(caption);
+        return tz::lab::AskNextPage(caption);
     });
-}
-
-// The dashes row that closes the last page of a search listing, when that
-// page holds rows.
-static void CloseSearchPage(CTzLabReportSink& sink, const CTzLabPagedListing& listing) {
-    if (listing.Count() % CTzLabPagedListing::kPageEntries != 0) sink.WriteLine(kSeparator);
 }
 
 // ---- counts ----
@@ -111,88 +124,52 @@ static void CloseSearchPage(CTzLabReportSink& sink, const CTzLabPagedListing& li
 void CTzDev::OnDisplayFileCount() {
     CTzF* files = Files();
     if (!files) return;
-    const std::string text = Fmt("VAP523 file count = %d", files->GetCount());
-    Log(text, 12);
-    TzMessageBox(text, MB_OK, "File count");
+    tz::lab::Say(Fmt("VAP523 file count = %d", files->GetCount()), "File count", 12);
 }
 
 void CTzDev::OnDisplayLinkCount() {
     CTzL* links = Links();
     if (!links) return;
-    const std::string text = Fmt("VAP524 link count = %d", links->GetCount());
-    Log(text, 12);
-    TzMessageBox(text, MB_OK, "Link count");
+    tz::lab::Say(Fmt("VAP524 link count = %d", links->GetCount()), "Link count", 12);
 }
 
 // ---- table files ----
 
 void CTzDev::OnClearFileList() {
-    if (CTzF* f = Files()) {
-        CWaitCursor wait;
-        TableResult(f->RemoveAll(), "VAP221 File Table Cleared.", 3, "VAE221 Error Clearing File Table.", 3, "Clear File List");
-    }
+    TableCommand(Files(), &CTzF::RemoveAll, "VAP221 File Table Cleared.", 3, "VAE221 Error Clearing File Table.", 3,
+                 "Clear File List");
 }
 void CTzDev::OnStoreFileList() {
-    if (CTzF* f = Files()) {
-        CWaitCursor wait;
-        TableResult(f->StoreFileList(), "VAP222 File Table Stored.", 3, "VAE222 Error Storing File Table.", 2, "Store File List");
-    }
+    TableCommand(Files(), &CTzF::StoreFileList, "VAP222 File Table Stored.", 3, "VAE222 Error Storing File Table.", 2,
+                 "Store File List");
 }
 void CTzDev::OnLoadFileList() {
-    if (CTzF* f = Files()) {
-        CWaitCursor wait;
-        TableResult(f->LoadFileList(), "VAP223 File Table Loaded.", 3, "VAE223 Error loading File Table.", 2, "Load File List");
-    }
+    TableCommand(Files(), &CTzF::LoadFileList, "VAP223 File Table Loaded.", 3, "VAE223 Error loading File Table.", 2,
+                 "Load File List");
 }
 void CTzDev::OnLoadLinkList() {
-    if (CTzL* l = Links()) {
-        CWaitCursor wait;
-        TableResult(l->LoadLinkList(), "VAS507 Link Table Loaded.", 4, "VAE128 Error loading Link Table.", 2, "Load Link List");
-    }
+    TableCommand(Links(), &CTzL::LoadLinkList, "VAS507 Link Table Loaded.", 4, "VAE128 Error loading Link Table.", 2,
+                 "Load Link List");
 }
 void CTzDev::OnClearLinkList() {
-    if (CTzL* l = Links()) {
-        CWaitCursor wait;
-        TableResult(l->RemoveAll(), "VAS508 Link Table Cleared.", 4, "VAE129 Error Clearing Link Table.", 2, "Clear Link List");
-    }
+    TableCommand(Links(), &CTzL::RemoveAll, "VAS508 Link Table Cleared.", 4, "VAE129 Error Clearing Link Table.", 2,
+                 "Clear Link List");
 }
 void CTzDev::OnStoreLinkList() {
-    if (CTzL* l = Links()) {
-        CWaitCursor wait;
-        TableResult(l->StoreLinkList(), "VAS509 Link Table Stored.", -1, "VAE130 Error Storing Link Table.", 2, "Store Link List");
-    }
+    TableCommand(Links(), &CTzL::StoreLinkList, "VAS509 Link Table Stored.", 0, "VAE130 Error Storing Link Table.", 2,
+                 "Store Link List");
 }
 
 // ---- sorts ----
 
-void CTzDev::SortFiles(void (CTzF::*sort)(), const char* caption) {
-    CTzF* files = Files();
-    if (!files) return;
-    {
-        CWaitCursor wait;
-        (files->*sort)();
-    }
-    TzMessageBox("Sort is complete.", MB_OK, caption);
-}
-
-void CTzDev::SortLinks(void (CTzL::*sort)(), const char* caption) {
-    CTzL* links = Links();
-    if (!links) return;
-    {
-        CWaitCursor wait;
-        (links->*sort)();
-    }
-    TzMessageBox("Sort is complete.", MB_OK, caption);
-}
-
-void CTzDev::OnSortFilesByName() { SortFiles(&CTzF::SortByName, "Sort TzF On Name"); }
-void CTzDev::OnSortFilesById() { SortFiles(&CTzF::SortByFileId, "Sort TzF On FId"); }
-void CTzDev::OnSortFilesByDir() { SortFiles(&CTzF::SortByDirId, "Sort TzF On DId"); }
-void CTzDev::OnSortFilesByFlag() { SortFiles(&CTzF::SortByFlag, "Sort TzF On Flag"); }
-void CTzDev::OnSortLinksByName() { SortLinks(&CTzL::SortByName, "Sort TzL On Name"); }
-void CTzDev::OnSortLinksById() { SortLinks(&CTzL::SortByLinkId, "Sort TzL On LId"); }
-void CTzDev::OnSortLinksByFile() { SortLinks(&CTzL::SortByFileId, "Sort TzL On FId"); }
-void CTzDev::OnSortLinksByFlag() { SortLinks(&CTzL::SortByFlag, "Sort TzL On FLAG"); }
+void CTzDev::OnSortFilesByName() { SortTable(Files(), &CTzF::SortByName, "Sort TzF On Name"); }
+void CTzDev::OnSortFilesById() { SortTable(Files(), &CTzF::SortByFileId, "Sort TzF On FId"); }
+void CTzDev::OnSortFilesByDir() { SortTable(Files(), &CTzF::SortByDirId, "Sort TzF On DId"); }
+void CTzDev::OnSortFilesByFlag() { SortTable(Files(), &CTzF::SortByFlag, "Sort TzF On Flag"); }
+void CTzDev::OnSortLinksByName() { SortTable(Links(), &CTzL::SortByName, "Sort TzL On Name"); }
+void CTzDev::OnSortLinksById() { SortTable(Links(), &CTzL::SortByLinkId, "Sort TzL On LId"); }
+void CTzDev::OnSortLinksByFile() { SortTable(Links(), &CTzL::SortByFileId, "Sort TzL On FId"); }
+void CTzDev::OnSortLinksByFlag() { SortTable(Links(), &CTzL::SortByFlag, "Sort TzL On FLAG"); }
 
 // ---- element displays ----
 
@@ -283,21 +260,15 @@ void CTzDev::OnShowLinkElement() {
 void CTzDev::OnDisplayFileList() {
     CTzF* files = Files();
     if (!files) return;
-    if (files->GetCount() == 0) {
-        Log("VAS501 File List One is empty.", 26);
-        TzMessageBox("VAS501 File List One is empty.", MB_OK, "Display FL1");
-        return;
-    }
+    if (files->GetCount() == 0)
+        return tz::lab::Say("VAS501 File List One is empty.", "Display FL1", 26);
     if (!User()) return;
     BeginReport();
     m_strPrintTitle = "List Files Report";
     CTzLabPagedListing listing(*this, {kFileHeader}, kSeparator);
     SetTablePaging(listing, "Display FL1");
     listing.Begin();
-    for (int i = 0; i < files->GetCount(); ++i) {
-        const CTzFLE* e = files->GetFileAt(i);
-        if (!e || !listing.Add(FileRow(*e))) break;
-    }
+    AddFileRows(listing, *files, 0);
     listing.End({});
     FinishReport();
 }
@@ -306,19 +277,15 @@ void CTzDev::OnDisplayLinkList() {
     CTzL* links = Links();
     if (!links || !User()) return;
     CTzL::Position pos{};
-    if (links->GetCount() == 0 || !links->GetPositionAt(0, pos)) {
-        Log("VAS501 Link List One is empty.", 28);
-        TzMessageBox("VAS501 Link List One is empty.", MB_OK, "Display LL1");
-        return;
-    }
+    if (links->GetCount() == 0 || !links->GetPositionAt(0, pos))
+        return tz::lab::Say("VAS501 Link List One is empty.", "Display LL1", 28);
     CWaitCursor wait;
     BeginReport();
     m_strPrintTitle = "List Links Report";
     CTzLabPagedListing listing(*this, {kLinkHeader}, kSeparator);
     SetTablePaging(listing, "Display LL1");
     listing.Begin();
-    while (const CTzLLE* e = links->GetNext(pos))
-        if (!listing.Add(LinkRow(*e))) break;
+    AddLinkRows(listing, *links, pos);
     listing.End({"", Fmt("VAS184 %d total Nodes.", links->GetCount())});
     FinishReport();
 }
@@ -341,30 +308,17 @@ void CTzDev::OnShowLinkList() {
     CTzLabPagedListing listing(*this, {kLinkHeader}, kSeparator);
     SetSearchPaging(listing, "Display LL1");
     listing.Begin();
-    CTzL::Position pos{};
-    bool reachedEnd = true;
-    if (links->GetPositionAt(first - 1, pos)) {
-        while (const CTzLLE* e = links->GetNext(pos)) {
-            m_nLinkId = static_cast<int>(e->m_nLID);
-            if (!listing.Add(LinkRow(*e))) {
-                reachedEnd = false;
-                break;
-            }
-        }
-    }
-    if (reachedEnd) CloseSearchPage(*this, listing);
-    m_nNextLink = reachedEnd ? links->GetCount() + 2 : first + listing.Count();
+    if (CTzL::Position pos{}; links->GetPositionAt(first - 1, pos)) AddLinkRows(listing, *links, pos, &m_nLinkId);
+    listing.ClosePage();
+    m_nNextLink = listing.Ended() ? first + listing.Count() : links->GetCount() + 2;
     FinishReport();
 }
 
 void CTzDev::OnListFilesMissing() {
     CTzF* files = Files();
     if (!files) return;
-    if (files->GetCount() == 0) {
-        Log("VAS501 File List One is empty.", 26);
-        TzMessageBox("VAS501 File List One is empty.", MB_OK, "Display FL1");
-        return;
-    }
+    if (files->GetCount() == 0)
+        return tz::lab::Say("VAS501 File List One is empty.", "Display FL1", 26);
     CTzUser* user = User();
     if (!user) return;
     const char* header = "FID Len F DID Contents";
@@ -385,7 +339,7 @@ void CTzDev::OnListFilesMissing() {
             continue;
         WriteLine(separator);
         FinishReport();
-        if (!AskContinue("Display FL1")) return;
+        if (!tz::lab::AskNextPage("Display FL1")) return;
         BeginReport();
         WriteLine(header);
         onPage = 0;
@@ -427,17 +381,8 @@ void CTzDev::OnShowFiles() {
     CTzLabPagedListing listing(*this, {kFileHeader}, kSeparator);
     SetSearchPaging(listing, "Display FL1");
     listing.Begin();
-    bool reachedEnd = true;
-    for (int i = start; i < files->GetCount(); ++i) {
-        const CTzFLE* e = files->GetFileAt(i);
-        if (!e) continue;
-        m_nFileId = e->m_nFID;
-        if (!listing.Add(FileRow(*e))) {
-            reachedEnd = false;
-            break;
-        }
-    }
-    if (reachedEnd) CloseSearchPage(*this, listing);
+    AddFileRows(listing, *files, start, &m_nFileId);
+    listing.ClosePage();
     FinishReport();
 }
 
@@ -466,15 +411,8 @@ void CTzDev::OnShowNodes() {
     CTzLabPagedListing listing(*this, {kLinkHeader}, kSeparator);
     SetSearchPaging(listing, "Display LL1");
     listing.Begin();
-    bool reachedEnd = true;
-    while (const CTzLLE* e = links->GetNext(pos)) {
-        m_nLinkId = static_cast<int>(e->m_nLID);
-        if (!listing.Add(LinkRow(*e))) {
-            reachedEnd = false;
-            break;
-        }
-    }
-    if (reachedEnd) CloseSearchPage(*this, listing);
+    AddLinkRows(listing, *links, pos, &m_nLinkId);
+    listing.ClosePage();
     FinishReport();
 }
 

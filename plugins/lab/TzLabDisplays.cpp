@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TzLabNodeIndex.h"
+#include "TzLabScreenCmds.h"
 #include "TzLabV.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
@@ -138,27 +139,14 @@ void CTzLabV::OnDisplayLinkCount() {
 void CTzLabV::OnDisplayDataTypes() {
     BeginReport();
     m_strPrintTitle = "Display Data Types";
-    WriteLine(Fmt("A  char           is %d bytes", int(sizeof(char))));
-    WriteLine(Fmt("An int            is %d bytes", int(sizeof(int))));
-    WriteLine(Fmt("A  short          is %d bytes", int(sizeof(short))));
-    WriteLine(Fmt("A  long           is %d bytes", int(sizeof(long))));
-    WriteLine(Fmt("An unsigned char  is %d bytes", int(sizeof(unsigned char))));
-    WriteLine(Fmt("An unsigned int   is %d bytes", int(sizeof(unsigned int))));
-    WriteLine(Fmt("An unsigned short is %d bytes", int(sizeof(unsigned short))));
-    WriteLine(Fmt("An unsigned long  is %d bytes", int(sizeof(unsigned long))));
-    WriteLine(Fmt("A  float          is %d bytes", int(sizeof(float))));
-    WriteLine(Fmt("A  double         is %d bytes", int(sizeof(double))));
+    tz::lab::WriteDataTypes(*this);
     UpdateLabViews();
 }
 
 void CTzLabV::OnTestCharDisplay() {
     BeginReport();
     m_strPrintTitle = "Display Test Characters";
-    for (int c = 0; c < 256; ++c) {
-        std::string line = Fmt("For c = %3d, Hex = %2.2X, Display = ", c, c);
-        line += static_cast<char>(c);
-        WriteLine(line);
-    }
+    tz::lab::WriteCharTable(*this, true);
     m_strNodeName = "*";
     UpdateLabViews();
 }

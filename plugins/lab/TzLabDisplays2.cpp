@@ -39,12 +39,6 @@ std::string FileLine(const CTzFLE& e) {
 void PauseEveryPage(CTzLabPagedListing& listing, const char* caption) {
     listing.SetPause([caption] { return tz::lab::AskNextPage(caption); });
 }
-
-// The closing dashes of such a listing: only when entries followed the last
-// pause.
-void EndPagedListing(CTzLabReportSink& sink, const CTzLabPagedListing& listing, const char* dashes) {
-    if (listing.Count() % CTzLabPagedListing::kPageEntries != 0) sink.WriteLine(dashes);
-}
 }  // namespace
 
 void CTzLabV::OnShowLinkListOne() {
@@ -77,7 +71,7 @@ void CTzLabV::OnShowLinkListOne() {
         }
         ++position;
     }
-    EndPagedListing(*this, listing, kLinkDashes);
+    listing.ClosePage();
     UpdateLabViews();
     m_nLinkListStart = reached + 2;
 }
@@ -104,7 +98,7 @@ void CTzLabV::OnShowFiles() {
         m_nLastFileId = e->m_nFID;
         if (!listing.Add(FileLine(*e))) break;
     }
-    EndPagedListing(*this, listing, kFileDashes);
+    listing.ClosePage();
     UpdateLabViews();
 }
 
@@ -132,7 +126,7 @@ void CTzLabV::OnShowNodes() {
         m_nLastLinkId = static_cast<int>(e->m_nLID);
         if (!listing.Add(LinkLine(*e, "%5d %3d %c %3d %s"))) break;
     }
-    EndPagedListing(*this, listing, dashes);
+    listing.ClosePage();
     UpdateLabViews();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "TzLabDlgs.h"
+#include "TzLabScreenCmds.h"
 #include "TzLabV.h"
 #include "tz/core/TzAList.h"
 #include "tz/core/TzL.h"
@@ -65,34 +66,9 @@ void CTzLabV::OnNetFunctionTwo() {
     CallPlugin("TzBDLL11", "ScanAllTzBTopics", 0x80404);
 }
 
-void CTzLabV::OnLabFontSize() {
-    const std::string name = "VAP183 Font Name = " + m_strFontName;
-    const std::string spacing =
-        Fmt("VAP183 Line_spacing = %d, Char_width = %d.", m_screen.LineHeight(), m_screen.CharWidth());
-    Log(name, 29);
-    Log(spacing, 29);
-    TzMessageBox(name + "\n" + spacing, MB_OK, "Size Text");
-}
+void CTzLabV::OnLabFontSize() { tz::lab::ShowFontSize(*this); }
 
-void CTzLabV::OnScreenMetrics() {
-    CFrameWnd* frame = GetParentFrame();
-    if (!frame) return;
-    WINDOWPLACEMENT wp;
-    frame->GetWindowPlacement(&wp);
-    const TzRect& r = wp.rcNormalPosition;
-    const int displayLines = m_screen.DisplayLines();
-    int mode = 0;
-    TzScreenSize total, page, line;
-    GetDeviceScrollSizes(mode, total, page, line);
-    const int top = m_screen.TopLine(), perPage = m_screen.PageLines(), count = m_screen.LineCount();
-    Log(Fmt("VAP522 Sizescreen %d,%d:%d,%d line count = %d", r.left, r.top, r.right, r.bottom, displayLines), 29);
-    Log(Fmt("VAP522 TopLine = %d LinesPerPage = %d LineCount = %d", top, perPage, count), 29);
-    Log(Fmt("VAP522 Total scroll size = %d,%d", total.cx, total.cy), 29);
-    TzMessageBox(Fmt("Size of screen = %d,%d:%d,%d\n", r.left, r.top, r.right, r.bottom) +
-                     Fmt("TopLine = %d\nLinesOnPage = %d\nLineCount = %d", top, perPage, count) +
-                     Fmt("\nTotal scroll size = %d,%d", total.cx, total.cy),
-                 MB_OK, "Sizescreen");
-}
+void CTzLabV::OnScreenMetrics() { tz::lab::ShowScreenMetrics(*this); }
 
 void CTzLabV::OnSelectScreenColor() {
     CWnd* parent = GetParent();
@@ -111,17 +87,9 @@ void CTzLabV::OnSelectScreenColor() {
 }
 
 void CTzLabV::OnTestScreen() {
-    static const char* const kRuler =
-        "+--------1---------2---------3---------4---------5---------6---------7---------8";
     BeginReport();
     m_strPrintTitle = "Display Test Screen";
-    std::string text = kRuler;
-    for (int n = 2; n <= 23; ++n) {
-        text += Fmt("Line %02d", n);
-        if (n == 10) text += " Original Font Name = " + m_strFontName;
-    }
-    text += kRuler;
-    AddTextString(text);
+    AddTextString(tz::lab::TestScreenText(m_strFontName));
     if (m_pLabDoc) m_pLabDoc->UpdateAllViews(nullptr, 0, nullptr);
 }
 

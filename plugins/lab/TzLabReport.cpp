@@ -17,12 +17,16 @@ void CTzLabPagedListing::Begin() {
 bool CTzLabPagedListing::Add(const std::string& entry) {
     m_sink.WriteLine(entry);
     if (!m_ask) {
-        if (m_form == LimitForm::kAfterAdding) return ++m_count < m_limit;
-        return m_count++ < m_limit;
+        const bool more = m_form == LimitForm::kAfterAdding ? ++m_count < m_limit : m_count++ < m_limit;
+        m_ended = !more;
+        return more;
     }
     if (++m_count % kPageEntries != 0) return true;
     m_sink.WriteLine(m_dashes);
-    if (!m_ask()) return false;
+    if (!m_ask()) {
+        m_ended = true;
+        return false;
+    }
     m_sink.BeginReport();
     WriteHeader();
     return true;
@@ -32,4 +36,8 @@ void CTzLabPagedListing::End(const std::vector<std::string>& closing) {
     m_sink.WriteLine(m_dashes);
     WriteHeader();
     for (const std::string& line : closing) m_sink.WriteLine(line);
+}
+
+void CTzLabPagedListing::ClosePage() {
+    if (m_count % kPageEntries != 0) m_sink.WriteLine(m_dashes);
 }

@@ -42,7 +42,12 @@ public:
     bool Add(const std::string& entry);
     // The dashes line, the header again, then the closing lines.
     void End(const std::vector<std::string>& closing);
+    // The close of a pausing listing: the dashes line under the entries
+    // written since the last pause, when there are any.
+    void ClosePage();
     int Count() const { return m_count; }
+    // True once Add answered false: the listing ended before the entries did.
+    bool Ended() const { return m_ended; }
 
 private:
     void WriteHeader();
@@ -54,4 +59,5 @@ private:
     LimitForm m_form = LimitForm::kAfterAdding;
     std::function<bool()> m_ask;
     int m_count = 0;
+    bool m_ended = false;
 };

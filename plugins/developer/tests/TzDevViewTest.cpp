@@ -314,6 +314,34 @@ TEST_F(TzDevView, ThinkAboutStartsThinkingWithTheView) {
     EXPECT_EQ(m_app.m_calls, std::vector<std::string>{"TzBDLL08 StartThinking +view"});
 }
 
+// The screen commands the lab view carries as well: the test screen (the
+// lab's golden text with this view's font name) and the font and screen size
+// boxes with their log lines.
+TEST_F(TzDevView, TestScreenAndSizeBoxes) {
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    ASSERT_TRUE(dev->RunCommand(32772));
+    std::ifstream in(std::string(TZ_SOURCE_DIR) + "/plugins/lab/tests/data/TestScreen.txt", std::ios::binary);
+    std::string golden((std::istreambuf_iterator<char>(in)), {});
+    const std::string::size_type at = golden.find("%FONT%");
+    ASSERT_NE(at, std::string::npos);
+    golden.replace(at, 6, dev->m_strFontName);
+    EXPECT_EQ(dev->ScreenText(), golden);
+
+    const size_t before = m_boxes.Boxes().size();
+    ASSERT_TRUE(dev->RunCommand(32799));
+    ASSERT_TRUE(dev->RunCommand(32998));
+    const std::vector<TzScriptedAnswerer::Box> boxes = m_boxes.Boxes();
+    ASSERT_EQ(boxes.size(), before + 2);
+    EXPECT_EQ(boxes[before].caption, "Size Text");
+    EXPECT_EQ(boxes[before].text.rfind("VAP183 Font Name = " + dev->m_strFontName + "\nVAP183 Line_spacing = ", 0), 0u);
+    EXPECT_TRUE(m_app.LoggedPrefix("VAP183 Line_spacing = "));
+    EXPECT_EQ(boxes[before + 1].caption, "Sizescreen");
+    EXPECT_EQ(boxes[before + 1].text.rfind("Size of screen = ", 0), 0u);
+    EXPECT_NE(boxes[before + 1].text.find("\nTopLine = 0\nLinesOnPage = "), std::string::npos);
+    EXPECT_TRUE(m_app.LoggedPrefix("VAP522 Sizescreen "));
+}
+
 // ---- topic-file analysis ----
 
 namespace {
@@ -419,6 +447,31 @@ void FillLinks(CTzL& links, int count) {
     }
 }
 }  // namespace
+
+// The table files' and sorts' boxes; storing the link table is the one
+// outcome that is not logged.
+TEST_F(TzDevView, TableCommandsSayTheirOutcome) {
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    struct Case {
+        unsigned id;
+        const char* caption;
+        const char* text;
+        bool logged;
+    } cases[] = {{32816, "Store File List", "VAP222 File Table Stored.", true},
+                 {32834, "Store Link List", "VAS509 Link Table Stored.", false},
+                 {32815, "Load File List", "VAP223 File Table Loaded.", true},
+                 {32827, "Sort TzF On Name", "Sort is complete.", false},
+                 {32833, "Clear Link List", "VAS508 Link Table Cleared.", true}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(dev->RunCommand(c.id)) << c.id;
+        ASSERT_FALSE(m_boxes.Boxes().empty());
+        EXPECT_EQ(m_boxes.Boxes().back().caption, c.caption);
+        EXPECT_EQ(m_boxes.Boxes().back().text, c.text);
+        EXPECT_EQ(m_app.Logged(c.text), c.logged) << c.text;
+    }
+    EXPECT_EQ(m_app.GetLinkTable()->GetCount(), 0);
+}
 
 // Show Link List One proposes the link after the last one shown after a
 // Cancel, and the count plus 2 once the end of the table was reached.

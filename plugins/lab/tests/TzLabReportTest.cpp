@@ -80,3 +80,38 @@ TEST(TzLabPagedListing, LimitsAndPauses) {
         EXPECT_EQ(run.sink.lines[n - 1], "closing");
     }
 }
+
+// A pausing listing closes its last page with the dashes only when entries
+// followed the last pause; Ended tells a Cancel or the line limit from
+// running out of entries.
+TEST(TzLabPagedListing, ClosePageAndEnded) {
+    struct Case {
+        const char* name;
+        int total;
+        bool pause;
+        bool answer;  // at each pause
+        bool ended;
+        bool dashes;  // ClosePage wrote the dashes line
+    };
+    const Case cases[] = {
+        {"part of a page", 12, true, true, false, true},
+        {"a whole page, going on", 20, true, true, false, false},
+        {"Cancel at the first pause", 30, true, false, true, false},
+        {"line limit reached", 30, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        CTzLabPagedListing listing(sink, {"Name"}, "----");
+        listing.SetLineLimit(25, Form::kAfterAdding);
+        if (c.pause) listing.SetPause([&] { return c.answer; });
+        listing.Begin();
+        for (int i = 0; i < c.total; ++i)
+            if (!listing.Add("e" + std::to_string(i))) break;
+        EXPECT_EQ(listing.Ended(), c.ended);
+        const size_t before = sink.lines.size();
+        listing.ClosePage();
+        EXPECT_EQ(sink.lines.size() - before, c.dashes ? 1u : 0u);
+        if (c.dashes) EXPECT_EQ(sink.lines.back(), "----");
+    }
+}
