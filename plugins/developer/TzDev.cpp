@@ -2,13 +2,12 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QMenu>
 #include <QPainter>
 
 #include <cstdio>
-#include <memory>
 #include <set>
 
+#include "TzLabScreenCmds.h"
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
@@ -16,7 +15,6 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzPopupMenus.h"
 
 namespace {
 CTzDev* g_cachedDevView = nullptr;
@@ -225,14 +223,7 @@ bool CTzDev::OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) {
 // ---- context menu, colour, Think About ----
 
 intptr_t CTzDev::OnDevContextMenu(TzWParam, TzLParam point) {
-    if (!HasListingMark()) return 0;
-    std::unique_ptr<QMenu> menu(TzLoadPopupMenu(kContextMenuId, kListingPopup));
-    if (!menu) return 0;
-    const TzPoint p = TzPointFromParam(point);
-    QAction* chosen = menu->exec(QPoint(p.x, p.y));
-    const unsigned id = chosen ? chosen->data().toUInt() : 0;
-    menu.reset();
-    if (id != 0) RouteCommand(id);
+    if (HasListingMark()) tz::lab::RunContextMenu(*this, kContextMenuId, kListingPopup, point);
     return 0;
 }
 

@@ -218,7 +218,6 @@ private:
     CTzNode* m_pHeaderNode = nullptr;
     std::string m_strFileName;
     std::string m_strFileDir;
-    std::string m_strSearchMask;
     int m_nNextLink = 1;
     int m_nLinkId = 1;
     int m_nFileId = 1;

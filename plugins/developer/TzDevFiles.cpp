@@ -53,22 +53,6 @@ bool BeginsWithEnd(std::string_view line) {
     return line.size() >= 5 && Lower(line.substr(0, 5)) == ";end(";
 }
 
-std::string ProgramName() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("WinTzB") : self.filename().string();
-}
-
-// The local time in the C library's fixed form, with its line end.
-std::string TimeText() {
-    const std::time_t now = std::time(nullptr);
-    char buffer[64];
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(buffer, sizeof buffer, "%a %b %d %H:%M:%S %Y\n", &local);
-    return buffer;
-}
-
 // The census line of one file, with or without the ends column.
 std::string CensusLine(const std::string& name, const CTzDev::FileCensus& c, bool withEnds) {
     std::string line = Fmt("For file=%-13s #starts=%5zu, #files=%5zu, #title =%5zu, #bdate=%5zu", name.c_str(),
@@ -346,9 +330,9 @@ void CTzDev::OnFileReportToRpt() {
             for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
             std::fwrite(out.data(), 1, out.size(), rpt);
         };
-        const std::string program = ProgramName();
+        const std::string program = tz::lab::ProgramName();
         put("\n" + program + ": Start to read all files:");
-        m_strNow = TimeText();
+        m_strNow = tz::lab::TimeText();
         put("\n" + program + ": started " + m_strNow);
         put(std::string("\n") + kRptRule);
         size_t listed = 0, unopened = 0;
@@ -370,7 +354,7 @@ void CTzDev::OnFileReportToRpt() {
             sums.endMatches += c.endMatches;
         }
         put(std::string("\n") + kRptRule);
-        m_strNow = TimeText();
+        m_strNow = tz::lab::TimeText();
         put("\n" + program + ": ended   " + m_strNow);
         put("\n" + program + ": File summary report\n");
         put(Fmt("\nTotal files in list ..:%6zu", listed));

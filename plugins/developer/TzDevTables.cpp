@@ -591,15 +591,7 @@ void CTzDev::OnBuildSubjectList() {
 // ---- file names ----
 
 void CTzDev::OnLocateFileName() {
-    CTzF* files = Files();
-    if (!files) return;
-    CTzF::Position pos{};
-    if (const CTzFLE* e = files->FindByName(m_strFileName, pos)) {
-        m_nFileId = e->m_nFID;
-        TzMessageBox(Fmt("File %s was Found in FLE", e->m_strName.c_str()), MB_OK, "Locate File Name");
-    } else {
-        TzMessageBox(Fmt("File %s was NOT Found in FLE", m_strFileName.c_str()), MB_OK, "Locate File Name");
-    }
+    if (CTzF* files = Files()) tz::lab::LocateFileName(files, m_strFileName, m_nFileId);
 }
 
 // ---- file discovery ----
@@ -702,29 +694,6 @@ void CTzDev::OnBuildFileListTwo() {
     CTzD* paths = Paths();
     if (!files || !paths) return;
     Log("VAS145 Start CTzDev Build File List Two.", 4);
-    {
-        CWaitCursor wait;
-        for (int d = 1; d <= paths->GetDirCount(); ++d) {
-            const std::string* dir = paths->GetDirAt(d);
-            if (!dir) continue;
-            m_strSearchMask = *dir + "*.*";
-            std::vector<std::string> names;
-            if (!TzTopicFilesOf(std::filesystem::path(tz::NativePath(*dir)), names) || names.empty()) {
-                const std::string text = "VAS145 No first file for " + m_strSearchMask;
-                Log(text, 4);
-                TzMessageBox(text, MB_OK, "Build File List Two");
-                continue;
-            }
-            for (const std::string& name : names) {
-                CTzFLE entry;
-                entry.m_nDID = static_cast<uint16_t>(d);
-                entry.m_cFlag = '1';
-                entry.m_strName = name;
-                if (files->AddFile(entry)) continue;
-                Log("VAX506 AddFLE failed for " + name + ".", 4);
-                Log("VAX506 Search mask = " + m_strSearchMask, 4);
-            }
-        }
-    }
+    tz::lab::OfferTopicFiles(*paths, *files, true);
     Log("VAS145 ------------------------------------", 4);
 }

@@ -97,30 +97,9 @@ void CTzLabV::OnRunSpecialModifications() { CallPlugin("TzBDLL11", "ScanAllTzBTo
 // table, with the folder's place in the path table as directory id.
 void CTzLabV::OnBuildFileListTwo() {
     Log("VAS145 Start CTzLabV Build File List Two.", 4);
-    CWaitCursor wait;
     CTzApp* app = TzGetApp();
     CTzD* paths = app ? app->GetPathTable() : nullptr;
     CTzF* files = app ? app->GetFileTable() : nullptr;
-    for (int i = 1; paths && files && i <= paths->GetDirCount(); ++i) {
-        const std::string* dir = paths->GetDirAt(i);
-        if (!dir) continue;
-        const std::string mask = *dir + "*.*";
-        std::vector<std::string> names;
-        if (!TzTopicFilesOf(tz::NativePath(*dir), names)) {
-            const std::string text = "VAS145 No first file for " + mask;
-            Log(text, 4);
-            TzMessageBox(text, MB_OK, "Build File List Two");
-            continue;
-        }
-        for (const std::string& name : names) {
-            CTzFLE entry;
-            entry.m_nDID = static_cast<uint16_t>(i);
-            entry.m_cFlag = '1';
-            entry.m_strName = name;
-            if (files->AddFile(entry)) continue;
-            Log("VAX506 AddFLE failed for " + name + ".", 4);
-            Log("VAX506 Search mask = " + mask, 4);
-        }
-    }
+    if (paths && files) tz::lab::OfferTopicFiles(*paths, *files, false);
     Log("VAS145 ------------------------------------", 4);
 }

@@ -3,6 +3,12 @@
 #include <cctype>
 #include <system_error>
 
+#include "TzLabDisplayKit.h"
+#include "tz/core/TzD.h"
+#include "tz/core/TzF.h"
+#include "tz/gui/Desktop.h"
+#include "tz/kb/TzEntries.h"
+#include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
 
 namespace {
@@ -26,3 +32,40 @@ bool TzTopicFilesOf(const std::filesystem::path& dir, std::vector<std::string>& 
     }
     return true;
 }
+
+namespace tz::lab {
+
+void OfferTopicFiles(CTzD& paths, CTzF& files, bool emptyIsMissing) {
+    CWaitCursor wait;
+    for (int d = 1; d <= paths.GetDirCount(); ++d) {
+        const std::string* dir = paths.GetDirAt(d);
+        if (!dir) continue;
+        const std::string mask = *dir + "*.*";
+        std::vector<std::string> names;
+        if (!TzTopicFilesOf(std::filesystem::path(tz::NativePath(*dir)), names) || (emptyIsMissing && names.empty())) {
+            Say("VAS145 No first file for " + mask, "Build File List Two", 4);
+            continue;
+        }
+        for (const std::string& name : names) {
+            CTzFLE entry;
+            entry.m_nDID = static_cast<uint16_t>(d);
+            entry.m_cFlag = '1';
+            entry.m_strName = name;
+            if (files.AddFile(entry)) continue;
+            Log("VAX506 AddFLE failed for " + name + ".", 4);
+            Log("VAX506 Search mask = " + mask, 4);
+        }
+    }
+}
+
+void LocateFileName(CTzF* files, const std::string& name, int& fileId) {
+    CTzF::Position pos{};
+    if (const CTzFLE* e = files ? files->FindByName(name, pos) : nullptr) {
+        fileId = e->m_nFID;
+        TzMessageBox(Fmt("File %s was Found in FLE", e->m_strName.c_str()), MB_OK, "Locate File Name");
+    } else {
+        TzMessageBox(Fmt("File %s was NOT Found in FLE", name.c_str()), MB_OK, "Locate File Name");
+    }
+}
+
+}  // namespace tz::lab

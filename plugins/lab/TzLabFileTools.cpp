@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "TzLabFileList.h"
 #include "TzLabScan.h"
 #include "TzLabV.h"
 #include "tz/core/TzD.h"
@@ -40,23 +41,6 @@ void Log(const std::string& text, int level) {
 CTzUser* CurrentUser() { return TzGetApp() ? TzGetApp()->GetUser() : nullptr; }
 CTzF* FileTable() { return TzGetApp() ? TzGetApp()->GetFileTable() : nullptr; }
 CTzL* LinkTable() { return TzGetApp() ? TzGetApp()->GetLinkTable() : nullptr; }
-
-// The program's own file name, for the lines of "TzB.RPT".
-std::string ProgramName() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("WinTzB") : self.filename().string();
-}
-
-// The local time in the C library's fixed form, with its line end.
-std::string TimeText() {
-    const std::time_t now = std::time(nullptr);
-    char buffer[64];
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(buffer, sizeof buffer, "%a %b %d %H:%M:%S %Y\n", &local);
-    return buffer;
-}
 
 // One table tool: its operation's result in a box after logging it.
 struct TableToolText {
@@ -133,17 +117,7 @@ void CTzLabV::OnListFilesMissing() {
     UpdateLabViews();
 }
 
-void CTzLabV::OnLocateFileName() {
-    CTzF* files = FileTable();
-    CTzF::Position pos{};
-    const CTzFLE* e = files ? files->FindByName(m_strCurFile, pos) : nullptr;
-    if (e) {
-        m_nLastFileId = e->m_nFID;
-        TzMessageBox(Fmt("File %s was Found in FLE", e->m_strName.c_str()), MB_OK, "Locate File Name");
-    } else {
-        TzMessageBox(Fmt("File %s was NOT Found in FLE", m_strCurFile.c_str()), MB_OK, "Locate File Name");
-    }
-}
+void CTzLabV::OnLocateFileName() { tz::lab::LocateFileName(FileTable(), m_strCurFile, m_nLastFileId); }
 
 // ---- the table tools ----
 
@@ -377,15 +351,15 @@ void CTzLabV::OnFileReportToRpt() {
             for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
             std::fwrite(out.data(), 1, out.size(), rpt);
         };
-        const std::string program = ProgramName();
+        const std::string program = tz::lab::ProgramName();
         put("\n" + program + ": Start to read all files:");
-        put("\n" + program + ": started " + TimeText());
+        put("\n" + program + ": started " + tz::lab::TimeText());
         put(std::string("\n") + kRuleLine);
         const FileReadTotals totals = ReadAllFiles([&](const std::string& name, const TzStatementCounts* counts) {
             if (counts) put("\n" + CountsLine(name, *counts));
         });
         put(std::string("\n") + kRuleLine);
-        put("\n" + program + ": ended   " + TimeText());
+        put("\n" + program + ": ended   " + tz::lab::TimeText());
         put("\n" + program + ": File summary report\n");
         const std::vector<std::string> lines = SummaryLines(totals, "");
         for (size_t i = 1; i < lines.size(); ++i) put("\n" + lines[i]);

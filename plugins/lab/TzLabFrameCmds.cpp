@@ -2,10 +2,8 @@
 // diagnostic commands, screen colour, test screen and the status box.
 #include <QApplication>
 #include <QColorDialog>
-#include <QMenu>
 
 #include <cstdio>
-#include <memory>
 
 #include "TzLabDlgs.h"
 #include "TzLabScreenCmds.h"
@@ -18,7 +16,6 @@
 #include "tz/kb/TzPList.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzPopupMenus.h"
 
 namespace {
 template <class... Args>
@@ -41,13 +38,7 @@ bool CTzLabV::AskYes(const std::string& text) { return TzMessageBox(text, MB_YES
 void CTzLabV::OnNoAction() {}
 
 intptr_t CTzLabV::OnLabContextMenu(TzWParam, TzLParam point) {
-    std::unique_ptr<QMenu> menu(TzLoadPopupMenu(kContextMenuId, kLabPopup));
-    if (!menu) return 0;
-    const TzPoint p = TzPointFromParam(point);
-    QAction* chosen = menu->exec(QPoint(p.x, p.y));
-    const unsigned id = chosen ? chosen->data().toUInt() : 0;
-    menu.reset();
-    if (id != 0) RouteCommand(id);
+    tz::lab::RunContextMenu(*this, kContextMenuId, kLabPopup, point);
     return 0;
 }
 

@@ -1,6 +1,28 @@
 #include "TzLabReport.h"
 
+#include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <utility>
+
+namespace tz::lab {
+
+std::string ProgramName() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("WinTzB") : self.filename().string();
+}
+
+std::string TimeText() {
+    const std::time_t now = std::time(nullptr);
+    char buffer[64];
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(buffer, sizeof buffer, "%a %b %d %H:%M:%S %Y\n", &local);
+    return buffer;
+}
+
+}  // namespace tz::lab
 
 CTzLabPagedListing::CTzLabPagedListing(CTzLabReportSink& sink, std::vector<std::string> header, std::string dashes)
     : m_sink(sink), m_header(std::move(header)), m_dashes(std::move(dashes)) {}

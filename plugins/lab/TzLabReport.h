@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+namespace tz::lab {
+// The program's own file name, for the lines of "TzB.RPT".
+std::string ProgramName();
+// The local time in the C library's fixed form, with its line end.
+std::string TimeText();
+}  // namespace tz::lab
+
 // Where a lab command's report lines go; the lab view is one.
 class CTzLabReportSink {
 public:

@@ -1,7 +1,12 @@
 #include "TzLabScreenCmds.h"
 
+#include <QMenu>
+
+#include <memory>
+
 #include "TzLabDisplayKit.h"
 #include "tz/gui/Frame.h"
+#include "tz/ui/TzPopupMenus.h"
 #include "tz/ui/TzSView.h"
 
 namespace tz::lab {
@@ -67,6 +72,16 @@ void ShowScreenMetrics(CTzSView& view) {
                      Fmt("TopLine = %d\nLinesOnPage = %d\nLineCount = %d", top, perPage, count) +
                      Fmt("\nTotal scroll size = %d,%d", total.cx, total.cy),
                  MB_OK, "Sizescreen");
+}
+
+void RunContextMenu(CTzSView& view, unsigned menuId, int popup, TzLParam point) {
+    std::unique_ptr<QMenu> menu(TzLoadPopupMenu(menuId, popup));
+    if (!menu) return;
+    const TzPoint p = TzPointFromParam(point);
+    QAction* chosen = menu->exec(QPoint(p.x, p.y));
+    const unsigned id = chosen ? chosen->data().toUInt() : 0;
+    menu.reset();
+    if (id != 0) view.RouteCommand(id);
 }
 
 }  // namespace tz::lab

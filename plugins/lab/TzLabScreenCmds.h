@@ -1,9 +1,12 @@
 // Commands on a text view's screen that the lab view and the developer view
-// both carry: the data type sizes, the character table, the test screen and
-// the font and screen size boxes. The caller starts and shows the report.
+// both carry: the data type sizes, the character table, the test screen, the
+// font and screen size boxes and the context menu. The caller starts and
+// shows the report.
 #pragma once
 
 #include <string>
+
+#include "tz/platform/MessageTarget.h"
 
 class CTzLabReportSink;
 class CTzSView;
@@ -31,5 +34,9 @@ void ShowFontSize(CTzSView& view);
 // lines per page and line count and the total scroll size, logged as three
 // lines. Nothing without a parent frame.
 void ShowScreenMetrics(CTzSView& view);
+
+// Shows pop-up `popup` of menu resource `menuId` at the message's point and
+// runs the chosen command through the view's routing.
+void RunContextMenu(CTzSView& view, unsigned menuId, int popup, TzLParam point);
 
 }  // namespace tz::lab
