@@ -30,6 +30,7 @@
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
 #include "tz/core/TzDLM.h"
+#include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
 #include "tz/core/TzParm.h"
@@ -43,6 +44,7 @@
 #include "tz/gui/Desktop.h"
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
+#include "tz/platform/PathMap.h"
 #include "tz/ui/TzPopupMenus.h"
 
 namespace {
@@ -471,6 +473,34 @@ TEST_F(TzDevView, TableCommandsSayTheirOutcome) {
         EXPECT_EQ(m_app.Logged(c.text), c.logged) << c.text;
     }
     EXPECT_EQ(m_app.GetLinkTable()->GetCount(), 0);
+}
+
+// Build File List Two reports a folder without topic files as it does one
+// that cannot be read; Locate File Name takes the current file's id when the
+// file table holds it.
+TEST_F(TzDevView, BuildFileListTwoAndLocateFileName) {
+    CTzDev* dev = StartDev();
+    ASSERT_NE(dev, nullptr);
+    CTzD* paths = m_app.GetPathTable();
+    const int last = paths->GetDirCount();
+    ASSERT_GT(last, 0);
+    const std::string folder = tz::NativePath(*paths->GetDirAt(last));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) std::filesystem::remove(entry.path());
+    std::ofstream(folder + "/notes.txt") << "x";
+    ASSERT_TRUE(dev->RunCommand(32820));
+    const std::string missing = "VAS145 No first file for " + *paths->GetDirAt(last) + "*.*";
+    EXPECT_EQ(m_boxes.Boxes().back().text, missing);
+    EXPECT_TRUE(m_app.Logged(missing));
+
+    UseFile(*dev, "Compost.top");
+    ASSERT_TRUE(dev->RunCommand(32803));
+    EXPECT_EQ(m_boxes.Boxes().back().text, "File Compost.top was Found in FLE");
+    EXPECT_EQ(dev->GetFileId(), 8);
+    UseFile(*dev, "Nowhere.htx");
+    ASSERT_TRUE(dev->RunCommand(32803));
+    EXPECT_EQ(m_boxes.Boxes().back().text, "File Nowhere.htx was NOT Found in FLE");
+    EXPECT_EQ(dev->GetFileId(), 8);
 }
 
 // Show Link List One proposes the link after the last one shown after a
