@@ -213,6 +213,9 @@ private:
     std::string TopicPath() const { return m_strFileDir + m_strFileName; }
     // The screen census of the file table (summary, detail, missing).
     void RunScreenCensus();
+    // One census report under its title, between its code's start and end
+    // log lines.
+    void RunCensusReport(const char* code, const char* name, const char* title, bool detail, bool missing);
 
     CTzNDoc* m_pDevDoc = nullptr;
     CTzNode* m_pHeaderNode = nullptr;

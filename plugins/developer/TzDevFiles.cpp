@@ -284,31 +284,25 @@ void CTzDev::RunScreenCensus() {
     FinishReport();
 }
 
-void CTzDev::OnFileSummaryReport() {
-    Log("VAS127 Start CTzDev File Summary Report.", 16);
-    m_bDetail = false;
-    m_bMissing = false;
-    m_strPrintTitle = "Read All Files: File Summary Report";
+void CTzDev::RunCensusReport(const char* code, const char* name, const char* title, bool detail, bool missing) {
+    Log(std::string(code) + " Start CTzDev " + name + ".", 16);
+    m_bDetail = detail;
+    m_bMissing = missing;
+    m_strPrintTitle = title;
     RunScreenCensus();
-    Log("VAS127 ------------------------------------", 16);
+    Log(std::string(code) + " ------------------------------------", 16);
+}
+
+void CTzDev::OnFileSummaryReport() {
+    RunCensusReport("VAS127", "File Summary Report", "Read All Files: File Summary Report", false, false);
 }
 
 void CTzDev::OnFileDetailReport() {
-    Log("VAS135 Start CTzDev FLE Detail Report.", 16);
-    m_bDetail = true;
-    m_bMissing = false;
-    m_strPrintTitle = "Read All Files: FLE Detail Report";
-    RunScreenCensus();
-    Log("VAS135 ------------------------------------", 16);
+    RunCensusReport("VAS135", "FLE Detail Report", "Read All Files: FLE Detail Report", true, false);
 }
 
 void CTzDev::OnFileMissingReport() {
-    Log("VAS136 Start CTzDev File Missing Report.", 16);
-    m_bDetail = false;
-    m_bMissing = true;
-    m_strPrintTitle = "Read All Files: Missing Files Report";
-    RunScreenCensus();
-    Log("VAS136 ------------------------------------", 16);
+    RunCensusReport("VAS136", "File Missing Report", "Read All Files: Missing Files Report", false, true);
 }
 
 // Appends one report to "TzB.RPT" in the knowledge-base folder; its lines
