@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <list>
 #include <map>
 #include <set>
@@ -110,6 +112,9 @@ void NoteWrite() {
     if (t_cache) t_cache->wrote = true;
 }
 
+// The collection of the running batch of alias pointers (see TzAliasBatch).
+thread_local TzAliasBatch* t_aliases = nullptr;
+
 // Locates node `name` of an open topic; its node object, or null.
 CTzNode* Locate(CTzSDoc& doc, const std::string& name) {
     if (!doc.LocateNode(name)) return nullptr;
@@ -140,6 +145,60 @@ CTzWords* Dictionary() {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- alias batch
+
+TzAliasBatch::TzAliasBatch(CTzStatPak* stats) : m_stats(stats), m_outer(t_aliases) { t_aliases = this; }
+
+TzAliasBatch::~TzAliasBatch() {
+    Flush();
+    t_aliases = m_outer;
+}
+
+namespace {
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+}  // namespace
+
+const std::string* TzAliasBatch::Planned(const std::string& file, const std::string& name) const {
+    const auto it = m_index.find(Lower(file));
+    if (it == m_index.end()) return nullptr;
+    for (const Pointer& pointer : m_topics[it->second].pointers)
+        if (EqualNoCase(pointer.name, name)) return &pointer.node;
+    return nullptr;
+}
+
+void TzAliasBatch::Plan(const std::string& file, const std::string& name, const std::string& node) {
+    const auto [it, added] = m_index.emplace(Lower(file), m_topics.size());
+    if (added) m_topics.push_back(Topic{file, {}});
+    m_topics[it->second].pointers.push_back({name, node});
+}
+
+std::vector<std::string> TzAliasBatch::Flush() {
+    std::vector<std::string> written;
+    std::vector<Topic> topics = std::move(m_topics);
+    m_topics.clear();
+    m_index.clear();
+    for (const Topic& topic : topics) {
+        auto doc = NewDocument();
+        std::vector<CTzSDoc::PointerAdd> adds;
+        for (const Pointer& pointer : topic.pointers) adds.push_back({pointer.name, topic.file, pointer.node, tz::TZPTR_FILE});
+        int added = -1;
+        if (doc->ChangeFileNode(topic.file, {}) && doc->LockThisFile(adds.front().name)) {
+            added = doc->AddPointers(adds);
+            if (doc->IsFileLocked()) doc->UnLockThisFile(adds.front().name);
+        }
+        if (added < 0) {
+            TzSleepLog(TzFormat("LNX125 AP1 update not saved in %s.", topic.file.c_str()), 10);
+            continue;
+        }
+        Count(m_stats, "CP", static_cast<uint32_t>(added));
+        if (added > 0) written.push_back(doc->GetFileName());
+    }
+    return written;
+}
 
 void TzSetPointerListFresh(bool fresh) { t_pointerListFresh = fresh; }
 bool TzIsPointerListFresh() { return t_pointerListFresh; }
@@ -324,11 +383,15 @@ int RepairAliasPointer(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats)
     CTzSDoc* target = OpenTopic(e, own);
     if (!target || !Locate(*target, d)) return 0;
 
-    // 3. What E holds under the name N.
+    // 3. What E holds under the name N; a pointer planned for E by an
+    // earlier repair counts as there.
     std::string reason;
     bool plainTarget = false;
     bool create = false;
-    if (CTzNode* there = Locate(*target, n)) {
+    if (const std::string* planned = t_aliases ? t_aliases->Planned(e, n) : nullptr) {
+        if (!EqualNoCase(*planned, d)) return 0;
+        reason = "Target is Valid AP1.";
+    } else if (CTzNode* there = Locate(*target, n)) {
         if ((there->GetPointerType() & tz::TZPTR_KINDS) == 0) {
             reason = "Target is a TzB Node.";
             plainTarget = true;
@@ -358,9 +421,15 @@ int RepairAliasPointer(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats)
 
     // 4. The alias in E.
     if (create) {
-        if (!Locate(*target, d) || !target->AddPointerHere(d, n)) return 0;
-        NoteWrite();
-        Count(stats, "CP");
+        if (!Locate(*target, d)) return 0;
+        if (t_aliases) {
+            // Added with the batch's other pointers for E, which counts it.
+            t_aliases->Plan(e, n, d);
+        } else {
+            if (!target->AddPointerHere(d, n)) return 0;
+            NoteWrite();
+            Count(stats, "CP");
+        }
         reason = "Valid AP1 created";
         TzSleepLog(TzFormat("LNS125 AP1 created for %s in %s.", n.c_str(), e.c_str()), 3);
     }
@@ -523,6 +592,9 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
     TopicCache cache;
     TopicCache* outer = t_cache;
     t_cache = &cache;
+    // Alias pointers for other topics: the run's batch, or one of this scan.
+    std::optional<TzAliasBatch> aliases;
+    if (!t_aliases) aliases.emplace(stats);
     uint32_t nodes = 0, pointers = 0;
 
     // 3. Every statement.
@@ -566,6 +638,11 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
         pos = resume;
     }
     t_cache = outer;
+    if (aliases) {
+        for (const std::string& written : aliases->Flush())
+            if (EqualNoCase(written, file)) cache.wrote = true;
+        aliases.reset();
+    }
     // Repairs saved through other documents: this one reads the topic again
     // before it writes its generated nodes.
     if (cache.wrote) doc.ReloadFile();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "TzSleepModule.h"
@@ -59,6 +60,42 @@ int IsPointerStillUsed(CTzSDoc& doc, const std::string& name);
 // The nodes of the document's topic, other than the reserved ones, whose
 // links contain `name`.
 int CountLinkingNodes(CTzSDoc& doc, const std::string& name);
+
+// While one exists on the thread, the alias pointers that RepairAliasPointer
+// creates in other topics are collected instead of added at once, and Flush
+// adds them with one save per topic (many scanned topics add to the same
+// target; a save per pointer would rewrite it as often). "CP" counts the
+// pointers added. Without one, each ScanTopic collects its own and adds
+// them at its end.
+class TzAliasBatch {
+public:
+    explicit TzAliasBatch(CTzStatPak* stats);
+    ~TzAliasBatch();  // flushes
+    TzAliasBatch(const TzAliasBatch&) = delete;
+    TzAliasBatch& operator=(const TzAliasBatch&) = delete;
+
+    // The node part of the pointer `name` planned for topic `file`; null
+    // when none is.
+    const std::string* Planned(const std::string& file, const std::string& name) const;
+    void Plan(const std::string& file, const std::string& name, const std::string& node);
+    // Adds the planned pointers, topic by topic in the order first planned
+    // (a name the topic has by then is passed over); the topics written.
+    std::vector<std::string> Flush();
+
+private:
+    struct Pointer {
+        std::string name;
+        std::string node;
+    };
+    struct Topic {
+        std::string file;
+        std::vector<Pointer> pointers;
+    };
+    CTzStatPak* m_stats;
+    TzAliasBatch* m_outer;
+    std::vector<Topic> m_topics;
+    std::unordered_map<std::string, std::size_t> m_index;  // lower-case file name -> topic
+};
 
 // Marks the pointer list as built in this run (the run rebuilds it before
 // its normalise pass); cleared at each run's start.
