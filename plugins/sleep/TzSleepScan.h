@@ -5,8 +5,11 @@
 // run's control block (its option word and stop word) and the run
 // statistics (null: not counted).
 //
-// Every change is made under the topic's file lock, taken right before it,
-// and saved at once; a failed save releases the lock.
+// Every change is made under the topic's file lock, taken right before it;
+// a failed save releases the lock. The repairs save their change at once;
+// the scan stores its generated nodes and title pointers together, with one
+// save of the topic, and the alias pointers it creates in other topics are
+// added in a batch (TzAliasBatch).
 #pragma once
 
 #include <cstdint>
@@ -38,9 +41,12 @@ int RemoveGeneratedNode(CTzSDoc& doc, const std::string& name);
 std::string TzGeneratedNodeText(const std::string& header, const std::string& separator,
                                 const std::vector<std::string>& entries);
 
-// Scans the topic of the document (see the file comment). The repairs open
-// their target topics through a cache of the scan: each topic is parsed
-// once, at most eight are kept, the least recently used goes first.
+// Scans the topic of the document (see the file comment): a topic whose
+// generated nodes and title pointers are as they should be is not saved.
+// A failed store leaves the topic as it was (logged, not counted). The
+// repairs open their target topics through a cache of the scan: each topic
+// is parsed once, at most eight are kept, the least recently used goes
+// first.
 void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats);
 
 // The repairs of one statement, the document's current node: nonzero when
