@@ -230,6 +230,9 @@ int ScanAllFiles(TzSleepControl& control) {
         int scanned = 0;
         bool missing = false;
         bool stopped = false;
+        // The alias pointers the repairs create in other topics are added
+        // after the walk, with one save per topic.
+        TzAliasBatch aliases(stats.get());
         for (const std::string& name : names) {
             std::this_thread::yield();
             if ((stopped = control.Stopped())) break;
@@ -245,6 +248,7 @@ int ScanAllFiles(TzSleepControl& control) {
             std::this_thread::yield();
             if ((stopped = control.Stopped())) break;
         }
+        aliases.Flush();
         if (stopped) {
             result = -10;
         } else {

@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <list>
 #include <map>
 #include <set>
@@ -22,6 +24,7 @@
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzPList.h"
+#include "tz/kb/TzItemNames.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Format.h"
 
@@ -110,6 +113,9 @@ void NoteWrite() {
     if (t_cache) t_cache->wrote = true;
 }
 
+// The collection of the running batch of alias pointers (see TzAliasBatch).
+thread_local TzAliasBatch* t_aliases = nullptr;
+
 // Locates node `name` of an open topic; its node object, or null.
 CTzNode* Locate(CTzSDoc& doc, const std::string& name) {
     if (!doc.LocateNode(name)) return nullptr;
@@ -141,6 +147,60 @@ CTzWords* Dictionary() {
 
 }  // namespace
 
+// ---------------------------------------------------------------- alias batch
+
+TzAliasBatch::TzAliasBatch(CTzStatPak* stats) : m_stats(stats), m_outer(t_aliases) { t_aliases = this; }
+
+TzAliasBatch::~TzAliasBatch() {
+    Flush();
+    t_aliases = m_outer;
+}
+
+namespace {
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+}  // namespace
+
+const std::string* TzAliasBatch::Planned(const std::string& file, const std::string& name) const {
+    const auto it = m_index.find(Lower(file));
+    if (it == m_index.end()) return nullptr;
+    for (const Pointer& pointer : m_topics[it->second].pointers)
+        if (EqualNoCase(pointer.name, name)) return &pointer.node;
+    return nullptr;
+}
+
+void TzAliasBatch::Plan(const std::string& file, const std::string& name, const std::string& node) {
+    const auto [it, added] = m_index.emplace(Lower(file), m_topics.size());
+    if (added) m_topics.push_back(Topic{file, {}});
+    m_topics[it->second].pointers.push_back({name, node});
+}
+
+std::vector<std::string> TzAliasBatch::Flush() {
+    std::vector<std::string> written;
+    std::vector<Topic> topics = std::move(m_topics);
+    m_topics.clear();
+    m_index.clear();
+    for (const Topic& topic : topics) {
+        auto doc = NewDocument();
+        std::vector<CTzSDoc::PointerAdd> adds;
+        for (const Pointer& pointer : topic.pointers) adds.push_back({pointer.name, topic.file, pointer.node, tz::TZPTR_FILE});
+        int added = -1;
+        if (doc->ChangeFileNode(topic.file, {}) && doc->LockThisFile(adds.front().name)) {
+            added = doc->AddPointers(adds);
+            if (doc->IsFileLocked()) doc->UnLockThisFile(adds.front().name);
+        }
+        if (added < 0) {
+            TzSleepLog(TzFormat("LNX125 AP1 update not saved in %s.", topic.file.c_str()), 10);
+            continue;
+        }
+        Count(m_stats, "CP", static_cast<uint32_t>(added));
+        if (added > 0) written.push_back(doc->GetFileName());
+    }
+    return written;
+}
+
 void TzSetPointerListFresh(bool fresh) { t_pointerListFresh = fresh; }
 bool TzIsPointerListFresh() { return t_pointerListFresh; }
 
@@ -160,31 +220,69 @@ std::string TzGeneratedNodeText(const std::string& header, const std::string& se
 
 // ---------------------------------------------------------------- generated nodes
 
-int WriteGeneratedNode(CTzSDoc& doc, const std::string& name, const std::string& text) {
+namespace {
+
+// Puts node `name` with `text` into the document's lines, under the file
+// lock, without storing the file: inserted after the first node when
+// missing, its text replaced and its creation date stamped, as the save
+// would write them. 1 put, 0 when it already held the text (compared
+// without regard to case), -1 when a step failed (the lines may then hold
+// part of the change: the caller must not store them).
+int StageGeneratedNode(CTzSDoc& doc, const std::string& name, const std::string& text) {
     if (!doc.GetCNode() || name.empty()) return 0;
-    std::string old;
     if (Locate(doc, name)) {
-        old = BodyText(doc, doc.GetCurrentNode()->GetNodeName());
+        if (EqualNoCase(BodyText(doc, doc.GetCurrentNode()->GetNodeName()), text)) return 0;
+        if (!doc.LockThisFile(name)) return -1;
     } else {
         const std::string first;
         doc.FindNode(&first);
-        if (!doc.LockThisFile(name)) return 0;
-        if (!doc.InsertNode(name)) {
-            doc.UnLockThisFile(name);
-            return 0;
-        }
+        if (!doc.LockThisFile(name) || !doc.InsertNode(name)) return -1;
     }
-    if (EqualNoCase(old, text)) {
+    CTzNode* node = doc.GetCurrentNode();
+    if (!node || !doc.ReplaceNode(name, text) || !node->SetCDateNow(name) || !doc.ReplaceNodeLines()) return -1;
+    TzLineList& lines = doc.Lines();
+    const std::string cdate = tz::RenderCDate(node->GetCDate());
+    if (!lines.Replace(node->GetLinePos(TzNodeLine::CDate), cdate)) {
+        const TzLinePos title = node->GetLinePos(TzNodeLine::Title);
+        lines.InsertAfter(lines.Contains(title) ? title : node->GetLinePos(TzNodeLine::Start), cdate);
+    }
+    node->SetFlags(TZNODE_CHG_MASK, 0);
+    doc.SetModified(true);
+    return 1;
+}
+
+// Enters each generated node written in the link table.
+void AddGeneratedLinks(CTzSDoc& doc, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        if (Locate(doc, name)) doc.AddLLE('4');
+}
+
+// Stores the file with what was put into its lines and releases the lock;
+// a failed store reads the file again, so the document holds what the file
+// holds.
+bool StoreTopic(CTzSDoc& doc, const std::string& who) {
+    const bool stored = doc.LockThisFile(who) && doc.SaveFile(true);
+    if (!stored) {
+        if (doc.IsFileLocked()) doc.UnLockThisFile(who);
+        doc.ReloadFile();
+    }
+    return stored;
+}
+
+}  // namespace
+
+int WriteGeneratedNode(CTzSDoc& doc, const std::string& name, const std::string& text) {
+    const int staged = StageGeneratedNode(doc, name, text);
+    if (staged == 0) {
         if (doc.IsCurrentNodeLocked()) doc.UnLockThisFile(name);
         return 0;
     }
-    if (!doc.LockThisFile(name)) return 0;
-    CTzNode* node = doc.GetCurrentNode();
-    if (!doc.ReplaceNode(name, text) || !node || !node->SetCDateNow(name) || !doc.SaveFile(true)) {
-        doc.UnLockThisFile(name);
+    if (staged < 0 || !StoreTopic(doc, name)) {
+        if (doc.IsFileLocked()) doc.UnLockThisFile(name);
+        if (staged < 0) doc.ReloadFile();
         return 0;
     }
-    doc.AddLLE('4');
+    AddGeneratedLinks(doc, {name});
     return 1;
 }
 
@@ -324,11 +422,15 @@ int RepairAliasPointer(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats)
     CTzSDoc* target = OpenTopic(e, own);
     if (!target || !Locate(*target, d)) return 0;
 
-    // 3. What E holds under the name N.
+    // 3. What E holds under the name N; a pointer planned for E by an
+    // earlier repair counts as there.
     std::string reason;
     bool plainTarget = false;
     bool create = false;
-    if (CTzNode* there = Locate(*target, n)) {
+    if (const std::string* planned = t_aliases ? t_aliases->Planned(e, n) : nullptr) {
+        if (!EqualNoCase(*planned, d)) return 0;
+        reason = "Target is Valid AP1.";
+    } else if (CTzNode* there = Locate(*target, n)) {
         if ((there->GetPointerType() & tz::TZPTR_KINDS) == 0) {
             reason = "Target is a TzB Node.";
             plainTarget = true;
@@ -358,9 +460,15 @@ int RepairAliasPointer(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats)
 
     // 4. The alias in E.
     if (create) {
-        if (!Locate(*target, d) || !target->AddPointerHere(d, n)) return 0;
-        NoteWrite();
-        Count(stats, "CP");
+        if (!Locate(*target, d)) return 0;
+        if (t_aliases) {
+            // Added with the batch's other pointers for E, which counts it.
+            t_aliases->Plan(e, n, d);
+        } else {
+            if (!target->AddPointerHere(d, n)) return 0;
+            NoteWrite();
+            Count(stats, "CP");
+        }
         reason = "Valid AP1 created";
         TzSleepLog(TzFormat("LNS125 AP1 created for %s in %s.", n.c_str(), e.c_str()), 3);
     }
@@ -523,6 +631,9 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
     TopicCache cache;
     TopicCache* outer = t_cache;
     t_cache = &cache;
+    // Alias pointers for other topics: the run's batch, or one of this scan.
+    std::optional<TzAliasBatch> aliasBatch;
+    if (!t_aliases) aliasBatch.emplace(stats);
     uint32_t nodes = 0, pointers = 0;
 
     // 3. Every statement.
@@ -566,13 +677,35 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
         pos = resume;
     }
     t_cache = outer;
+    if (aliasBatch) {
+        for (const std::string& written : aliasBatch->Flush())
+            if (EqualNoCase(written, file)) cache.wrote = true;
+        aliasBatch.reset();
+    }
     // Repairs saved through other documents: this one reads the topic again
     // before it writes its generated nodes.
     if (cache.wrote) doc.ReloadFile();
 
-    // 4. to 11. The generated nodes.
+    // 4. to 11. The generated nodes and the title pointers are put into
+    // the lines and the topic is stored once: the pointers' batch stores it
+    // when it adds any, else the topic's own save.
     uint32_t toc = 0, ap = 0, al = 0, idx = 0, bnc = 0;
+    std::vector<std::string> written;
+    bool failed = false;
+    const auto stage = [&](const std::string& name, const std::string& text) -> uint32_t {
+        if (failed) return 0;
+        const int staged = StageGeneratedNode(doc, name, text);
+        if (staged < 0) failed = true;
+        if (staged <= 0) return 0;
+        if (std::find(written.begin(), written.end(), name) == written.end()) written.push_back(name);
+        return 1;
+    };
     const auto header = [&](const char* format) { return TzFormat(format, file.c_str()); };
+    const auto aliasText = [&](const NameSet& names) {
+        std::vector<std::string> entries;
+        for (const std::string& name : names) entries.push_back(" -^" + name + "^");
+        return TzGeneratedNodeText(header("   Alias List for file '%s' built by system"), Dashes("   ", 64), entries);
+    };
     if (!control.Stopped() && (options & TZ_SLEEP_TOC)) {
         std::vector<std::string> entries;
         SortNoCase(lists.nodes);
@@ -580,42 +713,29 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
         for (const auto& [name, serial] : lists.nodes)
             if (!lists.linked.count(name) && !lists.reserved.count(name) && seen.insert(name).second)
                 entries.push_back(" -^" + name + "^");
-        toc = WriteGeneratedNode(doc, "TOC",
-                                 TzGeneratedNodeText(header("   TOC for file '%s' built by system"), Dashes("   ", 64), entries));
+        toc = stage("TOC", TzGeneratedNodeText(header("   TOC for file '%s' built by system"), Dashes("   ", 64), entries));
     }
-    if (!control.Stopped()) {
+    // The title pointers to add, planned here and added last: the alias
+    // list names them as added.
+    std::vector<CTzSDoc::PointerAdd> adds;
+    const bool titles = !control.Stopped();
+    if (titles) {
         SortNoCase(lists.titles);
         std::map<int, std::string> serialNames;
         for (const auto& [name, serial] : lists.nodes) serialNames[serial] = name;
-        // Added in one batch with a single save: a topic with many titled
-        // nodes is written once, not once per pointer.
-        std::vector<CTzSDoc::PointerAdd> adds;
         NameSet planned;
         for (const auto& [t, serial] : lists.titles) {
             const std::string& nodeName = serialNames[serial];
             if (EqualNoCase(nodeName, t) || lists.aliases.count(t) || planned.count(t)) continue;
-            if (Locate(doc, t)) continue;
+            if (!tz::IsItemName(t) || Locate(doc, t) || doc.LocateNode(t)) continue;
             adds.push_back({t, file, nodeName, tz::TZPTR_FILE});
             planned.insert(t);
         }
-        if (!adds.empty() && doc.LockThisFile(adds.front().name)) {
-            const int added = doc.AddPointers(adds);
-            if (doc.IsFileLocked()) doc.UnLockThisFile(adds.front().name);
-            if (added > 0) {
-                ap = static_cast<uint32_t>(added);
-                for (const auto& add : adds)
-                    if (static_cast<std::size_t>(added) == adds.size() || Locate(doc, add.name))
-                        lists.aliases.insert(add.name);
-            }
-        }
     }
-    if (!control.Stopped() && (options & TZ_SLEEP_ALIAS_LIST)) {
-        std::vector<std::string> entries;
-        for (const std::string& name : lists.aliases) entries.push_back(" -^" + name + "^");
-        al = WriteGeneratedNode(
-            doc, "Alias list",
-            TzGeneratedNodeText(header("   Alias List for file '%s' built by system"), Dashes("   ", 64), entries));
-    }
+    NameSet aliases = lists.aliases;
+    for (const auto& add : adds) aliases.insert(add.name);
+    const bool aliasList = !control.Stopped() && (options & TZ_SLEEP_ALIAS_LIST);
+    if (aliasList) al = stage("Alias list", aliasText(aliases));
     if (!control.Stopped() && (options & TZ_SLEEP_NODE_INDEX)) {
         SortNoCase(lists.nodes);
         std::vector<std::string> entries;
@@ -630,23 +750,52 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
             if (showExtension && semi != std::string::npos) line += " with extension " + name.substr(semi + 1);
             entries.push_back(line);
         }
-        idx = WriteGeneratedNode(
-            doc, "NodeIndex",
-            TzGeneratedNodeText(header("    Nodes in file '%s' built by system"), Dashes("--- ", 68), entries));
+        idx = stage("NodeIndex",
+                    TzGeneratedNodeText(header("    Nodes in file '%s' built by system"), Dashes("--- ", 68), entries));
     }
-    if (!control.Stopped() && SubjectMatches(doc, words, options)) {
-        if (!lists.badNodes.empty()) {
-            std::sort(lists.badNodes.begin(), lists.badNodes.end(), NoCase());
-            std::vector<std::string> entries;
-            int number = 0;
-            for (const std::string& line : lists.badNodes) entries.push_back(TzFormat("%.3d %s", ++number, line.c_str()));
-            bnc = WriteGeneratedNode(
-                doc, "Bad Nodes",
-                TzGeneratedNodeText(header("    Bad Nodes in '%s' built by system"), Dashes("--- ", 53), entries));
+    const bool badNodes = !control.Stopped() && SubjectMatches(doc, words, options);
+    if (badNodes && !lists.badNodes.empty()) {
+        std::sort(lists.badNodes.begin(), lists.badNodes.end(), NoCase());
+        std::vector<std::string> entries;
+        int number = 0;
+        for (const std::string& line : lists.badNodes) entries.push_back(TzFormat("%.3d %s", ++number, line.c_str()));
+        bnc = stage("Bad Nodes",
+                    TzGeneratedNodeText(header("    Bad Nodes in '%s' built by system"), Dashes("--- ", 53), entries));
+    }
+
+    // The store.
+    bool stored = !failed;
+    bool pending = !failed && doc.IsModified() && !written.empty();
+    if (stored && !adds.empty()) {
+        const int added = doc.LockThisFile(adds.front().name) ? doc.AddPointers(adds) : -1;
+        if (added < 0) {
+            stored = false;
         } else {
-            RemoveGeneratedNode(doc, "Bad Nodes");
+            if (added > 0) pending = false;  // stored with the pointers
+            ap = static_cast<uint32_t>(added);
+            if (static_cast<std::size_t>(added) != adds.size()) {
+                // Some were passed over: the alias list names those added.
+                aliases = lists.aliases;
+                for (const auto& add : adds)
+                    if (Locate(doc, add.name)) aliases.insert(add.name);
+                if (aliasList) {
+                    const uint32_t again = stage("Alias list", aliasText(aliases));
+                    al = al || again;
+                    pending = pending || again;
+                }
+                stored = !failed;
+            }
         }
     }
+    if (stored && pending) stored = StoreTopic(doc, file);
+    if (doc.IsFileLocked()) doc.UnLockThisFile(file);
+    if (!stored) {
+        TzSleepLog(TzFormat("LNX122 Generated nodes not saved in %s.", file.c_str()), 10);
+        doc.ReloadFile();
+        toc = al = idx = bnc = 0;
+    }
+    if (stored) AddGeneratedLinks(doc, written);
+    if (badNodes && lists.badNodes.empty()) RemoveGeneratedNode(doc, "Bad Nodes");
     if (!control.Stopped() && (options & TZ_SLEEP_CLEAR_BAD_NODES)) RemoveGeneratedNode(doc, "Bad Nodes");
 
     Count(stats, "TOC", toc);

@@ -5,13 +5,17 @@
 // run's control block (its option word and stop word) and the run
 // statistics (null: not counted).
 //
-// Every change is made under the topic's file lock, taken right before it,
-// and saved at once; a failed save releases the lock.
+// Every change is made under the topic's file lock, taken right before it;
+// a failed save releases the lock. The repairs save their change at once;
+// the scan stores its generated nodes and title pointers together, with one
+// save of the topic, and the alias pointers it creates in other topics are
+// added in a batch (TzAliasBatch).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "TzSleepModule.h"
@@ -37,9 +41,12 @@ int RemoveGeneratedNode(CTzSDoc& doc, const std::string& name);
 std::string TzGeneratedNodeText(const std::string& header, const std::string& separator,
                                 const std::vector<std::string>& entries);
 
-// Scans the topic of the document (see the file comment). The repairs open
-// their target topics through a cache of the scan: each topic is parsed
-// once, at most eight are kept, the least recently used goes first.
+// Scans the topic of the document (see the file comment): a topic whose
+// generated nodes and title pointers are as they should be is not saved.
+// A failed store leaves the topic as it was (logged, not counted). The
+// repairs open their target topics through a cache of the scan: each topic
+// is parsed once, at most eight are kept, the least recently used goes
+// first.
 void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats);
 
 // The repairs of one statement, the document's current node: nonzero when
@@ -59,6 +66,42 @@ int IsPointerStillUsed(CTzSDoc& doc, const std::string& name);
 // The nodes of the document's topic, other than the reserved ones, whose
 // links contain `name`.
 int CountLinkingNodes(CTzSDoc& doc, const std::string& name);
+
+// While one exists on the thread, the alias pointers that RepairAliasPointer
+// creates in other topics are collected instead of added at once, and Flush
+// adds them with one save per topic (many scanned topics add to the same
+// target; a save per pointer would rewrite it as often). "CP" counts the
+// pointers added. Without one, each ScanTopic collects its own and adds
+// them at its end.
+class TzAliasBatch {
+public:
+    explicit TzAliasBatch(CTzStatPak* stats);
+    ~TzAliasBatch();  // flushes
+    TzAliasBatch(const TzAliasBatch&) = delete;
+    TzAliasBatch& operator=(const TzAliasBatch&) = delete;
+
+    // The node part of the pointer `name` planned for topic `file`; null
+    // when none is.
+    const std::string* Planned(const std::string& file, const std::string& name) const;
+    void Plan(const std::string& file, const std::string& name, const std::string& node);
+    // Adds the planned pointers, topic by topic in the order first planned
+    // (a name the topic has by then is passed over); the topics written.
+    std::vector<std::string> Flush();
+
+private:
+    struct Pointer {
+        std::string name;
+        std::string node;
+    };
+    struct Topic {
+        std::string file;
+        std::vector<Pointer> pointers;
+    };
+    CTzStatPak* m_stats;
+    TzAliasBatch* m_outer;
+    std::vector<Topic> m_topics;
+    std::unordered_map<std::string, std::size_t> m_index;  // lower-case file name -> topic
+};
 
 // Marks the pointer list as built in this run (the run rebuilds it before
 // its normalise pass); cleared at each run's start.

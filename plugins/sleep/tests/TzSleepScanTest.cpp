@@ -1,7 +1,10 @@
 // The topic scan, its generated nodes and repairs, and the normalising, run
 // on topics of a copy of the mini knowledge base.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <map>
 #include <optional>
 
 #include "TzSleepScan.h"
@@ -28,6 +31,35 @@ std::string Topic(const std::vector<std::pair<std::string, std::vector<std::stri
 }
 
 std::string Dashes(const char* lead, int n) { return lead + std::string(static_cast<std::size_t>(n), '-'); }
+
+// Counts the saves of the topics of a folder: every save of a topic first
+// puts the topic's journal in place with a rename.
+class SaveCounter {
+public:
+    explicit SaveCounter(const std::filesystem::path& folder) : m_fd(inotify_init1(IN_NONBLOCK)) {
+        inotify_add_watch(m_fd, folder.c_str(), IN_MOVED_TO);
+    }
+    ~SaveCounter() { close(m_fd); }
+    // The saves of each topic since the last call.
+    std::map<std::string, int> Take() {
+        std::map<std::string, int> saves;
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t n; (n = read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                const std::string name = event->len ? event->name : "";
+                const std::string suffix = ".tzjournal";
+                if (name.size() > suffix.size() && name.ends_with(suffix))
+                    ++saves[name.substr(0, name.size() - suffix.size())];
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return saves;
+    }
+
+private:
+    int m_fd;
+};
 
 struct SleepScan : ::testing::Test {
     void SetUp() override {
@@ -93,7 +125,10 @@ TEST_F(SleepScan, GeneratedNodesAreWrittenOnceAndASecondScanSavesNothing) {
                             {"Self Alias", {";file() Gen.htx Linked"}}}));
     app->ListTopics();
     const uint32_t options = TZ_SLEEP_TOC | TZ_SLEEP_ALIAS_LIST | TZ_SLEEP_NODE_INDEX;
+    SaveCounter saves(kb->Kb("Home/HTX/Home"));
     auto first = Scan("Gen.htx", options);
+    // Three generated nodes and a title pointer, stored together.
+    EXPECT_EQ(saves.Take(), (std::map<std::string, int>{{"Gen.htx", 1}}));
 
     const std::string line64 = Dashes("   ", 64);
     EXPECT_EQ(Text("Gen.htx", "TOC"),
@@ -115,6 +150,7 @@ TEST_F(SleepScan, GeneratedNodesAreWrittenOnceAndASecondScanSavesNothing) {
     const std::string before = Read("Gen.htx");
     auto second = Scan("Gen.htx", options);
     EXPECT_EQ(Read("Gen.htx"), before);
+    EXPECT_TRUE(saves.Take().empty());
     for (const char* key : {"TOC", "AP", "AL", "IDX"}) EXPECT_EQ(second->GetCount(key), 0u) << key;
 }
 
@@ -177,6 +213,33 @@ TEST_F(SleepRepair, WithApplyPointersAreRewritten) {
     EXPECT_TRUE(app->Logged("LNS130 RChange From Rep.htx Selfie Other.htx Selfie "));
     EXPECT_TRUE(app->Logged("LNS130 RChange To   Rep.htx Selfie Other.htx  "));
     EXPECT_TRUE(app->Logged("LNS128 RChange To   Rep.htx Chain End.htx Goal "));
+}
+
+TEST_F(SleepRepair, AliasPointersForOneTopicAreAddedWithOneSaveAfterTheScans) {
+    // A second topic with an alias the first one also plans, and one more.
+    Write("Two.htx", Topic({{"Two", {";title() Two", " -^Ali^ -^Ali3^"}},
+                            {"Ali", {";file() Far.htx Dest"}},
+                            {"Ali3", {";file() Far.htx Plain"}}}));
+    app->ListTopics();
+    auto stats = TzMakeSleepStats();
+    SaveCounter saves(kb->Kb("Home/HTX/Home"));
+    {
+        TzAliasBatch batch(stats.get());
+        Scan("Rep.htx", TZ_SLEEP_NORMALIZE_POINTERS | TZ_SLEEP_SERIAL_POINTERS);
+        Scan("Two.htx", TZ_SLEEP_NORMALIZE_POINTERS | TZ_SLEEP_SERIAL_POINTERS);
+        EXPECT_EQ(Node("Far.htx", "Ali"), nullptr);
+        EXPECT_EQ(saves.Take().count("Far.htx"), 0u);
+    }
+    // Far.htx gets Ali and Ali3, Mid.htx the alias of Chain.
+    EXPECT_EQ(saves.Take(), (std::map<std::string, int>{{"Far.htx", 1}, {"Mid.htx", 1}}));
+    for (const auto& [name, target] : {std::pair{"Ali", "Dest"}, std::pair{"Ali3", "Plain"}}) {
+        CTzNode* alias = Node("Far.htx", name);
+        ASSERT_NE(alias, nullptr) << name;
+        EXPECT_EQ(alias->GetPointerFile(), "Far.htx") << name;
+        EXPECT_EQ(alias->GetPointerNode(), target) << name;
+    }
+    EXPECT_EQ(stats->GetCount("CP"), 3u);
+    EXPECT_TRUE(app->Logged("LNS125 RChange because Target is Valid AP1."));
 }
 
 TEST_F(SleepRepair, WithoutApplyPointerRepairsAreOnlyRecommended) {
