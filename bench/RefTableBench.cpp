@@ -1,7 +1,7 @@
 // The reference table's work on generated reference files of 10,000 and
 // 100,000 references (record length 1,024, made by tzrefgen's generator and
-// kept below the build folder), each set against a plain read() of the
-// file's bytes in the same process ("ratio"):
+// kept below the build folder), each set against reading the file's bytes
+// in the same process ("ratio"):
 // - listing: every row's column texts filled into the table model of the
 //   report list view (records read in chunks, the row made from each);
 // - sorting: the model's rows by "Year" and by "Title", stable, without
@@ -9,13 +9,16 @@
 // - searching: the index build over every record, then Find All for a word
 //   on the title list and on the author list.
 // The run at 100,000 also reports its time over the time at 10,000
-// ("x_10k"), the same for the baseline ("base_x_10k") and the bench's peak
-// resident size ("rss_kb").
+// ("x_10k", of the medians, and "x_10k_min", of the fastest runs), the same
+// for the baseline ("base_x_10k") and the bench's peak resident size
+// ("rss_kb").
 // Both sizes are measured with the file in the page cache: the file is read
-// once before the baseline is timed and before each timed step, so a file
-// that falls out of the cache between runs does not make one size look slow
-// against the other; step and baseline are each the median of their runs.
+// once before the baseline is timed and before each timed step. The baseline
+// reads the file in chunks into one kept buffer, so that it times the copy
+// of the bytes and not the first touch of a new buffer of the file's size.
+// Each step and its baseline run seven times; the ratio is of the medians.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -126,13 +129,26 @@ long MinorFaults() {
 // Timed runs of each step and of its baseline at each size.
 constexpr int kRuns = 7;
 
+// Memory a run frees stays with the process for the next run, as in a
+// program that has been running a while: without this the allocator hands
+// back to the system what a run of 100,000 rows freed (but not what a run of
+// 10,000 freed, which stays below its threshold), and the next run touches
+// those pages anew, which on a virtual machine can cost tens of microseconds
+// a page and more than the step itself. The first run of each step still
+// pays for its pages ("first_ms"); the medians are of runs that reuse them.
+const bool g_keepsFreedMemory = [] {
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    return true;
+}();
+
 // Runs the step kRuns times in the benchmark loop (manual time: only the step
 // counts), with `prepare` and a read of the whole file before each step
 // outside the timing; then the baseline kRuns times, with the file read once
 // first. Sets "ratio" (median step time over median baseline time),
 // "step_ms" and "base_ms" (medians), "step_min_ms" and "base_min_ms"
-// (fastest runs) and "faults" (the median count of pages first touched by a
-// step).
+// (fastest runs), "first_ms" (the first run) and "faults" (the median count
+// of pages first touched by a step).
 template <class Prepare, class Step>
 void MeasureWarm(benchmark::State& state, const std::string& path, Prepare prepare, Step step) {
     std::vector<double> steps, faults;
@@ -162,6 +178,7 @@ void MeasureWarm(benchmark::State& state, const std::string& path, Prepare prepa
     state.counters["step_min_ms"] = Minimum(steps) * 1e3;
     state.counters["base_min_ms"] = Minimum(bases) * 1e3;
     state.counters["faults"] = Median(faults);
+    state.counters["first_ms"] = steps.empty() ? 0 : steps.front() * 1e3;
 }
 
 // Median and fastest step and baseline times by benchmark name and size, for
