@@ -46,6 +46,29 @@ inline size_t ReadWhole(const std::string& native) {
     return done;
 }
 
+// Reads the whole file with read() in chunks into one buffer of 1 MiB kept
+// from call to call, as a program that streams the bytes does: the time is
+// that of copying the bytes alone. ReadWhole's buffer of the file's size is
+// new memory on each call once the file is larger than the allocator keeps
+// (32 MiB), and touching new pages can cost more than the copy itself on a
+// virtual machine, so the time of ReadWhole grows faster than the file. The
+// bytes read.
+inline size_t ReadStreamed(const std::string& native) {
+    constexpr size_t kChunk = size_t(1) << 20;
+    thread_local std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kChunk);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    size_t done = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.get(), kChunk);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+        benchmark::DoNotOptimize(buffer.get());
+    }
+    ::close(fd);
+    return done;
+}
+
 // Reads the file as ReadWhole does and counts its lines.
 inline size_t CountLines(const std::string& native) {
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);

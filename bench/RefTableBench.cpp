@@ -1,7 +1,7 @@
 // The reference table's work on generated reference files of 10,000 and
 // 100,000 references (record length 1,024, made by tzrefgen's generator and
-// kept below the build folder), each set against a plain read() of the
-// file's bytes in the same process ("ratio"):
+// kept below the build folder), each set against reading the file's bytes
+// in the same process ("ratio"):
 // - listing: every row's column texts filled into the table model of the
 //   report list view (records read in chunks, the row made from each);
 // - sorting: the model's rows by "Year" and by "Title", stable, without
@@ -9,13 +9,16 @@
 // - searching: the index build over every record, then Find All for a word
 //   on the title list and on the author list.
 // The run at 100,000 also reports its time over the time at 10,000
-// ("x_10k"), the same for the baseline ("base_x_10k") and the bench's peak
-// resident size ("rss_kb").
+// ("x_10k", of the medians, and "x_10k_min", of the fastest runs), the same
+// for the baseline ("base_x_10k") and the bench's peak resident size
+// ("rss_kb").
 // Both sizes are measured with the file in the page cache: the file is read
-// once before the baseline is timed and before each timed step, so a file
-// that falls out of the cache between runs does not make one size look slow
-// against the other; step and baseline are each the median of their runs.
+// once before the baseline is timed and before each timed step. The baseline
+// reads the file in chunks into one kept buffer, so that it times the copy
+// of the bytes and not the first touch of a new buffer of the file's size.
+// Each step and its baseline run seven times; the ratio is of the medians.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -114,56 +117,95 @@ double Median(std::vector<double> values) {
     return *middle;
 }
 
-// The fewest timed runs of the baseline, for a stable median.
-constexpr int kMinBaseRuns = 5;
+double Minimum(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
 
-// Runs the step in the benchmark loop (manual time: only the step counts),
-// with `prepare` and a read of the whole file before each step outside the
-// timing; then the baseline, with the file read once first, as many times as
-// the step ran (at least kMinBaseRuns). Sets "ratio" (median step time over
-// median baseline time), "step_ms" and "base_ms".
+long MinorFaults() {
+    rusage usage{};
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+}
+
+// Timed runs of each step and of its baseline at each size.
+constexpr int kRuns = 7;
+
+// Memory a run frees stays with the process for the next run, as in a
+// program that has been running a while: without this the allocator hands
+// back to the system what a run of 100,000 rows freed (but not what a run of
+// 10,000 freed, which stays below its threshold), and the next run touches
+// those pages anew, which on a virtual machine can cost tens of microseconds
+// a page and more than the step itself. The first run of each step still
+// pays for its pages ("first_ms"); the medians are of runs that reuse them.
+const bool g_keepsFreedMemory = [] {
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    return true;
+}();
+
+// Runs the step kRuns times in the benchmark loop (manual time: only the step
+// counts), with `prepare` and a read of the whole file before each step
+// outside the timing; then the baseline kRuns times, with the file read once
+// first. Sets "ratio" (median step time over median baseline time),
+// "step_ms" and "base_ms" (medians), "step_min_ms" and "base_min_ms"
+// (fastest runs), "first_ms" (the first run) and "faults" (the median count
+// of pages first touched by a step).
 template <class Prepare, class Step>
 void MeasureWarm(benchmark::State& state, const std::string& path, Prepare prepare, Step step) {
-    std::vector<double> steps;
+    std::vector<double> steps, faults;
     for (auto _ : state) {
         prepare();
-        bench::ReadWhole(path);
+        bench::ReadStreamed(path);
+        const long faultsBefore = MinorFaults();
         const auto start = std::chrono::steady_clock::now();
         step();
         const double seconds = bench::Seconds(start);
+        faults.push_back(double(MinorFaults() - faultsBefore));
         state.SetIterationTime(seconds);
         steps.push_back(seconds);
     }
-    bench::ReadWhole(path);
+    bench::ReadStreamed(path);
     std::vector<double> bases;
-    const size_t baseRuns = std::max(steps.size(), size_t(kMinBaseRuns));
-    for (size_t i = 0; i < baseRuns; ++i) {
+    for (int i = 0; i < kRuns; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        bench::ReadWhole(path);
+        bench::ReadStreamed(path);
         bases.push_back(bench::Seconds(start));
     }
-    const double stepMedian = Median(std::move(steps));
-    const double baseMedian = Median(std::move(bases));
+    const double stepMedian = Median(steps);
+    const double baseMedian = Median(bases);
     state.counters["ratio"] = baseMedian > 0 ? stepMedian / baseMedian : 0;
     state.counters["step_ms"] = stepMedian * 1e3;
     state.counters["base_ms"] = baseMedian * 1e3;
+    state.counters["step_min_ms"] = Minimum(steps) * 1e3;
+    state.counters["base_min_ms"] = Minimum(bases) * 1e3;
+    state.counters["faults"] = Median(faults);
+    state.counters["first_ms"] = steps.empty() ? 0 : steps.front() * 1e3;
 }
 
-// Median step and baseline times by benchmark name and size, for the scale
-// counters.
-std::map<std::string, std::map<int64_t, double>> g_times, g_baseTimes;
+// Median and fastest step and baseline times by benchmark name and size, for
+// the growth counters.
+struct Times {
+    double step = 0, stepMin = 0, base = 0, baseMin = 0;
+};
+std::map<std::string, std::map<int64_t, Times>> g_times;
 
+double Counter(benchmark::State& state, const char* name) {
+    return state.counters.count(name) ? state.counters[name] / 1e3 : 0;
+}
+
+// At 100,000 the growth from 10,000: "x_10k" of the median step,
+// "x_10k_min" of the fastest step and "base_x_10k" of the median baseline
+// (reading ten times the bytes); and the bench's peak resident size.
 void Report(benchmark::State& state, const std::string& name) {
     const int64_t n = state.range(0);
-    const double median = state.counters.count("step_ms") ? state.counters["step_ms"] / 1e3 : 0;
-    const double base = state.counters.count("base_ms") ? state.counters["base_ms"] / 1e3 : 0;
-    g_times[name][n] = median;
-    g_baseTimes[name][n] = base;
-    if (n == 100000 && g_times[name].count(10000) && g_times[name][10000] > 0)
-        state.counters["x_10k"] = median / g_times[name][10000];
-    // The growth of the baseline itself: reading ten times the bytes.
-    if (n == 100000 && g_baseTimes[name].count(10000) && g_baseTimes[name][10000] > 0)
-        state.counters["base_x_10k"] = base / g_baseTimes[name][10000];
+    const Times now{Counter(state, "step_ms"), Counter(state, "step_min_ms"), Counter(state, "base_ms"),
+                    Counter(state, "base_min_ms")};
+    g_times[name][n] = now;
+    if (n == 100000 && g_times[name].count(10000)) {
+        const Times& small = g_times[name][10000];
+        if (small.step > 0) state.counters["x_10k"] = now.step / small.step;
+        if (small.stepMin > 0) state.counters["x_10k_min"] = now.stepMin / small.stepMin;
+        if (small.base > 0) state.counters["base_x_10k"] = now.base / small.base;
+    }
     state.counters["rss_kb"] = double(PeakRssKb());
 }
 
@@ -178,7 +220,7 @@ void BM_RefListing(benchmark::State& state) {
     benchmark::DoNotOptimize(table.GetItemText(table.GetItemCount() - 1, 3));
     Report(state, "listing");
 }
-BENCHMARK(BM_RefListing)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefListing)->Arg(10000)->Arg(100000)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The rows are in the order of the "Ref ID" texts before each timed sort.
 void SortBy(benchmark::State& state, int column, const std::string& name) {
@@ -196,8 +238,8 @@ void SortBy(benchmark::State& state, int column, const std::string& name) {
 
 void BM_RefSortYear(benchmark::State& state) { SortBy(state, 5, "sort year"); }
 void BM_RefSortTitle(benchmark::State& state) { SortBy(state, 3, "sort title"); }
-BENCHMARK(BM_RefSortYear)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefSortTitle)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefSortYear)->Arg(10000)->Arg(100000)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefSortTitle)->Arg(10000)->Arg(100000)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RefSearch(benchmark::State& state) {
     OpenRefs refs(int(state.range(0)));
@@ -232,6 +274,6 @@ void BM_RefSearch(benchmark::State& state) {
     state.counters["found"] = double(found);
     Report(state, "search");
 }
-BENCHMARK(BM_RefSearch)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefSearch)->Arg(10000)->Arg(100000)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_map>
 
 #include "tz/kb/TzEList.h"
+#include "tz/kb/TzKeyOrder.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/Archive.h"
 
@@ -319,35 +321,53 @@ void CTzRList::AddNameList(const std::vector<std::pair<std::string, uint32_t>>& 
             begin = end + 1;
         }
     }
-    // Equal names side by side, each run in filing order: its first name is
-    // the one that made the entry.
-    std::vector<std::size_t> order(filed.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return TzKeyCompare(filed[a].name, filed[b].name) < 0;
-    });
-    std::vector<std::size_t> runStarts;  // into order
-    for (std::size_t i = 0; i < order.size(); ++i)
-        if (i == 0 || TzKeyCompare(filed[order[i - 1]].name, filed[order[i]].name) != 0) runStarts.push_back(i);
-    // Identifiers in the order the entries would have been made.
-    std::vector<std::size_t> byCreation(runStarts.size());
-    for (std::size_t r = 0; r < byCreation.size(); ++r) byCreation[r] = r;
-    std::sort(byCreation.begin(), byCreation.end(),
-              [&](std::size_t a, std::size_t b) { return order[runStarts[a]] < order[runStarts[b]]; });
-    std::vector<uint32_t> ids(runStarts.size());
-    for (std::size_t r : byCreation) ids[r] = m_nextId++;
+    // Names equal without regard to case form one group, numbered in the
+    // order the entries would have been made: the group's first name made
+    // its entry, the others add their numbers in filing order. Only the
+    // groups' names are sorted, so many filings of few names cost little.
+    std::unordered_map<std::string, uint32_t> groupByName;
+    groupByName.reserve(filed.size());
+    std::vector<uint32_t> groupOf(filed.size());
+    std::vector<uint32_t> firstOf;  // by group: its first name's place in `filed`
+    std::string folded;
+    for (std::size_t i = 0; i < filed.size(); ++i) {
+        folded.assign(filed[i].name);
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        const auto [it, added] = groupByName.try_emplace(folded, uint32_t(firstOf.size()));
+        if (added) firstOf.push_back(uint32_t(i));
+        groupOf[i] = it->second;
+    }
+    groupByName = {};
+    // The numbers of each group, in filing order.
+    std::vector<uint32_t> memberStart(firstOf.size() + 1, 0);
+    for (uint32_t g : groupOf) ++memberStart[g + 1];
+    for (std::size_t g = 0; g < firstOf.size(); ++g) memberStart[g + 1] += memberStart[g];
+    std::vector<uint32_t> members(filed.size());
+    {
+        std::vector<uint32_t> next(memberStart.begin(), memberStart.end() - 1);
+        for (std::size_t i = 0; i < filed.size(); ++i) members[next[groupOf[i]]++] = uint32_t(i);
+    }
+    std::vector<uint32_t> groups(firstOf.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) groups[g] = uint32_t(g);
+    const std::vector<uint32_t> sorted = tz::TzKeyOrder(
+        groups, [&](uint32_t g) -> const std::string& { return filed[firstOf[g]].name; },
+        [](uint32_t, uint32_t) { return 0; });
 
-    m_entries.reserve(runStarts.size());
-    for (std::size_t r = 0; r < runStarts.size(); ++r) {
-        const std::size_t end = r + 1 < runStarts.size() ? runStarts[r + 1] : order.size();
+    std::vector<CTzRLE*> byGroup(firstOf.size());
+    m_entries.reserve(sorted.size());
+    for (uint32_t g : sorted) {
+        const Filed& first = filed[firstOf[g]];
         auto entry = std::make_unique<CTzRLE>();
-        entry->SetEntry(filed[order[runStarts[r]]].name, ids[r], filed[order[runStarts[r]]].number);
-        for (std::size_t i = runStarts[r] + 1; i < end; ++i) entry->AddNumber(filed[order[i]].number);
+        entry->SetEntry(first.name, m_nextId + g, first.number);
+        for (uint32_t m = memberStart[g] + 1; m < memberStart[g + 1]; ++m) entry->AddNumber(filed[members[m]].number);
         entry->m_owned = true;
+        byGroup[g] = entry.get();
         m_entries.push_back(std::move(entry));
     }
+    m_nextId += uint32_t(firstOf.size());
     // The lookups gain the entries in the order they were made.
-    for (std::size_t r : byCreation) IndexEntry(m_entries[r].get());
+    for (CTzRLE* entry : byGroup) IndexEntry(entry);
 }
 
 uint32_t CTzRList::AddNameGetId(const std::string& name, uint32_t number) {

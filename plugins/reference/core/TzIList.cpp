@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tz/kb/TzEList.h"
+#include "tz/kb/TzKeyOrder.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzRIE, CObject)
 TZ_IMPLEMENT_DYNCREATE(CTzIList, CObject)
@@ -74,10 +75,16 @@ void CTzIList::AddEntries(const std::vector<std::pair<std::string, uint32_t>>& k
         entry->SetEntry(trimmed, number);
         m_entries.push_back(std::move(entry));
     }
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-                     [](const std::unique_ptr<CTzRIE>& a, const std::unique_ptr<CTzRIE>& b) {
-                         return TzKeyCompare(a->GetKey(), b->GetKey()) < 0;
-                     });
+    // The stable order by key, sorted on packed key prefixes.
+    std::vector<uint32_t> places(m_entries.size());
+    for (std::size_t i = 0; i < places.size(); ++i) places[i] = uint32_t(i);
+    const std::vector<uint32_t> order = tz::TzKeyOrder(
+        places, [&](uint32_t i) -> const std::string& { return m_entries[i]->GetKey(); },
+        [](uint32_t, uint32_t) { return 0; });
+    std::vector<std::unique_ptr<CTzRIE>> sorted;
+    sorted.reserve(m_entries.size());
+    for (uint32_t i : order) sorted.push_back(std::move(m_entries[i]));
+    m_entries = std::move(sorted);
     ResetSearch();
 }
 
@@ -90,8 +97,11 @@ uint32_t CTzIList::FindNextNumber(const std::string& text) {
         }
         m_position = 0;
     }
+    std::string key;  // the entry's key in lower case, its buffer kept from entry to entry
     for (std::size_t i = m_position; i < m_entries.size(); ++i) {
-        const std::string key = Lower(m_entries[i]->GetKey());
+        key.assign(m_entries[i]->GetKey());
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
         if (m_search.empty()) m_search = key;
         if (key.find(m_search) == std::string::npos) continue;
         m_position = i + 1;
