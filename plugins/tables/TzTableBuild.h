@@ -83,6 +83,7 @@ private:
     int m_active = 0;
     bool m_listed = false;
     std::unordered_map<std::string, std::vector<int>> m_holders;  // lower-case name: folders holding it
+    std::string m_lowered;  // the probed name in lower case
 };
 
 class TzTableBuild {
@@ -153,7 +154,7 @@ private:
     // The topic's yield, read at its directory when the file build could
     // not take it; false when it cannot be read there.
     bool YieldOf(const TzBuiltFile& file, TopicYield& yield);
-    std::string DirOf(const TzBuiltFile& file) const;
+    const std::string& DirOf(const TzBuiltFile& file) const;
     void EnterLinks(const TzBuiltFile& file, const TopicYield& yield, uint32_t linkOptions);
 
     TzDirSnapshot m_paths;
@@ -165,6 +166,7 @@ private:
     tz::TopicScan m_scan;  // its lines, for a topic whose nodes nest
     std::map<std::string, TzBuiltFile, TzNoCaseLess> m_files;
     std::unordered_set<std::string> m_heldSpellings;  // names as pointers spelled them, each held in m_files
+    std::string m_stripped;  // AddName's name without its blanks
     std::set<std::string, TzNoCaseLess> m_pending;  // flag '1', not yet read
     std::vector<TopicYield> m_yields;               // by file id - 1
     std::string m_names;                            // the scanned nodes' names, one after another
