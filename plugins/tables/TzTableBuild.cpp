@@ -130,6 +130,12 @@ void TzDirSnapshot::ListFolders() {
     }
 }
 
+size_t TzDirSnapshot::FileCount() {
+    if (m_active == 0) return 0;
+    if (!m_listed) ListFolders();
+    return m_holders.size();
+}
+
 const std::string* TzDirSnapshot::Probe(const std::string& fileName) {
     if (m_active == 0 || !tz::IsPlainName(fileName)) return nullptr;
     if (!m_listed) ListFolders();
@@ -332,6 +338,16 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
     m_keys.clear();
     m_dirIds.clear();
     if (rootName.empty() || !AddName(rootName)) return false;
+    // The lists that grow topic by topic get their room at once, sized from
+    // the files the folders hold: room only reserved is never touched, so a
+    // generous guess costs address space, not memory, and the lists are not
+    // copied again and again as they grow.
+    if (const size_t files = m_paths.FileCount()) {
+        m_yields.reserve(files);
+        m_nodes.reserve(files * kNodesPerTopic);
+        m_names.reserve(files * kNodesPerTopic * kBytesPerName);
+        m_keys.reserve(files * kKeysPerTopic);
+    }
     Status("Build File List");
     // One pass walks the table in name order: the entry that follows the
     // current one is fixed before the current one is read, so a name added

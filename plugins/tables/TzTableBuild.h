@@ -75,6 +75,8 @@ public:
     // the active one tried first, then all in order; a hit becomes the
     // active one. Null when none holds it.
     const std::string* Probe(const std::string& fileName);
+    // The number of file names the folders hold (listed at the first call).
+    size_t FileCount();
 
 private:
     void ListFolders();
@@ -135,6 +137,11 @@ private:
         uint32_t keysBegin = 0, keysEnd = 0;
     };
     class Reader;
+    // Room reserved per file of the folders for the lists that grow with the
+    // read topics.
+    static constexpr size_t kNodesPerTopic = 32;
+    static constexpr size_t kBytesPerName = 16;
+    static constexpr size_t kKeysPerTopic = 16;
 
     bool Stopped() const { return m_hooks.stopped && m_hooks.stopped(); }
     void Status(const std::string& text) const {
