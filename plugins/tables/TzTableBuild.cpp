@@ -344,6 +344,7 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
     // copied again and again as they grow.
     if (const size_t files = m_paths.FileCount()) {
         m_yields.reserve(files);
+        m_heldSpellings.reserve(files);
         m_nodes.reserve(files * kNodesPerTopic);
         m_names.reserve(files * kNodesPerTopic * kBytesPerName);
         m_keys.reserve(files * kKeysPerTopic);
