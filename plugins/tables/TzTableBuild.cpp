@@ -1,7 +1,9 @@
 #include "TzTableBuild.h"
 
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -43,6 +45,27 @@ bool IsReservedNode(std::string_view name) {
     for (const char* reserved : {"Alias List", "NodeIndex", "TOC"})
         if (SameNoCase(name, reserved)) return true;
     return false;
+}
+
+// The room a list has reserved for entries it is about to take is mapped in
+// one call rather than page by page as the entries are written (a fault per
+// page costs far more than the write). Only the room the list will fill is
+// asked for; where the system cannot do it, the pages come as they are
+// written, as before.
+template <class T>
+void FillInOneGo(std::vector<T>& list) {
+    static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const size_t bytes = list.capacity() * sizeof(T);
+    if (page == 0 || bytes < 16 * page) return;
+    const auto begin = reinterpret_cast<uintptr_t>(list.data());
+    const uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const uintptr_t last = (begin + bytes) & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)first;
+    (void)last;
+#endif
 }
 
 std::string Trimmed(std::string_view text) {
@@ -440,6 +463,7 @@ void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, 
 bool TzTableBuild::BuildLinkList(uint32_t linkOptions) {
     m_links.clear();
     m_links.reserve(m_nodes.size());
+    FillInOneGo(m_links);
     bool result = true;
     size_t listed = 0;
     const size_t total = m_files.size();
@@ -467,6 +491,7 @@ bool TzTableBuild::BuildPointerList() {
     if (m_files.empty()) return false;
     Status("Build Pointer List");
     m_pointers.reserve(m_keys.size());
+    FillInOneGo(m_pointers);
     for (auto& [key, file] : m_files) {
         if (Stopped()) return false;
         if (DirOf(file).empty()) continue;
