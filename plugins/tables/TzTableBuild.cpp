@@ -173,7 +173,7 @@ const std::string* TzDirSnapshot::Probe(const std::string& fileName) {
 
 // Reads topics whole, each in one read, within its folder's descriptor.
 // Topics are read in name order, which visits the folders in no order at
-// all, so every folder opened stays open for the whole build (up to a share
+// all, so every folder opened stays open for the whole build (up to an eighth
 // of the process's descriptors; past it one folder gives way to the next):
 // a folder's path is walked once, not once for each of its topics. Folders
 // are known by the address of their name in the build's directory snapshot,
@@ -185,7 +185,7 @@ public:
     Reader() {
         rlimit limit{};
         if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            m_kept = std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur) / 4, 8, 4096);
+            m_kept = std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur) / 8, 8, 4096);
     }
 
     bool Read(const std::string& dir, const std::string& name, std::string& bytes) {
