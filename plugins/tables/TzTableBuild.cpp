@@ -1,6 +1,9 @@
 #include "TzTableBuild.h"
 
 #include <strings.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -35,9 +38,34 @@ bool SameNoCase(std::string_view text, const char* name) {
 
 // The node names the link table never takes as ordinary nodes.
 bool IsReservedNode(std::string_view name) {
+    // Most names are none of the three lengths (a NUL ends a name early, so
+    // only a name that holds one may be longer).
+    if (name.size() != 3 && name.size() != 9 && name.size() != 10 && name.find('\0') == std::string_view::npos)
+        return false;
     for (const char* reserved : {"Alias List", "NodeIndex", "TOC"})
         if (SameNoCase(name, reserved)) return true;
     return false;
+}
+
+// The room a list has reserved for entries it is about to take is mapped in
+// one call rather than page by page as the entries are written (a fault per
+// page costs far more than the write). Only the room the list will fill is
+// asked for; where the system cannot do it, the pages come as they are
+// written, as before.
+template <class T>
+void FillInOneGo(std::vector<T>& list) {
+    static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const size_t bytes = list.capacity() * sizeof(T);
+    if (page == 0 || bytes < 16 * page) return;
+    const auto begin = reinterpret_cast<uintptr_t>(list.data());
+    const uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const uintptr_t last = (begin + bytes) & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)first;
+    (void)last;
+#endif
 }
 
 std::string Trimmed(std::string_view text) {
@@ -57,8 +85,14 @@ bool TzTableBuild::AddName(const std::string& name) {
     // depend on case), so it is looked up first: most pointers name a topic
     // met before, most often in a spelling met before, which is found
     // without comparing names.
-    std::string stripped = Trimmed(name);
-    if (m_heldSpellings.count(stripped)) return false;
+    // The common case, a spelling held, is answered in a reused buffer.
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos)
+        m_stripped.clear();
+    else
+        m_stripped.assign(name, first, name.find_last_not_of(' ') - first + 1);
+    if (m_heldSpellings.count(m_stripped)) return false;
+    std::string stripped = m_stripped;
     if (m_files.count(stripped)) {
         m_heldSpellings.insert(std::move(stripped));
         return false;
@@ -119,22 +153,41 @@ void TzDirSnapshot::ListFolders() {
     }
 }
 
+size_t TzDirSnapshot::FileCount() {
+    if (m_active == 0) return 0;
+    if (!m_listed) ListFolders();
+    return m_holders.size();
+}
+
 const std::string* TzDirSnapshot::Probe(const std::string& fileName) {
     if (m_active == 0 || !tz::IsPlainName(fileName)) return nullptr;
     if (!m_listed) ListFolders();
-    const auto found = m_holders.find(Lower(fileName));
+    m_lowered.assign(fileName);  // reused: no allocation once it is long enough
+    for (char& c : m_lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto found = m_holders.find(m_lowered);
     if (found == m_holders.end()) return nullptr;
     const std::vector<int>& holders = found->second;  // in folder order
     if (std::find(holders.begin(), holders.end(), m_active) == holders.end()) m_active = holders.front();
     return &m_dirs[m_active - 1];
 }
 
-// Reads topics whole, each in one read, within its folder's descriptor: the
-// folders last read from stay open, so a run of topics of one folder walks
-// the folder's path once. A folder that cannot be opened so is read through
-// the file layer's own open, as a topic document would read it.
+// Reads topics whole, each in one read, within its folder's descriptor.
+// Topics are read in name order, which visits the folders in no order at
+// all, so every folder opened stays open for the whole build (up to an eighth
+// of the process's descriptors; past it one folder gives way to the next):
+// a folder's path is walked once, not once for each of its topics. Folders
+// are known by the address of their name in the build's directory snapshot,
+// which does not change while the build runs. A folder that cannot be
+// opened so is read through the file layer's own open, as a topic document
+// would read it.
 class TzTableBuild::Reader {
 public:
+    Reader() {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            m_kept = std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur) / 8, 8, 4096);
+    }
+
     bool Read(const std::string& dir, const std::string& name, std::string& bytes) {
         if (TzFolderFiles* folder = Folder(dir)) return folder->ReadAll(name, bytes);
         TzFile file;
@@ -142,24 +195,16 @@ public:
     }
 
 private:
-    static constexpr size_t kKept = 8;
-
     TzFolderFiles* Folder(const std::string& dir) {
-        for (auto& [held, folder] : m_folders)
-            if (held == dir) return folder.get();
+        if (const auto held = m_folders.find(&dir); held != m_folders.end()) return held->second.get();
         auto folder = std::make_unique<TzFolderFiles>();
         if (!folder->Open(dir)) return nullptr;
-        if (m_folders.size() < kKept) {
-            m_folders.emplace_back(dir, std::move(folder));
-            return m_folders.back().second.get();
-        }
-        auto& slot = m_folders[m_next++ % kKept];
-        slot = {dir, std::move(folder)};
-        return slot.second.get();
+        if (m_folders.size() >= m_kept) m_folders.erase(m_folders.begin());
+        return m_folders.emplace(&dir, std::move(folder)).first->second.get();
     }
 
-    std::vector<std::pair<std::string, std::unique_ptr<TzFolderFiles>>> m_folders;
-    size_t m_next = 0;
+    size_t m_kept = 256;
+    std::unordered_map<const std::string*, std::unique_ptr<TzFolderFiles>> m_folders;
 };
 
 TzTableBuild::TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks)
@@ -167,7 +212,7 @@ TzTableBuild::TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks)
 
 TzTableBuild::~TzTableBuild() = default;
 
-std::string TzTableBuild::DirOf(const TzBuiltFile& file) const { return m_paths.At(file.dirId); }
+const std::string& TzTableBuild::DirOf(const TzBuiltFile& file) const { return m_paths.At(file.dirId); }
 
 // The directory a topic document gives for dir + name is the same for every
 // plain name in dir: it is worked out once a directory.
@@ -300,8 +345,7 @@ void TzTableBuild::ScanTopic(TzBuiltFile& file, uint16_t dirId, bool gather) {
 
 bool TzTableBuild::YieldOf(const TzBuiltFile& file, TopicYield& yield) {
     if (yield.taken) return true;
-    const std::string dir = DirOf(file);
-    if (!m_reader->Read(dir, file.name, m_bytes)) return false;
+    if (!m_reader->Read(DirOf(file), file.name, m_bytes)) return false;
     m_scan.Reset(m_bytes);
     Gather(file, yield);
     return true;
@@ -317,6 +361,17 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
     m_keys.clear();
     m_dirIds.clear();
     if (rootName.empty() || !AddName(rootName)) return false;
+    // The lists that grow topic by topic get their room at once, sized from
+    // the files the folders hold: room only reserved is never touched, so a
+    // generous guess costs address space, not memory, and the lists are not
+    // copied again and again as they grow.
+    if (const size_t files = m_paths.FileCount()) {
+        m_yields.reserve(files);
+        m_heldSpellings.reserve(files);
+        m_nodes.reserve(files * kNodesPerTopic);
+        m_names.reserve(files * kNodesPerTopic * kBytesPerName);
+        m_keys.reserve(files * kKeysPerTopic);
+    }
     Status("Build File List");
     // One pass walks the table in name order: the entry that follows the
     // current one is fixed before the current one is read, so a name added
@@ -408,6 +463,7 @@ void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, 
 bool TzTableBuild::BuildLinkList(uint32_t linkOptions) {
     m_links.clear();
     m_links.reserve(m_nodes.size());
+    FillInOneGo(m_links);
     bool result = true;
     size_t listed = 0;
     const size_t total = m_files.size();
@@ -435,6 +491,7 @@ bool TzTableBuild::BuildPointerList() {
     if (m_files.empty()) return false;
     Status("Build Pointer List");
     m_pointers.reserve(m_keys.size());
+    FillInOneGo(m_pointers);
     for (auto& [key, file] : m_files) {
         if (Stopped()) return false;
         if (DirOf(file).empty()) continue;

@@ -75,6 +75,8 @@ public:
     // the active one tried first, then all in order; a hit becomes the
     // active one. Null when none holds it.
     const std::string* Probe(const std::string& fileName);
+    // The number of file names the folders hold (listed at the first call).
+    size_t FileCount();
 
 private:
     void ListFolders();
@@ -83,6 +85,7 @@ private:
     int m_active = 0;
     bool m_listed = false;
     std::unordered_map<std::string, std::vector<int>> m_holders;  // lower-case name: folders holding it
+    std::string m_lowered;  // the probed name in lower case
 };
 
 class TzTableBuild {
@@ -134,6 +137,11 @@ private:
         uint32_t keysBegin = 0, keysEnd = 0;
     };
     class Reader;
+    // Room reserved per file of the folders for the lists that grow with the
+    // read topics.
+    static constexpr size_t kNodesPerTopic = 32;
+    static constexpr size_t kBytesPerName = 16;
+    static constexpr size_t kKeysPerTopic = 16;
 
     bool Stopped() const { return m_hooks.stopped && m_hooks.stopped(); }
     void Status(const std::string& text) const {
@@ -153,7 +161,7 @@ private:
     // The topic's yield, read at its directory when the file build could
     // not take it; false when it cannot be read there.
     bool YieldOf(const TzBuiltFile& file, TopicYield& yield);
-    std::string DirOf(const TzBuiltFile& file) const;
+    const std::string& DirOf(const TzBuiltFile& file) const;
     void EnterLinks(const TzBuiltFile& file, const TopicYield& yield, uint32_t linkOptions);
 
     TzDirSnapshot m_paths;
@@ -165,6 +173,7 @@ private:
     tz::TopicScan m_scan;  // its lines, for a topic whose nodes nest
     std::map<std::string, TzBuiltFile, TzNoCaseLess> m_files;
     std::unordered_set<std::string> m_heldSpellings;  // names as pointers spelled them, each held in m_files
+    std::string m_stripped;  // AddName's name without its blanks
     std::set<std::string, TzNoCaseLess> m_pending;  // flag '1', not yet read
     std::vector<TopicYield> m_yields;               // by file id - 1
     std::string m_names;                            // the scanned nodes' names, one after another
