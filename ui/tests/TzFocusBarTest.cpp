@@ -394,8 +394,9 @@ TEST_F(TzFocusBarTest, MailHandsSubjectAndBodyToTheMailProgramAsSingleArguments)
     const fs::path bin = m_kb.Root() / "bin";
     fs::create_directories(bin);
     const fs::path record = m_kb.Root() / "mail.args";
-    TzWriteFile(bin / "xdg-email",
-                "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + record.string() + "'\n");
+    const std::string out = "'" + record.string() + "'";  // written whole through a rename
+    TzWriteFile(bin / "xdg-email", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > " + out +
+                                       ".part && mv " + out + ".part " + out + "\n");
     fs::permissions(bin / "xdg-email", fs::perms::owner_all);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (bin.string() + ":" + path).c_str(), 1);

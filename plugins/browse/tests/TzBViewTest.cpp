@@ -261,7 +261,11 @@ protected:
     void RecordingProgram(const std::string& name, const fs::path& record) {
         const fs::path bin = m_kb.Root() / "bin";
         fs::create_directories(bin);
-        TzWriteFile(bin / name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + record.string() + "'\n");
+        // Written whole through a rename, so a waiting test never reads a
+        // record the script is still writing.
+        const std::string out = "'" + record.string() + "'";
+        TzWriteFile(bin / name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > " + out +
+                                    ".part && mv " + out + ".part " + out + "\n");
         fs::permissions(bin / name, fs::perms::owner_all);
         setenv("PATH", (bin.string() + ":" + m_path).c_str(), 1);
     }
