@@ -23,8 +23,6 @@
 
 namespace {
 
-const char* const kBeta = "C:\\KB1\\Home\\HTX\\Home\\Beta.htx";
-
 class AnalysisApp : public CTzKbUserApp {
 public:
     CObject* GetComponent(const std::string& name) override {
@@ -90,13 +88,7 @@ protected:
         }
         OpenFrame();
     }
-    // The lab view on a topic of the base, at one of its nodes.
-    CTzLabV* StartLab(const std::string& path, const std::string& file, const std::string& node, uint32_t options) {
-        CTzLabV* view = TzLabFixture::StartLab(path, options);
-        if (view) EXPECT_TRUE(view->GetSDoc()->ChangeFileNode(file, node));
-        return view;
-    }
-    CTzLabV* StartBeta(uint32_t options = 0) { return StartLab(kBeta, "Beta.htx", "Chain 1", options); }
+    CTzLabV* StartBeta(uint32_t options = 0) { return StartLabAt(kTzLabBeta, "Beta.htx", "Chain 1", options); }
     // The screen against its golden file; TZ_WRITE_GOLDENS=1 writes it.
     void ExpectGolden(CTzLabV* lab, const std::string& name) {
         const auto path = std::filesystem::path(TZ_SOURCE_DIR) / "plugins/lab/tests/data/analysis" / name;
@@ -206,7 +198,7 @@ TEST_F(TzLabAnalysis, ShareLevelScansReadOnlyKnownSubjectsOfTheLevel) {
 // count line of one file read.
 TEST_F(TzLabAnalysis, GroupWithOnlyTheStartTopicGivesOneRow) {
     LoadTables();
-    CTzLabV* lab = StartLab("C:\\KB1\\LAB\\HTX\\Tests\\Tests.htx", "Tests.htx", "Start", 0);
+    CTzLabV* lab = StartLabAt("C:\\KB1\\LAB\\HTX\\Tests\\Tests.htx", "Tests.htx", "Start", 0);
     ASSERT_NE(lab, nullptr);
     ASSERT_TRUE(lab->RunCommand(33128));
     const std::string screen = lab->ScreenText();

@@ -32,17 +32,6 @@
 
 namespace {
 
-const char* const kBeta = "C:\\KB1\\Home\\HTX\\Home\\Beta.htx";
-const char* const kBetaFile = "Home/HTX/Home/Beta.htx";
-
-// Beta with a hub node whose links reach every kind of walk line, and file
-// pointers into Beta's chain and cycle.
-const char* const kBetaExtra =
-    ";start(Hub)\r\n;title() Hub\r\nSee ^Chain 1^, ^Cycle A^, ^Aardvark^, ^Nowhere^, ^Self^ and ^Hub^.\r\n"
-    "Pointers: ^To Chain^ and ^To Cycle^.\r\n;end(Hub)\r\n;===========================\r\n"
-    ";start(To Chain)\r\n;file() Beta.htx Chain 1\r\n;end(To Chain)\r\n;===========================\r\n"
-    ";start(To Cycle)\r\n;file() Beta.htx Cycle B\r\n;end(To Cycle)\r\n;===========================\r\n";
-
 // Answers each modal dialog with the next step as it comes; Cancel when none
 // is left.
 class ScriptedUser {
@@ -72,15 +61,13 @@ class TzLabMaps : public TzLabFixture<TzMiniKb> {
 protected:
     TzLabMaps() : TzLabFixture("labmaps") {}
     void SetUp() override {
-        m_kb.Write(kBetaFile, m_kb.Read(kBetaFile) + kBetaExtra);
+        AddBetaHub();
         m_app.m_dateTime = "12/15/26 06:00";
         TzLabFixture::SetUp();
     }
     // The lab view on a node of Beta, with the options word set.
     CTzLabV* StartLab(const std::string& node, uint32_t options) {
-        CTzLabV* view = TzLabFixture::StartLab(kBeta, options);
-        if (view) EXPECT_TRUE(view->GetSDoc()->ChangeFileNode("Beta.htx", node));
-        return view;
+        return StartLabAt(kTzLabBeta, "Beta.htx", node, options);
     }
     // The screen against its golden file (the clock time of action records
     // as "hh:mm:ss"); TZ_WRITE_GOLDENS=1 writes it.
@@ -134,7 +121,7 @@ TEST_F(TzLabMaps, WeighNodesShowsTenOfTwelveCandidates) {
                                                                       : std::string("Last.\r\n")) +
                  ";end(" + name + ")\r\n";
     }
-    m_kb.Write(kBetaFile, topic);
+    m_kb.Write(kTzLabBetaFile, topic);
     CTzLabV* lab = StartLab("A05", 0);
     ASSERT_NE(lab, nullptr);
     ASSERT_TRUE(lab->RunCommand(33278));

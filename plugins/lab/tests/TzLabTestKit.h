@@ -90,6 +90,10 @@ public:
 // The program's topic template with the page view, added on first use.
 CDocTemplate* TzLabPageTemplate(TzLabTestFrame& frame);
 
+// The mini base's topic Beta: its path and its file below the base.
+inline constexpr const char* kTzLabBeta = "C:\\KB1\\Home\\HTX\\Home\\Beta.htx";
+inline constexpr const char* kTzLabBetaFile = "Home/HTX/Home/Beta.htx";
+
 // The lab view "file/node" is on, "-" for no node.
 std::string TzLabCurrent(CTzLabV* lab);
 
@@ -150,6 +154,25 @@ protected:
         EXPECT_EQ(m_app.CallDll("TzBDLL14", "GetTzBLab", &view), 10);
         if (view) view->SetLabOptions(~0u, options);
         return view;
+    }
+    // The same, then at a node of the topic (its file name).
+    CTzLabV* StartLabAt(const std::string& topic, const std::string& file, const std::string& node,
+                        uint32_t options = 0) {
+        CTzLabV* view = StartLab(topic, options);
+        if (view) EXPECT_TRUE(view->GetSDoc()->ChangeFileNode(file, node));
+        return view;
+    }
+    // Adds to the mini base's Beta a hub node whose links reach every kind of
+    // walk line, and file pointers into Beta's chain and cycle.
+    void AddBetaHub() {
+        m_kb.Write(kTzLabBetaFile,
+                   m_kb.Read(kTzLabBetaFile) +
+                       ";start(Hub)\r\n;title() Hub\r\nSee ^Chain 1^, ^Cycle A^, ^Aardvark^, ^Nowhere^, ^Self^ and "
+                       "^Hub^.\r\nPointers: ^To Chain^ and ^To Cycle^.\r\n;end(Hub)\r\n;===========================\r\n"
+                       ";start(To Chain)\r\n;file() Beta.htx Chain 1\r\n;end(To Chain)\r\n"
+                       ";===========================\r\n"
+                       ";start(To Cycle)\r\n;file() Beta.htx Cycle B\r\n;end(To Cycle)\r\n"
+                       ";===========================\r\n");
     }
     static void Run(CTzLabV* lab, unsigned id) { lab->OnCmdMsg(id, TzCmdCall::Run, nullptr); }
     static std::string Current(CTzLabV* lab) { return TzLabCurrent(lab); }

@@ -17,26 +17,11 @@
 // The lab plug-in's export, built into this program.
 extern "C" int GetTzBLab(void* arg);
 
-namespace {
-
-const char* const kBeta = "C:\\KB1\\Home\\HTX\\Home\\Beta.htx";
-const char* const kBetaFile = "Home/HTX/Home/Beta.htx";
-
-// Beta with a hub node whose links reach every kind of walk line, and file
-// pointers into Beta's chain and cycle.
-const char* const kBetaExtra =
-    ";start(Hub)\r\n;title() Hub\r\nSee ^Chain 1^, ^Cycle A^, ^Aardvark^, ^Nowhere^, ^Self^ and ^Hub^.\r\n"
-    "Pointers: ^To Chain^ and ^To Cycle^.\r\n;end(Hub)\r\n;===========================\r\n"
-    ";start(To Chain)\r\n;file() Beta.htx Chain 1\r\n;end(To Chain)\r\n;===========================\r\n"
-    ";start(To Cycle)\r\n;file() Beta.htx Cycle B\r\n;end(To Cycle)\r\n;===========================\r\n";
-
-}  // namespace
-
 class TzLabRelocation : public TzLabFixture<TzMiniKb> {
 protected:
     TzLabRelocation() : TzLabFixture("labreloc") {}
     void SetUp() override {
-        m_kb.Write(kBetaFile, m_kb.Read(kBetaFile) + kBetaExtra);
+        AddBetaHub();
         m_app.m_dateTime = "12/15/26 06:00";
         m_app.m_call = [](const std::string&, const std::string& exportName, void* arg) {
             return exportName == "GetTzBLab" ? GetTzBLab(arg) : 0;
@@ -48,11 +33,7 @@ protected:
         TzLabFixture::TearDown();
     }
     // The lab view on a node of Beta.
-    CTzLabV* StartLab(const std::string& node) {
-        CTzLabV* view = TzLabFixture::StartLab(kBeta);
-        if (view) EXPECT_TRUE(view->GetSDoc()->ChangeFileNode("Beta.htx", node));
-        return view;
-    }
+    CTzLabV* StartLab(const std::string& node) { return StartLabAt(kTzLabBeta, "Beta.htx", node); }
 };
 
 // A relocation walk with no action list of its own plans into the view's
