@@ -14,28 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "ProcessStateGuard.h"
-#include "ScriptedAnswerer.h"
 #include "TzKbBuilder.h"
 #include "TzKbTables.h"
-#include "TzKbTestApp.h"
-#include "TzLabV.h"
-#include "TzQtTestApp.h"
-#include "TzTestFolder.h"
-#include "tz/core/TzAList.h"
+#include "TzLabTestKit.h"
 #include "tz/core/TzBSelf.h"
-#include "tz/core/TzDLM.h"
-#include "tz/core/TzRACF.h"
-#include "tz/core/TzTaskMgr.h"
-#include "tz/gui/DocTemplate.h"
-#include "tz/gui/QtUiLoop.h"
-#include "tz/gui/View.h"
 #include "tz/kb/TzEList.h"
-#include "tz/kb/TzOptions.h"
 #include "tz/kb/TzPList.h"
-#include "tz/kb/TzSDoc.h"
-#include "tz/platform/PathMap.h"
-#include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
 
 namespace fs = std::filesystem;
@@ -45,152 +29,40 @@ namespace {
 const char* const kGarden = "C:\\KB1\\Garden\\HTX\\Garden\\Garden.top";
 const std::string kStamp = "03/05/24<>13:04:05<>";
 
-CTzDLMList& Plugins() {
-    static auto* list = new CTzDLMList;
-    return *list;
-}
-
-// The sample knowledge base with its tables, a pointer list, access control
-// and the main action list; the lab plug-in through the loader.
-class ActionsApp : public CTzKbUserApp {
-public:
-    ActionsApp() { m_mgr = new CTzTaskMgr; }
-    ~ActionsApp() override { End(); }
-    void End() {
-        if (m_mgr) m_mgr->StopThreads();
-        delete m_mgr;
-        m_mgr = nullptr;
-    }
-    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
-    CTzTaskMgr* GetTMgr() override { return m_mgr; }
-    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
-    void AddThread(CTzTask* task, bool ordinary) override {
-        if (m_mgr) m_mgr->AddThread(task, ordinary);
-    }
-    CObject* GetComponent(const std::string& name) override {
-        if (name == "TzRacf") return &m_racf;
-        if (name == "TzAList") return m_actions.get();
-        return CTzKbUserApp::GetComponent(name);
-    }
-    int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
-        return plugin == "TzBDLL14" ? Plugins().CallDll(plugin, exportName, arg) : 0;
-    }
-    std::unique_ptr<CTzAList> m_actions;
-
-private:
-    CTzTaskMgr* m_mgr = nullptr;
-    CTzRACF m_racf;
-};
-
-class CTzActionsPageView : public CView {
-    TZ_DECLARE_DYNCREATE(CTzActionsPageView)
-};
-TZ_IMPLEMENT_DYNCREATE(CTzActionsPageView, CView)
-
-class ActionsFrame : public CTzMFrameWnd {
-public:
-    const CRuntimeClass* GetNodeViewClass() override { return TZ_RUNTIME_CLASS(CTzActionsPageView); }
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string Record(const char* state, const char* id, const std::string& rest) {
     return std::string(state) + "<>0<>" + id + "<>" + kStamp + rest + "\r\n";
 }
 
 }  // namespace
 
-class TzLabActions : public ::testing::Test {
+// The sample knowledge base with its tables, a pointer list, access control
+// and the main action list; the lab plug-in through the loader.
+class TzLabActions : public TzLabFixture<TzKbBuilder> {
 protected:
+    TzLabActions() : TzLabFixture("labactions") {}
     void SetUp() override {
-        TzTestQApp();
-        TzSetPluginDir(TZ_LAB_PLUGIN_DIR);
         m_kb.CopySample();
-        m_app.m_baseDir = m_kb.Base();
-        m_app.m_options |= TZOPT_LAB;
-        ASSERT_EQ(m_app.LoadTables(), 1);
+        m_app.m_withRacf = true;
+        StartApp();
         if (m_app.GetFileTable()->GetCount() == 0) ASSERT_TRUE(m_app.GetFileTable()->LoadFileList());
         m_app.MakeLinkTable();
         ASSERT_TRUE(m_app.GetLinkTable()->LoadLinkList());
         m_app.MakePointerList();
-        m_frame = new ActionsFrame;
-        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
-        AfxSetMainWnd(m_frame);
-        m_app.SetMainFrame(m_frame);
-    }
-    void TearDown() override {
-        m_app.End();
-        if (m_frame) m_frame->SendMessage(WM_CLOSE);
-        m_app.SetMainFrame(nullptr);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    CDocTemplate* PageTemplate() {
-        static CDocTemplate* tmpl = nullptr;
-        if (!tmpl)
-            tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
-                129, "\nTopic\nKnowledge Base Entry\nKnowledge Base Entry (*.TOP)\n.TOP\nWinTzB.Entry\nWinTzB Entry",
-                m_frame->GetNodeDocClass(), m_frame->GetChildFrameClass(), TZ_RUNTIME_CLASS(CTzActionsPageView)));
-        return tmpl;
+        OpenFrame();
     }
     // The lab view on the garden's first page; the main list loaded from
     // "AList.dbf" as it is then.
     CTzLabV* StartLab(const std::string& list) {
         m_kb.Write("AList.dbf", list);
         m_app.m_actions = std::make_unique<CTzAList>();
-        if (!PageTemplate()->OpenDocumentFile(kGarden)) return nullptr;
-        CTzLabV* view = nullptr;
-        EXPECT_EQ(m_app.CallDll("TzBDLL14", "GetTzBLab", &view), 10);
+        CTzLabV* view = TzLabFixture::StartLab(kGarden);
         // Built while the view is open: current enough to delete unused pointers.
         EXPECT_TRUE(m_app.m_plist->BuildList(false));
         return view;
     }
-    static void Run(CTzLabV* lab, unsigned id) { lab->OnCmdMsg(id, TzCmdCall::Run, nullptr); }
-    static std::string Current(CTzLabV* lab) {
-        const std::string* node = lab->GetSDoc()->GetNodeName();
-        return lab->GetSDoc()->GetFileName() + "/" + (node ? *node : std::string("-"));
-    }
     std::string LastBox() const {
         const auto texts = m_boxes.Texts();
         return texts.empty() ? std::string() : texts.back();
-    }
-
-    // Every topic file below the knowledge-base folder, then the file and
-    // link tables and the pointer list, as text.
-    std::string Snapshot() {
-        std::vector<std::string> topics;
-        for (const auto& e : fs::recursive_directory_iterator(m_kb.Kb())) {
-            const std::string ext = e.path().extension().string();
-            if (ext == ".htx" || ext == ".top") topics.push_back(fs::relative(e.path(), m_kb.Kb()).generic_string());
-        }
-        std::sort(topics.begin(), topics.end());
-        std::string out;
-        for (const std::string& topic : topics) out += "== " + topic + "\n" + m_kb.Read(topic);
-        out += "== file table\n";
-        CTzF& files = *m_app.GetFileTable();
-        CTzF::Position fpos{};
-        for (int n = files.GetCount(); n > 0; --n) {
-            const CTzFLE* e = files.GetNext(fpos);
-            out += std::to_string(e->m_nFID) + " " + e->m_cFlag + " " + std::to_string(e->m_nDID) + " " + e->m_strName +
-                   "\n";
-        }
-        out += "== link table\n";
-        TzForEachLink(*m_app.GetLinkTable(), [&](const CTzLLE& e) {
-            out += std::to_string(e.m_nFID) + " " + e.m_cFlag + " " + e.m_strName + "\n";
-        });
-        out += "== pointer list\n";
-        CTzPList& plist = *m_app.m_plist;
-        CTzEList::Position ppos;
-        for (size_t n = plist.GetCount(); n > 0; --n) {
-            const CTzItem* item = plist.GetNext(ppos);
-            std::string file;
-            files.GetFileName(static_cast<uint16_t>(item->m_nValue), file);
-            out += item->m_strKey + " <- " + file + "\n";
-        }
-        return out;
     }
     // Compares with a golden of tests/data/actions; TZ_WRITE_GOLDENS=1 writes it.
     void ExpectGolden(const std::string& name, const std::string& text) {
@@ -199,15 +71,8 @@ protected:
             std::ofstream(path, std::ios::binary) << text;
             return;
         }
-        EXPECT_EQ(text, ReadFile(path)) << name;
+        EXPECT_EQ(text, TzReadFile(path)) << name;
     }
-
-    TzProcessStateGuard m_state;
-    TzKbBuilder m_kb{TzTestFolder("labactions")};
-    TzQtUiLoop m_loop;
-    TzScriptedAnswerer m_boxes;
-    ActionsApp m_app;
-    ActionsFrame* m_frame = nullptr;
 };
 
 // A list with nothing pending changes nothing; an action of no known name

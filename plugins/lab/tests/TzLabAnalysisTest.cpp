@@ -12,37 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "ProcessStateGuard.h"
-#include "ScriptedAnswerer.h"
-#include "TzKbTestApp.h"
-#include "TzLabV.h"
+#include "TzLabTestKit.h"
 #include "TzMiniKb.h"
-#include "TzQtTestApp.h"
-#include "TzTestFolder.h"
 #include "tz/core/TzD.h"
-#include "tz/core/TzDLM.h"
 #include "tz/core/TzF.h"
-#include "tz/core/TzRACF.h"
 #include "tz/core/TzUser.h"
-#include "tz/gui/DocTemplate.h"
-#include "tz/gui/QtUiLoop.h"
-#include "tz/gui/View.h"
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzEntries.h"
-#include "tz/kb/TzOptions.h"
-#include "tz/kb/TzSDoc.h"
-#include "tz/platform/PathMap.h"
-#include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
 
 namespace {
-
-const char* const kBeta = "C:\\KB1\\Home\\HTX\\Home\\Beta.htx";
-
-CTzDLMList& Plugins() {
-    static auto* list = new CTzDLMList;
-    return *list;
-}
 
 class AnalysisApp : public CTzKbUserApp {
 public:
@@ -52,7 +31,7 @@ public:
         return CTzKbUserApp::GetComponent(name);
     }
     int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
-        return plugin == "TzBDLL14" ? Plugins().CallDll(plugin, exportName, arg) : 0;
+        return plugin == "TzBDLL14" ? TzLabPlugins().CallDll(plugin, exportName, arg) : 0;
     }
     void GetDateTimeText(std::string& text) override { text = "12/15/26 06:00"; }
     std::unique_ptr<CTzEList> m_words;
@@ -60,21 +39,6 @@ public:
 private:
     CTzRACF m_racf;
 };
-
-class CTzAnalysisPageView : public CView {
-    TZ_DECLARE_DYNCREATE(CTzAnalysisPageView)
-};
-TZ_IMPLEMENT_DYNCREATE(CTzAnalysisPageView, CView)
-
-class AnalysisFrame : public CTzMFrameWnd {
-public:
-    const CRuntimeClass* GetNodeViewClass() override { return TZ_RUNTIME_CLASS(CTzAnalysisPageView); }
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The lines of a screen text.
 std::vector<std::string> Lines(const std::string& text) {
@@ -99,8 +63,9 @@ std::vector<std::string> LinesStarting(const std::string& text, const std::strin
 
 }  // namespace
 
-class TzLabAnalysis : public ::testing::Test {
+class TzLabAnalysis : public TzLabFixture<TzMiniKb, AnalysisApp> {
 protected:
+    TzLabAnalysis() : TzLabFixture("labanalysis") {}
     void SetUp() override {
         TzTestQApp();
         TzSetPluginDir(TZ_LAB_PLUGIN_DIR);
@@ -121,41 +86,9 @@ protected:
             entry.m_strName = name;
             ASSERT_TRUE(m_app.GetFileTable()->AddFile(entry)) << name;
         }
-        m_frame = new AnalysisFrame;
-        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
-        AfxSetMainWnd(m_frame);
-        m_app.SetMainFrame(m_frame);
+        OpenFrame();
     }
-    void TearDown() override {
-        if (m_frame) m_frame->SendMessage(WM_CLOSE);
-        m_app.SetMainFrame(nullptr);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    CDocTemplate* PageTemplate() {
-        static CDocTemplate* tmpl = nullptr;
-        if (!tmpl)
-            tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
-                129, "\nTopic\nKnowledge Base Entry\nKnowledge Base Entry (*.TOP)\n.TOP\nWinTzB.Entry\nWinTzB Entry",
-                m_frame->GetNodeDocClass(), m_frame->GetChildFrameClass(), TZ_RUNTIME_CLASS(CTzAnalysisPageView)));
-        return tmpl;
-    }
-    // The lab view on a topic of the base, at one of its nodes.
-    CTzLabV* StartLab(const std::string& path, const std::string& file, const std::string& node, uint32_t options) {
-        m_app.WriteProfileInt("Options", "LabOpt", static_cast<int>(options));
-        if (!PageTemplate()->OpenDocumentFile(path)) return nullptr;
-        CTzLabV* view = nullptr;
-        EXPECT_EQ(m_app.CallDll("TzBDLL14", "GetTzBLab", &view), 10);
-        if (!view) return nullptr;
-        view->SetLabOptions(~0u, options);
-        EXPECT_TRUE(view->GetSDoc()->ChangeFileNode(file, node));
-        return view;
-    }
-    CTzLabV* StartBeta(uint32_t options = 0) { return StartLab(kBeta, "Beta.htx", "Chain 1", options); }
-    static std::string Current(CTzLabV* lab) {
-        const std::string* node = lab->GetSDoc()->GetNodeName();
-        return lab->GetSDoc()->GetFileName() + "/" + (node ? *node : std::string("-"));
-    }
+    CTzLabV* StartBeta(uint32_t options = 0) { return StartLabAt(kTzLabBeta, "Beta.htx", "Chain 1", options); }
     // The screen against its golden file; TZ_WRITE_GOLDENS=1 writes it.
     void ExpectGolden(CTzLabV* lab, const std::string& name) {
         const auto path = std::filesystem::path(TZ_SOURCE_DIR) / "plugins/lab/tests/data/analysis" / name;
@@ -163,15 +96,8 @@ protected:
             std::filesystem::create_directories(path.parent_path());
             std::ofstream(path, std::ios::binary) << lab->ScreenText();
         }
-        EXPECT_EQ(lab->ScreenText(), ReadFile(path)) << name;
+        EXPECT_EQ(lab->ScreenText(), TzReadFile(path)) << name;
     }
-
-    TzProcessStateGuard m_state;
-    TzMiniKb m_kb{TzTestFolder("labanalysis")};
-    TzQtUiLoop m_loop;
-    TzScriptedAnswerer m_boxes;
-    AnalysisApp m_app;
-    AnalysisFrame* m_frame = nullptr;
 };
 
 TEST_F(TzLabAnalysis, ReportsMatchTheirGoldens) {
@@ -272,7 +198,7 @@ TEST_F(TzLabAnalysis, ShareLevelScansReadOnlyKnownSubjectsOfTheLevel) {
 // count line of one file read.
 TEST_F(TzLabAnalysis, GroupWithOnlyTheStartTopicGivesOneRow) {
     LoadTables();
-    CTzLabV* lab = StartLab("C:\\KB1\\LAB\\HTX\\Tests\\Tests.htx", "Tests.htx", "Start", 0);
+    CTzLabV* lab = StartLabAt("C:\\KB1\\LAB\\HTX\\Tests\\Tests.htx", "Tests.htx", "Start", 0);
     ASSERT_NE(lab, nullptr);
     ASSERT_TRUE(lab->RunCommand(33128));
     const std::string screen = lab->ScreenText();

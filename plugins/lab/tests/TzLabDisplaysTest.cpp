@@ -26,16 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "ProcessStateGuard.h"
-#include "ScriptedAnswerer.h"
 #include "TzKbTables.h"
-#include "TzKbTestApp.h"
 #include "TzLabDlgs.h"
-#include "TzLabV.h"
+#include "TzLabTestKit.h"
 #include "TzMiniKb.h"
-#include "TzQtTestApp.h"
-#include "TzTestFolder.h"
-#include "tz/core/TzDLM.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
@@ -56,17 +50,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CTzDLMList& LabPlugins() {
-    static auto* list = new CTzDLMList;
-    return *list;
-}
-
 // The application over the mini knowledge base, with the lab plug-in loaded
 // by name and a general word list of the test's own.
 class DisplayApp : public CTzKbUserApp {
 public:
     int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
-        return plugin == "TzBDLL14" ? LabPlugins().CallDll(plugin, exportName, arg) : 0;
+        return plugin == "TzBDLL14" ? TzLabPlugins().CallDll(plugin, exportName, arg) : 0;
     }
     int CallDll2(const std::string&, const std::string&, void*, void*) override { return 0; }
     CObject* GetComponent(const std::string& name) override {
@@ -74,16 +63,6 @@ public:
         return CTzKbUserApp::GetComponent(name);
     }
     std::unique_ptr<CTzEList> m_words;
-};
-
-class DisplayPageView : public CView {
-    TZ_DECLARE_DYNCREATE(DisplayPageView)
-};
-TZ_IMPLEMENT_DYNCREATE(DisplayPageView, CView)
-
-class DisplayFrame : public CTzMFrameWnd {
-public:
-    const CRuntimeClass* GetNodeViewClass() override { return TZ_RUNTIME_CLASS(DisplayPageView); }
 };
 
 // Answers the lab's prompts as they come: each answer types its text (none:
@@ -119,11 +98,6 @@ private:
     QTimer m_timer;
 };
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The screen text with the date and time of a closing line replaced.
 std::string Masked(const std::string& screen) {
     static const std::regex stamp(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)");
@@ -132,8 +106,9 @@ std::string Masked(const std::string& screen) {
 
 }  // namespace
 
-class TzLabDisplays : public ::testing::Test {
+class TzLabDisplays : public TzLabFixture<TzMiniKb, DisplayApp> {
 protected:
+    TzLabDisplays() : TzLabFixture("labdisp") {}
     void SetUp() override {
         TzTestQApp();
         m_prompts = std::make_unique<PromptAnswerer>();
@@ -142,16 +117,7 @@ protected:
         m_app.m_appFolder = m_kb.Base();
         ASSERT_EQ(m_app.LoadTables(), 1);
         FillTables();
-        m_frame = new DisplayFrame;
-        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
-        AfxSetMainWnd(m_frame);
-        m_app.SetMainFrame(m_frame);
-    }
-    void TearDown() override {
-        if (m_frame) m_frame->SendMessage(WM_CLOSE);
-        m_app.SetMainFrame(nullptr);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        OpenFrame();
     }
 
     // The file table of the mini base's topics, a link table of their nodes
@@ -189,29 +155,10 @@ protected:
             m_app.m_words->AddKeyValue(word, static_cast<uint32_t>(count), 0);
     }
 
-    CDocTemplate* PageTemplate() {
-        static CDocTemplate* tmpl = nullptr;
-        if (!tmpl)
-            tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
-                129, "\nTopic\nKnowledge Base Entry\nKnowledge Base Entry (*.TOP)\n.TOP\nWinTzB.Entry\nWinTzB Entry",
-                m_frame->GetNodeDocClass(), m_frame->GetChildFrameClass(), TZ_RUNTIME_CLASS(DisplayPageView)));
-        return tmpl;
-    }
-    CTzLabV* StartLab() {
-        if (!PageTemplate()->OpenDocumentFile(TzMiniKb::FirstPage())) return nullptr;
-        CTzLabV* view = nullptr;
-        EXPECT_EQ(m_app.CallDll("TzBDLL14", "GetTzBLab", &view), 10);
-        return view;
-    }
+    CTzLabV* StartLab() { return TzLabFixture::StartLab(TzMiniKb::FirstPage()); }
     std::vector<std::string> BoxTexts() const { return m_boxes.Texts(); }
 
-    TzProcessStateGuard m_state;
-    TzMiniKb m_kb{TzTestFolder("labdisp")};
-    TzQtUiLoop m_loop;
-    TzScriptedAnswerer m_boxes;
     std::unique_ptr<PromptAnswerer> m_prompts;  // made once the Qt application is there
-    DisplayApp m_app;
-    DisplayFrame* m_frame = nullptr;
     std::map<std::string, uint16_t> m_ids;
 };
 
@@ -273,7 +220,7 @@ TEST_F(TzLabDisplays, EachDisplayMatchesItsGolden) {
             std::ofstream(golden, std::ios::binary) << screen;
             continue;
         }
-        EXPECT_EQ(screen, ReadFile(golden)) << c.golden;
+        EXPECT_EQ(screen, TzReadFile(golden)) << c.golden;
     }
     ASSERT_EQ(m_prompts->proposed.size(), 8u);
     // Show Link List One proposes 1 in a new view; Show Files the topic's name.
@@ -282,7 +229,7 @@ TEST_F(TzLabDisplays, EachDisplayMatchesItsGolden) {
     // The missing project table was reported; the report went into the work
     // area under its title.
     EXPECT_NE(std::find(BoxTexts().begin(), BoxTexts().end(), "VAS269 Unable to Load Task Table."), BoxTexts().end());
-    const std::string workArea = ReadFile(m_kb.Kb("Home/HTX/Home/WorkArea.htx"));
+    const std::string workArea = TzReadFile(m_kb.Kb("Home/HTX/Home/WorkArea.htx"));
     EXPECT_NE(workArea.find(";start(Display Projects)"), std::string::npos) << workArea;
     EXPECT_NE(workArea.find("01 03 Plan\r\n01 07 Roof\r\n02 05 Paint\r\n"), std::string::npos) << workArea;
 
@@ -415,7 +362,7 @@ TEST_F(TzLabDisplays, BuildNodeIndexProposesTheNextSubject) {
         EXPECT_EQ(m_boxes.Texts().back(), "VAS167 LDX build is complete.");
     }
     EXPECT_EQ(m_prompts->proposed, (std::vector<std::string>{"1", "2"}));
-    const std::string home = ReadFile(m_kb.Kb("Home/HTX/Home/Home.LDX"));
+    const std::string home = TzReadFile(m_kb.Kb("Home/HTX/Home/Home.LDX"));
     EXPECT_NE(home.find(" -^Alpha^\r\n"), std::string::npos) << home;
     EXPECT_NE(home.find(";start(Inner Alias)\r\n;file() Alpha.htx\r\n"), std::string::npos);
     EXPECT_EQ(home.find("Loose"), std::string::npos);

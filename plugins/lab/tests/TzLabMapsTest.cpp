@@ -18,89 +18,19 @@
 #include <string>
 #include <vector>
 
-#include "ProcessStateGuard.h"
-#include "ScriptedAnswerer.h"
 #include "TzKbTables.h"
-#include "TzKbTestApp.h"
-#include "TzLabV.h"
+#include "TzLabTestKit.h"
 #include "TzMiniKb.h"
-#include "TzQtTestApp.h"
-#include "TzTestFolder.h"
-#include "tz/core/TzDLM.h"
-#include "tz/core/TzTaskMgr.h"
-#include "tz/gui/DocTemplate.h"
-#include "tz/gui/QtUiLoop.h"
-#include "tz/gui/View.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzNetMsg.h"
-#include "tz/kb/TzOptions.h"
 #include "tz/kb/TzPList.h"
-#include "tz/kb/TzSDoc.h"
-#include "tz/platform/PathMap.h"
 #include "tz/ui/TzDlgCtrl.h"
 #include "tz/ui/TzLocateDlg.h"
-#include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
 
 namespace {
-
-const char* const kBeta = "C:\\KB1\\Home\\HTX\\Home\\Beta.htx";
-const char* const kBetaFile = "Home/HTX/Home/Beta.htx";
-
-CTzDLMList& Plugins() {
-    static auto* list = new CTzDLMList;
-    return *list;
-}
-
-class MapsApp : public CTzKbUserApp {
-public:
-    MapsApp() { m_mgr = new CTzTaskMgr; }
-    ~MapsApp() override { End(); }
-    void End() {
-        if (m_mgr) m_mgr->StopThreads();
-        delete m_mgr;
-        m_mgr = nullptr;
-    }
-    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
-    CTzTaskMgr* GetTMgr() override { return m_mgr; }
-    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
-    void AddThread(CTzTask* task, bool ordinary) override {
-        if (m_mgr) m_mgr->AddThread(task, ordinary);
-    }
-    int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
-        if (plugin == "TzBDLL14") return Plugins().CallDll(plugin, exportName, arg);
-        return 0;
-    }
-    void GetDateTimeText(std::string& text) override { text = "12/15/26 06:00"; }
-
-private:
-    CTzTaskMgr* m_mgr = nullptr;
-};
-
-class CTzMapsPageView : public CView {
-    TZ_DECLARE_DYNCREATE(CTzMapsPageView)
-};
-TZ_IMPLEMENT_DYNCREATE(CTzMapsPageView, CView)
-
-class MapsFrame : public CTzMFrameWnd {
-public:
-    const CRuntimeClass* GetNodeViewClass() override { return TZ_RUNTIME_CLASS(CTzMapsPageView); }
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Beta with a hub node whose links reach every kind of walk line, and file
-// pointers into Beta's chain and cycle.
-const char* const kBetaExtra =
-    ";start(Hub)\r\n;title() Hub\r\nSee ^Chain 1^, ^Cycle A^, ^Aardvark^, ^Nowhere^, ^Self^ and ^Hub^.\r\n"
-    "Pointers: ^To Chain^ and ^To Cycle^.\r\n;end(Hub)\r\n;===========================\r\n"
-    ";start(To Chain)\r\n;file() Beta.htx Chain 1\r\n;end(To Chain)\r\n;===========================\r\n"
-    ";start(To Cycle)\r\n;file() Beta.htx Cycle B\r\n;end(To Cycle)\r\n;===========================\r\n";
 
 // Answers each modal dialog with the next step as it comes; Cancel when none
 // is left.
@@ -127,49 +57,17 @@ private:
 
 }  // namespace
 
-class TzLabMaps : public ::testing::Test {
+class TzLabMaps : public TzLabFixture<TzMiniKb> {
 protected:
+    TzLabMaps() : TzLabFixture("labmaps") {}
     void SetUp() override {
-        TzTestQApp();
-        TzSetPluginDir(TZ_LAB_PLUGIN_DIR);
-        m_kb.Write(kBetaFile, m_kb.Read(kBetaFile) + kBetaExtra);
-        m_app.m_baseDir = m_kb.Base();
-        m_app.m_options |= TZOPT_LAB;
-        ASSERT_EQ(m_app.LoadTables(), 1);
-        m_frame = new MapsFrame;
-        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
-        AfxSetMainWnd(m_frame);
-        m_app.SetMainFrame(m_frame);
-    }
-    void TearDown() override {
-        m_app.End();
-        if (m_frame) m_frame->SendMessage(WM_CLOSE);
-        m_app.SetMainFrame(nullptr);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    CDocTemplate* PageTemplate() {
-        static CDocTemplate* tmpl = nullptr;
-        if (!tmpl)
-            tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
-                129, "\nTopic\nKnowledge Base Entry\nKnowledge Base Entry (*.TOP)\n.TOP\nWinTzB.Entry\nWinTzB Entry",
-                m_frame->GetNodeDocClass(), m_frame->GetChildFrameClass(), TZ_RUNTIME_CLASS(CTzMapsPageView)));
-        return tmpl;
+        AddBetaHub();
+        m_app.m_dateTime = "12/15/26 06:00";
+        TzLabFixture::SetUp();
     }
     // The lab view on a node of Beta, with the options word set.
     CTzLabV* StartLab(const std::string& node, uint32_t options) {
-        m_app.WriteProfileInt("Options", "LabOpt", static_cast<int>(options));
-        if (!PageTemplate()->OpenDocumentFile(kBeta)) return nullptr;
-        CTzLabV* view = nullptr;
-        EXPECT_EQ(m_app.CallDll("TzBDLL14", "GetTzBLab", &view), 10);
-        if (!view) return nullptr;
-        view->SetLabOptions(~0u, options);
-        EXPECT_TRUE(view->GetSDoc()->ChangeFileNode("Beta.htx", node));
-        return view;
-    }
-    static std::string Current(CTzLabV* lab) {
-        const std::string* node = lab->GetSDoc()->GetNodeName();
-        return lab->GetSDoc()->GetFileName() + "/" + (node ? *node : std::string("-"));
+        return StartLabAt(kTzLabBeta, "Beta.htx", node, options);
     }
     // The screen against its golden file (the clock time of action records
     // as "hh:mm:ss"); TZ_WRITE_GOLDENS=1 writes it.
@@ -178,15 +76,8 @@ protected:
         const std::string screen =
             std::regex_replace(lab->ScreenText(), std::regex("<>[0-9]{2}:[0-9]{2}:[0-9]{2}<>"), "<>hh:mm:ss<>");
         if (std::getenv("TZ_WRITE_GOLDENS")) std::ofstream(path, std::ios::binary) << screen;
-        EXPECT_EQ(screen, ReadFile(path)) << name;
+        EXPECT_EQ(screen, TzReadFile(path)) << name;
     }
-
-    TzProcessStateGuard m_state;
-    TzMiniKb m_kb{TzTestFolder("labmaps")};
-    TzQtUiLoop m_loop;
-    TzScriptedAnswerer m_boxes;
-    MapsApp m_app;
-    MapsFrame* m_frame = nullptr;
 };
 
 TEST_F(TzLabMaps, MapLinksInNodeDrawsTheTreeAndListsTheCluster) {
@@ -198,7 +89,7 @@ TEST_F(TzLabMaps, MapLinksInNodeDrawsTheTreeAndListsTheCluster) {
     EXPECT_TRUE(lab->TestLabOption(LABOPT_REFERENCES));
     EXPECT_EQ(lab->GetActionList(), nullptr);
     // The work list is never written back.
-    EXPECT_EQ(ReadFile(m_kb.Kb("AList01.dbf")), "");
+    EXPECT_EQ(TzReadFile(m_kb.Kb("AList01.dbf")), "");
 }
 
 TEST_F(TzLabMaps, TreeLinesWithoutEndpointNamesShowOnlyTheLetters) {
@@ -230,7 +121,7 @@ TEST_F(TzLabMaps, WeighNodesShowsTenOfTwelveCandidates) {
                                                                       : std::string("Last.\r\n")) +
                  ";end(" + name + ")\r\n";
     }
-    m_kb.Write(kBetaFile, topic);
+    m_kb.Write(kTzLabBetaFile, topic);
     CTzLabV* lab = StartLab("A05", 0);
     ASSERT_NE(lab, nullptr);
     ASSERT_TRUE(lab->RunCommand(33278));

@@ -20,67 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "ProcessStateGuard.h"
-#include "ScriptedAnswerer.h"
 #include "TzKbTables.h"
-#include "TzKbTestApp.h"
-#include "TzLabV.h"
+#include "TzLabTestKit.h"
 #include "TzMiniKb.h"
-#include "TzQtTestApp.h"
-#include "TzTestFolder.h"
 #include "TzTopicEdits.h"
-#include "tz/core/TzDLM.h"
-#include "tz/core/TzTaskMgr.h"
-#include "tz/gui/DocTemplate.h"
-#include "tz/gui/QtUiLoop.h"
-#include "tz/gui/View.h"
-#include "tz/kb/TzOptions.h"
-#include "tz/kb/TzSDoc.h"
-#include "tz/platform/PathMap.h"
-#include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-CTzDLMList& Plugins() {
-    static auto* list = new CTzDLMList;
-    return *list;
-}
-
-class ModifyApp : public CTzKbUserApp {
-public:
-    ModifyApp() { m_mgr = new CTzTaskMgr; }
-    ~ModifyApp() override { End(); }
-    void End() {
-        if (m_mgr) m_mgr->StopThreads();
-        delete m_mgr;
-        m_mgr = nullptr;
-    }
-    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
-    CTzTaskMgr* GetTMgr() override { return m_mgr; }
-    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
-    void AddThread(CTzTask* task, bool ordinary) override {
-        if (m_mgr) m_mgr->AddThread(task, ordinary);
-    }
-    int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
-        return plugin == "TzBDLL14" ? Plugins().CallDll(plugin, exportName, arg) : 0;
-    }
-
-private:
-    CTzTaskMgr* m_mgr = nullptr;
-};
-
-class CTzModifyPageView : public CView {
-    TZ_DECLARE_DYNCREATE(CTzModifyPageView)
-};
-TZ_IMPLEMENT_DYNCREATE(CTzModifyPageView, CView)
-
-class ModifyFrame : public CTzMFrameWnd {
-public:
-    const CRuntimeClass* GetNodeViewClass() override { return TZ_RUNTIME_CLASS(CTzModifyPageView); }
-};
 
 // Pointers of a topic of the empty subject to Beta.htx: one without a node
 // part, one named like Beta's title, one to the node named like the title,
@@ -100,50 +48,16 @@ const char* const kLocked =
 
 }  // namespace
 
-class TzLabModify : public ::testing::Test {
+class TzLabModify : public TzLabFixture<TzMiniKb> {
 protected:
+    TzLabModify() : TzLabFixture("labmodify") {}
     void SetUp() override {
-        TzTestQApp();
-        TzSetPluginDir(TZ_LAB_PLUGIN_DIR);
         m_kb.Write("Lab/HTX/Spare/Links.htx", kLinks);
         m_kb.Write("Lab/HTX/Spare/Aaa.htx", kLocked);
-        m_app.m_baseDir = m_kb.Base();
-        m_app.m_options |= TZOPT_LAB;
-        ASSERT_EQ(m_app.LoadTables(), 1);
-        CTzD* paths = m_app.GetPathTable();
-        for (int n = 1; n <= paths->GetDirCount(); ++n)
-            for (const auto& e : fs::directory_iterator(tz::NativePath(*paths->GetDirAt(n)))) {
-                const std::string ext = e.path().extension().string();
-                if (strcasecmp(ext.c_str(), ".htx") == 0 || strcasecmp(ext.c_str(), ".top") == 0)
-                    TzAddFile(*m_app.GetFileTable(), e.path().filename().string(), static_cast<uint16_t>(n));
-            }
+        StartApp();
+        ListTopicFiles();
         m_app.MakeLinkTable();
-        m_frame = new ModifyFrame;
-        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
-        AfxSetMainWnd(m_frame);
-        m_app.SetMainFrame(m_frame);
-    }
-    void TearDown() override {
-        m_app.End();
-        if (m_frame) m_frame->SendMessage(WM_CLOSE);
-        m_app.SetMainFrame(nullptr);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    CDocTemplate* PageTemplate() {
-        static CDocTemplate* tmpl = nullptr;
-        if (!tmpl)
-            tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
-                129, "\nTopic\nKnowledge Base Entry\nKnowledge Base Entry (*.TOP)\n.TOP\nWinTzB.Entry\nWinTzB Entry",
-                m_frame->GetNodeDocClass(), m_frame->GetChildFrameClass(), TZ_RUNTIME_CLASS(CTzModifyPageView)));
-        return tmpl;
-    }
-    CTzLabV* StartLab(const std::string& topic) {
-        m_app.WriteProfileInt("Options", "LabOpt", 0);
-        if (!PageTemplate()->OpenDocumentFile(topic)) return nullptr;
-        CTzLabV* view = nullptr;
-        EXPECT_EQ(m_app.CallDll("TzBDLL14", "GetTzBLab", &view), 10);
-        return view;
+        OpenFrame();
     }
     // Every topic file of the base whose bytes hold `text` (no regard to case).
     std::vector<std::string> FilesHolding(const std::string& text) const {
@@ -163,13 +77,6 @@ protected:
         for (const auto& box : m_boxes.Boxes()) texts.push_back(box.text);
         return texts;
     }
-
-    TzProcessStateGuard m_state;
-    TzMiniKb m_kb{TzTestFolder("labmodify")};
-    TzQtUiLoop m_loop;
-    TzScriptedAnswerer m_boxes;
-    ModifyApp m_app;
-    ModifyFrame* m_frame = nullptr;
 };
 
 // A rename, then the rewrite: no pointer of the base names the old file.

@@ -23,79 +23,18 @@
 #include <string>
 #include <vector>
 
-#include "ProcessStateGuard.h"
-#include "ScriptedAnswerer.h"
 #include "TzKbTables.h"
-#include "TzKbTestApp.h"
-#include "TzLabV.h"
+#include "TzLabTestKit.h"
 #include "TzMiniKb.h"
-#include "TzQtTestApp.h"
-#include "TzTestFolder.h"
-#include "tz/core/TzAList.h"
 #include "tz/core/TzBSelf.h"
-#include "tz/core/TzDLM.h"
-#include "tz/core/TzRACF.h"
-#include "tz/core/TzTaskMgr.h"
-#include "tz/gui/DocTemplate.h"
-#include "tz/gui/QtUiLoop.h"
-#include "tz/gui/View.h"
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzItemDlg.h"
-#include "tz/kb/TzOptions.h"
 #include "tz/kb/TzPList.h"
-#include "tz/kb/TzSDoc.h"
-#include "tz/platform/PathMap.h"
-#include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-CTzDLMList& Plugins() {
-    static auto* list = new CTzDLMList;
-    return *list;
-}
-
-class ReorgApp : public CTzKbUserApp {
-public:
-    ReorgApp() { m_mgr = new CTzTaskMgr; }
-    ~ReorgApp() override { End(); }
-    void End() {
-        if (m_mgr) m_mgr->StopThreads();
-        delete m_mgr;
-        m_mgr = nullptr;
-    }
-    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
-    CTzTaskMgr* GetTMgr() override { return m_mgr; }
-    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
-    void AddThread(CTzTask* task, bool ordinary) override {
-        if (m_mgr) m_mgr->AddThread(task, ordinary);
-    }
-    CObject* GetComponent(const std::string& name) override {
-        if (name == "TzRacf") return &m_racf;
-        if (name == "TzAList") return m_actions.get();
-        return CTzKbUserApp::GetComponent(name);
-    }
-    int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
-        return plugin == "TzBDLL14" || plugin == "TzBDLL15" ? Plugins().CallDll(plugin, exportName, arg) : 0;
-    }
-    std::unique_ptr<CTzAList> m_actions;
-
-private:
-    CTzTaskMgr* m_mgr = nullptr;
-    CTzRACF m_racf;
-};
-
-class CTzReorgPageView : public CView {
-    TZ_DECLARE_DYNCREATE(CTzReorgPageView)
-};
-TZ_IMPLEMENT_DYNCREATE(CTzReorgPageView, CView)
-
-class ReorgFrame : public CTzMFrameWnd {
-public:
-    const CRuntimeClass* GetNodeViewClass() override { return TZ_RUNTIME_CLASS(CTzReorgPageView); }
-};
 
 // The Knowledge Item dialog's answer: OK with this subject and topic file,
 // or Cancel; the captions it was opened with are kept.
@@ -133,11 +72,6 @@ void AnswerFileName(const std::string& name) {
     timer->start(5);
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A topic with a pointer no link uses and a node whose title repeats its name.
 const char* const kNorm =
     ";start(Norm)\r\n;title() Normalize me\r\nSee ^Kept^ and ^Echo^.\r\n;end(Norm)\r\n;===========================\r\n"
@@ -147,98 +81,32 @@ const char* const kNorm =
 
 }  // namespace
 
-class TzLabReorg : public ::testing::Test {
+class TzLabReorg : public TzLabFixture<TzMiniKb> {
 protected:
+    TzLabReorg() : TzLabFixture("labreorg") {}
     void SetUp() override {
-        TzTestQApp();
-        TzSetPluginDir(TZ_LAB_PLUGIN_DIR);
         g_item = ItemScript{};
         m_previousItemDlg = TzSetItemDlgFactory(&MakeScriptedItemDlg);
         m_kb.Write("Lab/HTX/Spare/Norm.htx", kNorm);
-        m_app.m_baseDir = m_kb.Base();
-        m_app.m_options |= TZOPT_LAB;
-        ASSERT_EQ(m_app.LoadTables(), 1);
-        CTzD* paths = m_app.GetPathTable();
-        for (int n = 1; n <= paths->GetDirCount(); ++n)
-            for (const auto& e : fs::directory_iterator(tz::NativePath(*paths->GetDirAt(n)))) {
-                const std::string ext = e.path().extension().string();
-                if (strcasecmp(ext.c_str(), ".htx") == 0 || strcasecmp(ext.c_str(), ".top") == 0)
-                    TzAddFile(*m_app.GetFileTable(), e.path().filename().string(), static_cast<uint16_t>(n));
-            }
+        m_app.m_withRacf = true;
+        m_app.m_plugins.insert("TzBDLL15");
+        StartApp();
+        ListTopicFiles();
         m_app.MakeLinkTable();
         m_kb.Write("AList.dbf", "");
         m_app.m_actions = std::make_unique<CTzAList>();
-        m_frame = new ReorgFrame;
-        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
-        AfxSetMainWnd(m_frame);
-        m_app.SetMainFrame(m_frame);
+        OpenFrame();
     }
     void TearDown() override {
         TzSetItemDlgFactory(m_previousItemDlg);
-        m_app.End();
-        if (m_frame) m_frame->SendMessage(WM_CLOSE);
-        m_app.SetMainFrame(nullptr);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TzLabFixture::TearDown();
     }
-    CDocTemplate* PageTemplate() {
-        static CDocTemplate* tmpl = nullptr;
-        if (!tmpl)
-            tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
-                129, "\nTopic\nKnowledge Base Entry\nKnowledge Base Entry (*.TOP)\n.TOP\nWinTzB.Entry\nWinTzB Entry",
-                m_frame->GetNodeDocClass(), m_frame->GetChildFrameClass(), TZ_RUNTIME_CLASS(CTzReorgPageView)));
-        return tmpl;
-    }
-    CTzLabV* StartLab(const std::string& topic) {
-        m_app.WriteProfileInt("Options", "LabOpt", 0);
-        if (!PageTemplate()->OpenDocumentFile(topic)) return nullptr;
-        CTzLabV* view = nullptr;
-        EXPECT_EQ(m_app.CallDll("TzBDLL14", "GetTzBLab", &view), 10);
-        return view;
-    }
-    static void Run(CTzLabV* lab, unsigned id) { lab->OnCmdMsg(id, TzCmdCall::Run, nullptr); }
     std::vector<std::string> TakeBoxes() {
         std::vector<std::string> texts;
         const auto boxes = m_boxes.Boxes();
         for (size_t n = m_boxesTaken; n < boxes.size(); ++n) texts.push_back(boxes[n].text + " | " + boxes[n].caption);
         m_boxesTaken = boxes.size();
         return texts;
-    }
-    // Every topic file of the base, then the file and link tables and the
-    // pointer list, as text.
-    std::string Snapshot() {
-        std::vector<std::string> topics;
-        for (const auto& e : fs::recursive_directory_iterator(m_kb.Kb())) {
-            const std::string ext = e.path().extension().string();
-            if (ext == ".htx" || ext == ".top") topics.push_back(fs::relative(e.path(), m_kb.Kb()).generic_string());
-        }
-        std::sort(topics.begin(), topics.end());
-        std::string out;
-        for (const std::string& topic : topics) out += "== " + topic + "\n" + m_kb.Read(topic);
-        out += "== file table\n";
-        CTzF& files = *m_app.GetFileTable();
-        CTzF::Position fpos{};
-        for (int n = files.GetCount(); n > 0; --n) {
-            const CTzFLE* e = files.GetNext(fpos);
-            out += std::to_string(e->m_nFID) + " " + e->m_cFlag + " " + std::to_string(e->m_nDID) + " " + e->m_strName +
-                   "\n";
-        }
-        out += "== link table\n";
-        TzForEachLink(*m_app.GetLinkTable(), [&](const CTzLLE& e) {
-            out += std::to_string(e.m_nFID) + " " + e.m_cFlag + " " + e.m_strName + "\n";
-        });
-        out += "== pointer list\n";
-        if (m_app.m_plist) {
-            CTzPList& plist = *m_app.m_plist;
-            CTzEList::Position ppos;
-            for (size_t n = plist.GetCount(); n > 0; --n) {
-                const CTzItem* item = plist.GetNext(ppos);
-                std::string file;
-                files.GetFileName(static_cast<uint16_t>(item->m_nValue), file);
-                out += item->m_strKey + " <- " + file + "\n";
-            }
-        }
-        return out;
     }
     // Compares with a golden of tests/data/reorg; TZ_WRITE_GOLDENS=1 writes it.
     void ExpectGolden(const std::string& name, const std::string& text) {
@@ -248,15 +116,9 @@ protected:
             std::ofstream(path, std::ios::binary) << text;
             return;
         }
-        EXPECT_EQ(text, ReadFile(path)) << name;
+        EXPECT_EQ(text, TzReadFile(path)) << name;
     }
 
-    TzProcessStateGuard m_state;
-    TzMiniKb m_kb{TzTestFolder("labreorg")};
-    TzQtUiLoop m_loop;
-    TzScriptedAnswerer m_boxes;
-    ReorgApp m_app;
-    ReorgFrame* m_frame = nullptr;
     TzItemDlgFactory m_previousItemDlg = nullptr;
     size_t m_boxesTaken = 0;
 };

@@ -25,31 +25,17 @@
 #include <string>
 #include <vector>
 
-#include "ProcessStateGuard.h"
-#include "ScriptedAnswerer.h"
 #include "TzKbBuilder.h"
-#include "TzKbTestApp.h"
-#include "TzLabV.h"
-#include "TzQtTestApp.h"
-#include "TzTestFolder.h"
-#include "tz/core/TzDLM.h"
-#include "tz/core/TzTaskMgr.h"
+#include "TzLabTestKit.h"
+#include "tz/core/TzBSelf.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzNetMsg.h"
-#include "tz/kb/TzSDoc.h"
-#include "tz/platform/PathMap.h"
 #include "tz/platform/StringTable.h"
 #include "tz/ui/TzPopupMenus.h"
-#include "tz/core/TzBSelf.h"
-#include "tz/gui/DocTemplate.h"
-#include "tz/gui/QtUiLoop.h"
-#include "tz/gui/View.h"
-#include "tz/kb/TzOptions.h"
-#include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
 
 namespace {
@@ -57,13 +43,6 @@ namespace {
 const char* const kFirstPage = "C:\\KB1\\Garden\\HTX\\Garden\\Garden.top";
 const char* const kOtherPage = "C:\\KB1\\Orchard\\HTX\\Orchard\\Orchard.top";
 constexpr unsigned kViewLab = 33130;
-
-// Plug-ins stay loaded to the end of the run: the templates they add to the
-// program's document manager name their classes.
-CTzDLMList& Plugins() {
-    static auto* list = new CTzDLMList;
-    return *list;
-}
 
 // One call of a plug-in export: "<plugin> <export> <type word in hex>
 // [<text>]", "... -" without a parameter block, and " +view" for a call that
@@ -85,26 +64,17 @@ std::string CallText(const std::string& plugin, const std::string& exportName, v
 // the loader (the lab plug-in through the run-long list, the others through
 // a list of the test's own that ends their tasks when it goes), recording
 // every call of another plug-in and the option words it stores.
-class PluginApp : public CTzKbUserApp {
+class PluginApp : public TzLabTestApp {
 public:
-    PluginApp() { m_mgr = new CTzTaskMgr; }
     ~PluginApp() override { EndPlugins(); }
     // Frees the other plug-ins (their tasks end; calls made meanwhile find no
     // list), then stops the task threads.
     void EndPlugins() {
         delete m_others.exchange(nullptr);
-        if (m_mgr) m_mgr->StopThreads();
-        delete m_mgr;
-        m_mgr = nullptr;
-    }
-    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
-    CTzTaskMgr* GetTMgr() override { return m_mgr; }
-    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
-    void AddThread(CTzTask* task, bool ordinary) override {
-        if (m_mgr) m_mgr->AddThread(task, ordinary);
+        End();
     }
     int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
-        if (plugin == "TzBDLL14") return Plugins().CallDll(plugin, exportName, arg);
+        if (plugin == "TzBDLL14") return TzLabPlugins().CallDll(plugin, exportName, arg);
         Record(CallText(plugin, exportName, arg, false));
         CTzDLMList* others = m_others;
         return others ? others->CallDll(plugin, exportName, arg) : 0;
@@ -116,7 +86,7 @@ public:
     }
     bool WriteProfileInt(const std::string& s, const std::string& k, int v) override {
         if (s == "Options" && k == "LabOpt") m_labOptWrites.push_back(v);
-        return CTzKbUserApp::WriteProfileInt(s, k, v);
+        return TzLabTestApp::WriteProfileInt(s, k, v);
     }
     std::vector<std::string> Calls() {
         std::lock_guard lock(m_callsMutex);
@@ -135,52 +105,21 @@ private:
     }
     std::mutex m_callsMutex;
     std::vector<std::string> m_calls;
-    CTzTaskMgr* m_mgr = nullptr;
     std::atomic<CTzDLMList*> m_others{new CTzDLMList};
-};
-
-// Stands for the node view.
-class CTzPageView : public CView {
-    TZ_DECLARE_DYNCREATE(CTzPageView)
-};
-TZ_IMPLEMENT_DYNCREATE(CTzPageView, CView)
-
-class PageFrame : public CTzMFrameWnd {
-public:
-    const CRuntimeClass* GetNodeViewClass() override { return TZ_RUNTIME_CLASS(CTzPageView); }
 };
 
 }  // namespace
 
-class TzLabView : public ::testing::Test {
+class TzLabView : public TzLabFixture<TzKbBuilder, PluginApp> {
 protected:
+    TzLabView() : TzLabFixture("labview") {}
     void SetUp() override {
-        TzTestQApp();
-        TzSetPluginDir(TZ_LAB_PLUGIN_DIR);
         m_kb.CopySample();
-        m_app.m_baseDir = m_kb.Base();
-        m_app.m_options |= TZOPT_LAB;
-        ASSERT_EQ(m_app.LoadTables(), 1);
-        m_frame = new PageFrame;
-        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
-        AfxSetMainWnd(m_frame);
-        m_app.SetMainFrame(m_frame);
+        TzLabFixture::SetUp();
     }
     void TearDown() override {
         m_app.EndPlugins();
-        if (m_frame) m_frame->SendMessage(WM_CLOSE);
-        m_app.SetMainFrame(nullptr);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    CDocTemplate* PageTemplate() {
-        static CDocTemplate* tmpl = nullptr;
-        if (!tmpl)
-            tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
-                129, "\nTopic\nKnowledge Base Entry\nKnowledge Base Entry (*.TOP)\n.TOP\nWinTzB.Entry\nWinTzB Entry",
-                m_frame->GetNodeDocClass(), m_frame->GetChildFrameClass(), TZ_RUNTIME_CLASS(CTzPageView)));
-        return tmpl;
+        CloseFrame();
     }
     CTzNDoc* Open(const std::string& path) { return dynamic_cast<CTzNDoc*>(PageTemplate()->OpenDocumentFile(path)); }
     // The lab view on the first page, with the calls and boxes of the start
@@ -214,12 +153,6 @@ protected:
         return out;
     }
 
-    TzProcessStateGuard m_state;
-    TzKbBuilder m_kb{TzTestFolder("labview")};
-    TzQtUiLoop m_loop;
-    TzScriptedAnswerer m_boxes;
-    PluginApp m_app;
-    PageFrame* m_frame = nullptr;
     size_t m_boxBase = 0;
 };
 
