@@ -47,6 +47,10 @@ void CTzParm::Log(const std::string& text, int level) const {
 
 std::string CTzParm::GetHomePrefix() { return m_homePath.m_prefix; }
 
+void CTzParm::GetEditionCode(std::string& code) {
+    code = m_pApp ? m_pApp->GetProfileString(kStateSection, "Edition", "") : std::string();
+}
+
 bool CTzParm::TestSystemState(uint32_t bits) { return (m_systemState & bits) != 0; }
 
 bool CTzParm::SetSystemState(uint32_t clear, uint32_t set, int) {

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "tz/core/TzNet.h"
+#include "tz/core/TzParm.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzLog.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/net/TzRAOServer.h"
@@ -99,7 +101,14 @@ CTzNodeServer::~CTzNodeServer() {
     StopThreads();
 }
 
-bool CTzNodeServer::InitInstance() { return CTzNetSrv::InitInstance(); }
+bool CTzNodeServer::InitInstance() {
+    // The "VXA" edition writes every log line through at once.
+    std::string edition;
+    if (CTzParm* parm = m_pApp ? m_pApp->GetParm() : nullptr) parm->GetEditionCode(edition);
+    if (EqualNoCase(edition, "VXA"))
+        if (CTzLog* log = m_pApp->GetLog()) log->SetWriteAll(true);
+    return CTzNetSrv::InitInstance();
+}
 
 int CTzNodeServer::ExitInstance() {
     if (TestSwitch()) Log("SBS905 TzNodeServer ExitInstance.", 25);
@@ -161,7 +170,8 @@ int CTzNodeServer::DeleteNetContents() {
 std::list<CTzNodeTask*>& CTzNodeServer::GetTaskList() { return m_TaskList; }
 
 CTzNodeTask* CTzNodeServer::TaskOf(CTzClientSocket* socket) {
-    return socket ? dynamic_cast<CTzNodeTask*>(socket->m_pTask) : nullptr;
+    // This server gives its connections node tasks only.
+    return socket ? static_cast<CTzNodeTask*>(socket->m_pTask) : nullptr;
 }
 
 CTzClientSocket* CTzNodeServer::SocketOf(CTzNodeTask* task) {

@@ -441,6 +441,9 @@ void CTzSocket::ReadChannel() {
         if (n > 0) {
             BIO_write(m_in, buf, static_cast<int>(n));
             total += static_cast<std::size_t>(n);
+            // A short read took all there was: what comes later (or the end
+            // of the stream) the next poll tells, without a read to learn it.
+            if (static_cast<std::size_t>(n) < sizeof buf) break;
             continue;
         }
         if (n == 0) {

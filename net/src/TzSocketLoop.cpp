@@ -1,9 +1,11 @@
 #include "tz/net/TzSocketLoop.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -28,20 +30,61 @@ std::shared_ptr<TzSocketLoop> TzSocketLoop::ForThisThread() {
 
 void TzSocketLoop::SetForThisThread(std::shared_ptr<TzSocketLoop> loop) { t_set = std::move(loop); }
 
-TzPollLoop::TzPollLoop() : m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+// An epoll set (level-triggered, so it tells what poll would), kept in line
+// with the entries: a round costs the ready descriptors, not all watched ones.
+TzPollLoop::TzPollLoop()
+    : m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_epollFd(epoll_create1(EPOLL_CLOEXEC)) {
+    if (m_epollFd >= 0 && m_wakeFd >= 0) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = m_wakeFd;
+        epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_wakeFd, &ev);
+    }
+}
 
 TzPollLoop::~TzPollLoop() {
     if (m_queue) m_queue->SetWake(nullptr);
+    if (m_epollFd >= 0) close(m_epollFd);
     if (m_wakeFd >= 0) close(m_wakeFd);
 }
 
+void TzPollLoop::Register(Entry& e) {
+    uint32_t want = 0;
+    if (e.events & kSockRead) want |= EPOLLIN;
+    if (e.events & kSockWrite) want |= EPOLLOUT;
+    if (want == e.registered || m_epollFd < 0) return;
+    epoll_event ev{};
+    ev.events = want;
+    ev.data.fd = e.fd;
+    if (want == 0) {
+        // Out of the set: epoll would still tell hang-ups and errors, which
+        // no handler takes while the entry wants nothing.
+        epoll_ctl(m_epollFd, EPOLL_CTL_DEL, e.fd, nullptr);
+    } else if (epoll_ctl(m_epollFd, e.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, e.fd, &ev) != 0) {
+        // The set knew better (the descriptor was closed and made again, or
+        // is still there from an earlier entry).
+        epoll_ctl(m_epollFd, errno == EEXIST ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, e.fd, &ev);
+    }
+    e.registered = want;
+}
+
 void TzPollLoop::Watch(int fd, unsigned events, Handler handler) {
-    if (auto it = m_entries.find(fd); it != m_entries.end()) it->second->alive = false;
-    m_entries[fd] = std::make_shared<Entry>(Entry{fd, events, std::nullopt, std::move(handler)});
+    uint32_t registered = 0;
+    if (auto it = m_entries.find(fd); it != m_entries.end()) {
+        it->second->alive = false;
+        registered = it->second->registered;
+    }
+    auto entry = std::make_shared<Entry>(Entry{fd, events, std::nullopt, std::move(handler)});
+    entry->registered = registered;
+    Register(*entry);
+    m_entries[fd] = std::move(entry);
 }
 
 void TzPollLoop::SetEvents(int fd, unsigned events) {
-    if (auto it = m_entries.find(fd); it != m_entries.end()) it->second->events = events;
+    if (auto it = m_entries.find(fd); it != m_entries.end()) {
+        it->second->events = events;
+        Register(*it->second);
+    }
 }
 
 void TzPollLoop::SetDeadline(int fd, std::optional<TzSockClock::time_point> deadline) {
@@ -51,6 +94,7 @@ void TzPollLoop::SetDeadline(int fd, std::optional<TzSockClock::time_point> dead
 void TzPollLoop::Unwatch(int fd) {
     if (auto it = m_entries.find(fd); it != m_entries.end()) {
         it->second->alive = false;
+        if (it->second->registered && m_epollFd >= 0) epoll_ctl(m_epollFd, EPOLL_CTL_DEL, fd, nullptr);
         m_entries.erase(it);
     }
 }
@@ -74,46 +118,46 @@ int TzPollLoop::TimeoutFor(int timeoutMs) const {
 }
 
 std::size_t TzPollLoop::RunOnce(int timeoutMs) {
-    std::vector<pollfd> fds;
+    std::vector<epoll_event> events;
     std::vector<std::shared_ptr<Entry>> polled;
-    fds.swap(m_fds);
+    events.swap(m_events);
     polled.swap(m_polled);
-    fds.clear();
+    events.resize(std::max<std::size_t>(16, m_entries.size() + 1));
     polled.clear();
-    fds.push_back({m_wakeFd, POLLIN, 0});
-    polled.push_back(nullptr);
-    for (const auto& [fd, e] : m_entries) {
-        short events = 0;
-        if (e->events & kSockRead) events |= POLLIN;
-        if (e->events & kSockWrite) events |= POLLOUT;
-        if (!events) continue;
-        fds.push_back({fd, events, 0});
-        polled.push_back(e);
-    }
-    int n = poll(fds.data(), fds.size(), TimeoutFor(timeoutMs));
+    const int n = m_epollFd < 0 ? -1
+                                : epoll_wait(m_epollFd, events.data(), static_cast<int>(events.size()),
+                                             TimeoutFor(timeoutMs));
     std::size_t calls = 0;
     if (n > 0) {
-        if (fds[0].revents) {
-            uint64_t count;
-            [[maybe_unused]] ssize_t r = read(m_wakeFd, &count, sizeof count);
+        // Every entry is taken before any handler runs: an entry stays alive
+        // in `polled` while its handler runs, also when the handler unwatches
+        // it; an entry's handler never changes.
+        for (int i = 0; i < n; ++i) {
+            const int fd = events[std::size_t(i)].data.fd;
+            if (fd == m_wakeFd) {
+                uint64_t count;
+                [[maybe_unused]] ssize_t r = read(m_wakeFd, &count, sizeof count);
+                polled.push_back(nullptr);
+                continue;
+            }
+            auto it = m_entries.find(fd);
+            polled.push_back(it == m_entries.end() ? nullptr : it->second);
         }
-        for (std::size_t i = 1; i < fds.size(); ++i) {
-            const short re = fds[i].revents;
-            const std::shared_ptr<Entry>& e = polled[i];
-            if (!re || !e->alive) continue;
+        for (int i = 0; i < n; ++i) {
+            const uint32_t re = events[std::size_t(i)].events;
+            const std::shared_ptr<Entry>& e = polled[std::size_t(i)];
+            if (!e || !e->alive) continue;
             unsigned ready = 0;
-            if ((re & (POLLIN | POLLHUP | POLLERR)) && (e->events & kSockRead)) ready |= kSockRead;
-            if ((re & (POLLOUT | POLLERR | POLLHUP)) && (e->events & kSockWrite)) ready |= kSockWrite;
+            if ((re & (EPOLLIN | EPOLLHUP | EPOLLERR)) && (e->events & kSockRead)) ready |= kSockRead;
+            if ((re & (EPOLLOUT | EPOLLERR | EPOLLHUP)) && (e->events & kSockWrite)) ready |= kSockWrite;
             if (!ready) continue;
-            // The entry stays alive in `polled` while its handler runs, also
-            // when the handler unwatches it; an entry's handler never changes.
             e->handler(ready);
             ++calls;
         }
     }
     const bool failed = n < 0 && errno != EINTR;
     polled.clear();  // let go of unwatched entries now, keeping the room
-    m_fds.swap(fds);
+    m_events.swap(events);
     m_polled.swap(polled);
     if (failed) return 0;
     return calls + RunDeadlines();

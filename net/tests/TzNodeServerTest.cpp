@@ -25,9 +25,11 @@
 #include "TzNullNet.h"
 #include "TzTestFolder.h"
 #include "tz/core/TzMsgWindow.h"
+#include "tz/core/TzParm.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/core/TzUser.h"
 #include "tz/core/TzUserToken.h"
+#include "tz/kb/TzLog.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/net/TzNetMsgCodec.h"
@@ -85,8 +87,10 @@ public:
     CTzTaskMgr* GetTMgr() override { return &mgr; }
     void AddThread(CTzTask* task, bool ordinary) override { mgr.AddThread(task, ordinary); }
     int RemoveThread(CTzTask* task) override { return mgr.RemoveThread(task); }
+    CTzParm* GetParm() override { return parm; }
     TestNet net;
     CTzTaskMgr mgr;  // the status windows
+    CTzParm* parm = nullptr;
 };
 
 // A node client: a blocking TLS connection that writes and reads records.
@@ -431,3 +435,21 @@ TEST_F(NodeServer, StatusPanesAreSetOnlyWithTheUserCheckOption) {
 }
 
 }  // namespace
+
+TEST_F(NodeServer, TheVXAEditionWritesEveryLogLineThrough) {
+    const std::pair<const char*, bool> cases[] = {{"vXa", true}, {"VXA", true}, {"VXB", false}, {"", false}};
+    for (const auto& [edition, writeAll] : cases) {
+        SCOPED_TRACE(edition);
+        m_app.WriteProfileString("Configuration", "Edition", edition);
+        CTzParm parm;
+        CTzLog log;
+        log.SetWriteAll(false);
+        m_app.parm = &parm;
+        m_app.m_log = &log;
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(log.TestOptions(TZLOG_WRITE_ALL), writeAll);
+        Stop();
+        m_app.m_log = nullptr;
+        m_app.parm = nullptr;
+    }
+}

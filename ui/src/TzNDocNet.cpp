@@ -7,6 +7,8 @@
 // reply blocks that thread in WaitForReply, and a record that arrives unasked
 // is read when the socket tells it (ProcessPendingCRead), never in the middle
 // of an awaited reply.
+#include <QWidget>
+
 #include <atomic>
 #include <cstdio>
 
@@ -16,6 +18,8 @@
 #include "tz/core/TzL.h"
 #include "tz/core/TzNet.h"
 #include "tz/core/TzUser.h"
+#include "tz/gui/Desktop.h"
+#include "tz/gui/View.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzSDoc.h"
@@ -203,10 +207,21 @@ bool CTzNDoc::SendNetMsg(CTzNetMsg* msg) {
         } else {
             TzLog("DAS238 SendNetMsg " + Counts(*msg), 48);
             TzLog("DAS238 TzNDoc::SendNMsg complete.", 21);
+            SetViewWaitCursor(true);  // until the next receive
         }
     }
     Timing("E", "TzNDoc::SendNetMsg");
     return sent;
+}
+
+void CTzNDoc::SetViewWaitCursor(bool on) {
+    CView* view = GetNodeView();
+    QWidget* widget = view ? view->GetWidget() : nullptr;
+    if (!widget) return;
+    if (on)
+        widget->setCursor(Qt::WaitCursor);
+    else
+        widget->unsetCursor();
 }
 
 bool CTzNDoc::WaitForReply() {
@@ -279,6 +294,7 @@ bool CTzNDoc::RecvNetMsg(CTzNetMsg* msg) {
             TzLog("DAX239 RecvNetMsg failed.", 2);
         }
     }
+    SetViewWaitCursor(false);
     Timing("E", "TzNDoc::RecvNetMsg 1");
     return received;
 }
@@ -302,6 +318,7 @@ bool CTzNDoc::ReceiveMsg() {
             TzLog("DAX225 ReceiveMsg failed.", 2);
         }
     }
+    SetViewWaitCursor(false);
     Timing("E", "TzNDoc::ReceiveMsg");
     return received;
 }
@@ -402,9 +419,13 @@ bool CTzNDoc::StartRSOClient(const std::string& site) {
     if (netOpt & NETOPT_DIAL) {
         if (!net) return false;
         auto* manager = dynamic_cast<CTzNetManager*>(net);
-        if (manager) manager->DialMutex().Lock();
-        const bool dialled = net->DialInternet();
-        if (manager) manager->DialMutex().Unlock();
+        bool dialled = false;
+        {
+            CWaitCursor wait;
+            if (manager) manager->DialMutex().Lock();
+            dialled = net->DialInternet();
+            if (manager) manager->DialMutex().Unlock();
+        }
         if (!dialled) return false;
     }
     if (!ConnectSocketSynch(m_strUserName, host, port)) return false;

@@ -5,7 +5,10 @@
 // gives (none at all, or one that is not a logon reply).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QWidget>
 #include <QEvent>
 
 #include <arpa/inet.h>
@@ -93,6 +96,13 @@ class TestNet : public CTzNullNet {
 public:
     uint32_t GetNetOpt(bool) override { return NETOPT_RSO_SERVER | NETOPT_CHECK_USER; }
     void GetComputerName(std::string& name) override { name = "HOST1"; }
+    // Fails, noting the cursor that the dial ran under (-1 for none).
+    bool DialInternet() override {
+        const QCursor* cursor = QApplication::overrideCursor();
+        dialCursor = cursor ? cursor->shape() : -1;
+        return false;
+    }
+    int dialCursor = -2;
 };
 
 class ClientApp : public CTzKbTestApp {
@@ -496,4 +506,35 @@ TEST_F(TzNDocClientTest, ARefusedLogonOrAMissingFileFailsTheOpen) {
         EXPECT_TRUE(PumpUntil([&] { return NodeDocuments() == 0 && Sessions() == 0; }));
     }
     EXPECT_TRUE(m_app.LoggedPrefix("SBS142 ann: has left RO session ["));
+}
+
+// Dialling runs under the main frame's wait cursor; a send puts the wait
+// cursor on the node view, and the next receive takes it off.
+TEST_F(TzNDocClientTest, WaitCursorsCoverTheDialAndAnAwaitedReply) {
+    m_app.WriteProfileInt("Options", "NetOpt", 0x2 | 0x4);
+    {
+        CTzNDoc doc;
+        EXPECT_FALSE(doc.StartRSOClient(Site(m_base)));
+    }
+    EXPECT_EQ(m_app.net.dialCursor, Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    m_app.WriteProfileInt("Options", "NetOpt", 0x2);
+    ASSERT_TRUE(StartServer());
+    CTzNDoc* doc = OpenRemote(Site(m_base));
+    ASSERT_NE(doc, nullptr);
+    QWidget* view = doc->GetNodeView()->GetWidget();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->testAttribute(Qt::WA_SetCursor));
+    doc->GetSDoc()->SetBusy(true);  // the reply is read below, not by the notification
+    CTzNetMsg msg;
+    msg.m_strPeer = "Clt";
+    msg.m_nType = GET_GROUP_LIST;
+    ASSERT_TRUE(doc->SendNetMsg(&msg));
+    EXPECT_TRUE(view->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(view->cursor().shape(), Qt::WaitCursor);
+    EXPECT_TRUE(doc->RecvNetMsg(&msg));
+    EXPECT_FALSE(view->testAttribute(Qt::WA_SetCursor));
+    doc->GetSDoc()->SetBusy(false);
+    CloseView(doc);
 }

@@ -57,6 +57,8 @@ public:
     // case: "TzBPrefix", "TzBFolder", "TzBBase", "TzBDrive", "AppFolder",
     // "AppDrive", "HomePage". False, text unchanged, for any other name.
     virtual bool GetParmValue(const std::string& name, std::string& text);
+    // The system's edition code, "Configuration"/"Edition" (empty when none).
+    virtual void GetEditionCode(std::string& code);
 
     const CTzPath& GetHomePath() const { return m_homePath; }
     // SetHome for the start-up's choice of the first page: the page is

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/epoll.h>
 
 #include <atomic>
 #include <chrono>
@@ -82,19 +83,23 @@ private:
         std::optional<TzSockClock::time_point> deadline;
         Handler handler;
         bool alive = true;
+        uint32_t registered = 0;  // the events the epoll set has for the descriptor (0: not in it)
     };
+    // Brings the epoll set in line with the entry's events.
+    void Register(Entry& e);
     int TimeoutFor(int timeoutMs) const;
     std::size_t RunDeadlines();
 
     int m_wakeFd;
+    int m_epollFd;
     TzMessageQueue* m_queue = nullptr;
     std::map<int, std::shared_ptr<Entry>> m_entries;
     // Set while WaitForMessage may sleep in poll: only then does a posted
     // message need the wake descriptor.
     std::atomic<bool> m_waiting{false};
-    // The poll lists, kept between rounds for their room (a nested round
+    // The event lists, kept between rounds for their room (a nested round
     // finds them taken and makes its own).
-    std::vector<pollfd> m_fds;
+    std::vector<epoll_event> m_events;
     std::vector<std::shared_ptr<Entry>> m_polled;
 };
 

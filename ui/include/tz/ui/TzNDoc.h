@@ -280,6 +280,9 @@ private:
     // the wait runs the event loop meanwhile).
     bool IsBlocking() const { return m_nWaiting > 0; }
     void LogIfBlocking(const char* code);
+    // The node view's wait cursor, set after a send and taken off by the
+    // next receive, whether it read a record or not.
+    void SetViewWaitCursor(bool on);
     // Reads the awaited record into msg after WaitForReply; closes the
     // connection when the wait ends without one. The prefix names the
     // caller in the lines ("DAS239" or "DAS225").
