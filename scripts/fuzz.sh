@@ -4,10 +4,12 @@
 # The budget is CPU time, split evenly among the targets (at least 5 s each)
 # and run as many at a time as there are cores, so adding targets does not
 # add minutes. New inputs go to a temporary folder; the corpus in
-# fuzz/corpus/<target> is read only.
+# fuzz/corpus/<target> is read only. TZ_JOBS sets how many run at a time
+# (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1; budget=$2
+jobs=${TZ_JOBS:-$(nproc)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -18,7 +20,7 @@ done
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $dir"; exit 0; }
 each=$(( budget / ${#targets[@]} ))
 [ "$each" -ge 5 ] || each=5
-echo "fuzzing ${#targets[@]} targets for $each s each, $(nproc) at a time"
+echo "fuzzing ${#targets[@]} targets for $each s each, $jobs at a time"
 
 run_one() {
   local f=$1 each=$2 work=$3 root=$4
@@ -35,4 +37,4 @@ run_one() {
   fi
 }
 export -f run_one
-printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ "{}" "$each" "$work" "$PWD"
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ "{}" "$each" "$work" "$PWD"

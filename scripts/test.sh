@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs every test: the normal build and
-# its tests, one clang build with AddressSanitizer and UndefinedBehaviorSanitizer
-# (every test program, the GUI ones with leak detection, and the fuzz
-# targets), the thread-heavy tests under ThreadSanitizer, and a fuzzing run
+# Installs what is needed, builds and runs every test: the normal build (the
+# program, the plug-ins and the benchmarks, without the test programs), one
+# clang build with AddressSanitizer and UndefinedBehaviorSanitizer that runs
+# every test program (the GUI ones with leak detection) and holds the fuzz
+# targets, the thread-heavy tests under ThreadSanitizer, and a fuzzing run
 # within a fixed budget. Each stage prints its wall and CPU minutes.
+# TZ_JOBS sets the parallel jobs of every stage (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/stage.sh
-jobs=$(nproc)
+export TZ_JOBS=${TZ_JOBS:-$(nproc)}
+jobs=$TZ_JOBS
 # ccache keeps its own default folder in the user's cache, bounded in size.
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-4G}
 
@@ -15,27 +18,27 @@ stage_begin install
 scripts/install-deps.sh
 stage_end
 
+# The test programs build and run once, in the sanitizer build below; this
+# build checks that the program, the plug-ins (linked with --no-undefined)
+# and the benchmarks build.
 stage_begin build
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTZ_BUILD_TESTS=OFF
 stage_end
 
-stage_begin tests
-ctest --test-dir build -j "$jobs" --output-on-failure --output-junit junit.xml
-scripts/slowest-tests.sh build/junit.xml
-stage_end
-
-# One clang build serves the sanitizer runs and the fuzz targets: no
-# program, no benchmarks, light debug information.
+# One clang build serves the tests and the fuzz targets: no program, no
+# benchmarks, light debug information.
 stage_begin "sanitizer build"
 CC=clang CXX=clang++ scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
   -DTZ_SANITIZE=ON -DTZ_FUZZ=ON -DTZ_BUILD_PROGRAM=OFF -DTZ_BUILD_BENCH=OFF
 stage_end
 
+# Every test (with the layering check), the ten slowest listed.
 stage_begin "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-qt.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure --output-junit junit.xml
+scripts/slowest-tests.sh build-asan/junit.xml
 stage_end
 
 stage_begin "thread sanitizer"
