@@ -52,6 +52,9 @@ public:
     ~SleepBenchApp() override { SetMainFrame(nullptr); }
     std::string GetFirstPagePath() override { return m_firstPage; }
     bool PostAppCommand(unsigned, intptr_t) override { return true; }
+    // The program writes its log to a file; the test application's in-memory
+    // record of every line would be the largest thing in the measured run.
+    void LogMsg(std::string, int) override {}
     int CallDll(const std::string& plugin, const std::string& name, void*) override {
         if (plugin != "TzBDLL03") return -1;
         if (name == "BuildKBTables") return RunWorker(&BldAllTables) == 0 ? 3 : -3;
