@@ -12,16 +12,25 @@
 #include "tz/core/TzTask.h"
 #include "tz/core/TzTaskMgr.h"
 
-class CTzTaskTestApp : public CTzTestApp {
+// The task services of a test application: a real task manager and a real
+// plug-in loader on top of Base.
+template <class Base>
+class TzTaskServices : public Base {
 public:
-    CTzTaskTestApp() { m_mgr = new CTzTaskMgr; }
-    ~CTzTaskTestApp() override {
-        // Ends the tasks that still run, as the program's stop-all at exit;
-        // then the plug-ins go (their detach joins their workers).
+    TzTaskServices() { m_mgr = new CTzTaskMgr; }
+    ~TzTaskServices() override {
+        StopTasks();
+        delete m_dlls;
+    }
+
+    // Ends the tasks that still run, as the program's stop-all at exit; then
+    // the plug-ins may go (their detach joins their workers). A derived
+    // application whose tasks use its own members calls this first.
+    void StopTasks() {
+        if (!m_mgr) return;
         m_mgr->StopThreads();
         delete m_mgr;
         m_mgr = nullptr;
-        delete m_dlls;
     }
 
     CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
@@ -37,6 +46,12 @@ public:
         return m_dlls->CallDll2(plugin, name, a, b);
     }
 
+    CTzTaskMgr* m_mgr = nullptr;
+    CTzDLMList* m_dlls = new CTzDLMList;
+};
+
+class CTzTaskTestApp : public TzTaskServices<CTzTestApp> {
+public:
     // The log lines with one of the prefixes, in order.
     std::vector<std::string> LinesWith(const std::vector<std::string>& prefixes) const {
         std::vector<std::string> out;
@@ -48,9 +63,6 @@ public:
                 }
         return out;
     }
-
-    CTzTaskMgr* m_mgr = nullptr;
-    CTzDLMList* m_dlls = new CTzDLMList;
 };
 
 // Installs a headless window factory for its lifetime.

@@ -18,6 +18,7 @@
 #include "TzKbTestApp.h"
 #include "TzMiniKb.h"
 #include "TzQtTestApp.h"
+#include "TzTaskTestApp.h"
 #include "TzKbTables.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzDLM.h"
@@ -30,27 +31,10 @@
 
 inline constexpr const char* kSleepDll = "TzBDLL15";
 
-class SleepApp : public CTzKbUserApp {
+class SleepApp : public TzTaskServices<CTzKbUserApp> {
 public:
-    SleepApp() { m_mgr = new CTzTaskMgr; }
-    ~SleepApp() override {
-        m_mgr->StopThreads();
-        delete m_mgr;
-        m_mgr = nullptr;
-        delete m_dlls;
-    }
-    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
-    CTzTaskMgr* GetTMgr() override { return m_mgr; }
-    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
-    void AddThread(CTzTask* task, bool ordinary) override {
-        if (m_mgr) m_mgr->AddThread(task, ordinary);
-    }
-    int CallDll(const std::string& plugin, const std::string& name, void* arg) override {
-        return m_dlls->CallDll(plugin, name, arg);
-    }
-    int CallDll2(const std::string& plugin, const std::string& name, void* a, void* b) override {
-        return m_dlls->CallDll2(plugin, name, a, b);
-    }
+    // The tasks may still reach the share-level checks: they end first.
+    ~SleepApp() override { StopTasks(); }
     CObject* GetComponent(const std::string& name) override {
         if (name == "TzRacf") return m_racf.get();
         return CTzKbUserApp::GetComponent(name);
@@ -86,8 +70,6 @@ public:
     }
 
     std::unique_ptr<CTzRACF> m_racf = std::make_unique<CTzRACF>();
-    CTzTaskMgr* m_mgr = nullptr;
-    CTzDLMList* m_dlls = new CTzDLMList;
 };
 
 inline bool SleepPump(const std::function<bool()>& done) { return TzPumpUntil(done, 20000); }
