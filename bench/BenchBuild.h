@@ -41,6 +41,16 @@ inline fs::path GeneratedBuildersBase(int topics, uint64_t seed = kSeed) {
     return root;
 }
 
+// The first page of a builders' base at root, as the program names it with
+// the base mapped as drive C: the home topic of the group that has one.
+inline std::string BuildersFirstPage(const fs::path& root) {
+    std::string group;
+    for (const auto& e : fs::directory_iterator(root / "KB1"))
+        if (e.is_directory() && fs::exists(e.path() / "HTX" / e.path().filename() / "Home.top"))
+            group = e.path().filename().string();
+    return "C:\\KB1\\" + group + "\\HTX\\" + group + "\\Home.top";
+}
+
 // The peak resident size of this process in KiB.
 inline long PeakRssKb() {
     rusage usage{};

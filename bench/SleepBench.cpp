@@ -74,11 +74,7 @@ struct Base {
         fs::remove_all(root);
         fs::copy(bench::GeneratedBuildersBase(topics), root, fs::copy_options::recursive);
         tz::SetDriveMapping('C', root.string());
-        std::string group;
-        for (const auto& e : fs::directory_iterator(root / "KB1"))
-            if (e.is_directory() && fs::exists(e.path() / "HTX" / e.path().filename() / "Home.top"))
-                group = e.path().filename().string();
-        app = std::make_unique<SleepBenchApp>("C:\\KB1\\" + group + "\\HTX\\" + group + "\\Home.top");
+        app = std::make_unique<SleepBenchApp>(bench::BuildersFirstPage(root));
         app->LoadTables();
         app->MakeLinkTable();
         app->MakePointerList();

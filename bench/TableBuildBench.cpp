@@ -51,11 +51,7 @@ private:
 struct Base {
     explicit Base(int topics) : root(bench::GeneratedBuildersBase(topics)), previous(tz::DriveMapping('C')) {
         tz::SetDriveMapping('C', root.string());
-        std::string group;
-        for (const auto& e : fs::directory_iterator(root / "KB1"))
-            if (e.is_directory() && fs::exists(e.path() / "HTX" / e.path().filename() / "Home.top"))
-                group = e.path().filename().string();
-        app = std::make_unique<BuildBenchApp>("C:\\KB1\\" + group + "\\HTX\\" + group + "\\Home.top");
+        app = std::make_unique<BuildBenchApp>(bench::BuildersFirstPage(root));
         app->LoadTables();
         app->MakeLinkTable();
         app->MakePointerList();
