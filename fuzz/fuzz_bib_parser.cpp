@@ -17,7 +17,9 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-bool IsUtf8(const std::string& s) { return tzbib::ToUtf8(s) == s; }
+// The reader keeps bytes that are already UTF-8 as they are; a leading mark is
+// only dropped at the start of a file, so a value may begin with one.
+bool IsUtf8(const std::string& s) { return tzbib::ToUtf8("a" + s) == "a" + s; }
 
 }  // namespace
 
