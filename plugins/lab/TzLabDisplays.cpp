@@ -1,10 +1,9 @@
 // The lab view's read-only displays: the file and link table listings, the
 // directory dump, the table counts, the data type sizes and the character
 // table.
-#include <cstdio>
-#include <ctime>
 #include <string>
 
+#include "TzLabDisplayKit.h"
 #include "TzLabNodeIndex.h"
 #include "TzLabScreenCmds.h"
 #include "TzLabV.h"
@@ -18,33 +17,14 @@
 #include "tz/platform/MessageBox.h"
 
 namespace {
-constexpr uint32_t kPauseAtPageEnd = 0x8000000;  // user option "Pause at end of page"
-
-template <typename... Args>
-std::string Fmt(const char* format, Args... args) {
-    const int n = std::snprintf(nullptr, 0, format, args...);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, args...);
-    return out;
-}
-
-void Log(const std::string& text, int level) {
-    if (CTzApp* app = TzGetApp()) app->LogMsg(text, level);
-}
-
-// The empty-table message of a listing: box and log line.
-void SayEmpty(const char* text, const char* caption, int level) {
-    Log(text, level);
-    TzMessageBox(text, MB_OK, caption);
-}
+using tz::lab::DateTimeText;
+using tz::lab::Fmt;
+using tz::lab::Log;
 
 // The user's paging: a pause every page with the option on, else the line
 // limit with the test before counting.
 void SetPaging(CTzLabPagedListing& listing, CTzUser& user, const char* caption) {
-    if (user.GetUserOpt() & kPauseAtPageEnd)
-        listing.SetPause([caption] { return TzMessageBox("ENTER to Continue", MB_OKCANCEL, caption) == IDOK; });
-    else
-        listing.SetLineLimit(user.GetLineLimit(), CTzLabPagedListing::LimitForm::kBeforeAdding);
+    tz::lab::SetUserPaging(listing, user, caption, CTzLabPagedListing::LimitForm::kBeforeAdding);
 }
 }  // namespace
 
@@ -53,7 +33,7 @@ void CTzLabV::OnDisplayFileList() {
     CTzUser* user = app ? app->GetUser() : nullptr;
     CTzF* files = app ? app->GetFileTable() : nullptr;
     if (!user || !files) return;
-    if (files->GetCount() == 0) return SayEmpty("VAS501 File List One is empty.", "Display FL1", 26);
+    if (files->GetCount() == 0) return tz::lab::Say("VAS501 File List One is empty.", "Display FL1", 26);
     BeginReport();
     m_strPrintTitle = "List Files Report";
     CTzLabPagedListing listing(*this, {"FID   Len F DID Contents"},
@@ -76,7 +56,7 @@ void CTzLabV::OnDisplayLinkList() {
     CTzL* links = app ? app->GetLinkTable() : nullptr;
     if (!user || !links) return;
     CTzL::Position pos{};
-    if (!links->GetLinkAt(0, pos)) return SayEmpty("VAS501 Link List One is empty.", "Display LL1", 28);
+    if (!links->GetLinkAt(0, pos)) return tz::lab::Say("VAS501 Link List One is empty.", "Display LL1", 28);
     CWaitCursor wait;
     m_strNodeName = "*";
     BeginReport();
@@ -158,14 +138,6 @@ const char* const kElementDashes = "----- --- - ---- ---------------------------
 
 std::string GroupMarkup(const std::string& group) { return "~" + group + ";;grp~"; }
 
-std::string DateTimeText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64];
-    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
-    return text;
-}
 }  // namespace
 
 bool CTzLabV::ShowLinkElement() {
