@@ -14,8 +14,7 @@
 #include "TzNullNet.h"
 #include "TzQtTestApp.h"
 #include "TzKbTestApp.h"
-#include "tz/core/TzDLM.h"
-#include "tz/core/TzTaskMgr.h"
+#include "TzTaskServices.h"
 #include "tz/core/TzUser.h"
 #include "tz/gui/QtUiLoop.h"
 
@@ -38,31 +37,12 @@ public:
     uint32_t m_netOpt = 0;
 };
 
-class TzHarnessApp : public CTzKbUserApp {
+class TzHarnessApp : public TzTaskServices<CTzKbUserApp> {
 public:
-    TzHarnessApp() {
-        m_mgr = new CTzTaskMgr;
-        m_user = &m_admin;
-    }
-    ~TzHarnessApp() override {
-        m_mgr->StopThreads();
-        delete m_mgr;
-        m_mgr = nullptr;
-        delete m_dlls;
-    }
-    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
-    CTzTaskMgr* GetTMgr() override { return m_mgr; }
-    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
-    void AddThread(CTzTask* task, bool ordinary) override {
-        if (m_mgr) m_mgr->AddThread(task, ordinary);
-    }
-    int CallDll(const std::string& plugin, const std::string& name, void* arg) override {
-        return m_dlls->CallDll(plugin, name, arg);
-    }
+    TzHarnessApp() { m_user = &m_admin; }
+    ~TzHarnessApp() override { StopTasks(); }
     CTzNet* GetNet() override { return m_net; }
 
-    CTzTaskMgr* m_mgr = nullptr;
-    CTzDLMList* m_dlls = new CTzDLMList;
     TzAdminUser m_admin;
     CTzNet* m_net = nullptr;
 };

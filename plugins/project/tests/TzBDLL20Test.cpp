@@ -15,11 +15,10 @@
 #include <string>
 
 #include "TzQtTestApp.h"
+#include "TzTaskServices.h"
 #include "TzTestApp.h"
 #include "TzTestFolder.h"
-#include "tz/core/TzDLM.h"
 #include "tz/core/TzProj.h"
-#include "tz/core/TzTask.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzMessages.h"
@@ -31,28 +30,11 @@ namespace {
 
 constexpr unsigned kWaitMs = 20000;
 
-class ProjApp : public CTzTestApp {
+class ProjApp : public TzTaskServices<CTzTestApp> {
 public:
-    ProjApp() { m_mgr = new CTzTaskMgr; }
-    ~ProjApp() override {
-        m_mgr->StopThreads();
-        delete m_mgr;
-        m_mgr = nullptr;
-        delete m_dlls;
-    }
-    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
-    CTzTaskMgr* GetTMgr() override { return m_mgr; }
-    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
-    void AddThread(CTzTask* task, bool ordinary) override {
-        if (m_mgr) m_mgr->AddThread(task, ordinary);
-    }
-    int CallDll(const std::string& plugin, const std::string& name, void* arg) override {
-        return m_dlls->CallDll(plugin, name, arg);
-    }
+    ~ProjApp() override { StopTasks(); }
     CTzProj* GetProj() override { return m_proj; }
 
-    CTzTaskMgr* m_mgr = nullptr;
-    CTzDLMList* m_dlls = new CTzDLMList;
     CTzProj* m_proj = nullptr;
 };
 

@@ -19,41 +19,31 @@
 
 #include "TzKbTestApp.h"
 #include "TzMiniKb.h"
+#include "TzTaskServices.h"
 #include "TzTestFolder.h"
 #include "TzWorker.h"
-#include "tz/core/TzDLM.h"
 #include "tz/core/TzParm.h"
 #include "tz/core/TzTask.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/platform/PathMap.h"
 
-class ThinkApp : public CTzKbUserApp {
+class ThinkApp : public TzTaskServices<CTzKbUserApp> {
 public:
-    ThinkApp() {
-        m_mgr = new CTzTaskMgr;
-        m_parm.SetHome("KB1.top");
-    }
-    ~ThinkApp() override {
-        m_mgr->StopThreads();
-        delete m_mgr;
-        m_mgr = nullptr;
-        delete m_dlls;
-    }
-    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
-    CTzTaskMgr* GetTMgr() override { return m_mgr; }
+    ThinkApp() { m_parm.SetHome("KB1.top"); }
+    ~ThinkApp() override { StopTasks(); }
     int RemoveThread(CTzTask* task) override {
         {
             std::lock_guard lock(m_callsMutex);
             m_live.erase(task);
         }
-        return m_mgr ? m_mgr->RemoveThread(task) : 0;
+        return TzTaskServices::RemoveThread(task);
     }
     void AddThread(CTzTask* task, bool ordinary) override {
         {
             std::lock_guard lock(m_callsMutex);
             m_live[task] = task->m_strName;
         }
-        if (m_mgr) m_mgr->AddThread(task, ordinary);
+        TzTaskServices::AddThread(task, ordinary);
     }
     // The plug-ins under test are loaded; the program's other calls (the
     // document's first-run set-up) get the test application's answer.
@@ -74,9 +64,6 @@ public:
         for (const auto& [task, name] : m_live) names.push_back(name);
         return names;
     }
-    int CallDll2(const std::string& plugin, const std::string& name, void* a, void* b) override {
-        return m_dlls->CallDll2(plugin, name, a, b);
-    }
     std::string GetFirstPagePath() override { return TzMiniKb::FirstPage(); }
     void GetDateTimeText(std::string& text) override { text = "12/15/26 06:00"; }
     bool PostAppCommand(unsigned, intptr_t) override { return true; }
@@ -87,8 +74,6 @@ public:
         return m_calls;
     }
 
-    CTzTaskMgr* m_mgr = nullptr;
-    CTzDLMList* m_dlls = new CTzDLMList;
     CTzParm m_parm;
     std::map<CTzTask*, std::string> m_live;
     std::mutex m_callsMutex;
