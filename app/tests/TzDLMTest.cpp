@@ -13,6 +13,7 @@
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
 #include "tz/core/TzDLM.h"
+#include "tz/platform/Object.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +74,37 @@ TEST(TzDLMList, LoadsOnceWhateverTheCaseAndCallsTheExport) {
     // Destroying the list frees the library.
     EXPECT_FALSE(IsLoaded(PluginFile()));
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(TzDLMList, APluginsClassesAreKnownByNameOnlyWhileItIsLoaded) {
+    CTzTestApp app;
+    const char* name = "CTzLoaderTestObject";
+    ASSERT_EQ(nullptr, CRuntimeClass::FromName(name));
+    {
+        CTzDLMList list;
+        std::string text;
+        ASSERT_EQ(36, list.CallDll("TzBDLL99", "Export", &text));
+        const CRuntimeClass* cls = CRuntimeClass::FromName(name);
+        ASSERT_NE(nullptr, cls);
+        std::unique_ptr<CObject> object(cls->CreateObject());
+        ASSERT_NE(nullptr, object);
+        EXPECT_EQ(cls, object->GetRuntimeClass());
+    }
+    EXPECT_FALSE(IsLoaded(PluginFile()));
+    EXPECT_EQ(nullptr, CRuntimeClass::FromName(name));
+    EXPECT_EQ(nullptr, CRuntimeClass::CreateObject(name));
+
+    // A class of the same name registered before the plug-in is found again
+    // once the plug-in is gone.
+    const CRuntimeClass local = {name, kTzSchemaNone, nullptr, TZ_RUNTIME_CLASS(CObject)};
+    tz::detail::ClassRegistrar registrar(&local);
+    {
+        CTzDLMList list;
+        std::string text;
+        ASSERT_EQ(36, list.CallDll("TzBDLL99", "Export", &text));
+        EXPECT_NE(&local, CRuntimeClass::FromName(name));
+    }
+    EXPECT_EQ(&local, CRuntimeClass::FromName(name));
 }
 
 TEST(TzDLMList, ResultsBelowOneAreLoggedAtLevel10) {

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <strings.h>
 #include <unordered_map>
+#include <vector>
 
 const CRuntimeClass CObject::classCObject = {"CObject", kTzSchemaNone, nullptr, nullptr};
 
@@ -17,28 +18,41 @@ bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
 }
 
 namespace {
+// Each name keeps its classes in registration order; the last one is found.
+// The registry is never destroyed, so modules that go at exit can still
+// unregister from it.
 struct Registry {
     std::mutex mutex;
-    std::unordered_map<std::string, const CRuntimeClass*> byName;
+    std::unordered_map<std::string, std::vector<const CRuntimeClass*>> byName;
 };
 Registry& registry() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 }  // namespace
 
 void CRuntimeClass::Register(const CRuntimeClass* cls) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    r.byName[cls->m_lpszClassName] = cls;
+    r.byName[cls->m_lpszClassName].push_back(cls);
+}
+
+void CRuntimeClass::Unregister(const CRuntimeClass* cls) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.byName.find(cls->m_lpszClassName);
+    if (it == r.byName.end()) return;
+    std::vector<const CRuntimeClass*>& classes = it->second;
+    std::erase(classes, cls);
+    if (classes.empty()) r.byName.erase(it);
 }
 
 const CRuntimeClass* CRuntimeClass::FromName(const std::string& name) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    if (auto it = r.byName.find(name); it != r.byName.end()) return it->second;
-    for (const auto& [key, cls] : r.byName)
-        if (strcasecmp(key.c_str(), name.c_str()) == 0) return cls;
+    if (auto it = r.byName.find(name); it != r.byName.end()) return it->second.back();
+    for (const auto& [key, classes] : r.byName)
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) return classes.back();
     return nullptr;
 }
 

@@ -3,11 +3,18 @@
 #include <string>
 
 #include "tz/kb/TzApp.h"
+#include "tz/platform/Object.h"
 #include "tz/platform/PluginExport.h"
 
 namespace {
 std::atomic<int> g_calls{0};
 }
+
+// A class made by name, known while this library is loaded.
+class CTzLoaderTestObject : public CObject {
+    TZ_DECLARE_DYNCREATE(CTzLoaderTestObject)
+};
+TZ_IMPLEMENT_DYNCREATE(CTzLoaderTestObject, CObject)
 
 // arg: a std::string that receives "TzBDLL99 " before its text. 36 when done;
 // -3 without an argument.

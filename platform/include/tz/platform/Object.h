@@ -25,8 +25,11 @@ struct CRuntimeClass {
     static const CRuntimeClass* FromName(const std::string& name);
     static CObject* CreateObject(const std::string& name);
 
-    // Registration (done by TZ_IMPLEMENT_* at static initialisation).
+    // Registration (done by TZ_IMPLEMENT_* at static initialisation, undone
+    // when the module that holds the class goes, e.g. a plug-in unloaded).
+    // A name registered twice finds the later class until it is unregistered.
     static void Register(const CRuntimeClass* cls);
+    static void Unregister(const CRuntimeClass* cls);
 };
 
 class CObject {
@@ -53,8 +56,15 @@ public:                                                               \
 #define TZ_DECLARE_SERIAL(Class) TZ_DECLARE_DYNCREATE(Class)
 
 namespace tz::detail {
-struct ClassRegistrar {
-    explicit ClassRegistrar(const CRuntimeClass* cls) { CRuntimeClass::Register(cls); }
+class ClassRegistrar {
+public:
+    explicit ClassRegistrar(const CRuntimeClass* cls) : m_cls(cls) { CRuntimeClass::Register(cls); }
+    ~ClassRegistrar() { CRuntimeClass::Unregister(m_cls); }
+    ClassRegistrar(const ClassRegistrar&) = delete;
+    ClassRegistrar& operator=(const ClassRegistrar&) = delete;
+
+private:
+    const CRuntimeClass* m_cls;
 };
 }  // namespace tz::detail
 
