@@ -759,7 +759,9 @@ void ScanTopicPart(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats, uns
         for (const auto& [t, serial] : lists.titles) {
             const std::string& nodeName = serialNames[serial];
             if (EqualNoCase(nodeName, t) || lists.aliases.count(t) || planned.count(t)) continue;
-            if (!tz::IsItemName(t) || Locate(doc, t) || doc.LocateNode(t)) continue;
+            // Any statement the search finds under the name takes it (one
+            // search: a node found under its own name is found by it too).
+            if (!tz::IsItemName(t) || doc.LocateNode(t)) continue;
             adds.push_back({t, file, nodeName, tz::TZPTR_FILE});
             planned.insert(t);
         }
@@ -775,7 +777,7 @@ void ScanTopicPart(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats, uns
         for (const auto& add : adds) taken.insert(add.name);
         std::vector<std::pair<std::string, std::string>> kept;
         for (auto& [name, node] : received) {
-            if (taken.count(name) || Locate(doc, name) || doc.LocateNode(name)) continue;
+            if (taken.count(name) || doc.LocateNode(name)) continue;
             adds.push_back({name, file, node, tz::TZPTR_FILE});
             taken.insert(name);
             kept.emplace_back(std::move(name), std::move(node));
