@@ -9,7 +9,9 @@
 // a failed save releases the lock. The repairs save their change at once;
 // the scan stores its generated nodes and title pointers together, with one
 // save of the topic, and the alias pointers it creates in other topics are
-// added in a batch (TzAliasBatch).
+// added in a batch (TzAliasBatch). A run over the whole base scans in two
+// halves (ScanTopicPointers over every topic, then ScanTopicNodes), so the
+// alias pointers a topic receives go into its own single save.
 #pragma once
 
 #include <cstdint>
