@@ -5,6 +5,8 @@
 // pauses are scaled to 0. "rss_kb" is the bench's peak resident size.
 // BM_SleepRunAgain times a second run over the base the first one left.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -69,6 +71,14 @@ private:
     CTzNullMFrame m_frame;
 };
 
+// Writes the file system holding the folder to the disk.
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::syncfs(fd);
+    ::close(fd);
+}
+
 // A private copy of a generated base mapped as drive C:, with its application.
 struct Base {
     explicit Base(int topics) : previous(tz::DriveMapping('C')) {
@@ -84,6 +94,10 @@ struct Base {
         if (auto* state = dynamic_cast<CTzBSelf*>(app->GetComponent("TzBMgr")))
             state->SetFlags(TZB_CONTENT_MODIFIED | TZB_STRUCTURE_MODIFIED | TZB_DESCRIPTION_MODIFIED, 0);
         TzSleep().SetTimeScale(0);
+        // The copy is still in the page cache, waiting to be written: the
+        // run's disk syncs would wait for all of it (a tenfold base, ten
+        // times as much), where a real base lies on the disk already.
+        SyncFolder(root);
     }
     ~Base() {
         app.reset();
