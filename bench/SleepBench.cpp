@@ -3,10 +3,14 @@
 // topics, with its table build, topic scan (generated nodes and pointer
 // repairs), index and pointer-list rebuilds and the tables' save; the run's
 // pauses are scaled to 0. "rss_kb" is the bench's peak resident size.
+// BM_SleepRunAgain times a second run over the base the first one left.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -67,6 +71,14 @@ private:
     CTzNullMFrame m_frame;
 };
 
+// Writes the file system holding the folder to the disk.
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::syncfs(fd);
+    ::close(fd);
+}
+
 // A private copy of a generated base mapped as drive C:, with its application.
 struct Base {
     explicit Base(int topics) : previous(tz::DriveMapping('C')) {
@@ -82,6 +94,10 @@ struct Base {
         if (auto* state = dynamic_cast<CTzBSelf*>(app->GetComponent("TzBMgr")))
             state->SetFlags(TZB_CONTENT_MODIFIED | TZB_STRUCTURE_MODIFIED | TZB_DESCRIPTION_MODIFIED, 0);
         TzSleep().SetTimeScale(0);
+        // The copy is still in the page cache, waiting to be written: the
+        // run's disk syncs would wait for all of it (a tenfold base, ten
+        // times as much), where a real base lies on the disk already.
+        SyncFolder(root);
     }
     ~Base() {
         app.reset();
@@ -114,5 +130,51 @@ void BM_SleepRun(benchmark::State& state) {
     state.counters["rss_kb"] = static_cast<double>(bench::PeakRssKb());
 }
 BENCHMARK(BM_SleepRun)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The topic files below the folder with their last write times.
+std::map<std::string, fs::file_time_type> WriteTimes(const fs::path& folder) {
+    std::map<std::string, fs::file_time_type> times;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file() && e.path().extension() == ".htx") times[e.path().string()] = e.last_write_time();
+    return times;
+}
+
+// A second run over the base the first one completed, as a nightly run
+// finds it: "resaved" is the number of topics the second run wrote (an
+// unchanged base needs none).
+void BM_SleepRunAgain(benchmark::State& state) {
+    const int topics = static_cast<int>(state.range(0));
+    Base base(topics);
+    base.app->WriteProfileInt(kTzSleepSection, kTzSleepKey,
+                              static_cast<int>(TZ_SLEEP_TOC | TZ_SLEEP_ALIAS_LIST | TZ_SLEEP_NODE_INDEX |
+                                               TZ_SLEEP_NORMALIZE_POINTERS));
+    TzSleepControl first;
+    if (ScanAllFiles(first) != 0) {
+        state.SkipWithError("the first sleep run did not complete");
+        return;
+    }
+    // As after the backup a changed base needs before the next run.
+    if (auto* manager = dynamic_cast<CTzBSelf*>(base.app->GetComponent("TzBMgr")))
+        manager->SetFlags(TZB_CONTENT_MODIFIED | TZB_STRUCTURE_MODIFIED | TZB_DESCRIPTION_MODIFIED, 0);
+    const auto before = WriteTimes(base.root);
+    for (auto _ : state) {
+        TzSleepControl control;
+        const auto start = std::chrono::steady_clock::now();
+        if (ScanAllFiles(control) != 0) {
+            state.SkipWithError("the sleep run did not complete");
+            return;
+        }
+        state.SetIterationTime(bench::Seconds(start));
+    }
+    int resaved = 0;
+    for (const auto& [path, time] : WriteTimes(base.root)) {
+        const auto it = before.find(path);
+        if (it == before.end() || it->second != time) ++resaved;
+    }
+    state.counters["topics"] = topics;
+    state.counters["resaved"] = resaved;
+    state.counters["rss_kb"] = static_cast<double>(bench::PeakRssKb());
+}
+BENCHMARK(BM_SleepRunAgain)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

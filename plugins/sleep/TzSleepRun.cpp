@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "TzSleepExports.h"
@@ -230,10 +231,17 @@ int ScanAllFiles(TzSleepControl& control) {
         int scanned = 0;
         bool missing = false;
         bool stopped = false;
-        // The alias pointers the repairs create in other topics are added
-        // after the walk, with one save per topic.
+        // Two walks, so that each topic is saved once: the first runs the
+        // pointer repairs of every topic and plans the alias pointers they
+        // create in other topics; the second writes each topic's generated
+        // nodes and title pointers together with the alias pointers planned
+        // for it. The batch adds what is left (topics the second walk did
+        // not store) with one save per topic.
         TzAliasBatch aliases(stats.get());
-        for (const std::string& name : names) {
+        std::vector<char> opened(names.size(), 0);
+        std::unordered_map<std::size_t, std::vector<std::string>> badLines;  // topic -> its pointers' lines
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            const std::string& name = names[n];
             std::this_thread::yield();
             if ((stopped = control.Stopped())) break;
             if (IsIndexTopic(name)) continue;
@@ -241,10 +249,24 @@ int ScanAllFiles(TzSleepControl& control) {
                 missing = true;
                 continue;
             }
+            opened[n] = 1;
             ++scanned;
             std::this_thread::yield();
             if ((stopped = control.Stopped())) break;
-            ScanTopic(*doc, control, stats.get());
+            std::vector<std::string> lines;
+            ScanTopicPointers(*doc, control, stats.get(), lines);
+            if (!lines.empty()) badLines.emplace(n, std::move(lines));
+            std::this_thread::yield();
+            if ((stopped = control.Stopped())) break;
+        }
+        for (std::size_t n = 0; n < names.size() && !stopped; ++n) {
+            if (!opened[n]) continue;
+            std::this_thread::yield();
+            if ((stopped = control.Stopped())) break;
+            if (!doc->ChangeFileNode(names[n], {})) continue;
+            std::vector<std::string> lines;
+            if (const auto it = badLines.find(n); it != badLines.end()) lines = std::move(it->second);
+            ScanTopicNodes(*doc, control, stats.get(), std::move(lines));
             std::this_thread::yield();
             if ((stopped = control.Stopped())) break;
         }

@@ -177,12 +177,23 @@ void TzAliasBatch::Plan(const std::string& file, const std::string& name, const 
     m_topics[it->second].pointers.push_back({name, node});
 }
 
+std::vector<std::pair<std::string, std::string>> TzAliasBatch::Take(const std::string& file) {
+    std::vector<std::pair<std::string, std::string>> taken;
+    const auto it = m_index.find(Lower(file));
+    if (it == m_index.end()) return taken;
+    for (Pointer& pointer : m_topics[it->second].pointers) taken.emplace_back(std::move(pointer.name), std::move(pointer.node));
+    // The topic's place stays, empty: Flush passes over it.
+    m_topics[it->second].pointers.clear();
+    return taken;
+}
+
 std::vector<std::string> TzAliasBatch::Flush() {
     std::vector<std::string> written;
     std::vector<Topic> topics = std::move(m_topics);
     m_topics.clear();
     m_index.clear();
     for (const Topic& topic : topics) {
+        if (topic.pointers.empty()) continue;
         auto doc = NewDocument();
         std::vector<CTzSDoc::PointerAdd> adds;
         for (const Pointer& pointer : topic.pointers) adds.push_back({pointer.name, topic.file, pointer.node, tz::TZPTR_FILE});
@@ -606,7 +617,19 @@ void ScanPointer(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats, ScanL
 
 }  // namespace
 
-void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
+namespace {
+
+// Which halves of the scan run (see ScanTopicPointers).
+enum ScanHalves : unsigned { kPointerHalf = 1, kNodeHalf = 2, kWholeScan = 3 };
+
+// The scan of ScanTopic, or one of its halves. The pointer half alone hands
+// its bad-node lines out through `badLinesOut`; the node half alone starts
+// from `badLines` and adds the pointers the thread's batch planned for this
+// topic with its store.
+void ScanTopicPart(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats, unsigned halves,
+                   std::vector<std::string> badLines, std::vector<std::string>* badLinesOut) {
+    const bool pointerHalf = halves & kPointerHalf;
+    const bool nodeHalf = halves & kNodeHalf;
     // 1. The dictionary and the first node.
     if (control.Stopped()) return;
     const uint32_t options = control.options.load();
@@ -621,6 +644,7 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
     const std::string file = doc.GetFileName();
     const std::string title = doc.GetTitle();
     ScanLists lists;
+    lists.badNodes = std::move(badLines);
     if (!title.empty() && doc.LocateNode(title) && doc.GetCurrentNode() &&
         EqualNoCase(doc.GetCurrentNode()->GetNodeName(), title))
         lists.reserved.insert(title);
@@ -633,7 +657,7 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
     t_cache = &cache;
     // Alias pointers for other topics: the run's batch, or one of this scan.
     std::optional<TzAliasBatch> aliasBatch;
-    if (!t_aliases) aliasBatch.emplace(stats);
+    if (pointerHalf && !t_aliases) aliasBatch.emplace(stats);
     uint32_t nodes = 0, pointers = 0;
 
     // 3. Every statement.
@@ -645,7 +669,8 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
         const std::string* statement = doc.ScanStatements(pos, kind, kMaskAll);
         if (!statement) break;
         if (kind == kKindBadNode) {
-            TzSleepLog(TzFormat("LNX122 File %-12s has invalid Node = '%s'. \r\n", file.c_str(), statement->c_str()), 2);
+            if (pointerHalf)
+                TzSleepLog(TzFormat("LNX122 File %-12s has invalid Node = '%s'. \r\n", file.c_str(), statement->c_str()), 2);
             continue;
         }
         if (statement->empty()) break;
@@ -653,7 +678,7 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
         const TzLinePos resume = pos;
         CTzNode* node = doc.GetCurrentNode();
         if (!node) continue;
-        if (kind == kKindNode) {
+        if (kind == kKindNode && nodeHalf) {
             ++nodes;
             lists.nodes.emplace_back(name, static_cast<int>(lists.nodes.size()) + 1);
             if ((options & TZ_SLEEP_NORMALIZE_NODES) && (options & TZ_SLEEP_NORMALIZE_TITLES)) {
@@ -670,9 +695,11 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
                     lists.linked.insert(item->m_strKey);
                 if (wordChecks) CheckWords(doc, *node, *words, options, lists);
             }
-        } else if (kind == kKindFilePointer) {
+        } else if (kind == kKindFilePointer && pointerHalf) {
             ++pointers;
             ScanPointer(doc, control, stats, lists);
+        } else if (kind == kKindFilePointer && EqualNoCase(node->GetPointerFile(), file)) {
+            lists.aliases.insert(name);
         }
         pos = resume;
     }
@@ -681,6 +708,11 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
         for (const std::string& written : aliasBatch->Flush())
             if (EqualNoCase(written, file)) cache.wrote = true;
         aliasBatch.reset();
+    }
+    if (!nodeHalf) {
+        Count(stats, "KP", pointers);
+        if (badLinesOut) *badLinesOut = std::move(lists.badNodes);
+        return;
     }
     // Repairs saved through other documents: this one reads the topic again
     // before it writes its generated nodes.
@@ -727,11 +759,35 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
         for (const auto& [t, serial] : lists.titles) {
             const std::string& nodeName = serialNames[serial];
             if (EqualNoCase(nodeName, t) || lists.aliases.count(t) || planned.count(t)) continue;
-            if (!tz::IsItemName(t) || Locate(doc, t) || doc.LocateNode(t)) continue;
+            // Any statement the search finds under the name takes it (one
+            // search: a node found under its own name is found by it too).
+            if (!tz::IsItemName(t) || doc.LocateNode(t)) continue;
             adds.push_back({t, file, nodeName, tz::TZPTR_FILE});
             planned.insert(t);
         }
     }
+    const std::size_t titleAdds = adds.size();
+    // The alias pointers other topics planned for this one (the node half
+    // of a run); a name the topic has, or a title pointer takes, is passed
+    // over as the batch would.
+    std::vector<std::pair<std::string, std::string>> received;
+    if (!pointerHalf && t_aliases) received = t_aliases->Take(file);
+    if (titles) {
+        NameSet taken;
+        for (const auto& add : adds) taken.insert(add.name);
+        std::vector<std::pair<std::string, std::string>> kept;
+        for (auto& [name, node] : received) {
+            if (taken.count(name) || doc.LocateNode(name)) continue;
+            adds.push_back({name, file, node, tz::TZPTR_FILE});
+            taken.insert(name);
+            kept.emplace_back(std::move(name), std::move(node));
+        }
+        received = std::move(kept);
+    }
+    const auto replanReceived = [&] {
+        for (const auto& [name, node] : received) t_aliases->Plan(file, name, node);
+    };
+    uint32_t cp = 0;
     NameSet aliases = lists.aliases;
     for (const auto& add : adds) aliases.insert(add.name);
     const bool aliasList = !control.Stopped() && (options & TZ_SLEEP_ALIAS_LIST);
@@ -772,8 +828,13 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
             stored = false;
         } else {
             if (added > 0) pending = false;  // stored with the pointers
-            ap = static_cast<uint32_t>(added);
+            ap = static_cast<uint32_t>(std::min<std::size_t>(static_cast<std::size_t>(added), titleAdds));
+            cp = static_cast<uint32_t>(static_cast<std::size_t>(added) - ap);
+            received.clear();
             if (static_cast<std::size_t>(added) != adds.size()) {
+                ap = cp = 0;
+                for (std::size_t n = 0; n < adds.size(); ++n)
+                    if (Locate(doc, adds[n].name)) ++(n < titleAdds ? ap : cp);
                 // Some were passed over: the alias list names those added.
                 aliases = lists.aliases;
                 for (const auto& add : adds)
@@ -788,6 +849,9 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
         }
     }
     if (stored && pending) stored = StoreTopic(doc, file);
+    // Taken but not added (the store failed or did not run): the batch's
+    // own store tries them again.
+    if (!received.empty()) replanReceived();
     if (doc.IsFileLocked()) doc.UnLockThisFile(file);
     if (!stored) {
         TzSleepLog(TzFormat("LNX122 Generated nodes not saved in %s.", file.c_str()), 10);
@@ -800,11 +864,28 @@ void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
 
     Count(stats, "TOC", toc);
     Count(stats, "AP", ap);
+    Count(stats, "CP", cp);
     Count(stats, "AL", al);
     Count(stats, "IDX", idx);
     Count(stats, "KN", nodes);
     Count(stats, "KP", pointers);
     Count(stats, "BNC", bnc);
+}
+
+}  // namespace
+
+void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats) {
+    ScanTopicPart(doc, control, stats, kWholeScan, {}, nullptr);
+}
+
+void ScanTopicPointers(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats,
+                       std::vector<std::string>& badLines) {
+    badLines.clear();
+    ScanTopicPart(doc, control, stats, kPointerHalf, {}, &badLines);
+}
+
+void ScanTopicNodes(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats, std::vector<std::string> badLines) {
+    ScanTopicPart(doc, control, stats, kNodeHalf, std::move(badLines), nullptr);
 }
 
 // ---------------------------------------------------------------- normalising

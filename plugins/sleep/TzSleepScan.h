@@ -9,7 +9,9 @@
 // a failed save releases the lock. The repairs save their change at once;
 // the scan stores its generated nodes and title pointers together, with one
 // save of the topic, and the alias pointers it creates in other topics are
-// added in a batch (TzAliasBatch).
+// added in a batch (TzAliasBatch). A run over the whole base scans in two
+// halves (ScanTopicPointers over every topic, then ScanTopicNodes), so the
+// alias pointers a topic receives go into its own single save.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +51,19 @@ std::string TzGeneratedNodeText(const std::string& header, const std::string& se
 // first.
 void ScanTopic(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats);
 
+// ScanTopic in two halves, for a run over many topics that first plans the
+// alias pointers every topic gives (the first half over all topics) and
+// then stores each topic once with its generated nodes, its title pointers
+// and the alias pointers it receives (the second half over all topics).
+// The first half walks the pointer statements: "KP", the repairs and the
+// alias plans (into the TzAliasBatch of the thread, which must exist), and
+// hands back the bad-node lines of the pointers. The second half walks the
+// nodes ("KN", titles, links, words), takes the pointers planned for this
+// topic out of the batch and writes the generated nodes.
+void ScanTopicPointers(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats,
+                       std::vector<std::string>& badLines);
+void ScanTopicNodes(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats, std::vector<std::string> badLines);
+
 // The repairs of one statement, the document's current node: nonzero when
 // the statement needs no further report.
 int RepairSelfPointer(CTzSDoc& doc, TzSleepControl& control, CTzStatPak* stats);
@@ -84,6 +99,9 @@ public:
     // when none is.
     const std::string* Planned(const std::string& file, const std::string& name) const;
     void Plan(const std::string& file, const std::string& name, const std::string& node);
+    // Takes the pointers planned for topic `file` out of the batch, as
+    // (name, node) pairs in the order planned.
+    std::vector<std::pair<std::string, std::string>> Take(const std::string& file);
     // Adds the planned pointers, topic by topic in the order first planned
     // (a name the topic has by then is passed over); the topics written.
     std::vector<std::string> Flush();

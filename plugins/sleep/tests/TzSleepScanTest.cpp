@@ -242,6 +242,58 @@ TEST_F(SleepRepair, AliasPointersForOneTopicAreAddedWithOneSaveAfterTheScans) {
     EXPECT_TRUE(app->Logged("LNS125 RChange because Target is Valid AP1."));
 }
 
+TEST_F(SleepRepair, TwoWalksSaveEachTopicOnceWithTheAliasesItReceives) {
+    Write("Two.htx", Topic({{"Two", {";title() Two", " -^Ali^ -^Ali3^"}},
+                            {"Ali", {";file() Far.htx Dest"}},
+                            {"Ali3", {";file() Far.htx Plain"}}}));
+    app->ListTopics();
+    const std::vector<std::string> topics = {"Far.htx", "Rep.htx", "Two.htx", "Other.htx", "Mid.htx", "End.htx"};
+    auto stats = TzMakeSleepStats();
+    TzSleepControl control;
+    control.options = TZ_SLEEP_NORMALIZE_POINTERS | TZ_SLEEP_SERIAL_POINTERS | TZ_SLEEP_TOC | TZ_SLEEP_ALIAS_LIST |
+                      TZ_SLEEP_NODE_INDEX;
+    SaveCounter saves(kb->Kb("Home/HTX/Home"));
+    {
+        TzAliasBatch batch(stats.get());
+        CTzSDoc doc;
+        doc.SetMode(8, 1);
+        doc.SetMode8(false);
+        std::map<std::string, std::vector<std::string>> badLines;
+        for (const std::string& file : topics) {
+            ASSERT_TRUE(doc.ChangeFileNode(file, {}));
+            ScanTopicPointers(doc, control, stats.get(), badLines[file]);
+        }
+        // The first walk plans and saves nothing.
+        EXPECT_TRUE(saves.Take().empty());
+        for (const std::string& file : topics) {
+            ASSERT_TRUE(doc.ChangeFileNode(file, {}));
+            ScanTopicNodes(doc, control, stats.get(), badLines[file]);
+        }
+    }
+    // Far.htx, walked first, gets its aliases in its own save, as Mid.htx
+    // the alias of Chain; the batch has nothing left.
+    std::map<std::string, int> once;
+    for (const std::string& file : topics) once[file] = 1;
+    EXPECT_EQ(saves.Take(), once);
+    for (const auto& [name, target] : {std::pair{"Ali", "Dest"}, std::pair{"Ali3", "Plain"}}) {
+        CTzNode* alias = Node("Far.htx", name);
+        ASSERT_NE(alias, nullptr) << name;
+        EXPECT_EQ(alias->GetPointerNode(), target) << name;
+    }
+    // The alias list names what the topic received, so a second run keeps it.
+    const std::string aliases = Text("Far.htx", "Alias list");
+    EXPECT_NE(aliases.find(" -^Ali^\r\n -^Ali3^\r\n"), std::string::npos) << aliases;
+    // Ali and Ali3 in Far.htx, Chain in Mid.htx, Hop in End.htx.
+    EXPECT_EQ(stats->GetCount("CP"), 4u);
+    EXPECT_NE(Node("End.htx", "Hop"), nullptr);
+    EXPECT_EQ(stats->GetCount("KP"), 7u);
+    EXPECT_EQ(stats->GetCount("KN"), 10u);
+
+    // A whole scan of each topic afterwards saves nothing.
+    for (const std::string& file : topics) Scan(file, control.options.load());
+    EXPECT_TRUE(saves.Take().empty());
+}
+
 TEST_F(SleepRepair, WithoutApplyPointerRepairsAreOnlyRecommended) {
     const std::string before = Read("Rep.htx");
     auto stats = Scan("Rep.htx", TZ_SLEEP_NORMALIZE_POINTERS | TZ_SLEEP_SERIAL_POINTERS);
