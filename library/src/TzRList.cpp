@@ -29,10 +29,6 @@ bool NameLess(const std::unique_ptr<CTzRLE>& a, const std::unique_ptr<CTzRLE>& b
     return TzKeyCompare(a->GetName(), b->GetName()) < 0;
 }
 
-bool NumberLess(const std::unique_ptr<CTzNumObj>& a, const std::unique_ptr<CTzNumObj>& b) {
-    return a->m_number < b->m_number;
-}
-
 // Object lists in the framework's encoding: the count, then each element as a
 // tagged object.
 template <class T>
@@ -81,31 +77,37 @@ void CTzNumObj::Serialize(CArchive& ar) {
 // ---------------------------------------------------------------- CTzRNum
 
 void CTzRNum::Serialize(CArchive& ar) {
+    const CRuntimeClass* number = TZ_RUNTIME_CLASS(CTzNumObj);
     if (ar.IsStoring()) {
-        StoreObjects(ar, m_numbers);
+        ar.WriteCount(m_numbers.size());
+        for (uint32_t n : m_numbers) {
+            ar.WriteObjectTag(number);
+            ar.WriteU32(n);
+        }
         return;
     }
-    LoadObjects(ar, TZ_RUNTIME_CLASS(CTzNumObj), m_numbers);
-    SortIfNeeded(m_numbers, NumberLess);
+    // Null elements are skipped; a back-reference to a number is refused
+    // (a number has no object another set could share).
+    m_numbers.clear();
+    const std::size_t count = ar.ReadCount();
+    for (std::size_t i = 0; i < count; ++i)
+        if (ar.ReadObjectTag(number)) m_numbers.push_back(ar.ReadU32());
+    if (!std::is_sorted(m_numbers.begin(), m_numbers.end())) std::sort(m_numbers.begin(), m_numbers.end());
 }
 
 bool CTzRNum::AddNumber(uint32_t n) {
     if (n == 0) return true;
-    auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), n,
-                               [](const std::unique_ptr<CTzNumObj>& o, uint32_t v) { return o->m_number < v; });
-    if (it != m_numbers.end() && (*it)->m_number == n) return true;
-    auto number = std::make_unique<CTzNumObj>(n);
-    number->m_owned = true;
-    m_numbers.insert(it, std::move(number));
+    auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), n);
+    if (it != m_numbers.end() && *it == n) return true;
+    m_numbers.insert(it, n);
     return true;
 }
 
 void CTzRNum::RemoveAll() { m_numbers.clear(); }
 
 uint32_t CTzRNum::NextAfter(uint32_t after) const {
-    auto it = std::upper_bound(m_numbers.begin(), m_numbers.end(), after,
-                               [](uint32_t v, const std::unique_ptr<CTzNumObj>& o) { return v < o->m_number; });
-    return it == m_numbers.end() ? 0 : (*it)->m_number;
+    auto it = std::upper_bound(m_numbers.begin(), m_numbers.end(), after);
+    return it == m_numbers.end() ? 0 : *it;
 }
 
 // ---------------------------------------------------------------- CTzRLE

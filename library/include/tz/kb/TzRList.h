@@ -48,7 +48,6 @@ public:
     void Serialize(CArchive& ar) override;
 
     uint32_t m_number = 0;
-    bool m_owned = false;  // a number set holds this object (guards loading)
 };
 
 class CTzRNum : public CObject {
@@ -70,13 +69,14 @@ public:
     std::size_t GetCount() const { return m_numbers.size(); }
     bool IsEmpty() const { return m_numbers.empty(); }
     // The i-th number (from 0) in ascending order.
-    uint32_t GetAt(std::size_t i) const { return m_numbers[i]->m_number; }
+    uint32_t GetAt(std::size_t i) const { return m_numbers[i]; }
     // The smallest number greater than `after`; 0 when there is none.
     uint32_t NextAfter(uint32_t after) const;
-    uint32_t Last() const { return m_numbers.empty() ? 0 : m_numbers.back()->m_number; }
+    uint32_t Last() const { return m_numbers.empty() ? 0 : m_numbers.back(); }
 
 private:
-    std::vector<std::unique_ptr<CTzNumObj>> m_numbers;
+    // The numbers themselves; the archive form still has a CTzNumObj for each.
+    std::vector<uint32_t> m_numbers;
 };
 
 class CTzRLE : public CObject {
