@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +164,47 @@ TEST(TzRList, AddNameListFilesAsEachCallInTurn) {
                     EXPECT_EQ(atOnce.FindId(id)->GetName(), each.FindId(id)->GetName()) << id;
             }
         }
+    }
+}
+
+// Many names, most of them filed several times in different case and with
+// numbers out of order: the groups, their order and numbers, identifiers,
+// lookups and the walk over them are those of filing one call at a time.
+TEST(TzRList, AddNameListOfManyNamesFilesAsEachCallInTurn) {
+    std::mt19937 random(11);
+    const std::string letters = "aAbBcC\\ ,";
+    TzNameBatch batch;
+    std::vector<std::pair<std::string, uint32_t>> items;
+    for (int i = 0; i < 4000; ++i) {
+        std::string names;
+        const std::size_t length = 1 + random() % 20;
+        for (std::size_t k = 0; k < length; ++k) names += letters[random() % letters.size()];
+        if (random() % 4 == 0) names += "; " + names.substr(0, length / 2);
+        const uint32_t number = uint32_t(random() % 3000);
+        items.emplace_back(names, number);
+        batch.Add(names, number);
+    }
+    for (const uint32_t type : {0u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        CTzRList each(type), atOnce(type);
+        for (const auto& [names, number] : items) each.AddNames(names, number, true);
+        atOnce.AddNameList(batch, true);
+        ASSERT_GT(each.GetCount(), 1000u);
+        EXPECT_EQ(Contents(atOnce), Contents(each));
+        EXPECT_EQ(atOnce.GetNextId(), each.GetNextId());
+        for (uint32_t id = 1; id < each.GetNextId(); id += 97)
+            EXPECT_EQ(atOnce.FindId(id)->GetName(), each.FindId(id)->GetName()) << id;
+        for (const char* leaf : {"a", "B", "ab", "c, a"}) {
+            const CTzRLE* a = atOnce.FindLeafName(leaf);
+            const CTzRLE* e = each.FindLeafName(leaf);
+            ASSERT_EQ(a == nullptr, e == nullptr) << leaf;
+            if (a) EXPECT_EQ(a->GetId(), e->GetId()) << leaf;
+        }
+        std::vector<uint32_t> walkEach, walkAtOnce;
+        for (uint32_t n = each.FindNextNumber("b, c"); n != 0; n = each.FindNextNumber("b, c")) walkEach.push_back(n);
+        for (uint32_t n = atOnce.FindNextNumber("b, c"); n != 0; n = atOnce.FindNextNumber("b, c")) walkAtOnce.push_back(n);
+        EXPECT_FALSE(walkEach.empty());
+        EXPECT_EQ(walkAtOnce, walkEach);
     }
 }
 

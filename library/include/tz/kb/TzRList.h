@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -110,6 +111,35 @@ private:
     CTzRNum m_numbers;
 };
 
+// Names gathered for CTzRList::AddNameList: the texts end to end in one
+// buffer, each with its number, so that gathering allocates nothing per name.
+class TzNameBatch {
+public:
+    void Reserve(std::size_t items, std::size_t bytes) {
+        m_items.reserve(items);
+        m_text.reserve(bytes);
+    }
+    void Add(std::string_view names, uint32_t number) {
+        m_items.push_back({m_text.size(), uint32_t(names.size()), number});
+        m_text.append(names);
+    }
+    void Clear() {
+        m_items.clear();
+        m_text.clear();
+    }
+    std::size_t Size() const { return m_items.size(); }
+    std::string_view Names(std::size_t i) const { return {m_text.data() + m_items[i].offset, m_items[i].length}; }
+    uint32_t Number(std::size_t i) const { return m_items[i].number; }
+
+private:
+    struct Item {
+        std::size_t offset;
+        uint32_t length, number;
+    };
+    std::string m_text;
+    std::vector<Item> m_items;
+};
+
 class CTzRList : public CObject {
     TZ_DECLARE_SERIAL(CTzRList)
 
@@ -164,6 +194,7 @@ public:
     // names are filed one call at a time. After a filing at once WasCreated
     // answers false.
     void AddNameList(const std::vector<std::pair<std::string, uint32_t>>& items, bool split);
+    void AddNameList(const TzNameBatch& items, bool split);
 
     // Starts the next FindNextNumber at the first entry, as a new pass.
     void ResetSearch() {
@@ -193,6 +224,10 @@ private:
     void Erase(Entries::iterator where);
     void IndexEntry(CTzRLE* entry);
     void RebuildIndexes();
+    // The lookups by identifier and leaf name, built when first needed.
+    void NeedIndexes() {
+        if (!m_indexed) RebuildIndexes();
+    }
     void ResetWalk();
     bool HasSubEntry(std::size_t index) const;
     // The number the walk gives from the entry at index, or 0 to pass it over.
@@ -201,6 +236,7 @@ private:
     Entries m_entries;
     std::unordered_map<uint32_t, CTzRLE*> m_byId;                // first entry of each identifier
     std::unordered_multimap<std::string, CTzRLE*> m_byLeaf;      // lower-case leaf name
+    bool m_indexed = true;  // m_byId and m_byLeaf hold every entry
     uint32_t m_type = 0;
     uint32_t m_nextId = 1;
     bool m_created = false;
@@ -209,5 +245,6 @@ private:
     std::string m_search;
     CTzRLE* m_current = nullptr;
     uint32_t m_currentNumber = 0;  // last number given from m_current; 0 for none yet
+    std::string m_lowerName;       // the name the walk looks at, in lower case
     bool m_end = false;
 };
