@@ -405,7 +405,11 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
     std::vector<uint32_t> table(slots, 0);  // group + 1; 0 for a free slot
     std::vector<uint32_t> groupOf(filed.size());
     std::vector<uint32_t> firstOf;  // by group: its first name's place in `filed`
-    std::vector<uint64_t> hashOf;   // by group
+    struct GroupKey {
+        uint64_t hash;
+        std::string_view name;  // the group's first name
+    };
+    std::vector<GroupKey> keys;  // by group
     for (std::size_t i = 0; i < filed.size(); ++i) {
         const std::string_view name = nameOf(i);
         const uint64_t hash = FoldedHash(name);
@@ -416,17 +420,16 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
                 table[slot] = uint32_t(firstOf.size()) + 1;
                 groupOf[i] = uint32_t(firstOf.size());
                 firstOf.push_back(uint32_t(i));
-                hashOf.push_back(hash);
+                keys.push_back({hash, name});
                 break;
             }
-            if (hashOf[g - 1] == hash && FoldedEqual(nameOf(firstOf[g - 1]), name)) {
+            if (keys[g - 1].hash == hash && FoldedEqual(keys[g - 1].name, name)) {
                 groupOf[i] = g - 1;
                 break;
             }
         }
     }
     table = {};
-    hashOf = {};
     // The numbers of each group, in filing order.
     std::vector<uint32_t> memberStart(firstOf.size() + 1, 0);
     for (uint32_t g : groupOf) ++memberStart[g + 1];
@@ -434,23 +437,24 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
     std::vector<uint32_t> members(filed.size());
     {
         std::vector<uint32_t> next(memberStart.begin(), memberStart.end() - 1);
-        for (std::size_t i = 0; i < filed.size(); ++i) members[next[groupOf[i]]++] = uint32_t(i);
+        for (std::size_t i = 0; i < filed.size(); ++i) members[next[groupOf[i]]++] = filed[i].number;
     }
     // The groups in name order (no two groups have equal names), sorted on
     // packed prefixes of their names.
     struct Keyed {
         uint64_t high, low;
+        std::string_view name;
         uint32_t group;
     };
     std::vector<Keyed> keyed(firstOf.size());
     for (std::size_t g = 0; g < keyed.size(); ++g) {
-        const std::string_view name = nameOf(firstOf[g]);
-        keyed[g] = {FoldedWord(name, 0), FoldedWord(name, 8), uint32_t(g)};
+        const std::string_view name = keys[g].name;
+        keyed[g] = {FoldedWord(name, 0), FoldedWord(name, 8), name, uint32_t(g)};
     }
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
-        return FoldedCompare(nameOf(firstOf[a.group]), nameOf(firstOf[b.group])) < 0;
+        return FoldedCompare(a.name, b.name) < 0;
     });
 
     m_entries.reserve(keyed.size());
@@ -458,10 +462,9 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
     for (const Keyed& k : keyed) {
         const uint32_t g = k.group;
         auto entry = std::make_unique<CTzRLE>();
-        entry->SetEntry(std::string(nameOf(firstOf[g])), m_nextId + g, 0);
+        entry->SetEntry(std::string(k.name), m_nextId + g, 0);
         // Added in ascending order, each at the end of the set.
-        numbers.clear();
-        for (uint32_t m = memberStart[g]; m < memberStart[g + 1]; ++m) numbers.push_back(filed[members[m]].number);
+        numbers.assign(members.begin() + memberStart[g], members.begin() + memberStart[g + 1]);
         std::sort(numbers.begin(), numbers.end());
         for (uint32_t n : numbers) entry->AddNumber(n);
         entry->m_owned = true;
