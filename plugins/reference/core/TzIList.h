@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tz/kb/TzRList.h"
 #include "tz/platform/Object.h"
 
 // One key with its reference number. Not stored: serialisation does nothing.
@@ -64,6 +65,7 @@ public:
     // (equal keys keep their filing order, behind those already there), in
     // n log n; the search starts over at the first entry.
     void AddEntries(const std::vector<std::pair<std::string, uint32_t>>& keys);
+    void AddEntries(const TzNameBatch& keys);
 
     // Starts the next FindNextNumber at the first entry.
     void ResetSearch() {
