@@ -142,30 +142,26 @@ int CTzRIE::SetEntry(const std::string& key, uint32_t number) {
 }
 
 CTzRIE* CTzIList::FindNumber(uint32_t number) {
-    for (const auto& entry : m_entries)
-        if (entry->GetNumber() == number) return entry.get();
+    for (CTzRIE& entry : m_entries)
+        if (entry.GetNumber() == number) return &entry;
     return nullptr;
 }
 
 CTzRIE* CTzIList::FindKey(const std::string& text) {
     if (text.empty()) return nullptr;
     auto it = std::lower_bound(m_entries.begin(), m_entries.end(), text,
-                               [](const std::unique_ptr<CTzRIE>& e, const std::string& key) {
-                                   return TzKeyCompare(e->GetKey(), key) < 0;
-                               });
-    return it != m_entries.end() && TzKeyCompare((*it)->GetKey(), text) == 0 ? it->get() : nullptr;
+                               [](const CTzRIE& e, const std::string& key) { return TzKeyCompare(e.GetKey(), key) < 0; });
+    return it != m_entries.end() && TzKeyCompare(it->GetKey(), text) == 0 ? &*it : nullptr;
 }
 
 int CTzIList::AddEntry(const std::string& key, uint32_t number) {
     const std::string trimmed = TrimBlanks(key);
     if (trimmed.empty()) return 1;
     if (!m_allowDuplicates && FindKey(trimmed)) return 1;
-    auto entry = std::make_unique<CTzRIE>();
-    entry->SetEntry(trimmed, number);
+    CTzRIE entry;
+    entry.SetEntry(trimmed, number);
     auto where = std::upper_bound(m_entries.begin(), m_entries.end(), trimmed,
-                                  [](const std::string& key, const std::unique_ptr<CTzRIE>& e) {
-                                      return TzKeyCompare(key, e->GetKey()) < 0;
-                                  });
+                                  [](const std::string& key, const CTzRIE& e) { return TzKeyCompare(key, e.GetKey()) < 0; });
     const std::size_t at = std::size_t(where - m_entries.begin());
     m_entries.insert(where, std::move(entry));
     // The search goes on at the entry it would have taken next.
@@ -192,15 +188,13 @@ void CTzIList::AddEntries(const TzNameBatch& keys) {
         if (first == std::string_view::npos) continue;
         trimmed = trimmed.substr(first, trimmed.find_last_not_of(" \t") - first + 1);
         key.assign(trimmed);
-        auto entry = std::make_unique<CTzRIE>();
-        entry->SetEntry(key, keys.Number(i));
-        m_entries.push_back(std::move(entry));
+        m_entries.emplace_back().SetEntry(key, keys.Number(i));
     }
     // The stable order by key.
     std::vector<const std::string*> names(m_entries.size());
-    for (std::size_t i = 0; i < names.size(); ++i) names[i] = &m_entries[i]->GetKey();
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = &m_entries[i].GetKey();
     const std::vector<uint32_t> order = KeySorter(names).Order();
-    std::vector<std::unique_ptr<CTzRIE>> sorted;
+    std::vector<CTzRIE> sorted;
     sorted.reserve(m_entries.size());
     for (uint32_t i : order) sorted.push_back(std::move(m_entries[i]));
     m_entries = std::move(sorted);
@@ -218,7 +212,7 @@ uint32_t CTzIList::FindNextNumber(const std::string& text) {
     }
     std::string key;  // the entry's key in lower case, its buffer kept from entry to entry
     for (std::size_t i = m_position; i < m_entries.size(); ++i) {
-        key.assign(m_entries[i]->GetKey());
+        key.assign(m_entries[i].GetKey());
         for (char& c : key)
             if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
         if (m_search.empty()) m_search = key;
@@ -228,7 +222,7 @@ uint32_t CTzIList::FindNextNumber(const std::string& text) {
             m_position = kNone;
             m_endOfRound = 1;
         }
-        return m_entries[i]->GetNumber();
+        return m_entries[i].GetNumber();
     }
     m_position = kNone;
     return 0;

@@ -74,7 +74,7 @@ public:
     }
 
     std::size_t GetCount() const { return m_entries.size(); }
-    const CTzRIE* GetAt(std::size_t i) const { return m_entries[i].get(); }
+    const CTzRIE* GetAt(std::size_t i) const { return &m_entries[i]; }
     void SetAllowDuplicates(bool allow) { m_allowDuplicates = allow ? 1 : 0; }
     // The text of the last FindNextNumber, in lower case.
     const std::string& GetSearchText() const { return m_search; }
@@ -84,7 +84,9 @@ public:
 private:
     static constexpr std::size_t kNone = std::size_t(-1);
 
-    std::vector<std::unique_ptr<CTzRIE>> m_entries;
+    // The entries themselves, in list order: a pointer to one lasts until
+    // the next filing.
+    std::vector<CTzRIE> m_entries;
     std::string m_search;  // lower case
     int32_t m_allowDuplicates = 1;
     int32_t m_endOfRound = 0;
