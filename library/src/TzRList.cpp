@@ -78,35 +78,65 @@ void CTzNumObj::Serialize(CArchive& ar) {
 void CTzRNum::Serialize(CArchive& ar) {
     const CRuntimeClass* number = TZ_RUNTIME_CLASS(CTzNumObj);
     if (ar.IsStoring()) {
-        ar.WriteCount(m_numbers.size());
-        for (uint32_t n : m_numbers) {
+        ar.WriteCount(m_size);
+        for (std::size_t i = 0; i < m_size; ++i) {
             ar.WriteObjectTag(number);
-            ar.WriteU32(n);
+            ar.WriteU32(Data()[i]);
         }
         return;
     }
     // Null elements are skipped; a back-reference to a number is refused
-    // (a number has no object another set could share).
-    m_numbers.clear();
-    const std::size_t count = ar.ReadCount();
-    for (std::size_t i = 0; i < count; ++i)
-        if (ar.ReadObjectTag(number)) m_numbers.push_back(ar.ReadU32());
-    if (!std::is_sorted(m_numbers.begin(), m_numbers.end())) std::sort(m_numbers.begin(), m_numbers.end());
+    // (a number has no object another set could share). What was read
+    // before a failure stays.
+    RemoveAll();
+    std::vector<uint32_t> numbers;
+    try {
+        const std::size_t count = ar.ReadCount();
+        for (std::size_t i = 0; i < count; ++i)
+            if (ar.ReadObjectTag(number)) numbers.push_back(ar.ReadU32());
+    } catch (...) {
+        Assign(std::move(numbers));
+        throw;
+    }
+    if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
+    Assign(std::move(numbers));
+}
+
+void CTzRNum::Assign(std::vector<uint32_t> numbers) {
+    m_size = numbers.size();
+    if (m_size <= kInline) {
+        std::copy(numbers.begin(), numbers.end(), m_inline);
+        m_more.clear();
+    } else {
+        m_more = std::move(numbers);
+    }
 }
 
 bool CTzRNum::AddNumber(uint32_t n) {
     if (n == 0) return true;
-    auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), n);
-    if (it != m_numbers.end() && *it == n) return true;
-    m_numbers.insert(it, n);
+    const uint32_t* data = Data();
+    const std::size_t at = std::size_t(std::lower_bound(data, data + m_size, n) - data);
+    if (at < m_size && data[at] == n) return true;
+    if (m_size < kInline) {
+        std::copy_backward(m_inline + at, m_inline + m_size, m_inline + m_size + 1);
+        m_inline[at] = n;
+    } else {
+        if (m_size == kInline) m_more.assign(m_inline, m_inline + kInline);
+        m_more.insert(m_more.begin() + std::ptrdiff_t(at), n);
+    }
+    ++m_size;
     return true;
 }
 
-void CTzRNum::RemoveAll() { m_numbers.clear(); }
+void CTzRNum::RemoveAll() {
+    m_size = 0;
+    m_more.clear();
+}
 
 uint32_t CTzRNum::NextAfter(uint32_t after) const {
-    auto it = std::upper_bound(m_numbers.begin(), m_numbers.end(), after);
-    return it == m_numbers.end() ? 0 : *it;
+    const uint32_t* data = Data();
+    const uint32_t* it = std::upper_bound(data, data + m_size, after);
+    return it == data + m_size ? 0 : *it;
 }
 
 // ---------------------------------------------------------------- CTzRLE

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -278,6 +279,38 @@ TEST(TzRList, FindNextNumberWalksMatchingEntries) {
     EXPECT_EQ(got, (std::vector<uint32_t>{1, 2, 3, 0, 1}));
 
     EXPECT_EQ(CTzRList().FindNextNumber("x"), 0u);
+}
+
+// A number set of every size from empty to past its room in place, filled
+// in a shuffled order with repeats and 0: ascending without duplicates,
+// NextAfter and Last, emptied and filled again, and the same after a
+// round trip through the archive.
+TEST(TzRNum, SetsOfEverySizeStayAscendingAndRoundTrip) {
+    std::mt19937 random(3);
+    for (uint32_t size = 0; size <= 6; ++size) {
+        SCOPED_TRACE(size);
+        std::vector<uint32_t> numbers;
+        for (uint32_t n = 1; n <= size; ++n) numbers.push_back(n * 10);
+        std::vector<uint32_t> filing = numbers;
+        filing.insert(filing.end(), numbers.begin(), numbers.end());
+        filing.push_back(0);
+        std::shuffle(filing.begin(), filing.end(), random);
+        CTzRLE entry;
+        for (int pass = 0; pass < 2; ++pass) {
+            entry.GetNumbers().RemoveAll();
+            for (uint32_t n : filing) EXPECT_TRUE(entry.AddNumber(n));
+            EXPECT_EQ(Numbers(entry.GetNumbers()), numbers);
+        }
+        const CTzRNum& set = entry.GetNumbers();
+        EXPECT_EQ(set.Last(), size ? size * 10 : 0);
+        EXPECT_EQ(set.NextAfter(0), size ? 10u : 0u);
+        EXPECT_EQ(set.NextAfter(15), size >= 2 ? 20u : 0u);
+        EXPECT_EQ(set.NextAfter(size * 10), 0u);
+        CTzRLE loaded;
+        const std::string bytes = TzStoreBytes(entry);
+        EXPECT_EQ(TzLoadBytes(loaded, bytes), bytes.size());
+        EXPECT_EQ(Numbers(loaded.GetNumbers()), numbers);
+    }
 }
 
 TEST(TzRList, RemovingTheCurrentEntryRestartsTheWalk) {

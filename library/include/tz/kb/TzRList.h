@@ -67,17 +67,26 @@ public:
     virtual bool AddNumber(uint32_t n);
 
     void RemoveAll();
-    std::size_t GetCount() const { return m_numbers.size(); }
-    bool IsEmpty() const { return m_numbers.empty(); }
+    std::size_t GetCount() const { return m_size; }
+    bool IsEmpty() const { return m_size == 0; }
     // The i-th number (from 0) in ascending order.
-    uint32_t GetAt(std::size_t i) const { return m_numbers[i]; }
+    uint32_t GetAt(std::size_t i) const { return Data()[i]; }
     // The smallest number greater than `after`; 0 when there is none.
     uint32_t NextAfter(uint32_t after) const;
-    uint32_t Last() const { return m_numbers.empty() ? 0 : m_numbers.back(); }
+    uint32_t Last() const { return m_size == 0 ? 0 : Data()[m_size - 1]; }
 
 private:
-    // The numbers themselves; the archive form still has a CTzNumObj for each.
-    std::vector<uint32_t> m_numbers;
+    // The numbers themselves (the archive form still has a CTzNumObj for
+    // each): up to kInline in the set, more in m_more, which then holds
+    // them all. Most names of a list have one or two numbers.
+    static constexpr std::size_t kInline = 2;
+    const uint32_t* Data() const { return m_size <= kInline ? m_inline : m_more.data(); }
+    // Replaces the numbers with these, in ascending order.
+    void Assign(std::vector<uint32_t> numbers);
+
+    std::size_t m_size = 0;
+    uint32_t m_inline[kInline] = {};
+    std::vector<uint32_t> m_more;
 };
 
 class CTzRLE : public CObject {
