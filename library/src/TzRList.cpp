@@ -1,6 +1,7 @@
 #include "tz/kb/TzRList.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 
@@ -95,20 +96,20 @@ void CTzRNum::Serialize(CArchive& ar) {
         for (std::size_t i = 0; i < count; ++i)
             if (ar.ReadObjectTag(number)) numbers.push_back(ar.ReadU32());
     } catch (...) {
-        Assign(std::move(numbers));
+        Assign(numbers);
         throw;
     }
     if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
-    Assign(std::move(numbers));
+    Assign(numbers);
 }
 
-void CTzRNum::Assign(std::vector<uint32_t> numbers) {
+void CTzRNum::Assign(const std::vector<uint32_t>& numbers) {
     m_size = numbers.size();
     if (m_size <= kInline) {
         std::copy(numbers.begin(), numbers.end(), m_inline);
         m_more.clear();
     } else {
-        m_more = std::move(numbers);
+        m_more.assign(numbers.begin(), numbers.end());
     }
 }
 
@@ -349,17 +350,34 @@ std::string_view TrimmedView(std::string_view text) {
 
 unsigned char FoldByte(char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
+// Up to eight bytes of the name from `from` on as loaded little-endian (zero
+// past its end), ASCII letters folded to lower case all at once: a byte
+// below 0x80 that lies in 'A'..'Z' gains 0x20.
+uint64_t FoldedBytes(std::string_view name, std::size_t from) {
+    uint64_t bytes = 0;
+    if (from < name.size()) std::memcpy(&bytes, name.data() + from, std::min<std::size_t>(8, name.size() - from));
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const uint64_t low7 = bytes & ~kHigh;
+    const uint64_t fromA = low7 + (0x80 - 'A') * kOnes;
+    const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+    return bytes | ((fromA & ~pastZ & ~bytes & kHigh) >> 2);
+}
+
 // A hash of the name with ASCII letters in lower case.
 uint64_t FoldedHash(std::string_view name) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (char c : name) h = (h ^ FoldByte(c)) * 0x100000001b3ull;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+    for (std::size_t at = 0; at < name.size(); at += 8) {
+        h = (h ^ FoldedBytes(name, at)) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
     return h ^ (h >> 29);
 }
 
 bool FoldedEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && FoldByte(a[i]) != FoldByte(b[i])) return false;
+    for (std::size_t at = 0; at < a.size(); at += 8)
+        if (FoldedBytes(a, at) != FoldedBytes(b, at)) return false;
     return true;
 }
 
@@ -376,11 +394,7 @@ int FoldedCompare(std::string_view a, std::string_view b) {
 
 // Eight bytes of the name from `from` on (zero past its end), folded, the
 // first byte highest.
-uint64_t FoldedWord(std::string_view name, std::size_t from) {
-    uint64_t word = 0;
-    for (std::size_t i = 0; i < 8; ++i) word = (word << 8) | (from + i < name.size() ? FoldByte(name[from + i]) : 0u);
-    return word;
-}
+uint64_t FoldedWord(std::string_view name, std::size_t from) { return __builtin_bswap64(FoldedBytes(name, from)); }
 
 }  // namespace
 
@@ -493,10 +507,11 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
         const uint32_t g = k.group;
         auto entry = std::make_unique<CTzRLE>();
         entry->SetEntry(std::string(k.name), m_nextId + g, 0);
-        // Added in ascending order, each at the end of the set.
         numbers.assign(members.begin() + memberStart[g], members.begin() + memberStart[g + 1]);
         std::sort(numbers.begin(), numbers.end());
-        for (uint32_t n : numbers) entry->AddNumber(n);
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        if (!numbers.empty() && numbers.front() == 0) numbers.erase(numbers.begin());
+        entry->GetNumbers().Assign(numbers);
         entry->m_owned = true;
         m_entries.push_back(std::move(entry));
     }

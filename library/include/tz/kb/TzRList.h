@@ -74,6 +74,9 @@ public:
     // The smallest number greater than `after`; 0 when there is none.
     uint32_t NextAfter(uint32_t after) const;
     uint32_t Last() const { return m_size == 0 ? 0 : Data()[m_size - 1]; }
+    // Replaces the numbers with these, which are to be ascending, without
+    // duplicates and without 0, as AddNumber keeps them.
+    void Assign(const std::vector<uint32_t>& numbers);
 
 private:
     // The numbers themselves (the archive form still has a CTzNumObj for
@@ -81,8 +84,6 @@ private:
     // them all. Most names of a list have one or two numbers.
     static constexpr std::size_t kInline = 2;
     const uint32_t* Data() const { return m_size <= kInline ? m_inline : m_more.data(); }
-    // Replaces the numbers with these, in ascending order.
-    void Assign(std::vector<uint32_t> numbers);
 
     std::size_t m_size = 0;
     uint32_t m_inline[kInline] = {};
