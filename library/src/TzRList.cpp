@@ -1,11 +1,11 @@
 #include "tz/kb/TzRList.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 
 #include "tz/kb/TzEList.h"
-#include "tz/kb/TzKeyOrder.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/Archive.h"
 
@@ -27,10 +27,6 @@ std::size_t CountParts(const std::string& name) { return std::size_t(std::count(
 
 bool NameLess(const std::unique_ptr<CTzRLE>& a, const std::unique_ptr<CTzRLE>& b) {
     return TzKeyCompare(a->GetName(), b->GetName()) < 0;
-}
-
-bool NumberLess(const std::unique_ptr<CTzNumObj>& a, const std::unique_ptr<CTzNumObj>& b) {
-    return a->m_number < b->m_number;
 }
 
 // Object lists in the framework's encoding: the count, then each element as a
@@ -81,31 +77,67 @@ void CTzNumObj::Serialize(CArchive& ar) {
 // ---------------------------------------------------------------- CTzRNum
 
 void CTzRNum::Serialize(CArchive& ar) {
+    const CRuntimeClass* number = TZ_RUNTIME_CLASS(CTzNumObj);
     if (ar.IsStoring()) {
-        StoreObjects(ar, m_numbers);
+        ar.WriteCount(m_size);
+        for (std::size_t i = 0; i < m_size; ++i) {
+            ar.WriteObjectTag(number);
+            ar.WriteU32(Data()[i]);
+        }
         return;
     }
-    LoadObjects(ar, TZ_RUNTIME_CLASS(CTzNumObj), m_numbers);
-    SortIfNeeded(m_numbers, NumberLess);
+    // Null elements are skipped; a back-reference to a number is refused
+    // (a number has no object another set could share). What was read
+    // before a failure stays.
+    RemoveAll();
+    std::vector<uint32_t> numbers;
+    try {
+        const std::size_t count = ar.ReadCount();
+        for (std::size_t i = 0; i < count; ++i)
+            if (ar.ReadObjectTag(number)) numbers.push_back(ar.ReadU32());
+    } catch (...) {
+        Assign(numbers);
+        throw;
+    }
+    if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
+    Assign(numbers);
+}
+
+void CTzRNum::Assign(const std::vector<uint32_t>& numbers) {
+    m_size = numbers.size();
+    if (m_size <= kInline) {
+        std::copy(numbers.begin(), numbers.end(), m_inline);
+        m_more.clear();
+    } else {
+        m_more.assign(numbers.begin(), numbers.end());
+    }
 }
 
 bool CTzRNum::AddNumber(uint32_t n) {
     if (n == 0) return true;
-    auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), n,
-                               [](const std::unique_ptr<CTzNumObj>& o, uint32_t v) { return o->m_number < v; });
-    if (it != m_numbers.end() && (*it)->m_number == n) return true;
-    auto number = std::make_unique<CTzNumObj>(n);
-    number->m_owned = true;
-    m_numbers.insert(it, std::move(number));
+    const uint32_t* data = Data();
+    const std::size_t at = std::size_t(std::lower_bound(data, data + m_size, n) - data);
+    if (at < m_size && data[at] == n) return true;
+    if (m_size < kInline) {
+        std::copy_backward(m_inline + at, m_inline + m_size, m_inline + m_size + 1);
+        m_inline[at] = n;
+    } else {
+        if (m_size == kInline) m_more.assign(m_inline, m_inline + kInline);
+        m_more.insert(m_more.begin() + std::ptrdiff_t(at), n);
+    }
+    ++m_size;
     return true;
 }
 
-void CTzRNum::RemoveAll() { m_numbers.clear(); }
+void CTzRNum::RemoveAll() {
+    m_size = 0;
+    m_more.clear();
+}
 
 uint32_t CTzRNum::NextAfter(uint32_t after) const {
-    auto it = std::upper_bound(m_numbers.begin(), m_numbers.end(), after,
-                               [](uint32_t v, const std::unique_ptr<CTzNumObj>& o) { return v < o->m_number; });
-    return it == m_numbers.end() ? 0 : (*it)->m_number;
+    const uint32_t* data = Data();
+    const uint32_t* it = std::upper_bound(data, data + m_size, after);
+    return it == data + m_size ? 0 : *it;
 }
 
 // ---------------------------------------------------------------- CTzRLE
@@ -181,19 +213,26 @@ void CTzRList::IndexEntry(CTzRLE* entry) {
 void CTzRList::RebuildIndexes() {
     m_byId.clear();
     m_byLeaf.clear();
+    m_byId.reserve(m_entries.size());
+    m_byLeaf.reserve(m_entries.size());
     for (const auto& entry : m_entries) IndexEntry(entry.get());
+    m_indexed = true;
 }
 
 void CTzRList::Insert(Entries::iterator where, std::unique_ptr<CTzRLE> entry) {
     entry->m_owned = true;
     CTzRLE* raw = entry.get();
     m_entries.insert(where, std::move(entry));
-    IndexEntry(raw);
+    if (m_indexed) IndexEntry(raw);
 }
 
 void CTzRList::Erase(Entries::iterator where) {
     CTzRLE* entry = where->get();
     if (entry == m_current) ResetWalk();
+    if (!m_indexed) {
+        m_entries.erase(where);
+        return;
+    }
     auto leaves = m_byLeaf.equal_range(Lower(entry->GetLeafName()));
     for (auto it = leaves.first; it != leaves.second; ++it) {
         if (it->second == entry) {
@@ -226,6 +265,7 @@ CTzRLE* CTzRList::FindName(const std::string& text) {
 CTzRLE* CTzRList::FindLeafName(const std::string& text) {
     const std::string leaf = TzTrimmed(text);
     if (leaf.empty()) return nullptr;
+    NeedIndexes();
     // The first in list order is the one with the smallest name.
     CTzRLE* first = nullptr;
     auto matches = m_byLeaf.equal_range(Lower(leaf));
@@ -236,6 +276,7 @@ CTzRLE* CTzRList::FindLeafName(const std::string& text) {
 
 CTzRLE* CTzRList::FindId(uint32_t id) {
     if (id == 0) return nullptr;
+    NeedIndexes();
     auto it = m_byId.find(id);
     return it == m_byId.end() ? nullptr : it->second;
 }
@@ -291,54 +332,148 @@ bool CTzRList::AddNames(const std::string& names, uint32_t number, bool split) {
 }
 
 void CTzRList::AddNameList(const std::vector<std::pair<std::string, uint32_t>>& items, bool split) {
+    TzNameBatch batch;
+    for (const auto& [names, number] : items) batch.Add(names, number);
+    AddNameList(batch, split);
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// As TzTrimmed.
+std::string_view TrimmedView(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+unsigned char FoldByte(char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+
+// Up to eight bytes of the name from `from` on as loaded little-endian (zero
+// past its end), ASCII letters folded to lower case all at once: a byte
+// below 0x80 that lies in 'A'..'Z' gains 0x20.
+uint64_t FoldedBytes(std::string_view name, std::size_t from) {
+    uint64_t bytes = 0;
+    if (from < name.size()) std::memcpy(&bytes, name.data() + from, std::min<std::size_t>(8, name.size() - from));
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const uint64_t low7 = bytes & ~kHigh;
+    const uint64_t fromA = low7 + (0x80 - 'A') * kOnes;
+    const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+    return bytes | ((fromA & ~pastZ & ~bytes & kHigh) >> 2);
+}
+
+// A hash of the name with ASCII letters in lower case.
+uint64_t FoldedHash(std::string_view name) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+    for (std::size_t at = 0; at < name.size(); at += 8) {
+        h = (h ^ FoldedBytes(name, at)) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    return h ^ (h >> 29);
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t at = 0; at < a.size(); at += 8)
+        if (FoldedBytes(a, at) != FoldedBytes(b, at)) return false;
+    return true;
+}
+
+// TzKeyCompare's order.
+int FoldedCompare(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i]) continue;
+        const int d = int(FoldByte(a[i])) - int(FoldByte(b[i]));
+        if (d != 0) return d;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// Eight bytes of the name from `from` on (zero past its end), folded, the
+// first byte highest.
+uint64_t FoldedWord(std::string_view name, std::size_t from) { return __builtin_bswap64(FoldedBytes(name, from)); }
+
+}  // namespace
+
+void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
     if (!m_entries.empty()) {
-        for (const auto& [names, number] : items)
-            if (!AddNames(names, number, split)) return;
+        for (std::size_t i = 0; i < items.Size(); ++i)
+            if (!AddNames(std::string(items.Names(i)), items.Number(i), split)) return;
         return;
     }
     m_created = false;
-    // Every name AddNames would file, in filing order.
+    // Every name AddNames would file, in filing order, end to end in one text.
     struct Filed {
-        std::string name;
-        uint32_t number;
+        std::size_t offset;
+        uint32_t length, number;
     };
+    std::string text;
     std::vector<Filed> filed;
-    filed.reserve(items.size());
-    auto file = [&](const std::string& name, uint32_t number) {
-        std::string s = TzTrimmed(name);
-        if (!s.empty()) filed.push_back({std::move(s), number});
+    filed.reserve(items.Size());
+    auto file = [&](std::string_view name, uint32_t number) {
+        name = TrimmedView(name);
+        if (name.empty()) return;
+        filed.push_back({text.size(), uint32_t(name.size()), number});
+        text.append(name);
     };
-    for (const auto& [names, number] : items) {
+    for (std::size_t i = 0; i < items.Size(); ++i) {
+        const std::string_view names = items.Names(i);
+        const uint32_t number = items.Number(i);
         if (!split) {
             file(names, number);
             continue;
         }
         for (std::size_t begin = 0; begin <= names.size();) {
             std::size_t end = names.find(';', begin);
-            if (end == std::string::npos) end = names.size();
-            const std::string name = names.substr(begin, end - begin);
-            file(m_type == kPersonNames ? PersonNameForFiling(name) : name, number);
+            if (end == std::string_view::npos) end = names.size();
+            const std::string_view name = names.substr(begin, end - begin);
+            if (m_type == kPersonNames)
+                file(PersonNameForFiling(std::string(name)), number);
+            else
+                file(name, number);
             begin = end + 1;
         }
     }
+    auto nameOf = [&](std::size_t i) { return std::string_view(text.data() + filed[i].offset, filed[i].length); };
+
     // Names equal without regard to case form one group, numbered in the
     // order the entries would have been made: the group's first name made
-    // its entry, the others add their numbers in filing order. Only the
+    // its entry, the others add their numbers in filing order. The groups
+    // are found through an open hash table of group numbers; only the
     // groups' names are sorted, so many filings of few names cost little.
-    std::unordered_map<std::string, uint32_t> groupByName;
-    groupByName.reserve(filed.size());
+    std::size_t slots = 16;
+    while (slots < filed.size() * 2) slots <<= 1;
+    std::vector<uint32_t> table(slots, 0);  // group + 1; 0 for a free slot
     std::vector<uint32_t> groupOf(filed.size());
     std::vector<uint32_t> firstOf;  // by group: its first name's place in `filed`
-    std::string folded;
+    struct GroupKey {
+        uint64_t hash;
+        std::string_view name;  // the group's first name
+    };
+    std::vector<GroupKey> keys;  // by group
     for (std::size_t i = 0; i < filed.size(); ++i) {
-        folded.assign(filed[i].name);
-        for (char& c : folded)
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        const auto [it, added] = groupByName.try_emplace(folded, uint32_t(firstOf.size()));
-        if (added) firstOf.push_back(uint32_t(i));
-        groupOf[i] = it->second;
+        const std::string_view name = nameOf(i);
+        const uint64_t hash = FoldedHash(name);
+        std::size_t slot = std::size_t(hash) & (slots - 1);
+        for (;; slot = (slot + 1) & (slots - 1)) {
+            const uint32_t g = table[slot];
+            if (g == 0) {
+                table[slot] = uint32_t(firstOf.size()) + 1;
+                groupOf[i] = uint32_t(firstOf.size());
+                firstOf.push_back(uint32_t(i));
+                keys.push_back({hash, name});
+                break;
+            }
+            if (keys[g - 1].hash == hash && FoldedEqual(keys[g - 1].name, name)) {
+                groupOf[i] = g - 1;
+                break;
+            }
+        }
     }
-    groupByName = {};
+    table = {};
     // The numbers of each group, in filing order.
     std::vector<uint32_t> memberStart(firstOf.size() + 1, 0);
     for (uint32_t g : groupOf) ++memberStart[g + 1];
@@ -346,28 +481,45 @@ void CTzRList::AddNameList(const std::vector<std::pair<std::string, uint32_t>>& 
     std::vector<uint32_t> members(filed.size());
     {
         std::vector<uint32_t> next(memberStart.begin(), memberStart.end() - 1);
-        for (std::size_t i = 0; i < filed.size(); ++i) members[next[groupOf[i]]++] = uint32_t(i);
+        for (std::size_t i = 0; i < filed.size(); ++i) members[next[groupOf[i]]++] = filed[i].number;
     }
-    std::vector<uint32_t> groups(firstOf.size());
-    for (std::size_t g = 0; g < groups.size(); ++g) groups[g] = uint32_t(g);
-    const std::vector<uint32_t> sorted = tz::TzKeyOrder(
-        groups, [&](uint32_t g) -> const std::string& { return filed[firstOf[g]].name; },
-        [](uint32_t, uint32_t) { return 0; });
+    // The groups in name order (no two groups have equal names), sorted on
+    // packed prefixes of their names.
+    struct Keyed {
+        uint64_t high, low;
+        std::string_view name;
+        uint32_t group;
+    };
+    std::vector<Keyed> keyed(firstOf.size());
+    for (std::size_t g = 0; g < keyed.size(); ++g) {
+        const std::string_view name = keys[g].name;
+        keyed[g] = {FoldedWord(name, 0), FoldedWord(name, 8), name, uint32_t(g)};
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        return FoldedCompare(a.name, b.name) < 0;
+    });
 
-    std::vector<CTzRLE*> byGroup(firstOf.size());
-    m_entries.reserve(sorted.size());
-    for (uint32_t g : sorted) {
-        const Filed& first = filed[firstOf[g]];
+    m_entries.reserve(keyed.size());
+    std::vector<uint32_t> numbers;
+    for (const Keyed& k : keyed) {
+        const uint32_t g = k.group;
         auto entry = std::make_unique<CTzRLE>();
-        entry->SetEntry(first.name, m_nextId + g, first.number);
-        for (uint32_t m = memberStart[g] + 1; m < memberStart[g + 1]; ++m) entry->AddNumber(filed[members[m]].number);
+        entry->SetEntry(std::string(k.name), m_nextId + g, 0);
+        numbers.assign(members.begin() + memberStart[g], members.begin() + memberStart[g + 1]);
+        std::sort(numbers.begin(), numbers.end());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        if (!numbers.empty() && numbers.front() == 0) numbers.erase(numbers.begin());
+        entry->GetNumbers().Assign(numbers);
         entry->m_owned = true;
-        byGroup[g] = entry.get();
         m_entries.push_back(std::move(entry));
     }
     m_nextId += uint32_t(firstOf.size());
-    // The lookups gain the entries in the order they were made.
-    for (CTzRLE* entry : byGroup) IndexEntry(entry);
+    // The lookups are built when first asked for.
+    m_byId.clear();
+    m_byLeaf.clear();
+    m_indexed = m_entries.empty();
 }
 
 uint32_t CTzRList::AddNameGetId(const std::string& name, uint32_t number) {
@@ -402,9 +554,11 @@ uint32_t CTzRList::TakeNumber(std::size_t index) {
         m_current = &entry;
         m_currentNumber = 0;
     }
-    const std::string name = Lower(entry.GetName());
-    if (m_search.empty()) m_search = name;
-    if (name.find(m_search) == std::string::npos) return 0;
+    m_lowerName.assign(entry.GetName());
+    for (char& c : m_lowerName)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (m_search.empty()) m_search = m_lowerName;
+    if (m_lowerName.find(m_search) == std::string::npos) return 0;
     return entry.GetNumbers().NextAfter(m_currentNumber);
 }
 

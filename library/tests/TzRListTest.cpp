@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,6 +168,47 @@ TEST(TzRList, AddNameListFilesAsEachCallInTurn) {
     }
 }
 
+// Many names, most of them filed several times in different case and with
+// numbers out of order: the groups, their order and numbers, identifiers,
+// lookups and the walk over them are those of filing one call at a time.
+TEST(TzRList, AddNameListOfManyNamesFilesAsEachCallInTurn) {
+    std::mt19937 random(11);
+    const std::string letters = "aAbBcC\\ ,";
+    TzNameBatch batch;
+    std::vector<std::pair<std::string, uint32_t>> items;
+    for (int i = 0; i < 4000; ++i) {
+        std::string names;
+        const std::size_t length = 1 + random() % 20;
+        for (std::size_t k = 0; k < length; ++k) names += letters[random() % letters.size()];
+        if (random() % 4 == 0) names += "; " + names.substr(0, length / 2);
+        const uint32_t number = uint32_t(random() % 3000);
+        items.emplace_back(names, number);
+        batch.Add(names, number);
+    }
+    for (const uint32_t type : {0u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        CTzRList each(type), atOnce(type);
+        for (const auto& [names, number] : items) each.AddNames(names, number, true);
+        atOnce.AddNameList(batch, true);
+        ASSERT_GT(each.GetCount(), 1000u);
+        EXPECT_EQ(Contents(atOnce), Contents(each));
+        EXPECT_EQ(atOnce.GetNextId(), each.GetNextId());
+        for (uint32_t id = 1; id < each.GetNextId(); id += 97)
+            EXPECT_EQ(atOnce.FindId(id)->GetName(), each.FindId(id)->GetName()) << id;
+        for (const char* leaf : {"a", "B", "ab", "c, a"}) {
+            const CTzRLE* a = atOnce.FindLeafName(leaf);
+            const CTzRLE* e = each.FindLeafName(leaf);
+            ASSERT_EQ(a == nullptr, e == nullptr) << leaf;
+            if (a) EXPECT_EQ(a->GetId(), e->GetId()) << leaf;
+        }
+        std::vector<uint32_t> walkEach, walkAtOnce;
+        for (uint32_t n = each.FindNextNumber("b, c"); n != 0; n = each.FindNextNumber("b, c")) walkEach.push_back(n);
+        for (uint32_t n = atOnce.FindNextNumber("b, c"); n != 0; n = atOnce.FindNextNumber("b, c")) walkAtOnce.push_back(n);
+        EXPECT_FALSE(walkEach.empty());
+        EXPECT_EQ(walkAtOnce, walkEach);
+    }
+}
+
 TEST(TzRList, FindersAndRemoval) {
     CTzRList list;
     list.AddName("Science", 1);          // id 1
@@ -236,6 +279,38 @@ TEST(TzRList, FindNextNumberWalksMatchingEntries) {
     EXPECT_EQ(got, (std::vector<uint32_t>{1, 2, 3, 0, 1}));
 
     EXPECT_EQ(CTzRList().FindNextNumber("x"), 0u);
+}
+
+// A number set of every size from empty to past its room in place, filled
+// in a shuffled order with repeats and 0: ascending without duplicates,
+// NextAfter and Last, emptied and filled again, and the same after a
+// round trip through the archive.
+TEST(TzRNum, SetsOfEverySizeStayAscendingAndRoundTrip) {
+    std::mt19937 random(3);
+    for (uint32_t size = 0; size <= 6; ++size) {
+        SCOPED_TRACE(size);
+        std::vector<uint32_t> numbers;
+        for (uint32_t n = 1; n <= size; ++n) numbers.push_back(n * 10);
+        std::vector<uint32_t> filing = numbers;
+        filing.insert(filing.end(), numbers.begin(), numbers.end());
+        filing.push_back(0);
+        std::shuffle(filing.begin(), filing.end(), random);
+        CTzRLE entry;
+        for (int pass = 0; pass < 2; ++pass) {
+            entry.GetNumbers().RemoveAll();
+            for (uint32_t n : filing) EXPECT_TRUE(entry.AddNumber(n));
+            EXPECT_EQ(Numbers(entry.GetNumbers()), numbers);
+        }
+        const CTzRNum& set = entry.GetNumbers();
+        EXPECT_EQ(set.Last(), size ? size * 10 : 0);
+        EXPECT_EQ(set.NextAfter(0), size ? 10u : 0u);
+        EXPECT_EQ(set.NextAfter(15), size >= 2 ? 20u : 0u);
+        EXPECT_EQ(set.NextAfter(size * 10), 0u);
+        CTzRLE loaded;
+        const std::string bytes = TzStoreBytes(entry);
+        EXPECT_EQ(TzLoadBytes(loaded, bytes), bytes.size());
+        EXPECT_EQ(Numbers(loaded.GetNumbers()), numbers);
+    }
 }
 
 TEST(TzRList, RemovingTheCurrentEntryRestartsTheWalk) {

@@ -285,6 +285,12 @@ void CArchive::WriteObject(const CObject* obj) {
     const_cast<CObject*>(obj)->Serialize(*this);
 }
 
+void CArchive::WriteObjectTag(const CRuntimeClass* cls) {
+    CheckStoring();
+    WriteClass(cls);
+    NextMapIndex();
+}
+
 namespace {
 // Reads a tag: the 16-bit word, widened to the 32-bit form for big tags.
 uint32_t ReadTag(CArchive& ar, uint16_t& wordTag) {
@@ -330,6 +336,20 @@ const CRuntimeClass* CArchive::ClassFromTag(uint16_t wordTag, uint32_t tag, cons
     if (expected && !cls->IsDerivedFrom(expected))
         Fail(CArchiveException::badClass, std::string(cls->m_lpszClassName) + " is not a " + expected->m_lpszClassName);
     return cls;
+}
+
+bool CArchive::ReadObjectTag(const CRuntimeClass* cls) {
+    CheckLoading();
+    uint16_t wordTag;
+    const uint32_t tag = ReadTag(*this, wordTag);
+    if (wordTag == kNullTag) return false;
+    if (wordTag != kNewClassTag && !(tag & kBigClassTag))
+        Fail(CArchiveException::badIndex, "back-reference to an object without one of its own");
+    if (ClassFromTag(wordTag, tag, cls, nullptr) != cls)
+        Fail(CArchiveException::badClass, std::string("not a ") + cls->m_lpszClassName);
+    const uint32_t index = NextMapIndex();
+    if (m_loadMap.size() <= index) m_loadMap.resize(index + 1);  // no object: a back-reference fails
+    return true;
 }
 
 CObject* CArchive::ReadObject(const CRuntimeClass* expected) {

@@ -11,6 +11,8 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <strings.h>
 
 #include "tz/gui/Text.h"
@@ -135,12 +137,16 @@ public:
         std::vector<intptr_t> keys;
         for (const QModelIndex& i : before) keys.push_back(rows[size_t(i.row())].data);
         change();
+        // Only the rows that persistent indexes point at are looked for.
         std::unordered_map<intptr_t, int> where;
-        for (size_t r = 0; r < rows.size(); ++r) where.emplace(rows[r].data, int(r));
+        for (intptr_t key : keys) where.emplace(key, -1);
+        if (!where.empty())
+            for (size_t r = 0; r < rows.size(); ++r)
+                if (auto it = where.find(rows[r].data); it != where.end() && it->second < 0) it->second = int(r);
         QModelIndexList after;
         for (int k = 0; k < before.size(); ++k) {
-            auto it = where.find(keys[size_t(k)]);
-            after.push_back(it == where.end() ? QModelIndex() : index(it->second, before[k].column()));
+            const int row = where[keys[size_t(k)]];
+            after.push_back(row < 0 ? QModelIndex() : index(row, before[k].column()));
         }
         changePersistentIndexList(before, after);
         emit layoutChanged();
@@ -584,38 +590,153 @@ void CListViewEx::SortItems(const std::function<bool(const TzListItem&, const Tz
     if (QTreeView* tree = GetListCtrl()) tree->viewport()->update();
 }
 
-// The first 16 bytes of each text in lower case, packed big-endian, order
-// most texts without touching them again; equal prefixes fall back to the
-// whole texts, then to their places (so the sort is stable).
-std::vector<int> CListViewEx::CaseOrder(const std::vector<const std::string*>& texts) {
-    struct Key {
-        uint64_t high, low;
-        const std::string* text;
-        int index;
-    };
-    auto pack = [](const std::string& text, size_t from) {
+namespace {
+
+// A row's sort key: 16 bytes of its text in lower case, packed big-endian so
+// that comparing the numbers compares the bytes, and the row's place.
+struct CaseKey {
+    uint64_t high, low;
+    uint32_t index;
+};
+
+bool SameKey(const CaseKey& a, const CaseKey& b) { return a.high == b.high && a.low == b.low; }
+
+// Runs up to this size are ordered by comparing their texts.
+constexpr size_t kSmallRun = 24;
+
+// The order of a stable sort of texts by strcasecmp, in linear time: a radix
+// sort on the first 16 bytes (most significant first, so that the buckets
+// soon fit the cache), then each run of equal keys whose texts go on
+// sorted the same way on their next 16 bytes, and so on. Past the first 16
+// bytes a text ends at its first NUL, as strcasecmp reads it.
+class CaseSorter {
+public:
+    explicit CaseSorter(const std::vector<const std::string*>& texts) : m_texts(texts) {
+        for (int c = 0; c < 256; ++c) m_fold[size_t(c)] = static_cast<unsigned char>(tolower(c));
+    }
+
+    std::vector<int> Order() {
+        const size_t n = m_texts.size();
+        m_keys.resize(n);
+        m_scratch.resize(n);
+        // The texts lie scattered over the heap: each is fetched ahead of
+        // its turn, the string first, then its characters.
+        constexpr size_t kAhead = 16;
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(m_texts[i + kAhead]);
+            if (i + kAhead / 2 < n) __builtin_prefetch(m_texts[i + kAhead / 2]->data());
+            const std::string& text = *m_texts[i];
+            m_keys[i] = {Pack(text.data(), text.size(), 0), Pack(text.data(), text.size(), 8), uint32_t(i)};
+        }
+        Sort(0, n, 0, 0);
+        std::vector<int> order(n);
+        for (size_t i = 0; i < n; ++i) order[i] = int(m_keys[i].index);
+        return order;
+    }
+
+private:
+    // Eight bytes of the text from `from` on, folded; zero past `size`.
+    uint64_t Pack(const char* text, size_t size, size_t from) const {
         uint64_t word = 0;
         for (size_t i = 0; i < 8; ++i) {
             const size_t at = from + i;
-            const unsigned char c = at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
-            word = (word << 8) | static_cast<unsigned char>(tolower(c));
+            word = (word << 8) | (at < size ? m_fold[static_cast<unsigned char>(text[at])] : 0u);
         }
         return word;
-    };
-    std::vector<Key> keys(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) keys[i] = {pack(*texts[i], 0), pack(*texts[i], 8), texts[i], int(i)};
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.high != b.high) return a.high < b.high;
-        if (a.low != b.low) return a.low < b.low;
-        if (a.text->size() > 16 || b.text->size() > 16) {
-            const int c = strcasecmp(a.text->c_str(), b.text->c_str());
-            if (c != 0) return c < 0;
+    }
+
+    // The bytes strcasecmp reads of a text.
+    static size_t CLength(const std::string& text) { return strnlen(text.c_str(), text.size()); }
+
+    // Sorts keys [begin, end), which are in place order and agree in the
+    // key's bytes before `byte`, by the rest of the key, most significant
+    // byte first; then runs of equal keys by their texts from byte
+    // 16 * (level + 1) on. Each pass is stable, so equal texts keep their
+    // places.
+    void Sort(size_t begin, size_t end, size_t byte, size_t level) {
+        for (;;) {
+            const size_t n = end - begin;
+            if (n <= kSmallRun) {
+                SortByText(begin, end);
+                return;
+            }
+            if (byte == 16) {
+                if (!GoesOn(begin, end, level)) return;
+                ++level;
+                const size_t from = 16 * level;
+                for (size_t k = begin; k < end; ++k) {
+                    const std::string& text = *m_texts[m_keys[k].index];
+                    const size_t size = CLength(text);
+                    m_keys[k].high = Pack(text.data(), size, from);
+                    m_keys[k].low = Pack(text.data(), size, from + 8);
+                }
+                byte = 0;
+                continue;
+            }
+            const size_t depth = level * 16 + byte;
+            if (m_counts.size() <= depth) m_counts.resize(depth + 1);
+            std::array<uint32_t, 257>& count = m_counts[depth];
+            count.fill(0);
+            for (size_t i = begin; i < end; ++i) ++count[Digit(m_keys[i], byte) + 1];
+            if (count[Digit(m_keys[begin], byte) + 1] == n) {
+                ++byte;  // every key has this byte alike
+                continue;
+            }
+            for (size_t c = 1; c < 257; ++c) count[c] += count[c - 1];
+            std::array<uint32_t, 257> next = count;
+            for (size_t i = begin; i < end; ++i) m_scratch[begin + next[Digit(m_keys[i], byte)]++] = m_keys[i];
+            std::copy(m_scratch.begin() + std::ptrdiff_t(begin), m_scratch.begin() + std::ptrdiff_t(end),
+                      m_keys.begin() + std::ptrdiff_t(begin));
+            for (size_t c = 0; c < 256; ++c) {
+                const size_t first = begin + m_counts[depth][c], last = begin + m_counts[depth][c + 1];
+                if (last - first > 1) Sort(first, last, byte + 1, level);
+            }
+            return;
         }
-        return a.index < b.index;
-    });
-    std::vector<int> order(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
-    return order;
+    }
+
+    // Byte 0 is the key's most significant.
+    static size_t Digit(const CaseKey& key, size_t byte) {
+        return size_t(byte < 8 ? (key.high >> (56 - 8 * byte)) & 0xFF : (key.low >> (56 - 8 * (byte - 8))) & 0xFF);
+    }
+
+    // Whether texts of equal keys at this level can still differ. At the
+    // first level the key holds every byte, a NUL among them included: with
+    // a NUL in the first 16 bytes (then in all of them) strcasecmp sees the
+    // texts as equal.
+    bool GoesOn(size_t begin, size_t end, size_t level) const {
+        for (size_t k = begin; k < end; ++k)
+            if (CLength(*m_texts[m_keys[k].index]) > 16 * (level + 1)) return true;
+        return false;
+    }
+
+    // A short run: an insertion sort by the whole texts (stable, and
+    // without the buffer std::stable_sort would allocate for each run).
+    void SortByText(size_t begin, size_t end) {
+        auto less = [this](const CaseKey& a, const CaseKey& b) {
+            if (a.high != b.high) return a.high < b.high;
+            if (a.low != b.low) return a.low < b.low;
+            return strcasecmp(m_texts[a.index]->c_str(), m_texts[b.index]->c_str()) < 0;
+        };
+        for (size_t i = begin + 1; i < end; ++i) {
+            const CaseKey key = m_keys[i];
+            size_t j = i;
+            for (; j > begin && less(key, m_keys[j - 1]); --j) m_keys[j] = m_keys[j - 1];
+            m_keys[j] = key;
+        }
+    }
+
+    const std::vector<const std::string*>& m_texts;
+    std::array<unsigned char, 256> m_fold{};
+    std::vector<CaseKey> m_keys, m_scratch;
+    // Bucket bounds of each pass on the way down, by depth.
+    std::vector<std::array<uint32_t, 257>> m_counts;
+};
+
+}  // namespace
+
+std::vector<int> CListViewEx::CaseOrder(const std::vector<const std::string*>& texts) {
+    return CaseSorter(texts).Order();
 }
 
 void CListViewEx::SortItemsByColumn(int column) {
@@ -629,7 +750,10 @@ void CListViewEx::SortItemsByColumn(int column) {
     m_pModel->Reorder([&] {
         std::vector<TzListItem> sorted;
         sorted.reserve(rows.size());
-        for (int i : order) sorted.push_back(std::move(rows[size_t(i)]));
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k + 8 < order.size()) __builtin_prefetch(&rows[size_t(order[k + 8])]);
+            sorted.push_back(std::move(rows[size_t(order[k])]));
+        }
         rows = std::move(sorted);
     });
     m_bDataIndexValid = false;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <strings.h>
 #include <string>
 #include <vector>
@@ -271,6 +272,39 @@ TEST(TzListViewExSort, CaseOrderIsAStableCaseBlindSort) {
     for (size_t i = 0; i < texts.size(); ++i) expected[i] = int(i);
     std::stable_sort(expected.begin(), expected.end(),
                      [&](int a, int b) { return strcasecmp(texts[size_t(a)].c_str(), texts[size_t(b)].c_str()) < 0; });
+    EXPECT_EQ(CListViewEx::CaseOrder(pointers), expected);
+}
+
+// Enough rows for the radix sort, with runs that agree in 16, 32 and more
+// bytes up to case, texts that end inside a shared prefix, NULs before and
+// after byte 16, and bytes above 0x7F.
+TEST(TzListViewExSort, CaseOrderOfManyTextsIsAStableCaseBlindSort) {
+    std::mt19937 random(7);
+    const std::vector<std::string> stems = {"", "a", "The Garden of Roses", "the garden of roses and weeds, volume ",
+                                            std::string("nul\0inside", 11), "1987", "\xe9t\xe9 \xc0 la plage"};
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = stems[random() % stems.size()];
+        const size_t tail = random() % 40;
+        for (size_t k = 0; k < tail; ++k) text += "aAbB\0\xe9 "[random() % 8];
+        for (char& c : text)
+            if (random() % 3 == 0) c = char(toupper(static_cast<unsigned char>(c)));
+        texts.push_back(text);
+    }
+    std::vector<const std::string*> pointers;
+    for (const std::string& t : texts) pointers.push_back(&t);
+    std::vector<int> expected(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) expected[i] = int(i);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const std::string &x = texts[size_t(a)], &y = texts[size_t(b)];
+        // Within the first 16 bytes a NUL compares as a byte.
+        for (size_t k = 0; k < 16; ++k) {
+            const int cx = k < x.size() ? tolower(static_cast<unsigned char>(x[k])) : 0;
+            const int cy = k < y.size() ? tolower(static_cast<unsigned char>(y[k])) : 0;
+            if (cx != cy) return cx < cy;
+        }
+        return strcasecmp(x.c_str(), y.c_str()) < 0;
+    });
     EXPECT_EQ(CListViewEx::CaseOrder(pointers), expected);
 }
 

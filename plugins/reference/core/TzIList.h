@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tz/kb/TzRList.h"
 #include "tz/platform/Object.h"
 
 // One key with its reference number. Not stored: serialisation does nothing.
@@ -64,6 +65,7 @@ public:
     // (equal keys keep their filing order, behind those already there), in
     // n log n; the search starts over at the first entry.
     void AddEntries(const std::vector<std::pair<std::string, uint32_t>>& keys);
+    void AddEntries(const TzNameBatch& keys);
 
     // Starts the next FindNextNumber at the first entry.
     void ResetSearch() {
@@ -72,7 +74,7 @@ public:
     }
 
     std::size_t GetCount() const { return m_entries.size(); }
-    const CTzRIE* GetAt(std::size_t i) const { return m_entries[i].get(); }
+    const CTzRIE* GetAt(std::size_t i) const { return &m_entries[i]; }
     void SetAllowDuplicates(bool allow) { m_allowDuplicates = allow ? 1 : 0; }
     // The text of the last FindNextNumber, in lower case.
     const std::string& GetSearchText() const { return m_search; }
@@ -82,7 +84,9 @@ public:
 private:
     static constexpr std::size_t kNone = std::size_t(-1);
 
-    std::vector<std::unique_ptr<CTzRIE>> m_entries;
+    // The entries themselves, in list order: a pointer to one lasts until
+    // the next filing.
+    std::vector<CTzRIE> m_entries;
     std::string m_search;  // lower case
     int32_t m_allowDuplicates = 1;
     int32_t m_endOfRound = 0;

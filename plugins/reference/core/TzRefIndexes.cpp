@@ -53,8 +53,8 @@ void TzRefIndexes::File(const RefRecord& ref, uint32_t number) {
     if (ref.deleted || !m_titles) return;
     const auto& t = ref.texts;
     if (m_building) {
-        m_pendingTitles.emplace_back(t[kTitleField], number);
-        for (Pending& p : m_pending) p.items.emplace_back(t[p.field], number);
+        m_pendingTitles.Add(t[kTitleField], number);
+        for (Pending& p : m_pending) p.items.Add(t[p.field], number);
         return;
     }
     m_titles->AddEntry(t[kTitleField], number);
@@ -71,12 +71,13 @@ void TzRefIndexes::Start(int count) {
     m_stats = TzRefStatistics{};
     m_stats.count = count;
     m_total = 0;
-    m_pendingTitles.clear();
-    m_pendingTitles.reserve(size_t(count > 0 ? count : 0));
+    const size_t references = size_t(count > 0 ? count : 0);
+    m_pendingTitles = {};
+    m_pendingTitles.Reserve(references, references * 64);
     m_pending = {Pending{m_authors.get(), kAuthorField, true, {}},     Pending{m_keywords.get(), kKeywordsField, true, {}},
                  Pending{m_publishers.get(), kPublisherField, false, {}}, Pending{m_refKeys.get(), kRefKeyField, false, {}},
                  Pending{m_timeline.get(), kYearField, false, {}},    Pending{m_journals.get(), kJournalField, false, {}}};
-    for (Pending& p : m_pending) p.items.reserve(size_t(count > 0 ? count : 0));
+    for (Pending& p : m_pending) p.items.Reserve(references, references * 16);
     m_building = true;
 }
 
@@ -90,8 +91,7 @@ void TzRefIndexes::Add(const RefRecord& ref, uint32_t number, int dataSize) {
 
 void TzRefIndexes::Finish() {
     m_titles->AddEntries(m_pendingTitles);
-    m_pendingTitles.clear();
-    m_pendingTitles.shrink_to_fit();
+    m_pendingTitles = {};
     for (Pending& p : m_pending) p.list->AddNameList(p.items, p.split);
     m_pending.clear();
     m_building = false;

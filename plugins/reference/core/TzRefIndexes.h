@@ -72,12 +72,12 @@ public:
 private:
     // Titles and the names of the other lists of a build, filed at once
     // when it finishes.
-    std::vector<std::pair<std::string, uint32_t>> m_pendingTitles;
+    TzNameBatch m_pendingTitles;
     struct Pending {
         CTzRList* list;
         std::size_t field;
         bool split;
-        std::vector<std::pair<std::string, uint32_t>> items;
+        TzNameBatch items;
     };
     std::vector<Pending> m_pending;
     bool m_building = false;

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -48,7 +49,6 @@ public:
     void Serialize(CArchive& ar) override;
 
     uint32_t m_number = 0;
-    bool m_owned = false;  // a number set holds this object (guards loading)
 };
 
 class CTzRNum : public CObject {
@@ -67,16 +67,27 @@ public:
     virtual bool AddNumber(uint32_t n);
 
     void RemoveAll();
-    std::size_t GetCount() const { return m_numbers.size(); }
-    bool IsEmpty() const { return m_numbers.empty(); }
+    std::size_t GetCount() const { return m_size; }
+    bool IsEmpty() const { return m_size == 0; }
     // The i-th number (from 0) in ascending order.
-    uint32_t GetAt(std::size_t i) const { return m_numbers[i]->m_number; }
+    uint32_t GetAt(std::size_t i) const { return Data()[i]; }
     // The smallest number greater than `after`; 0 when there is none.
     uint32_t NextAfter(uint32_t after) const;
-    uint32_t Last() const { return m_numbers.empty() ? 0 : m_numbers.back()->m_number; }
+    uint32_t Last() const { return m_size == 0 ? 0 : Data()[m_size - 1]; }
+    // Replaces the numbers with these, which are to be ascending, without
+    // duplicates and without 0, as AddNumber keeps them.
+    void Assign(const std::vector<uint32_t>& numbers);
 
 private:
-    std::vector<std::unique_ptr<CTzNumObj>> m_numbers;
+    // The numbers themselves (the archive form still has a CTzNumObj for
+    // each): up to kInline in the set, more in m_more, which then holds
+    // them all. Most names of a list have one or two numbers.
+    static constexpr std::size_t kInline = 2;
+    const uint32_t* Data() const { return m_size <= kInline ? m_inline : m_more.data(); }
+
+    std::size_t m_size = 0;
+    uint32_t m_inline[kInline] = {};
+    std::vector<uint32_t> m_more;
 };
 
 class CTzRLE : public CObject {
@@ -108,6 +119,35 @@ private:
     std::string m_name;
     uint32_t m_id = 0;
     CTzRNum m_numbers;
+};
+
+// Names gathered for CTzRList::AddNameList: the texts end to end in one
+// buffer, each with its number, so that gathering allocates nothing per name.
+class TzNameBatch {
+public:
+    void Reserve(std::size_t items, std::size_t bytes) {
+        m_items.reserve(items);
+        m_text.reserve(bytes);
+    }
+    void Add(std::string_view names, uint32_t number) {
+        m_items.push_back({m_text.size(), uint32_t(names.size()), number});
+        m_text.append(names);
+    }
+    void Clear() {
+        m_items.clear();
+        m_text.clear();
+    }
+    std::size_t Size() const { return m_items.size(); }
+    std::string_view Names(std::size_t i) const { return {m_text.data() + m_items[i].offset, m_items[i].length}; }
+    uint32_t Number(std::size_t i) const { return m_items[i].number; }
+
+private:
+    struct Item {
+        std::size_t offset;
+        uint32_t length, number;
+    };
+    std::string m_text;
+    std::vector<Item> m_items;
 };
 
 class CTzRList : public CObject {
@@ -164,6 +204,7 @@ public:
     // names are filed one call at a time. After a filing at once WasCreated
     // answers false.
     void AddNameList(const std::vector<std::pair<std::string, uint32_t>>& items, bool split);
+    void AddNameList(const TzNameBatch& items, bool split);
 
     // Starts the next FindNextNumber at the first entry, as a new pass.
     void ResetSearch() {
@@ -193,6 +234,10 @@ private:
     void Erase(Entries::iterator where);
     void IndexEntry(CTzRLE* entry);
     void RebuildIndexes();
+    // The lookups by identifier and leaf name, built when first needed.
+    void NeedIndexes() {
+        if (!m_indexed) RebuildIndexes();
+    }
     void ResetWalk();
     bool HasSubEntry(std::size_t index) const;
     // The number the walk gives from the entry at index, or 0 to pass it over.
@@ -201,6 +246,7 @@ private:
     Entries m_entries;
     std::unordered_map<uint32_t, CTzRLE*> m_byId;                // first entry of each identifier
     std::unordered_multimap<std::string, CTzRLE*> m_byLeaf;      // lower-case leaf name
+    bool m_indexed = true;  // m_byId and m_byLeaf hold every entry
     uint32_t m_type = 0;
     uint32_t m_nextId = 1;
     bool m_created = false;
@@ -209,5 +255,6 @@ private:
     std::string m_search;
     CTzRLE* m_current = nullptr;
     uint32_t m_currentNumber = 0;  // last number given from m_current; 0 for none yet
+    std::string m_lowerName;       // the name the walk looks at, in lower case
     bool m_end = false;
 };

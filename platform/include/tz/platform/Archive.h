@@ -184,6 +184,16 @@ public:
     void WriteObject(const CObject* obj);
     CObject* ReadObject(const CRuntimeClass* expected);
 
+    // A new object of the class that nothing refers back to, for values
+    // kept without an object of their own: WriteObjectTag writes the tag of a
+    // new object (its class record or index) and takes an object index as
+    // WriteObject does; the caller then writes the object's fields.
+    // ReadObjectTag reads such a tag: false for a null tag, true for a new
+    // object of exactly that class (the caller reads its fields); a
+    // back-reference raises badIndex, another class badClass.
+    void WriteObjectTag(const CRuntimeClass* cls);
+    bool ReadObjectTag(const CRuntimeClass* cls);
+
     // Class records alone (used by WriteObject/ReadObject).
     void WriteClass(const CRuntimeClass* cls);
     const CRuntimeClass* ReadClass(const CRuntimeClass* expected, uint16_t* schemaOut = nullptr);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,19 +74,35 @@ TEST(TitleList, EqualKeysGoBehindWithoutRegardToCaseAndBlanksTrimmed) {
     EXPECT_EQ(list.GetCount(), 4u);
 }
 
-// Filing at once gives the list that filing one by one gives.
+// Filing at once gives the list that filing one by one gives: a few keys,
+// and many that agree in case-blind prefixes of 16, 32 and more bytes, end
+// inside another key's prefix or hold NULs.
 TEST(TitleList, AddEntriesFilesAsAddEntryDoes) {
-    const std::vector<std::pair<std::string, uint32_t>> keys = {
+    std::vector<std::pair<std::string, uint32_t>> few = {
         {"beta", 1}, {"Alpha", 2}, {"alpha", 3}, {"  Gamma ", 4}, {"", 5}, {"ALPHA", 6}, {"beta", 7}};
-    CTzIList one, all;
-    one.AddEntry("alpha", 10);
-    all.AddEntry("alpha", 10);
-    for (const auto& [key, number] : keys) one.AddEntry(key, number);
-    all.AddEntries(keys);
-    ASSERT_EQ(all.GetCount(), one.GetCount());
-    for (size_t i = 0; i < one.GetCount(); ++i) {
-        EXPECT_EQ(all.GetAt(i)->GetKey(), one.GetAt(i)->GetKey()) << i;
-        EXPECT_EQ(all.GetAt(i)->GetNumber(), one.GetAt(i)->GetNumber()) << i;
+    std::vector<std::pair<std::string, uint32_t>> many;
+    std::mt19937 random(5);
+    const std::vector<std::string> stems = {"", "a", "The Garden of Roses", "the garden of roses and weeds, volume ",
+                                            std::string("nul\0in", 6)};
+    for (uint32_t i = 0; i < 3000; ++i) {
+        std::string key = stems[random() % stems.size()];
+        const std::size_t tail = random() % 40;
+        for (std::size_t k = 0; k < tail; ++k) key += "aAbB\0 "[random() % 6];
+        for (char& c : key)
+            if (random() % 3 == 0) c = char(toupper(static_cast<unsigned char>(c)));
+        many.emplace_back(key, i + 1);
+    }
+    for (const std::vector<std::pair<std::string, uint32_t>>* keys : {&few, &many}) {
+        CTzIList one, all;
+        one.AddEntry("alpha", 10);
+        all.AddEntry("alpha", 10);
+        for (const auto& [key, number] : *keys) one.AddEntry(key, number);
+        all.AddEntries(*keys);
+        ASSERT_EQ(all.GetCount(), one.GetCount());
+        for (size_t i = 0; i < one.GetCount(); ++i) {
+            EXPECT_EQ(all.GetAt(i)->GetKey(), one.GetAt(i)->GetKey()) << i;
+            EXPECT_EQ(all.GetAt(i)->GetNumber(), one.GetAt(i)->GetNumber()) << i;
+        }
     }
 }
 
