@@ -127,6 +127,9 @@ public:
         if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
         m_ssl = SSL_new(tz::net::TzClientContext().get());
         SSL_set_fd(m_ssl, m_fd);
+        // One read call takes a whole reply record (header and body), as a
+        // client of the program reads; without it every record costs two.
+        SSL_set_read_ahead(m_ssl, 1);
         return SSL_connect(m_ssl) == 1;
     }
     bool Send(uint32_t type, const std::string& text, std::vector<std::string> list1) {

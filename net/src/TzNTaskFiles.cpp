@@ -4,6 +4,7 @@
 // file name a peer sends is a plain topic name that the knowledge base's
 // tables resolve; a new topic's path must name a subject of the path table.
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <system_error>
@@ -53,16 +54,9 @@ void AppendNodeLines(CTzSDoc& doc, std::vector<std::string>& list) {
 std::string ConfinedName(const std::string& file) { return IsPlainTopicName(file) ? file : std::string(); }
 
 // Is the file (drive form), with its links and parent parts resolved,
-// inside the folder (resolved already; empty for none)?
-bool IsInside(const std::string& file, const fs::path& root) {
-    if (root.empty()) return false;
-    std::error_code error;
-    const fs::path real = fs::canonical(tz::NativePath(file), error);
-    if (error) return false;
-    auto r = real.begin();
-    for (auto f = root.begin(); f != root.end(); ++f, ++r)
-        if (r == real.end() || *r != *f) return false;
-    return r != real.end();
+// inside the folder (a real path already; empty for none)?
+bool IsInside(const std::string& file, const std::string& root) {
+    return tz::net::IsInsideRealFolder(tz::NativePath(file), root);
 }
 
 }  // namespace
@@ -89,14 +83,52 @@ bool CTzNodeTask::IsConfined(const std::string& path) const {
     return m_docKind == NTASK_DOC_RAO && IsInside(path, RealFolder(app->GetUserBaseDir()));
 }
 
-const fs::path& CTzNodeTask::RealFolder(const std::string& folder) const {
-    static const fs::path none;
+bool tz::net::IsInsideRealFolder(const std::string& path, const std::string& folder) {
+    if (folder.empty() || folder.front() != '/') return false;
+    // The folder's own length as a prefix ("/" counts as none).
+    const size_t root = folder.size() == 1 ? 0 : folder.size();
+    const bool under = path.size() > root + 1 && path[root] == '/' && path.compare(0, root, folder, 0, root) == 0;
+    if (under) {
+        // Below the folder, every part is looked at as it is on disk: a
+        // plain folder or, last, anything that is not a link. A link, a
+        // parent or current part or an empty one goes the long way below.
+        thread_local std::string prefix;
+        prefix.assign(path);
+        size_t start = root + 1;
+        for (;;) {
+            size_t end = path.find('/', start);
+            if (end == std::string::npos) end = path.size();
+            const size_t length = end - start;
+            if (length == 0 || (path[start] == '.' && (length == 1 || (length == 2 && path[start + 1] == '.'))))
+                break;
+            prefix[end] = '\0';
+            struct stat status;
+            if (lstat(prefix.c_str(), &status) != 0) return false;
+            if (S_ISLNK(status.st_mode)) break;
+            if (end == path.size()) return true;
+            if (!S_ISDIR(status.st_mode)) return false;
+            prefix[end] = '/';
+            start = end + 1;
+        }
+    }
+    std::error_code error;
+    const fs::path real = fs::canonical(path, error);
+    if (error) return false;
+    const fs::path base(folder);
+    auto r = real.begin();
+    for (auto f = base.begin(); f != base.end(); ++f, ++r)
+        if (r == real.end() || *r != *f) return false;
+    return r != real.end();
+}
+
+const std::string& CTzNodeTask::RealFolder(const std::string& folder) const {
+    static const std::string none;
     if (folder.empty()) return none;
     if (auto known = m_realFolders.find(folder); known != m_realFolders.end()) return known->second;
     std::error_code error;
-    fs::path root = fs::canonical(tz::NativePath(folder), error);
+    const fs::path root = fs::canonical(tz::NativePath(folder), error);
     if (error) return none;
-    return m_realFolders.emplace(folder, std::move(root)).first->second;
+    return m_realFolders.emplace(folder, root.string()).first->second;
 }
 
 bool CTzNodeTask::GetFile(CTzNetMsg* msg) {

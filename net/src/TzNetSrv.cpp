@@ -93,7 +93,7 @@ void CTzNetSrv::Log(const std::string& text, int level) {
 
 bool CTzNetSrv::Logs(int level) { return m_pApp && !m_pApp->DropsLogLine(level); }
 
-void CTzNetSrv::Timing(const char* mark, const std::string& name, uint32_t traceBit) {
+void CTzNetSrv::Timing(const char* mark, const char* name, uint32_t traceBit) {
     if (m_pApp && m_pApp->IsSupOpt(traceBit)) m_pApp->LogTiming(mark, name, 48);
 }
 

@@ -34,6 +34,12 @@ std::mutex g_settings;
 TzReasonText g_reason;
 std::string g_identityFolder;
 
+// Empties the thread's TLS error queue before a call whose failure is read
+// with SSL_get_error; an empty queue (the usual case) is only looked at.
+void ClearTlsErrors() {
+    if (ERR_peek_error() != 0) ERR_clear_error();
+}
+
 std::string Seconds(std::chrono::milliseconds ms) {
     const auto n = ms.count();
     return n % 1000 ? std::to_string(n) + " ms" : std::to_string(n / 1000) + " s";
@@ -150,7 +156,7 @@ void CTzSocket::ShutDownSending(TzSockClock::time_point end) {
     if (m_fd < 0) return;
     Unwatch();
     if (IsSecure() && !m_pendingError) {
-        ERR_clear_error();
+        ClearTlsErrors();
         SSL_shutdown(m_ssl);  // the channel's end of stream
         DrainBio();
     }
@@ -354,7 +360,7 @@ bool CTzSocket::Connect(const std::string& host, uint16_t port) {
     SSL_set_connect_state(m_ssl);
     const std::string notTls = "IAX143 The server " + m_peer + " does not speak TLS 1.3; connection refused.";
     for (;;) {
-        ERR_clear_error();
+        ClearTlsErrors();
         const int r = SSL_do_handshake(m_ssl);
         DrainBio();
         while (!m_out.empty()) {
@@ -477,7 +483,7 @@ void CTzSocket::ReadChannel() {
 
 // The server end's handshake; false when it failed (the connection is gone).
 bool CTzSocket::PumpHandshake() {
-    ERR_clear_error();
+    ClearTlsErrors();
     const int r = SSL_do_handshake(m_ssl);
     DrainBio();
     if (r != 1 && SSL_get_error(m_ssl, r) != SSL_ERROR_WANT_READ) {
@@ -492,7 +498,7 @@ bool CTzSocket::PumpHandshake() {
 void CTzSocket::PullPlain() {
     char buf[kReadChunk];
     for (;;) {
-        ERR_clear_error();
+        ClearTlsErrors();
         int n = SSL_read(m_ssl, buf, sizeof buf);
         if (n <= 0) {
             const int e = SSL_get_error(m_ssl, n);
@@ -615,7 +621,7 @@ void CTzSocket::UpdateDeadline() {
 bool CTzSocket::WriteMsg(CTzNetMsg& msg) {
     if (m_fd < 0 || !IsSecure() || m_pendingError || m_eof) return false;
     const std::string bytes = TzEncodeNetMsg(msg);
-    ERR_clear_error();
+    ClearTlsErrors();
     if (!bytes.empty() && SSL_write(m_ssl, bytes.data(), static_cast<int>(bytes.size())) <= 0) return false;
     if (!SendBioDirect()) return false;
     DrainBio();

@@ -73,6 +73,7 @@ void TzPollLoop::Watch(int fd, unsigned events, Handler handler) {
     if (auto it = m_entries.find(fd); it != m_entries.end()) {
         it->second->alive = false;
         registered = it->second->registered;
+        if (it->second->deadline) --m_deadlines;
     }
     auto entry = std::make_shared<Entry>(Entry{fd, events, std::nullopt, std::move(handler)});
     entry->registered = registered;
@@ -88,12 +89,16 @@ void TzPollLoop::SetEvents(int fd, unsigned events) {
 }
 
 void TzPollLoop::SetDeadline(int fd, std::optional<TzSockClock::time_point> deadline) {
-    if (auto it = m_entries.find(fd); it != m_entries.end()) it->second->deadline = deadline;
+    if (auto it = m_entries.find(fd); it != m_entries.end()) {
+        m_deadlines += (deadline ? 1 : 0) - (it->second->deadline ? 1 : 0);
+        it->second->deadline = deadline;
+    }
 }
 
 void TzPollLoop::Unwatch(int fd) {
     if (auto it = m_entries.find(fd); it != m_entries.end()) {
         it->second->alive = false;
+        if (it->second->deadline) --m_deadlines;
         if (it->second->registered && m_epollFd >= 0) epoll_ctl(m_epollFd, EPOLL_CTL_DEL, fd, nullptr);
         m_entries.erase(it);
     }
@@ -107,6 +112,7 @@ void TzPollLoop::Wake() {
 // The wait, shortened to the nearest deadline.
 int TzPollLoop::TimeoutFor(int timeoutMs) const {
     int timeout = timeoutMs;
+    if (m_deadlines == 0) return timeout;
     const auto now = TzSockClock::now();
     for (const auto& [fd, e] : m_entries) {
         if (!e->deadline) continue;
@@ -164,6 +170,7 @@ std::size_t TzPollLoop::RunOnce(int timeoutMs) {
 }
 
 std::size_t TzPollLoop::RunDeadlines() {
+    if (m_deadlines == 0) return 0;
     const auto now = TzSockClock::now();
     std::vector<std::shared_ptr<Entry>> due;
     for (const auto& [fd, e] : m_entries)
@@ -172,6 +179,7 @@ std::size_t TzPollLoop::RunDeadlines() {
     for (const auto& e : due) {
         if (!e->alive || !e->deadline || *e->deadline > now) continue;
         e->deadline.reset();
+        --m_deadlines;
         e->handler(kSockTimeout);  // `due` keeps the entry alive
         ++calls;
     }

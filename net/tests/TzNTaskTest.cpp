@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -514,6 +515,69 @@ TEST_F(NTaskTest, NamesOutsideTheKnowledgeBaseAreRefused) {
             EXPECT_TRUE(a->list1.empty());
         }
     }
+}
+
+// The confinement check on real files: links and parent parts are followed
+// as the system would, whatever way the path is spelt.
+TEST(NTaskConfinement, OnlyEntriesReallyInsideTheFolderPass) {
+    const fs::path top = TzTestFolder("confine");
+    fs::remove_all(top);
+    fs::create_directories(top / "kb/Garden/Roses");
+    fs::create_directories(top / "kb2");
+    fs::create_directories(top / "away");
+    for (const fs::path& f : {top / "kb/Garden/Roses/Roses.htx", top / "kb2/Other.htx", top / "away/Secret.htx"})
+        std::ofstream(f) << "x\r\n";
+    fs::create_symlink(top / "away/Secret.htx", top / "kb/Garden/Roses/Out.htx");
+    fs::create_symlink(top / "away", top / "kb/Garden/Away");
+    fs::create_symlink(top / "kb/Garden/Roses/Roses.htx", top / "kb/Garden/In.htx");
+    fs::create_symlink(top / "kb/Garden/Roses", top / "kb/Garden/RosesToo");
+    fs::create_symlink(top / "kb/Garden/Gone.htx", top / "kb/Garden/Dangling.htx");
+    fs::create_symlink(top / "kb", top / "kblink");
+    const std::string real = fs::canonical(top / "kb").string();
+    const std::string t = fs::canonical(top).string();
+
+    const struct {
+        std::string path;
+        bool inside;
+    } cases[] = {
+        {t + "/kb/Garden/Roses/Roses.htx", true},
+        {t + "/kb/Garden", true},
+        {t + "/kb/Garden/In.htx", true},                 // a link that stays inside
+        {t + "/kb/Garden/RosesToo/Roses.htx", true},     // through a folder link that stays inside
+        {t + "/kb/Garden/./Roses/Roses.htx", true},
+        {t + "/kb/Garden/Roses/../Roses/Roses.htx", true},
+        {t + "//kb/Garden/Roses/Roses.htx", true},
+        {t + "/kblink/Garden/Roses/Roses.htx", true},    // the folder itself spelt through a link
+        {t + "/kb/Garden/Roses/Out.htx", false},         // a link to a file outside
+        {t + "/kb/Garden/Away/Secret.htx", false},       // through a folder link leading outside
+        {t + "/kb/Garden/Away", false},
+        {t + "/kb/Garden/Dangling.htx", false},
+        {t + "/kb/../away/Secret.htx", false},
+        {t + "/kb/Garden/../../away/Secret.htx", false},
+        {t + "/kb/..", false},
+        {t + "/kb", false},                              // the folder itself
+        {t + "/kb/", false},
+        {t + "/kb2/Other.htx", false},                   // a neighbour whose name starts alike
+        {t + "/away/Secret.htx", false},
+        {t + "/kb/Garden/Missing.htx", false},
+        {t + "/kb/Garden/Roses/Roses.htx/x", false},     // a file taken for a folder
+        {"/etc/passwd", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(tz::net::IsInsideRealFolder(c.path, real), c.inside);
+    }
+    EXPECT_FALSE(tz::net::IsInsideRealFolder(t + "/kb/Garden/Roses/Roses.htx", ""));
+
+    // Nothing is remembered between checks: a folder that becomes a link
+    // leading outside is refused at once.
+    const std::string roses = t + "/kb/Garden/Roses/Roses.htx";
+    ASSERT_TRUE(tz::net::IsInsideRealFolder(roses, real));
+    fs::rename(top / "kb/Garden/Roses", top / "away/Roses");
+    fs::create_symlink(top / "away/Roses", top / "kb/Garden/Roses");
+    EXPECT_FALSE(tz::net::IsInsideRealFolder(roses, real));
+    fs::remove_all(top);
 }
 
 TEST_F(NTaskTest, AReadOnlySessionNeitherReplacesNorCreates) {

@@ -16,6 +16,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <openssl/ssl.h>
 
@@ -531,4 +533,39 @@ TEST_F(SockTls, SendMsgAfterAbortWritesNothing) {
     EXPECT_TRUE(app.Logged("IAS900 TzClientSocket Abort."));
     EXPECT_TRUE(app.Logged("IAX120 TzClientSocket: No ArchiveOut."));
     EXPECT_TRUE(app.LoggedPrefix("IAS135 TzClientSocket ["));
+}
+
+// A deadline is told, and waited for, whatever became of the other entries'
+// deadlines before: cleared, dropped with a new watch, or removed.
+TEST(SockLoop, ADeadlineIsToldAfterOthersWereClearedReplacedOrRemoved) {
+    TzPollLoop loop;
+    int a[2], b[2], c[2];
+    ASSERT_EQ(pipe(a), 0);
+    ASSERT_EQ(pipe(b), 0);
+    ASSERT_EQ(pipe(c), 0);
+    std::vector<std::pair<char, unsigned>> told;
+    auto note = [&told](char name) { return [&told, name](unsigned ready) { told.emplace_back(name, ready); }; };
+    loop.Watch(a[0], kSockRead, note('a'));
+    loop.Watch(b[0], kSockRead, note('b'));
+    loop.Watch(c[0], kSockRead, note('c'));
+    const auto past = TzSockClock::now();
+    loop.SetDeadline(a[0], past);
+    loop.SetDeadline(a[0], std::nullopt);
+    loop.SetDeadline(b[0], past);
+    loop.Watch(b[0], kSockRead, note('B'));  // a new watch comes without one
+    loop.SetDeadline(c[0], past);
+    loop.SetDeadline(c[0], past);
+    loop.Unwatch(c[0]);
+    EXPECT_EQ(loop.RunOnce(0), 0u);
+    EXPECT_TRUE(told.empty());
+
+    loop.SetDeadline(a[0], TzSockClock::now() + std::chrono::milliseconds(50));
+    EXPECT_EQ(loop.RunOnce(10000), 1u);  // the wait ends at the deadline
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], std::make_pair('a', kSockTimeout));
+    EXPECT_EQ(loop.RunOnce(0), 0u);  // told once
+    for (int* p : {a, b, c}) {
+        close(p[0]);
+        close(p[1]);
+    }
 }

@@ -125,6 +125,11 @@ void SplitFileNode(const std::string& text, std::string& file, std::string& node
 // knowledge base's tables (no separators, drive or parent parts).
 bool IsPlainTopicName(const std::string& name);
 
+// Is the path (native), with its links and parent parts resolved, an
+// existing entry strictly inside the folder? The folder is a real path (no
+// links, parent parts or trailing slash), empty for none.
+bool IsInsideRealFolder(const std::string& path, const std::string& folder);
+
 }  // namespace tz::net
 
 class CTzNodeTask : public CTzTask, public CTzNTask {
@@ -238,7 +243,7 @@ private:
     // The folder (drive form) with its links and parent parts resolved,
     // once per session; empty when it cannot be resolved (not kept, so a
     // later call tries again).
-    const std::filesystem::path& RealFolder(const std::string& folder) const;
+    const std::string& RealFolder(const std::string& folder) const;
 
     // The user of a logon request, with its option words kept in memory.
     void SetUpSessionUser(const CTzNetMsg& msg, bool withId);
@@ -260,7 +265,7 @@ private:
     int m_nTaskNo = 0;
     tz::net::TzNTaskPorts* m_ports = nullptr;
     int m_docKind = NTASK_DOC_TOPIC;
-    mutable std::map<std::string, std::filesystem::path> m_realFolders;
+    mutable std::map<std::string, std::string> m_realFolders;
     std::unique_ptr<CTzUser> m_pUser;
     std::unique_ptr<CTzSDoc> m_pSDoc;
     bool m_logonAccepted = false;

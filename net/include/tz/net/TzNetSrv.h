@@ -161,7 +161,7 @@ protected:
     // Whether a line at this level is to be built for Log at all; a line it
     // drops is counted by the log here (see CTzApp::DropsLogLine).
     bool Logs(int level);
-    void Timing(const char* mark, const std::string& name, uint32_t traceBit);
+    void Timing(const char* mark, const char* name, uint32_t traceBit);
     CTzNet* Net() const;
 
 private:

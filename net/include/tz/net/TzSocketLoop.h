@@ -94,6 +94,9 @@ private:
     int m_epollFd;
     TzMessageQueue* m_queue = nullptr;
     std::map<int, std::shared_ptr<Entry>> m_entries;
+    // How many of the entries have a deadline: without any, a round looks
+    // at none of them for one.
+    std::size_t m_deadlines = 0;
     // Set while WaitForMessage may sleep in poll: only then does a posted
     // message need the wake descriptor.
     std::atomic<bool> m_waiting{false};
