@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <numeric>
 
@@ -137,20 +138,67 @@ std::string Lower(std::string text) {
 }
 }  // namespace
 
+// How many folders a build keeps open at a time: an eighth of the process's
+// descriptors (8 to 4096), 256 when the limit is not known.
+static size_t KeptFolders() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur) / 8, 8, 4096);
+    return 256;
+}
+
 // The folders are listed once, at the first probe: a name's holders are then
 // found without opening a file. The answer is the one probing would give,
-// the folders being as they were listed.
+// the folders being as they were listed. Each folder is listed through the
+// descriptor its topics are read with later, which stays open for them (up
+// to KeptFolders; the reader opens the others itself).
+//
+// A rewrite that died leaves its journal beside the topic, and a topic with a
+// journal is put back before it is read. The listing shows which folders
+// hold one: the topics of the others are read without a look for a journal
+// each. A rewrite that runs while the build reads may be read half-way, with
+// or without that look; a journal seen at the listing is always honoured.
 void TzDirSnapshot::ListFolders() {
     m_listed = true;
+    const std::string journal = tz::RewriteJournalPath("");
+    const size_t kept = KeptFolders();
+    size_t open = 0;
+    m_journals.assign(m_dirs.size(), 0);
+    m_open.resize(m_dirs.size());
     for (size_t i = 0; i < m_dirs.size(); ++i) {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(tz::NativePath(m_dirs[i]), error)) {
-            std::error_code kind;
-            if (!entry.is_regular_file(kind)) continue;
-            std::vector<int>& holders = m_holders[Lower(entry.path().filename().string())];
-            if (holders.empty() || holders.back() != static_cast<int>(i + 1)) holders.push_back(static_cast<int>(i + 1));
+        auto folder = std::make_unique<TzFolderFiles>();
+        if (!folder->Open(m_dirs[i])) continue;
+        const int number = static_cast<int>(i + 1);
+        folder->List([&](std::string_view name, bool regular) {
+            if (name.size() > journal.size() && name.substr(name.size() - journal.size()) == journal)
+                m_journals[i] = 1;
+            if (!regular) return;
+            std::vector<int>& holders = m_holders[Lower(std::string(name))];
+            if (holders.empty() || holders.back() != number) holders.push_back(number);
+        });
+        if (open < kept) {
+            m_open[i] = std::move(folder);
+            ++open;
         }
     }
+}
+
+int TzDirSnapshot::NumberOf(const std::string& dir) const {
+    const std::less<const std::string*> before;
+    if (m_dirs.empty() || before(&dir, m_dirs.data()) || !before(&dir, m_dirs.data() + m_dirs.size())) return 0;
+    return static_cast<int>(&dir - m_dirs.data()) + 1;
+}
+
+bool TzDirSnapshot::HoldsJournal(const std::string& dir) const {
+    // Before the listing, or for a folder not of this snapshot, every read
+    // looks for a journal.
+    const int number = NumberOf(dir);
+    return !m_listed || number == 0 || m_journals[number - 1] != 0;
+}
+
+TzFolderFiles* TzDirSnapshot::ListedFolder(const std::string& dir) {
+    const int number = NumberOf(dir);
+    return number == 0 || static_cast<size_t>(number) > m_open.size() ? nullptr : m_open[number - 1].get();
 }
 
 size_t TzDirSnapshot::FileCount() {
@@ -182,20 +230,19 @@ const std::string* TzDirSnapshot::Probe(const std::string& fileName) {
 // would read it.
 class TzTableBuild::Reader {
 public:
-    Reader() {
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            m_kept = std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur) / 8, 8, 4096);
-    }
+    explicit Reader(TzDirSnapshot& paths) : m_paths(paths), m_kept(KeptFolders()) {}
 
-    bool Read(const std::string& dir, const std::string& name, std::string& bytes) {
-        if (TzFolderFiles* folder = Folder(dir)) return folder->ReadAll(name, bytes);
+    // `listed`: the folder was listed and held no journal.
+    bool Read(const std::string& dir, const std::string& name, std::string& bytes, bool listed) {
+        if (TzFolderFiles* folder = Folder(dir))
+            return listed ? folder->ReadAllListed(name, bytes) : folder->ReadAll(name, bytes);
         TzFile file;
         return file.Open(dir + name, TzFile::modeRead) && file.ReadAll(bytes);
     }
 
 private:
     TzFolderFiles* Folder(const std::string& dir) {
+        if (TzFolderFiles* listed = m_paths.ListedFolder(dir)) return listed;
         if (const auto held = m_folders.find(&dir); held != m_folders.end()) return held->second.get();
         auto folder = std::make_unique<TzFolderFiles>();
         if (!folder->Open(dir)) return nullptr;
@@ -203,12 +250,13 @@ private:
         return m_folders.emplace(&dir, std::move(folder)).first->second.get();
     }
 
-    size_t m_kept = 256;
+    TzDirSnapshot& m_paths;
+    size_t m_kept;
     std::unordered_map<const std::string*, std::unique_ptr<TzFolderFiles>> m_folders;
 };
 
 TzTableBuild::TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks)
-    : m_paths(std::move(paths)), m_hooks(std::move(hooks)), m_reader(std::make_unique<Reader>()) {}
+    : m_paths(std::move(paths)), m_hooks(std::move(hooks)), m_reader(std::make_unique<Reader>(m_paths)) {}
 
 TzTableBuild::~TzTableBuild() = default;
 
@@ -292,7 +340,7 @@ void TzTableBuild::GatherWalked(const TzBuiltFile& file, TopicYield& yield, size
 // the pointer list's keys; a topic whose nodes nest is scanned instead.
 void TzTableBuild::ReadTopic(TzBuiltFile& file) {
     const std::string* dir = m_paths.Probe(file.name);
-    if (!dir || !m_reader->Read(*dir, file.name, m_bytes)) {
+    if (!dir || !m_reader->Read(*dir, file.name, m_bytes, !m_paths.HoldsJournal(*dir))) {
         file.flag = '2';
         return;
     }
@@ -345,7 +393,8 @@ void TzTableBuild::ScanTopic(TzBuiltFile& file, uint16_t dirId, bool gather) {
 
 bool TzTableBuild::YieldOf(const TzBuiltFile& file, TopicYield& yield) {
     if (yield.taken) return true;
-    if (!m_reader->Read(DirOf(file), file.name, m_bytes)) return false;
+    const std::string& dir = DirOf(file);
+    if (!m_reader->Read(dir, file.name, m_bytes, !m_paths.HoldsJournal(dir))) return false;
     m_scan.Reset(m_bytes);
     Gather(file, yield);
     return true;
