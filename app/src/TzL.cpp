@@ -7,6 +7,7 @@
 #include "TzTableEngine.h"
 #include "tz/kb/TzKeyOrder.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/platform/Pages.h"
 
 TZ_IMPLEMENT_SERIAL(CTzL, CObject, 1)
 
@@ -215,6 +216,7 @@ bool CTzL::AddLink(const CTzLLE& given) {
 void CTzL::ReplaceAll(std::vector<CTzLLE> entries) {
     std::vector<uint32_t> taken;
     taken.reserve(entries.size());
+    tz::PrepareWrite(taken);
     for (uint32_t n = 0; n < entries.size(); ++n) {
         m_engine->CountAdd();
         std::string& name = entries[n].m_strName;
@@ -231,6 +233,7 @@ void CTzL::ReplaceAll(std::vector<CTzLLE> entries) {
     std::vector<char> kept(entries.size(), 0);
     std::vector<uint32_t> placed;  // the kept entries in list order
     placed.reserve(order.size());
+    tz::PrepareWrite(placed);
     for (size_t k = 0; k < order.size(); ++k) {
         kept[order[k]] = k == 0 || fileOrder(order[k - 1], order[k]) != 0 ||
                          TzKeyCompare(entries[order[k - 1]].m_strName, entries[order[k]].m_strName) != 0;

@@ -1,10 +1,13 @@
 #include "tz/kb/TzEList.h"
 
+#include "tz/platform/Pages.h"
+
 #include <algorithm>
 #include <iterator>
 
 #include "tz/kb/TzKeyOrder.h"
 #include "tz/platform/Archive.h"
+#include "tz/platform/Pages.h"
 
 TZ_IMPLEMENT_SERIAL(CTzItem, CObject, 1)
 TZ_IMPLEMENT_SERIAL(CTzEList, CObject, 1)
@@ -270,6 +273,7 @@ void CTzEList::ReplaceAll(std::vector<CTzItem> items) {
     const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };  // as Trim's white space
     std::vector<uint32_t> taken;
     taken.reserve(items.size());
+    tz::PrepareWrite(taken);
     for (uint32_t n = 0; n < items.size(); ++n) {
         std::string& key = items[n].m_strKey;
         if (!key.empty() && (blank(key.front()) || blank(key.back()))) key = Trim(key);

@@ -1,7 +1,6 @@
 #include "TzTableBuild.h"
 
 #include <strings.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "tz/kb/TzPath.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/File.h"
+#include "tz/platform/Pages.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
 
@@ -48,25 +48,20 @@ bool IsReservedNode(std::string_view name) {
     return false;
 }
 
-// The room a list has reserved for entries it is about to take is mapped in
-// one call rather than page by page as the entries are written (a fault per
-// page costs far more than the write). Only the room the list will fill is
-// asked for; where the system cannot do it, the pages come as they are
-// written, as before.
-template <class T>
-void FillInOneGo(std::vector<T>& list) {
-    static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const size_t bytes = list.capacity() * sizeof(T);
-    if (page == 0 || bytes < 16 * page) return;
-    const auto begin = reinterpret_cast<uintptr_t>(list.data());
-    const uintptr_t first = (begin + page - 1) & ~(page - 1);
-    const uintptr_t last = (begin + bytes) & ~(page - 1);
-#ifdef MADV_POPULATE_WRITE
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#else
-    (void)first;
-    (void)last;
-#endif
+// A list that grows into room reserved at once has the next stretch of that
+// room mapped ahead of its entries (see tz::PrepareWrite): `prepared` is how
+// far the room is mapped, in bytes.
+template <class List>
+void PrepareAhead(const List& list, size_t& prepared) {
+    constexpr size_t kStretch = size_t(1) << 20;
+    using Item = typename List::value_type;
+    const size_t used = list.size() * sizeof(Item);
+    if (used + kStretch / 2 < prepared) return;
+    const size_t from = std::max(prepared, used);
+    const size_t to = std::min(list.capacity() * sizeof(Item), from + kStretch);
+    if (to <= from) return;
+    tz::PrepareWrite(reinterpret_cast<const char*>(list.data()) + from, to - from);
+    prepared = to;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -371,6 +366,9 @@ void TzTableBuild::ReadTopic(TzBuiltFile& file) {
     file.flag = '3';
     file.dirId = dirId;
     if (gather) GatherWalked(file, m_yields[fileId - 1], keysBegin);
+    PrepareAhead(m_nodes, m_preparedNodes);
+    PrepareAhead(m_names, m_preparedNames);
+    PrepareAhead(m_keys, m_preparedKeys);
 }
 
 // ReadTopic for a topic whose nodes nest: the file-pointer scan, then the
@@ -409,6 +407,7 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
     m_nodes.clear();
     m_keys.clear();
     m_dirIds.clear();
+    m_preparedNodes = m_preparedNames = m_preparedKeys = 0;
     if (rootName.empty() || !AddName(rootName)) return false;
     // The lists that grow topic by topic get their room at once, sized from
     // the files the folders hold: room only reserved is never touched, so a
@@ -512,7 +511,7 @@ void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, 
 bool TzTableBuild::BuildLinkList(uint32_t linkOptions) {
     m_links.clear();
     m_links.reserve(m_nodes.size());
-    FillInOneGo(m_links);
+    tz::PrepareWrite(m_links);
     bool result = true;
     size_t listed = 0;
     const size_t total = m_files.size();
@@ -540,7 +539,7 @@ bool TzTableBuild::BuildPointerList() {
     if (m_files.empty()) return false;
     Status("Build Pointer List");
     m_pointers.reserve(m_keys.size());
-    FillInOneGo(m_pointers);
+    tz::PrepareWrite(m_pointers);
     for (auto& [key, file] : m_files) {
         if (Stopped()) return false;
         if (DirOf(file).empty()) continue;

@@ -193,6 +193,7 @@ private:
     std::string m_names;                            // the scanned nodes' names, one after another
     std::vector<ScannedNode> m_nodes;
     std::vector<std::string> m_keys;  // pointer-list keys, topic by topic in line order
+    size_t m_preparedNodes = 0, m_preparedNames = 0, m_preparedKeys = 0;  // room mapped ahead (bytes)
     std::unordered_map<const std::string*, int> m_dirIds;
     std::vector<CTzLLE> m_links;
     std::vector<CTzItem> m_pointers;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "tz/kb/TzEList.h"
+#include "tz/platform/Pages.h"
 
 template <class Entry, class IdOf>
 class TzEntryList {
@@ -241,6 +242,8 @@ public:
             for (size_t n = tail; n < count; ++n) m_blocks.back()[n - tail] = std::move(held[n]);
         }
         m_slotsUsed = count;
+        m_places.reserve(count);
+        tz::PrepareWrite(m_places);
         m_places.assign(count, Place());
         uint32_t prev = kNone;
         for (const uint32_t slot : order) {
@@ -251,6 +254,7 @@ public:
         m_size = order.size();
         // Ids in slot order, which is often their order too.
         m_ids.reserve(m_size);
+        tz::PrepareWrite(m_ids);
         for (uint32_t slot = 0; slot < count; ++slot) {
             if (m_places[slot].chunk == kNone) {
                 EntryAt(slot) = Entry();
