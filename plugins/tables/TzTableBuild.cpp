@@ -216,9 +216,11 @@ const std::string* TzDirSnapshot::Probe(const std::string& fileName) {
 
 // Reads topics whole, each in one read, within its folder's descriptor.
 // Topics are read in name order, which visits the folders in no order at
-// all, so every folder opened stays open for the whole build (up to an eighth
-// of the process's descriptors; past it one folder gives way to the next):
-// a folder's path is walked once, not once for each of its topics. Folders
+// all, so every folder opened stays open for the whole build: the ones the
+// listing kept open, and up to as many more that the reader opens itself
+// (past that one folder gives way to the next; together at most a quarter of
+// the process's descriptors). A folder's path is walked once, not once for
+// each of its topics. Folders
 // are known by the address of their name in the build's directory snapshot,
 // which does not change while the build runs. A folder that cannot be
 // opened so is read through the file layer's own open, as a topic document
