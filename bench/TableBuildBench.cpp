@@ -4,8 +4,10 @@
 // 1,000 and 10,000 topics. The table build is set against grep counting the
 // node starts of the same topic files in the same run ("ratio"); "rss_kb" is
 // the bench's peak resident size beside "tables_kb", the saved tables' size,
-// and "text_kb", the topics' size.
+// and "text_kb", the topics' size; "faults" counts the pages the build
+// touched first (each a fault, dear on some machines).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -27,6 +29,11 @@ extern "C" int BuildTzBIndex(void*) { return 4; }
 namespace {
 
 namespace fs = std::filesystem;
+
+long MinorFaults() {
+    rusage usage{};
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+}
 
 // The program's side: the first page of the generated base, the pointer
 // list and a main window.
@@ -95,15 +102,19 @@ void BM_TableBuild(benchmark::State& state) {
     Base base(topics);
     const double grep = bench::ProgramMedianSeconds(base.Grep(), 5);
     double seconds = 0;
+    long faults = 0;
     for (auto _ : state) {
+        const long faultsBefore = MinorFaults();
         const auto start = std::chrono::steady_clock::now();
         if (base.Run(&BldAllTables) != 0) {
             state.SkipWithError("the table build did not complete");
             return;
         }
         seconds = bench::Seconds(start);
+        faults = MinorFaults() - faultsBefore;
         state.SetIterationTime(seconds);
     }
+    state.counters["faults"] = static_cast<double>(faults);
     bench::ReportAgainstGrep(state, seconds, grep);
     state.counters["topics"] = topics;
     state.counters["files"] = base.app->m_files->GetCount();

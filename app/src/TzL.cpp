@@ -7,6 +7,7 @@
 #include "TzTableEngine.h"
 #include "tz/kb/TzKeyOrder.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/platform/Pages.h"
 
 TZ_IMPLEMENT_SERIAL(CTzL, CObject, 1)
 
@@ -215,6 +216,7 @@ bool CTzL::AddLink(const CTzLLE& given) {
 void CTzL::ReplaceAll(std::vector<CTzLLE> entries) {
     std::vector<uint32_t> taken;
     taken.reserve(entries.size());
+    tz::PrepareWrite(taken);
     for (uint32_t n = 0; n < entries.size(); ++n) {
         m_engine->CountAdd();
         std::string& name = entries[n].m_strName;
@@ -229,17 +231,21 @@ void CTzL::ReplaceAll(std::vector<CTzLLE> entries) {
     const std::vector<uint32_t> order =
         tz::TzKeyOrder(taken, [&](uint32_t n) -> const std::string& { return entries[n].m_strName; }, fileOrder);
     std::vector<char> kept(entries.size(), 0);
-    for (size_t k = 0; k < order.size(); ++k)
+    std::vector<uint32_t> placed;  // the kept entries in list order
+    placed.reserve(order.size());
+    tz::PrepareWrite(placed);
+    for (size_t k = 0; k < order.size(); ++k) {
         kept[order[k]] = k == 0 || fileOrder(order[k - 1], order[k]) != 0 ||
                          TzKeyCompare(entries[order[k - 1]].m_strName, entries[order[k]].m_strName) != 0;
-    Engine::Guard lock(*this);
-    Entries().Clear();
-    m_nHighestId = 0;
+        if (kept[order[k]]) placed.push_back(order[k]);
+    }
+    uint32_t highest = 0;
     for (uint32_t n = 0; n < entries.size(); ++n)
-        if (kept[n]) entries[n].m_nLID = ++m_nHighestId;
-    Entries().Reserve(m_nHighestId);
-    for (uint32_t n : order)
-        if (kept[n]) Entries().Append(std::move(entries[n]));
+        if (kept[n]) entries[n].m_nLID = ++highest;
+    // The entries stay where they are: the list takes the row whole.
+    Engine::Guard lock(*this);
+    Entries().Adopt(std::move(entries), placed);
+    m_nHighestId = highest;
     SetModified(true);
 }
 

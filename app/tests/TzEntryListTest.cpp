@@ -226,4 +226,85 @@ TEST(TzEntryListTest, FilledRunsAppendAllOrNone) {
     EXPECT_EQ(names(), std::vector<std::string>{"z"});
 }
 
+// A row taken whole: the named entries in the given order, each at its place
+// in the row (the ones past the last full block moved), the others dropped;
+// ids, name searches and positions work on it, and later inserts and takes
+// reuse the dropped slots and add blocks as for any list.
+TEST(TzEntryListTest, AdoptedRowKeepsItsEntriesWhereTheyAre) {
+    std::mt19937 random(44);
+    auto name = [](unsigned n) { return "N" + std::to_string(100000 + n); };
+    List list;
+    for (unsigned n = 0; n < 5; ++n) {  // held before: all go
+        CTzFLE e;
+        e.m_strName = name(n);
+        e.m_nFID = uint16_t(60000 + n);
+        list.Append(std::move(e));
+    }
+    constexpr unsigned kRow = 2600;  // two full blocks and a part
+    std::vector<CTzFLE> row(kRow);
+    for (unsigned n = 0; n < kRow; ++n) {
+        row[n].m_strName = name((n * 7919) % kRow);  // not in name order
+        row[n].m_nFID = uint16_t(n + 1);
+    }
+    std::vector<uint32_t> order;
+    for (uint32_t n = 0; n < kRow; ++n)
+        if (n % 13 != 5) order.push_back(n);  // every 13th dropped
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return TzKeyCompare(row[a].m_strName, row[b].m_strName) < 0; });
+    std::vector<std::string> model;
+    for (uint32_t n : order) model.push_back(row[n].m_strName);
+    const CTzFLE* first = row.data();
+    list.Adopt(std::move(row), order);
+
+    ASSERT_EQ(list.Count(), order.size());
+    ASSERT_TRUE(list.InNameOrder());
+    std::vector<std::string> walked;
+    for (List::Position pos = list.Head(); pos;) walked.push_back(list.Next(pos)->m_strName);
+    ASSERT_EQ(walked, model);
+    EXPECT_EQ(list.FindId(1), first);
+    EXPECT_EQ(list.FindId(2000), first + 1999);
+    EXPECT_EQ(list.FindId(6), nullptr);  // dropped
+    EXPECT_EQ(list.FindId(60000), nullptr);  // held before
+    ASSERT_NE(list.FindId(kRow), nullptr);
+    EXPECT_EQ(list.FindId(kRow)->m_strName, name(((kRow - 1) * 7919) % kRow));
+    EXPECT_EQ(list.HighestId(), kRow);
+
+    const CTzFLE* held = List::At(list.FindName(model[1000]));
+    for (unsigned n = 0; n < 1500; ++n) {  // the dropped slots, then new blocks
+        auto e = std::make_unique<CTzFLE>();
+        e->m_strName = name(kRow + random() % 3000);
+        e->m_nFID = uint16_t(kRow + 1 + n);
+        const List::Position before = list.FirstNotLess(e->m_strName);
+        model.insert(std::upper_bound(model.begin(), model.end(), e->m_strName,
+                                      [](const std::string& a, const std::string& b) { return TzKeyCompare(a, b) < 0; }),
+                     e->m_strName);
+        list.Insert(before, std::move(e));
+    }
+    for (int k = 0; k < 700; ++k) {
+        const size_t at = random() % model.size();
+        if (model[at] == held->m_strName) continue;
+        list.Take(list.PositionAt(at));
+        model.erase(model.begin() + long(at));
+    }
+    walked.clear();
+    for (List::Position pos = list.Head(); pos;) walked.push_back(list.Next(pos)->m_strName);
+    ASSERT_EQ(walked, model);
+    EXPECT_EQ(List::At(list.FindName(held->m_strName)), held);
+    for (size_t i = 0; i < model.size(); i += 101)
+        EXPECT_EQ(List::At(list.FirstNotLess(model[i])), List::At(list.PositionAt(i))) << i;
+
+    // A short row (no full block) after a long one.
+    std::vector<CTzFLE> small(3);
+    for (unsigned n = 0; n < 3; ++n) {
+        small[n].m_strName = name(2 - n);
+        small[n].m_nFID = uint16_t(n + 1);
+    }
+    list.Adopt(std::move(small), {2, 0});
+    walked.clear();
+    for (List::Position pos = list.Head(); pos;) walked.push_back(list.Next(pos)->m_strName);
+    EXPECT_EQ(walked, (std::vector<std::string>{name(0), name(2)}));
+    EXPECT_EQ(list.FindId(2), nullptr);
+    EXPECT_EQ(list.HighestId(), 3u);
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 #include "tz/kb/TzEList.h"
 
+#include "tz/platform/Pages.h"
+
 #include <algorithm>
 #include <iterator>
 
 #include "tz/kb/TzKeyOrder.h"
 #include "tz/platform/Archive.h"
+#include "tz/platform/Pages.h"
 
 TZ_IMPLEMENT_SERIAL(CTzItem, CObject, 1)
 TZ_IMPLEMENT_SERIAL(CTzEList, CObject, 1)
@@ -73,6 +76,7 @@ void CTzEList::ReserveItems(size_t count) {
 void CTzEList::Clear() {
     m_chunks.clear();
     m_blocks.clear();
+    m_rows.clear();
     m_free.clear();
     m_count = 0;
 }
@@ -269,6 +273,7 @@ void CTzEList::ReplaceAll(std::vector<CTzItem> items) {
     const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };  // as Trim's white space
     std::vector<uint32_t> taken;
     taken.reserve(items.size());
+    tz::PrepareWrite(taken);
     for (uint32_t n = 0; n < items.size(); ++n) {
         std::string& key = items[n].m_strKey;
         if (!key.empty() && (blank(key.front()) || blank(key.back()))) key = Trim(key);
@@ -283,21 +288,23 @@ void CTzEList::ReplaceAll(std::vector<CTzItem> items) {
     };
     const std::vector<uint32_t> order =
         tz::TzKeyOrder(taken, [&](uint32_t n) -> const std::string& { return items[n].m_strKey; }, values);
+    // The row becomes the items' store: each item placed stays where it is;
+    // the others are free items of the list.
     Clear();
-    ReserveItems(order.size());
+    std::vector<CTzItem>& row = m_rows.emplace_back(std::move(items));
+    std::vector<char> placed(row.size(), 0);
     const CTzItem* last = nullptr;
     for (uint32_t n : order) {
-        CTzItem& from = items[n];
-        if (last && TzKeyCompare(last->m_strKey, from.m_strKey) == 0 &&
-            (!duplicates || last->m_nValue == from.m_nValue))
+        CTzItem& item = row[n];
+        if (last && TzKeyCompare(last->m_strKey, item.m_strKey) == 0 &&
+            (!duplicates || last->m_nValue == item.m_nValue))
             continue;
-        CTzItem* item = NewItem();
-        item->m_strKey = std::move(from.m_strKey);
-        item->m_nValue = from.m_nValue;
-        item->m_cFlag = from.m_cFlag;
-        Append(item);
-        last = item;
+        placed[n] = 1;
+        Append(&item);
+        last = &item;
     }
+    for (size_t n = 0; n < row.size(); ++n)
+        if (!placed[n]) FreeItem(&row[n]);
     SetModified(true);
 }
 

@@ -1,4 +1,5 @@
 #include "tz/platform/Archive.h"
+#include "tz/platform/Pages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,7 +53,11 @@ CArchive::CArchive(TzByteStream& stream, Mode mode, Limits limits)
 }
 
 void CArchive::Reserve(size_t n) {
-    if (m_memoryOut) m_memoryOut->Reserve(n);
+    if (m_memoryOut) {
+        m_memoryOut->Reserve(n);
+        // The room is written through next: its pages are mapped at once.
+        tz::PrepareWrite(m_memoryOut->Data().data(), m_memoryOut->Data().capacity());
+    }
 }
 
 void CArchive::Flush() {

@@ -100,6 +100,30 @@ bool ReadFully(int fd, std::string& out) {
     }
 }
 
+// ReadFully for a file the caller knows to be a regular file, without asking
+// its length: read over the bytes held before (a buffer reused for files of
+// like sizes is cleared only past them), in room grown while reads fill it;
+// a short read is the end.
+bool ReadRegular(int fd, std::string& out) {
+    constexpr size_t kFirst = 16384, kMore = 4096, kGrowth = 65536;
+    out.resize(std::max(kFirst, out.size() + kMore));
+    size_t done = 0;
+    for (;;) {
+        const ssize_t r = ::pread(fd, out.data() + done, out.size() - done, off_t(done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            out.resize(done);
+            return false;
+        }
+        done += size_t(r);
+        if (r == 0 || done < out.size()) {
+            out.resize(done);
+            return true;
+        }
+        out.resize(done + std::max(kGrowth, done / 2));
+    }
+}
+
 // The whole file from offset 0 in a block that is not cleared first, read as
 // ReadFully reads (for the large reads of a rewrite, where clearing would
 // touch every page once more).
@@ -603,7 +627,32 @@ bool TzFolderFiles::Open(const std::string& folder) {
 void TzFolderFiles::Close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    m_listed = false;
     m_folder.clear();
+}
+
+bool TzFolderFiles::List(const std::function<void(std::string_view name, bool regular)>& fn) {
+    if (m_fd < 0) return false;
+    if (m_listed && ::lseek(m_fd, 0, SEEK_SET) != 0) return false;
+    m_listed = true;
+    alignas(struct dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t got = ::getdents64(m_fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..") continue;
+            bool regular = entry->d_type == DT_REG;
+            if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+                struct stat st {};
+                regular = ::fstatat(m_fd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+            }
+            fn(name, regular);
+        }
+    }
 }
 
 bool TzFolderFiles::ReadAll(const std::string& name, std::string& bytes) {
@@ -611,13 +660,22 @@ bool TzFolderFiles::ReadAll(const std::string& name, std::string& bytes) {
     int fd = -1;
     if (::faccessat(m_fd, tz::RewriteJournalPath(name).c_str(), F_OK, 0) != 0)
         fd = ::openat(m_fd, name.c_str(), O_RDONLY | O_CLOEXEC);
+    return ReadOpened(fd, name, bytes, false);
+}
+
+bool TzFolderFiles::ReadAllListed(const std::string& name, std::string& bytes) {
+    if (m_fd < 0 || name.empty() || name.find('/') != std::string::npos) return false;
+    return ReadOpened(::openat(m_fd, name.c_str(), O_RDONLY | O_CLOEXEC), name, bytes, true);
+}
+
+bool TzFolderFiles::ReadOpened(int fd, const std::string& name, std::string& bytes, bool regular) {
     if (fd < 0) {
         // A journal to recover, or a name spelled otherwise: the file layer's
         // own open.
         TzFile file;
         return file.Open(m_folder + name, TzFile::modeRead) && file.ReadAll(bytes);
     }
-    const bool ok = ReadFully(fd, bytes);
+    const bool ok = regular ? ReadRegular(fd, bytes) : ReadFully(fd, bytes);
     ::close(fd);
     return ok;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "tz/platform/File.h"
@@ -48,12 +49,16 @@ TEST_F(FolderFilesTest, ReadsFilesByNameAsWritten) {
         {"../A.htx", false, ""},  // only names of the folder
         {"", false, ""},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(folder.ReadAll(c.name, bytes), c.read) << c.name;
-        if (c.read) {
-            EXPECT_EQ(bytes, c.bytes) << c.name;
+    // Each read replaces what the buffer held (a longer file's bytes before
+    // a shorter one), whether the folder was listed or not.
+    for (const bool listed : {false, true})
+        for (const Case& c : cases) {
+            EXPECT_EQ(listed ? folder.ReadAllListed(c.name, bytes) : folder.ReadAll(c.name, bytes), c.read)
+                << c.name << " listed " << listed;
+            if (c.read) {
+                EXPECT_EQ(bytes, c.bytes) << c.name << " listed " << listed;
+            }
         }
-    }
     EXPECT_FALSE(TzFolderFiles().ReadAll("A.htx", bytes));  // no folder open
     EXPECT_FALSE(folder.Open(dir + "/A.htx"));               // no folder
     EXPECT_FALSE(folder.IsOpen());
@@ -70,6 +75,27 @@ TEST_F(FolderFilesTest, PutsBackTheJournalOfTheFileItReads) {
     ASSERT_TRUE(folder.ReadAll("Title.htx", bytes));
     EXPECT_EQ(bytes, "before\r\n");
     EXPECT_FALSE(fs::exists(tz::RewriteJournalPath(path)));
+}
+
+// The listing gives every name but "." and "..", and tells regular files
+// (also through a link) from the rest; a second listing gives the same.
+TEST_F(FolderFilesTest, ListsNamesAndTellsRegularFiles) {
+    Put(dir + "/A.htx", "a");
+    Put(dir + "/B.htx.tzjournal", "b");
+    fs::create_directory(dir + "/Sub");
+    fs::create_symlink(dir + "/A.htx", dir + "/Link.htx");
+    fs::create_symlink(dir + "/Sub", dir + "/LinkDir");
+    fs::create_symlink(dir + "/None", dir + "/Dangling");
+    const std::map<std::string, bool> expected = {{"A.htx", true},   {"B.htx.tzjournal", true}, {"Sub", false},
+                                                  {"Link.htx", true}, {"LinkDir", false},       {"Dangling", false}};
+    TzFolderFiles folder;
+    EXPECT_FALSE(folder.List([](std::string_view, bool) {}));  // no folder open
+    ASSERT_TRUE(folder.Open(dir));
+    for (int pass = 0; pass < 2; ++pass) {
+        std::map<std::string, bool> listed;
+        ASSERT_TRUE(folder.List([&](std::string_view name, bool regular) { listed[std::string(name)] = regular; }));
+        EXPECT_EQ(listed, expected) << "pass " << pass;
+    }
 }
 
 }  // namespace

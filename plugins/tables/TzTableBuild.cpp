@@ -1,7 +1,6 @@
 #include "TzTableBuild.h"
 
 #include <strings.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <numeric>
 
@@ -23,6 +23,7 @@
 #include "tz/kb/TzPath.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/File.h"
+#include "tz/platform/Pages.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
 
@@ -47,25 +48,20 @@ bool IsReservedNode(std::string_view name) {
     return false;
 }
 
-// The room a list has reserved for entries it is about to take is mapped in
-// one call rather than page by page as the entries are written (a fault per
-// page costs far more than the write). Only the room the list will fill is
-// asked for; where the system cannot do it, the pages come as they are
-// written, as before.
-template <class T>
-void FillInOneGo(std::vector<T>& list) {
-    static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const size_t bytes = list.capacity() * sizeof(T);
-    if (page == 0 || bytes < 16 * page) return;
-    const auto begin = reinterpret_cast<uintptr_t>(list.data());
-    const uintptr_t first = (begin + page - 1) & ~(page - 1);
-    const uintptr_t last = (begin + bytes) & ~(page - 1);
-#ifdef MADV_POPULATE_WRITE
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#else
-    (void)first;
-    (void)last;
-#endif
+// A list that grows into room reserved at once has the next stretch of that
+// room mapped ahead of its entries (see tz::PrepareWrite): `prepared` is how
+// far the room is mapped, in bytes.
+template <class List>
+void PrepareAhead(const List& list, size_t& prepared) {
+    constexpr size_t kStretch = size_t(1) << 20;
+    using Item = typename List::value_type;
+    const size_t used = list.size() * sizeof(Item);
+    if (used + kStretch / 2 < prepared) return;
+    const size_t from = std::max(prepared, used);
+    const size_t to = std::min(list.capacity() * sizeof(Item), from + kStretch);
+    if (to <= from) return;
+    tz::PrepareWrite(reinterpret_cast<const char*>(list.data()) + from, to - from);
+    prepared = to;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -137,20 +133,67 @@ std::string Lower(std::string text) {
 }
 }  // namespace
 
+// How many folders a build keeps open at a time: an eighth of the process's
+// descriptors (8 to 4096), 256 when the limit is not known.
+static size_t KeptFolders() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur) / 8, 8, 4096);
+    return 256;
+}
+
 // The folders are listed once, at the first probe: a name's holders are then
 // found without opening a file. The answer is the one probing would give,
-// the folders being as they were listed.
+// the folders being as they were listed. Each folder is listed through the
+// descriptor its topics are read with later, which stays open for them (up
+// to KeptFolders; the reader opens the others itself).
+//
+// A rewrite that died leaves its journal beside the topic, and a topic with a
+// journal is put back before it is read. The listing shows which folders
+// hold one: the topics of the others are read without a look for a journal
+// each. A rewrite that runs while the build reads may be read half-way, with
+// or without that look; a journal seen at the listing is always honoured.
 void TzDirSnapshot::ListFolders() {
     m_listed = true;
+    const std::string journal = tz::RewriteJournalPath("");
+    const size_t kept = KeptFolders();
+    size_t open = 0;
+    m_journals.assign(m_dirs.size(), 0);
+    m_open.resize(m_dirs.size());
     for (size_t i = 0; i < m_dirs.size(); ++i) {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(tz::NativePath(m_dirs[i]), error)) {
-            std::error_code kind;
-            if (!entry.is_regular_file(kind)) continue;
-            std::vector<int>& holders = m_holders[Lower(entry.path().filename().string())];
-            if (holders.empty() || holders.back() != static_cast<int>(i + 1)) holders.push_back(static_cast<int>(i + 1));
+        auto folder = std::make_unique<TzFolderFiles>();
+        if (!folder->Open(m_dirs[i])) continue;
+        const int number = static_cast<int>(i + 1);
+        folder->List([&](std::string_view name, bool regular) {
+            if (name.size() > journal.size() && name.substr(name.size() - journal.size()) == journal)
+                m_journals[i] = 1;
+            if (!regular) return;
+            std::vector<int>& holders = m_holders[Lower(std::string(name))];
+            if (holders.empty() || holders.back() != number) holders.push_back(number);
+        });
+        if (open < kept) {
+            m_open[i] = std::move(folder);
+            ++open;
         }
     }
+}
+
+int TzDirSnapshot::NumberOf(const std::string& dir) const {
+    const std::less<const std::string*> before;
+    if (m_dirs.empty() || before(&dir, m_dirs.data()) || !before(&dir, m_dirs.data() + m_dirs.size())) return 0;
+    return static_cast<int>(&dir - m_dirs.data()) + 1;
+}
+
+bool TzDirSnapshot::HoldsJournal(const std::string& dir) const {
+    // Before the listing, or for a folder not of this snapshot, every read
+    // looks for a journal.
+    const int number = NumberOf(dir);
+    return !m_listed || number == 0 || m_journals[number - 1] != 0;
+}
+
+TzFolderFiles* TzDirSnapshot::ListedFolder(const std::string& dir) {
+    const int number = NumberOf(dir);
+    return number == 0 || static_cast<size_t>(number) > m_open.size() ? nullptr : m_open[number - 1].get();
 }
 
 size_t TzDirSnapshot::FileCount() {
@@ -173,29 +216,30 @@ const std::string* TzDirSnapshot::Probe(const std::string& fileName) {
 
 // Reads topics whole, each in one read, within its folder's descriptor.
 // Topics are read in name order, which visits the folders in no order at
-// all, so every folder opened stays open for the whole build (up to an eighth
-// of the process's descriptors; past it one folder gives way to the next):
-// a folder's path is walked once, not once for each of its topics. Folders
+// all, so every folder opened stays open for the whole build: the ones the
+// listing kept open, and up to as many more that the reader opens itself
+// (past that one folder gives way to the next; together at most a quarter of
+// the process's descriptors). A folder's path is walked once, not once for
+// each of its topics. Folders
 // are known by the address of their name in the build's directory snapshot,
 // which does not change while the build runs. A folder that cannot be
 // opened so is read through the file layer's own open, as a topic document
 // would read it.
 class TzTableBuild::Reader {
 public:
-    Reader() {
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            m_kept = std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur) / 8, 8, 4096);
-    }
+    explicit Reader(TzDirSnapshot& paths) : m_paths(paths), m_kept(KeptFolders()) {}
 
-    bool Read(const std::string& dir, const std::string& name, std::string& bytes) {
-        if (TzFolderFiles* folder = Folder(dir)) return folder->ReadAll(name, bytes);
+    // `listed`: the folder was listed and held no journal.
+    bool Read(const std::string& dir, const std::string& name, std::string& bytes, bool listed) {
+        if (TzFolderFiles* folder = Folder(dir))
+            return listed ? folder->ReadAllListed(name, bytes) : folder->ReadAll(name, bytes);
         TzFile file;
         return file.Open(dir + name, TzFile::modeRead) && file.ReadAll(bytes);
     }
 
 private:
     TzFolderFiles* Folder(const std::string& dir) {
+        if (TzFolderFiles* listed = m_paths.ListedFolder(dir)) return listed;
         if (const auto held = m_folders.find(&dir); held != m_folders.end()) return held->second.get();
         auto folder = std::make_unique<TzFolderFiles>();
         if (!folder->Open(dir)) return nullptr;
@@ -203,12 +247,13 @@ private:
         return m_folders.emplace(&dir, std::move(folder)).first->second.get();
     }
 
-    size_t m_kept = 256;
+    TzDirSnapshot& m_paths;
+    size_t m_kept;
     std::unordered_map<const std::string*, std::unique_ptr<TzFolderFiles>> m_folders;
 };
 
 TzTableBuild::TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks)
-    : m_paths(std::move(paths)), m_hooks(std::move(hooks)), m_reader(std::make_unique<Reader>()) {}
+    : m_paths(std::move(paths)), m_hooks(std::move(hooks)), m_reader(std::make_unique<Reader>(m_paths)) {}
 
 TzTableBuild::~TzTableBuild() = default;
 
@@ -292,7 +337,7 @@ void TzTableBuild::GatherWalked(const TzBuiltFile& file, TopicYield& yield, size
 // the pointer list's keys; a topic whose nodes nest is scanned instead.
 void TzTableBuild::ReadTopic(TzBuiltFile& file) {
     const std::string* dir = m_paths.Probe(file.name);
-    if (!dir || !m_reader->Read(*dir, file.name, m_bytes)) {
+    if (!dir || !m_reader->Read(*dir, file.name, m_bytes, !m_paths.HoldsJournal(*dir))) {
         file.flag = '2';
         return;
     }
@@ -323,6 +368,9 @@ void TzTableBuild::ReadTopic(TzBuiltFile& file) {
     file.flag = '3';
     file.dirId = dirId;
     if (gather) GatherWalked(file, m_yields[fileId - 1], keysBegin);
+    PrepareAhead(m_nodes, m_preparedNodes);
+    PrepareAhead(m_names, m_preparedNames);
+    PrepareAhead(m_keys, m_preparedKeys);
 }
 
 // ReadTopic for a topic whose nodes nest: the file-pointer scan, then the
@@ -345,7 +393,8 @@ void TzTableBuild::ScanTopic(TzBuiltFile& file, uint16_t dirId, bool gather) {
 
 bool TzTableBuild::YieldOf(const TzBuiltFile& file, TopicYield& yield) {
     if (yield.taken) return true;
-    if (!m_reader->Read(DirOf(file), file.name, m_bytes)) return false;
+    const std::string& dir = DirOf(file);
+    if (!m_reader->Read(dir, file.name, m_bytes, !m_paths.HoldsJournal(dir))) return false;
     m_scan.Reset(m_bytes);
     Gather(file, yield);
     return true;
@@ -360,6 +409,7 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
     m_nodes.clear();
     m_keys.clear();
     m_dirIds.clear();
+    m_preparedNodes = m_preparedNames = m_preparedKeys = 0;
     if (rootName.empty() || !AddName(rootName)) return false;
     // The lists that grow topic by topic get their room at once, sized from
     // the files the folders hold: room only reserved is never touched, so a
@@ -463,7 +513,7 @@ void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, 
 bool TzTableBuild::BuildLinkList(uint32_t linkOptions) {
     m_links.clear();
     m_links.reserve(m_nodes.size());
-    FillInOneGo(m_links);
+    tz::PrepareWrite(m_links);
     bool result = true;
     size_t listed = 0;
     const size_t total = m_files.size();
@@ -491,7 +541,7 @@ bool TzTableBuild::BuildPointerList() {
     if (m_files.empty()) return false;
     Status("Build Pointer List");
     m_pointers.reserve(m_keys.size());
-    FillInOneGo(m_pointers);
+    tz::PrepareWrite(m_pointers);
     for (auto& [key, file] : m_files) {
         if (Stopped()) return false;
         if (DirOf(file).empty()) continue;

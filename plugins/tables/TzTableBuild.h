@@ -28,6 +28,7 @@
 #include "tz/kb/TopicScan.h"
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzEntries.h"
+#include "tz/platform/File.h"
 
 class CTzD;
 class CTzF;
@@ -71,12 +72,23 @@ public:
     int Count() const { return static_cast<int>(m_dirs.size()); }
     // Number of the directory equal to dir without regard to case; 0 when none.
     int Find(const std::string& dir) const;
+    // The number of a directory of this snapshot (as Probe or At gave it), 0
+    // for another string.
+    int NumberOf(const std::string& dir) const;
     // As CTzD::ProbeDirectories: the directory holding the plain file name,
     // the active one tried first, then all in order; a hit becomes the
     // active one. Null when none holds it.
     const std::string* Probe(const std::string& fileName);
     // The number of file names the folders hold (listed at the first call).
     size_t FileCount();
+    // Whether the folder (a directory of this snapshot, as Probe or At gave
+    // it) held a rewrite journal when it was listed: only its topics are
+    // looked for a journal as they are read.
+    bool HoldsJournal(const std::string& dir) const;
+    // The folder as the listing opened it, kept open for the reads (the
+    // first ones listed, up to a share of the descriptors); null for one not
+    // kept.
+    TzFolderFiles* ListedFolder(const std::string& dir);
 
 private:
     void ListFolders();
@@ -85,6 +97,8 @@ private:
     int m_active = 0;
     bool m_listed = false;
     std::unordered_map<std::string, std::vector<int>> m_holders;  // lower-case name: folders holding it
+    std::vector<char> m_journals;  // by folder: a rewrite journal was listed in it
+    std::vector<std::unique_ptr<TzFolderFiles>> m_open;  // by folder: kept open since the listing
     std::string m_lowered;  // the probed name in lower case
 };
 
@@ -179,6 +193,7 @@ private:
     std::string m_names;                            // the scanned nodes' names, one after another
     std::vector<ScannedNode> m_nodes;
     std::vector<std::string> m_keys;  // pointer-list keys, topic by topic in line order
+    size_t m_preparedNodes = 0, m_preparedNames = 0, m_preparedKeys = 0;  // room mapped ahead (bytes)
     std::unordered_map<const std::string*, int> m_dirIds;
     std::vector<CTzLLE> m_links;
     std::vector<CTzItem> m_pointers;

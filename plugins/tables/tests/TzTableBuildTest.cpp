@@ -37,6 +37,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
+#include "tz/platform/File.h"
 #include "tz/platform/PathMap.h"
 #ifdef TZ_TABLES_QT
 #include <QAbstractButton>
@@ -250,6 +251,25 @@ TEST_F(TableBuild, BareBuildGivesTheGoldenTablesAndTellsTheApplicationAfterSavin
     EXPECT_TRUE(fs::exists(kb->Kb("TzB.PL1")));
 }
 
+// A rewrite that died leaves its topic half-written and the old bytes in a
+// journal beside it: the build reads the topic as it was before, like any
+// other read, and the topic is put back.
+TEST_F(TableBuild, ATopicLeftHalfRewrittenIsReadAsItWasBefore) {
+    BuildBare();
+    const std::vector<std::string> files = FileRows(), links = LinkRows(), pointers = PointerRows();
+    const fs::path topic = kb->Kb("Home/HTX/Home/Alpha.htx");
+    const std::string before = kb->Read("Home/HTX/Home/Alpha.htx");
+    const std::string journal = tz::RewriteJournalPath(topic.string());
+    std::ofstream(journal, std::ios::binary) << before;
+    std::ofstream(topic, std::ios::binary) << before.substr(0, before.size() / 3);
+    BuildBare();
+    EXPECT_EQ(FileRows(), files);
+    EXPECT_EQ(LinkRows(), links);
+    EXPECT_EQ(PointerRows(), pointers);
+    EXPECT_EQ(kb->Read("Home/HTX/Home/Alpha.htx"), before);
+    EXPECT_FALSE(fs::exists(journal));
+}
+
 // The sweeps as written: walk the name-ordered table from its first entry,
 // read every entry flagged '1' and add its local file-pointer targets, and
 // sweep again until a sweep reads nothing.
@@ -439,6 +459,11 @@ TEST_F(TableBuild, BulkLoadedTablesEqualTablesFilledByInserts) {
     CTzL::Position pos;
     ASSERT_NE(bulkLinks.FindByName("n1", pos), nullptr);
     EXPECT_EQ(bulkLinks.FindByName("n1", pos)->m_nLID, insertedLinks.FindByName("n1", pos)->m_nLID);
+    for (CTzL* table : {&insertedLinks, &bulkLinks}) {
+        table->RemoveLink(links[20].m_strName, links[20].m_nFID);
+        for (const char* name : {"N1", "New link", "zed"}) table->AddLink(link(name, 3, '2'));
+    }
+    EXPECT_EQ(Rows(bulkLinks), Rows(insertedLinks));
 
     for (const bool duplicates : {true, false}) {
         CTzEList inserted, bulk;
@@ -447,6 +472,13 @@ TEST_F(TableBuild, BulkLoadedTablesEqualTablesFilledByInserts) {
         for (const CTzItem& e : items) inserted.AddKeyValue(e.m_strKey, e.m_nValue, e.m_cFlag);
         bulk.AddKeyValue("Gone", 1, 1);
         bulk.ReplaceAll(items);
+        EXPECT_EQ(Rows(bulk), Rows(inserted)) << "duplicates " << duplicates;
+        // Both go on alike: the dropped items' room is taken again.
+        for (CTzEList* list : {&inserted, &bulk}) {
+            CTzEList::Position pos;
+            list->RemoveKey(items[10].m_strKey, pos);
+            for (const char* key : {"New 1", "a", "New 2", "Aa", "zz"}) list->AddKeyValue(key, 5, 1);
+        }
         EXPECT_EQ(Rows(bulk), Rows(inserted)) << "duplicates " << duplicates;
     }
     for (CTzF* t : {&insertedFiles, &bulkFiles}) t->SetModified(false);

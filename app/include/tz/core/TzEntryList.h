@@ -2,6 +2,9 @@
 // table's own order (callers see and walk that order), in flat arrays:
 // - the entries live in slots of fixed-size blocks; a slot never moves, so an
 //   entry's address and a Position stay valid until that entry is taken out;
+//   a block is one the list made, or part of a row of entries handed over
+//   whole (Adopt), which the list keeps where it is instead of moving each
+//   entry into a block of its own;
 // - the order is a row of chunks, each a short array of slot numbers (at most
 //   kChunkMax); walking, inserting and taking out touch one chunk (and, when
 //   a chunk splits or empties, the row of chunks);
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "tz/kb/TzEList.h"
+#include "tz/platform/Pages.h"
 
 template <class Entry, class IdOf>
 class TzEntryList {
@@ -36,8 +40,8 @@ class TzEntryList {
     static constexpr size_t kChunkMax = 512;  // a chunk that grows past this splits in two
     static constexpr uint32_t kBlockBits = 10;  // slots come in blocks of 1 << kBlockBits
 
-    struct Slot {
-        Entry entry;
+    static constexpr size_t kBlockSize = size_t(1) << kBlockBits;
+    struct Place {
         uint32_t chunk = kNone;  // chunk number; kNone while the slot is free
         uint32_t offset = 0;     // place within that chunk
     };
@@ -77,7 +81,7 @@ public:
 
     Position Head() { return m_order.empty() ? Position() : Make(m_chunks[m_order.front()].slotIds.front()); }
     Position After(const Position& pos) { return pos ? Make(NextSlot(pos.m_slot)) : Position(); }
-    static Entry* At(const Position& pos) { return pos ? &pos.m_list->SlotAt(pos.m_slot).entry : nullptr; }
+    static Entry* At(const Position& pos) { return pos ? &pos.m_list->EntryAt(pos.m_slot) : nullptr; }
 
     // The entry at `pos`, then `pos` moves on (none after the last). Null
     // for none.
@@ -105,11 +109,11 @@ public:
     template <class Fn>
     void ForEachFrom(size_t first, Fn fn) {
         if (first >= m_size) return;
-        const Slot& start = SlotAt(PositionAt(first).m_slot);
+        const Place& start = m_places[PositionAt(first).m_slot];
         size_t offset = start.offset;
         for (size_t rank = m_chunks[start.chunk].rank; rank < m_order.size(); ++rank, offset = 0)
             for (const std::vector<uint32_t>& slotIds = m_chunks[m_order[rank]].slotIds; offset < slotIds.size(); ++offset)
-                fn(SlotAt(slotIds[offset]).entry);
+                fn(EntryAt(slotIds[offset]));
     }
 
     // Puts the entry in front of `before` (at the end for none) and returns
@@ -178,9 +182,9 @@ public:
 
         RemoveId(slot);
         Unplace(slot);
-        auto entry = std::make_unique<Entry>(std::move(SlotAt(slot).entry));
-        SlotAt(slot).entry = Entry();
-        SlotAt(slot).chunk = kNone;
+        auto entry = std::make_unique<Entry>(std::move(EntryAt(slot)));
+        EntryAt(slot) = Entry();
+        m_places[slot].chunk = kNone;
         m_freeSlots.push_back(slot);
         --m_size;
         Changed();
@@ -200,8 +204,8 @@ public:
     // list's destructor frees them.
     void Clear() {
         for (uint32_t slot = 0; slot < m_slotsUsed; ++slot) {
-            SlotAt(slot).entry = Entry();
-            SlotAt(slot).chunk = kNone;
+            EntryAt(slot) = Entry();
+            m_places[slot].chunk = kNone;
         }
         m_slotsUsed = 0;
         m_freeSlots.clear();
@@ -215,6 +219,54 @@ public:
         m_idsSorted = true;
         m_size = 0;
         m_descents = 0;
+        Changed();
+    }
+
+    // Replaces every entry by the entries of the row that `order` names, in
+    // that order (each index at most once; entries not named are dropped).
+    // The row is kept as it is, each entry in its place: its full blocks
+    // become blocks of the list and the few entries past them are moved into
+    // one more. The entries' ids are taken as they are.
+    void Adopt(std::vector<Entry> row, const std::vector<uint32_t>& order) {
+        Release();
+        const size_t count = row.size();
+        const size_t full = count >> kBlockBits;
+        if (full > 0) {
+            m_arenas.push_back(std::move(row));
+            Entry* first = m_arenas.back().data();
+            for (size_t b = 0; b < full; ++b) m_blocks.push_back(first + b * kBlockSize);
+        }
+        std::vector<Entry>& held = full > 0 ? m_arenas.back() : row;
+        if (const size_t tail = full * kBlockSize; tail < count) {
+            AddBlock();
+            for (size_t n = tail; n < count; ++n) m_blocks.back()[n - tail] = std::move(held[n]);
+        }
+        m_slotsUsed = count;
+        m_places.reserve(count);
+        tz::PrepareWrite(m_places);
+        m_places.assign(count, Place());
+        uint32_t prev = kNone;
+        for (const uint32_t slot : order) {
+            PlaceAtEnd(slot);
+            if (prev != kNone) m_descents += Descent(prev, slot);
+            prev = slot;
+        }
+        m_size = order.size();
+        // Ids in slot order, which is often their order too.
+        m_ids.reserve(m_size);
+        tz::PrepareWrite(m_ids);
+        for (uint32_t slot = 0; slot < count; ++slot) {
+            if (m_places[slot].chunk == kNone) {
+                EntryAt(slot) = Entry();
+                m_freeSlots.push_back(slot);
+                continue;
+            }
+            const IdSlot added{IdOf()(EntryAt(slot)), slot};
+            if (!m_ids.empty() && added < m_ids.back()) m_idsSorted = false;
+            m_ids.push_back(added);
+        }
+        // Free slots are taken from the back: the lowest first.
+        std::reverse(m_freeSlots.begin(), m_freeSlots.end());
         Changed();
     }
 
@@ -260,7 +312,7 @@ public:
     Entry* FindId(uint32_t id) {
         const auto [first, last] = IdRange(id);
         if (first == last) return nullptr;
-        if (first + 1 == last) return &SlotAt(first->slot).entry;
+        if (first + 1 == last) return &EntryAt(first->slot);
         for (Position pos = Head(); pos; pos = After(pos))  // the same id more than once: list order decides
             if (IdOf()(*At(pos)) == id) return At(pos);
         return nullptr;
@@ -292,7 +344,7 @@ public:
     template <class Less>
     bool Sort(Less less) {
         std::vector<uint32_t> slotIds = SlotsInOrder();
-        auto slotLess = [&](uint32_t a, uint32_t b) { return less(SlotAt(a).entry, SlotAt(b).entry); };
+        auto slotLess = [&](uint32_t a, uint32_t b) { return less(EntryAt(a), EntryAt(b)); };
         if (std::is_sorted(slotIds.begin(), slotIds.end(), slotLess)) return false;
         std::stable_sort(slotIds.begin(), slotIds.end(), slotLess);
         m_chunks.clear();
@@ -311,11 +363,32 @@ public:
 
 private:
     Position Make(uint32_t slot) { return slot == kNone ? Position() : Position(this, slot); }
-    Slot& SlotAt(uint32_t slot) { return m_blocks[slot >> kBlockBits][slot & ((1u << kBlockBits) - 1)]; }
-    const Slot& SlotAt(uint32_t slot) const {
-        return m_blocks[slot >> kBlockBits][slot & ((1u << kBlockBits) - 1)];
+    Entry& EntryAt(uint32_t slot) { return m_blocks[slot >> kBlockBits][slot & (kBlockSize - 1)]; }
+    const Entry& EntryAt(uint32_t slot) const { return m_blocks[slot >> kBlockBits][slot & (kBlockSize - 1)]; }
+    const std::string& NameOf(uint32_t slot) const { return EntryAt(slot).m_strName; }
+
+    // A new block at the end of the row of blocks.
+    void AddBlock() {
+        m_owned.push_back(std::make_unique<Entry[]>(kBlockSize));
+        m_blocks.push_back(m_owned.back().get());
     }
-    const std::string& NameOf(uint32_t slot) const { return SlotAt(slot).entry.m_strName; }
+    // Empties the list and gives every block back.
+    void Release() {
+        m_blocks.clear();
+        m_owned.clear();
+        m_arenas.clear();
+        m_places.clear();
+        m_slotsUsed = 0;
+        m_freeSlots.clear();
+        m_chunks.clear();
+        m_freeChunks.clear();
+        m_order.clear();
+        m_ids.clear();
+        m_idsSorted = true;
+        m_size = 0;
+        m_descents = 0;
+        Changed();
+    }
     size_t Descent(uint32_t a, uint32_t b) const { return TzKeyCompare(NameOf(a), NameOf(b)) > 0 ? 1 : 0; }
 
     void Changed() {
@@ -330,13 +403,13 @@ private:
         if (!m_freeSlots.empty()) {
             const uint32_t slot = m_freeSlots.back();
             m_freeSlots.pop_back();
-            SlotAt(slot).entry = std::move(entry);
+            EntryAt(slot) = std::move(entry);
             return slot;
         }
-        if ((m_slotsUsed >> kBlockBits) == m_blocks.size())
-            m_blocks.push_back(std::make_unique<Slot[]>(size_t(1) << kBlockBits));
+        if ((m_slotsUsed >> kBlockBits) == m_blocks.size()) AddBlock();
         const uint32_t slot = uint32_t(m_slotsUsed++);
-        SlotAt(slot).entry = std::move(entry);
+        if (m_places.size() <= slot) m_places.resize(slot + 1);
+        EntryAt(slot) = std::move(entry);
         return slot;
     }
 
@@ -347,17 +420,17 @@ private:
         const bool fresh = m_freeSlots.empty();
         uint32_t slot;
         if (fresh) {
-            if ((m_slotsUsed >> kBlockBits) == m_blocks.size())
-                m_blocks.push_back(std::make_unique<Slot[]>(size_t(1) << kBlockBits));
+            if ((m_slotsUsed >> kBlockBits) == m_blocks.size()) AddBlock();
             slot = uint32_t(m_slotsUsed++);
+            if (m_places.size() <= slot) m_places.resize(slot + 1);
         } else {
             slot = m_freeSlots.back();
             m_freeSlots.pop_back();
         }
         try {
-            fill(SlotAt(slot).entry);
+            fill(EntryAt(slot));
         } catch (...) {
-            SlotAt(slot).entry = Entry();
+            EntryAt(slot) = Entry();
             if (fresh)
                 --m_slotsUsed;
             else
@@ -371,13 +444,13 @@ private:
     // ------------------------------------------------------------ order
 
     uint32_t NextSlot(uint32_t slot) const {
-        const Slot& s = SlotAt(slot);
+        const Place& s = m_places[slot];
         const Chunk& c = m_chunks[s.chunk];
         if (s.offset + 1 < c.slotIds.size()) return c.slotIds[s.offset + 1];
         return c.rank + 1 < m_order.size() ? m_chunks[m_order[c.rank + 1]].slotIds.front() : kNone;
     }
     uint32_t PrevSlot(uint32_t slot) const {
-        const Slot& s = SlotAt(slot);
+        const Place& s = m_places[slot];
         const Chunk& c = m_chunks[s.chunk];
         if (s.offset > 0) return c.slotIds[s.offset - 1];
         return c.rank > 0 ? m_chunks[m_order[c.rank - 1]].slotIds.back() : kNone;
@@ -412,8 +485,8 @@ private:
     void Renumber(uint32_t chunk, size_t from) {
         const std::vector<uint32_t>& slotIds = m_chunks[chunk].slotIds;
         for (size_t i = from; i < slotIds.size(); ++i) {
-            SlotAt(slotIds[i]).chunk = chunk;
-            SlotAt(slotIds[i]).offset = uint32_t(i);
+            m_places[slotIds[i]].chunk = chunk;
+            m_places[slotIds[i]].offset = uint32_t(i);
         }
     }
 
@@ -422,13 +495,13 @@ private:
             m_chunks[NewChunk(uint32_t(m_order.size()))].slotIds.reserve(kChunkMax);  // filled at the end
         const uint32_t chunk = m_order.back();
         m_chunks[chunk].slotIds.push_back(slot);
-        SlotAt(slot).chunk = chunk;
-        SlotAt(slot).offset = uint32_t(m_chunks[chunk].slotIds.size() - 1);
+        m_places[slot].chunk = chunk;
+        m_places[slot].offset = uint32_t(m_chunks[chunk].slotIds.size() - 1);
     }
 
     void PlaceBefore(uint32_t slot, uint32_t next) {
-        const uint32_t chunk = SlotAt(next).chunk;
-        const uint32_t offset = SlotAt(next).offset;
+        const uint32_t chunk = m_places[next].chunk;
+        const uint32_t offset = m_places[next].offset;
         std::vector<uint32_t>& slotIds = m_chunks[chunk].slotIds;
         slotIds.insert(slotIds.begin() + offset, slot);
         Renumber(chunk, offset);
@@ -446,10 +519,10 @@ private:
     }
 
     void Unplace(uint32_t slot) {
-        const uint32_t chunk = SlotAt(slot).chunk;
+        const uint32_t chunk = m_places[slot].chunk;
         std::vector<uint32_t>& slotIds = m_chunks[chunk].slotIds;
-        slotIds.erase(slotIds.begin() + SlotAt(slot).offset);
-        Renumber(chunk, SlotAt(slot).offset);
+        slotIds.erase(slotIds.begin() + m_places[slot].offset);
+        Renumber(chunk, m_places[slot].offset);
         if (!slotIds.empty()) return;
         const uint32_t rank = m_chunks[chunk].rank;
         m_order.erase(m_order.begin() + rank);
@@ -472,7 +545,7 @@ private:
     // ------------------------------------------------------------ ids
 
     void AddId(uint32_t slot, bool keepSorted) {
-        const IdSlot added{IdOf()(SlotAt(slot).entry), slot};
+        const IdSlot added{IdOf()(EntryAt(slot)), slot};
         if (m_ids.empty() || !(added < m_ids.back())) {
             m_ids.push_back(added);
         } else if (keepSorted && m_idsSorted) {
@@ -484,7 +557,7 @@ private:
     }
     void RemoveId(uint32_t slot) {
         SortIds();
-        auto [first, last] = std::equal_range(m_ids.begin(), m_ids.end(), IdSlot{IdOf()(SlotAt(slot).entry), 0});
+        auto [first, last] = std::equal_range(m_ids.begin(), m_ids.end(), IdSlot{IdOf()(EntryAt(slot)), 0});
         for (; first != last; ++first)
             if (first->slot == slot) {
                 m_ids.erase(first);
@@ -502,7 +575,13 @@ private:
         return std::equal_range(m_ids.cbegin(), m_ids.cend(), IdSlot{id, 0});
     }
 
-    std::vector<std::unique_ptr<Slot[]>> m_blocks;  // a slot never moves: addresses and positions hold
+    // The entries by slot, kBlockSize a block: a block never moves, so
+    // addresses and positions hold. The blocks are the list's own or parts
+    // of adopted rows.
+    std::vector<Entry*> m_blocks;
+    std::vector<std::unique_ptr<Entry[]>> m_owned;
+    std::vector<std::vector<Entry>> m_arenas;
+    std::vector<Place> m_places;       // by slot: where the slot stands in the order
     size_t m_slotsUsed = 0;            // slots handed out from the blocks
     std::vector<uint32_t> m_freeSlots;
     std::vector<Chunk> m_chunks;

@@ -111,7 +111,8 @@ public:
     // order and spellings that RemoveAll followed by AddKeyValue of each in
     // turn would give (keys trimmed, empty keys dropped, the first of equal
     // key and value, or of equal key without duplicates, kept): sorted once
-    // and placed at the end one after another. Marks the list modified.
+    // and placed at the end one after another. The items stay where they
+    // are in the given row, which the list keeps. Marks the list modified.
     void ReplaceAll(std::vector<CTzItem> items);
 
     // Archive form: allow-duplicates (32 bits), item count (32 bits), then per
@@ -162,6 +163,7 @@ private:
         size_t used = 0;
     };
     std::vector<Block> m_blocks;
+    std::vector<std::vector<CTzItem>> m_rows;  // rows of items taken whole (ReplaceAll)
     std::vector<CTzItem*> m_free;
 
     std::vector<Chunk> m_chunks;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tz/kb/TzEList.h"
+#include "tz/platform/Pages.h"
 
 namespace tz {
 
@@ -46,10 +47,12 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
         uint64_t high, low;
         uint32_t place;  // in `indices`, so that equal entries keep their order
     };
-    std::vector<Keyed> keyed(indices.size());
+    std::vector<Keyed> keyed;
+    keyed.reserve(indices.size());
+    PrepareWrite(keyed);
     for (size_t k = 0; k < indices.size(); ++k) {
         const std::string& name = nameOf(indices[k]);
-        keyed[k] = {detail::FoldedPrefix(name, 0), detail::FoldedPrefix(name, 8), static_cast<uint32_t>(k)};
+        keyed.push_back({detail::FoldedPrefix(name, 0), detail::FoldedPrefix(name, 8), static_cast<uint32_t>(k)});
     }
     std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
         if (a.high != b.high) return a.high < b.high;
@@ -59,8 +62,10 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
         if (const int ties = tie(x, y); ties != 0) return ties < 0;
         return a.place < b.place;
     });
-    std::vector<uint32_t> order(keyed.size());
-    for (size_t k = 0; k < keyed.size(); ++k) order[k] = indices[keyed[k].place];
+    std::vector<uint32_t> order;
+    order.reserve(keyed.size());
+    PrepareWrite(order);
+    for (const Keyed& k : keyed) order.push_back(indices[k.place]);
     return order;
 }
 

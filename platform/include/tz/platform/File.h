@@ -50,6 +50,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -175,10 +176,23 @@ public:
     // The whole file `name` of the folder into bytes (replaced), read with a
     // read sized from its length; false when it cannot be opened or read.
     bool ReadAll(const std::string& name, std::string& bytes);
+    // ReadAll for a caller that listed the folder, saw the file in it as a
+    // regular file and found no journal of it: the file is not looked for a
+    // journal again, nor asked its length (it is read until a read comes
+    // short, the end of a regular file). A name not found as written still
+    // goes through TzFile, with its journal rule.
+    bool ReadAllListed(const std::string& name, std::string& bytes);
+    // Calls fn(name, regular) for every entry of the open folder but "." and
+    // "..", listed through the folder's own descriptor; `regular` tells a
+    // regular file (a link is followed). False when it cannot be listed.
+    bool List(const std::function<void(std::string_view name, bool regular)>& fn);
 
 private:
+    bool ReadOpened(int fd, const std::string& name, std::string& bytes, bool regular);
+
     int m_fd = -1;
-    std::string m_folder;  // as given, ending in a separator
+    bool m_listed = false;  // the descriptor's offset has moved on
+    std::string m_folder;   // as given, ending in a separator
 };
 
 namespace tz {
