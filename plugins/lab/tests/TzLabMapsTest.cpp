@@ -69,12 +69,12 @@ protected:
     CTzLabV* StartLab(const std::string& node, uint32_t options) {
         return StartLabAt(kTzLabBeta, "Beta.htx", node, options);
     }
-    // The screen against its golden file (the clock time of action records
-    // as "hh:mm:ss"); TZ_WRITE_GOLDENS=1 writes it.
+    // The screen against its golden file (the date and clock time of action
+    // records as "dd/mm/yy" and "hh:mm:ss"); TZ_WRITE_GOLDENS=1 writes it.
     void ExpectGolden(CTzLabV* lab, const std::string& name) {
         const auto path = std::filesystem::path(TZ_SOURCE_DIR) / "plugins/lab/tests/data" / name;
-        const std::string screen =
-            std::regex_replace(lab->ScreenText(), std::regex("<>[0-9]{2}:[0-9]{2}:[0-9]{2}<>"), "<>hh:mm:ss<>");
+        const std::string screen = std::regex_replace(
+            lab->ScreenText(), std::regex(R"(<>\d\d/\d\d/\d\d<>\d\d:\d\d:\d\d<>)"), "<>dd/mm/yy<>hh:mm:ss<>");
         if (std::getenv("TZ_WRITE_GOLDENS")) std::ofstream(path, std::ios::binary) << screen;
         EXPECT_EQ(screen, TzReadFile(path)) << name;
     }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,12 @@ const char* const kChainReport =
     "\r\n"
     " - At 12/15/26 06:00 ClusterNode count is     6 for^chain^\r\n"
     "Results were recorded in Thk00001.htx at 12/15/26 06:00.\r\n";
+// The topic with its nodes' creation and change dates as "dd/mm/yy": a
+// node made now is stamped with the day the test runs.
+std::string WithNodeDatesMasked(const std::string& topic) {
+    return std::regex_replace(topic, std::regex(R"((;[bc]date:)\d\d/\d\d/\d\d)"), "$1dd/mm/yy");
+}
+
 const char* const kChainTopic =
     ";start(Thk00001)\r\n"
     ";author:ann\r\n"
@@ -365,8 +372,8 @@ TEST_F(ThinkPass, PhrasePassWritesReportPointersAndSummary) {
     thinker.ThinkAbout(Phrase("chain"), nullptr);
     const std::string report = thinker.Report();
     EXPECT_EQ(report, kChainReport) << report;
-    const std::string topic = base.Topic(kRefFile);
-    EXPECT_EQ(topic, kChainTopic) << topic;
+    const std::string topic = WithNodeDatesMasked(base.Topic(kRefFile));
+    EXPECT_EQ(topic, WithNodeDatesMasked(kChainTopic)) << topic;
     const std::string area = base.Topic("Home/HTX/Home/WorkArea.htx");
     EXPECT_EQ(Count(area, " - Thinking About 'chain'                   Results recorded in^Thk00001^at 12/15/26 06:00.\r\n"), 1)
         << area;

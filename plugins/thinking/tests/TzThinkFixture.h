@@ -65,6 +65,7 @@ public:
         return names;
     }
     std::string GetFirstPagePath() override { return TzMiniKb::FirstPage(); }
+    std::string GetDateText() override { return "12/15/26"; }
     void GetDateTimeText(std::string& text) override { text = "12/15/26 06:00"; }
     bool PostAppCommand(unsigned, intptr_t) override { return true; }
     CTzParm* GetParm() override { return &m_parm; }
