@@ -110,21 +110,28 @@ struct Base {
     std::unique_ptr<SleepBenchApp> app;
 };
 
+// Times a whole sleep run per iteration; false (the run marked failed) when
+// one did not complete.
+bool TimeRuns(benchmark::State& state) {
+    for (auto _ : state) {
+        TzSleepControl control;
+        const auto start = std::chrono::steady_clock::now();
+        if (ScanAllFiles(control) != 0) {
+            state.SkipWithError("the sleep run did not complete");
+            return false;
+        }
+        state.SetIterationTime(bench::Seconds(start));
+    }
+    return true;
+}
+
 void BM_SleepRun(benchmark::State& state) {
     const int topics = static_cast<int>(state.range(0));
     Base base(topics);
     base.app->WriteProfileInt(kTzSleepSection, kTzSleepKey,
                               static_cast<int>(TZ_SLEEP_NORMALIZE_TZB | TZ_SLEEP_TOC | TZ_SLEEP_ALIAS_LIST |
                                                TZ_SLEEP_NODE_INDEX | TZ_SLEEP_NORMALIZE_POINTERS));
-    for (auto _ : state) {
-        TzSleepControl control;
-        const auto start = std::chrono::steady_clock::now();
-        if (ScanAllFiles(control) != 0) {
-            state.SkipWithError("the sleep run did not complete");
-            return;
-        }
-        state.SetIterationTime(bench::Seconds(start));
-    }
+    if (!TimeRuns(state)) return;
     state.counters["topics"] = topics;
     state.counters["files"] = base.app->m_files->GetCount();
     state.counters["rss_kb"] = static_cast<double>(bench::PeakRssKb());
@@ -157,15 +164,7 @@ void BM_SleepRunAgain(benchmark::State& state) {
     if (auto* manager = dynamic_cast<CTzBSelf*>(base.app->GetComponent("TzBMgr")))
         manager->SetFlags(TZB_CONTENT_MODIFIED | TZB_STRUCTURE_MODIFIED | TZB_DESCRIPTION_MODIFIED, 0);
     const auto before = WriteTimes(base.root);
-    for (auto _ : state) {
-        TzSleepControl control;
-        const auto start = std::chrono::steady_clock::now();
-        if (ScanAllFiles(control) != 0) {
-            state.SkipWithError("the sleep run did not complete");
-            return;
-        }
-        state.SetIterationTime(bench::Seconds(start));
-    }
+    if (!TimeRuns(state)) return;
     int resaved = 0;
     for (const auto& [path, time] : WriteTimes(base.root)) {
         const auto it = before.find(path);

@@ -30,7 +30,6 @@
 #include "TzTaskWindow.h"
 #include "TzTestFolder.h"
 #include "TzWorker.h"
-#include "tz/core/TzDLM.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzMessages.h"
@@ -57,21 +56,9 @@ constexpr const char* kDll = "TzBDLL03";
 
 // The program's side of a table build: the loaded tables, the first page,
 // the loader, the task manager and the commands posted to the application.
-class BuildApp : public CTzKbUserApp {
+class BuildApp : public TzTaskServices<CTzKbUserApp> {
 public:
-    BuildApp() { m_mgr = new CTzTaskMgr; }
-    ~BuildApp() override {
-        m_mgr->StopThreads();
-        delete m_mgr;
-        m_mgr = nullptr;
-        delete m_dlls;
-    }
-    CTzTaskMgr* GetTaskMgr() override { return m_mgr; }
-    CTzTaskMgr* GetTMgr() override { return m_mgr; }
-    int RemoveThread(CTzTask* task) override { return m_mgr ? m_mgr->RemoveThread(task) : 0; }
-    void AddThread(CTzTask* task, bool ordinary) override {
-        if (m_mgr) m_mgr->AddThread(task, ordinary);
-    }
+    ~BuildApp() override { StopTasks(); }
     int CallDll(const std::string& plugin, const std::string& name, void* arg) override {
         std::lock_guard lock(m_callsMutex);
         m_calls.push_back(plugin + "!" + name);
@@ -108,8 +95,6 @@ public:
         return m_calls;
     }
 
-    CTzTaskMgr* m_mgr = nullptr;
-    CTzDLMList* m_dlls = new CTzDLMList;
     uint32_t m_systemState = 0;
     bool m_admin = false;
     std::function<void()> m_onPointerList;

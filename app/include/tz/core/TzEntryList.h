@@ -214,12 +214,7 @@ public:
             m_chunks[chunk].slotIds.clear();
             m_freeChunks.push_back(chunk);
         }
-        m_order.clear();
-        m_ids.clear();
-        m_idsSorted = true;
-        m_size = 0;
-        m_descents = 0;
-        Changed();
+        ForgetEntries();
     }
 
     // Replaces every entry by the entries of the row that `order` names, in
@@ -372,6 +367,15 @@ private:
         m_owned.push_back(std::make_unique<Entry[]>(kBlockSize));
         m_blocks.push_back(m_owned.back().get());
     }
+    // The order, the identifiers and the counts of an empty list.
+    void ForgetEntries() {
+        m_order.clear();
+        m_ids.clear();
+        m_idsSorted = true;
+        m_size = 0;
+        m_descents = 0;
+        Changed();
+    }
     // Empties the list and gives every block back.
     void Release() {
         m_blocks.clear();
@@ -382,12 +386,7 @@ private:
         m_freeSlots.clear();
         m_chunks.clear();
         m_freeChunks.clear();
-        m_order.clear();
-        m_ids.clear();
-        m_idsSorted = true;
-        m_size = 0;
-        m_descents = 0;
-        Changed();
+        ForgetEntries();
     }
     size_t Descent(uint32_t a, uint32_t b) const { return TzKeyCompare(NameOf(a), NameOf(b)) > 0 ? 1 : 0; }
 
