@@ -1,10 +1,11 @@
 #include "TzIList.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <numeric>
 
 #include "tz/kb/TzEList.h"
+#include "tz/kb/TzKeyOrder.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzRIE, CObject)
 TZ_IMPLEMENT_DYNCREATE(CTzIList, CObject)
@@ -22,116 +23,6 @@ std::string TrimBlanks(const std::string& text) {
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
-
-unsigned char FoldByte(char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
-
-// Eight bytes of the key from `from` on (zero past its end), folded, the
-// first byte highest.
-uint64_t FoldedWord(const std::string& key, std::size_t from) {
-    uint64_t word = 0;
-    for (std::size_t i = 0; i < 8; ++i) word = (word << 8) | (from + i < key.size() ? FoldByte(key[from + i]) : 0u);
-    return word;
-}
-
-// The stable order of keys by TzKeyCompare, in linear time: a radix sort on
-// 16 folded bytes at a time, most significant first, short runs by
-// comparison; keys alike in every byte (zero past the end) go shorter first.
-class KeySorter {
-public:
-    explicit KeySorter(const std::vector<const std::string*>& keys) : m_names(keys) {}
-
-    std::vector<uint32_t> Order() {
-        const std::size_t n = m_names.size();
-        m_keys.resize(n);
-        m_scratch.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + 8 < n) __builtin_prefetch(m_names[i + 8]->data());
-            m_keys[i] = {FoldedWord(*m_names[i], 0), FoldedWord(*m_names[i], 8), uint32_t(i)};
-        }
-        Sort(0, n, 0, 0);
-        std::vector<uint32_t> order(n);
-        for (std::size_t i = 0; i < n; ++i) order[i] = m_keys[i].place;
-        return order;
-    }
-
-private:
-    struct Key {
-        uint64_t high, low;
-        uint32_t place;
-    };
-    static constexpr std::size_t kSmallRun = 24;
-
-    static std::size_t Digit(const Key& key, std::size_t byte) {
-        return std::size_t(byte < 8 ? (key.high >> (56 - 8 * byte)) & 0xFF : (key.low >> (56 - 8 * (byte - 8))) & 0xFF);
-    }
-
-    bool Less(const Key& a, const Key& b) const {
-        if (a.high != b.high) return a.high < b.high;
-        if (a.low != b.low) return a.low < b.low;
-        const int c = TzKeyCompare(*m_names[a.place], *m_names[b.place]);
-        return c != 0 ? c < 0 : a.place < b.place;
-    }
-
-    // Keys [begin, end) agree in the bytes before `byte` of this level.
-    void Sort(std::size_t begin, std::size_t end, std::size_t byte, std::size_t level) {
-        for (;;) {
-            const std::size_t n = end - begin;
-            if (n <= kSmallRun) {
-                for (std::size_t i = begin + 1; i < end; ++i) {
-                    const Key key = m_keys[i];
-                    std::size_t j = i;
-                    for (; j > begin && Less(key, m_keys[j - 1]); --j) m_keys[j] = m_keys[j - 1];
-                    m_keys[j] = key;
-                }
-                return;
-            }
-            if (byte == 16) {
-                ++level;
-                const std::size_t from = 16 * level;
-                bool longer = false;
-                for (std::size_t k = begin; k < end && !longer; ++k) longer = m_names[m_keys[k].place]->size() > from;
-                if (!longer) {
-                    // Alike up to the shorter one's end: shorter first.
-                    std::stable_sort(m_keys.begin() + std::ptrdiff_t(begin), m_keys.begin() + std::ptrdiff_t(end),
-                                     [this](const Key& a, const Key& b) {
-                                         return m_names[a.place]->size() < m_names[b.place]->size();
-                                     });
-                    return;
-                }
-                for (std::size_t k = begin; k < end; ++k) {
-                    const std::string& name = *m_names[m_keys[k].place];
-                    m_keys[k].high = FoldedWord(name, from);
-                    m_keys[k].low = FoldedWord(name, from + 8);
-                }
-                byte = 0;
-                continue;
-            }
-            const std::size_t depth = level * 16 + byte;
-            if (m_counts.size() <= depth) m_counts.resize(depth + 1);
-            std::array<uint32_t, 257>& count = m_counts[depth];
-            count.fill(0);
-            for (std::size_t i = begin; i < end; ++i) ++count[Digit(m_keys[i], byte) + 1];
-            if (count[Digit(m_keys[begin], byte) + 1] == n) {
-                ++byte;
-                continue;
-            }
-            for (std::size_t c = 1; c < 257; ++c) count[c] += count[c - 1];
-            std::array<uint32_t, 257> next = count;
-            for (std::size_t i = begin; i < end; ++i) m_scratch[begin + next[Digit(m_keys[i], byte)]++] = m_keys[i];
-            std::copy(m_scratch.begin() + std::ptrdiff_t(begin), m_scratch.begin() + std::ptrdiff_t(end),
-                      m_keys.begin() + std::ptrdiff_t(begin));
-            for (std::size_t c = 0; c < 256; ++c) {
-                const std::size_t first = begin + m_counts[depth][c], last = begin + m_counts[depth][c + 1];
-                if (last - first > 1) Sort(first, last, byte + 1, level);
-            }
-            return;
-        }
-    }
-
-    const std::vector<const std::string*>& m_names;
-    std::vector<Key> m_keys, m_scratch;
-    std::vector<std::array<uint32_t, 257>> m_counts;  // bucket bounds by depth
-};
 
 }  // namespace
 
@@ -191,9 +82,11 @@ void CTzIList::AddEntries(const TzNameBatch& keys) {
         m_entries.emplace_back().SetEntry(key, keys.Number(i));
     }
     // The stable order by key.
-    std::vector<const std::string*> names(m_entries.size());
-    for (std::size_t i = 0; i < names.size(); ++i) names[i] = &m_entries[i].GetKey();
-    const std::vector<uint32_t> order = KeySorter(names).Order();
+    std::vector<uint32_t> places(m_entries.size());
+    std::iota(places.begin(), places.end(), 0u);
+    const std::vector<uint32_t> order = tz::TzKeyOrder(
+        places, [&](uint32_t i) -> const std::string& { return m_entries[i].GetKey(); },
+        [](uint32_t, uint32_t) { return 0; });
     std::vector<CTzRIE> sorted;
     sorted.reserve(m_entries.size());
     for (uint32_t i : order) sorted.push_back(std::move(m_entries[i]));
