@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "tz/kb/TzEList.h"
+#include "tz/kb/TzKeyOrder.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/Archive.h"
 
@@ -350,25 +351,11 @@ std::string_view TrimmedView(std::string_view text) {
 
 unsigned char FoldByte(char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
-// Up to eight bytes of the name from `from` on as loaded little-endian (zero
-// past its end), ASCII letters folded to lower case all at once: a byte
-// below 0x80 that lies in 'A'..'Z' gains 0x20.
-uint64_t FoldedBytes(std::string_view name, std::size_t from) {
-    uint64_t bytes = 0;
-    if (from < name.size()) std::memcpy(&bytes, name.data() + from, std::min<std::size_t>(8, name.size() - from));
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHigh = 0x8080808080808080ull;
-    const uint64_t low7 = bytes & ~kHigh;
-    const uint64_t fromA = low7 + (0x80 - 'A') * kOnes;
-    const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
-    return bytes | ((fromA & ~pastZ & ~bytes & kHigh) >> 2);
-}
-
 // A hash of the name with ASCII letters in lower case.
 uint64_t FoldedHash(std::string_view name) {
     uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
     for (std::size_t at = 0; at < name.size(); at += 8) {
-        h = (h ^ FoldedBytes(name, at)) * 0xff51afd7ed558ccdull;
+        h = (h ^ tz::detail::FoldedBytes(name, at)) * 0xff51afd7ed558ccdull;
         h ^= h >> 32;
     }
     return h ^ (h >> 29);
@@ -377,7 +364,7 @@ uint64_t FoldedHash(std::string_view name) {
 bool FoldedEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t at = 0; at < a.size(); at += 8)
-        if (FoldedBytes(a, at) != FoldedBytes(b, at)) return false;
+        if (tz::detail::FoldedBytes(a, at) != tz::detail::FoldedBytes(b, at)) return false;
     return true;
 }
 
@@ -391,10 +378,6 @@ int FoldedCompare(std::string_view a, std::string_view b) {
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
-
-// Eight bytes of the name from `from` on (zero past its end), folded, the
-// first byte highest.
-uint64_t FoldedWord(std::string_view name, std::size_t from) { return __builtin_bswap64(FoldedBytes(name, from)); }
 
 }  // namespace
 
@@ -493,7 +476,7 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
     std::vector<Keyed> keyed(firstOf.size());
     for (std::size_t g = 0; g < keyed.size(); ++g) {
         const std::string_view name = keys[g].name;
-        keyed[g] = {FoldedWord(name, 0), FoldedWord(name, 8), name, uint32_t(g)};
+        keyed[g] = {tz::detail::FoldedPrefix(name, 0), tz::detail::FoldedPrefix(name, 8), name, uint32_t(g)};
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.high != b.high) return a.high < b.high;

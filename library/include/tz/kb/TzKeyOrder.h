@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tz/kb/TzEList.h"
@@ -20,10 +21,10 @@ namespace tz {
 
 namespace detail {
 
-// Eight bytes of the name from `from` on (zero past its end), ASCII letters
-// folded to lower case, the first byte highest. The eight bytes are folded
-// at once: a byte below 0x80 that lies in 'A'..'Z' gains 0x20.
-inline uint64_t FoldedPrefix(const std::string& name, size_t from) {
+// Up to eight bytes of the name from `from` on as loaded little-endian (zero
+// past its end), ASCII letters folded to lower case all at once: a byte
+// below 0x80 that lies in 'A'..'Z' gains 0x20.
+inline uint64_t FoldedBytes(std::string_view name, size_t from) {
     uint64_t bytes = 0;
     if (from < name.size()) std::memcpy(&bytes, name.data() + from, std::min<size_t>(8, name.size() - from));
     constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -31,10 +32,12 @@ inline uint64_t FoldedPrefix(const std::string& name, size_t from) {
     const uint64_t low7 = bytes & ~kHigh;
     const uint64_t fromA = low7 + (0x80 - 'A') * kOnes;      // high bit: at least 'A'
     const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;  // high bit: past 'Z'
-    const uint64_t upper = fromA & ~pastZ & ~bytes & kHigh;
-    bytes |= upper >> 2;
-    return __builtin_bswap64(bytes);  // the first byte highest (little-endian load)
+    return bytes | ((fromA & ~pastZ & ~bytes & kHigh) >> 2);
 }
+
+// The same eight bytes with the first byte highest, so that comparing two
+// such words compares the folded bytes.
+inline uint64_t FoldedPrefix(std::string_view name, size_t from) { return __builtin_bswap64(FoldedBytes(name, from)); }
 }  // namespace detail
 
 // The indices in `indices` ordered by the name nameOf(index) gives
