@@ -39,11 +39,12 @@ void FakeServer::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam) {
 FakeServerScope::FakeServerScope() {
     g_servers = &servers;
     for (const CRuntimeClass* cls : {&kChatServer, &kNodeServer, &kRAOServer, &kRAOClient})
-        CRuntimeClass::Register(cls);
+        m_standIns.push_back(std::make_unique<tz::detail::ClassRegistrar>(cls));
 }
 
 FakeServerScope::~FakeServerScope() {
     // Every stand-in thread has ended before the test's record goes.
     TzWaitForEndingThreads(60000);
+    m_standIns.clear();
     g_servers = nullptr;
 }

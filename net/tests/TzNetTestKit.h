@@ -76,10 +76,14 @@ private:
     int m_kind;
 };
 
-// Installs fresh stand-ins for the four classes for its lifetime.
+// Installs fresh stand-ins for the four classes for its lifetime; the real
+// classes are found by their names again once it is gone.
 class FakeServerScope {
 public:
     FakeServerScope();
     ~FakeServerScope();
     FakeServers servers;
+
+private:
+    std::vector<std::unique_ptr<tz::detail::ClassRegistrar>> m_standIns;
 };
