@@ -1,8 +1,11 @@
 #include "TzRefIndexes.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "TzRefCore.h"
 #include "tz/kb/TzEList.h"
 
 namespace {
@@ -53,8 +56,9 @@ void TzRefIndexes::File(const RefRecord& ref, uint32_t number) {
     if (ref.deleted || !m_titles) return;
     const auto& t = ref.texts;
     if (m_building) {
-        m_pendingTitles.Add(t[kTitleField], number);
-        for (Pending& p : m_pending) p.items.Add(t[p.field], number);
+        IndexedTexts texts;
+        for (std::size_t n = 0; n < kIndexedFields; ++n) texts[n] = t[n];
+        FileTexts(texts, number);
         return;
     }
     m_titles->AddEntry(t[kTitleField], number);
@@ -64,6 +68,12 @@ void TzRefIndexes::File(const RefRecord& ref, uint32_t number) {
     m_refKeys->AddNames(t[kRefKeyField], number, false);
     m_timeline->AddNames(t[kYearField], number, false);
     m_journals->AddNames(t[kJournalField], number, false);
+}
+
+void TzRefIndexes::FileTexts(const IndexedTexts& texts, uint32_t number) {
+    static_assert(kJournalField < int(kIndexedFields) && kPublisherField < int(kIndexedFields));
+    m_pendingTitles.Add(texts[kTitleField], number);
+    for (Pending& p : m_pending) p.items.Add(texts[p.field], number);
 }
 
 void TzRefIndexes::Start(int count) {
@@ -84,9 +94,47 @@ void TzRefIndexes::Start(int count) {
 void TzRefIndexes::Add(const RefRecord& ref, uint32_t number, int dataSize) {
     if (ref.deleted) return;
     File(ref, number);
+    Count(dataSize);
+}
+
+void TzRefIndexes::Count(int dataSize) {
     if (dataSize < m_stats.smallest) m_stats.smallest = dataSize;
     if (dataSize > m_stats.largest) m_stats.largest = dataSize;
     m_total += dataSize;
+}
+
+void TzRefIndexes::AddRecord(const char* record, uint32_t length, uint32_t number) {
+    if (length <= tzref::kNumbersLength) return;
+    uint32_t deleted = 0;
+    for (int i = 0; i < 4; ++i) deleted |= uint32_t(uint8_t(record[4 + i])) << (8 * i);
+    if (deleted != 0) return;
+    // The text as DecodeRef reads it: up to its NUL, within the record and
+    // the text area.
+    const char* text = record + tzref::kNumbersLength;
+    const std::string_view joined(text, strnlen(text, std::min<std::size_t>(length - tzref::kNumbersLength,
+                                                                            tzref::kTextArea)));
+    if (!m_building) {
+        tzref::RecordBuffer buffer{};
+        std::memcpy(buffer.data(), record, std::min<std::size_t>(length, buffer.size()));
+        RefRecord ref;
+        Add(ref, number, tzref::DecodeRef(buffer, ref));
+        return;
+    }
+    // Each field up to the next separator; the field without one takes the
+    // rest of the text and the fields after it are empty.
+    IndexedTexts texts;
+    std::size_t start = 0;
+    for (std::size_t n = 0; n < kIndexedFields; ++n) {
+        const std::size_t at = joined.find(tzref::kSeparator, start);
+        if (at == std::string_view::npos) {
+            texts[n] = joined.substr(start);
+            break;
+        }
+        texts[n] = joined.substr(start, at - start);
+        start = at + 2;
+    }
+    FileTexts(texts, number);
+    Count(int(joined.size()) + 12);
 }
 
 void TzRefIndexes::Finish() {

@@ -3,6 +3,8 @@
 // on real files in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 
 #include "TzIList.h"
 #include "TzKWTreeFile.h"
+#include "TzRefCore.h"
 #include "TzRefIndexes.h"
 #include "TzTestFolder.h"
 #include "tz/platform/Archive.h"
@@ -273,6 +276,74 @@ TEST(RefIndexes, AllDeletedGivesEmptyIndexesAndTheStartingStatistics) {
     EXPECT_EQ(indexes.Report(),
               "DBS108 Build Index Results:Title Count \t=   0\nAuthor Count \t=   0\nKeyWord Count \t=   0\n"
               "Pub Count \t=   0\nRefKey Count \t=   0\nTimeline Count \t=   0\nJournal Count \t=   0\n");
+}
+
+// Records as the file holds them, each given to the build as bytes and, in
+// a second build, decoded first: both builds give the same lists and
+// statistics. Among them a deleted record, one that ends before the last
+// indexed field without a separator, one without the trailing fields' own
+// separators and texts that fill the record to its last byte without a NUL.
+TEST(RefIndexes, ABuildFromRecordBytesFilesAsOneFromDecodedRecords) {
+    auto encoded = [](uint32_t length, int deleted, const std::string& keywords, const std::string& title) {
+        RefRecord ref = Ref("Smith, John; Jane  Doe ;Doe, Jane", "1999", "Smith:1999a");
+        ref.deleted = deleted;
+        ref.texts[2] = title;
+        ref.texts[7] = keywords;
+        ref.texts[13] = "Acme Press";
+        ref.texts[15] = "Journal of Tests";
+        tzref::RecordBuffer buffer{};
+        EXPECT_TRUE(tzref::EncodeRef(ref, length, buffer));
+        return std::string(buffer.data(), length);
+    };
+    auto raw = [](uint32_t length, const std::string& text) {
+        std::string record(length, '\0');
+        record.replace(tzref::kNumbersLength, std::min<std::size_t>(text.size(), length - tzref::kNumbersLength), text);
+        return record;
+    };
+    std::string fields;  // "f1<>f2<>...": 17 fields, the last without a separator
+    for (int n = 1; n <= 17; ++n) fields += "f" + std::to_string(n) + (n < 17 ? "<>" : "");
+    const std::vector<std::pair<uint32_t, std::string>> records = {
+        {256, encoded(256, 0, "trees;Roses; trees", "  The Garden ")},
+        {256, encoded(256, 1, "deleted", "Not Filed")},
+        {256, encoded(256, 0, "", "the garden")},
+        {64, raw(64, "t<>k<>Title<>Doe, Jane<>2001")},
+        {128, raw(128, fields)},
+        {40, raw(40, "t<>key<>A title that runs past the record's end")},
+        {uint32_t(tzref::kMaxRecordLength),
+         raw(tzref::kMaxRecordLength, "t<>k<>" + std::string(tzref::kTextArea, 'T'))},
+    };
+    TzRefIndexes bytes, decoded;
+    bytes.Start(int(records.size()));
+    decoded.Start(int(records.size()));
+    uint32_t number = 101;
+    for (const auto& [length, record] : records) {
+        bytes.AddRecord(record.data(), length, number);
+        tzref::RecordBuffer buffer{};
+        std::memcpy(buffer.data(), record.data(), length);
+        RefRecord ref;
+        const int size = tzref::DecodeRef(buffer, ref);
+        decoded.Add(ref, number, size);
+        ++number;
+    }
+    bytes.Finish();
+    decoded.Finish();
+    EXPECT_EQ(bytes.Report(), decoded.Report());
+    EXPECT_EQ(bytes.Statistics().smallest, decoded.Statistics().smallest);
+    EXPECT_EQ(bytes.Statistics().largest, decoded.Statistics().largest);
+    EXPECT_EQ(bytes.Statistics().average, decoded.Statistics().average);
+    EXPECT_EQ(Keys(*bytes.Titles()), Keys(*decoded.Titles()));
+    for (std::size_t i = 0; i < bytes.Titles()->GetCount(); ++i)
+        EXPECT_EQ(bytes.Titles()->GetAt(i)->GetNumber(), decoded.Titles()->GetAt(i)->GetNumber());
+    EXPECT_EQ(Dump(*bytes.Authors()), Dump(*decoded.Authors()));
+    EXPECT_EQ(Dump(*bytes.Keywords()), Dump(*decoded.Keywords()));
+    EXPECT_EQ(Dump(*bytes.Publishers()), Dump(*decoded.Publishers()));
+    EXPECT_EQ(Dump(*bytes.RefKeys()), Dump(*decoded.RefKeys()));
+    EXPECT_EQ(Dump(*bytes.Timeline()), Dump(*decoded.Timeline()));
+    EXPECT_EQ(Dump(*bytes.Journals()), Dump(*decoded.Journals()));
+    // The build saw the texts it was meant to.
+    EXPECT_EQ(Dump(*bytes.Authors()).front(), "Doe, Jane:2:101,103,104");
+    EXPECT_EQ(bytes.Titles()->GetCount(), 6u);
+    EXPECT_EQ(bytes.Statistics().largest, int(tzref::kTextArea) + 12);
 }
 
 TEST(RefKeys, GeneratedKeys) {
