@@ -7,6 +7,7 @@
 
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzKeyOrder.h"
+#include "tz/kb/TzPersonName.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/Archive.h"
 
@@ -306,15 +307,16 @@ bool CTzRList::AddName(const std::string& name, uint32_t number) {
 }
 
 namespace {
-// "Last, Suffix, First Middle" (no suffix part without a suffix); the
-// filing trims the blanks that empty parts leave. Empty for an empty name.
-std::string PersonNameForFiling(const std::string& name) {
-    std::string first, middle, last, suffix;
-    if (!SplitPersonName(name, first, middle, last, suffix)) return {};
-    std::string filed = last;
-    if (!suffix.empty()) filed += ", " + suffix;
-    filed += ", " + first + " " + middle;
-    return filed;
+// "Last, Suffix, First Middle" (no suffix part without a suffix) into
+// filed; the filing trims the blanks that empty parts leave. Empty for an
+// empty name.
+void PersonNameForFiling(std::string_view name, std::string& filed) {
+    filed.clear();
+    TzPersonNameParts parts;
+    if (!SplitPersonName(name, parts)) return;
+    filed.append(parts.last);
+    if (!parts.suffix.empty()) filed.append(", ").append(parts.suffix);
+    filed.append(", ").append(parts.first).append(" ").append(parts.middle);
 }
 }  // namespace
 
@@ -324,8 +326,12 @@ bool CTzRList::AddNames(const std::string& names, uint32_t number, bool split) {
     while (begin <= names.size()) {
         std::size_t end = names.find(';', begin);
         if (end == std::string::npos) end = names.size();
-        std::string name = names.substr(begin, end - begin);
-        if (m_type == kPersonNames) name = PersonNameForFiling(name);
+        const std::string_view part = std::string_view(names).substr(begin, end - begin);
+        std::string name;
+        if (m_type == kPersonNames)
+            PersonNameForFiling(part, name);
+        else
+            name.assign(part);
         if (!AddName(name, number)) return false;
         begin = end + 1;
     }
@@ -402,6 +408,7 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
         filed.push_back({text.size(), uint32_t(name.size()), number});
         text.append(name);
     };
+    std::string person;  // a person name as filed, its buffer kept
     for (std::size_t i = 0; i < items.Size(); ++i) {
         const std::string_view names = items.Names(i);
         const uint32_t number = items.Number(i);
@@ -413,10 +420,12 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
             std::size_t end = names.find(';', begin);
             if (end == std::string_view::npos) end = names.size();
             const std::string_view name = names.substr(begin, end - begin);
-            if (m_type == kPersonNames)
-                file(PersonNameForFiling(std::string(name)), number);
-            else
+            if (m_type == kPersonNames) {
+                PersonNameForFiling(name, person);
+                file(person, number);
+            } else {
                 file(name, number);
+            }
             begin = end + 1;
         }
     }
@@ -491,7 +500,9 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
         auto entry = std::make_unique<CTzRLE>();
         entry->SetEntry(std::string(k.name), m_nextId + g, 0);
         numbers.assign(members.begin() + memberStart[g], members.begin() + memberStart[g + 1]);
-        std::sort(numbers.begin(), numbers.end());
+        // A build files its records in number order, so most groups are in
+        // order already.
+        if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
         numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
         if (!numbers.empty() && numbers.front() == 0) numbers.erase(numbers.begin());
         entry->GetNumbers().Assign(numbers);
