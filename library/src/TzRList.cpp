@@ -357,11 +357,18 @@ std::string_view TrimmedView(std::string_view text) {
 
 unsigned char FoldByte(char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
+// The key order's eight folded bytes from `at` on; a whole eight bytes are
+// handed over as a text of that length, so that they are read in one load.
+uint64_t Folded8(std::string_view name, std::size_t at) {
+    if (at + 8 <= name.size()) return tz::detail::FoldedBytes(std::string_view(name.data() + at, 8), 0);
+    return tz::detail::FoldedBytes(name, at);
+}
+
 // A hash of the name with ASCII letters in lower case.
 uint64_t FoldedHash(std::string_view name) {
     uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
     for (std::size_t at = 0; at < name.size(); at += 8) {
-        h = (h ^ tz::detail::FoldedBytes(name, at)) * 0xff51afd7ed558ccdull;
+        h = (h ^ Folded8(name, at)) * 0xff51afd7ed558ccdull;
         h ^= h >> 32;
     }
     return h ^ (h >> 29);
@@ -369,8 +376,9 @@ uint64_t FoldedHash(std::string_view name) {
 
 bool FoldedEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    if (a == b) return true;  // the usual case: the same name again
     for (std::size_t at = 0; at < a.size(); at += 8)
-        if (tz::detail::FoldedBytes(a, at) != tz::detail::FoldedBytes(b, at)) return false;
+        if (Folded8(a, at) != Folded8(b, at)) return false;
     return true;
 }
 
@@ -394,8 +402,11 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
         return;
     }
     m_created = false;
-    // Every name AddNames would file, in filing order, end to end in one text.
+    // Every name AddNames would file, in filing order: a view into the
+    // batch's text, or for a person name as filed, its place in `text`,
+    // where those names lie end to end.
     struct Filed {
+        const char* data;  // null until `text` is complete for a person name
         std::size_t offset;
         uint32_t length, number;
     };
@@ -404,11 +415,16 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
     filed.reserve(items.Size());
     auto file = [&](std::string_view name, uint32_t number) {
         name = TrimmedView(name);
-        if (name.empty()) return;
-        filed.push_back({text.size(), uint32_t(name.size()), number});
-        text.append(name);
+        if (!name.empty()) filed.push_back({name.data(), 0, uint32_t(name.size()), number});
     };
     std::string person;  // a person name as filed, its buffer kept
+    auto filePerson = [&](std::string_view name, uint32_t number) {
+        PersonNameForFiling(name, person);
+        name = TrimmedView(person);
+        if (name.empty()) return;
+        filed.push_back({nullptr, text.size(), uint32_t(name.size()), number});
+        text.append(name);
+    };
     for (std::size_t i = 0; i < items.Size(); ++i) {
         const std::string_view names = items.Names(i);
         const uint32_t number = items.Number(i);
@@ -420,16 +436,16 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
             std::size_t end = names.find(';', begin);
             if (end == std::string_view::npos) end = names.size();
             const std::string_view name = names.substr(begin, end - begin);
-            if (m_type == kPersonNames) {
-                PersonNameForFiling(name, person);
-                file(person, number);
-            } else {
+            if (m_type == kPersonNames)
+                filePerson(name, number);
+            else
                 file(name, number);
-            }
             begin = end + 1;
         }
     }
-    auto nameOf = [&](std::size_t i) { return std::string_view(text.data() + filed[i].offset, filed[i].length); };
+    for (Filed& f : filed)
+        if (!f.data) f.data = text.data() + f.offset;
+    auto nameOf = [&](std::size_t i) { return std::string_view(filed[i].data, filed[i].length); };
 
     // Names equal without regard to case form one group, numbered in the
     // order the entries would have been made: the group's first name made
@@ -485,7 +501,7 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
     std::vector<Keyed> keyed(firstOf.size());
     for (std::size_t g = 0; g < keyed.size(); ++g) {
         const std::string_view name = keys[g].name;
-        keyed[g] = {tz::detail::FoldedPrefix(name, 0), tz::detail::FoldedPrefix(name, 8), name, uint32_t(g)};
+        keyed[g] = {__builtin_bswap64(Folded8(name, 0)), __builtin_bswap64(Folded8(name, 8)), name, uint32_t(g)};
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.high != b.high) return a.high < b.high;
