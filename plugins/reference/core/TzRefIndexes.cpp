@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "TzRefCore.h"
@@ -137,13 +140,43 @@ void TzRefIndexes::AddRecord(const char* record, uint32_t length, uint32_t numbe
     Count(int(joined.size()) + 12);
 }
 
+// The seven lists share nothing, so each is filed from its own batch on a
+// thread of its own (the title list on the calling one); what each holds
+// does not depend on the order the threads run in. A failure on a thread
+// is raised here once every thread has ended.
 void TzRefIndexes::Finish() {
-    m_titles->AddEntries(m_pendingTitles);
+    std::vector<std::exception_ptr> failures(m_pending.size());
+    std::vector<std::thread> workers;
+    workers.reserve(m_pending.size());
+    for (std::size_t i = 0; i < m_pending.size(); ++i) {
+        auto file = [this, &failures, i] {
+            try {
+                Pending& p = m_pending[i];
+                p.list->AddNameList(p.items, p.split);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        };
+        try {
+            workers.emplace_back(file);
+        } catch (const std::system_error&) {
+            file();  // no thread to be had: filed here
+        }
+    }
+    std::exception_ptr titleFailure;
+    try {
+        m_titles->AddEntries(m_pendingTitles);
+    } catch (...) {
+        titleFailure = std::current_exception();
+    }
+    for (std::thread& worker : workers) worker.join();
     m_pendingTitles = {};
-    for (Pending& p : m_pending) p.list->AddNameList(p.items, p.split);
     m_pending.clear();
     m_building = false;
     m_stats.average = m_stats.count > 0 ? int(m_total / m_stats.count) : 0;
+    if (titleFailure) std::rethrow_exception(titleFailure);
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 std::string TzRefIndexes::Report() const {

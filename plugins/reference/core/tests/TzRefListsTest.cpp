@@ -346,6 +346,51 @@ TEST(RefIndexes, ABuildFromRecordBytesFilesAsOneFromDecodedRecords) {
     EXPECT_EQ(bytes.Statistics().largest, int(tzref::kTextArea) + 12);
 }
 
+// A build of a few thousand references (its lists filed on threads of their
+// own) gives the lists that filing each reference in turn gives, whatever
+// order the threads ran in.
+TEST(RefIndexes, ABuildFilesAsFilingEachReferenceInTurn) {
+    const std::vector<std::string> surnames = {"Smith", "smith", "Doe", "Van Buren", "O'Neil", "Lee"};
+    const std::vector<std::string> given = {"John", "Jane Q", "", "Ann  Marie", "jr., Tom"};
+    const std::vector<std::string> words = {"Trees", "roses", "Garden", "Soil", " Water ", "garden"};
+    std::mt19937 random(7);
+    auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    constexpr int kCount = 3000;
+    std::vector<RefRecord> refs(kCount);
+    for (RefRecord& ref : refs) {
+        std::string authors;
+        for (unsigned a = 0, n = 1 + random() % 3; a < n; ++a)
+            authors += (a ? ";" : "") + (random() % 2 ? pick(surnames) + ", " + pick(given) : pick(given) + " " + pick(surnames));
+        ref = Ref(authors, std::to_string(1990 + random() % 30), pick(surnames) + ":" + std::to_string(random() % 50));
+        ref.deleted = random() % 20 == 0;
+        ref.texts[2] = pick(words) + " " + pick(words);
+        ref.texts[7] = pick(words) + ";" + pick(words);
+        ref.texts[13] = pick(words) + " Press";
+        ref.texts[15] = "Journal of " + pick(words);
+    }
+    TzRefIndexes built, filed;
+    built.Start(kCount);
+    filed.Reset();
+    tzref::RecordBuffer buffer{};
+    for (uint32_t i = 0; i < uint32_t(kCount); ++i) {
+        ASSERT_TRUE(tzref::EncodeRef(refs[i], 1024, buffer));
+        built.AddRecord(buffer.data(), 1024, 101 + i);
+        filed.File(refs[i], 101 + i);
+    }
+    built.Finish();
+    EXPECT_EQ(built.Report(), filed.Report());
+    ASSERT_EQ(Keys(*built.Titles()), Keys(*filed.Titles()));
+    for (std::size_t i = 0; i < built.Titles()->GetCount(); ++i)
+        EXPECT_EQ(built.Titles()->GetAt(i)->GetNumber(), filed.Titles()->GetAt(i)->GetNumber());
+    EXPECT_EQ(Dump(*built.Authors()), Dump(*filed.Authors()));
+    EXPECT_EQ(Dump(*built.Keywords()), Dump(*filed.Keywords()));
+    EXPECT_EQ(Dump(*built.Publishers()), Dump(*filed.Publishers()));
+    EXPECT_EQ(Dump(*built.RefKeys()), Dump(*filed.RefKeys()));
+    EXPECT_EQ(Dump(*built.Timeline()), Dump(*filed.Timeline()));
+    EXPECT_EQ(Dump(*built.Journals()), Dump(*filed.Journals()));
+    EXPECT_GT(built.Authors()->GetCount(), 20u);
+}
+
 TEST(RefKeys, GeneratedKeys) {
     struct Case {
         const char* author;
