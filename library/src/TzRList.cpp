@@ -452,8 +452,9 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
     // its entry, the others add their numbers in filing order. The groups
     // are found through an open hash table of group numbers; only the
     // groups' names are sorted, so many filings of few names cost little.
-    std::size_t slots = 16;
-    while (slots < filed.size() * 2) slots <<= 1;
+    // The table grows with the groups (at most half its slots in use), so
+    // that a list of few names looks them up in a table that stays cached.
+    std::size_t slots = 256;
     std::vector<uint32_t> table(slots, 0);  // group + 1; 0 for a free slot
     std::vector<uint32_t> groupOf(filed.size());
     std::vector<uint32_t> firstOf;  // by group: its first name's place in `filed`
@@ -462,6 +463,15 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
         std::string_view name;  // the group's first name
     };
     std::vector<GroupKey> keys;  // by group
+    auto grow = [&] {
+        slots <<= 1;
+        table.assign(slots, 0);
+        for (std::size_t g = 0; g < keys.size(); ++g) {
+            std::size_t slot = std::size_t(keys[g].hash) & (slots - 1);
+            while (table[slot] != 0) slot = (slot + 1) & (slots - 1);
+            table[slot] = uint32_t(g) + 1;
+        }
+    };
     for (std::size_t i = 0; i < filed.size(); ++i) {
         const std::string_view name = nameOf(i);
         const uint64_t hash = FoldedHash(name);
@@ -473,6 +483,7 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
                 groupOf[i] = uint32_t(firstOf.size());
                 firstOf.push_back(uint32_t(i));
                 keys.push_back({hash, name});
+                if (keys.size() * 2 > slots) grow();
                 break;
             }
             if (keys[g - 1].hash == hash && FoldedEqual(keys[g - 1].name, name)) {
