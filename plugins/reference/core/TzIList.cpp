@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
-#include <string_view>
 
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzKeyOrder.h"
@@ -17,23 +16,6 @@ std::string Lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return text;
-}
-
-char LowerByte(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-// Whether the text holds the lower-case needle, ASCII letters compared
-// without regard to case: as Lower(text).find(needle), without the copy.
-bool ContainsLower(std::string_view text, std::string_view needle) {
-    if (needle.empty()) return true;
-    if (text.size() < needle.size()) return false;
-    const std::size_t last = text.size() - needle.size();
-    for (std::size_t at = 0; at <= last; ++at) {
-        if (LowerByte(text[at]) != needle[0]) continue;
-        std::size_t k = 1;
-        while (k < needle.size() && LowerByte(text[at + k]) == needle[k]) ++k;
-        if (k == needle.size()) return true;
-    }
-    return false;
 }
 
 std::string TrimBlanks(const std::string& text) {
@@ -121,10 +103,13 @@ uint32_t CTzIList::FindNextNumber(const std::string& text) {
         }
         m_position = 0;
     }
+    std::string key;  // the entry's key in lower case, its buffer kept from entry to entry
     for (std::size_t i = m_position; i < m_entries.size(); ++i) {
-        const std::string& key = m_entries[i].GetKey();
-        if (m_search.empty()) m_search = Lower(key);
-        if (!ContainsLower(key, m_search)) continue;
+        key.assign(m_entries[i].GetKey());
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (m_search.empty()) m_search = key;
+        if (key.find(m_search) == std::string::npos) continue;
         m_position = i + 1;
         if (m_position >= m_entries.size()) {
             m_position = kNone;

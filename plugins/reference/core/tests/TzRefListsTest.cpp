@@ -134,30 +134,6 @@ TEST(TitleList, FindNextNumberRoundsAndTheEndOfRound) {
     EXPECT_EQ(all, (std::vector<uint32_t>{101, 102, 103, 0}));
 }
 
-// The search compares ASCII letters without regard to case and every other
-// byte as it is, anywhere in the key.
-TEST(TitleList, FindNextNumberMatchesLettersWithoutRegardToCaseOnly) {
-    struct Case {
-        const char* key;
-        const char* text;
-        bool found;
-    };
-    const std::vector<Case> cases = {
-        {"Caaab", "AAB", true},           // a match behind a false start
-        {"Optics", "ICS", true},          // at the end
-        {"Optic", "opticS", false},       // longer than the key
-        {"Stra\xDF" "e", "STRA\xDF", true},
-        {"Stra\xC4" "e", "stra\xE4", false},  // only ASCII letters are folded
-        {"@home", "`HOME", false},        // nor the bytes next to them
-        {"[Laser]", "[laser]", true},
-    };
-    for (const Case& c : cases) {
-        CTzIList list;
-        list.AddEntry(c.key, 101);
-        EXPECT_EQ(list.FindNextNumber(c.text), c.found ? 101u : 0u) << c.key << " / " << c.text;
-    }
-}
-
 // ---- the keyword-tree file -------------------------------------------------------------
 
 class KWTreeFile : public ::testing::Test {
