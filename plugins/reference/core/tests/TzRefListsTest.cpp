@@ -61,6 +61,21 @@ RefRecord Ref(const std::string& author, const std::string& year, const std::str
     return r;
 }
 
+// The seven lists of a and b hold the same entries: the titles with their
+// numbers, the other lists with their identifiers and numbers.
+void ExpectSameIndexes(const TzRefIndexes& a, const TzRefIndexes& b) {
+    EXPECT_EQ(a.Report(), b.Report());
+    ASSERT_EQ(Keys(*a.Titles()), Keys(*b.Titles()));
+    for (std::size_t i = 0; i < a.Titles()->GetCount(); ++i)
+        EXPECT_EQ(a.Titles()->GetAt(i)->GetNumber(), b.Titles()->GetAt(i)->GetNumber());
+    EXPECT_EQ(Dump(*a.Authors()), Dump(*b.Authors()));
+    EXPECT_EQ(Dump(*a.Keywords()), Dump(*b.Keywords()));
+    EXPECT_EQ(Dump(*a.Publishers()), Dump(*b.Publishers()));
+    EXPECT_EQ(Dump(*a.RefKeys()), Dump(*b.RefKeys()));
+    EXPECT_EQ(Dump(*a.Timeline()), Dump(*b.Timeline()));
+    EXPECT_EQ(Dump(*a.Journals()), Dump(*b.Journals()));
+}
+
 }  // namespace
 
 // ---- the title list ------------------------------------------------------------------------
@@ -327,19 +342,10 @@ TEST(RefIndexes, ABuildFromRecordBytesFilesAsOneFromDecodedRecords) {
     }
     bytes.Finish();
     decoded.Finish();
-    EXPECT_EQ(bytes.Report(), decoded.Report());
+    ExpectSameIndexes(bytes, decoded);
     EXPECT_EQ(bytes.Statistics().smallest, decoded.Statistics().smallest);
     EXPECT_EQ(bytes.Statistics().largest, decoded.Statistics().largest);
     EXPECT_EQ(bytes.Statistics().average, decoded.Statistics().average);
-    EXPECT_EQ(Keys(*bytes.Titles()), Keys(*decoded.Titles()));
-    for (std::size_t i = 0; i < bytes.Titles()->GetCount(); ++i)
-        EXPECT_EQ(bytes.Titles()->GetAt(i)->GetNumber(), decoded.Titles()->GetAt(i)->GetNumber());
-    EXPECT_EQ(Dump(*bytes.Authors()), Dump(*decoded.Authors()));
-    EXPECT_EQ(Dump(*bytes.Keywords()), Dump(*decoded.Keywords()));
-    EXPECT_EQ(Dump(*bytes.Publishers()), Dump(*decoded.Publishers()));
-    EXPECT_EQ(Dump(*bytes.RefKeys()), Dump(*decoded.RefKeys()));
-    EXPECT_EQ(Dump(*bytes.Timeline()), Dump(*decoded.Timeline()));
-    EXPECT_EQ(Dump(*bytes.Journals()), Dump(*decoded.Journals()));
     // The build saw the texts it was meant to.
     EXPECT_EQ(Dump(*bytes.Authors()).front(), "Doe, Jane:2:101,103,104");
     EXPECT_EQ(bytes.Titles()->GetCount(), 6u);
@@ -378,16 +384,7 @@ TEST(RefIndexes, ABuildFilesAsFilingEachReferenceInTurn) {
         filed.File(refs[i], 101 + i);
     }
     built.Finish();
-    EXPECT_EQ(built.Report(), filed.Report());
-    ASSERT_EQ(Keys(*built.Titles()), Keys(*filed.Titles()));
-    for (std::size_t i = 0; i < built.Titles()->GetCount(); ++i)
-        EXPECT_EQ(built.Titles()->GetAt(i)->GetNumber(), filed.Titles()->GetAt(i)->GetNumber());
-    EXPECT_EQ(Dump(*built.Authors()), Dump(*filed.Authors()));
-    EXPECT_EQ(Dump(*built.Keywords()), Dump(*filed.Keywords()));
-    EXPECT_EQ(Dump(*built.Publishers()), Dump(*filed.Publishers()));
-    EXPECT_EQ(Dump(*built.RefKeys()), Dump(*filed.RefKeys()));
-    EXPECT_EQ(Dump(*built.Timeline()), Dump(*filed.Timeline()));
-    EXPECT_EQ(Dump(*built.Journals()), Dump(*filed.Journals()));
+    ExpectSameIndexes(built, filed);
     EXPECT_GT(built.Authors()->GetCount(), 20u);
 }
 
