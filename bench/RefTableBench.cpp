@@ -255,18 +255,11 @@ void BM_RefSearch(benchmark::State& state) {
             const int first = refs.file.Extra().firstRefNo;
             TzRefIndexes indexes;
             indexes.Start(int(count));
-            tzref::RecordBuffer buffer{};
-            RefRecord ref;
             const uint32_t length = refs.file.Header().recordLength;
             auto read = [&](uint32_t at, uint32_t n, char* bytes) { return refs.file.ReadRecords(at, n, bytes); };
             tzref::RecordChunks<decltype(read)> chunks(read, length, count);
-            for (uint32_t i = 0; i < count; ++i) {
-                const char* record = chunks.Record(i);
-                if (!record) continue;
-                std::copy(record, record + length, buffer.begin());
-                const int size = tzref::DecodeRef(buffer, ref);
-                indexes.Add(ref, uint32_t(first) + i, size);
-            }
+            for (uint32_t i = 0; i < count; ++i)
+                if (const char* record = chunks.Record(i)) indexes.AddRecord(record, length, uint32_t(first) + i);
             indexes.Finish();
             found = tzref::FindAllNumbers(*indexes.Titles(), kTzRefGenTitleWord).size() +
                     tzref::FindAllNumbers(*indexes.Authors(), kTzRefGenAuthorWord).size();

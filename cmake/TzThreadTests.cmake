@@ -19,6 +19,8 @@ set(TZ_THREAD_TESTS
   "^(WorkerBlock|Worker|AnalysisTask|AnalysisTaskLoader|TableBuilder)[.]"
   "^NetThreads[.]"
   "^(SockTls|SockLoop|NetSrv)[.]")
+# The reference index build files its lists on threads of their own.
+list(APPEND TZ_THREAD_TESTS "^RefIndexes[.]")
 
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)
@@ -41,4 +43,5 @@ endfunction()
 
 if(TZ_BUILD_TESTS)
   tz_label_thread_tests(tzplatform_tests tzlib_tests tzapp_tests tzbuild_tests TzBDLL94_tests TzBDLL03_tests tznet_tests)
+  tz_label_thread_tests(TzRefCore_tests)
 endif()

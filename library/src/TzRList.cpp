@@ -7,6 +7,7 @@
 
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzKeyOrder.h"
+#include "tz/kb/TzPersonName.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/Archive.h"
 
@@ -306,15 +307,16 @@ bool CTzRList::AddName(const std::string& name, uint32_t number) {
 }
 
 namespace {
-// "Last, Suffix, First Middle" (no suffix part without a suffix); the
-// filing trims the blanks that empty parts leave. Empty for an empty name.
-std::string PersonNameForFiling(const std::string& name) {
-    std::string first, middle, last, suffix;
-    if (!SplitPersonName(name, first, middle, last, suffix)) return {};
-    std::string filed = last;
-    if (!suffix.empty()) filed += ", " + suffix;
-    filed += ", " + first + " " + middle;
-    return filed;
+// "Last, Suffix, First Middle" (no suffix part without a suffix) into
+// filed; the filing trims the blanks that empty parts leave. Empty for an
+// empty name.
+void PersonNameForFiling(std::string_view name, std::string& filed) {
+    filed.clear();
+    TzPersonNameParts parts;
+    if (!SplitPersonName(name, parts)) return;
+    filed.append(parts.last);
+    if (!parts.suffix.empty()) filed.append(", ").append(parts.suffix);
+    filed.append(", ").append(parts.first).append(" ").append(parts.middle);
 }
 }  // namespace
 
@@ -324,8 +326,12 @@ bool CTzRList::AddNames(const std::string& names, uint32_t number, bool split) {
     while (begin <= names.size()) {
         std::size_t end = names.find(';', begin);
         if (end == std::string::npos) end = names.size();
-        std::string name = names.substr(begin, end - begin);
-        if (m_type == kPersonNames) name = PersonNameForFiling(name);
+        const std::string_view part = std::string_view(names).substr(begin, end - begin);
+        std::string name;
+        if (m_type == kPersonNames)
+            PersonNameForFiling(part, name);
+        else
+            name.assign(part);
         if (!AddName(name, number)) return false;
         begin = end + 1;
     }
@@ -351,11 +357,18 @@ std::string_view TrimmedView(std::string_view text) {
 
 unsigned char FoldByte(char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
+// The key order's eight folded bytes from `at` on; a whole eight bytes are
+// handed over as a text of that length, so that they are read in one load.
+uint64_t Folded8(std::string_view name, std::size_t at) {
+    if (at + 8 <= name.size()) return tz::detail::FoldedBytes(std::string_view(name.data() + at, 8), 0);
+    return tz::detail::FoldedBytes(name, at);
+}
+
 // A hash of the name with ASCII letters in lower case.
 uint64_t FoldedHash(std::string_view name) {
     uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
     for (std::size_t at = 0; at < name.size(); at += 8) {
-        h = (h ^ tz::detail::FoldedBytes(name, at)) * 0xff51afd7ed558ccdull;
+        h = (h ^ Folded8(name, at)) * 0xff51afd7ed558ccdull;
         h ^= h >> 32;
     }
     return h ^ (h >> 29);
@@ -363,8 +376,9 @@ uint64_t FoldedHash(std::string_view name) {
 
 bool FoldedEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    if (a == b) return true;  // the usual case: the same name again
     for (std::size_t at = 0; at < a.size(); at += 8)
-        if (tz::detail::FoldedBytes(a, at) != tz::detail::FoldedBytes(b, at)) return false;
+        if (Folded8(a, at) != Folded8(b, at)) return false;
     return true;
 }
 
@@ -388,8 +402,11 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
         return;
     }
     m_created = false;
-    // Every name AddNames would file, in filing order, end to end in one text.
+    // Every name AddNames would file, in filing order: a view into the
+    // batch's text, or for a person name as filed, its place in `text`,
+    // where those names lie end to end.
     struct Filed {
+        const char* data;  // null until `text` is complete for a person name
         std::size_t offset;
         uint32_t length, number;
     };
@@ -398,8 +415,14 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
     filed.reserve(items.Size());
     auto file = [&](std::string_view name, uint32_t number) {
         name = TrimmedView(name);
+        if (!name.empty()) filed.push_back({name.data(), 0, uint32_t(name.size()), number});
+    };
+    std::string person;  // a person name as filed, its buffer kept
+    auto filePerson = [&](std::string_view name, uint32_t number) {
+        PersonNameForFiling(name, person);
+        name = TrimmedView(person);
         if (name.empty()) return;
-        filed.push_back({text.size(), uint32_t(name.size()), number});
+        filed.push_back({nullptr, text.size(), uint32_t(name.size()), number});
         text.append(name);
     };
     for (std::size_t i = 0; i < items.Size(); ++i) {
@@ -414,21 +437,24 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
             if (end == std::string_view::npos) end = names.size();
             const std::string_view name = names.substr(begin, end - begin);
             if (m_type == kPersonNames)
-                file(PersonNameForFiling(std::string(name)), number);
+                filePerson(name, number);
             else
                 file(name, number);
             begin = end + 1;
         }
     }
-    auto nameOf = [&](std::size_t i) { return std::string_view(text.data() + filed[i].offset, filed[i].length); };
+    for (Filed& f : filed)
+        if (!f.data) f.data = text.data() + f.offset;
+    auto nameOf = [&](std::size_t i) { return std::string_view(filed[i].data, filed[i].length); };
 
     // Names equal without regard to case form one group, numbered in the
     // order the entries would have been made: the group's first name made
     // its entry, the others add their numbers in filing order. The groups
     // are found through an open hash table of group numbers; only the
     // groups' names are sorted, so many filings of few names cost little.
-    std::size_t slots = 16;
-    while (slots < filed.size() * 2) slots <<= 1;
+    // The table grows with the groups (at most half its slots in use), so
+    // that a list of few names looks them up in a table that stays cached.
+    std::size_t slots = 256;
     std::vector<uint32_t> table(slots, 0);  // group + 1; 0 for a free slot
     std::vector<uint32_t> groupOf(filed.size());
     std::vector<uint32_t> firstOf;  // by group: its first name's place in `filed`
@@ -437,6 +463,15 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
         std::string_view name;  // the group's first name
     };
     std::vector<GroupKey> keys;  // by group
+    auto grow = [&] {
+        slots <<= 1;
+        table.assign(slots, 0);
+        for (std::size_t g = 0; g < keys.size(); ++g) {
+            std::size_t slot = std::size_t(keys[g].hash) & (slots - 1);
+            while (table[slot] != 0) slot = (slot + 1) & (slots - 1);
+            table[slot] = uint32_t(g) + 1;
+        }
+    };
     for (std::size_t i = 0; i < filed.size(); ++i) {
         const std::string_view name = nameOf(i);
         const uint64_t hash = FoldedHash(name);
@@ -448,6 +483,7 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
                 groupOf[i] = uint32_t(firstOf.size());
                 firstOf.push_back(uint32_t(i));
                 keys.push_back({hash, name});
+                if (keys.size() * 2 > slots) grow();
                 break;
             }
             if (keys[g - 1].hash == hash && FoldedEqual(keys[g - 1].name, name)) {
@@ -476,7 +512,7 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
     std::vector<Keyed> keyed(firstOf.size());
     for (std::size_t g = 0; g < keyed.size(); ++g) {
         const std::string_view name = keys[g].name;
-        keyed[g] = {tz::detail::FoldedPrefix(name, 0), tz::detail::FoldedPrefix(name, 8), name, uint32_t(g)};
+        keyed[g] = {__builtin_bswap64(Folded8(name, 0)), __builtin_bswap64(Folded8(name, 8)), name, uint32_t(g)};
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.high != b.high) return a.high < b.high;
@@ -491,7 +527,9 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
         auto entry = std::make_unique<CTzRLE>();
         entry->SetEntry(std::string(k.name), m_nextId + g, 0);
         numbers.assign(members.begin() + memberStart[g], members.begin() + memberStart[g + 1]);
-        std::sort(numbers.begin(), numbers.end());
+        // A build files its records in number order, so most groups are in
+        // order already.
+        if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
         numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
         if (!numbers.empty() && numbers.front() == 0) numbers.erase(numbers.begin());
         entry->GetNumbers().Assign(numbers);

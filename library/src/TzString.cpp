@@ -7,6 +7,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzLineRule.h"
 #include "tz/kb/TzOptions.h"
+#include "tz/kb/TzPersonName.h"
 
 namespace {
 
@@ -420,52 +421,55 @@ void CTzStr::DisplayStrSizes() const {
 
 namespace {
 
-// "First Middle Middle" -> first word and the rest.
-void SplitFirstMiddle(const std::string& text, std::string& first, std::string& middle) {
-    std::size_t blank = text.find(' ');
-    if (blank == std::string::npos) {
-        first = text;
-        return;
-    }
-    first = text.substr(0, blank);
-    middle = Trimmed(text, blank, text.size());
+std::string_view TrimmedView(std::string_view text) {
+    while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 }  // namespace
 
 std::string TzTrimmed(const std::string& text) { return Trimmed(text); }
 
-bool SplitPersonName(const std::string& name, std::string& first, std::string& middle, std::string& last,
-                     std::string& suffix) {
-    first.clear();
-    middle.clear();
-    last.clear();
-    suffix.clear();
-    std::string text = Trimmed(name);
+bool SplitPersonName(std::string_view name, TzPersonNameParts& parts) {
+    parts = {};
+    const std::string_view text = TrimmedView(name);
     if (text.empty()) return false;
 
-    std::size_t comma = text.find(',');
-    std::string given;
-    if (comma != std::string::npos) {
-        last = Trimmed(text, 0, comma);
-        std::string rest = text.substr(comma + 1);
-        std::size_t second = rest.find(',');
-        if (second != std::string::npos) {
-            suffix = Trimmed(rest, 0, second);
-            rest.erase(0, second + 1);
+    std::string_view given;
+    if (const std::size_t comma = text.find(','); comma != std::string_view::npos) {
+        parts.last = TrimmedView(text.substr(0, comma));
+        std::string_view rest = text.substr(comma + 1);
+        if (const std::size_t second = rest.find(','); second != std::string_view::npos) {
+            parts.suffix = TrimmedView(rest.substr(0, second));
+            rest.remove_prefix(second + 1);
         }
-        given = Trimmed(rest);
+        given = TrimmedView(rest);
+    } else if (const std::size_t blank = text.find_last_of(" \t"); blank == std::string_view::npos) {
+        parts.last = text;
     } else {
-        std::size_t blank = text.find_last_of(" \t");
-        if (blank == std::string::npos) {
-            last = text;
-        } else {
-            last = text.substr(blank + 1);
-            given = Trimmed(text, 0, blank);
-        }
+        parts.last = text.substr(blank + 1);
+        given = TrimmedView(text.substr(0, blank));
     }
-    if (!given.empty()) SplitFirstMiddle(given, first, middle);
+    // "First Middle Middle": the first word and the rest.
+    if (const std::size_t blank = given.find(' '); blank == std::string_view::npos) {
+        parts.first = given;
+    } else {
+        parts.first = given.substr(0, blank);
+        parts.middle = TrimmedView(given.substr(blank));
+    }
     return true;
+}
+
+bool SplitPersonName(const std::string& name, std::string& first, std::string& middle, std::string& last,
+                     std::string& suffix) {
+    TzPersonNameParts parts;
+    const bool split = SplitPersonName(std::string_view(name), parts);
+    first.assign(parts.first);
+    middle.assign(parts.middle);
+    last.assign(parts.last);
+    suffix.assign(parts.suffix);
+    return split;
 }
 
 double TopicIQ(int nodes, int pointers) {

@@ -499,6 +499,8 @@ TEST(TzTextHelpers, SplitPersonNameTable) {
         {"Plato", "", "", "Plato", "", true},
         {"Smith,", "", "", "Smith", "", true},
         {"Van Buren, Martin", "Martin", "", "Van Buren", "", true},
+        {"John\tSmith", "John", "", "Smith", "", true},
+        {" Smith , Jr. ,\tJohn\tPaul Q ", "John\tPaul", "Q", "Smith", "Jr.", true},
         {"   ", "", "", "", "", false},
     };
     for (const auto& c : cases) {

@@ -593,13 +593,14 @@ void CListViewEx::SortItems(const std::function<bool(const TzListItem&, const Tz
 namespace {
 
 // A row's sort key: 16 bytes of its text in lower case, packed big-endian so
-// that comparing the numbers compares the bytes, and the row's place.
+// that comparing the numbers compares the bytes, the row's place and the
+// text's length (an upper bound of the bytes strcasecmp reads), so that
+// short texts need not be fetched again to see that they end in the key.
 struct CaseKey {
     uint64_t high, low;
     uint32_t index;
+    uint32_t size;
 };
-
-bool SameKey(const CaseKey& a, const CaseKey& b) { return a.high == b.high && a.low == b.low; }
 
 // Runs up to this size are ordered by comparing their texts.
 constexpr size_t kSmallRun = 24;
@@ -626,7 +627,8 @@ public:
             if (i + kAhead < n) __builtin_prefetch(m_texts[i + kAhead]);
             if (i + kAhead / 2 < n) __builtin_prefetch(m_texts[i + kAhead / 2]->data());
             const std::string& text = *m_texts[i];
-            m_keys[i] = {Pack(text.data(), text.size(), 0), Pack(text.data(), text.size(), 8), uint32_t(i)};
+            m_keys[i] = {Pack(text.data(), text.size(), 0), Pack(text.data(), text.size(), 8), uint32_t(i),
+                         SizeOf(text.size())};
         }
         Sort(0, n, 0, 0);
         std::vector<int> order(n);
@@ -647,6 +649,7 @@ private:
 
     // The bytes strcasecmp reads of a text.
     static size_t CLength(const std::string& text) { return strnlen(text.c_str(), text.size()); }
+    static uint32_t SizeOf(size_t size) { return uint32_t(std::min<size_t>(size, UINT32_MAX)); }
 
     // Sorts keys [begin, end), which are in place order and agree in the
     // key's bytes before `byte`, by the rest of the key, most significant
@@ -669,6 +672,7 @@ private:
                     const size_t size = CLength(text);
                     m_keys[k].high = Pack(text.data(), size, from);
                     m_keys[k].low = Pack(text.data(), size, from + 8);
+                    m_keys[k].size = SizeOf(size);
                 }
                 byte = 0;
                 continue;
@@ -705,8 +709,9 @@ private:
     // a NUL in the first 16 bytes (then in all of them) strcasecmp sees the
     // texts as equal.
     bool GoesOn(size_t begin, size_t end, size_t level) const {
+        const size_t seen = 16 * (level + 1);
         for (size_t k = begin; k < end; ++k)
-            if (CLength(*m_texts[m_keys[k].index]) > 16 * (level + 1)) return true;
+            if (m_keys[k].size > seen && CLength(*m_texts[m_keys[k].index]) > seen) return true;
         return false;
     }
 

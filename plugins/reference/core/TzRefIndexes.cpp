@@ -1,8 +1,14 @@
 #include "TzRefIndexes.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "TzRefCore.h"
 #include "tz/kb/TzEList.h"
 
 namespace {
@@ -53,8 +59,9 @@ void TzRefIndexes::File(const RefRecord& ref, uint32_t number) {
     if (ref.deleted || !m_titles) return;
     const auto& t = ref.texts;
     if (m_building) {
-        m_pendingTitles.Add(t[kTitleField], number);
-        for (Pending& p : m_pending) p.items.Add(t[p.field], number);
+        IndexedTexts texts;
+        for (std::size_t n = 0; n < kIndexedFields; ++n) texts[n] = t[n];
+        FileTexts(texts, number);
         return;
     }
     m_titles->AddEntry(t[kTitleField], number);
@@ -64,6 +71,12 @@ void TzRefIndexes::File(const RefRecord& ref, uint32_t number) {
     m_refKeys->AddNames(t[kRefKeyField], number, false);
     m_timeline->AddNames(t[kYearField], number, false);
     m_journals->AddNames(t[kJournalField], number, false);
+}
+
+void TzRefIndexes::FileTexts(const IndexedTexts& texts, uint32_t number) {
+    static_assert(kJournalField < int(kIndexedFields) && kPublisherField < int(kIndexedFields));
+    m_pendingTitles.Add(texts[kTitleField], number);
+    for (Pending& p : m_pending) p.items.Add(texts[p.field], number);
 }
 
 void TzRefIndexes::Start(int count) {
@@ -84,18 +97,86 @@ void TzRefIndexes::Start(int count) {
 void TzRefIndexes::Add(const RefRecord& ref, uint32_t number, int dataSize) {
     if (ref.deleted) return;
     File(ref, number);
+    Count(dataSize);
+}
+
+void TzRefIndexes::Count(int dataSize) {
     if (dataSize < m_stats.smallest) m_stats.smallest = dataSize;
     if (dataSize > m_stats.largest) m_stats.largest = dataSize;
     m_total += dataSize;
 }
 
+void TzRefIndexes::AddRecord(const char* record, uint32_t length, uint32_t number) {
+    if (length <= tzref::kNumbersLength) return;
+    uint32_t deleted = 0;
+    for (int i = 0; i < 4; ++i) deleted |= uint32_t(uint8_t(record[4 + i])) << (8 * i);
+    if (deleted != 0) return;
+    // The text as DecodeRef reads it: up to its NUL, within the record and
+    // the text area.
+    const char* text = record + tzref::kNumbersLength;
+    const std::string_view joined(text, strnlen(text, std::min<std::size_t>(length - tzref::kNumbersLength,
+                                                                            tzref::kTextArea)));
+    if (!m_building) {
+        tzref::RecordBuffer buffer{};
+        std::memcpy(buffer.data(), record, std::min<std::size_t>(length, buffer.size()));
+        RefRecord ref;
+        Add(ref, number, tzref::DecodeRef(buffer, ref));
+        return;
+    }
+    // Each field up to the next separator; the field without one takes the
+    // rest of the text and the fields after it are empty.
+    IndexedTexts texts;
+    std::size_t start = 0;
+    for (std::size_t n = 0; n < kIndexedFields; ++n) {
+        const std::size_t at = joined.find(tzref::kSeparator, start);
+        if (at == std::string_view::npos) {
+            texts[n] = joined.substr(start);
+            break;
+        }
+        texts[n] = joined.substr(start, at - start);
+        start = at + 2;
+    }
+    FileTexts(texts, number);
+    Count(int(joined.size()) + 12);
+}
+
+// The seven lists share nothing, so each is filed from its own batch on a
+// thread of its own (the title list on the calling one); what each holds
+// does not depend on the order the threads run in. A failure on a thread
+// is raised here once every thread has ended.
 void TzRefIndexes::Finish() {
-    m_titles->AddEntries(m_pendingTitles);
+    std::vector<std::exception_ptr> failures(m_pending.size());
+    std::vector<std::thread> workers;
+    workers.reserve(m_pending.size());
+    for (std::size_t i = 0; i < m_pending.size(); ++i) {
+        auto file = [this, &failures, i] {
+            try {
+                Pending& p = m_pending[i];
+                p.list->AddNameList(p.items, p.split);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        };
+        try {
+            workers.emplace_back(file);
+        } catch (const std::system_error&) {
+            file();  // no thread to be had: filed here
+        }
+    }
+    std::exception_ptr titleFailure;
+    try {
+        m_titles->AddEntries(m_pendingTitles);
+    } catch (...) {
+        titleFailure = std::current_exception();
+    }
+    for (std::thread& worker : workers) worker.join();
     m_pendingTitles = {};
-    for (Pending& p : m_pending) p.list->AddNameList(p.items, p.split);
     m_pending.clear();
     m_building = false;
     m_stats.average = m_stats.count > 0 ? int(m_total / m_stats.count) : 0;
+    if (titleFailure) std::rethrow_exception(titleFailure);
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 std::string TzRefIndexes::Report() const {

@@ -14,8 +14,10 @@
 // a build over n references takes n log n and reads each record once.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "TzIList.h"
 #include "tz/core/TzRefDll.h"
@@ -55,6 +57,11 @@ public:
     // The build: Start(count), then Add for every reference read, then Finish.
     void Start(int count);
     void Add(const RefRecord& ref, uint32_t number, int dataSize);
+    // Add for a record as the file holds it (length L bytes, as read): the
+    // deleted flag, the data size and the texts the indexes file are read
+    // from the bytes in place, the other texts are not decoded. The same as
+    // Add of the record DecodeRef makes of these bytes.
+    void AddRecord(const char* record, uint32_t length, uint32_t number);
     void Finish();
 
     const TzRefStatistics& Statistics() const { return m_stats; }
@@ -70,6 +77,12 @@ public:
     CTzRList* Journals() const { return m_journals.get(); }
 
 private:
+    // The texts of a reference the indexes file, by field position.
+    static constexpr std::size_t kIndexedFields = 16;
+    using IndexedTexts = std::array<std::string_view, kIndexedFields>;
+    void FileTexts(const IndexedTexts& texts, uint32_t number);
+    void Count(int dataSize);
+
     // Titles and the names of the other lists of a build, filed at once
     // when it finishes.
     TzNameBatch m_pendingTitles;

@@ -295,21 +295,15 @@ int CTzRefDocument::BuildIndexes(int report) {
     const uint32_t perRun = std::max<uint32_t>(1, kBuildRunBytes / std::max<uint32_t>(length, 1));
     std::vector<char> run(size_t(perRun) * length);
     tzref::RecordBuffer buffer{};
-    RefRecord ref;
     for (int n = first; n <= last;) {
         const uint32_t want = std::min<uint32_t>(perRun, uint32_t(last - n + 1));
         const uint32_t whole = ReadRecords(uint32_t(n - first), want, run.data());
-        for (uint32_t i = 0; i < whole; ++i, ++n) {
-            std::memcpy(buffer.data(), run.data() + size_t(i) * length, length);
-            const int dataSize = tzref::DecodeRef(buffer, ref);
-            m_indexes.Add(ref, uint32_t(n), dataSize);
-        }
+        for (uint32_t i = 0; i < whole; ++i, ++n) m_indexes.AddRecord(run.data() + size_t(i) * length, length, uint32_t(n));
         if (whole == want) continue;
         if (ReadRecord(uint32_t(n - first), buffer.data()) != int64_t(length)) {
             if (m_pApp) m_pApp->LogMsg(Format("DBE134 Unable to read reference %d from %s.", n, GetPathName().c_str()), 2);
         } else {
-            const int dataSize = tzref::DecodeRef(buffer, ref);
-            m_indexes.Add(ref, uint32_t(n), dataSize);
+            m_indexes.AddRecord(buffer.data(), length, uint32_t(n));
         }
         ++n;
     }

@@ -3,6 +3,8 @@
 // on real files in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 
 #include "TzIList.h"
 #include "TzKWTreeFile.h"
+#include "TzRefCore.h"
 #include "TzRefIndexes.h"
 #include "TzTestFolder.h"
 #include "tz/platform/Archive.h"
@@ -56,6 +59,21 @@ RefRecord Ref(const std::string& author, const std::string& year, const std::str
     r.texts[4] = year;
     r.texts[1] = refKey;
     return r;
+}
+
+// The seven lists of a and b hold the same entries: the titles with their
+// numbers, the other lists with their identifiers and numbers.
+void ExpectSameIndexes(const TzRefIndexes& a, const TzRefIndexes& b) {
+    EXPECT_EQ(a.Report(), b.Report());
+    ASSERT_EQ(Keys(*a.Titles()), Keys(*b.Titles()));
+    for (std::size_t i = 0; i < a.Titles()->GetCount(); ++i)
+        EXPECT_EQ(a.Titles()->GetAt(i)->GetNumber(), b.Titles()->GetAt(i)->GetNumber());
+    EXPECT_EQ(Dump(*a.Authors()), Dump(*b.Authors()));
+    EXPECT_EQ(Dump(*a.Keywords()), Dump(*b.Keywords()));
+    EXPECT_EQ(Dump(*a.Publishers()), Dump(*b.Publishers()));
+    EXPECT_EQ(Dump(*a.RefKeys()), Dump(*b.RefKeys()));
+    EXPECT_EQ(Dump(*a.Timeline()), Dump(*b.Timeline()));
+    EXPECT_EQ(Dump(*a.Journals()), Dump(*b.Journals()));
 }
 
 }  // namespace
@@ -273,6 +291,101 @@ TEST(RefIndexes, AllDeletedGivesEmptyIndexesAndTheStartingStatistics) {
     EXPECT_EQ(indexes.Report(),
               "DBS108 Build Index Results:Title Count \t=   0\nAuthor Count \t=   0\nKeyWord Count \t=   0\n"
               "Pub Count \t=   0\nRefKey Count \t=   0\nTimeline Count \t=   0\nJournal Count \t=   0\n");
+}
+
+// Records as the file holds them, each given to the build as bytes and, in
+// a second build, decoded first: both builds give the same lists and
+// statistics. Among them a deleted record, one that ends before the last
+// indexed field without a separator, one without the trailing fields' own
+// separators and texts that fill the record to its last byte without a NUL.
+TEST(RefIndexes, ABuildFromRecordBytesFilesAsOneFromDecodedRecords) {
+    auto encoded = [](uint32_t length, int deleted, const std::string& keywords, const std::string& title) {
+        RefRecord ref = Ref("Smith, John; Jane  Doe ;Doe, Jane", "1999", "Smith:1999a");
+        ref.deleted = deleted;
+        ref.texts[2] = title;
+        ref.texts[7] = keywords;
+        ref.texts[13] = "Acme Press";
+        ref.texts[15] = "Journal of Tests";
+        tzref::RecordBuffer buffer{};
+        EXPECT_TRUE(tzref::EncodeRef(ref, length, buffer));
+        return std::string(buffer.data(), length);
+    };
+    auto raw = [](uint32_t length, const std::string& text) {
+        std::string record(length, '\0');
+        record.replace(tzref::kNumbersLength, std::min<std::size_t>(text.size(), length - tzref::kNumbersLength), text);
+        return record;
+    };
+    std::string fields;  // "f1<>f2<>...": 17 fields, the last without a separator
+    for (int n = 1; n <= 17; ++n) fields += "f" + std::to_string(n) + (n < 17 ? "<>" : "");
+    const std::vector<std::pair<uint32_t, std::string>> records = {
+        {256, encoded(256, 0, "trees;Roses; trees", "  The Garden ")},
+        {256, encoded(256, 1, "deleted", "Not Filed")},
+        {256, encoded(256, 0, "", "the garden")},
+        {64, raw(64, "t<>k<>Title<>Doe, Jane<>2001")},
+        {128, raw(128, fields)},
+        {40, raw(40, "t<>key<>A title that runs past the record's end")},
+        {uint32_t(tzref::kMaxRecordLength),
+         raw(tzref::kMaxRecordLength, "t<>k<>" + std::string(tzref::kTextArea, 'T'))},
+    };
+    TzRefIndexes bytes, decoded;
+    bytes.Start(int(records.size()));
+    decoded.Start(int(records.size()));
+    uint32_t number = 101;
+    for (const auto& [length, record] : records) {
+        bytes.AddRecord(record.data(), length, number);
+        tzref::RecordBuffer buffer{};
+        std::memcpy(buffer.data(), record.data(), length);
+        RefRecord ref;
+        const int size = tzref::DecodeRef(buffer, ref);
+        decoded.Add(ref, number, size);
+        ++number;
+    }
+    bytes.Finish();
+    decoded.Finish();
+    ExpectSameIndexes(bytes, decoded);
+    EXPECT_EQ(bytes.Statistics().smallest, decoded.Statistics().smallest);
+    EXPECT_EQ(bytes.Statistics().largest, decoded.Statistics().largest);
+    EXPECT_EQ(bytes.Statistics().average, decoded.Statistics().average);
+    // The build saw the texts it was meant to.
+    EXPECT_EQ(Dump(*bytes.Authors()).front(), "Doe, Jane:2:101,103,104");
+    EXPECT_EQ(bytes.Titles()->GetCount(), 6u);
+    EXPECT_EQ(bytes.Statistics().largest, int(tzref::kTextArea) + 12);
+}
+
+// A build of a few thousand references (its lists filed on threads of their
+// own) gives the lists that filing each reference in turn gives, whatever
+// order the threads ran in.
+TEST(RefIndexes, ABuildFilesAsFilingEachReferenceInTurn) {
+    const std::vector<std::string> surnames = {"Smith", "smith", "Doe", "Van Buren", "O'Neil", "Lee"};
+    const std::vector<std::string> given = {"John", "Jane Q", "", "Ann  Marie", "jr., Tom"};
+    const std::vector<std::string> words = {"Trees", "roses", "Garden", "Soil", " Water ", "garden"};
+    std::mt19937 random(7);
+    auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    constexpr int kCount = 3000;
+    std::vector<RefRecord> refs(kCount);
+    for (RefRecord& ref : refs) {
+        std::string authors;
+        for (unsigned a = 0, n = 1 + random() % 3; a < n; ++a)
+            authors += (a ? ";" : "") + (random() % 2 ? pick(surnames) + ", " + pick(given) : pick(given) + " " + pick(surnames));
+        ref = Ref(authors, std::to_string(1990 + random() % 30), pick(surnames) + ":" + std::to_string(random() % 50));
+        ref.deleted = random() % 20 == 0;
+        ref.texts[2] = pick(words) + " " + pick(words);
+        ref.texts[7] = pick(words) + ";" + pick(words);
+        ref.texts[13] = pick(words) + " Press";
+        ref.texts[15] = "Journal of " + pick(words);
+    }
+    TzRefIndexes built, filed;
+    built.Start(kCount);
+    filed.Reset();
+    tzref::RecordBuffer buffer{};
+    for (uint32_t i = 0; i < uint32_t(kCount); ++i) {
+        ASSERT_TRUE(tzref::EncodeRef(refs[i], 1024, buffer));
+        built.AddRecord(buffer.data(), 1024, 101 + i);
+        filed.File(refs[i], 101 + i);
+    }
+    built.Finish();
+    ExpectSameIndexes(built, filed);
+    EXPECT_GT(built.Authors()->GetCount(), 20u);
 }
 
 TEST(RefKeys, GeneratedKeys) {
