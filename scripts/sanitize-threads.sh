@@ -17,7 +17,7 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=/usr/bin/clang -DCMAKE_CXX_COMPILER=/usr/bin/clang++ \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DTZ_TSAN=ON -DTZ_BUILD_GUI=OFF -DTZ_BUILD_BENCH=OFF >/dev/null
-cmake --build "$dir" -j "$jobs" --target tzplatform_tests tzlib_tests tzapp_tests tzbuild_tests TzBDLL94_tests TzBDLL03_tests tznet_tests
+cmake --build "$dir" -j "$jobs" --target tzplatform_tests tzlib_tests tzapp_tests tzbuild_tests TzBDLL94_tests TzBDLL03_tests tznet_tests TzRefCore_tests
 
 # A report fails the test at once (exit code 66).
 options="halt_on_error=1 exitcode=66 second_deadlock_stack=1"
