@@ -17,6 +17,7 @@ set(TZ_THREAD_TESTS
   "^AppProcesses[.]RequestAnsweredToTheRemoteAdministrationClient$"
   "^ProfileTest[.]ConcurrentWritesAllReachTheFile$"
   "^(WorkerBlock|Worker|AnalysisTask|AnalysisTaskLoader|TableBuilder)[.]"
+  "^TableBuildPool[.]"
   "^NetThreads[.]"
   "^(SockTls|SockLoop|NetSrv)[.]")
 

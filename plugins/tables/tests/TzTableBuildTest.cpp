@@ -302,9 +302,9 @@ std::vector<std::string> LiteralSweeps(CTzD& paths, const std::string& root) {
     return rows;
 }
 
-// A generated subject of 200 topics whose pointers reach each other out of
-// name order, with a first page of its own.
-void WriteGeneratedBase(TzKbBuilder& kb) {
+// A generated subject of 200 topics (or as many as asked) whose pointers
+// reach each other out of name order, with a first page of its own.
+void WriteGeneratedBase(TzKbBuilder& kb, int topics = 200) {
     kb.WritePathTable({"C:\\KB1\\Home\\HTX\\Home\\", "C:\\KB1\\Gen\\HTX\\Gen\\"});
     auto topic = [](int n) {
         char name[16];
@@ -317,11 +317,11 @@ void WriteGeneratedBase(TzKbBuilder& kb) {
     std::string start = ";start(Gen)\r\nGenerated.\r\n;end(Gen)\r\n" + pointerNode("P1", topic(150)) +
                         pointerNode("P2", topic(10)) + pointerNode("P3", "Gone.htx");
     kb.Write("Gen/HTX/Gen/Start.top", start);
-    for (int n = 0; n < 200; ++n) {
+    for (int n = 0; n < topics; ++n) {
         std::string text = ";start(N" + std::to_string(n) + ")\r\nText.\r\n;end(N" + std::to_string(n) + ")\r\n";
-        text += pointerNode("A", topic((n * 7 + 3) % 200));
-        text += pointerNode("B", topic((n * 13 + 5) % 200));
-        if (n % 17 == 0) text += pointerNode("C", topic(199 - n));
+        text += pointerNode("A", topic((n * 7 + 3) % topics));
+        text += pointerNode("B", topic((n * 13 + 5) % topics));
+        if (n % 17 == 0) text += pointerNode("C", topic(topics - 1 - n));
         kb.Write("Gen/HTX/Gen/" + topic(n), text);
     }
 }
@@ -337,6 +337,47 @@ TEST_F(TableBuild, FileTableEqualsTheLiteralSweeps) {
     const std::vector<std::string> built = FileRows();
     EXPECT_GT(built.size(), 150u);
     EXPECT_EQ(built, LiteralSweeps(*app->m_pathTable, "Start.top")) << "generated base";
+}
+
+// The topics are read on worker threads ahead of the build: more topics than
+// the build reads ahead at once, one topic that two folders hold (read by the
+// build thread, from the folder it probes), and a build stopped while it
+// reads leaves the tables and their files as they were.
+class TableBuildPool : public TableBuild {};
+
+TEST_F(TableBuildPool, ReadsTopicsAheadAsTheSweepsDoAndStopsBetweenTopics) {
+    WriteGeneratedBase(*kb, 701);
+    kb->Write("Home/HTX/Home/T010.htx", ";start(Twin)\r\n;file() T020.htx\r\n;end(Twin)\r\n");
+    app->m_firstPage = "C:\\KB1\\Gen\\HTX\\Gen\\Start.top";
+    BuildBare();
+    ASSERT_TRUE(app->Logged("LJS122 Table Build is complete."));
+    const std::vector<std::string> files = FileRows(), links = LinkRows(), pointers = PointerRows();
+    ASSERT_GT(files.size(), 600u);
+    EXPECT_EQ(files, LiteralSweeps(*app->m_pathTable, "Start.top"));
+    const auto bytes = TableFiles();
+
+    // Stopped once the build is reading topics: nothing changes.
+    app->ClearLines();
+    TzHeadlessTaskWindowsGuard windows;
+    TzScriptedAnswerer answers;
+    ASSERT_EQ(app->CallDll(kDll, "BuildTzBTables", nullptr), 2);
+    windows.WaitFor([](const auto& w) { return !w.empty() && w[0].line.rfind("T0", 0) == 0; }, 60000);
+    windows.Press(0, IDCANCEL);
+    ASSERT_TRUE(windows.WaitFor([](const auto& w) { return !w.empty() && w[0].destroyed; }, 60000));
+    tables->WaitWhile(TZ_WORKER_RUNNING);
+    tables->WaitWhile(TZ_WORKER_STOP);
+    EXPECT_FALSE(app->Logged("LJS122 Table Build is complete."));
+    EXPECT_TRUE(app->Logged("LJS122 File Table Build did not complete.")) << "stopped while reading topics";
+    EXPECT_EQ(TableFiles(), bytes);
+    EXPECT_EQ(FileRows(), files);
+    EXPECT_EQ(LinkRows(), links);
+    EXPECT_EQ(PointerRows(), pointers);
+
+    // And built again, the same tables.
+    BuildBare();
+    EXPECT_EQ(FileRows(), files);
+    EXPECT_EQ(LinkRows(), links);
+    EXPECT_EQ(PointerRows(), pointers);
 }
 
 std::vector<std::string> Rows(CTzF& files) {
