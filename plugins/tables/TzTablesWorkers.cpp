@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -128,15 +129,23 @@ int RunSteps(TablesContext& c, TzWork& work, std::string& text, bool& buildIndex
     if (!files || !links || (pointerList && !pointers)) return -10;
     text = "LJS122 Table Build did not save.";
     app.SetTzBaseValid(0);
+    // The pointer list is ordered, swapped in and saved on a thread of its
+    // own while the file and link tables are (each under its own lock).
+    std::future<bool> pointersSaved;
+    const int entries = int(build.Pointers().size());
+    if (pointers) {
+        std::string when;
+        app.GetDateTimeText(when);
+        pointersSaved = std::async(std::launch::async, [pointers, built = build.TakePointers(), when]() mutable {
+            TzSwapPointerList(*pointers, std::move(built), when);
+            return pointers->SaveModified();
+        });
+    }
     TzSwapFileTable(*files, build.Files());
     TzSwapLinkTable(*links, build.TakeLinks());
     bool saved = files->SaveIfModified() && links->SaveIfModified();
     if (pointers) {
-        std::string when;
-        app.GetDateTimeText(when);
-        const int entries = int(build.Pointers().size());
-        TzSwapPointerList(*pointers, build.TakePointers(), when);
-        saved = pointers->SaveModified() && saved;
+        saved = pointersSaved.get() && saved;
         const std::string done = Format("KPS120 TzP build complete with %d valid entries.", entries);
         TzLog(done, 3);
         TzLog("KPS122 E BuildPointerList.", 43);
