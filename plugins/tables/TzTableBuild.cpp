@@ -68,12 +68,6 @@ void PrepareAhead(const List& list, size_t& prepared) {
     prepared = to;
 }
 
-std::string Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 }  // namespace
 
 bool TzNoCaseLess::operator()(const std::string& a, const std::string& b) const {
@@ -327,6 +321,7 @@ public:
             out.keys.clear();
             if (!bytes.empty()) CTzPList::ScanText(bytes, out.keys);
         }
+        Group(out);
     }
 
     // The nodes of the topic in `bytes` as the link step takes them (the
@@ -352,15 +347,58 @@ public:
         out.keys.clear();
         if (!bytes.empty()) CTzPList::ScanText(bytes, out.keys);
         m_scan.Reset({});
+        Group(out);
     }
 
 private:
     static void Add(Harvest& out, std::string_view name, NodeUse use) {
-        out.nodes.push_back({static_cast<uint32_t>(out.names.size()), static_cast<uint32_t>(name.size()), use});
+        ScannedNode& node = out.nodes.emplace_back();
+        node.offset = static_cast<uint32_t>(out.names.size());
+        node.length = static_cast<uint32_t>(name.size());
+        node.use = use;
         out.names.append(name);
     }
 
+    // The names the nodes are entered under, and their groups of equal
+    // names: a stable sort of the names not refused, as strcasecmp orders
+    // their C texts, each run of equal names one group.
+    void Group(Harvest& out) {
+        m_order.clear();
+        for (uint32_t n = 0; n < out.nodes.size(); ++n) {
+            ScannedNode& node = out.nodes[n];
+            const std::string_view name(out.names.data() + node.offset, node.length);
+            const size_t first = name.find_first_not_of(' ');
+            if (first != std::string_view::npos) {
+                node.trimFrom = static_cast<uint32_t>(first);
+                node.trimLength = static_cast<uint32_t>(name.find_last_not_of(' ') - first + 1);
+            }
+            const std::string_view entered = name.substr(node.trimFrom, node.trimLength);
+            node.refused = entered.empty() || IsReservedNode(entered);
+            node.group = n;
+            if (!node.refused) m_order.push_back(n);
+        }
+        if (m_order.size() < 2) return;
+        const auto text = [&](uint32_t n) {
+            const ScannedNode& node = out.nodes[n];
+            return CText(std::string_view(out.names.data() + node.offset + node.trimFrom, node.trimLength));
+        };
+        const auto compare = [&](uint32_t a, uint32_t b) {
+            const std::string_view x = text(a), y = text(b);
+            const int c = strncasecmp(x.data(), y.data(), std::min(x.size(), y.size()));
+            return c != 0 ? c : x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+        };
+        std::stable_sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
+        for (size_t k = 1; k < m_order.size(); ++k)
+            if (compare(m_order[k - 1], m_order[k]) == 0) out.nodes[m_order[k]].group = out.nodes[m_order[k - 1]].group;
+    }
+    // The text up to its first NUL, as a C text holds it.
+    static std::string_view CText(std::string_view text) {
+        const size_t nul = text.find('\0');
+        return nul == std::string_view::npos ? text : text.substr(0, nul);
+    }
+
     tz::TopicWalk m_walk;
+    std::vector<uint32_t> m_order;       // Group's
     std::vector<std::string> m_targets;  // the walk's file pointer targets, by node
     tz::TopicScan m_scan;                // the lines of a topic whose nodes nest
 };
@@ -484,7 +522,10 @@ int TzTableBuild::DirIdOf(const std::string& dir, const std::string& name) {
 void TzTableBuild::Gather(Harvest& harvest, TopicYield& yield) {
     yield.nodesBegin = static_cast<uint32_t>(m_nodes.size());
     const auto base = static_cast<uint32_t>(m_names.size());
-    for (const ScannedNode& node : harvest.nodes) m_nodes.push_back({base + node.offset, node.length, node.use});
+    for (const ScannedNode& node : harvest.nodes) {
+        m_nodes.push_back(node);
+        m_nodes.back().offset += base;
+    }
     m_names.append(harvest.names);
     yield.nodesEnd = static_cast<uint32_t>(m_nodes.size());
     yield.keysBegin = static_cast<uint32_t>(m_keys.size());
@@ -703,11 +744,8 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
 // reserved once trimmed, or that the topic already entered (without regard
 // to case), is refused, logged and counted invalid; the first one stays.
 void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, uint32_t linkOptions) {
-    // The candidates go in at the end of the table; refused ones are taken
-    // out again, the others keep their order.
-    const size_t first = m_links.size();
-    m_refused.clear();
-    m_sources.clear();
+    m_groupEntered.assign(yield.nodesEnd - yield.nodesBegin, 0);
+    std::vector<uint32_t> refused;  // logged after the topic's entries, in order
     for (uint32_t n = yield.nodesBegin; n < yield.nodesEnd; ++n) {
         const ScannedNode& node = m_nodes[n];
         bool enter = true;
@@ -722,44 +760,18 @@ void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, 
         case NodeUse::Always: break;
         }
         if (!enter) continue;
-        std::string entered = Trimmed(NameOf(node));
-        m_refused.push_back(entered.empty() || IsReservedNode(entered));
+        if (node.refused || m_groupEntered[node.group]) {
+            refused.push_back(n);
+            continue;
+        }
+        m_groupEntered[node.group] = 1;
         CTzLLE& link = m_links.emplace_back();
         link.m_nFID = file.fileId;
         link.m_cFlag = flag;
-        link.m_strName = std::move(entered);
-        m_sources.push_back(n);
+        link.m_strName.assign(NameOf(node).substr(node.trimFrom, node.trimLength));
     }
-    const size_t count = m_links.size() - first;
-    // Equal names: a stable sort of the names not refused yet puts each
-    // group's first entry first.
-    m_order.clear();
-    for (uint32_t k = 0; k < count; ++k)
-        if (!m_refused[k]) m_order.push_back(k);
-    const auto name = [&](uint32_t k) { return m_links[first + k].m_strName.c_str(); };
-    bool refused = std::find(m_refused.begin(), m_refused.end(), char(1)) != m_refused.end();
-    if (m_order.size() > 1) {
-        std::stable_sort(m_order.begin(), m_order.end(),
-                         [&](uint32_t a, uint32_t b) { return strcasecmp(name(a), name(b)) < 0; });
-        for (size_t k = 1; k < m_order.size(); ++k)
-            if (strcasecmp(name(m_order[k - 1]), name(m_order[k])) == 0) {
-                m_refused[m_order[k]] = 1;
-                refused = true;
-            }
-    }
-    if (!refused) return;
-    size_t kept = first;
-    for (size_t k = 0; k < count; ++k) {
-        if (m_refused[k]) {
-            TzLog("KCX119 Exception adding LLE for '" + std::string(NameOf(m_nodes[m_sources[k]])) + "' in '" +
-                      file.name + "'.",
-                  30);
-            continue;
-        }
-        if (kept != first + k) m_links[kept] = std::move(m_links[first + k]);
-        ++kept;
-    }
-    m_links.resize(kept);
+    for (const uint32_t n : refused)
+        TzLog("KCX119 Exception adding LLE for '" + std::string(NameOf(m_nodes[n])) + "' in '" + file.name + "'.", 30);
 }
 
 bool TzTableBuild::BuildLinkList(uint32_t linkOptions) {

@@ -147,9 +147,16 @@ private:
         OtherFile,    // a file pointer elsewhere: with "Pointers in Link List"
         Always,       // a table, web, program or show pointer
     };
+    // A node as the link step takes it. The name it is entered under is the
+    // one spelled, without blanks at either end; `refused` when that is
+    // empty or reserved. Nodes of a topic whose entered names are equal
+    // without regard to case (strcasecmp) share their `group`.
     struct ScannedNode {
         uint32_t offset, length;  // the name as the start line spells it, in m_names
-        NodeUse use;
+        uint32_t trimFrom = 0, trimLength = 0;  // the entered name within it
+        uint32_t group = 0;
+        NodeUse use = NodeUse::Text;
+        bool refused = false;
     };
     // What one read of a topic gave the link and pointer steps: ranges of
     // m_nodes and m_keys. Taken only when the topic was read where those
@@ -245,10 +252,8 @@ private:
     std::unordered_map<const std::string*, int> m_dirIds;
     std::vector<CTzLLE> m_links;
     std::vector<CTzItem> m_pointers;
-    // EnterLinks' working lists, kept to be reused topic after topic.
-    std::vector<char> m_refused;
-    std::vector<uint32_t> m_sources;
-    std::vector<uint32_t> m_order;
+    // EnterLinks' groups already entered for the topic, kept to be reused.
+    std::vector<char> m_groupEntered;
 };
 
 // Puts a completed build into the program's tables, each under its own lock

@@ -339,6 +339,44 @@ TEST_F(TableBuild, FileTableEqualsTheLiteralSweeps) {
     EXPECT_EQ(built, LiteralSweeps(*app->m_pathTable, "Start.top")) << "generated base";
 }
 
+// Names equal once trimmed and without regard to case go in once a topic,
+// the first entered staying, whatever the link options leave out; an empty
+// name never goes in; each refused one is logged as spelled. A reserved
+// name with text ("TOC") is left out without a word.
+TEST_F(TableBuild, EqualNamesOfATopicAreEnteredOnceAndTheOthersLogged) {
+    kb->WritePathTable({"C:\\KB1\\Gen\\HTX\\Gen\\"});
+    auto node = [](const std::string& name, const std::string& body) {
+        return ";start(" + name + ")\r\n" + body + "\r\n;end(" + name + ")\r\n";
+    };
+    kb->Write("Gen/HTX/Gen/Start.top", node("Alpha", "Text.") + node(" alpha ", "More.") +
+                                           node("ALPHA", ";file() Other.htx") + node("TOC", "x") + node("  ", "x") +
+                                           node("Beta", ";file() Other.htx") + node("beta", "Text."));
+    app->m_firstPage = "C:\\KB1\\Gen\\HTX\\Gen\\Start.top";
+    struct Case {
+        uint32_t options;
+        std::vector<std::string> links;
+        std::vector<std::string> refused;
+    };
+    const auto refused = [](const char* name) { return "KCX119 Exception adding LLE for '" + std::string(name) + "' in 'Start.top'."; };
+    for (const Case& c : std::vector<Case>{
+             {0x1000000 | 0x2000000, {"1 2 1 Alpha", "2 8 1 Beta"}, {" alpha ", "ALPHA", "  ", "beta"}},
+             {0x2000000, {"1 8 1 ALPHA", "2 8 1 Beta"}, {}},
+             {0x1000000, {"1 2 1 Alpha", "2 2 1 beta"}, {" alpha ", "  "}},
+         }) {
+        app->m_ann.SetNDocOpt(0xFFFFFFFF, c.options);
+        app->ClearLines();
+        BuildBare();
+        ASSERT_TRUE(app->Logged("LJS122 Table Build is complete.")) << c.options;
+        EXPECT_EQ(LinkRows(), c.links) << c.options;
+        std::vector<std::string> logged;
+        for (const std::string& line : app->Texts())
+            if (line.rfind("KCX119 Exception adding", 0) == 0) logged.push_back(line);
+        std::vector<std::string> expected;
+        for (const std::string& name : c.refused) expected.push_back(refused(name.c_str()));
+        EXPECT_EQ(logged, expected) << c.options;
+    }
+}
+
 // The topics are read on worker threads ahead of the build: more topics than
 // the build reads ahead at once, one topic that two folders hold (read by the
 // build thread, from the folder it probes), and a build stopped while it
