@@ -80,13 +80,16 @@ bool TzTableBuild::AddName(const std::string& name) {
     // met before, most often in a spelling met before, which is found
     // without comparing names.
     // The common case, a spelling held, is answered in a reused buffer.
-    const size_t first = name.find_first_not_of(' ');
-    if (first == std::string::npos)
-        m_stripped.clear();
-    else
-        m_stripped.assign(name, first, name.find_last_not_of(' ') - first + 1);
-    if (m_heldSpellings.count(m_stripped)) return false;
-    std::string stripped = m_stripped;
+    const bool blanks = !name.empty() && (name.front() == ' ' || name.back() == ' ');
+    if (blanks) {
+        const size_t first = name.find_first_not_of(' ');
+        if (first == std::string::npos)
+            m_stripped.clear();
+        else
+            m_stripped.assign(name, first, name.find_last_not_of(' ') - first + 1);
+    }
+    if (m_heldSpellings.count(blanks ? m_stripped : name)) return false;
+    std::string stripped = blanks ? m_stripped : name;
     if (m_files.count(stripped)) {
         m_heldSpellings.insert(std::move(stripped));
         return false;
@@ -285,7 +288,7 @@ public:
                 if (node.kind != tz::TZPTR_FILE) continue;
                 bool remote = false;
                 std::string target = m_scan.PointerFile(node, &remote);
-                if (!remote) out.targets.push_back(std::move(target));
+                if (!remote && target != fileName) out.targets.push_back(std::move(target));
             } while (position != 0);
             Scanned(fileName, out);
             return;
@@ -299,7 +302,8 @@ public:
             if (node.fileKind != tz::TZPTR_FILE) continue;
             bool remote = false;
             m_targets[n] = tz::TopicScan::PointerFileOf(node.fileLine, node.filePointerKind, node.name, &remote);
-            if (!remote) out.targets.push_back(m_targets[n]);
+            // The topic's own name, as the table holds it, adds nothing.
+            if (!remote && m_targets[n] != fileName) out.targets.push_back(m_targets[n]);
         }
         // The nodes as the two scans give them.
         for (size_t n = 0; n < nodes.size(); ++n) {

@@ -130,7 +130,7 @@ int RunSteps(TablesContext& c, TzWork& work, std::string& text, bool& buildIndex
     text = "LJS122 Table Build did not save.";
     app.SetTzBaseValid(0);
     // The pointer list is ordered, swapped in and saved on a thread of its
-    // own while the file and link tables are (each under its own lock).
+    // own while the link table is (each under its own lock).
     std::future<bool> pointersSaved;
     const int entries = int(build.Pointers().size());
     if (pointers) {
@@ -141,9 +141,13 @@ int RunSteps(TablesContext& c, TzWork& work, std::string& text, bool& buildIndex
             return pointers->SaveModified();
         });
     }
-    TzSwapFileTable(*files, build.Files());
+    // So is the file table; the link table is saved once the file table is.
+    std::future<bool> filesSaved = std::async(std::launch::async, [files, built = build.Files()] {
+        TzSwapFileTable(*files, built);
+        return files->SaveIfModified();
+    });
     TzSwapLinkTable(*links, build.TakeLinks());
-    bool saved = files->SaveIfModified() && links->SaveIfModified();
+    bool saved = filesSaved.get() && links->SaveIfModified();
     if (pointers) {
         saved = pointersSaved.get() && saved;
         const std::string done = Format("KPS120 TzP build complete with %d valid entries.", entries);
