@@ -43,9 +43,13 @@ inline uint64_t FoldedPrefix(std::string_view name, size_t from) { return __buil
 // The indices in `indices` ordered by the name nameOf(index) gives
 // (TzKeyCompare), equal names by tie(a, b) (negative, 0 or positive), and
 // entries equal in both in the order of `indices`: the order
-// std::stable_sort gives with that comparison.
+// std::stable_sort gives with that comparison. With samePrefix, (*samePrefix)[k]
+// tells whether the name at place k of the order may equal the one before
+// it: 0 when their first 16 bytes differ once folded, so that the names
+// differ (TzKeyCompare is not 0).
 template <class NameOf, class Tie>
-std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf nameOf, Tie tie) {
+std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf nameOf, Tie tie,
+                                 std::vector<char>* samePrefix = nullptr) {
     struct Keyed {
         uint64_t high, low;
         uint32_t place;  // in `indices`, so that equal entries keep their order
@@ -69,6 +73,11 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
     order.reserve(keyed.size());
     PrepareWrite(order);
     for (const Keyed& k : keyed) order.push_back(indices[k.place]);
+    if (samePrefix) {
+        samePrefix->assign(keyed.size(), 0);
+        for (size_t k = 1; k < keyed.size(); ++k)
+            (*samePrefix)[k] = keyed[k].high == keyed[k - 1].high && keyed[k].low == keyed[k - 1].low;
+    }
     return order;
 }
 
