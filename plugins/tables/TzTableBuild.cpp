@@ -382,6 +382,7 @@ private:
             if (!node.refused) m_order.push_back(n);
         }
         if (m_order.size() < 2) return;
+        if (GroupAscii(out)) return;
         const auto text = [&](uint32_t n) {
             const ScannedNode& node = out.nodes[n];
             return CText(std::string_view(out.names.data() + node.offset + node.trimFrom, node.trimLength));
@@ -395,6 +396,52 @@ private:
         for (size_t k = 1; k < m_order.size(); ++k)
             if (compare(m_order[k - 1], m_order[k]) == 0) out.nodes[m_order[k]].group = out.nodes[m_order[k - 1]].group;
     }
+    // Group for names of ASCII bytes alone (false, nothing done, when one
+    // holds another byte): names equal without regard to case fold alike
+    // letter by letter, so only names of one length and one hash of their
+    // folded bytes are compared, each with the first of each group met.
+    bool GroupAscii(Harvest& out) {
+        m_hashed.clear();
+        for (const uint32_t n : m_order) {
+            const ScannedNode& node = out.nodes[n];
+            const std::string_view name =
+                CText(std::string_view(out.names.data() + node.offset + node.trimFrom, node.trimLength));
+            uint64_t hash = 1469598103934665603ull;
+            for (const char c : name) {
+                const auto byte = static_cast<unsigned char>(c);
+                if (byte >= 0x80) return false;
+                hash = (hash ^ (byte >= 'A' && byte <= 'Z' ? byte | 0x20 : byte)) * 1099511628211ull;
+            }
+            m_hashed.push_back({hash ^ name.size(), n});
+        }
+        std::sort(m_hashed.begin(), m_hashed.end());
+        for (size_t k = 1; k < m_hashed.size(); ++k) {
+            if (m_hashed[k].first != m_hashed[k - 1].first) continue;
+            // A run of one hash: each name joins the first of the run's
+            // earlier names it equals (those come first: the run is in node
+            // order).
+            const size_t runStart = k - 1;
+            size_t end = k;
+            while (end < m_hashed.size() && m_hashed[end].first == m_hashed[runStart].first) ++end;
+            for (size_t b = runStart + 1; b < end; ++b)
+                for (size_t a = runStart; a < b; ++a) {
+                    ScannedNode& later = out.nodes[m_hashed[b].second];
+                    const ScannedNode& earlier = out.nodes[m_hashed[a].second];
+                    if (earlier.group != m_hashed[a].second) continue;  // not the first of its group
+                    const std::string_view x =
+                        CText(std::string_view(out.names.data() + earlier.offset + earlier.trimFrom, earlier.trimLength));
+                    const std::string_view y =
+                        CText(std::string_view(out.names.data() + later.offset + later.trimFrom, later.trimLength));
+                    if (x.size() == y.size() && strncasecmp(x.data(), y.data(), x.size()) == 0) {
+                        later.group = earlier.group;
+                        break;
+                    }
+                }
+            k = end - 1;
+        }
+        return true;
+    }
+
     // The text up to its first NUL, as a C text holds it.
     static std::string_view CText(std::string_view text) {
         const size_t nul = text.find('\0');
@@ -403,6 +450,7 @@ private:
 
     tz::TopicWalk m_walk;
     std::vector<uint32_t> m_order;       // Group's
+    std::vector<std::pair<uint64_t, uint32_t>> m_hashed;  // GroupAscii's: hash, node
     std::vector<std::string> m_targets;  // the walk's file pointer targets, by node
     tz::TopicScan m_scan;                // the lines of a topic whose nodes nest
 };

@@ -350,7 +350,8 @@ TEST_F(TableBuild, EqualNamesOfATopicAreEnteredOnceAndTheOthersLogged) {
     };
     kb->Write("Gen/HTX/Gen/Start.top", node("Alpha", "Text.") + node(" alpha ", "More.") +
                                            node("ALPHA", ";file() Other.htx") + node("TOC", "x") + node("  ", "x") +
-                                           node("Beta", ";file() Other.htx") + node("beta", "Text."));
+                                           node("Beta", ";file() Other.htx") + node("beta", "Text.") +
+                                           node("Caf\xe9", "Text.") + node("CAF\xe9", "Text."));
     app->m_firstPage = "C:\\KB1\\Gen\\HTX\\Gen\\Start.top";
     struct Case {
         uint32_t options;
@@ -359,9 +360,10 @@ TEST_F(TableBuild, EqualNamesOfATopicAreEnteredOnceAndTheOthersLogged) {
     };
     const auto refused = [](const char* name) { return "KCX119 Exception adding LLE for '" + std::string(name) + "' in 'Start.top'."; };
     for (const Case& c : std::vector<Case>{
-             {0x1000000 | 0x2000000, {"1 2 1 Alpha", "2 8 1 Beta"}, {" alpha ", "ALPHA", "  ", "beta"}},
+             {0x1000000 | 0x2000000, {"1 2 1 Alpha", "2 8 1 Beta", "3 2 1 Caf\xe9"},
+              {" alpha ", "ALPHA", "  ", "beta", "CAF\xe9"}},
              {0x2000000, {"1 8 1 ALPHA", "2 8 1 Beta"}, {}},
-             {0x1000000, {"1 2 1 Alpha", "2 2 1 beta"}, {" alpha ", "  "}},
+             {0x1000000, {"1 2 1 Alpha", "2 2 1 beta", "3 2 1 Caf\xe9"}, {" alpha ", "  ", "CAF\xe9"}},
          }) {
         app->m_ann.SetNDocOpt(0xFFFFFFFF, c.options);
         app->ClearLines();
