@@ -73,6 +73,20 @@ public:
         return true;
     }
     bool TestSystemState(uint32_t bits) override { return (m_systemState & bits) != 0; }
+    void LogMsg(std::string text, int level) override {
+        std::function<void(const std::string&)> onLog;
+        {
+            std::lock_guard lock(m_onLogMutex);
+            onLog = m_onLog;
+        }
+        if (onLog) onLog(text);
+        TzTaskServices<CTzKbUserApp>::LogMsg(std::move(text), level);
+    }
+    // Runs at every line logged, on the thread that logs it.
+    void OnLog(std::function<void(const std::string&)> onLog) {
+        std::lock_guard lock(m_onLogMutex);
+        m_onLog = std::move(onLog);
+    }
     // The build asks for the pointer list after its file and link builds:
     // m_onPointerList runs there once (on the build's thread).
     CObject* GetComponent(const std::string& name) override {
@@ -98,6 +112,8 @@ public:
     uint32_t m_systemState = 0;
     bool m_admin = false;
     std::function<void()> m_onPointerList;
+    std::mutex m_onLogMutex;
+    std::function<void(const std::string&)> m_onLog;
     std::string m_firstPage = TzMiniKb::FirstPage();
     std::mutex m_callsMutex;
     std::vector<std::pair<unsigned, intptr_t>> m_posted;
@@ -377,6 +393,17 @@ TEST_F(TableBuild, EqualNamesOfATopicAreEnteredOnceAndTheOthersLogged) {
         for (const std::string& name : c.refused) expected.push_back(refused(name.c_str()));
         EXPECT_EQ(logged, expected) << c.options;
     }
+    // The options the link step finds are the ones it uses, when they were
+    // changed while the topics were read.
+    app->m_ann.SetNDocOpt(0xFFFFFFFF, 0x1000000 | 0x2000000);
+    app->OnLog([this](const std::string& text) {
+        if (text == "KCS119 S BuildLinkList.") app->m_ann.SetNDocOpt(0xFFFFFFFF, 0x2000000);
+    });
+    app->ClearLines();
+    BuildBare();
+    app->OnLog(nullptr);
+    EXPECT_EQ(LinkRows(), (std::vector<std::string>{"1 8 1 ALPHA", "2 8 1 Beta"}));
+    EXPECT_FALSE(app->LoggedPrefix("KCX119 Exception adding"));
 }
 
 // The topics are read on worker threads ahead of the build: more topics than
