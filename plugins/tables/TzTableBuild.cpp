@@ -270,18 +270,7 @@ public:
 
     // The file pointers, nodes and keys of the topic named fileName, in
     // `bytes`: one walk over them, or the scans for a topic whose nodes nest.
-    // With linkOptions, the topic's link entries (file id fileId) are made too.
-    void Run(const std::string& fileName, Harvest& out, uint16_t fileId = 0, const uint32_t* linkOptions = nullptr) {
-        Harvest1(fileName, out);
-        out.linksMade = linkOptions != nullptr;
-        out.links.clear();
-        out.refused.clear();
-        if (linkOptions)
-            MakeLinks(out.nodes.data(), out.nodes.size(), out.names.data(), fileId, *linkOptions, m_groupEntered,
-                      out.links, out.refused);
-    }
-
-    void Harvest1(const std::string& fileName, Harvest& out) {
+    void Run(const std::string& fileName, Harvest& out) {
         out.targets.clear();
         out.names.clear();
         out.nodes.clear();
@@ -460,7 +449,6 @@ private:
     }
 
     tz::TopicWalk m_walk;
-    std::vector<char> m_groupEntered;    // MakeLinks'
     std::vector<uint32_t> m_order;       // Group's
     std::vector<std::pair<uint64_t, uint32_t>> m_hashed;  // GroupAscii's: hash, node
     std::vector<std::string> m_targets;  // the walk's file pointer targets, by node
@@ -472,8 +460,6 @@ private:
 struct TzTableBuild::Job {
     enum State : uint8_t { kQueued, kRunning, kDone, kClaimed };
     std::string name;
-    uint16_t fileId = 0;
-    const uint32_t* linkOptions = nullptr;  // the link options expected, if any
     const std::string* dir = nullptr;  // the folder's name in the snapshot
     TzFolderFiles* folder = nullptr;   // listed, without a journal, kept open
     State state = kQueued;             // under the pool's lock
@@ -539,7 +525,7 @@ private:
             job->state = Job::kRunning;
             lock.unlock();
             job->read = job->folder->ReadAllListed(job->name, harvester.bytes);
-            if (job->read) harvester.Run(job->name, job->harvest, job->fileId, job->linkOptions);
+            if (job->read) harvester.Run(job->name, job->harvest);
             // A large topic's buffer is not kept for the rest of the build.
             if (harvester.bytes.capacity() > kKeptBytes) std::string().swap(harvester.bytes);
             lock.lock();
@@ -598,11 +584,6 @@ void TzTableBuild::Gather(Harvest& harvest, TopicYield& yield) {
     for (std::string& key : harvest.keys) m_keys.push_back(std::move(key));
     yield.keysEnd = static_cast<uint32_t>(m_keys.size());
     yield.taken = true;
-    yield.linksMade = harvest.linksMade;
-    yield.linksFor = m_expectedLinkOptions;
-    yield.links = std::move(harvest.links);
-    yield.refused = std::move(harvest.refused);
-    harvest.linksMade = false;
     PrepareAhead(m_nodes, m_preparedNodes);
     PrepareAhead(m_names, m_preparedNames);
     PrepareAhead(m_keys, m_preparedKeys);
@@ -645,7 +626,7 @@ void TzTableBuild::ReadTopic(TzBuiltFile& file) {
         file.flag = '2';
         return;
     }
-    m_harvester->Run(file.name, m_harvest, file.fileId, m_expectLinks ? &m_expectedLinkOptions : nullptr);
+    m_harvester->Run(file.name, m_harvest);
     TakeHarvest(file, *dir, m_harvest);
 }
 
@@ -715,8 +696,6 @@ bool TzTableBuild::Dispatch(const std::string& name, size_t slot) {
         m_spareJobs.pop_back();
     }
     job->name = name;
-    job->fileId = static_cast<uint16_t>(slot + 1);
-    job->linkOptions = m_expectLinks ? &m_expectedLinkOptions : nullptr;
     job->dir = dir;
     job->folder = folder;
     job->read = false;
@@ -745,7 +724,6 @@ bool TzTableBuild::YieldOf(const TzBuiltFile& file, TopicYield& yield) {
     m_harvest.names.clear();
     m_harvest.nodes.clear();
     m_harvest.keys.clear();
-    m_harvest.linksMade = false;
     m_harvester->Scanned(file.name, m_harvest);
     Gather(m_harvest, yield);
     return true;
@@ -814,12 +792,14 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
     return true;
 }
 
-void TzTableBuild::MakeLinks(const ScannedNode* nodes, size_t count, const char* names, uint16_t fileId,
-                             uint32_t linkOptions, std::vector<char>& groupEntered, std::vector<CTzLLE>& links,
-                             std::vector<uint32_t>& refused) {
-    groupEntered.assign(count, 0);
-    for (uint32_t n = 0; n < count; ++n) {
-        const ScannedNode& node = nodes[n];
+// Enters one topic's nodes as the link options ask. A name that is empty or
+// reserved once trimmed, or that the topic already entered (without regard
+// to case), is refused, logged and counted invalid; the first one stays.
+void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, uint32_t linkOptions) {
+    m_groupEntered.assign(yield.nodesEnd - yield.nodesBegin, 0);
+    std::vector<uint32_t> refused;  // logged after the topic's entries, in order
+    for (uint32_t n = yield.nodesBegin; n < yield.nodesEnd; ++n) {
+        const ScannedNode& node = m_nodes[n];
         bool enter = true;
         char flag = '8';
         switch (node.use) {
@@ -832,37 +812,18 @@ void TzTableBuild::MakeLinks(const ScannedNode* nodes, size_t count, const char*
         case NodeUse::Always: break;
         }
         if (!enter) continue;
-        if (node.refused || groupEntered[node.group]) {
+        if (node.refused || m_groupEntered[node.group]) {
             refused.push_back(n);
             continue;
         }
-        groupEntered[node.group] = 1;
-        CTzLLE& link = links.emplace_back();
-        link.m_nFID = fileId;
+        m_groupEntered[node.group] = 1;
+        CTzLLE& link = m_links.emplace_back();
+        link.m_nFID = file.fileId;
         link.m_cFlag = flag;
-        link.m_strName.assign(names + node.offset + node.trimFrom, node.trimLength);
+        link.m_strName.assign(NameOf(node).substr(node.trimFrom, node.trimLength));
     }
-}
-
-// Enters one topic's nodes as the link options ask (made ahead when the
-// options are the ones expected). A name that is empty or reserved once
-// trimmed, or that the topic already entered (without regard to case), is
-// refused, logged and counted invalid; the first one stays.
-void TzTableBuild::EnterLinks(const TzBuiltFile& file, TopicYield& yield, uint32_t linkOptions) {
-    if (!yield.linksMade || yield.linksFor != linkOptions) {
-        yield.links.clear();
-        yield.refused.clear();
-        MakeLinks(m_nodes.data() + yield.nodesBegin, yield.nodesEnd - yield.nodesBegin, m_names.data(), file.fileId,
-                  linkOptions, m_groupEntered, yield.links, yield.refused);
-    }
-    for (CTzLLE& link : yield.links) m_links.push_back(std::move(link));
-    for (const uint32_t n : yield.refused)
-        TzLog("KCX119 Exception adding LLE for '" + std::string(NameOf(m_nodes[yield.nodesBegin + n])) + "' in '" +
-                  file.name + "'.",
-              30);
-    std::vector<CTzLLE>().swap(yield.links);
-    std::vector<uint32_t>().swap(yield.refused);
-    yield.linksMade = false;
+    for (const uint32_t n : refused)
+        TzLog("KCX119 Exception adding LLE for '" + std::string(NameOf(m_nodes[n])) + "' in '" + file.name + "'.", 30);
 }
 
 bool TzTableBuild::BuildLinkList(uint32_t linkOptions) {

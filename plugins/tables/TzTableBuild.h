@@ -121,12 +121,6 @@ public:
     // name is empty. Every topic it reads is read once, in one read: what
     // the link and pointer steps need of it is taken from the same bytes.
     bool BuildFileList(const std::string& rootName);
-    // The link options the link step will most likely be given: the topics'
-    // link entries are then made as they are read (before BuildFileList).
-    void ExpectLinkOptions(uint32_t linkOptions) {
-        m_expectLinks = true;
-        m_expectedLinkOptions = linkOptions;
-    }
     // The link table of every entry read by the file build; false when
     // stopped or a read topic could not be opened again.
     bool BuildLinkList(uint32_t linkOptions);
@@ -172,12 +166,6 @@ private:
         bool taken = false;
         uint32_t nodesBegin = 0, nodesEnd = 0;
         uint32_t keysBegin = 0, keysEnd = 0;
-        // The link entries of its nodes, made ahead for the link options
-        // expected (linksFor), and the nodes refused (from nodesBegin).
-        bool linksMade = false;
-        uint32_t linksFor = 0;
-        std::vector<CTzLLE> links;
-        std::vector<uint32_t> refused;
     };
     // What a topic's bytes give the build, apart from where it was read: the
     // names its local file pointers add, in order, and the nodes and keys the
@@ -187,10 +175,6 @@ private:
         std::string names;
         std::vector<ScannedNode> nodes;
         std::vector<std::string> keys;
-        // Made when link options are expected (see ExpectLinkOptions).
-        bool linksMade = false;
-        std::vector<CTzLLE> links;
-        std::vector<uint32_t> refused;
     };
     class Harvester;
     class Reader;
@@ -239,19 +223,12 @@ private:
     // not take it; false when it cannot be read there.
     bool YieldOf(const TzBuiltFile& file, TopicYield& yield);
     const std::string& DirOf(const TzBuiltFile& file) const;
-    void EnterLinks(const TzBuiltFile& file, TopicYield& yield, uint32_t linkOptions);
-    // The link entries of `count` nodes (names in `names`) for the options,
-    // appended to links; the nodes refused (from 0) to refused.
-    static void MakeLinks(const ScannedNode* nodes, size_t count, const char* names, uint16_t fileId,
-                          uint32_t linkOptions, std::vector<char>& groupEntered, std::vector<CTzLLE>& links,
-                          std::vector<uint32_t>& refused);
+    void EnterLinks(const TzBuiltFile& file, const TopicYield& yield, uint32_t linkOptions);
     std::string_view NameOf(const ScannedNode& node) const { return {m_names.data() + node.offset, node.length}; }
 
     TzDirSnapshot m_paths;
     TzBuildHooks m_hooks;
     size_t m_threads;
-    bool m_expectLinks = false;
-    uint32_t m_expectedLinkOptions = 0;
     std::unique_ptr<Reader> m_reader;
     std::unique_ptr<Harvester> m_harvester;  // the build thread's own
     Harvest m_harvest;                       // and its result

@@ -73,14 +73,6 @@ TzBuildHooks HooksOf(TzWork& work) {
     return hooks;
 }
 
-// The user's link options ("Nodes in Link List", "Pointers in Link List").
-uint32_t LinkOptionsOf(CTzUser& user) {
-    uint32_t options = 0;
-    if (user.TestNDocOpt(TZ_LINK_NODES)) options |= TZ_LINK_NODES;
-    if (user.TestNDocOpt(TZ_LINK_POINTERS)) options |= TZ_LINK_POINTERS;
-    return options;
-}
-
 // The steps that run under the state record's lock. Returns 0 when every
 // table was rebuilt, swapped in and saved; `text` is the result line and
 // `buildIndex` whether the structure or description changed.
@@ -102,9 +94,6 @@ int RunSteps(TablesContext& c, TzWork& work, std::string& text, bool& buildIndex
     const std::string root = RootName(app);
     if (root.empty() || !app.GetFileTable() || !app.GetLinkTable()) return -10;
     TzLog("HLS118 Start Building File List.", 4);
-    // The link entries are made as the topics are read, for the options set
-    // now; the link step takes them when its options are still these.
-    build.ExpectLinkOptions(LinkOptionsOf(*c.user));
     if (!build.BuildFileList(root)) return -10;
     int valid = 0;
     for (const TzBuiltFile& f : build.Files()) valid += f.flag == '3';
@@ -115,7 +104,10 @@ int RunSteps(TablesContext& c, TzWork& work, std::string& text, bool& buildIndex
     work.Caption("Link Table Progress");
     TzLog("KCS119 S BuildLinkList.", 43);
     TzLog("KCS119 Start Building Link List.", 4);
-    if (!build.BuildLinkList(LinkOptionsOf(*c.user))) return -10;
+    uint32_t linkOptions = 0;
+    if (c.user->TestNDocOpt(TZ_LINK_NODES)) linkOptions |= TZ_LINK_NODES;
+    if (c.user->TestNDocOpt(TZ_LINK_POINTERS)) linkOptions |= TZ_LINK_POINTERS;
+    if (!build.BuildLinkList(linkOptions)) return -10;
     TzLog(Format("KCS119 TzL build complete with %d valid entries.", int(build.Links().size())), 3);
     TzLog("KCS119 E BuildLinkList.", 43);
 
