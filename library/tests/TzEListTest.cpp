@@ -474,7 +474,7 @@ TEST(TzSort, SortsOnAKeyPartWithoutRegardToCaseAndKeepsEqualOrder) {
 // whole, or in parts on threads (an odd number of parts too). Neighbours
 // told apart by their first bytes have names that differ.
 TEST(TzKeyOrder, IsTheStableSortByNameThenTie) {
-    for (const auto& [count, threads] : {std::pair{4000, 1u}, std::pair{110000, 3u}, std::pair{110000, 4u}}) {
+    for (const auto& [count, threads] : {std::pair{4000, 1u}, std::pair{30000, 3u}, std::pair{30000, 4u}}) {
         const std::string letters("aAbB\0\x80\xff_[`zZ", 12);
         std::mt19937 random(11);
         std::vector<std::string> names;

@@ -73,7 +73,7 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
         if (const int ties = tie(x, y); ties != 0) return ties < 0;
         return a.place < b.place;
     };
-    constexpr size_t kPartFrom = 1 << 14;  // the least entries a part is worth a thread for
+    constexpr size_t kPartFrom = 1 << 12;  // the least entries a part is worth a thread for
     const size_t parts = std::min<size_t>(std::max(threads, 1u), keyed.size() / kPartFrom);
     if (parts <= 1) {
         std::sort(keyed.begin(), keyed.end(), less);
