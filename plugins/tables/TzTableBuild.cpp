@@ -121,10 +121,53 @@ const std::string& TzDirSnapshot::At(int n) const {
     return n >= 1 && n <= Count() ? m_dirs[n - 1] : none;
 }
 
-int TzDirSnapshot::Find(const std::string& dir) const {
-    for (size_t i = 0; i < m_dirs.size(); ++i)
-        if (strcasecmp(m_dirs[i].c_str(), dir.c_str()) == 0) return static_cast<int>(i + 1);
-    return 0;
+namespace {
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+std::string AsciiLower(const std::string& text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    return lowered;
+}
+}  // namespace
+
+// Directories of ASCII bytes alone that strcasecmp finds equal are equal
+// with their ASCII letters lowered: they are looked up by that, each hit
+// confirmed by strcasecmp; the others (and any name with another byte) are
+// compared one by one.
+int TzDirSnapshot::Find(const std::string& dir) {
+    if (!m_indexed) {
+        m_indexed = true;
+        for (size_t i = 0; i < m_dirs.size(); ++i) {
+            if (IsAscii(m_dirs[i]))
+                m_byLowered[AsciiLower(m_dirs[i])].push_back(static_cast<int>(i));
+            else
+                m_otherDirs.push_back(static_cast<int>(i));
+        }
+    }
+    const char* const name = dir.c_str();
+    int found = -1;
+    if (IsAscii(dir)) {
+        if (const auto at = m_byLowered.find(AsciiLower(dir)); at != m_byLowered.end())
+            for (const int i : at->second)
+                if (strcasecmp(m_dirs[i].c_str(), name) == 0) {
+                    found = i;
+                    break;
+                }
+        for (const int i : m_otherDirs) {
+            if (found >= 0 && i > found) break;
+            if (strcasecmp(m_dirs[i].c_str(), name) == 0) {
+                found = i;
+                break;
+            }
+        }
+    } else {
+        for (size_t i = 0; i < m_dirs.size() && found < 0; ++i)
+            if (strcasecmp(m_dirs[i].c_str(), name) == 0) found = static_cast<int>(i);
+    }
+    return found + 1;
 }
 
 namespace {

@@ -71,7 +71,7 @@ public:
     const std::string& At(int n) const;
     int Count() const { return static_cast<int>(m_dirs.size()); }
     // Number of the directory equal to dir without regard to case; 0 when none.
-    int Find(const std::string& dir) const;
+    int Find(const std::string& dir);
     // The number of a directory of this snapshot (as Probe or At gave it), 0
     // for another string.
     int NumberOf(const std::string& dir) const;
@@ -103,6 +103,11 @@ private:
     std::vector<char> m_journals;  // by folder: a rewrite journal was listed in it
     std::vector<std::unique_ptr<TzFolderFiles>> m_open;  // by folder: kept open since the listing
     std::string m_lowered;  // the probed name in lower case
+    // Find's index: directories by their ASCII letters lowered (ASCII names
+    // alone), and the others, each in folder order.
+    bool m_indexed = false;
+    std::unordered_map<std::string, std::vector<int>> m_byLowered;
+    std::vector<int> m_otherDirs;
 
     // The holders of the name (lower-cased into m_lowered); null when none.
     const std::vector<int>* Holders(const std::string& fileName);
