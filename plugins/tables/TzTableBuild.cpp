@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <system_error>
 #include <thread>
 
 #include "tz/core/TzD.h"
@@ -507,6 +508,7 @@ struct TzTableBuild::Job {
     TzFolderFiles* folder = nullptr;   // listed, without a journal, kept open
     State state = kQueued;             // under the pool's lock
     bool read = false;
+    bool failed = false;               // the worker gave up on it
     Harvest harvest;
 };
 
@@ -514,9 +516,14 @@ struct TzTableBuild::Job {
 // served. A job's results are the build thread's once its state is kDone.
 class TzTableBuild::Pool {
 public:
+    // As many threads as can be started, up to `threads`: with none, every
+    // job is claimed by the build thread.
     explicit Pool(size_t threads) {
         m_threads.reserve(threads);
-        for (size_t n = 0; n < threads; ++n) m_threads.emplace_back([this] { Work(); });
+        try {
+            for (size_t n = 0; n < threads; ++n) m_threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+        }
     }
     // Jobs still queued are dropped; running ones finish their topic.
     ~Pool() {
@@ -567,8 +574,15 @@ private:
             if (job->state != Job::kQueued) continue;  // claimed meanwhile
             job->state = Job::kRunning;
             lock.unlock();
-            job->read = job->folder->ReadAllListed(job->name, harvester.bytes);
-            if (job->read) harvester.Run(job->name, job->harvest);
+            // A job that fails (no memory) is left to the build thread,
+            // which reads the topic again as it would have without the pool.
+            try {
+                job->failed = false;
+                job->read = job->folder->ReadAllListed(job->name, harvester.bytes);
+                if (job->read) harvester.Run(job->name, job->harvest);
+            } catch (...) {
+                job->failed = true;
+            }
             // A large topic's buffer is not kept for the rest of the build.
             if (harvester.bytes.capacity() > kKeptBytes) std::string().swap(harvester.bytes);
             lock.lock();
@@ -654,7 +668,7 @@ void TzTableBuild::ReadTopic(TzBuiltFile& file) {
     if (slot < m_jobs.size() && m_jobs[slot]) {
         std::unique_ptr<Job> job = std::move(m_jobs[slot]);
         --m_inFlight;
-        const bool claimed = m_pool->Claim(job.get());
+        const bool claimed = m_pool->Claim(job.get()) || job->failed;
         if (!claimed && job->dir == dir) {
             if (job->read)
                 TakeHarvest(file, *dir, job->harvest);

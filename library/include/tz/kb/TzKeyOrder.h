@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -82,10 +83,18 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
         std::vector<size_t> bounds;
         for (size_t p = 0; p <= parts; ++p) bounds.push_back(keyed.size() * p / parts);
         const auto first = keyed.begin();
+        // work(n) for each n below count, on helper threads and this one; a
+        // part no thread can be started for is done here.
         const auto sideBySide = [](size_t count, const auto& work) {
             std::vector<std::thread> helpers;
             helpers.reserve(count - 1);
-            for (size_t n = 1; n < count; ++n) helpers.emplace_back(work, n);
+            for (size_t n = 1; n < count; ++n) {
+                try {
+                    helpers.emplace_back(work, n);
+                } catch (const std::system_error&) {
+                    work(n);
+                }
+            }
             work(0);
             for (std::thread& helper : helpers) helper.join();
         };
