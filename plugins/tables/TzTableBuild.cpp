@@ -80,7 +80,8 @@ bool TzTableBuild::AddName(const std::string& name) {
     // depend on case), so it is looked up first: most pointers name a topic
     // met before, most often in a spelling met before, which is found
     // without comparing names.
-    // The common case, a spelling held, is answered in a reused buffer.
+    // A name without blanks at either end is looked up as it is, one with
+    // them through a reused buffer.
     const bool blanks = !name.empty() && (name.front() == ' ' || name.back() == ' ');
     if (blanks) {
         const size_t first = name.find_first_not_of(' ');

@@ -9,9 +9,13 @@
 // names are taken in name order, a name added behind the current one is read
 // in the same pass, a name added before it in the next pass. File ids are
 // given in the order names are added (count plus one). Each topic is read
-// once, in one read, and only one topic's text is held at a time: the file
-// build keeps what the link and pointer steps take of it (node names and
-// kinds, pointer keys), which grows with the tables, not with the text.
+// once, in one read, on one of a few worker threads that read and walk the
+// pending topics the build will take next (a bounded window of them), each
+// holding one topic's text at a time; the build thread takes their results
+// in the build's own order, so the tables are the ones a single thread
+// gives. The file build keeps what the link and pointer steps take of a
+// topic (node names and kinds, pointer keys), which grows with the tables,
+// not with the text.
 #pragma once
 
 #include <cstdint>
