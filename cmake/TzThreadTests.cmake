@@ -17,6 +17,8 @@ set(TZ_THREAD_TESTS
   "^AppProcesses[.]RequestAnsweredToTheRemoteAdministrationClient$"
   "^ProfileTest[.]ConcurrentWritesAllReachTheFile$"
   "^(WorkerBlock|Worker|AnalysisTask|AnalysisTaskLoader|TableBuilder)[.]"
+  "^TableBuildPool[.]"
+  "^TzKeyOrder[.]IsTheStableSortByNameThenTie$"
   "^NetThreads[.]"
   "^(SockTls|SockLoop|NetSrv)[.]")
 # The reference index build files its lists on threads of their own.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <thread>
 
 #include "TzTableEngine.h"
 #include "tz/kb/TzKeyOrder.h"
@@ -228,14 +229,20 @@ void CTzL::ReplaceAll(std::vector<CTzLLE> entries) {
     };
     // Equal names and file ids stay in the order given, so the first of each
     // is the one AddLink would have kept; the ids follow the order given.
-    const std::vector<uint32_t> order =
-        tz::TzKeyOrder(taken, [&](uint32_t n) -> const std::string& { return entries[n].m_strName; }, fileOrder);
+    // A long list is sorted on a few threads.
+    std::vector<char> samePrefix;
+    const unsigned threads = std::min(std::thread::hardware_concurrency(), 4u);
+    const std::vector<uint32_t> order = tz::TzKeyOrder(
+        taken, [&](uint32_t n) -> const std::string& { return entries[n].m_strName; }, fileOrder, &samePrefix,
+        threads);
     std::vector<char> kept(entries.size(), 0);
     std::vector<uint32_t> placed;  // the kept entries in list order
     placed.reserve(order.size());
     tz::PrepareWrite(placed);
     for (size_t k = 0; k < order.size(); ++k) {
-        kept[order[k]] = k == 0 || fileOrder(order[k - 1], order[k]) != 0 ||
+        // Names whose first bytes differ differ: most entries are told so
+        // without being looked at again.
+        kept[order[k]] = k == 0 || !samePrefix[k] || fileOrder(order[k - 1], order[k]) != 0 ||
                          TzKeyCompare(entries[order[k - 1]].m_strName, entries[order[k]].m_strName) != 0;
         if (kept[order[k]]) placed.push_back(order[k]);
     }
@@ -244,7 +251,7 @@ void CTzL::ReplaceAll(std::vector<CTzLLE> entries) {
         if (kept[n]) entries[n].m_nLID = ++highest;
     // The entries stay where they are: the list takes the row whole.
     Engine::Guard lock(*this);
-    Entries().Adopt(std::move(entries), placed);
+    Entries().Adopt(std::move(entries), placed, /*inNameOrder=*/true);
     m_nHighestId = highest;
     SetModified(true);
 }

@@ -26,6 +26,8 @@ std::string_view UpToNul(std::string_view text) {
 
 // Names compared as the document compares them (strcasecmp).
 bool SameName(std::string_view a, std::string_view b) {
+    // Most often an end line spells its node's name as the start line does.
+    if (a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0)) return true;
     a = UpToNul(a);
     b = UpToNul(b);
     return a.size() == b.size() && (a.empty() || strncasecmp(a.data(), b.data(), a.size()) == 0);

@@ -286,17 +286,19 @@ void CTzEList::ReplaceAll(std::vector<CTzItem> items) {
         if (!duplicates) return 0;
         return items[a].m_nValue < items[b].m_nValue ? -1 : items[a].m_nValue > items[b].m_nValue ? 1 : 0;
     };
+    std::vector<char> samePrefix;
     const std::vector<uint32_t> order =
-        tz::TzKeyOrder(taken, [&](uint32_t n) -> const std::string& { return items[n].m_strKey; }, values);
+        tz::TzKeyOrder(taken, [&](uint32_t n) -> const std::string& { return items[n].m_strKey; }, values, &samePrefix);
     // The row becomes the items' store: each item placed stays where it is;
     // the others are free items of the list.
     Clear();
     std::vector<CTzItem>& row = m_rows.emplace_back(std::move(items));
     std::vector<char> placed(row.size(), 0);
     const CTzItem* last = nullptr;
-    for (uint32_t n : order) {
+    for (size_t k = 0; k < order.size(); ++k) {
+        const uint32_t n = order[k];
         CTzItem& item = row[n];
-        if (last && TzKeyCompare(last->m_strKey, item.m_strKey) == 0 &&
+        if (last && samePrefix[k] && TzKeyCompare(last->m_strKey, item.m_strKey) == 0 &&
             (!duplicates || last->m_nValue == item.m_nValue))
             continue;
         placed[n] = 1;

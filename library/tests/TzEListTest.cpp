@@ -470,29 +470,45 @@ TEST(TzSort, SortsOnAKeyPartWithoutRegardToCaseAndKeepsEqualOrder) {
 
 // The prefix-keyed order is the stable sort's by TzKeyCompare and the tie, on
 // names that share long beginnings, differ in case before and after the
-// sixteenth byte, hold NULs and bytes outside ASCII, and tie by name.
+// sixteenth byte, hold NULs and bytes outside ASCII, and tie by name; sorted
+// whole, or in parts on threads (an odd number of parts too). Neighbours
+// told apart by their first bytes have names that differ.
 TEST(TzKeyOrder, IsTheStableSortByNameThenTie) {
-    const std::string letters("aAbB\0\x80\xff_[`zZ", 12);
-    std::mt19937 random(11);
-    std::vector<std::string> names;
-    std::vector<int> ties;
-    for (int n = 0; n < 4000; ++n) {
-        std::string name = n % 3 == 0 ? "Same beginning for" : "";
-        for (int length = std::uniform_int_distribution<int>(0, 20)(random); length > 0; --length)
-            name += letters[std::uniform_int_distribution<size_t>(0, letters.size() - 1)(random)];
-        names.push_back(n % 7 == 0 && n > 0 ? names[n / 2] : name);
-        ties.push_back(std::uniform_int_distribution<int>(0, 2)(random));
+    for (const auto& [count, threads] : {std::pair{4000, 1u}, std::pair{30000, 3u}, std::pair{30000, 4u}}) {
+        const std::string letters("aAbB\0\x80\xff_[`zZ", 12);
+        std::mt19937 random(11);
+        std::vector<std::string> names;
+        std::vector<int> ties;
+        for (int n = 0; n < count; ++n) {
+            std::string name = n % 3 == 0 ? "Same beginning for" : "";
+            for (int length = std::uniform_int_distribution<int>(0, 20)(random); length > 0; --length)
+                name += letters[std::uniform_int_distribution<size_t>(0, letters.size() - 1)(random)];
+            names.push_back(n % 7 == 0 && n > 0 ? names[n / 2] : name);
+            ties.push_back(std::uniform_int_distribution<int>(0, 2)(random));
+        }
+        std::vector<uint32_t> indices;
+        for (uint32_t n = 0; n < names.size(); n += 1 + n % 2) indices.push_back(n);
+        std::shuffle(indices.begin(), indices.end(), random);
+        const auto tie = [&](uint32_t a, uint32_t b) { return ties[a] - ties[b]; };
+        std::vector<uint32_t> want = indices;
+        std::stable_sort(want.begin(), want.end(), [&](uint32_t a, uint32_t b) {
+            const int byName = TzKeyCompare(names[a], names[b]);
+            return byName != 0 ? byName < 0 : tie(a, b) < 0;
+        });
+        std::vector<char> same;
+        EXPECT_EQ(tz::TzKeyOrder(
+                      indices, [&](uint32_t n) -> const std::string& { return names[n]; }, tie, &same, threads),
+                  want)
+            << count << " on " << threads;
+        ASSERT_EQ(same.size(), want.size());
+        size_t apart = 0;
+        for (size_t k = 1; k < want.size(); ++k)
+            if (!same[k]) {
+                ++apart;
+                ASSERT_NE(TzKeyCompare(names[want[k - 1]], names[want[k]]), 0) << k;
+            }
+        EXPECT_GT(apart, want.size() / 4) << count;
     }
-    std::vector<uint32_t> indices;
-    for (uint32_t n = 0; n < names.size(); n += 1 + n % 2) indices.push_back(n);
-    std::shuffle(indices.begin(), indices.end(), random);
-    const auto tie = [&](uint32_t a, uint32_t b) { return ties[a] - ties[b]; };
-    std::vector<uint32_t> want = indices;
-    std::stable_sort(want.begin(), want.end(), [&](uint32_t a, uint32_t b) {
-        const int byName = TzKeyCompare(names[a], names[b]);
-        return byName != 0 ? byName < 0 : tie(a, b) < 0;
-    });
-    EXPECT_EQ(tz::TzKeyOrder(indices, [&](uint32_t n) -> const std::string& { return names[n]; }, tie), want);
 }
 
 // The folded prefix of every byte value at every place of the eight, and of

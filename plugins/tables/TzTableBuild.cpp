@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
@@ -64,12 +69,6 @@ void PrepareAhead(const List& list, size_t& prepared) {
     prepared = to;
 }
 
-std::string Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 }  // namespace
 
 bool TzNoCaseLess::operator()(const std::string& a, const std::string& b) const {
@@ -81,14 +80,18 @@ bool TzTableBuild::AddName(const std::string& name) {
     // depend on case), so it is looked up first: most pointers name a topic
     // met before, most often in a spelling met before, which is found
     // without comparing names.
-    // The common case, a spelling held, is answered in a reused buffer.
-    const size_t first = name.find_first_not_of(' ');
-    if (first == std::string::npos)
-        m_stripped.clear();
-    else
-        m_stripped.assign(name, first, name.find_last_not_of(' ') - first + 1);
-    if (m_heldSpellings.count(m_stripped)) return false;
-    std::string stripped = m_stripped;
+    // A name without blanks at either end is looked up as it is, one with
+    // them through a reused buffer.
+    const bool blanks = !name.empty() && (name.front() == ' ' || name.back() == ' ');
+    if (blanks) {
+        const size_t first = name.find_first_not_of(' ');
+        if (first == std::string::npos)
+            m_stripped.clear();
+        else
+            m_stripped.assign(name, first, name.find_last_not_of(' ') - first + 1);
+    }
+    if (m_heldSpellings.count(blanks ? m_stripped : name)) return false;
+    std::string stripped = blanks ? m_stripped : name;
     if (m_files.count(stripped)) {
         m_heldSpellings.insert(std::move(stripped));
         return false;
@@ -99,7 +102,7 @@ bool TzTableBuild::AddName(const std::string& name) {
     file.fileId = static_cast<uint16_t>(m_files.size() + 1);
     file.name = stripped;
     m_files.emplace(stripped, file);
-    m_pending.insert(stripped);
+    m_pending.emplace(stripped, file.fileId);
     m_yields.emplace_back();
     return true;
 }
@@ -120,10 +123,53 @@ const std::string& TzDirSnapshot::At(int n) const {
     return n >= 1 && n <= Count() ? m_dirs[n - 1] : none;
 }
 
-int TzDirSnapshot::Find(const std::string& dir) const {
-    for (size_t i = 0; i < m_dirs.size(); ++i)
-        if (strcasecmp(m_dirs[i].c_str(), dir.c_str()) == 0) return static_cast<int>(i + 1);
-    return 0;
+namespace {
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+std::string AsciiLower(const std::string& text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    return lowered;
+}
+}  // namespace
+
+// Directories of ASCII bytes alone that strcasecmp finds equal are equal
+// with their ASCII letters lowered: they are looked up by that, each hit
+// confirmed by strcasecmp; the others (and any name with another byte) are
+// compared one by one.
+int TzDirSnapshot::Find(const std::string& dir) {
+    if (!m_indexed) {
+        m_indexed = true;
+        for (size_t i = 0; i < m_dirs.size(); ++i) {
+            if (IsAscii(m_dirs[i]))
+                m_byLowered[AsciiLower(m_dirs[i])].push_back(static_cast<int>(i));
+            else
+                m_otherDirs.push_back(static_cast<int>(i));
+        }
+    }
+    const char* const name = dir.c_str();
+    int found = -1;
+    if (IsAscii(dir)) {
+        if (const auto at = m_byLowered.find(AsciiLower(dir)); at != m_byLowered.end())
+            for (const int i : at->second)
+                if (strcasecmp(m_dirs[i].c_str(), name) == 0) {
+                    found = i;
+                    break;
+                }
+        for (const int i : m_otherDirs) {
+            if (found >= 0 && i > found) break;
+            if (strcasecmp(m_dirs[i].c_str(), name) == 0) {
+                found = i;
+                break;
+            }
+        }
+    } else {
+        for (size_t i = 0; i < m_dirs.size() && found < 0; ++i)
+            if (strcasecmp(m_dirs[i].c_str(), name) == 0) found = static_cast<int>(i);
+    }
+    return found + 1;
 }
 
 namespace {
@@ -202,16 +248,25 @@ size_t TzDirSnapshot::FileCount() {
     return m_holders.size();
 }
 
-const std::string* TzDirSnapshot::Probe(const std::string& fileName) {
+const std::vector<int>* TzDirSnapshot::Holders(const std::string& fileName) {
     if (m_active == 0 || !tz::IsPlainName(fileName)) return nullptr;
     if (!m_listed) ListFolders();
     m_lowered.assign(fileName);  // reused: no allocation once it is long enough
     for (char& c : m_lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const auto found = m_holders.find(m_lowered);
-    if (found == m_holders.end()) return nullptr;
-    const std::vector<int>& holders = found->second;  // in folder order
-    if (std::find(holders.begin(), holders.end(), m_active) == holders.end()) m_active = holders.front();
+    return found == m_holders.end() ? nullptr : &found->second;
+}
+
+const std::string* TzDirSnapshot::Probe(const std::string& fileName) {
+    const std::vector<int>* holders = Holders(fileName);  // in folder order
+    if (!holders) return nullptr;
+    if (std::find(holders->begin(), holders->end(), m_active) == holders->end()) m_active = holders->front();
     return &m_dirs[m_active - 1];
+}
+
+const std::string* TzDirSnapshot::SoleHolder(const std::string& fileName) {
+    const std::vector<int>* holders = Holders(fileName);
+    return holders && holders->size() == 1 ? &m_dirs[holders->front() - 1] : nullptr;
 }
 
 // Reads topics whole, each in one read, within its folder's descriptor.
@@ -252,8 +307,311 @@ private:
     std::unordered_map<const std::string*, std::unique_ptr<TzFolderFiles>> m_folders;
 };
 
-TzTableBuild::TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks)
-    : m_paths(std::move(paths)), m_hooks(std::move(hooks)), m_reader(std::make_unique<Reader>(m_paths)) {}
+// What the build takes of a topic's bytes, on whichever thread reads it: each
+// thread has its own, and gives the same for the same bytes.
+class TzTableBuild::Harvester {
+public:
+    std::string bytes;  // the topic being read: one at a time
+
+    // The file pointers, nodes and keys of the topic named fileName, in
+    // `bytes`: one walk over them, or the scans for a topic whose nodes nest.
+    void Run(const std::string& fileName, Harvest& out) {
+        out.targets.clear();
+        out.names.clear();
+        out.nodes.clear();
+        out.keys.clear();
+        CTzPList::KeyScan keys(out.keys);
+        if (!m_walk.Run(bytes, &keys)) {
+            out.keys.clear();
+            m_scan.Reset(bytes);
+            // The file pointers as the statement scan with file pointers
+            // alone finds them.
+            uint32_t position = 0;
+            tz::TopicScanNode node;
+            do {
+                if (!m_scan.Next(position, node, tz::TZPTR_FILE) || node.kind == 0) break;
+                if (node.kind != tz::TZPTR_FILE) continue;
+                bool remote = false;
+                std::string target = m_scan.PointerFile(node, &remote);
+                if (!remote && target != fileName) out.targets.push_back(std::move(target));
+            } while (position != 0);
+            Scanned(fileName, out);
+            return;
+        }
+        // The file pointers as the statement scan with file pointers alone
+        // finds them; a node with text beside its pointer is not followed.
+        const std::vector<tz::TopicWalkNode>& nodes = m_walk.Nodes();
+        m_targets.resize(nodes.size());
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            const tz::TopicWalkNode& node = nodes[n];
+            if (node.fileKind != tz::TZPTR_FILE) continue;
+            bool remote = false;
+            m_targets[n] = tz::TopicScan::PointerFileOf(node.fileLine, node.filePointerKind, node.name, &remote);
+            // The topic's own name, as the table holds it, adds nothing.
+            if (!remote && m_targets[n] != fileName) out.targets.push_back(m_targets[n]);
+        }
+        // The nodes as the two scans give them.
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            const tz::TopicWalkNode& node = nodes[n];
+            // A file pointer with text has the kind of a node never ended.
+            if (node.kind == 0 || node.kind == SDOC_KIND_NO_END) continue;
+            NodeUse use = NodeUse::Always;
+            if (node.kind == SDOC_SCAN_TEXT) {
+                if (IsReservedNode(node.name)) continue;
+                use = NodeUse::Text;
+            } else if (node.kind == tz::TZPTR_FILE) {
+                // Its first pointer is its first file pointer too: its
+                // target was taken above.
+                use = strcasecmp(m_targets[n].c_str(), fileName.c_str()) == 0 ? NodeUse::OwnFile : NodeUse::OtherFile;
+            }
+            Add(out, node.name, use);
+        }
+        if (!m_walk.KeysTaken()) {
+            out.keys.clear();
+            if (!bytes.empty()) CTzPList::ScanText(bytes, out.keys);
+        }
+        Group(out);
+    }
+
+    // The nodes of the topic in `bytes` as the link step takes them (the
+    // statement scan with every pointer kind; unended nodes and reserved
+    // names are never entered), and its pointer-list keys; no targets.
+    void Scanned(const std::string& fileName, Harvest& out) {
+        m_scan.Reset(bytes);
+        uint32_t position = 0;
+        tz::TopicScanNode node;
+        do {
+            if (!m_scan.Next(position, node) || node.kind == 0) break;
+            if (node.kind == SDOC_KIND_NO_END) continue;
+            NodeUse use = NodeUse::Always;
+            if (node.kind == SDOC_SCAN_TEXT) {
+                if (IsReservedNode(node.name)) continue;
+                use = NodeUse::Text;
+            } else if (node.kind == tz::TZPTR_FILE) {
+                const bool own = strcasecmp(m_scan.PointerFile(node).c_str(), fileName.c_str()) == 0;
+                use = own ? NodeUse::OwnFile : NodeUse::OtherFile;
+            }
+            Add(out, node.name, use);
+        } while (position != 0);
+        out.keys.clear();
+        if (!bytes.empty()) CTzPList::ScanText(bytes, out.keys);
+        m_scan.Reset({});
+        Group(out);
+    }
+
+private:
+    static void Add(Harvest& out, std::string_view name, NodeUse use) {
+        ScannedNode& node = out.nodes.emplace_back();
+        node.offset = static_cast<uint32_t>(out.names.size());
+        node.length = static_cast<uint32_t>(name.size());
+        node.use = use;
+        out.names.append(name);
+    }
+
+    // The names the nodes are entered under, and their groups of equal
+    // names: a stable sort of the names not refused, as strcasecmp orders
+    // their C texts, each run of equal names one group.
+    void Group(Harvest& out) {
+        m_order.clear();
+        for (uint32_t n = 0; n < out.nodes.size(); ++n) {
+            ScannedNode& node = out.nodes[n];
+            const std::string_view name(out.names.data() + node.offset, node.length);
+            const size_t first = name.find_first_not_of(' ');
+            if (first != std::string_view::npos) {
+                node.trimFrom = static_cast<uint32_t>(first);
+                node.trimLength = static_cast<uint32_t>(name.find_last_not_of(' ') - first + 1);
+            }
+            const std::string_view entered = name.substr(node.trimFrom, node.trimLength);
+            node.refused = entered.empty() || IsReservedNode(entered);
+            node.group = n;
+            if (!node.refused) m_order.push_back(n);
+        }
+        if (m_order.size() < 2) return;
+        if (GroupAscii(out)) return;
+        const auto text = [&](uint32_t n) {
+            const ScannedNode& node = out.nodes[n];
+            return CText(std::string_view(out.names.data() + node.offset + node.trimFrom, node.trimLength));
+        };
+        const auto compare = [&](uint32_t a, uint32_t b) {
+            const std::string_view x = text(a), y = text(b);
+            const int c = strncasecmp(x.data(), y.data(), std::min(x.size(), y.size()));
+            return c != 0 ? c : x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+        };
+        std::stable_sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
+        for (size_t k = 1; k < m_order.size(); ++k)
+            if (compare(m_order[k - 1], m_order[k]) == 0) out.nodes[m_order[k]].group = out.nodes[m_order[k - 1]].group;
+    }
+    // Group for names of ASCII bytes alone (false, nothing done, when one
+    // holds another byte): names equal without regard to case fold alike
+    // letter by letter, so only names of one length and one hash of their
+    // folded bytes are compared, each with the first of each group met.
+    bool GroupAscii(Harvest& out) {
+        m_hashed.clear();
+        for (const uint32_t n : m_order) {
+            const ScannedNode& node = out.nodes[n];
+            const std::string_view name =
+                CText(std::string_view(out.names.data() + node.offset + node.trimFrom, node.trimLength));
+            uint64_t hash = 1469598103934665603ull;
+            for (const char c : name) {
+                const auto byte = static_cast<unsigned char>(c);
+                if (byte >= 0x80) return false;
+                hash = (hash ^ (byte >= 'A' && byte <= 'Z' ? byte | 0x20 : byte)) * 1099511628211ull;
+            }
+            m_hashed.push_back({hash ^ name.size(), n});
+        }
+        std::sort(m_hashed.begin(), m_hashed.end());
+        for (size_t k = 1; k < m_hashed.size(); ++k) {
+            if (m_hashed[k].first != m_hashed[k - 1].first) continue;
+            // A run of one hash: each name joins the first of the run's
+            // earlier names it equals (those come first: the run is in node
+            // order).
+            const size_t runStart = k - 1;
+            size_t end = k;
+            while (end < m_hashed.size() && m_hashed[end].first == m_hashed[runStart].first) ++end;
+            for (size_t b = runStart + 1; b < end; ++b)
+                for (size_t a = runStart; a < b; ++a) {
+                    ScannedNode& later = out.nodes[m_hashed[b].second];
+                    const ScannedNode& earlier = out.nodes[m_hashed[a].second];
+                    if (earlier.group != m_hashed[a].second) continue;  // not the first of its group
+                    const std::string_view x =
+                        CText(std::string_view(out.names.data() + earlier.offset + earlier.trimFrom, earlier.trimLength));
+                    const std::string_view y =
+                        CText(std::string_view(out.names.data() + later.offset + later.trimFrom, later.trimLength));
+                    if (x.size() == y.size() && strncasecmp(x.data(), y.data(), x.size()) == 0) {
+                        later.group = earlier.group;
+                        break;
+                    }
+                }
+            k = end - 1;
+        }
+        return true;
+    }
+
+    // The text up to its first NUL, as a C text holds it.
+    static std::string_view CText(std::string_view text) {
+        const size_t nul = text.find('\0');
+        return nul == std::string_view::npos ? text : text.substr(0, nul);
+    }
+
+    tz::TopicWalk m_walk;
+    std::vector<uint32_t> m_order;       // Group's
+    std::vector<std::pair<uint64_t, uint32_t>> m_hashed;  // GroupAscii's: hash, node
+    std::vector<std::string> m_targets;  // the walk's file pointer targets, by node
+    tz::TopicScan m_scan;                // the lines of a topic whose nodes nest
+};
+
+// A topic handed to the pool: read and harvested on a worker thread, unless
+// the build thread claims it first.
+struct TzTableBuild::Job {
+    enum State : uint8_t { kQueued, kRunning, kDone, kClaimed };
+    std::string name;
+    const std::string* dir = nullptr;  // the folder's name in the snapshot
+    TzFolderFiles* folder = nullptr;   // listed, without a journal, kept open
+    State state = kQueued;             // under the pool's lock
+    bool read = false;
+    bool failed = false;               // the worker gave up on it
+    Harvest harvest;
+};
+
+// Worker threads that read and harvest queued topics, first come first
+// served. A job's results are the build thread's once its state is kDone.
+class TzTableBuild::Pool {
+public:
+    // As many threads as can be started, up to `threads`: with none, every
+    // job is claimed by the build thread.
+    explicit Pool(size_t threads) {
+        m_threads.reserve(threads);
+        try {
+            for (size_t n = 0; n < threads; ++n) m_threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    // Jobs still queued are dropped; running ones finish their topic.
+    ~Pool() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_ready.notify_all();
+        for (std::thread& thread : m_threads) thread.join();
+    }
+
+    void Post(const std::vector<Job*>& jobs) {
+        {
+            std::lock_guard lock(m_mutex);
+            for (Job* job : jobs) {
+                job->state = Job::kQueued;
+                m_queue.push_back(job);
+            }
+        }
+        if (jobs.size() == 1)
+            m_ready.notify_one();
+        else
+            m_ready.notify_all();
+    }
+    // The job for the build thread: true when no worker had started it (the
+    // build thread reads it itself), false once a worker has done it.
+    bool Claim(Job* job) {
+        std::unique_lock lock(m_mutex);
+        if (job->state == Job::kQueued) {
+            job->state = Job::kClaimed;
+            return true;
+        }
+        m_waited = job;
+        m_done.wait(lock, [job] { return job->state == Job::kDone; });
+        m_waited = nullptr;
+        return false;
+    }
+
+private:
+    void Work() {
+        Harvester harvester;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_ready.wait(lock, [this] { return m_quit || !m_queue.empty(); });
+            if (m_quit) return;
+            Job* job = m_queue.front();
+            m_queue.pop_front();
+            if (job->state != Job::kQueued) continue;  // claimed meanwhile
+            job->state = Job::kRunning;
+            lock.unlock();
+            // A job that fails (no memory) is left to the build thread,
+            // which reads the topic again as it would have without the pool.
+            try {
+                job->failed = false;
+                job->read = job->folder->ReadAllListed(job->name, harvester.bytes);
+                if (job->read) harvester.Run(job->name, job->harvest);
+            } catch (...) {
+                job->failed = true;
+            }
+            // A large topic's buffer is not kept for the rest of the build.
+            if (harvester.bytes.capacity() > kKeptBytes) std::string().swap(harvester.bytes);
+            lock.lock();
+            job->state = Job::kDone;
+            if (m_waited == job) m_done.notify_one();
+        }
+    }
+
+    static constexpr size_t kKeptBytes = size_t(1) << 20;
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_done;
+    std::deque<Job*> m_queue;
+    const Job* m_waited = nullptr;  // the job the build thread waits for
+    bool m_quit = false;
+    std::vector<std::thread> m_threads;
+};
+
+size_t TzTableBuild::DefaultThreads() {
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware <= 1 ? 0 : std::min<size_t>(hardware, 4);
+}
+
+TzTableBuild::TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks, size_t threads)
+    : m_paths(std::move(paths)),
+      m_hooks(std::move(hooks)),
+      m_threads(threads),
+      m_reader(std::make_unique<Reader>(m_paths)),
+      m_harvester(std::make_unique<Harvester>()) {}
 
 TzTableBuild::~TzTableBuild() = default;
 
@@ -271,132 +629,161 @@ int TzTableBuild::DirIdOf(const std::string& dir, const std::string& name) {
     return at->second;
 }
 
-// The nodes of the topic in m_scan as the link step takes them (the
-// statement scan with every pointer kind; unended nodes and reserved names
-// are never entered), and its pointer-list keys.
-void TzTableBuild::Gather(const TzBuiltFile& file, TopicYield& yield) {
+void TzTableBuild::Gather(Harvest& harvest, TopicYield& yield) {
     yield.nodesBegin = static_cast<uint32_t>(m_nodes.size());
-    const tz::TopicScan& scan = m_scan;
-    uint32_t position = 0;
-    tz::TopicScanNode node;
-    do {
-        if (!scan.Next(position, node) || node.kind == 0) break;
-        if (node.kind == SDOC_KIND_NO_END) continue;
-        NodeUse use = NodeUse::Always;
-        if (node.kind == SDOC_SCAN_TEXT) {
-            if (IsReservedNode(node.name)) continue;
-            use = NodeUse::Text;
-        } else if (node.kind == tz::TZPTR_FILE) {
-            const bool own = strcasecmp(scan.PointerFile(node).c_str(), file.name.c_str()) == 0;
-            use = own ? NodeUse::OwnFile : NodeUse::OtherFile;
-        }
-        m_nodes.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(node.name.size()), use});
-        m_names.append(node.name);
-    } while (position != 0);
+    const auto base = static_cast<uint32_t>(m_names.size());
+    for (const ScannedNode& node : harvest.nodes) {
+        m_nodes.push_back(node);
+        m_nodes.back().offset += base;
+    }
+    m_names.append(harvest.names);
     yield.nodesEnd = static_cast<uint32_t>(m_nodes.size());
     yield.keysBegin = static_cast<uint32_t>(m_keys.size());
-    if (!m_bytes.empty()) CTzPList::ScanText(m_bytes, m_keys);
+    for (std::string& key : harvest.keys) m_keys.push_back(std::move(key));
     yield.keysEnd = static_cast<uint32_t>(m_keys.size());
     yield.taken = true;
-}
-
-// The nodes and keys of a topic walked once (m_walk, over m_bytes), as
-// Gather takes them from the two scans.
-void TzTableBuild::GatherWalked(const TzBuiltFile& file, TopicYield& yield, size_t keysBegin) {
-    yield.nodesBegin = static_cast<uint32_t>(m_nodes.size());
-    const std::vector<tz::TopicWalkNode>& nodes = m_walk.Nodes();
-    for (size_t n = 0; n < nodes.size(); ++n) {
-        const tz::TopicWalkNode& node = nodes[n];
-        // A file pointer with text has the kind of a node never ended.
-        if (node.kind == 0 || node.kind == SDOC_KIND_NO_END) continue;
-        NodeUse use = NodeUse::Always;
-        if (node.kind == SDOC_SCAN_TEXT) {
-            if (IsReservedNode(node.name)) continue;
-            use = NodeUse::Text;
-        } else if (node.kind == tz::TZPTR_FILE) {
-            // Its first pointer is its first file pointer too: ReadTopic
-            // took its target (m_targets).
-            use = strcasecmp(m_targets[n].c_str(), file.name.c_str()) == 0 ? NodeUse::OwnFile : NodeUse::OtherFile;
-        }
-        m_nodes.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(node.name.size()), use});
-        m_names.append(node.name);
-    }
-    yield.nodesEnd = static_cast<uint32_t>(m_nodes.size());
-    if (!m_walk.KeysTaken()) {
-        m_keys.resize(keysBegin);
-        if (!m_bytes.empty()) CTzPList::ScanText(m_bytes, m_keys);
-    }
-    yield.keysBegin = static_cast<uint32_t>(keysBegin);
-    yield.keysEnd = static_cast<uint32_t>(m_keys.size());
-    yield.taken = true;
-}
-
-// Reads one listed topic: its local file pointers add names, and it takes
-// its directory's number ('3'); a topic that does not open is marked '2'.
-// One walk over its bytes gives the file pointers, the link step's nodes and
-// the pointer list's keys; a topic whose nodes nest is scanned instead.
-void TzTableBuild::ReadTopic(TzBuiltFile& file) {
-    const std::string* dir = m_paths.Probe(file.name);
-    if (!dir || !m_reader->Read(*dir, file.name, m_bytes, !m_paths.HoldsJournal(*dir))) {
-        file.flag = '2';
-        return;
-    }
-    Status(file.name);
-    const auto dirId = static_cast<uint16_t>(DirIdOf(*dir, file.name));
-    // The link and pointer steps read the topic at its number's directory:
-    // when that is where it was read, they take it from these bytes.
-    const bool gather = m_paths.At(dirId) == *dir;
-    const size_t keysBegin = m_keys.size();
-    CTzPList::KeyScan keys(m_keys);
-    if (!m_walk.Run(m_bytes, gather ? &keys : nullptr)) {
-        m_keys.resize(keysBegin);
-        ScanTopic(file, dirId, gather);
-        return;
-    }
-    // The file pointers as the statement scan with file pointers alone finds
-    // them; a node with text beside its pointer is not followed.
-    const uint32_t fileId = file.fileId;
-    const std::vector<tz::TopicWalkNode>& nodes = m_walk.Nodes();
-    m_targets.resize(nodes.size());
-    for (size_t n = 0; n < nodes.size(); ++n) {
-        const tz::TopicWalkNode& node = nodes[n];
-        if (node.fileKind != tz::TZPTR_FILE) continue;
-        bool remote = false;
-        m_targets[n] = tz::TopicScan::PointerFileOf(node.fileLine, node.filePointerKind, node.name, &remote);
-        if (!remote) AddName(m_targets[n]);
-    }
-    file.flag = '3';
-    file.dirId = dirId;
-    if (gather) GatherWalked(file, m_yields[fileId - 1], keysBegin);
     PrepareAhead(m_nodes, m_preparedNodes);
     PrepareAhead(m_names, m_preparedNames);
     PrepareAhead(m_keys, m_preparedKeys);
 }
 
-// ReadTopic for a topic whose nodes nest: the file-pointer scan, then the
-// full scan.
-void TzTableBuild::ScanTopic(TzBuiltFile& file, uint16_t dirId, bool gather) {
-    m_scan.Reset(m_bytes);
-    uint32_t position = 0;
-    tz::TopicScanNode node;
-    do {
-        if (!m_scan.Next(position, node, tz::TZPTR_FILE) || node.kind == 0) break;
-        if (node.kind != tz::TZPTR_FILE) continue;
-        bool remote = false;
-        const std::string target = m_scan.PointerFile(node, &remote);
-        if (!remote) AddName(target);
-    } while (position != 0);
+void TzTableBuild::TakeHarvest(TzBuiltFile& file, const std::string& dir, Harvest& harvest) {
+    Status(file.name);
+    const auto dirId = static_cast<uint16_t>(DirIdOf(dir, file.name));
+    for (const std::string& target : harvest.targets)
+        if (AddName(target)) AddedAhead(target);
     file.flag = '3';
     file.dirId = dirId;
-    if (gather) Gather(file, m_yields[file.fileId - 1]);
+    // The link and pointer steps read the topic at its number's directory:
+    // when that is where it was read, they take it from these bytes.
+    if (m_paths.At(dirId) == dir) Gather(harvest, m_yields[file.fileId - 1]);
+}
+
+// Reads one listed topic: its local file pointers add names, and it takes
+// its directory's number ('3'); a topic that does not open is marked '2'.
+// A topic a worker has read is taken from it when it was read where the
+// build would read it now.
+void TzTableBuild::ReadTopic(TzBuiltFile& file) {
+    const std::string* dir = m_paths.Probe(file.name);
+    const size_t slot = file.fileId - 1u;
+    if (slot < m_jobs.size() && m_jobs[slot]) {
+        std::unique_ptr<Job> job = std::move(m_jobs[slot]);
+        --m_inFlight;
+        const bool claimed = m_pool->Claim(job.get()) || job->failed;
+        if (!claimed && job->dir == dir) {
+            if (job->read)
+                TakeHarvest(file, *dir, job->harvest);
+            else
+                file.flag = '2';
+        }
+        const bool done = !claimed && job->dir == dir;
+        m_spareJobs.push_back(std::move(job));
+        if (done) return;
+    }
+    if (!dir || !m_reader->Read(*dir, file.name, m_harvester->bytes, !m_paths.HoldsJournal(*dir))) {
+        file.flag = '2';
+        return;
+    }
+    m_harvester->Run(file.name, m_harvest);
+    TakeHarvest(file, *dir, m_harvest);
+}
+
+// The build takes pending names in name order from the one it reads on,
+// and from the first again once it has passed the last: the read-ahead
+// hands the pool the names it will take next, in that order, up to the
+// window. Its place is the next name to look at (m_aheadNext, in the pass
+// after the build's when m_aheadWrapped); a name added before that place is
+// looked at next. Only topics that one folder holds, a folder kept open and
+// without a journal, go to the pool; the build thread reads the others.
+void TzTableBuild::ReadAhead(const std::string& from) {
+    if (!m_pool) return;
+    const TzNoCaseLess less;
+    if (less(from, m_buildAt)) {
+        // The build has begun its next pass: the read-ahead's place is in it.
+        if (m_aheadWrapped)
+            m_aheadWrapped = false;
+        else
+            m_aheadNext = from;
+    }
+    m_buildAt = from;
+    if (!m_aheadWrapped && less(m_aheadNext, from)) m_aheadNext = from;
+    // Refilled by half a window at a time, so that the workers find work
+    // queued rather than wait for each topic alone.
+    if (m_inFlight > kWindow / 2) return;
+    auto next = m_pending.lower_bound(m_aheadNext);
+    while (m_inFlight < kWindow) {
+        if (next == m_pending.end()) {
+            // Round to the next pass, when it holds a name before the build's.
+            if (m_aheadWrapped || m_pending.empty() || !less(m_pending.begin()->first, from)) break;
+            m_aheadWrapped = true;
+            m_aheadNext.clear();
+            next = m_pending.begin();
+            continue;
+        }
+        // A whole round ahead of the build: nothing more to hand out.
+        if (m_aheadWrapped && !less(next->first, from)) break;
+        const std::string& name = next->first;
+        const size_t slot = next->second - 1u;
+        ++next;
+        m_aheadNext = name;
+        Dispatch(name, slot);
+    }
+    if (!m_batch.empty()) m_pool->Post(m_batch);
+    m_batch.clear();
+}
+
+// The read-ahead has passed by the names the build takes next (added behind
+// it while its window was full): they go to the pool now, past the window.
+void TzTableBuild::ReadNear(std::map<std::string, uint16_t, TzNoCaseLess>::const_iterator next) {
+    if (!m_pool || next == m_pending.end() || Dispatched(next->second - 1u)) return;
+    for (size_t n = 0; n < kNear && next != m_pending.end(); ++n, ++next) Dispatch(next->first, next->second - 1u);
+    if (!m_batch.empty()) m_pool->Post(m_batch);
+    m_batch.clear();
+}
+
+bool TzTableBuild::Dispatch(const std::string& name, size_t slot) {
+    if (Dispatched(slot)) return false;
+    const std::string* dir = m_paths.SoleHolder(name);
+    TzFolderFiles* folder = dir && !m_paths.HoldsJournal(*dir) ? m_paths.ListedFolder(*dir) : nullptr;
+    if (!folder) return false;
+    std::unique_ptr<Job> job;
+    if (m_spareJobs.empty()) {
+        job = std::make_unique<Job>();
+    } else {
+        job = std::move(m_spareJobs.back());
+        m_spareJobs.pop_back();
+    }
+    job->name = name;
+    job->dir = dir;
+    job->folder = folder;
+    job->read = false;
+    if (m_jobs.size() <= slot) m_jobs.resize(std::max(slot + 1, m_yields.size()));
+    m_batch.push_back(job.get());
+    m_jobs[slot] = std::move(job);
+    ++m_inFlight;
+    return true;
+}
+
+void TzTableBuild::AddedAhead(const std::string& name) {
+    if (!m_pool) return;
+    const TzNoCaseLess less;
+    const bool nextPass = !less(m_buildAt, name);
+    const bool before = nextPass == m_aheadWrapped ? less(name, m_aheadNext) : !nextPass;
+    if (!before) return;
+    m_aheadNext = name;
+    m_aheadWrapped = nextPass;
 }
 
 bool TzTableBuild::YieldOf(const TzBuiltFile& file, TopicYield& yield) {
     if (yield.taken) return true;
     const std::string& dir = DirOf(file);
-    if (!m_reader->Read(dir, file.name, m_bytes, !m_paths.HoldsJournal(dir))) return false;
-    m_scan.Reset(m_bytes);
-    Gather(file, yield);
+    if (!m_reader->Read(dir, file.name, m_harvester->bytes, !m_paths.HoldsJournal(dir))) return false;
+    m_harvest.targets.clear();
+    m_harvest.names.clear();
+    m_harvest.nodes.clear();
+    m_harvest.keys.clear();
+    m_harvester->Scanned(file.name, m_harvest);
+    Gather(m_harvest, yield);
     return true;
 }
 
@@ -422,6 +809,22 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
         m_names.reserve(files * kNodesPerTopic * kBytesPerName);
         m_keys.reserve(files * kKeysPerTopic);
     }
+    // The pool lives for this build only: however it ends, the workers
+    // finish the topic they read and are gone.
+    struct PoolScope {
+        TzTableBuild& build;
+        ~PoolScope() {
+            build.m_pool.reset();
+            build.m_jobs.clear();
+            build.m_spareJobs.clear();
+            build.m_inFlight = 0;
+            std::string().swap(build.m_harvester->bytes);
+        }
+    } scope{*this};
+    if (m_threads > 0 && m_paths.FileCount() > 0) m_pool = std::make_unique<Pool>(m_threads);
+    m_aheadNext.clear();
+    m_buildAt.clear();
+    m_aheadWrapped = false;
     Status("Build File List");
     // One pass walks the table in name order: the entry that follows the
     // current one is fixed before the current one is read, so a name added
@@ -430,20 +833,20 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
     while (!m_pending.empty()) {
         for (auto next = m_pending.begin(); next != m_pending.end();) {
             if (Stopped()) return false;
-            const std::string at = *next;
+            const std::string at = next->first;
             m_pending.erase(next);
-            const auto follower = m_files.upper_bound(at);
+            const auto self = m_files.find(at);
+            const auto follower = std::next(self);
             const bool last = follower == m_files.end();
             const std::string resume = last ? std::string() : follower->first;
-            ReadTopic(m_files.at(at));
+            ReadAhead(at);
+            ReadTopic(self->second);
             if (Stopped()) return false;
             if (last) break;
             next = m_pending.lower_bound(resume);
+            ReadNear(next);
         }
     }
-    m_scan.Reset({});
-    m_bytes.clear();
-    m_bytes.shrink_to_fit();
     return true;
 }
 
@@ -451,11 +854,8 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
 // reserved once trimmed, or that the topic already entered (without regard
 // to case), is refused, logged and counted invalid; the first one stays.
 void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, uint32_t linkOptions) {
-    // The candidates go in at the end of the table; refused ones are taken
-    // out again, the others keep their order.
-    const size_t first = m_links.size();
-    m_refused.clear();
-    m_sources.clear();
+    m_groupEntered.assign(yield.nodesEnd - yield.nodesBegin, 0);
+    std::vector<uint32_t> refused;  // logged after the topic's entries, in order
     for (uint32_t n = yield.nodesBegin; n < yield.nodesEnd; ++n) {
         const ScannedNode& node = m_nodes[n];
         bool enter = true;
@@ -470,44 +870,18 @@ void TzTableBuild::EnterLinks(const TzBuiltFile& file, const TopicYield& yield, 
         case NodeUse::Always: break;
         }
         if (!enter) continue;
-        std::string entered = Trimmed(NameOf(node));
-        m_refused.push_back(entered.empty() || IsReservedNode(entered));
+        if (node.refused || m_groupEntered[node.group]) {
+            refused.push_back(n);
+            continue;
+        }
+        m_groupEntered[node.group] = 1;
         CTzLLE& link = m_links.emplace_back();
         link.m_nFID = file.fileId;
         link.m_cFlag = flag;
-        link.m_strName = std::move(entered);
-        m_sources.push_back(n);
+        link.m_strName.assign(NameOf(node).substr(node.trimFrom, node.trimLength));
     }
-    const size_t count = m_links.size() - first;
-    // Equal names: a stable sort of the names not refused yet puts each
-    // group's first entry first.
-    m_order.clear();
-    for (uint32_t k = 0; k < count; ++k)
-        if (!m_refused[k]) m_order.push_back(k);
-    const auto name = [&](uint32_t k) { return m_links[first + k].m_strName.c_str(); };
-    bool refused = std::find(m_refused.begin(), m_refused.end(), char(1)) != m_refused.end();
-    if (m_order.size() > 1) {
-        std::stable_sort(m_order.begin(), m_order.end(),
-                         [&](uint32_t a, uint32_t b) { return strcasecmp(name(a), name(b)) < 0; });
-        for (size_t k = 1; k < m_order.size(); ++k)
-            if (strcasecmp(name(m_order[k - 1]), name(m_order[k])) == 0) {
-                m_refused[m_order[k]] = 1;
-                refused = true;
-            }
-    }
-    if (!refused) return;
-    size_t kept = first;
-    for (size_t k = 0; k < count; ++k) {
-        if (m_refused[k]) {
-            TzLog("KCX119 Exception adding LLE for '" + std::string(NameOf(m_nodes[m_sources[k]])) + "' in '" +
-                      file.name + "'.",
-                  30);
-            continue;
-        }
-        if (kept != first + k) m_links[kept] = std::move(m_links[first + k]);
-        ++kept;
-    }
-    m_links.resize(kept);
+    for (const uint32_t n : refused)
+        TzLog("KCX119 Exception adding LLE for '" + std::string(NameOf(m_nodes[n])) + "' in '" + file.name + "'.", 30);
 }
 
 bool TzTableBuild::BuildLinkList(uint32_t linkOptions) {

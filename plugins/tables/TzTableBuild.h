@@ -9,9 +9,13 @@
 // names are taken in name order, a name added behind the current one is read
 // in the same pass, a name added before it in the next pass. File ids are
 // given in the order names are added (count plus one). Each topic is read
-// once, in one read, and only one topic's text is held at a time: the file
-// build keeps what the link and pointer steps take of it (node names and
-// kinds, pointer keys), which grows with the tables, not with the text.
+// once, in one read, on one of a few worker threads that read and walk the
+// pending topics the build will take next (a bounded window of them), each
+// holding one topic's text at a time; the build thread takes their results
+// in the build's own order, so the tables are the ones a single thread
+// gives. The file build keeps what the link and pointer steps take of a
+// topic (node names and kinds, pointer keys), which grows with the tables,
+// not with the text.
 #pragma once
 
 #include <cstdint>
@@ -71,7 +75,7 @@ public:
     const std::string& At(int n) const;
     int Count() const { return static_cast<int>(m_dirs.size()); }
     // Number of the directory equal to dir without regard to case; 0 when none.
-    int Find(const std::string& dir) const;
+    int Find(const std::string& dir);
     // The number of a directory of this snapshot (as Probe or At gave it), 0
     // for another string.
     int NumberOf(const std::string& dir) const;
@@ -79,6 +83,9 @@ public:
     // the active one tried first, then all in order; a hit becomes the
     // active one. Null when none holds it.
     const std::string* Probe(const std::string& fileName);
+    // The directory Probe gives for the name whichever directory is active:
+    // the only one that holds it. Null when none or several hold it.
+    const std::string* SoleHolder(const std::string& fileName);
     // The number of file names the folders hold (listed at the first call).
     size_t FileCount();
     // Whether the folder (a directory of this snapshot, as Probe or At gave
@@ -100,11 +107,23 @@ private:
     std::vector<char> m_journals;  // by folder: a rewrite journal was listed in it
     std::vector<std::unique_ptr<TzFolderFiles>> m_open;  // by folder: kept open since the listing
     std::string m_lowered;  // the probed name in lower case
+    // Find's index: directories by their ASCII letters lowered (ASCII names
+    // alone), and the others, each in folder order.
+    bool m_indexed = false;
+    std::unordered_map<std::string, std::vector<int>> m_byLowered;
+    std::vector<int> m_otherDirs;
+
+    // The holders of the name (lower-cased into m_lowered); null when none.
+    const std::vector<int>* Holders(const std::string& fileName);
 };
 
 class TzTableBuild {
 public:
-    TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks);
+    // The topics are read and walked on `threads` worker threads beside the
+    // build thread (none: on the build thread alone); the tables are the same.
+    TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks, size_t threads = DefaultThreads());
+    // min(hardware threads, 4), 0 on a machine with one.
+    static size_t DefaultThreads();
     ~TzTableBuild();
 
     // The file table from the root topic's name; false when stopped or the
@@ -137,9 +156,16 @@ private:
         OtherFile,    // a file pointer elsewhere: with "Pointers in Link List"
         Always,       // a table, web, program or show pointer
     };
+    // A node as the link step takes it. The name it is entered under is the
+    // one spelled, without blanks at either end; `refused` when that is
+    // empty or reserved. Nodes of a topic whose entered names are equal
+    // without regard to case (strcasecmp) share their `group`.
     struct ScannedNode {
         uint32_t offset, length;  // the name as the start line spells it, in m_names
-        NodeUse use;
+        uint32_t trimFrom = 0, trimLength = 0;  // the entered name within it
+        uint32_t group = 0;
+        NodeUse use = NodeUse::Text;
+        bool refused = false;
     };
     // What one read of a topic gave the link and pointer steps: ranges of
     // m_nodes and m_keys. Taken only when the topic was read where those
@@ -150,12 +176,28 @@ private:
         uint32_t nodesBegin = 0, nodesEnd = 0;
         uint32_t keysBegin = 0, keysEnd = 0;
     };
+    // What a topic's bytes give the build, apart from where it was read: the
+    // names its local file pointers add, in order, and the nodes and keys the
+    // link and pointer steps take (node names one after another in `names`).
+    struct Harvest {
+        std::vector<std::string> targets;
+        std::string names;
+        std::vector<ScannedNode> nodes;
+        std::vector<std::string> keys;
+    };
+    class Harvester;
     class Reader;
+    class Pool;
+    struct Job;
     // Room reserved per file of the folders for the lists that grow with the
     // read topics.
     static constexpr size_t kNodesPerTopic = 32;
     static constexpr size_t kBytesPerName = 16;
     static constexpr size_t kKeysPerTopic = 16;
+    // Topics read ahead of the build thread and not yet taken by it, at most.
+    static constexpr size_t kWindow = 256;
+    // Names the build takes next handed to the pool at once, past the window.
+    static constexpr size_t kNear = 32;
 
     bool Stopped() const { return m_hooks.stopped && m_hooks.stopped(); }
     void Status(const std::string& text) const {
@@ -165,30 +207,52 @@ private:
     // when the name is refused or already held.
     bool AddName(const std::string& name);
     void ReadTopic(TzBuiltFile& file);
+    // Enters what the topic's bytes gave, read in dir: the names its file
+    // pointers add, its directory's number ('3'), and its nodes and keys.
+    void TakeHarvest(TzBuiltFile& file, const std::string& dir, Harvest& harvest);
+    // Appends the harvest's nodes and keys to m_nodes and m_keys as the
+    // topic's yield.
+    void Gather(Harvest& harvest, TopicYield& yield);
+    // Hands the pool pending topics that come next, in the order the build
+    // will want them, until the window is full.
+    void ReadAhead(const std::string& from);
+    // Hands the pool the names from next on, when the build's next one is not
+    // with it yet.
+    void ReadNear(std::map<std::string, uint16_t, TzNoCaseLess>::const_iterator next);
+    // Hands the pool the pending topic (file id slot + 1) unless it has it or
+    // the build thread must read it; false then.
+    bool Dispatch(const std::string& name, size_t slot);
+    bool Dispatched(size_t slot) const { return slot < m_jobs.size() && m_jobs[slot]; }
+    // A name just added: the read-ahead looks at it next when it lies before
+    // the read-ahead's place.
+    void AddedAhead(const std::string& name);
     // The path table's number of the directory a topic read in dir lies in.
     int DirIdOf(const std::string& dir, const std::string& name);
-    // The nodes and keys of the topic's bytes.
-    void Gather(const TzBuiltFile& file, TopicYield& yield);
-    void GatherWalked(const TzBuiltFile& file, TopicYield& yield, size_t keysBegin);
-    void ScanTopic(TzBuiltFile& file, uint16_t dirId, bool gather);
-    std::string_view NameOf(const ScannedNode& node) const { return {m_names.data() + node.offset, node.length}; }
     // The topic's yield, read at its directory when the file build could
     // not take it; false when it cannot be read there.
     bool YieldOf(const TzBuiltFile& file, TopicYield& yield);
     const std::string& DirOf(const TzBuiltFile& file) const;
     void EnterLinks(const TzBuiltFile& file, const TopicYield& yield, uint32_t linkOptions);
+    std::string_view NameOf(const ScannedNode& node) const { return {m_names.data() + node.offset, node.length}; }
 
     TzDirSnapshot m_paths;
     TzBuildHooks m_hooks;
+    size_t m_threads;
     std::unique_ptr<Reader> m_reader;
-    std::string m_bytes;  // the topic being read: one at a time
-    tz::TopicWalk m_walk;  // its one walk
-    std::vector<std::string> m_targets;  // the walk's file pointer targets, by node
-    tz::TopicScan m_scan;  // its lines, for a topic whose nodes nest
+    std::unique_ptr<Harvester> m_harvester;  // the build thread's own
+    Harvest m_harvest;                       // and its result
+    std::unique_ptr<Pool> m_pool;            // while the file build runs
+    std::vector<std::unique_ptr<Job>> m_jobs;  // by file id - 1: handed to the pool, not yet taken
+    std::vector<std::unique_ptr<Job>> m_spareJobs;
+    std::vector<Job*> m_batch;  // the read-ahead's jobs, handed over together
+    size_t m_inFlight = 0;
+    std::string m_aheadNext;  // the read-ahead goes on from this name
+    std::string m_buildAt;    // the name the build reads now
+    bool m_aheadWrapped = false;  // the read-ahead is a pass ahead of the build
     std::map<std::string, TzBuiltFile, TzNoCaseLess> m_files;
     std::unordered_set<std::string> m_heldSpellings;  // names as pointers spelled them, each held in m_files
     std::string m_stripped;  // AddName's name without its blanks
-    std::set<std::string, TzNoCaseLess> m_pending;  // flag '1', not yet read
+    std::map<std::string, uint16_t, TzNoCaseLess> m_pending;  // flag '1', not yet read: its file id
     std::vector<TopicYield> m_yields;               // by file id - 1
     std::string m_names;                            // the scanned nodes' names, one after another
     std::vector<ScannedNode> m_nodes;
@@ -197,10 +261,8 @@ private:
     std::unordered_map<const std::string*, int> m_dirIds;
     std::vector<CTzLLE> m_links;
     std::vector<CTzItem> m_pointers;
-    // EnterLinks' working lists, kept to be reused topic after topic.
-    std::vector<char> m_refused;
-    std::vector<uint32_t> m_sources;
-    std::vector<uint32_t> m_order;
+    // EnterLinks' groups already entered for the topic, kept to be reused.
+    std::vector<char> m_groupEntered;
 };
 
 // Puts a completed build into the program's tables, each under its own lock

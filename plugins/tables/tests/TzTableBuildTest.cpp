@@ -73,6 +73,20 @@ public:
         return true;
     }
     bool TestSystemState(uint32_t bits) override { return (m_systemState & bits) != 0; }
+    void LogMsg(std::string text, int level) override {
+        std::function<void(const std::string&)> onLog;
+        {
+            std::lock_guard lock(m_onLogMutex);
+            onLog = m_onLog;
+        }
+        if (onLog) onLog(text);
+        TzTaskServices<CTzKbUserApp>::LogMsg(std::move(text), level);
+    }
+    // Runs at every line logged, on the thread that logs it.
+    void OnLog(std::function<void(const std::string&)> onLog) {
+        std::lock_guard lock(m_onLogMutex);
+        m_onLog = std::move(onLog);
+    }
     // The build asks for the pointer list after its file and link builds:
     // m_onPointerList runs there once (on the build's thread).
     CObject* GetComponent(const std::string& name) override {
@@ -98,6 +112,8 @@ public:
     uint32_t m_systemState = 0;
     bool m_admin = false;
     std::function<void()> m_onPointerList;
+    std::mutex m_onLogMutex;
+    std::function<void(const std::string&)> m_onLog;
     std::string m_firstPage = TzMiniKb::FirstPage();
     std::mutex m_callsMutex;
     std::vector<std::pair<unsigned, intptr_t>> m_posted;
@@ -302,9 +318,9 @@ std::vector<std::string> LiteralSweeps(CTzD& paths, const std::string& root) {
     return rows;
 }
 
-// A generated subject of 200 topics whose pointers reach each other out of
-// name order, with a first page of its own.
-void WriteGeneratedBase(TzKbBuilder& kb) {
+// A generated subject of 200 topics (or as many as asked) whose pointers
+// reach each other out of name order, with a first page of its own.
+void WriteGeneratedBase(TzKbBuilder& kb, int topics = 200) {
     kb.WritePathTable({"C:\\KB1\\Home\\HTX\\Home\\", "C:\\KB1\\Gen\\HTX\\Gen\\"});
     auto topic = [](int n) {
         char name[16];
@@ -317,11 +333,11 @@ void WriteGeneratedBase(TzKbBuilder& kb) {
     std::string start = ";start(Gen)\r\nGenerated.\r\n;end(Gen)\r\n" + pointerNode("P1", topic(150)) +
                         pointerNode("P2", topic(10)) + pointerNode("P3", "Gone.htx");
     kb.Write("Gen/HTX/Gen/Start.top", start);
-    for (int n = 0; n < 200; ++n) {
+    for (int n = 0; n < topics; ++n) {
         std::string text = ";start(N" + std::to_string(n) + ")\r\nText.\r\n;end(N" + std::to_string(n) + ")\r\n";
-        text += pointerNode("A", topic((n * 7 + 3) % 200));
-        text += pointerNode("B", topic((n * 13 + 5) % 200));
-        if (n % 17 == 0) text += pointerNode("C", topic(199 - n));
+        text += pointerNode("A", topic((n * 7 + 3) % topics));
+        text += pointerNode("B", topic((n * 13 + 5) % topics));
+        if (n % 17 == 0) text += pointerNode("C", topic(topics - 1 - n));
         kb.Write("Gen/HTX/Gen/" + topic(n), text);
     }
 }
@@ -337,6 +353,98 @@ TEST_F(TableBuild, FileTableEqualsTheLiteralSweeps) {
     const std::vector<std::string> built = FileRows();
     EXPECT_GT(built.size(), 150u);
     EXPECT_EQ(built, LiteralSweeps(*app->m_pathTable, "Start.top")) << "generated base";
+}
+
+// Names equal once trimmed and without regard to case go in once a topic,
+// the first entered staying, whatever the link options leave out; an empty
+// name never goes in; each refused one is logged as spelled. A reserved
+// name with text ("TOC") is left out without a word.
+TEST_F(TableBuild, EqualNamesOfATopicAreEnteredOnceAndTheOthersLogged) {
+    kb->WritePathTable({"C:\\KB1\\Gen\\HTX\\Gen\\"});
+    auto node = [](const std::string& name, const std::string& body) {
+        return ";start(" + name + ")\r\n" + body + "\r\n;end(" + name + ")\r\n";
+    };
+    kb->Write("Gen/HTX/Gen/Start.top", node("Alpha", "Text.") + node(" alpha ", "More.") +
+                                           node("ALPHA", ";file() Other.htx") + node("TOC", "x") + node("  ", "x") +
+                                           node("Beta", ";file() Other.htx") + node("beta", "Text.") +
+                                           node("Caf\xe9", "Text.") + node("CAF\xe9", "Text."));
+    app->m_firstPage = "C:\\KB1\\Gen\\HTX\\Gen\\Start.top";
+    struct Case {
+        uint32_t options;
+        std::vector<std::string> links;
+        std::vector<std::string> refused;
+    };
+    const auto refused = [](const char* name) { return "KCX119 Exception adding LLE for '" + std::string(name) + "' in 'Start.top'."; };
+    for (const Case& c : std::vector<Case>{
+             {0x1000000 | 0x2000000, {"1 2 1 Alpha", "2 8 1 Beta", "3 2 1 Caf\xe9"},
+              {" alpha ", "ALPHA", "  ", "beta", "CAF\xe9"}},
+             {0x2000000, {"1 8 1 ALPHA", "2 8 1 Beta"}, {}},
+             {0x1000000, {"1 2 1 Alpha", "2 2 1 beta", "3 2 1 Caf\xe9"}, {" alpha ", "  ", "CAF\xe9"}},
+         }) {
+        app->m_ann.SetNDocOpt(0xFFFFFFFF, c.options);
+        app->ClearLines();
+        BuildBare();
+        ASSERT_TRUE(app->Logged("LJS122 Table Build is complete.")) << c.options;
+        EXPECT_EQ(LinkRows(), c.links) << c.options;
+        std::vector<std::string> logged;
+        for (const std::string& line : app->Texts())
+            if (line.rfind("KCX119 Exception adding", 0) == 0) logged.push_back(line);
+        std::vector<std::string> expected;
+        for (const std::string& name : c.refused) expected.push_back(refused(name.c_str()));
+        EXPECT_EQ(logged, expected) << c.options;
+    }
+    // The options the link step finds are the ones it uses, when they were
+    // changed while the topics were read.
+    app->m_ann.SetNDocOpt(0xFFFFFFFF, 0x1000000 | 0x2000000);
+    app->OnLog([this](const std::string& text) {
+        if (text == "KCS119 S BuildLinkList.") app->m_ann.SetNDocOpt(0xFFFFFFFF, 0x2000000);
+    });
+    app->ClearLines();
+    BuildBare();
+    app->OnLog(nullptr);
+    EXPECT_EQ(LinkRows(), (std::vector<std::string>{"1 8 1 ALPHA", "2 8 1 Beta"}));
+    EXPECT_FALSE(app->LoggedPrefix("KCX119 Exception adding"));
+}
+
+// The topics are read on worker threads ahead of the build: more topics than
+// the build reads ahead at once, one topic that two folders hold (read by the
+// build thread, from the folder it probes), and a build stopped while it
+// reads leaves the tables and their files as they were.
+class TableBuildPool : public TableBuild {};
+
+TEST_F(TableBuildPool, ReadsTopicsAheadAsTheSweepsDoAndStopsBetweenTopics) {
+    WriteGeneratedBase(*kb, 701);
+    kb->Write("Home/HTX/Home/T010.htx", ";start(Twin)\r\n;file() T020.htx\r\n;end(Twin)\r\n");
+    app->m_firstPage = "C:\\KB1\\Gen\\HTX\\Gen\\Start.top";
+    BuildBare();
+    ASSERT_TRUE(app->Logged("LJS122 Table Build is complete."));
+    const std::vector<std::string> files = FileRows(), links = LinkRows(), pointers = PointerRows();
+    ASSERT_GT(files.size(), 600u);
+    EXPECT_EQ(files, LiteralSweeps(*app->m_pathTable, "Start.top"));
+    const auto bytes = TableFiles();
+
+    // Stopped once the build is reading topics: nothing changes.
+    app->ClearLines();
+    TzHeadlessTaskWindowsGuard windows;
+    TzScriptedAnswerer answers;
+    ASSERT_EQ(app->CallDll(kDll, "BuildTzBTables", nullptr), 2);
+    windows.WaitFor([](const auto& w) { return !w.empty() && w[0].line.rfind("T0", 0) == 0; }, 60000);
+    windows.Press(0, IDCANCEL);
+    ASSERT_TRUE(windows.WaitFor([](const auto& w) { return !w.empty() && w[0].destroyed; }, 60000));
+    tables->WaitWhile(TZ_WORKER_RUNNING);
+    tables->WaitWhile(TZ_WORKER_STOP);
+    EXPECT_FALSE(app->Logged("LJS122 Table Build is complete."));
+    EXPECT_TRUE(app->Logged("LJS122 File Table Build did not complete.")) << "stopped while reading topics";
+    EXPECT_EQ(TableFiles(), bytes);
+    EXPECT_EQ(FileRows(), files);
+    EXPECT_EQ(LinkRows(), links);
+    EXPECT_EQ(PointerRows(), pointers);
+
+    // And built again, the same tables.
+    BuildBare();
+    EXPECT_EQ(FileRows(), files);
+    EXPECT_EQ(LinkRows(), links);
+    EXPECT_EQ(PointerRows(), pointers);
 }
 
 std::vector<std::string> Rows(CTzF& files) {

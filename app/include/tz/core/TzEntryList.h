@@ -221,8 +221,10 @@ public:
     // that order (each index at most once; entries not named are dropped).
     // The row is kept as it is, each entry in its place: its full blocks
     // become blocks of the list and the few entries past them are moved into
-    // one more. The entries' ids are taken as they are.
-    void Adopt(std::vector<Entry> row, const std::vector<uint32_t>& order) {
+    // one more. The entries' ids are taken as they are. inNameOrder: the
+    // caller knows `order` to be in name order (no name is less than the one
+    // before it), which is then not checked again name by name.
+    void Adopt(std::vector<Entry> row, const std::vector<uint32_t>& order, bool inNameOrder = false) {
         Release();
         const size_t count = row.size();
         const size_t full = count >> kBlockBits;
@@ -243,7 +245,7 @@ public:
         uint32_t prev = kNone;
         for (const uint32_t slot : order) {
             PlaceAtEnd(slot);
-            if (prev != kNone) m_descents += Descent(prev, slot);
+            if (prev != kNone && !inNameOrder) m_descents += Descent(prev, slot);
             prev = slot;
         }
         m_size = order.size();

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "tz/kb/TzEList.h"
@@ -43,9 +45,16 @@ inline uint64_t FoldedPrefix(std::string_view name, size_t from) { return __buil
 // The indices in `indices` ordered by the name nameOf(index) gives
 // (TzKeyCompare), equal names by tie(a, b) (negative, 0 or positive), and
 // entries equal in both in the order of `indices`: the order
-// std::stable_sort gives with that comparison.
+// std::stable_sort gives with that comparison. With samePrefix, (*samePrefix)[k]
+// tells whether the name at place k of the order may equal the one before
+// it: 0 when their first 16 bytes differ once folded, so that the names
+// differ (TzKeyCompare is not 0). With threads above 1, a long list is
+// sorted in that many parts at once, then merged: the same order (no two
+// entries compare equal), for nameOf and tie that may be called from several
+// threads at once.
 template <class NameOf, class Tie>
-std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf nameOf, Tie tie) {
+std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf nameOf, Tie tie,
+                                 std::vector<char>* samePrefix = nullptr, unsigned threads = 1) {
     struct Keyed {
         uint64_t high, low;
         uint32_t place;  // in `indices`, so that equal entries keep their order
@@ -57,18 +66,58 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
         const std::string& name = nameOf(indices[k]);
         keyed.push_back({detail::FoldedPrefix(name, 0), detail::FoldedPrefix(name, 8), static_cast<uint32_t>(k)});
     }
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    const auto less = [&](const Keyed& a, const Keyed& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
         const uint32_t x = indices[a.place], y = indices[b.place];
         if (const int names = TzKeyCompare(nameOf(x), nameOf(y)); names != 0) return names < 0;
         if (const int ties = tie(x, y); ties != 0) return ties < 0;
         return a.place < b.place;
-    });
+    };
+    constexpr size_t kPartFrom = 1 << 12;  // the least entries a part is worth a thread for
+    const size_t parts = std::min<size_t>(std::max(threads, 1u), keyed.size() / kPartFrom);
+    if (parts <= 1) {
+        std::sort(keyed.begin(), keyed.end(), less);
+    } else {
+        // Parts sorted side by side, then merged two by two, side by side.
+        std::vector<size_t> bounds;
+        for (size_t p = 0; p <= parts; ++p) bounds.push_back(keyed.size() * p / parts);
+        const auto first = keyed.begin();
+        // work(n) for each n below count, on helper threads and this one; a
+        // part no thread can be started for is done here.
+        const auto sideBySide = [](size_t count, const auto& work) {
+            std::vector<std::thread> helpers;
+            helpers.reserve(count - 1);
+            for (size_t n = 1; n < count; ++n) {
+                try {
+                    helpers.emplace_back(work, n);
+                } catch (const std::system_error&) {
+                    work(n);
+                }
+            }
+            work(0);
+            for (std::thread& helper : helpers) helper.join();
+        };
+        sideBySide(parts, [&](size_t p) { std::sort(first + bounds[p], first + bounds[p + 1], less); });
+        for (size_t width = 1; width < parts; width *= 2) {
+            const size_t merges = (parts + 2 * width - 1) / (2 * width);
+            sideBySide(merges, [&](size_t m) {
+                const size_t from = m * 2 * width;
+                if (from + width >= parts) return;  // nothing to merge with
+                const size_t middle = from + width, end = std::min(parts, from + 2 * width);
+                std::inplace_merge(first + bounds[from], first + bounds[middle], first + bounds[end], less);
+            });
+        }
+    }
     std::vector<uint32_t> order;
     order.reserve(keyed.size());
     PrepareWrite(order);
     for (const Keyed& k : keyed) order.push_back(indices[k.place]);
+    if (samePrefix) {
+        samePrefix->assign(keyed.size(), 0);
+        for (size_t k = 1; k < keyed.size(); ++k)
+            (*samePrefix)[k] = keyed[k].high == keyed[k - 1].high && keyed[k].low == keyed[k - 1].low;
+    }
     return order;
 }
 
