@@ -205,9 +205,13 @@ int CTzBSelf::TzLock() {
 
 void CTzBSelf::TzUnLock() {
     Log("MIS126 TzBSelf::TzUnLock.", 1);
+    // Once unlocked this record may be gone (the next holder can end the
+    // program): what the closing lines need is read before.
+    auto* const app = m_pApp;
     m_mutex.Unlock();
-    Log("MIS126 CTzBSelf::TzUnLock.", 36);
-    if (m_pApp && m_pApp->IsSupOpt(kSupLockTrace)) Log("MIS126 CTzBSelf::TzUnLock.", 62);
+    if (!app) return;
+    app->LogMsg("MIS126 CTzBSelf::TzUnLock.", 36);
+    if (app->IsSupOpt(kSupLockTrace)) app->LogMsg("MIS126 CTzBSelf::TzUnLock.", 62);
 }
 
 void CTzBSelf::SetBusy() {
