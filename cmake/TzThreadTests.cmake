@@ -18,6 +18,7 @@ set(TZ_THREAD_TESTS
   "^ProfileTest[.]ConcurrentWritesAllReachTheFile$"
   "^(WorkerBlock|Worker|AnalysisTask|AnalysisTaskLoader|TableBuilder)[.]"
   "^TableBuildPool[.]"
+  "^ProgramEnd[.]StopsARunningTableBuildBeforeTheTablesAreDropped$"
   "^TzKeyOrder[.]IsTheStableSortByNameThenTie$"
   "^NetThreads[.]"
   "^(SockTls|SockLoop|NetSrv)[.]")
