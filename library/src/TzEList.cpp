@@ -1,7 +1,5 @@
 #include "tz/kb/TzEList.h"
 
-#include "tz/platform/Pages.h"
-
 #include <algorithm>
 #include <iterator>
 
@@ -15,10 +13,6 @@ TZ_IMPLEMENT_DYNCREATE(CTzStatPak, CTzEList)
 TZ_IMPLEMENT_DYNCREATE(CTzSort, CObject)
 
 namespace {
-unsigned char Fold(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? u + ('a' - 'A') : u;
-}
 
 bool HasUpper(const std::string& s) {
     return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
@@ -32,14 +26,19 @@ std::string Trim(const std::string& s) {
 }
 }  // namespace
 
-int TzKeyCompare(const std::string& a, const std::string& b) {
+int TzKeyCompare(const std::string& a, const std::string& b) { return TzKeyCompareFrom(a, b, 0); }
+
+// Eight folded bytes at a time, the first byte highest: the first word that
+// differs holds the first byte that differs, found by the highest bit set
+// in their difference.
+int TzKeyCompareFrom(std::string_view a, std::string_view b, size_t from) {
     const size_t n = std::min(a.size(), b.size());
-    const char* pa = a.data();
-    const char* pb = b.data();
-    for (size_t i = 0; i < n; ++i) {
-        if (pa[i] == pb[i]) continue;  // equal bytes fold alike
-        const int d = int(Fold(pa[i])) - int(Fold(pb[i]));
-        if (d != 0) return d;
+    const std::string_view headA = a.substr(0, n), headB = b.substr(0, n);
+    for (size_t i = from; i < n; i += 8) {
+        const uint64_t x = tz::detail::FoldedPrefix(headA, i), y = tz::detail::FoldedPrefix(headB, i);
+        if (x == y) continue;
+        const int shift = 56 - (__builtin_clzll(x ^ y) & ~7);
+        return int((x >> shift) & 0xff) - int((y >> shift) & 0xff);
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }

@@ -531,3 +531,40 @@ TEST(TzKeyOrder, FoldedPrefixFoldsEachByteAlone) {
                 ASSERT_EQ(tz::detail::FoldedPrefix(name, from), byBytes(name, from)) << c << " at " << at;
         }
 }
+
+// The key comparison gives what folding and comparing byte by byte gives
+// (the difference of the first differing folded bytes, else the lengths), on
+// names that differ at every place of a word, in case only, in bytes outside
+// ASCII and NULs, and in length; from a place both agree before, the same.
+TEST(TzKeyCompare, IsTheFirstDifferingFoldedByteThenTheLength) {
+    const auto byBytes = [](const std::string& a, const std::string& b) {
+        const auto fold = [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : int(u);
+        };
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (const int d = fold(a[i]) - fold(b[i]); d != 0) return d;
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    };
+    const std::string letters("aAzZ@[`{\0\x7f\x80\xc1\xe1\xff", 14);
+    std::mt19937 random(5);
+    for (int n = 0; n < 20000; ++n) {
+        std::string a;
+        for (int length = std::uniform_int_distribution<int>(0, 26)(random); length > 0; --length)
+            a += letters[std::uniform_int_distribution<size_t>(0, letters.size() - 1)(random)];
+        std::string b = a;
+        switch (n % 4) {
+            case 0: b.resize(std::uniform_int_distribution<size_t>(0, a.size())(random)); break;
+            case 1: if (!b.empty()) b[std::uniform_int_distribution<size_t>(0, b.size() - 1)(random)] ^= 0x20; break;
+            case 2: b += letters[n % letters.size()]; break;
+            default:
+                if (!b.empty())
+                    b[std::uniform_int_distribution<size_t>(0, b.size() - 1)(random)] = letters[n % letters.size()];
+        }
+        ASSERT_EQ(TzKeyCompare(a, b), byBytes(a, b)) << n;
+        ASSERT_EQ(TzKeyCompare(b, a), byBytes(b, a)) << n;
+        size_t agree = 0;
+        while (agree < std::min(a.size(), b.size()) && byBytes(a.substr(agree, 1), b.substr(agree, 1)) == 0) ++agree;
+        ASSERT_EQ(TzKeyCompareFrom(a, b, agree), byBytes(a, b)) << n;
+    }
+}

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,9 @@ class CArchive;
 // locale: ASCII letters fold to lower case, other bytes compare unsigned.
 // Negative, 0 or positive.
 int TzKeyCompare(const std::string& a, const std::string& b);
+// The same for keys known to agree, once folded, in their bytes before
+// `from`: only the bytes from there on and the lengths are compared.
+int TzKeyCompareFrom(std::string_view a, std::string_view b, size_t from);
 
 class CTzItem : public CObject {
     TZ_DECLARE_SERIAL(CTzItem)

@@ -70,7 +70,7 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
         const uint32_t x = indices[a.place], y = indices[b.place];
-        if (const int names = TzKeyCompare(nameOf(x), nameOf(y)); names != 0) return names < 0;
+        if (const int names = TzKeyCompareFrom(nameOf(x), nameOf(y), 16); names != 0) return names < 0;
         if (const int ties = tie(x, y); ties != 0) return ties < 0;
         return a.place < b.place;
     };
