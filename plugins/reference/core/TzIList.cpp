@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzKeyOrder.h"
@@ -22,6 +25,81 @@ std::string TrimBlanks(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The first two bytes of a key as TzKeyCompare folds them (0 past its end),
+// the first one high: a key whose value is below another's is before it.
+uint32_t LeadingPair(const std::string& key) {
+    auto folded = [&](std::size_t i) -> uint32_t {
+        if (i >= key.size()) return 0;
+        const unsigned char c = static_cast<unsigned char>(key[i]);
+        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    };
+    return folded(0) << 8 | folded(1);
+}
+
+// A list of this many entries is ordered in parts on threads of their own.
+constexpr std::size_t kPartsFrom = 16384;
+constexpr std::size_t kMostParts = 4;
+
+// The places of the entries in the stable order by key. A long list is cut
+// by the leading two folded bytes of its keys into ranges of about equal
+// size; each range is ordered on its own (keys equal without regard to case
+// share a range and keep their order within it), the ranges on threads of
+// their own, and the ranges follow one another in key order. The result
+// does not depend on the threads.
+std::vector<uint32_t> KeyOrder(const std::vector<CTzRIE>& entries) {
+    auto order = [&](const std::vector<uint32_t>& places) {
+        return tz::TzKeyOrder(
+            places, [&](uint32_t i) -> const std::string& { return entries[i].GetKey(); },
+            [](uint32_t, uint32_t) { return 0; });
+    };
+    const std::size_t parts =
+        entries.size() < kPartsFrom ? 1 : std::min<std::size_t>(kMostParts, std::max(1u, std::thread::hardware_concurrency()));
+    if (parts == 1) {
+        std::vector<uint32_t> places(entries.size());
+        std::iota(places.begin(), places.end(), 0u);
+        return order(places);
+    }
+    std::vector<uint32_t> pairs(entries.size());
+    std::vector<uint32_t> counts(1u << 16, 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) ++counts[pairs[i] = LeadingPair(entries[i].GetKey())];
+    // Part of each leading pair: a new part starts once the parts before
+    // hold their share of the entries.
+    std::vector<uint8_t> partOf(counts.size());
+    std::size_t part = 0, seen = 0;
+    for (std::size_t v = 0; v < counts.size(); ++v) {
+        if (seen >= (part + 1) * entries.size() / parts && part + 1 < parts) ++part;
+        partOf[v] = uint8_t(part);
+        seen += counts[v];
+    }
+    std::vector<std::vector<uint32_t>> places(parts), ordered(parts);
+    for (std::size_t i = 0; i < entries.size(); ++i) places[partOf[pairs[i]]].push_back(uint32_t(i));
+    std::vector<std::exception_ptr> failures(parts);
+    auto run = [&](std::size_t p) {
+        try {
+            ordered[p] = order(places[p]);
+        } catch (...) {
+            failures[p] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(parts);
+    for (std::size_t p = 1; p < parts; ++p) {
+        try {
+            workers.emplace_back(run, p);
+        } catch (const std::system_error&) {
+            run(p);
+        }
+    }
+    run(0);
+    for (std::thread& worker : workers) worker.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    std::vector<uint32_t> all;
+    all.reserve(entries.size());
+    for (const std::vector<uint32_t>& o : ordered) all.insert(all.end(), o.begin(), o.end());
+    return all;
 }
 
 }  // namespace
@@ -81,12 +159,7 @@ void CTzIList::AddEntries(const TzNameBatch& keys) {
         key.assign(trimmed);
         m_entries.emplace_back().SetEntry(key, keys.Number(i));
     }
-    // The stable order by key.
-    std::vector<uint32_t> places(m_entries.size());
-    std::iota(places.begin(), places.end(), 0u);
-    const std::vector<uint32_t> order = tz::TzKeyOrder(
-        places, [&](uint32_t i) -> const std::string& { return m_entries[i].GetKey(); },
-        [](uint32_t, uint32_t) { return 0; });
+    const std::vector<uint32_t> order = KeyOrder(m_entries);
     std::vector<CTzRIE> sorted;
     sorted.reserve(m_entries.size());
     for (uint32_t i : order) sorted.push_back(std::move(m_entries[i]));
