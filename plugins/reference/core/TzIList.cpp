@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <numeric>
 #include <system_error>
@@ -19,6 +20,26 @@ std::string Lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return text;
+}
+
+// The text in lower case as the C locale has it (ASCII letters only), into
+// `lower`, eight bytes at a time: a byte below 0x80 from 'A' to 'Z' gains
+// 0x20.
+void LowerInto(const std::string& text, std::string& lower) {
+    constexpr uint64_t kEach = 0x0101010101010101ull;
+    const std::size_t n = text.size();
+    lower.resize(n);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        const uint64_t ascii = word & (0x7F * kEach);
+        const uint64_t atLeastA = ascii + (0x80 - 'A') * kEach;  // high bit of each byte
+        const uint64_t pastZ = ascii + (0x80 - 'Z' - 1) * kEach;
+        word |= (atLeastA & ~pastZ & ~word & (0x80 * kEach)) >> 2;
+        std::memcpy(lower.data() + i, &word, 8);
+    }
+    for (; i < n; ++i) lower[i] = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] - 'A' + 'a') : text[i];
 }
 
 std::string TrimBlanks(const std::string& text) {
@@ -178,9 +199,7 @@ uint32_t CTzIList::FindNextNumber(const std::string& text) {
     }
     std::string key;  // the entry's key in lower case, its buffer kept from entry to entry
     for (std::size_t i = m_position; i < m_entries.size(); ++i) {
-        key.assign(m_entries[i].GetKey());
-        for (char& c : key)
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        LowerInto(m_entries[i].GetKey(), key);
         if (m_search.empty()) m_search = key;
         if (key.find(m_search) == std::string::npos) continue;
         m_position = i + 1;

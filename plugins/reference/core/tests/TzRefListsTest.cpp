@@ -184,6 +184,32 @@ TEST(TitleList, FindNextNumberRoundsAndTheEndOfRound) {
     EXPECT_EQ(all, (std::vector<uint32_t>{101, 102, 103, 0}));
 }
 
+// Keys are searched in lower case, ASCII letters only: the bytes either side
+// of the letters and those above 0x7F stay as they are, in the first eight
+// bytes of a key and past them.
+TEST(TitleList, FindNextNumberFoldsOnlyTheLetters) {
+    struct Case {
+        std::string key, text;
+        bool found;
+    };
+    const std::string high = "\xC1\xDA\xE1";
+    const Case cases[] = {
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "klmnopqrstuvwxyz", true},
+        {"@[`{ Title @[`{", "title @[`{", true},
+        {"@[`{ Title @[`{", "`[@{", false},
+        {high + " Seventeen bytes.", high + " seventeen", true},
+        {high + " Seventeen bytes.", "\xE1\xFA\xE1 seventeen", false},
+        {"Seventeen bytes." + high, "bytes." + high, true},
+        {"Short", "short", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key + " / " + c.text);
+        CTzIList list;
+        list.AddEntry(c.key, 7);
+        EXPECT_EQ(list.FindNextNumber(c.text), c.found ? 7u : 0u);
+    }
+}
+
 // ---- the keyword-tree file -------------------------------------------------------------
 
 class KWTreeFile : public ::testing::Test {
