@@ -1,6 +1,7 @@
 #include "TzIList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -96,24 +97,30 @@ std::vector<uint32_t> KeyOrder(const std::vector<CTzRIE>& entries) {
     }
     std::vector<std::vector<uint32_t>> places(parts), ordered(parts);
     for (std::size_t i = 0; i < entries.size(); ++i) places[partOf[pairs[i]]].push_back(uint32_t(i));
+    // Each thread, the calling one too, takes the next part not yet taken
+    // until none is left: a thread that gets no processor for a while holds
+    // up no part it has not started.
     std::vector<std::exception_ptr> failures(parts);
-    auto run = [&](std::size_t p) {
-        try {
-            ordered[p] = order(places[p]);
-        } catch (...) {
-            failures[p] = std::current_exception();
+    std::atomic<std::size_t> next{0};
+    auto run = [&] {
+        for (std::size_t p = next++; p < parts; p = next++) {
+            try {
+                ordered[p] = order(places[p]);
+            } catch (...) {
+                failures[p] = std::current_exception();
+            }
         }
     };
     std::vector<std::thread> workers;
     workers.reserve(parts);
     for (std::size_t p = 1; p < parts; ++p) {
         try {
-            workers.emplace_back(run, p);
+            workers.emplace_back(run);
         } catch (const std::system_error&) {
-            run(p);
+            break;  // the threads there are take every part
         }
     }
-    run(0);
+    run();
     for (std::thread& worker : workers) worker.join();
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
