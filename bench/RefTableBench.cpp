@@ -31,6 +31,7 @@
 
 #include "BenchGen.h"
 #include "BenchMeasure.h"
+#include "TzReadAhead.h"
 #include "TzRefCore.h"
 #include "TzRefGen.h"
 #include "TzRefIndexes.h"
@@ -241,6 +242,9 @@ void BM_RefSortTitle(benchmark::State& state) { SortBy(state, 3, "sort title"); 
 BENCHMARK(BM_RefSortYear)->Arg(10000)->Arg(100000)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefSortTitle)->Arg(10000)->Arg(100000)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The run the document's index build reads at a time.
+constexpr uint32_t kBuildRunBytes = 1u << 20;
+
 void BM_RefSearch(benchmark::State& state) {
     OpenRefs refs(int(state.range(0)));
     if (!refs.ok) {
@@ -255,11 +259,19 @@ void BM_RefSearch(benchmark::State& state) {
             const int first = refs.file.Extra().firstRefNo;
             TzRefIndexes indexes;
             indexes.Start(int(count));
+            // The records read as the document's build reads them: in runs,
+            // a few runs ahead of the filing.
             const uint32_t length = refs.file.Header().recordLength;
-            auto read = [&](uint32_t at, uint32_t n, char* bytes) { return refs.file.ReadRecords(at, n, bytes); };
-            tzref::RecordChunks<decltype(read)> chunks(read, length, count);
-            for (uint32_t i = 0; i < count; ++i)
-                if (const char* record = chunks.Record(i)) indexes.AddRecord(record, length, uint32_t(first) + i);
+            tzref::ReadRecordsAhead(
+                0, count, length, kBuildRunBytes / length,
+                [&](uint32_t at, uint32_t want, char* bytes) {
+                    const uint32_t whole = refs.file.ReadRecords(at, want, bytes);
+                    return tzref::RecordRun{whole, at + whole + (whole < want ? 1u : 0u)};
+                },
+                [&](uint32_t at, const char* bytes, tzref::RecordRun run) {
+                    for (uint32_t i = 0; i < run.records; ++i)
+                        indexes.AddRecord(bytes + size_t(i) * length, length, uint32_t(first) + at + i);
+                });
             indexes.Finish();
             found = tzref::FindAllNumbers(*indexes.Titles(), kTzRefGenTitleWord).size() +
                     tzref::FindAllNumbers(*indexes.Authors(), kTzRefGenAuthorWord).size();

@@ -1,6 +1,7 @@
 #include "TzRefIndexes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -87,9 +88,10 @@ void TzRefIndexes::Start(int count) {
     const size_t references = size_t(count > 0 ? count : 0);
     m_pendingTitles = {};
     m_pendingTitles.Reserve(references, references * 64);
-    m_pending = {Pending{m_authors.get(), kAuthorField, true, {}},     Pending{m_keywords.get(), kKeywordsField, true, {}},
-                 Pending{m_publishers.get(), kPublisherField, false, {}}, Pending{m_refKeys.get(), kRefKeyField, false, {}},
-                 Pending{m_timeline.get(), kYearField, false, {}},    Pending{m_journals.get(), kJournalField, false, {}}};
+    // Lists of many different names first: those take longest to file.
+    m_pending = {Pending{m_authors.get(), kAuthorField, true, {}},     Pending{m_refKeys.get(), kRefKeyField, false, {}},
+                 Pending{m_keywords.get(), kKeywordsField, true, {}},  Pending{m_publishers.get(), kPublisherField, false, {}},
+                 Pending{m_timeline.get(), kYearField, false, {}},     Pending{m_journals.get(), kJournalField, false, {}}};
     for (Pending& p : m_pending) p.items.Reserve(references, references * 16);
     m_building = true;
 }
@@ -140,27 +142,33 @@ void TzRefIndexes::AddRecord(const char* record, uint32_t length, uint32_t numbe
     Count(int(joined.size()) + 12);
 }
 
-// The seven lists share nothing, so each is filed from its own batch on a
-// thread of its own (the title list on the calling one); what each holds
-// does not depend on the order the threads run in. A failure on a thread
-// is raised here once every thread has ended.
+// The seven lists share nothing, so each is filed from its own batch: the
+// title list on the calling thread, the name lists on threads of their own,
+// each thread taking the next list not yet taken (longest first, in the
+// order Start gives them) until none is left, the calling one too once the
+// titles are filed, so that a thread that gets no processor for a while
+// holds up no list it has not started. What each list holds does not depend
+// on the threads. A failure is raised here once every thread has ended.
 void TzRefIndexes::Finish() {
     std::vector<std::exception_ptr> failures(m_pending.size());
-    std::vector<std::thread> workers;
-    workers.reserve(m_pending.size());
-    for (std::size_t i = 0; i < m_pending.size(); ++i) {
-        auto file = [this, &failures, i] {
+    std::atomic<std::size_t> next{0};
+    auto file = [&] {
+        for (std::size_t i = next++; i < m_pending.size(); i = next++) {
             try {
                 Pending& p = m_pending[i];
                 p.list->AddNameList(p.items, p.split);
             } catch (...) {
                 failures[i] = std::current_exception();
             }
-        };
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(m_pending.size());
+    for (std::size_t i = 0; i < m_pending.size(); ++i) {
         try {
             workers.emplace_back(file);
         } catch (const std::system_error&) {
-            file();  // no thread to be had: filed here
+            break;  // the threads there are, and this one, file every list
         }
     }
     std::exception_ptr titleFailure;
@@ -169,6 +177,7 @@ void TzRefIndexes::Finish() {
     } catch (...) {
         titleFailure = std::current_exception();
     }
+    file();
     for (std::thread& worker : workers) worker.join();
     m_pendingTitles = {};
     m_pending.clear();

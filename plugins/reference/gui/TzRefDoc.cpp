@@ -1,6 +1,7 @@
 #include "TzRefDoc.h"
 
 #include "TzAddKW.h"
+#include "TzReadAhead.h"
 
 #include <QApplication>
 
@@ -288,25 +289,28 @@ int CTzRefDocument::BuildIndexes(int report) {
     CWaitCursor wait;
     m_nActiveKind = 0;
     m_indexes.Start(last - first + 1);
-    // The records are read straight from the file, a run of them at a time:
-    // the build leaves the current reference and the activity counts as they
-    // were. A record past the whole ones of a run is read on its own.
+    // The records are read straight from the file, a run of them at a time,
+    // on a thread of their own while the runs before are filed: the build
+    // leaves the current reference and the activity counts as they were.
+    // A record past the whole ones of a run is read on its own; one that
+    // cannot be read is reported when its run is filed.
     const uint32_t length = GetRecordLength();
     const uint32_t perRun = std::max<uint32_t>(1, kBuildRunBytes / std::max<uint32_t>(length, 1));
-    std::vector<char> run(size_t(perRun) * length);
-    tzref::RecordBuffer buffer{};
-    for (int n = first; n <= last;) {
-        const uint32_t want = std::min<uint32_t>(perRun, uint32_t(last - n + 1));
-        const uint32_t whole = ReadRecords(uint32_t(n - first), want, run.data());
-        for (uint32_t i = 0; i < whole; ++i, ++n) m_indexes.AddRecord(run.data() + size_t(i) * length, length, uint32_t(n));
-        if (whole == want) continue;
-        if (ReadRecord(uint32_t(n - first), buffer.data()) != int64_t(length)) {
-            if (m_pApp) m_pApp->LogMsg(Format("DBE134 Unable to read reference %d from %s.", n, GetPathName().c_str()), 2);
-        } else {
-            m_indexes.AddRecord(buffer.data(), length, uint32_t(n));
-        }
-        ++n;
-    }
+    tzref::ReadRecordsAhead(
+        0, uint32_t(last - first + 1), length, perRun,
+        [&](uint32_t at, uint32_t want, char* bytes) {
+            const uint32_t whole = ReadRecords(at, want, bytes);
+            if (whole == want) return tzref::RecordRun{whole, at + whole};
+            const bool read = ReadRecord(at + whole, bytes + size_t(whole) * length) == int64_t(length);
+            return tzref::RecordRun{whole + (read ? 1u : 0u), at + whole + 1};
+        },
+        [&](uint32_t at, const char* bytes, tzref::RecordRun run) {
+            for (uint32_t i = 0; i < run.records; ++i)
+                m_indexes.AddRecord(bytes + size_t(i) * length, length, uint32_t(first) + at + i);
+            if (run.next > at + run.records && m_pApp)
+                m_pApp->LogMsg(Format("DBE134 Unable to read reference %d from %s.", first + int(at + run.records),
+                                      GetPathName().c_str()), 2);
+        });
     m_indexes.Finish();
     SelectRef(current);
     GoToRef(current);

@@ -330,6 +330,15 @@ TEST_F(RefDoc, IndexBuildOverManyRunsAndACutFile) {
     EXPECT_EQ(doc->BuildIndexes(0), 1);
     EXPECT_EQ(doc->GetIndexes().Titles()->GetCount(), size_t(filedBeforeCut));
     EXPECT_EQ(doc->GetIndexes().Authors()->GetCount(), size_t(filedBeforeCut));
+    // Each record no longer whole is reported once, the one cut in two too.
+    auto reported = [&](int refNo) {
+        return m_app.LoggedPrefix("DBE134 Unable to read reference " + std::to_string(refNo) + " ");
+    };
+    EXPECT_FALSE(reported(300));
+    EXPECT_TRUE(reported(301));
+    EXPECT_TRUE(reported(302));
+    EXPECT_TRUE(reported(400));
+    EXPECT_FALSE(reported(401));
 }
 
 // The status panes of the main frame, the close question of the keyword

@@ -17,6 +17,7 @@
 #include "TzRefCore.h"
 #include "TzRefIndexes.h"
 #include "TzTestFolder.h"
+#include "tz/kb/TzEList.h"
 #include "tz/platform/Archive.h"
 
 namespace fs = std::filesystem;
@@ -124,6 +125,40 @@ TEST(TitleList, AddEntriesFilesAsAddEntryDoes) {
     }
 }
 
+// A long list is ordered in parts by leading bytes on threads: the same
+// stable order by key, whichever bytes the keys start with (letters either
+// side of the folded ones, bytes above 0x7F, NULs, one-byte keys) and
+// however unevenly they spread.
+TEST(TitleList, ManyKeysFileInTheStableKeyOrder) {
+    std::mt19937 random(11);
+    const std::vector<std::string> heads = {"A", "a", "Z", "z", "[", "_", "`", "{", "\xC3\xA9", "\xFF", std::string("\0", 1),
+                                            "The ", "the ", "THE GARDEN", "Zebra", "@", "0", " \tpadded"};
+    std::vector<std::pair<std::string, uint32_t>> keys;
+    for (uint32_t i = 0; i < 40000; ++i) {
+        // Most keys start alike, so that one leading pair outweighs a part.
+        std::string key = random() % 2 ? std::string("The ") : heads[random() % heads.size()];
+        const std::size_t tail = random() % 6;
+        for (std::size_t k = 0; k < tail; ++k) key += "aAbB_ "[random() % 6];
+        keys.emplace_back(key, i + 1);
+    }
+    CTzIList list;
+    list.AddEntry("the", 50000);
+    list.AddEntries(keys);
+
+    std::vector<std::pair<std::string, uint32_t>> expected = {{"the", 50000}};
+    for (const auto& [key, number] : keys) {
+        const auto first = key.find_first_not_of(" \t");
+        if (first != std::string::npos) expected.emplace_back(key.substr(first, key.find_last_not_of(" \t") - first + 1), number);
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return TzKeyCompare(a.first, b.first) < 0; });
+    ASSERT_EQ(list.GetCount(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(list.GetAt(i)->GetKey(), expected[i].first) << i;
+        ASSERT_EQ(list.GetAt(i)->GetNumber(), expected[i].second) << i;
+    }
+}
+
 TEST(TitleList, FindNextNumberRoundsAndTheEndOfRound) {
     CTzIList list;
     list.AddEntry("Laser optics", 101);
@@ -147,6 +182,32 @@ TEST(TitleList, FindNextNumberRoundsAndTheEndOfRound) {
     std::vector<uint32_t> all;
     for (int i = 0; i < 4; ++i) all.push_back(list.FindNextNumber(""));
     EXPECT_EQ(all, (std::vector<uint32_t>{101, 102, 103, 0}));
+}
+
+// Keys are searched in lower case, ASCII letters only: the bytes either side
+// of the letters and those above 0x7F stay as they are, in the first eight
+// bytes of a key and past them.
+TEST(TitleList, FindNextNumberFoldsOnlyTheLetters) {
+    struct Case {
+        std::string key, text;
+        bool found;
+    };
+    const std::string high = "\xC1\xDA\xE1";
+    const Case cases[] = {
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "klmnopqrstuvwxyz", true},
+        {"@[`{ Title @[`{", "title @[`{", true},
+        {"@[`{ Title @[`{", "`[@{", false},
+        {high + " Seventeen bytes.", high + " seventeen", true},
+        {high + " Seventeen bytes.", "\xE1\xFA\xE1 seventeen", false},
+        {"Seventeen bytes." + high, "bytes." + high, true},
+        {"Short", "short", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key + " / " + c.text);
+        CTzIList list;
+        list.AddEntry(c.key, 7);
+        EXPECT_EQ(list.FindNextNumber(c.text), c.found ? 7u : 0u);
+    }
 }
 
 // ---- the keyword-tree file -------------------------------------------------------------
