@@ -355,20 +355,11 @@ std::string_view TrimmedView(std::string_view text) {
     return text;
 }
 
-unsigned char FoldByte(char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
-
-// The key order's eight folded bytes from `at` on; a whole eight bytes are
-// handed over as a text of that length, so that they are read in one load.
-uint64_t Folded8(std::string_view name, std::size_t at) {
-    if (at + 8 <= name.size()) return tz::detail::FoldedBytes(std::string_view(name.data() + at, 8), 0);
-    return tz::detail::FoldedBytes(name, at);
-}
-
 // A hash of the name with ASCII letters in lower case.
 uint64_t FoldedHash(std::string_view name) {
     uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
     for (std::size_t at = 0; at < name.size(); at += 8) {
-        h = (h ^ Folded8(name, at)) * 0xff51afd7ed558ccdull;
+        h = (h ^ tz::detail::FoldedBytes(name, at)) * 0xff51afd7ed558ccdull;
         h ^= h >> 32;
     }
     return h ^ (h >> 29);
@@ -378,19 +369,8 @@ bool FoldedEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     if (a == b) return true;  // the usual case: the same name again
     for (std::size_t at = 0; at < a.size(); at += 8)
-        if (Folded8(a, at) != Folded8(b, at)) return false;
+        if (tz::detail::FoldedBytes(a, at) != tz::detail::FoldedBytes(b, at)) return false;
     return true;
-}
-
-// TzKeyCompare's order.
-int FoldedCompare(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] == b[i]) continue;
-        const int d = int(FoldByte(a[i])) - int(FoldByte(b[i]));
-        if (d != 0) return d;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 }  // namespace
@@ -512,12 +492,12 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
     std::vector<Keyed> keyed(firstOf.size());
     for (std::size_t g = 0; g < keyed.size(); ++g) {
         const std::string_view name = keys[g].name;
-        keyed[g] = {__builtin_bswap64(Folded8(name, 0)), __builtin_bswap64(Folded8(name, 8)), name, uint32_t(g)};
+        keyed[g] = {tz::detail::FoldedPrefix(name, 0), tz::detail::FoldedPrefix(name, 8), name, uint32_t(g)};
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
-        return FoldedCompare(a.name, b.name) < 0;
+        return TzKeyCompareFrom(a.name, b.name, 16) < 0;
     });
 
     m_entries.reserve(keyed.size());

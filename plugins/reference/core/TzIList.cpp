@@ -1,12 +1,9 @@
 #include "TzIList.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <numeric>
-#include <system_error>
 #include <thread>
 
 #include "tz/kb/TzEList.h"
@@ -17,30 +14,15 @@ TZ_IMPLEMENT_DYNCREATE(CTzIList, CObject)
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return text;
-}
-
 // The text in lower case as the C locale has it (ASCII letters only), into
-// `lower`, eight bytes at a time: a byte below 0x80 from 'A' to 'Z' gains
-// 0x20.
+// `lower`, folded eight bytes at a time as the key order folds them.
 void LowerInto(const std::string& text, std::string& lower) {
-    constexpr uint64_t kEach = 0x0101010101010101ull;
     const std::size_t n = text.size();
     lower.resize(n);
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        const uint64_t ascii = word & (0x7F * kEach);
-        const uint64_t atLeastA = ascii + (0x80 - 'A') * kEach;  // high bit of each byte
-        const uint64_t pastZ = ascii + (0x80 - 'Z' - 1) * kEach;
-        word |= (atLeastA & ~pastZ & ~word & (0x80 * kEach)) >> 2;
-        std::memcpy(lower.data() + i, &word, 8);
+    for (std::size_t i = 0; i < n; i += 8) {
+        const uint64_t word = tz::detail::FoldedBytes(text, i);
+        std::memcpy(lower.data() + i, &word, std::min<std::size_t>(8, n - i));
     }
-    for (; i < n; ++i) lower[i] = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] - 'A' + 'a') : text[i];
 }
 
 std::string TrimBlanks(const std::string& text) {
@@ -49,85 +31,19 @@ std::string TrimBlanks(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The first two bytes of a key as TzKeyCompare folds them (0 past its end),
-// the first one high: a key whose value is below another's is before it.
-uint32_t LeadingPair(const std::string& key) {
-    auto folded = [&](std::size_t i) -> uint32_t {
-        if (i >= key.size()) return 0;
-        const unsigned char c = static_cast<unsigned char>(key[i]);
-        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-    };
-    return folded(0) << 8 | folded(1);
-}
-
-// A list of this many entries is ordered in parts on threads of their own.
+// A list of this many entries is ordered in parts on a few threads at once.
 constexpr std::size_t kPartsFrom = 16384;
-constexpr std::size_t kMostParts = 4;
+constexpr unsigned kMostParts = 4;
 
-// The places of the entries in the stable order by key. A long list is cut
-// by the leading two folded bytes of its keys into ranges of about equal
-// size; each range is ordered on its own (keys equal without regard to case
-// share a range and keep their order within it), the ranges on threads of
-// their own, and the ranges follow one another in key order. The result
-// does not depend on the threads.
+// The places of the entries in the stable order by key.
 std::vector<uint32_t> KeyOrder(const std::vector<CTzRIE>& entries) {
-    auto order = [&](const std::vector<uint32_t>& places) {
-        return tz::TzKeyOrder(
-            places, [&](uint32_t i) -> const std::string& { return entries[i].GetKey(); },
-            [](uint32_t, uint32_t) { return 0; });
-    };
-    const std::size_t parts =
-        entries.size() < kPartsFrom ? 1 : std::min<std::size_t>(kMostParts, std::max(1u, std::thread::hardware_concurrency()));
-    if (parts == 1) {
-        std::vector<uint32_t> places(entries.size());
-        std::iota(places.begin(), places.end(), 0u);
-        return order(places);
-    }
-    std::vector<uint32_t> pairs(entries.size());
-    std::vector<uint32_t> counts(1u << 16, 0);
-    for (std::size_t i = 0; i < entries.size(); ++i) ++counts[pairs[i] = LeadingPair(entries[i].GetKey())];
-    // Part of each leading pair: a new part starts once the parts before
-    // hold their share of the entries.
-    std::vector<uint8_t> partOf(counts.size());
-    std::size_t part = 0, seen = 0;
-    for (std::size_t v = 0; v < counts.size(); ++v) {
-        if (seen >= (part + 1) * entries.size() / parts && part + 1 < parts) ++part;
-        partOf[v] = uint8_t(part);
-        seen += counts[v];
-    }
-    std::vector<std::vector<uint32_t>> places(parts), ordered(parts);
-    for (std::size_t i = 0; i < entries.size(); ++i) places[partOf[pairs[i]]].push_back(uint32_t(i));
-    // Each thread, the calling one too, takes the next part not yet taken
-    // until none is left: a thread that gets no processor for a while holds
-    // up no part it has not started.
-    std::vector<std::exception_ptr> failures(parts);
-    std::atomic<std::size_t> next{0};
-    auto run = [&] {
-        for (std::size_t p = next++; p < parts; p = next++) {
-            try {
-                ordered[p] = order(places[p]);
-            } catch (...) {
-                failures[p] = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(parts);
-    for (std::size_t p = 1; p < parts; ++p) {
-        try {
-            workers.emplace_back(run);
-        } catch (const std::system_error&) {
-            break;  // the threads there are take every part
-        }
-    }
-    run();
-    for (std::thread& worker : workers) worker.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure) std::rethrow_exception(failure);
-    std::vector<uint32_t> all;
-    all.reserve(entries.size());
-    for (const std::vector<uint32_t>& o : ordered) all.insert(all.end(), o.begin(), o.end());
-    return all;
+    std::vector<uint32_t> places(entries.size());
+    std::iota(places.begin(), places.end(), 0u);
+    const unsigned threads =
+        entries.size() < kPartsFrom ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, kMostParts);
+    return tz::TzKeyOrder(
+        places, [&](uint32_t i) -> const std::string& { return entries[i].GetKey(); },
+        [](uint32_t, uint32_t) { return 0; }, nullptr, threads);
 }
 
 }  // namespace
@@ -196,7 +112,7 @@ void CTzIList::AddEntries(const TzNameBatch& keys) {
 }
 
 uint32_t CTzIList::FindNextNumber(const std::string& text) {
-    m_search = Lower(text);
+    LowerInto(text, m_search);
     if (m_position == kNone) {
         if (m_endOfRound) {
             m_endOfRound = 0;

@@ -28,7 +28,10 @@ namespace detail {
 // below 0x80 that lies in 'A'..'Z' gains 0x20.
 inline uint64_t FoldedBytes(std::string_view name, size_t from) {
     uint64_t bytes = 0;
-    if (from < name.size()) std::memcpy(&bytes, name.data() + from, std::min<size_t>(8, name.size() - from));
+    if (from + 8 <= name.size())
+        std::memcpy(&bytes, name.data() + from, 8);  // one load
+    else if (from < name.size())
+        std::memcpy(&bytes, name.data() + from, name.size() - from);
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kHigh = 0x8080808080808080ull;
     const uint64_t low7 = bytes & ~kHigh;
