@@ -18,7 +18,8 @@ set(TZ_THREAD_TESTS
   "^ProfileTest[.]ConcurrentWritesAllReachTheFile$"
   "^(WorkerBlock|Worker|AnalysisTask|AnalysisTaskLoader|TableBuilder)[.]"
   "^NetThreads[.]"
-  "^(SockTls|SockLoop|NetSrv)[.]")
+  "^(SockTls|SockLoop|NetSrv)[.]"
+  "^NodeServer[.](TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased|AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused)$")
 
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)
