@@ -1,12 +1,13 @@
-// A counter that many threads add to often and that is seldom read: each
-// thread adds to a slot on a cache line of its own, so adding threads do
-// not take the line from one another; the value is the slots' sum, exact
-// once the adding has stopped.
+// A counter that many threads add to often and that is seldom read: a
+// thread adds to one of several slots, each on a cache line of its own, so
+// adding threads seldom take a line from one another; the value is the
+// slots' sum, exact once the adding has stopped.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 class TzSpreadCounter {
 public:
@@ -22,11 +23,13 @@ private:
     struct alignas(64) Slot {
         std::atomic<unsigned> value{0};
     };
-    // Threads take the slots in turn as they first add.
+    // Threads' stacks lie megabytes apart, so a local's address tells the
+    // threads apart without a look-up of thread-local storage. Threads that
+    // meet on a slot (or a thread deep enough to cross to the next) only
+    // share its line; the sum stays exact.
     static std::size_t SlotOfThisThread() {
-        static std::atomic<std::size_t> next{0};
-        thread_local const std::size_t slot = next.fetch_add(1, std::memory_order_relaxed) % kSlots;
-        return slot;
+        const char here = 0;
+        return (reinterpret_cast<std::uintptr_t>(&here) >> 23) % kSlots;
     }
     std::array<Slot, kSlots> m_slots;
 };
