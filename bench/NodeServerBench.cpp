@@ -384,9 +384,10 @@ int main(int argc, char** argv) {
     app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
     const int port = base + 1;
 
+    // At the priority the network manager starts its servers with.
     auto* server = new CTzNodeServer;
     server->SetAutoDelete(false);
-    server->CreateThread(false);
+    server->CreateThread(false, THREAD_PRIORITY_ABOVE_NORMAL);
     for (int i = 0; i < 1000 && PortFree(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     if (count >= 0) {

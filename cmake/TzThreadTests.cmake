@@ -21,11 +21,10 @@ set(TZ_THREAD_TESTS
   "^ProgramEnd[.]StopsARunningTableBuildBeforeTheTablesAreDropped$"
   "^TzKeyOrder[.]IsTheStableSortByNameThenTie$"
   "^NetThreads[.]"
-  "^(SockTls|SockLoop|NetSrv)[.]")
-# The reference index build files its lists on threads of their own.
-list(APPEND TZ_THREAD_TESTS "^RefIndexes[.]")
-list(APPEND TZ_THREAD_TESTS "^ReadAhead[.]")
-list(APPEND TZ_THREAD_TESTS "^TitleList[.]ManyKeys")
+  "^(SockTls|SockLoop|NetSrv)[.]"
+  "^NodeServer[.](TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased|AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused)$"
+  "^(RefIndexes|ReadAhead)[.]"
+  "^TitleList[.]ManyKeys")
 
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)

@@ -174,7 +174,7 @@ int CTzMainApp::SetOpt(uint32_t clear, uint32_t set) {
 }
 
 bool CTzMainApp::IsOpt(uint32_t bits) {
-    m_isOptCnt.fetch_add(1, std::memory_order_relaxed);
+    m_isOptCnt.Add();
     return (m_options & bits) != 0;
 }
 
@@ -184,7 +184,7 @@ int CTzMainApp::SetSupOpt(uint32_t clear, uint32_t set) {
 }
 
 bool CTzMainApp::IsSupOpt(uint32_t bits) {
-    m_isSupCnt.fetch_add(1, std::memory_order_relaxed);
+    m_isSupCnt.Add();
     return (m_supOpt & bits) != 0;
 }
 
@@ -224,7 +224,7 @@ CTzCList* CTzMainApp::GetCList() {
 }
 
 CObject* CTzMainApp::GetComponent(const std::string& name) {
-    m_getComp.fetch_add(1, std::memory_order_relaxed);
+    m_getComp.Add();
     if (IsOpt(TZOPT_TEST)) LogMsg("TzS171 CTzApp GetComponent " + name + ".", 64);
     CTzCList* cList = GetCList();
     if (!cList) {

@@ -55,7 +55,7 @@ int CTzTestApp::SetOpt(uint32_t clear, uint32_t set) {
 }
 
 bool CTzTestApp::IsOpt(uint32_t bits) {
-    m_isOptCount.fetch_add(1, std::memory_order_relaxed);
+    m_isOptCount.Add();
     return (m_options & bits) != 0;
 }
 
@@ -65,7 +65,7 @@ int CTzTestApp::SetSupOpt(uint32_t clear, uint32_t set) {
 }
 
 bool CTzTestApp::IsSupOpt(uint32_t bits) {
-    m_isSupCount.fetch_add(1, std::memory_order_relaxed);
+    m_isSupCount.Add();
     return (m_supOpt & bits) != 0;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tz/kb/TzApp.h"
+#include "tz/platform/SpreadCounter.h"
 
 class CTzTestApp : public CTzApp {
 public:
@@ -29,8 +30,8 @@ public:
     void ClearLines();
     uint32_t m_options = 0;
     uint32_t m_supOpt = 0;
-    std::atomic<unsigned> m_isOptCount{0};  // counted from any thread
-    std::atomic<unsigned> m_isSupCount{0};
+    TzSpreadCounter m_isOptCount;  // counted from any thread
+    TzSpreadCounter m_isSupCount;
     std::string m_baseDir;      // knowledge-base folder, drive form ("C:\KB1\")
     std::string m_programDir;
     std::string m_appFolder;

@@ -509,6 +509,9 @@ void CTzSocket::PullPlain() {
         const std::size_t before = m_decoder.RecordsReady();
         if (!m_decoder.Feed(std::string_view(buf, static_cast<std::size_t>(n)))) break;
         if (m_decoder.RecordsReady() > before) m_recordDeadline = false;  // a new record begins
+        // Neither plain bytes kept by the channel nor bytes to decrypt: a
+        // further read would only say so.
+        if (SSL_pending(m_ssl) == 0 && BIO_ctrl_pending(m_in) == 0) break;
     }
     DrainBio();  // answers of the channel itself (key updates)
     if (!m_out.empty()) FlushOut();

@@ -30,10 +30,30 @@ std::shared_ptr<TzSocketLoop> TzSocketLoop::ForThisThread() {
 
 void TzSocketLoop::SetForThisThread(std::shared_ptr<TzSocketLoop> loop) { t_set = std::move(loop); }
 
+struct TzPollLoop::WakeSignal {
+    explicit WakeSignal(int fd) : fd(fd) {}
+    ~WakeSignal() {
+        if (fd >= 0) close(fd);
+    }
+    WakeSignal(const WakeSignal&) = delete;
+    WakeSignal& operator=(const WakeSignal&) = delete;
+    void Wake() const {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(fd, &one, sizeof one);
+    }
+
+    const int fd;
+    // Set while WaitForMessage may sleep in poll: only then does a posted
+    // message need the wake descriptor.
+    std::atomic<bool> waiting{false};
+};
+
 // An epoll set (level-triggered, so it tells what poll would), kept in line
 // with the entries: a round costs the ready descriptors, not all watched ones.
 TzPollLoop::TzPollLoop()
-    : m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_epollFd(epoll_create1(EPOLL_CLOEXEC)) {
+    : m_signal(std::make_shared<WakeSignal>(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))),
+      m_wakeFd(m_signal->fd),
+      m_epollFd(epoll_create1(EPOLL_CLOEXEC)) {
     if (m_epollFd >= 0 && m_wakeFd >= 0) {
         epoll_event ev{};
         ev.events = EPOLLIN;
@@ -45,7 +65,6 @@ TzPollLoop::TzPollLoop()
 TzPollLoop::~TzPollLoop() {
     if (m_queue) m_queue->SetWake(nullptr);
     if (m_epollFd >= 0) close(m_epollFd);
-    if (m_wakeFd >= 0) close(m_wakeFd);
 }
 
 void TzPollLoop::Register(Entry& e) {
@@ -104,10 +123,7 @@ void TzPollLoop::Unwatch(int fd) {
     }
 }
 
-void TzPollLoop::Wake() {
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(m_wakeFd, &one, sizeof one);
-}
+void TzPollLoop::Wake() { m_signal->Wake(); }
 
 // The wait, shortened to the nearest deadline.
 int TzPollLoop::TimeoutFor(int timeoutMs) const {
@@ -189,17 +205,18 @@ std::size_t TzPollLoop::RunDeadlines() {
 void TzPollLoop::WaitForMessage(TzMessageQueue& queue) {
     if (m_queue != &queue) {
         m_queue = &queue;
-        queue.SetWake([this] {
-            if (m_waiting.load()) Wake();
+        queue.SetWake([signal = m_signal] {
+            if (signal->waiting.load()) signal->Wake();
         });
     }
     RunOnce(0);
-    // The queue wakes under its lock, and Size takes that lock: a message
-    // posted after the check below sees m_waiting set and wakes the poll.
+    // A post queues under the lock that Size takes and looks at the flag
+    // after it: a message that the check below misses sees the flag set and
+    // wakes the poll.
     while (queue.Size() == 0) {
-        m_waiting.store(true);
+        m_signal->waiting.store(true);
         if (queue.Size() == 0) RunOnce(-1);
-        m_waiting.store(false);
+        m_signal->waiting.store(false);
     }
 }
 

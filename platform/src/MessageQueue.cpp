@@ -5,27 +5,52 @@
 
 #include "tz/platform/Mutex.h"
 
-// The taker is woken under the lock: once the lock is let go, the queue's
-// owner may take the message and destroy the queue.
-void TzMessageQueue::Post(const TzMessage& msg) {
-    std::lock_guard lock(m_mutex);
-    m_items.push_back(msg);
-    m_posted.notify_one();
-    if (m_wake) m_wake();
+// The taker is woken once the lock is let go: woken under it, it would at
+// once wait again for the lock the poster still holds.
+bool TzMessageQueue::Post(const TzMessage& msg) {
+    std::shared_ptr<const std::function<void()>> wake;
+    bool waiting;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed) return false;
+        m_items.push_back(msg);
+        waiting = m_waiters > 0;
+        wake = m_wake;
+    }
+    if (waiting) m_posted.notify_one();
+    if (wake) (*wake)();
+    return true;
 }
 
 void TzMessageQueue::SetWake(std::function<void()> wake) {
+    auto shared = wake ? std::make_shared<const std::function<void()>>(std::move(wake)) : nullptr;
     std::lock_guard lock(m_mutex);
-    m_wake = std::move(wake);
+    m_wake = std::move(shared);
+}
+
+void TzMessageQueue::Close() {
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+}
+
+void TzMessageQueue::Open() {
+    std::lock_guard lock(m_mutex);
+    m_closed = false;
 }
 
 std::optional<TzMessage> TzMessageQueue::Take(unsigned timeoutMs) {
     std::unique_lock lock(m_mutex);
     auto ready = [this] { return !m_items.empty(); };
-    if (timeoutMs == TZ_INFINITE)
-        m_posted.wait(lock, ready);
-    else if (!m_posted.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
-        return std::nullopt;
+    if (!ready()) {
+        ++m_waiters;
+        bool got = true;
+        if (timeoutMs == TZ_INFINITE)
+            m_posted.wait(lock, ready);
+        else
+            got = m_posted.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+        --m_waiters;
+        if (!got) return std::nullopt;
+    }
     TzMessage msg = m_items.front();
     m_items.pop_front();
     return msg;

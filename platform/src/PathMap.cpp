@@ -135,32 +135,41 @@ std::string Slashes(std::string text, char from, char to) {
     return text;
 }
 
-// The components of a drive path with "." and ".." taken out by name, as the
-// original platform does; ".." stops at the drive's root.
-std::string NormalizeDriveTail(const std::string& rest) {
-    std::vector<std::string> kept;
-    for (std::string& part : SplitComponents(Slashes(rest, '\\', '/'))) {
-        if (part == ".") continue;
-        if (part == "..") {
-            if (!kept.empty()) kept.pop_back();
+// The native form of "X:" + rest; empty for an unmapped drive. The parts of
+// rest (either slash separates them, empty ones are skipped) are added to the
+// drive's folder in one pass, "." and ".." taken out by name as the original
+// platform does; ".." stops at the drive's root. A trailing slash stays when
+// any part is left.
+std::string OnDrive(char letter, const std::string& rest) {
+    std::string out = DriveMapping(letter);
+    if (out.empty()) return {};
+    // Where each kept part's separator (or, after "/", the part) begins.
+    thread_local std::vector<size_t> kept;
+    kept.clear();
+    const size_t n = rest.size();
+    auto separator = [](char c) { return c == '/' || c == '\\'; };
+    for (size_t i = 0; i < n;) {
+        if (separator(rest[i])) {
+            ++i;
             continue;
         }
-        kept.push_back(std::move(part));
+        size_t j = i;
+        while (j < n && !separator(rest[j])) ++j;
+        const size_t length = j - i;
+        if (length == 2 && rest[i] == '.' && rest[i + 1] == '.') {
+            if (!kept.empty()) {
+                out.resize(kept.back());
+                kept.pop_back();
+            }
+        } else if (length != 1 || rest[i] != '.') {
+            kept.push_back(out.size());
+            if (out.back() != '/') out += '/';
+            out.append(rest, i, length);
+        }
+        i = j;
     }
-    std::string tail;
-    for (const std::string& part : kept) tail = Join(tail, part);
-    const bool trailing = !rest.empty() && (rest.back() == '\\' || rest.back() == '/');
-    if (trailing && !tail.empty()) tail += '/';
-    return tail;
-}
-
-// The native form of "X:" + rest; empty for an unmapped drive.
-std::string OnDrive(char letter, const std::string& rest) {
-    std::string folder = DriveMapping(letter);
-    if (folder.empty()) return {};
-    std::string tail = NormalizeDriveTail(rest);
-    if (tail.empty()) return folder;
-    return Join(folder, tail);
+    if (!kept.empty() && separator(rest.back())) out += '/';
+    return out;
 }
 
 }  // namespace

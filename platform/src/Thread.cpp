@@ -38,19 +38,26 @@ unsigned TzGetCurrentThreadId() {
 // own reference, so it can report its end after the object has been
 // deleted, and a handle can still post to the queue or wait.
 struct TzThreadState {
+    TzThreadState() { queue.Close(); }  // opened when the thread is created
+
     std::mutex mutex;
     std::condition_variable changed;
+    // Closed while there is no thread to take messages and from the thread's
+    // end-of-thread step on: posts are refused then. It has its own lock, so
+    // a post does not take the state's.
     TzMessageQueue queue;
     bool created = false;
     bool launched = false;   // the object knows its thread: the thread may run
     bool entered = false;    // the thread has passed its first gate
     bool abandoned = false;  // the object went away before the thread ran
     bool ending = false;     // past the message loop
-    bool closed = false;     // takes no more messages
     bool done = false;
     bool counted = false;    // counted among the ending threads
     bool autoDelete = true;
     unsigned suspendCount = 0;
+    // Entered and not suspended: the thread passes its gate without the
+    // lock. Written under the lock.
+    std::atomic<bool> open{false};
     unsigned threadId = 0;
     int priority = THREAD_PRIORITY_NORMAL;
     pid_t tid = 0;
@@ -96,17 +103,17 @@ unsigned Resume(const std::shared_ptr<TzThreadState>& s) {
     if (!s->created) return TZ_THREAD_FAILED;
     const unsigned previous = s->suspendCount;
     if (previous > 0) --s->suspendCount;
-    if (previous == 1) s->changed.notify_all();
+    if (previous == 1) {
+        s->open.store(s->entered);
+        s->changed.notify_all();
+    }
     return previous;
 }
 
-// The message is queued under the state's lock, so the thread cannot close
-// between the check and the post.
+// The queue refuses the message when the thread is not created or has
+// closed; the caller's share of the state keeps the queue alive meanwhile.
 bool Post(const std::shared_ptr<TzThreadState>& s, unsigned message, TzWParam wParam, TzLParam lParam) {
-    std::lock_guard lock(s->mutex);
-    if (!s->created || s->closed) return false;
-    s->queue.Post({nullptr, message, wParam, lParam});
-    return true;
+    return s->queue.Post({nullptr, message, wParam, lParam});
 }
 
 bool Running(const TzThreadState& s) { return s.created && !s.done; }
@@ -191,6 +198,7 @@ bool CTzThread::CreateThread(bool suspended, int priority) {
         m_state->created = true;
         m_state->suspendCount = suspended ? 1 : 0;
         m_state->priority = priority;
+        m_state->queue.Open();
     }
     m_nThreadID = NewThreadId();
     try {
@@ -198,6 +206,7 @@ bool CTzThread::CreateThread(bool suspended, int priority) {
     } catch (const std::system_error&) {
         std::lock_guard lock(m_state->mutex);
         m_state->created = false;
+        m_state->queue.Close();
         return false;
     }
     // The thread waits for this before it runs any of its own code, so it
@@ -224,7 +233,7 @@ void CTzThread::ThreadMain(CTzThread* self, std::shared_ptr<TzThreadState> state
         t_state = nullptr;
         std::lock_guard lock(state->mutex);
         state->exitCode = 0;
-        state->closed = true;
+        state->queue.Close();
         state->done = true;
         state->changed.notify_all();
         return;
@@ -252,10 +261,12 @@ void CTzThread::RunLoop() {
 }
 
 bool CTzThread::PassGate() {
+    if (m_state->open.load()) return true;
     std::unique_lock lock(m_state->mutex);
     m_state->changed.wait(lock, [this] { return m_state->suspendCount == 0 || m_state->abandoned; });
     if (m_state->abandoned) return false;
     m_state->entered = true;
+    m_state->open.store(true);
     return true;
 }
 
@@ -277,7 +288,7 @@ void CTzThread::Finish(CTzThread* self, const std::shared_ptr<TzThreadState>& st
     };
     {
         std::lock_guard lock(state->mutex);
-        state->closed = true;
+        state->queue.Close();
         if (!state->autoDelete) {
             reportEnd();
             return;
@@ -293,6 +304,7 @@ void CTzThread::OnThreadMessage(unsigned, TzWParam, TzLParam) {}
 unsigned CTzThread::SuspendThread() {
     std::lock_guard lock(m_state->mutex);
     if (!m_state->created) return TZ_THREAD_FAILED;
+    m_state->open.store(false);
     return m_state->suspendCount++;
 }
 

@@ -79,6 +79,11 @@ TEST_F(PathMapTest, MappedPathIsTheNativePathBeforeCaseMatching) {
         EXPECT_EQ(tz::NativePath(tz::MappedPath(c.in)), tz::NativePath(c.in)) << c.in;
     }
     EXPECT_EQ(tz::NativePath(title), title);
+    // A drive on the root folder: no doubled slash, ".." stops at the root.
+    ASSERT_TRUE(tz::SetDriveMapping('E', "/"));
+    EXPECT_EQ(tz::MappedPath("E:\\..\\tmp\\.\\x\\..\\y\\"), "/tmp/y/");
+    EXPECT_EQ(tz::MappedPath("E:x\\.."), "/");
+    EXPECT_EQ(tz::MappedPath("E:\\\\tmp//y"), "/tmp/y");
 }
 
 TEST_F(PathMapTest, NativePathsKeepTheirFormAndAreCaseResolved) {

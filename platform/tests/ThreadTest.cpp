@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tz/platform/Mutex.h"
+#include "tz/platform/SpreadCounter.h"
 #include "tz/platform/Thread.h"
 #include "tz/platform/UiQueue.h"
 
@@ -400,3 +401,14 @@ TEST(UiQueue, AWindowDestroyedWithMessagesQueuedNeverGetsThem) {
 }
 
 }  // namespace
+
+TEST(Thread, ASpreadCounterAddedToFromManyThreadsLosesNoCount) {
+    TzSpreadCounter counter;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 24; ++t)
+        threads.emplace_back([&counter] {
+            for (int i = 0; i < 10000; ++i) counter.Add();
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(counter.Load(), 240000u);
+}

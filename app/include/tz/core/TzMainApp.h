@@ -16,6 +16,7 @@
 
 #include "tz/kb/TzApp.h"
 #include "tz/core/TzComponent.h"
+#include "tz/platform/SpreadCounter.h"
 #include "tz/platform/UiQueue.h"
 
 // True for the names of the processes that node tasks hand to the
@@ -138,9 +139,9 @@ public:
 
     // Calls of IsOpt, IsSupOpt and GetComponent during this run, from every
     // thread.
-    unsigned GetIsOptCount() const { return m_isOptCnt.load(std::memory_order_relaxed); }
-    unsigned GetIsSupCount() const { return m_isSupCnt.load(std::memory_order_relaxed); }
-    unsigned GetCompCount() const { return m_getComp.load(std::memory_order_relaxed); }
+    unsigned GetIsOptCount() const { return m_isOptCnt.Load(); }
+    unsigned GetIsSupCount() const { return m_isSupCnt.Load(); }
+    unsigned GetCompCount() const { return m_getComp.Load(); }
     // The run count, file- and link-table load flags and tables-valid flag
     // read by LoadStartFlags.
     int GetRunCount() const { return m_runCount; }
@@ -281,10 +282,10 @@ private:
     uint32_t m_options = TZOPT_DEFAULT;
     uint32_t m_supOpt = 0;
     uint32_t m_spinCtrl = 0;
-    // Counted from any thread; only the totals matter, so relaxed.
-    std::atomic<unsigned> m_isOptCnt{0};
-    std::atomic<unsigned> m_isSupCnt{0};
-    std::atomic<unsigned> m_getComp{0};
+    // Counted from any thread, each thread on a slot of its own.
+    TzSpreadCounter m_isOptCnt;
+    TzSpreadCounter m_isSupCnt;
+    TzSpreadCounter m_getComp;
     int m_started = 0;
     int m_runCount = 0;
     bool m_loadTzF = false;

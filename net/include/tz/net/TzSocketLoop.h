@@ -90,6 +90,11 @@ private:
     int TimeoutFor(int timeoutMs) const;
     std::size_t RunDeadlines();
 
+    // The eventfd that wakes the poll and the flag of a wait in it, shared
+    // with the queue's wake: a post that began before this loop went away
+    // may still use them.
+    struct WakeSignal;
+    std::shared_ptr<WakeSignal> m_signal;
     int m_wakeFd;
     int m_epollFd;
     TzMessageQueue* m_queue = nullptr;
@@ -97,9 +102,6 @@ private:
     // How many of the entries have a deadline: without any, a round looks
     // at none of them for one.
     std::size_t m_deadlines = 0;
-    // Set while WaitForMessage may sleep in poll: only then does a posted
-    // message need the wake descriptor.
-    std::atomic<bool> m_waiting{false};
     // The event lists, kept between rounds for their room (a nested round
     // finds them taken and makes its own).
     std::vector<epoll_event> m_events;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -20,9 +21,11 @@ struct TzMessage {
 
 class TzMessageQueue {
 public:
-    // Touches the queue only while holding its lock: the owner may destroy
-    // the queue as soon as it has taken the message.
-    void Post(const TzMessage& msg);
+    // Queues the message and wakes the taker; false (nothing queued) once
+    // the queue is closed. The taker is woken after the lock is let go, so
+    // the caller keeps the queue alive until Post returns (a thread's queue
+    // lives in state the poster holds a share of).
+    bool Post(const TzMessage& msg);
 
     // The oldest message, waiting for one as long as timeoutMs
     // (TZ_INFINITE from tz/platform/Mutex.h: for ever); none on time-out.
@@ -36,13 +39,22 @@ public:
 
     std::size_t Size() const;
 
-    // Called after every post, under the queue's lock, for a taker that
+    // A closed queue refuses posts; what it holds stays takeable. A queue
+    // is open when made.
+    void Close();
+    void Open();
+
+    // Called after every post, outside the queue's lock, for a taker that
     // waits on more than the queue (it must not post or take); empty: none.
+    // A post that began before a change may still call the wake it found,
+    // so the wake keeps what it touches alive itself.
     void SetWake(std::function<void()> wake);
 
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_posted;
     std::deque<TzMessage> m_items;
-    std::function<void()> m_wake;
+    std::shared_ptr<const std::function<void()>> m_wake;
+    std::size_t m_waiters = 0;  // takers waiting on m_posted
+    bool m_closed = false;
 };
