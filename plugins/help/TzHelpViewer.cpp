@@ -245,16 +245,13 @@ int TzShowHelpView(const TzHelpRequest& request, bool* started) {
         delete task;
         return -2;
     }
-    task->SetAutoDelete(false);
     g_thread = task->GetHandle();
     g_task = task;
+    // A task the program lists is deleted through its list once its end
+    // takes it off (a task that deleted itself could still be listed, and
+    // the program's end would stop and delete it again); a task nothing
+    // lists keeps the thread's own delete at its end.
     if (CTzApp* app = TzGetApp()) app->AddThread(task, true);
-    // The thread deletes its task object when it ends.
-    if (!task->DeleteWhenEnded()) {
-        g_task = nullptr;
-        delete task;
-        return -2;
-    }
     task->ResumeThread();
     if (started) *started = true;
     return 10;
