@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <unordered_map>
 
+#include "tz/kb/TzCaseFind.h"
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzKeyOrder.h"
 #include "tz/kb/TzPersonName.h"
@@ -20,8 +22,7 @@ namespace {
 
 // Lower case as the C locale has it: ASCII letters only.
 std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    for (char& c : text) c = tz::FoldAscii(c);
     return text;
 }
 
@@ -373,6 +374,48 @@ bool FoldedEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
+// An open hash table of entries by hash, for the names of a list being
+// filed; entries are numbered from 0 in the order they are made. Find gives
+// the number of the entry `same` accepts among those of equal hash, or
+// calls `make` to make the next entry and gives its number. The table grows with
+// its entries (at most half its slots in use) and starts small, so that a
+// list of few names looks them up in a table that stays cached.
+class TzNameTable {
+public:
+    template <class Same, class Make>
+    uint32_t Find(uint64_t hash, Same same, Make make) {
+        std::size_t slot = std::size_t(hash) & (m_slots.size() - 1);
+        for (;; slot = (slot + 1) & (m_slots.size() - 1)) {
+            const Slot& at = m_slots[slot];
+            if (at.entry == 0) break;
+            if (at.hash == uint32_t(hash >> 32) && same(at.entry - 1)) return at.entry - 1;
+        }
+        const uint32_t entry = uint32_t(m_hashes.size());
+        make();
+        m_slots[slot] = {uint32_t(hash >> 32), entry + 1};
+        m_hashes.push_back(hash);
+        if (m_hashes.size() * 2 > m_slots.size()) Grow();
+        return entry;
+    }
+
+private:
+    // The high half of the hash beside the entry, so that most other names
+    // are passed over without being looked at.
+    struct Slot {
+        uint32_t hash = 0, entry = 0;  // entry + 1; 0 for a free slot
+    };
+    void Grow() {
+        m_slots.assign(m_slots.size() * 2, Slot{});
+        for (std::size_t e = 0; e < m_hashes.size(); ++e) {
+            std::size_t slot = std::size_t(m_hashes[e]) & (m_slots.size() - 1);
+            while (m_slots[slot].entry != 0) slot = (slot + 1) & (m_slots.size() - 1);
+            m_slots[slot] = {uint32_t(m_hashes[e] >> 32), uint32_t(e) + 1};
+        }
+    }
+    std::vector<Slot> m_slots = std::vector<Slot>(256);
+    std::vector<uint64_t> m_hashes;  // by entry
+};
+
 }  // namespace
 
 void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
@@ -382,28 +425,67 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
         return;
     }
     m_created = false;
-    // Every name AddNames would file, in filing order: a view into the
-    // batch's text, or for a person name as filed, its place in `text`,
-    // where those names lie end to end.
-    struct Filed {
-        const char* data;  // null until `text` is complete for a person name
+    // Every name AddNames would file, in filing order, as its group: names
+    // equal without regard to case form one group, numbered in the order
+    // the entries would have been made (the group's first name made its
+    // entry, the others add their numbers in filing order). A group's name
+    // is a view into the batch's text or, for a person name as filed, its
+    // place in `text`, where those names lie end to end. The same person
+    // name text is formed once: its filed form's group is kept by its
+    // bytes as given.
+    struct Group {
+        const char* data;  // null for a place in `text`
         std::size_t offset;
-        uint32_t length, number;
+        uint32_t length;
     };
     std::string text;
-    std::vector<Filed> filed;
-    filed.reserve(items.Size());
+    std::vector<Group> groups;
+    auto nameOfGroup = [&](uint32_t g) {
+        const Group& group = groups[g];
+        return std::string_view(group.data ? group.data : text.data() + group.offset, group.length);
+    };
+    TzNameTable byName, byGiven;
+    std::vector<uint32_t> groupOf, numberOf;  // by filing
+    groupOf.reserve(items.Size());
+    numberOf.reserve(items.Size());
+    // The group of a trimmed, non-empty name, made when new (`inText`: the
+    // name lies at the end of `text`).
+    auto groupOfName = [&](std::string_view name, bool inText) {
+        const uint64_t hash = FoldedHash(name);
+        return byName.Find(hash, [&](uint32_t g) { return FoldedEqual(nameOfGroup(g), name); }, [&] {
+            groups.push_back({inText ? nullptr : name.data(), inText ? text.size() - name.size() : 0,
+                              uint32_t(name.size())});
+        });
+    };
     auto file = [&](std::string_view name, uint32_t number) {
         name = TrimmedView(name);
-        if (!name.empty()) filed.push_back({name.data(), 0, uint32_t(name.size()), number});
-    };
-    std::string person;  // a person name as filed, its buffer kept
-    auto filePerson = [&](std::string_view name, uint32_t number) {
-        PersonNameForFiling(name, person);
-        name = TrimmedView(person);
         if (name.empty()) return;
-        filed.push_back({nullptr, text.size(), uint32_t(name.size()), number});
-        text.append(name);
+        groupOf.push_back(groupOfName(name, false));
+        numberOf.push_back(number);
+    };
+    constexpr uint32_t kNoGroup = UINT32_MAX;
+    std::vector<std::string_view> givenNames;  // by entry of byGiven
+    std::vector<uint32_t> givenGroups;
+    std::string person;  // a person name as filed, its buffer kept
+    auto filePerson = [&](std::string_view given, uint32_t number) {
+        const uint32_t g = givenGroups[byGiven.Find(
+            std::hash<std::string_view>()(given), [&](uint32_t k) { return givenNames[k] == given; },
+            [&] {
+                PersonNameForFiling(given, person);
+                const std::string_view name = TrimmedView(person);
+                uint32_t group = kNoGroup;
+                if (!name.empty()) {
+                    const std::size_t before = text.size();
+                    text.append(name);
+                    group = groupOfName(std::string_view(text).substr(before), true);
+                    if (group + 1 != groups.size()) text.resize(before);  // an earlier group's name
+                }
+                givenNames.push_back(given);
+                givenGroups.push_back(group);
+            })];
+        if (g == kNoGroup) return;
+        groupOf.push_back(g);
+        numberOf.push_back(number);
     };
     for (std::size_t i = 0; i < items.Size(); ++i) {
         const std::string_view names = items.Names(i);
@@ -423,64 +505,16 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
             begin = end + 1;
         }
     }
-    for (Filed& f : filed)
-        if (!f.data) f.data = text.data() + f.offset;
-    auto nameOf = [&](std::size_t i) { return std::string_view(filed[i].data, filed[i].length); };
-
-    // Names equal without regard to case form one group, numbered in the
-    // order the entries would have been made: the group's first name made
-    // its entry, the others add their numbers in filing order. The groups
-    // are found through an open hash table of group numbers; only the
-    // groups' names are sorted, so many filings of few names cost little.
-    // The table grows with the groups (at most half its slots in use), so
-    // that a list of few names looks them up in a table that stays cached.
-    std::size_t slots = 256;
-    std::vector<uint32_t> table(slots, 0);  // group + 1; 0 for a free slot
-    std::vector<uint32_t> groupOf(filed.size());
-    std::vector<uint32_t> firstOf;  // by group: its first name's place in `filed`
-    struct GroupKey {
-        uint64_t hash;
-        std::string_view name;  // the group's first name
-    };
-    std::vector<GroupKey> keys;  // by group
-    auto grow = [&] {
-        slots <<= 1;
-        table.assign(slots, 0);
-        for (std::size_t g = 0; g < keys.size(); ++g) {
-            std::size_t slot = std::size_t(keys[g].hash) & (slots - 1);
-            while (table[slot] != 0) slot = (slot + 1) & (slots - 1);
-            table[slot] = uint32_t(g) + 1;
-        }
-    };
-    for (std::size_t i = 0; i < filed.size(); ++i) {
-        const std::string_view name = nameOf(i);
-        const uint64_t hash = FoldedHash(name);
-        std::size_t slot = std::size_t(hash) & (slots - 1);
-        for (;; slot = (slot + 1) & (slots - 1)) {
-            const uint32_t g = table[slot];
-            if (g == 0) {
-                table[slot] = uint32_t(firstOf.size()) + 1;
-                groupOf[i] = uint32_t(firstOf.size());
-                firstOf.push_back(uint32_t(i));
-                keys.push_back({hash, name});
-                if (keys.size() * 2 > slots) grow();
-                break;
-            }
-            if (keys[g - 1].hash == hash && FoldedEqual(keys[g - 1].name, name)) {
-                groupOf[i] = g - 1;
-                break;
-            }
-        }
-    }
-    table = {};
+    byName = {};
+    byGiven = {};
     // The numbers of each group, in filing order.
-    std::vector<uint32_t> memberStart(firstOf.size() + 1, 0);
+    std::vector<uint32_t> memberStart(groups.size() + 1, 0);
     for (uint32_t g : groupOf) ++memberStart[g + 1];
-    for (std::size_t g = 0; g < firstOf.size(); ++g) memberStart[g + 1] += memberStart[g];
-    std::vector<uint32_t> members(filed.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) memberStart[g + 1] += memberStart[g];
+    std::vector<uint32_t> members(groupOf.size());
     {
         std::vector<uint32_t> next(memberStart.begin(), memberStart.end() - 1);
-        for (std::size_t i = 0; i < filed.size(); ++i) members[next[groupOf[i]]++] = filed[i].number;
+        for (std::size_t i = 0; i < groupOf.size(); ++i) members[next[groupOf[i]]++] = numberOf[i];
     }
     // The groups in name order (no two groups have equal names), sorted on
     // packed prefixes of their names.
@@ -489,9 +523,9 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
         std::string_view name;
         uint32_t group;
     };
-    std::vector<Keyed> keyed(firstOf.size());
+    std::vector<Keyed> keyed(groups.size());
     for (std::size_t g = 0; g < keyed.size(); ++g) {
-        const std::string_view name = keys[g].name;
+        const std::string_view name = nameOfGroup(uint32_t(g));
         keyed[g] = {tz::detail::FoldedPrefix(name, 0), tz::detail::FoldedPrefix(name, 8), name, uint32_t(g)};
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
@@ -516,7 +550,7 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
         entry->m_owned = true;
         m_entries.push_back(std::move(entry));
     }
-    m_nextId += uint32_t(firstOf.size());
+    m_nextId += uint32_t(groups.size());
     // The lookups are built when first asked for.
     m_byId.clear();
     m_byLeaf.clear();
@@ -555,11 +589,8 @@ uint32_t CTzRList::TakeNumber(std::size_t index) {
         m_current = &entry;
         m_currentNumber = 0;
     }
-    m_lowerName.assign(entry.GetName());
-    for (char& c : m_lowerName)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (m_search.empty()) m_search = m_lowerName;
-    if (m_lowerName.find(m_search) == std::string::npos) return 0;
+    if (m_search.empty()) m_search = Lower(entry.GetName());
+    if (!tz::ContainsLowered(entry.GetName(), m_search)) return 0;
     return entry.GetNumbers().NextAfter(m_currentNumber);
 }
 

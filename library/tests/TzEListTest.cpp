@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TzArchiveBytes.h"
+#include "tz/kb/TzCaseFind.h"
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzKeyOrder.h"
 
@@ -509,6 +510,21 @@ TEST(TzKeyOrder, IsTheStableSortByNameThenTie) {
             }
         EXPECT_GT(apart, want.size() / 4) << count;
     }
+}
+
+// A text found without regard to the case of ASCII letters only; a match
+// after a partial one; the empty text in every text.
+TEST(TzCaseFind, ContainsLoweredFindsTheLoweredText) {
+    const struct {
+        const char* text;
+        const char* lower;
+        bool found;
+    } cases[] = {
+        {"The GARDEN", "garden", true}, {"Garden", "gard", true},  {"aaB", "ab", true},     {"abAB", "bab", true},
+        {"ab", "abc", false},           {"", "", true},            {"abc", "", true},       {"\xC9t\xC9", "\xe9", false},
+        {"\xE9t\xE9", "\xe9t", true},   {"x[y", "{", false},        {"A-Z", "a-z", true},    {"Smith", "smith ", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tz::ContainsLowered(c.text, c.lower), c.found) << c.text << " / " << c.lower;
 }
 
 // The folded prefix of every byte value at every place of the eight, and of

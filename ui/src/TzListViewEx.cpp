@@ -620,6 +620,7 @@ public:
         const size_t n = m_texts.size();
         m_keys.resize(n);
         m_scratch.resize(n);
+        m_next.resize(n);
         // The texts lie scattered over the heap: each is fetched ahead of
         // its turn, the string first, then its characters.
         constexpr size_t kAhead = 16;
@@ -629,6 +630,7 @@ public:
             const std::string& text = *m_texts[i];
             m_keys[i] = {Pack(text.data(), text.size(), 0), Pack(text.data(), text.size(), 8), uint32_t(i),
                          SizeOf(text.size())};
+            m_next[i] = text.size() > 16 ? NextOf(text, 16) : Next{};
         }
         Sort(0, n, 0, 0);
         std::vector<int> order(n);
@@ -664,16 +666,7 @@ private:
                 return;
             }
             if (byte == 16) {
-                if (!GoesOn(begin, end, level)) return;
-                ++level;
-                const size_t from = 16 * level;
-                for (size_t k = begin; k < end; ++k) {
-                    const std::string& text = *m_texts[m_keys[k].index];
-                    const size_t size = CLength(text);
-                    m_keys[k].high = Pack(text.data(), size, from);
-                    m_keys[k].low = Pack(text.data(), size, from + 8);
-                    m_keys[k].size = SizeOf(size);
-                }
+                if (!Repack(begin, end, ++level)) return;
                 byte = 0;
                 continue;
             }
@@ -699,30 +692,92 @@ private:
         }
     }
 
+    // A text's 16 bytes from `from` on as strcasecmp reads them (ending at
+    // its first NUL), and the length it reads.
+    struct Next {
+        uint64_t high = 0, low = 0;
+        uint32_t size = 0;
+    };
+    Next NextOf(const std::string& text, size_t from) const {
+        const size_t size = CLength(text);
+        return {Pack(text.data(), size, from), Pack(text.data(), size, from + 8), SizeOf(size)};
+    }
+
     // Byte 0 is the key's most significant.
     static size_t Digit(const CaseKey& key, size_t byte) {
         return size_t(byte < 8 ? (key.high >> (56 - 8 * byte)) & 0xFF : (key.low >> (56 - 8 * (byte - 8))) & 0xFF);
     }
 
-    // Whether texts of equal keys at this level can still differ. At the
-    // first level the key holds every byte, a NUL among them included: with
-    // a NUL in the first 16 bytes (then in all of them) strcasecmp sees the
-    // texts as equal.
-    bool GoesOn(size_t begin, size_t end, size_t level) const {
-        const size_t seen = 16 * (level + 1);
-        for (size_t k = begin; k < end; ++k)
-            if (m_keys[k].size > seen && CLength(*m_texts[m_keys[k].index]) > seen) return true;
-        return false;
+    // Keys [begin, end), equal up to 16 * level bytes, are given the texts'
+    // next 16 bytes. False when no text goes on past the bytes already
+    // compared, so the texts are equal (at the first level the key holds
+    // every byte, a NUL among them included: with a NUL in the first 16
+    // bytes, then in all of them, strcasecmp sees the texts as equal). The
+    // keys are in the texts' order and the texts lie scattered over the
+    // heap: each is fetched ahead of its turn.
+    bool Repack(size_t begin, size_t end, size_t level) {
+        const size_t from = 16 * level;
+        bool longer = false;
+        for (size_t k = begin; k < end && !longer; ++k) longer = m_keys[k].size > from;
+        if (!longer) return false;
+        constexpr size_t kAhead = 8;
+        uint32_t most = 0;
+        for (size_t k = begin; k < end; ++k) {
+            CaseKey& key = m_keys[k];
+            if (level == 1) {
+                if (k + kAhead < end) __builtin_prefetch(&m_next[m_keys[k + kAhead].index]);
+                const Next& next = m_next[key.index];
+                key.high = next.high;
+                key.low = next.low;
+                key.size = next.size;
+            } else {
+                if (k + kAhead < end) __builtin_prefetch(m_texts[m_keys[k + kAhead].index]);
+                if (k + kAhead / 2 < end) __builtin_prefetch(m_texts[m_keys[k + kAhead / 2].index]->data());
+                const Next next = NextOf(*m_texts[key.index], from);
+                key.high = next.high;
+                key.low = next.low;
+                key.size = next.size;
+            }
+            most = std::max(most, key.size);
+        }
+        return most > from;
     }
 
     // A short run: an insertion sort by the whole texts (stable, and
     // without the buffer std::stable_sort would allocate for each run).
     void SortByText(size_t begin, size_t end) {
-        auto less = [this](const CaseKey& a, const CaseKey& b) {
-            if (a.high != b.high) return a.high < b.high;
-            if (a.low != b.low) return a.low < b.low;
-            return strcasecmp(m_texts[a.index]->c_str(), m_texts[b.index]->c_str()) < 0;
-        };
+        InsertionSort(begin, end, [](const CaseKey& a, const CaseKey& b) {
+            return a.high != b.high ? a.high < b.high : a.low < b.low;
+        });
+        // Keys that tie are ordered by the texts' next 16 bytes, then by
+        // the texts; those bytes lie scattered, so all the ties' are asked
+        // for before the first is compared.
+        bool ties = false;
+        for (size_t k = begin + 1; k < end; ++k)
+            if (SameKey(m_keys[k - 1], m_keys[k])) {
+                __builtin_prefetch(&m_next[m_keys[k - 1].index]);
+                __builtin_prefetch(&m_next[m_keys[k].index]);
+                ties = true;
+            }
+        if (!ties) return;
+        for (size_t first = begin; first < end;) {
+            size_t last = first + 1;
+            while (last < end && SameKey(m_keys[first], m_keys[last])) ++last;
+            if (last - first > 1)
+                InsertionSort(first, last, [this](const CaseKey& a, const CaseKey& b) {
+                    const Next &nextA = m_next[a.index], &nextB = m_next[b.index];
+                    if (nextA.high != nextB.high) return nextA.high < nextB.high;
+                    if (nextA.low != nextB.low) return nextA.low < nextB.low;
+                    return strcasecmp(m_texts[a.index]->c_str(), m_texts[b.index]->c_str()) < 0;
+                });
+            first = last;
+        }
+    }
+
+    static bool SameKey(const CaseKey& a, const CaseKey& b) { return a.high == b.high && a.low == b.low; }
+
+    template <class Less>
+    void InsertionSort(size_t begin, size_t end, Less less) {
         for (size_t i = begin + 1; i < end; ++i) {
             const CaseKey key = m_keys[i];
             size_t j = i;
@@ -734,6 +789,9 @@ private:
     const std::vector<const std::string*>& m_texts;
     std::array<unsigned char, 256> m_fold{};
     std::vector<CaseKey> m_keys, m_scratch;
+    // By text: its bytes 16 to 31, fetched with its key, so that the
+    // second level and ties of the first need not fetch the text again.
+    std::vector<Next> m_next;
     // Bucket bounds of each pass on the way down, by depth.
     std::vector<std::array<uint32_t, 257>> m_counts;
 };

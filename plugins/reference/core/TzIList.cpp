@@ -6,6 +6,7 @@
 #include <numeric>
 #include <thread>
 
+#include "tz/kb/TzCaseFind.h"
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzKeyOrder.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 // The text in lower case as the C locale has it (ASCII letters only), into
 // `lower`, folded eight bytes at a time as the key order folds them.
-void LowerInto(const std::string& text, std::string& lower) {
+void LowerInto(std::string_view text, std::string& lower) {
     const std::size_t n = text.size();
     lower.resize(n);
     for (std::size_t i = 0; i < n; i += 8) {
@@ -42,16 +43,38 @@ std::vector<uint32_t> KeyOrder(const std::vector<CTzRIE>& entries) {
     const unsigned threads =
         entries.size() < kPartsFrom ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, kMostParts);
     return tz::TzKeyOrder(
-        places, [&](uint32_t i) -> const std::string& { return entries[i].GetKey(); },
+        places, [&](uint32_t i) { return entries[i].GetKey(); },
         [](uint32_t, uint32_t) { return 0; }, nullptr, threads);
 }
 
 }  // namespace
 
 int CTzRIE::SetEntry(const std::string& key, uint32_t number) {
-    m_key = key;
-    m_number = number;
+    m_own = std::make_unique<char[]>(key.size() + 1);
+    std::memcpy(m_own.get(), key.c_str(), key.size() + 1);
+    SetListed(std::string_view(m_own.get(), key.size()), number);
     return 1;
+}
+
+void CTzRIE::SetListed(std::string_view key, uint32_t number) {
+    m_key = key.data();
+    m_size = uint32_t(key.size());
+    m_number = number;
+}
+
+std::string_view CTzIList::KeepText(std::string_view key) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    if (key.size() > m_textFree) {
+        const std::size_t size = std::max(kBlock, key.size());
+        m_texts.push_back(std::make_unique_for_overwrite<char[]>(size));
+        m_textAt = m_texts.back().get();
+        m_textFree = size;
+    }
+    char* at = m_textAt;
+    if (!key.empty()) std::memcpy(at, key.data(), key.size());
+    m_textAt += key.size();
+    m_textFree -= key.size();
+    return {at, key.size()};
 }
 
 CTzRIE* CTzIList::FindNumber(uint32_t number) {
@@ -62,9 +85,10 @@ CTzRIE* CTzIList::FindNumber(uint32_t number) {
 
 CTzRIE* CTzIList::FindKey(const std::string& text) {
     if (text.empty()) return nullptr;
-    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), text,
-                               [](const CTzRIE& e, const std::string& key) { return TzKeyCompare(e.GetKey(), key) < 0; });
-    return it != m_entries.end() && TzKeyCompare(it->GetKey(), text) == 0 ? &*it : nullptr;
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), text, [](const CTzRIE& e, const std::string& key) {
+        return TzKeyCompareFrom(e.GetKey(), key, 0) < 0;
+    });
+    return it != m_entries.end() && TzKeyCompareFrom(it->GetKey(), text, 0) == 0 ? &*it : nullptr;
 }
 
 int CTzIList::AddEntry(const std::string& key, uint32_t number) {
@@ -72,9 +96,10 @@ int CTzIList::AddEntry(const std::string& key, uint32_t number) {
     if (trimmed.empty()) return 1;
     if (!m_allowDuplicates && FindKey(trimmed)) return 1;
     CTzRIE entry;
-    entry.SetEntry(trimmed, number);
-    auto where = std::upper_bound(m_entries.begin(), m_entries.end(), trimmed,
-                                  [](const std::string& key, const CTzRIE& e) { return TzKeyCompare(key, e.GetKey()) < 0; });
+    entry.SetListed(KeepText(trimmed), number);
+    auto where = std::upper_bound(m_entries.begin(), m_entries.end(), trimmed, [](const std::string& key, const CTzRIE& e) {
+        return TzKeyCompareFrom(key, e.GetKey(), 0) < 0;
+    });
     const std::size_t at = std::size_t(where - m_entries.begin());
     m_entries.insert(where, std::move(entry));
     // The search goes on at the entry it would have taken next.
@@ -94,14 +119,12 @@ void CTzIList::AddEntries(const TzNameBatch& keys) {
         return;
     }
     m_entries.reserve(m_entries.size() + keys.Size());
-    std::string key;  // each trimmed key, its buffer kept
     for (std::size_t i = 0; i < keys.Size(); ++i) {
         std::string_view trimmed = keys.Names(i);
         const auto first = trimmed.find_first_not_of(" \t");
         if (first == std::string_view::npos) continue;
         trimmed = trimmed.substr(first, trimmed.find_last_not_of(" \t") - first + 1);
-        key.assign(trimmed);
-        m_entries.emplace_back().SetEntry(key, keys.Number(i));
+        m_entries.emplace_back().SetListed(KeepText(trimmed), keys.Number(i));
     }
     const std::vector<uint32_t> order = KeyOrder(m_entries);
     std::vector<CTzRIE> sorted;
@@ -120,11 +143,13 @@ uint32_t CTzIList::FindNextNumber(const std::string& text) {
         }
         m_position = 0;
     }
-    std::string key;  // the entry's key in lower case, its buffer kept from entry to entry
+    // The keys' texts lie apart from the entries: each is fetched a few
+    // entries ahead of its turn.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = m_position; i < m_entries.size(); ++i) {
-        LowerInto(m_entries[i].GetKey(), key);
-        if (m_search.empty()) m_search = key;
-        if (key.find(m_search) == std::string::npos) continue;
+        if (i + kAhead < m_entries.size()) __builtin_prefetch(m_entries[i + kAhead].GetKey().data());
+        if (m_search.empty()) LowerInto(m_entries[i].GetKey(), m_search);
+        if (!tz::ContainsLowered(m_entries[i].GetKey(), m_search)) continue;
         m_position = i + 1;
         if (m_position >= m_entries.size()) {
             m_position = kNone;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,18 +16,31 @@
 #include "tz/platform/Object.h"
 
 // One key with its reference number. Not stored: serialisation does nothing.
+// The key's text is the entry's own when set by SetEntry; the entries of a
+// list look at text their list holds for as long as the list lasts.
 class CTzRIE : public CObject {
     TZ_DECLARE_DYNCREATE(CTzRIE)
 
 public:
-    // Stores key and number; 1.
+    CTzRIE() = default;
+    ~CTzRIE() override = default;
+    CTzRIE(CTzRIE&&) noexcept = default;
+    CTzRIE& operator=(CTzRIE&&) noexcept = default;
+
+    // Stores a copy of the key and the number; 1.
     virtual int SetEntry(const std::string& key, uint32_t number);
 
-    const std::string& GetKey() const { return m_key; }
+    std::string_view GetKey() const { return {m_key, m_size}; }
     uint32_t GetNumber() const { return m_number; }
 
 private:
-    std::string m_key;
+    friend class CTzIList;
+    // The key as text that lasts as long as the entry.
+    void SetListed(std::string_view key, uint32_t number);
+
+    std::unique_ptr<char[]> m_own;  // the key's text when the entry holds it
+    const char* m_key = "";
+    uint32_t m_size = 0;
     uint32_t m_number = 0;
 };
 
@@ -84,9 +98,16 @@ public:
 private:
     static constexpr std::size_t kNone = std::size_t(-1);
 
+    // A copy of the key's text that lasts as long as the list.
+    std::string_view KeepText(std::string_view key);
+
     // The entries themselves, in list order: a pointer to one lasts until
     // the next filing.
     std::vector<CTzRIE> m_entries;
+    // The keys' texts end to end in blocks that never move.
+    std::vector<std::unique_ptr<char[]>> m_texts;
+    char* m_textAt = nullptr;    // the first free byte of the last block
+    std::size_t m_textFree = 0;  // bytes left there
     std::string m_search;  // lower case
     int32_t m_allowDuplicates = 1;
     int32_t m_endOfRound = 0;

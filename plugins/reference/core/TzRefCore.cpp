@@ -1,5 +1,10 @@
 #include "TzRefCore.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -89,6 +94,36 @@ int DecodeRef(const RecordBuffer& buffer, RefRecord& ref) {
         start = at + 2;
     }
     return int(joined.size()) + 12;
+}
+
+// Sixteen bytes at a time where the text is long enough: a separator
+// starts where a '<' is followed by a '>' (two never overlap).
+void SplitFields(std::string_view text, std::string_view* fields, size_t count) {
+    size_t n = 0, start = 0, at = 0;
+#if defined(__SSE2__)
+    const char* data = text.data();
+    const __m128i open = _mm_set1_epi8('<'), close = _mm_set1_epi8('>');
+    for (; n < count && at + 17 <= text.size(); at += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
+        unsigned marks = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, open), _mm_cmpeq_epi8(next, close))));
+        for (; marks != 0 && n < count; marks &= marks - 1) {
+            const size_t separator = at + size_t(__builtin_ctz(marks));
+            fields[n++] = text.substr(start, separator - start);
+            start = separator + 2;
+        }
+    }
+#endif
+    for (; n < count; ++n) {
+        const size_t separator = text.find(kSeparator, std::max(start, at));
+        if (separator == std::string_view::npos) {
+            fields[n] = text.substr(start);
+            return;
+        }
+        fields[n] = text.substr(start, separator - start);
+        start = separator + 2;
+    }
 }
 
 void GetSubString(std::string_view text, int n, std::string& field) {

@@ -51,6 +51,10 @@ bool EncodeRef(const RefRecord& ref, uint32_t recordLength, RecordBuffer& buffer
 // Splits buffer into ref; returns the data size (text length + 12). Reads
 // nothing past the buffer: the last byte ends the text whatever it holds.
 int DecodeRef(const RecordBuffer& buffer, RefRecord& ref);
+// The first `count` fields of a "<>"-joined text as views into it, each up
+// to the next separator; the field without one takes the rest of the text
+// and the fields after it are left as they are.
+void SplitFields(std::string_view text, std::string_view* fields, size_t count);
 // Field n (1-based) of a "<>"-joined text into field; the last field needs no
 // separator; empty for n 0 or a missing field.
 void GetSubString(std::string_view text, int n, std::string& field);

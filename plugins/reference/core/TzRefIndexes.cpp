@@ -127,17 +127,8 @@ void TzRefIndexes::AddRecord(const char* record, uint32_t length, uint32_t numbe
     }
     // Each field up to the next separator; the field without one takes the
     // rest of the text and the fields after it are empty.
-    IndexedTexts texts;
-    std::size_t start = 0;
-    for (std::size_t n = 0; n < kIndexedFields; ++n) {
-        const std::size_t at = joined.find(tzref::kSeparator, start);
-        if (at == std::string_view::npos) {
-            texts[n] = joined.substr(start);
-            break;
-        }
-        texts[n] = joined.substr(start, at - start);
-        start = at + 2;
-    }
+    IndexedTexts texts{};
+    tzref::SplitFields(joined, texts.data(), texts.size());
     FileTexts(texts, number);
     Count(int(joined.size()) + 12);
 }

@@ -44,16 +44,7 @@ void MakeTableRow(const char* record, uint32_t recordLength, int refNo, TableRow
     const std::string_view joined(text, strnlen(text, area));
     // Fields 1 to 8 in one pass; the last field needs no separator.
     std::array<std::string_view, 8> fields{};
-    size_t start = 0;
-    for (size_t n = 0; n < fields.size() && start <= joined.size(); ++n) {
-        const size_t end = joined.find(kSeparator, start);
-        if (end == std::string_view::npos) {
-            fields[n] = joined.substr(start);
-            break;
-        }
-        fields[n] = joined.substr(start, end - start);
-        start = end + 2;
-    }
+    SplitFields(joined, fields.data(), fields.size());
     for (size_t c = 0; c < kTableColumns.size(); ++c) {
         const int field = kTableColumns[c].field;
         if (field == 0)

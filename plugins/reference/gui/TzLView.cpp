@@ -42,7 +42,7 @@ void CTzLView::FillLinks() {
     if (!entry || !titles) return;
     const CTzRNum& numbers = entry->GetNumbers();
     for (std::size_t i = 0; i < numbers.GetCount(); ++i)
-        if (CTzRIE* title = titles->FindNumber(numbers.GetAt(i))) AddLine("~" + title->GetKey() + "~");
+        if (CTzRIE* title = titles->FindNumber(numbers.GetAt(i))) AddLine("~" + std::string(title->GetKey()) + "~");
 }
 
 void CTzLView::SelectLink(int n) {

@@ -55,10 +55,10 @@ constexpr int kModeList[CTzRefView::kModeCount] = {-1,           kListTitle,    
                                                     kListFind,   kListJournal};
 
 // Every number of the title list with its title (the first in list order).
-std::unordered_map<uint32_t, const std::string*> TitlesByNumber(const CTzIList* titles) {
-    std::unordered_map<uint32_t, const std::string*> map;
+std::unordered_map<uint32_t, std::string_view> TitlesByNumber(const CTzIList* titles) {
+    std::unordered_map<uint32_t, std::string_view> map;
     for (std::size_t i = 0; titles && i < titles->GetCount(); ++i)
-        map.emplace(titles->GetAt(i)->GetNumber(), &titles->GetAt(i)->GetKey());
+        map.emplace(titles->GetAt(i)->GetNumber(), titles->GetAt(i)->GetKey());
     return map;
 }
 
@@ -251,7 +251,7 @@ bool CTzRefView::FillTitleList() {
     AddIncompleteLines("Index Lists are incomplete. Use Options/Build to include new entries.");
     SetFrameTitle(ModeTitle(kTitleMode));
     if (titles->GetCount() == 0) return false;
-    for (std::size_t i = 0; i < titles->GetCount(); ++i) AddLine("~" + titles->GetAt(i)->GetKey() + "~");
+    for (std::size_t i = 0; i < titles->GetCount(); ++i) AddLine("~" + std::string(titles->GetAt(i)->GetKey()) + "~");
     return true;
 }
 
@@ -271,7 +271,7 @@ bool CTzRefView::FillIndexList(int mode) {
         const CTzRNum& numbers = entry.GetNumbers();
         for (std::size_t k = 0; k < numbers.GetCount(); ++k) {
             const auto title = titles.find(numbers.GetAt(k));
-            if (title != titles.end()) AddLine("  ~" + *title->second + "~");
+            if (title != titles.end()) AddLine("  ~" + std::string(title->second) + "~");
         }
     }
     return true;

@@ -280,7 +280,7 @@ TEST_F(RefSummaryViews, MenuSwitchesBetweenTheListsAndTheSummary) {
         EXPECT_EQ(view->QueryCommand(c.command).m_nCheck, 1);
         EXPECT_EQ(FrameTitle(view), c.title);
         const std::string first = c.list ? c.list->GetAt(0)->GetName()
-                                         : "~" + m_doc->GetIndexes().Titles()->GetAt(0)->GetKey() + "~";
+                                         : "~" + std::string(m_doc->GetIndexes().Titles()->GetAt(0)->GetKey()) + "~";
         EXPECT_EQ(view->Lines().Lines().at(0), first);
     }
     m_doc->RunCommand(32966);  // the summary toggle

@@ -65,13 +65,29 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
     std::vector<Keyed> keyed;
     keyed.reserve(indices.size());
     PrepareWrite(keyed);
+    // By place, the folded bytes 16 to 31 of names longer than 16 bytes,
+    // taken while the name is at hand: names that agree in their first 16
+    // bytes compare these before they are fetched again.
+    struct Next {
+        uint64_t high = 0, low = 0;
+    };
+    std::vector<Next> next;
     for (size_t k = 0; k < indices.size(); ++k) {
-        const std::string& name = nameOf(indices[k]);
+        const std::string_view name = nameOf(indices[k]);
         keyed.push_back({detail::FoldedPrefix(name, 0), detail::FoldedPrefix(name, 8), static_cast<uint32_t>(k)});
+        if (name.size() > 16) {
+            if (next.empty()) next.resize(indices.size());
+            next[k] = {detail::FoldedPrefix(name, 16), detail::FoldedPrefix(name, 24)};
+        }
     }
     const auto less = [&](const Keyed& a, const Keyed& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
+        if (!next.empty()) {
+            const Next &nextA = next[a.place], &nextB = next[b.place];
+            if (nextA.high != nextB.high) return nextA.high < nextB.high;
+            if (nextA.low != nextB.low) return nextA.low < nextB.low;
+        }
         const uint32_t x = indices[a.place], y = indices[b.place];
         if (const int names = TzKeyCompareFrom(nameOf(x), nameOf(y), 16); names != 0) return names < 0;
         if (const int ties = tie(x, y); ties != 0) return ties < 0;

@@ -255,6 +255,5 @@ private:
     std::string m_search;
     CTzRLE* m_current = nullptr;
     uint32_t m_currentNumber = 0;  // last number given from m_current; 0 for none yet
-    std::string m_lowerName;       // the name the walk looks at, in lower case
     bool m_end = false;
 };

@@ -2,10 +2,12 @@
 // a new file, the headers it refuses, records by index, and the codec.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "ScriptedAnswerer.h"
@@ -308,6 +310,25 @@ TEST(RefCodec, FieldExtractors) {
     EXPECT_EQ(field, "");
     GetSubString(full, 31, field);
     EXPECT_EQ(field, "t31");
+}
+
+// The fields split sixteen bytes at a time are those read one by one:
+// separators at and across the ends of the blocks, "<" and ">" alone,
+// "<<>>", texts shorter than a block and texts with fewer fields than asked.
+TEST(RefCodec, SplitFieldsGivesTheFieldsOneByOne) {
+    std::mt19937 random(5);
+    const std::string letters = "<<>>ab ";
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int length = int(random() % 90); length > 0; --length) text += letters[random() % letters.size()];
+        std::array<std::string_view, 16> fields{};
+        SplitFields(text, fields.data(), fields.size());
+        std::string field;
+        for (int n = 1; n <= int(fields.size()); ++n) {
+            GetSubString(text, n, field);
+            ASSERT_EQ(fields[size_t(n - 1)], field) << '"' << text << "\" field " << n;
+        }
+    }
 }
 
 TEST(RefCodec, CTzRefIsCreatedByNameAndTakesARecord) {

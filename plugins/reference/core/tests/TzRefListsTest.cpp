@@ -36,7 +36,7 @@ std::string U32(uint32_t v) { return U16(uint16_t(v)) + U16(uint16_t(v >> 16)); 
 
 std::vector<std::string> Keys(const CTzIList& list) {
     std::vector<std::string> keys;
-    for (std::size_t i = 0; i < list.GetCount(); ++i) keys.push_back(list.GetAt(i)->GetKey());
+    for (std::size_t i = 0; i < list.GetCount(); ++i) keys.emplace_back(list.GetAt(i)->GetKey());
     return keys;
 }
 
