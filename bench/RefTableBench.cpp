@@ -31,7 +31,7 @@
 
 #include "BenchGen.h"
 #include "BenchMeasure.h"
-#include "TzReadAhead.h"
+#include "TzReadInParts.h"
 #include "TzRefCore.h"
 #include "TzRefGen.h"
 #include "TzRefIndexes.h"
@@ -257,20 +257,21 @@ void BM_RefSearch(benchmark::State& state) {
         [&] {
             const uint32_t count = refs.file.Header().count;
             const int first = refs.file.Extra().firstRefNo;
-            TzRefIndexes indexes;
-            indexes.Start(int(count));
-            // The records read as the document's build reads them: in runs,
-            // a few runs ahead of the filing.
+            // The records read as the document's build reads them: in parts
+            // of a run, a few parts at once, each filed as it is read.
             const uint32_t length = refs.file.Header().recordLength;
-            tzref::ReadRecordsAhead(
-                0, count, length, kBuildRunBytes / length,
+            const uint32_t perRun = kBuildRunBytes / length;
+            TzRefIndexes indexes;
+            indexes.Start(int(count), tzref::PartCount(0, count, perRun));
+            tzref::ReadRecordsInParts(
+                0, count, length, perRun, tzref::PartThreads(),
                 [&](uint32_t at, uint32_t want, char* bytes) {
                     const uint32_t whole = refs.file.ReadRecords(at, want, bytes);
                     return tzref::RecordRun{whole, at + whole + (whole < want ? 1u : 0u)};
                 },
-                [&](uint32_t at, const char* bytes, tzref::RecordRun run) {
+                [&](std::size_t part, uint32_t at, const char* bytes, tzref::RecordRun run) {
                     for (uint32_t i = 0; i < run.records; ++i)
-                        indexes.AddRecord(bytes + size_t(i) * length, length, uint32_t(first) + at + i);
+                        indexes.AddRecord(bytes + size_t(i) * length, length, uint32_t(first) + at + i, part);
                 });
             indexes.Finish();
             found = tzref::FindAllNumbers(*indexes.Titles(), kTzRefGenTitleWord).size() +

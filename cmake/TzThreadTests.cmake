@@ -23,7 +23,7 @@ set(TZ_THREAD_TESTS
   "^NetThreads[.]"
   "^(SockTls|SockLoop|NetSrv)[.]"
   "^NodeServer[.](TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased|AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused)$"
-  "^(RefIndexes|ReadAhead)[.]"
+  "^(RefIndexes|ReadInParts)[.]"
   "^TitleList[.]ManyKeys")
 
 # tz_label_thread_tests(<test program>...)

@@ -418,10 +418,12 @@ private:
 
 }  // namespace
 
-void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
+void CTzRList::AddNameList(std::span<const TzNameBatch> batches, bool split) {
     if (!m_entries.empty()) {
-        for (std::size_t i = 0; i < items.Size(); ++i)
-            if (!AddNames(std::string(items.Names(i)), items.Number(i), split)) return;
+        bool filing = true;
+        TzNameBatch::ForEach(batches, [&](std::string_view names, uint32_t number) {
+            filing = filing && AddNames(std::string(names), number, split);
+        });
         return;
     }
     m_created = false;
@@ -446,8 +448,9 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
     };
     TzNameTable byName, byGiven;
     std::vector<uint32_t> groupOf, numberOf;  // by filing
-    groupOf.reserve(items.Size());
-    numberOf.reserve(items.Size());
+    const std::size_t items = TzNameBatch::Size(batches);
+    groupOf.reserve(items);
+    numberOf.reserve(items);
     // The group of a trimmed, non-empty name, made when new (`inText`: the
     // name lies at the end of `text`).
     auto groupOfName = [&](std::string_view name, bool inText) {
@@ -487,12 +490,10 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
         groupOf.push_back(g);
         numberOf.push_back(number);
     };
-    for (std::size_t i = 0; i < items.Size(); ++i) {
-        const std::string_view names = items.Names(i);
-        const uint32_t number = items.Number(i);
+    TzNameBatch::ForEach(batches, [&](std::string_view names, uint32_t number) {
         if (!split) {
             file(names, number);
-            continue;
+            return;
         }
         for (std::size_t begin = 0; begin <= names.size();) {
             std::size_t end = names.find(';', begin);
@@ -504,7 +505,7 @@ void CTzRList::AddNameList(const TzNameBatch& items, bool split) {
                 file(name, number);
             begin = end + 1;
         }
-    }
+    });
     byName = {};
     byGiven = {};
     // The numbers of each group, in filing order.

@@ -496,6 +496,14 @@ int64_t TzFile::Read(void* buffer, size_t n) {
     }
 }
 
+int64_t TzFile::ReadAt(int64_t offset, void* buffer, size_t n) const {
+    if (m_fd < 0) return errno = EBADF, -1;
+    for (;;) {
+        ssize_t r = ::pread(m_fd, buffer, n, off_t(offset));
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
 bool TzFile::ReadAll(std::string& bytes) {
     if (m_fd < 0) return FailText(EBADF, "read: no file is open");
     return ReadFully(m_fd, bytes) || Fail("read", errno);

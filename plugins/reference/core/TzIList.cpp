@@ -113,19 +113,18 @@ void CTzIList::AddEntries(const std::vector<std::pair<std::string, uint32_t>>& k
     AddEntries(batch);
 }
 
-void CTzIList::AddEntries(const TzNameBatch& keys) {
+void CTzIList::AddEntries(std::span<const TzNameBatch> batches) {
     if (!m_allowDuplicates) {
-        for (std::size_t i = 0; i < keys.Size(); ++i) AddEntry(std::string(keys.Names(i)), keys.Number(i));
+        TzNameBatch::ForEach(batches, [this](std::string_view key, uint32_t number) { AddEntry(std::string(key), number); });
         return;
     }
-    m_entries.reserve(m_entries.size() + keys.Size());
-    for (std::size_t i = 0; i < keys.Size(); ++i) {
-        std::string_view trimmed = keys.Names(i);
+    m_entries.reserve(m_entries.size() + TzNameBatch::Size(batches));
+    TzNameBatch::ForEach(batches, [this](std::string_view trimmed, uint32_t number) {
         const auto first = trimmed.find_first_not_of(" \t");
-        if (first == std::string_view::npos) continue;
+        if (first == std::string_view::npos) return;
         trimmed = trimmed.substr(first, trimmed.find_last_not_of(" \t") - first + 1);
-        m_entries.emplace_back().SetListed(KeepText(trimmed), keys.Number(i));
-    }
+        m_entries.emplace_back().SetListed(KeepText(trimmed), number);
+    });
     const std::vector<uint32_t> order = KeyOrder(m_entries);
     std::vector<CTzRIE> sorted;
     sorted.reserve(m_entries.size());

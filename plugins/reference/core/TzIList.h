@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -79,7 +80,9 @@ public:
     // (equal keys keep their filing order, behind those already there), in
     // n log n; the search starts over at the first entry.
     void AddEntries(const std::vector<std::pair<std::string, uint32_t>>& keys);
-    void AddEntries(const TzNameBatch& keys);
+    void AddEntries(const TzNameBatch& keys) { AddEntries(std::span(&keys, 1)); }
+    // The same for the keys of the batches in turn.
+    void AddEntries(std::span<const TzNameBatch> batches);
 
     // Starts the next FindNextNumber at the first entry.
     void ResetSearch() {

@@ -247,32 +247,30 @@ void CTzRefFile::Keep(uint32_t index, const char* bytes) {
     m_keptIndex = index;
 }
 
-int64_t CTzRefFile::ReadRecord(uint32_t index, char* buffer) {
+int64_t CTzRefFile::ReadRecord(uint32_t index, char* buffer) const {
     if (index == m_keptIndex && m_kept.size() == m_header.recordLength) {
         std::memcpy(buffer, m_kept.data(), m_kept.size());
         return int64_t(m_kept.size());
     }
     std::memset(buffer, 0, m_header.recordLength);
-    if (!SeekRecord(index)) return -1;
-    int64_t total = 0;
-    while (total < int64_t(m_header.recordLength)) {
-        int64_t got = m_file.Read(buffer + total, m_header.recordLength - size_t(total));
-        if (got <= 0) break;
-        total += got;
-    }
-    return total;
+    if (!m_file.IsOpen()) return -1;
+    return int64_t(ReadBytes(RecordOffset(index), buffer, m_header.recordLength));
 }
 
-uint32_t CTzRefFile::ReadRecords(uint32_t first, uint32_t count, char* buffer) {
-    const size_t length = size_t(count) * m_header.recordLength;
-    if (count == 0 || !SeekRecord(first)) return 0;
+uint32_t CTzRefFile::ReadRecords(uint32_t first, uint32_t count, char* buffer) const {
+    if (count == 0) return 0;
+    return uint32_t(ReadBytes(RecordOffset(first), buffer, size_t(count) * m_header.recordLength) /
+                    m_header.recordLength);
+}
+
+size_t CTzRefFile::ReadBytes(int64_t offset, char* buffer, size_t length) const {
     size_t total = 0;
     while (total < length) {
-        const int64_t got = m_file.Read(buffer + total, length - total);
+        const int64_t got = m_file.ReadAt(offset + int64_t(total), buffer + total, length - total);
         if (got <= 0) break;
         total += size_t(got);
     }
-    return uint32_t(total / m_header.recordLength);
+    return total;
 }
 
 bool CTzRefFile::WriteRecord(uint32_t index, const char* buffer) {

@@ -118,11 +118,13 @@ public:
     // wrote last is not read back: its bytes come from memory (other writers
     // are denied). Every other record is read from the disk, so a file cut
     // behind the document's back gives a short read.
-    int64_t ReadRecord(uint32_t index, char* buffer);
-    int64_t ReadRecord(uint32_t index, RecordBuffer& buffer) { return ReadRecord(index, buffer.data()); }
+    // The reads leave the file's position alone and may run on several
+    // threads at once while nothing writes.
+    int64_t ReadRecord(uint32_t index, char* buffer) const;
+    int64_t ReadRecord(uint32_t index, RecordBuffer& buffer) const { return ReadRecord(index, buffer.data()); }
     // Reads count whole records from index first into buffer (count * L
     // bytes) in one read; the count of whole records read.
-    uint32_t ReadRecords(uint32_t first, uint32_t count, char* buffer);
+    uint32_t ReadRecords(uint32_t first, uint32_t count, char* buffer) const;
     // Writes L bytes from buffer over record index.
     bool WriteRecord(uint32_t index, const char* buffer);
     // Header and extra header at offset 0.
@@ -139,6 +141,8 @@ private:
     // Keeps (or forgets) the stored bytes of record index.
     void Keep(uint32_t index, const char* bytes);
     void Forget() { m_keptIndex = kNoRecord; }
+    // Up to length bytes at offset into buffer; the count read.
+    size_t ReadBytes(int64_t offset, char* buffer, size_t length) const;
 
     static constexpr uint32_t kNoRecord = UINT32_MAX;
 

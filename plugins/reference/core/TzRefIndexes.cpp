@@ -62,7 +62,7 @@ void TzRefIndexes::File(const RefRecord& ref, uint32_t number) {
     if (m_building) {
         IndexedTexts texts;
         for (std::size_t n = 0; n < kIndexedFields; ++n) texts[n] = t[n];
-        FileTexts(texts, number);
+        FileTexts(texts, number, 0);
         return;
     }
     m_titles->AddEntry(t[kTitleField], number);
@@ -74,41 +74,48 @@ void TzRefIndexes::File(const RefRecord& ref, uint32_t number) {
     m_journals->AddNames(t[kJournalField], number, false);
 }
 
-void TzRefIndexes::FileTexts(const IndexedTexts& texts, uint32_t number) {
+void TzRefIndexes::FileTexts(const IndexedTexts& texts, uint32_t number, std::size_t part) {
     static_assert(kJournalField < int(kIndexedFields) && kPublisherField < int(kIndexedFields));
-    m_pendingTitles.Add(texts[kTitleField], number);
-    for (Pending& p : m_pending) p.items.Add(texts[p.field], number);
+    m_titleParts[part].Add(texts[kTitleField], number);
+    for (std::size_t list = 0; list < kNameLists; ++list) m_nameParts[list][part].Add(texts[m_pending[list].field], number);
 }
 
-void TzRefIndexes::Start(int count) {
+void TzRefIndexes::Start(int count, std::size_t parts) {
     Reset();
     m_stats = TzRefStatistics{};
     m_stats.count = count;
     m_total = 0;
-    const size_t references = size_t(count > 0 ? count : 0);
-    m_pendingTitles = {};
-    m_pendingTitles.Reserve(references, references * 64);
     // Lists of many different names first: those take longest to file.
-    m_pending = {Pending{m_authors.get(), kAuthorField, true, {}},     Pending{m_refKeys.get(), kRefKeyField, false, {}},
-                 Pending{m_keywords.get(), kKeywordsField, true, {}},  Pending{m_publishers.get(), kPublisherField, false, {}},
-                 Pending{m_timeline.get(), kYearField, false, {}},     Pending{m_journals.get(), kJournalField, false, {}}};
-    for (Pending& p : m_pending) p.items.Reserve(references, references * 16);
+    m_pending = {Pending{m_authors.get(), kAuthorField, true},     Pending{m_refKeys.get(), kRefKeyField, false},
+                 Pending{m_keywords.get(), kKeywordsField, true},  Pending{m_publishers.get(), kPublisherField, false},
+                 Pending{m_timeline.get(), kYearField, false},     Pending{m_journals.get(), kJournalField, false}};
+    parts = std::max<std::size_t>(parts, 1);
+    const std::size_t references = std::size_t(count > 0 ? count : 0) / parts + 1;
+    m_titleParts.assign(parts, {});
+    for (TzNameBatch& titles : m_titleParts) titles.Reserve(references, references * 64);
+    for (std::vector<TzNameBatch>& list : m_nameParts) {
+        list.assign(parts, {});
+        for (TzNameBatch& names : list) names.Reserve(references, references * 16);
+    }
+    m_sizeParts.assign(parts, {});
     m_building = true;
 }
 
 void TzRefIndexes::Add(const RefRecord& ref, uint32_t number, int dataSize) {
     if (ref.deleted) return;
     File(ref, number);
-    Count(dataSize);
+    Count(dataSize, 0);
 }
 
-void TzRefIndexes::Count(int dataSize) {
-    if (dataSize < m_stats.smallest) m_stats.smallest = dataSize;
-    if (dataSize > m_stats.largest) m_stats.largest = dataSize;
-    m_total += dataSize;
+void TzRefIndexes::Count(int dataSize, std::size_t part) {
+    if (!m_building) return;
+    Sizes& sizes = m_sizeParts[part];
+    sizes.smallest = std::min(sizes.smallest, dataSize);
+    sizes.largest = std::max(sizes.largest, dataSize);
+    sizes.total += dataSize;
 }
 
-void TzRefIndexes::AddRecord(const char* record, uint32_t length, uint32_t number) {
+void TzRefIndexes::AddRecord(const char* record, uint32_t length, uint32_t number, std::size_t part) {
     if (length <= tzref::kNumbersLength) return;
     uint32_t deleted = 0;
     for (int i = 0; i < 4; ++i) deleted |= uint32_t(uint8_t(record[4 + i])) << (8 * i);
@@ -129,33 +136,34 @@ void TzRefIndexes::AddRecord(const char* record, uint32_t length, uint32_t numbe
     // rest of the text and the fields after it are empty.
     IndexedTexts texts{};
     tzref::SplitFields(joined, texts.data(), texts.size());
-    FileTexts(texts, number);
-    Count(int(joined.size()) + 12);
+    FileTexts(texts, number, part);
+    Count(int(joined.size()) + 12, part);
 }
 
-// The seven lists share nothing, so each is filed from its own batch: the
-// title list on the calling thread, the name lists on threads of their own,
-// each thread taking the next list not yet taken (longest first, in the
-// order Start gives them) until none is left, the calling one too once the
-// titles are filed, so that a thread that gets no processor for a while
-// holds up no list it has not started. What each list holds does not depend
-// on the threads. A failure is raised here once every thread has ended.
+// The seven lists share nothing, so each is filed from its own batches
+// (those of the parts in part order): the title list on the
+// calling thread, the name lists on threads of their own, each thread
+// taking the next list not yet taken (longest first, in the order Start
+// gives them) until none is left, the calling one too once the titles are
+// filed, so that a thread that gets no processor for a while holds up no
+// list it has not started. What each list holds does not depend on the
+// threads. A failure is raised here once every thread has ended.
 void TzRefIndexes::Finish() {
-    std::vector<std::exception_ptr> failures(m_pending.size());
+    std::vector<std::exception_ptr> failures(kNameLists);
     std::atomic<std::size_t> next{0};
     auto file = [&] {
-        for (std::size_t i = next++; i < m_pending.size(); i = next++) {
+        for (std::size_t i = next++; i < kNameLists; i = next++) {
             try {
-                Pending& p = m_pending[i];
-                p.list->AddNameList(p.items, p.split);
+                m_pending[i].list->AddNameList(m_nameParts[i], m_pending[i].split);
+                m_nameParts[i] = {};
             } catch (...) {
                 failures[i] = std::current_exception();
             }
         }
     };
     std::vector<std::thread> workers;
-    workers.reserve(m_pending.size());
-    for (std::size_t i = 0; i < m_pending.size(); ++i) {
+    workers.reserve(kNameLists);
+    for (std::size_t i = 0; i < kNameLists; ++i) {
         try {
             workers.emplace_back(file);
         } catch (const std::system_error&) {
@@ -164,14 +172,20 @@ void TzRefIndexes::Finish() {
     }
     std::exception_ptr titleFailure;
     try {
-        m_titles->AddEntries(m_pendingTitles);
+        m_titles->AddEntries(m_titleParts);
     } catch (...) {
         titleFailure = std::current_exception();
     }
     file();
     for (std::thread& worker : workers) worker.join();
-    m_pendingTitles = {};
-    m_pending.clear();
+    for (const Sizes& sizes : m_sizeParts) {
+        m_stats.smallest = std::min(m_stats.smallest, sizes.smallest);
+        m_stats.largest = std::max(m_stats.largest, sizes.largest);
+        m_total += sizes.total;
+    }
+    m_titleParts = {};
+    m_nameParts = {};
+    m_sizeParts = {};
     m_building = false;
     m_stats.average = m_stats.count > 0 ? int(m_total / m_stats.count) : 0;
     if (titleFailure) std::rethrow_exception(titleFailure);

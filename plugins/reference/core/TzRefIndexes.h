@@ -54,14 +54,18 @@ public:
     // build.
     void File(const RefRecord& ref, uint32_t number);
 
-    // The build: Start(count), then Add for every reference read, then Finish.
-    void Start(int count);
+    // The build: Start(count, parts), then Add or AddRecord for every
+    // reference read, then Finish. The references are gathered by part and
+    // filed part after part, those of a part in the order they were added:
+    // different parts may be added to on different threads at once, one part
+    // on one thread at a time. Add adds to part 0.
+    void Start(int count, std::size_t parts = 1);
     void Add(const RefRecord& ref, uint32_t number, int dataSize);
     // Add for a record as the file holds it (length L bytes, as read): the
     // deleted flag, the data size and the texts the indexes file are read
     // from the bytes in place, the other texts are not decoded. The same as
     // Add of the record DecodeRef makes of these bytes.
-    void AddRecord(const char* record, uint32_t length, uint32_t number);
+    void AddRecord(const char* record, uint32_t length, uint32_t number, std::size_t part = 0);
     void Finish();
 
     const TzRefStatistics& Statistics() const { return m_stats; }
@@ -80,19 +84,28 @@ private:
     // The texts of a reference the indexes file, by field position.
     static constexpr std::size_t kIndexedFields = 16;
     using IndexedTexts = std::array<std::string_view, kIndexedFields>;
-    void FileTexts(const IndexedTexts& texts, uint32_t number);
-    void Count(int dataSize);
+    void FileTexts(const IndexedTexts& texts, uint32_t number, std::size_t part);
+    void Count(int dataSize, std::size_t part);
 
-    // Titles and the names of the other lists of a build, filed at once
-    // when it finishes.
-    TzNameBatch m_pendingTitles;
+    // The name lists of a build, each filed at once when it finishes from
+    // the field of every reference.
     struct Pending {
         CTzRList* list;
         std::size_t field;
         bool split;
-        TzNameBatch items;
     };
-    std::vector<Pending> m_pending;
+    static constexpr std::size_t kNameLists = 6;
+    std::array<Pending, kNameLists> m_pending{};
+    // What the parts of a build gathered, by part: the titles, the names of
+    // each list (as m_pending) and the sizes of the records.
+    std::vector<TzNameBatch> m_titleParts;
+    std::array<std::vector<TzNameBatch>, kNameLists> m_nameParts;
+    struct Sizes {
+        int smallest = TzRefStatistics::kNoSmallest;
+        int largest = 0;
+        long long total = 0;
+    };
+    std::vector<Sizes> m_sizeParts;
     bool m_building = false;
     std::unique_ptr<CTzIList> m_titles;
     std::unique_ptr<CTzRList> m_authors, m_keywords, m_publishers, m_refKeys, m_timeline, m_journals;

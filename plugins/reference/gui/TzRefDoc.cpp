@@ -1,7 +1,7 @@
 #include "TzRefDoc.h"
 
 #include "TzAddKW.h"
-#include "TzReadAhead.h"
+#include "TzReadInParts.h"
 
 #include <QApplication>
 
@@ -288,29 +288,36 @@ int CTzRefDocument::BuildIndexes(int report) {
     if (last < first || GetRecordCount() == 0) return 1;
     CWaitCursor wait;
     m_nActiveKind = 0;
-    m_indexes.Start(last - first + 1);
-    // The records are read straight from the file, a run of them at a time,
-    // on a thread of their own while the runs before are filed: the build
-    // leaves the current reference and the activity counts as they were.
-    // A record past the whole ones of a run is read on its own; one that
-    // cannot be read is reported when its run is filed.
+    // The records are read straight from the file in parts of a run of
+    // them, a few parts at once on threads of their own, each part filed as
+    // it is read: the build leaves the current reference and the activity
+    // counts as they were. A record past the whole ones of a run is read on
+    // its own; those that cannot be read are reported in file order once
+    // every part is read.
+    const uint32_t count = uint32_t(last - first + 1);
     const uint32_t length = GetRecordLength();
     const uint32_t perRun = std::max<uint32_t>(1, kBuildRunBytes / std::max<uint32_t>(length, 1));
-    tzref::ReadRecordsAhead(
-        0, uint32_t(last - first + 1), length, perRun,
+    const std::size_t parts = tzref::PartCount(0, count, perRun);
+    m_indexes.Start(int(count), parts);
+    std::vector<std::vector<uint32_t>> unreadable(parts);
+    tzref::ReadRecordsInParts(
+        0, count, length, perRun, tzref::PartThreads(),
         [&](uint32_t at, uint32_t want, char* bytes) {
             const uint32_t whole = ReadRecords(at, want, bytes);
             if (whole == want) return tzref::RecordRun{whole, at + whole};
             const bool read = ReadRecord(at + whole, bytes + size_t(whole) * length) == int64_t(length);
             return tzref::RecordRun{whole + (read ? 1u : 0u), at + whole + 1};
         },
-        [&](uint32_t at, const char* bytes, tzref::RecordRun run) {
+        [&](std::size_t part, uint32_t at, const char* bytes, tzref::RecordRun run) {
             for (uint32_t i = 0; i < run.records; ++i)
-                m_indexes.AddRecord(bytes + size_t(i) * length, length, uint32_t(first) + at + i);
-            if (run.next > at + run.records && m_pApp)
-                m_pApp->LogMsg(Format("DBE134 Unable to read reference %d from %s.", first + int(at + run.records),
-                                      GetPathName().c_str()), 2);
+                m_indexes.AddRecord(bytes + size_t(i) * length, length, uint32_t(first) + at + i, part);
+            if (run.next > at + run.records) unreadable[part].push_back(at + run.records);
         });
+    for (const std::vector<uint32_t>& indices : unreadable)
+        for (const uint32_t index : indices)
+            if (m_pApp)
+                m_pApp->LogMsg(Format("DBE134 Unable to read reference %d from %s.", first + int(index),
+                                      GetPathName().c_str()), 2);
     m_indexes.Finish();
     SelectRef(current);
     GoToRef(current);

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -141,6 +142,19 @@ public:
     std::string_view Names(std::size_t i) const { return {m_text.data() + m_items[i].offset, m_items[i].length}; }
     uint32_t Number(std::size_t i) const { return m_items[i].number; }
 
+    // Batches taken as one, one after the other: their count of names, and
+    // each name with its number in turn.
+    static std::size_t Size(std::span<const TzNameBatch> batches) {
+        std::size_t size = 0;
+        for (const TzNameBatch& batch : batches) size += batch.Size();
+        return size;
+    }
+    template <class Use>
+    static void ForEach(std::span<const TzNameBatch> batches, Use use) {
+        for (const TzNameBatch& batch : batches)
+            for (std::size_t i = 0; i < batch.Size(); ++i) use(batch.Names(i), batch.Number(i));
+    }
+
 private:
     struct Item {
         std::size_t offset;
@@ -204,7 +218,9 @@ public:
     // names are filed one call at a time. After a filing at once WasCreated
     // answers false.
     void AddNameList(const std::vector<std::pair<std::string, uint32_t>>& items, bool split);
-    void AddNameList(const TzNameBatch& items, bool split);
+    void AddNameList(const TzNameBatch& items, bool split) { AddNameList(std::span(&items, 1), split); }
+    // The same for the names of the batches in turn.
+    void AddNameList(std::span<const TzNameBatch> batches, bool split);
 
     // Starts the next FindNextNumber at the first entry, as a new pass.
     void ResetSearch() {

@@ -107,6 +107,10 @@ public:
     // Reads up to n bytes at the position; the count read (0 at the end), -1
     // on error.
     int64_t Read(void* buffer, size_t n);
+    // Reads up to n bytes at offset without moving the position: the count
+    // read (0 at the end), -1 on error (errno tells; Error() is left as it
+    // was). Safe from several threads at once while nothing writes.
+    int64_t ReadAt(int64_t offset, void* buffer, size_t n) const;
     // The whole file from its start; the position is left where it was.
     bool ReadAll(std::string& bytes);
     // Writes all bytes at the position.

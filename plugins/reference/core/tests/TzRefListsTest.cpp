@@ -415,7 +415,8 @@ TEST(RefIndexes, ABuildFromRecordBytesFilesAsOneFromDecodedRecords) {
 
 // A build of a few thousand references (its lists filed on threads of their
 // own) gives the lists that filing each reference in turn gives, whatever
-// order the threads ran in.
+// order the threads ran in; so does a build gathered in parts that are
+// filled out of order, and its statistics are those of one part.
 TEST(RefIndexes, ABuildFilesAsFilingEachReferenceInTurn) {
     const std::vector<std::string> surnames = {"Smith", "smith", "Doe", "Van Buren", "O'Neil", "Lee"};
     const std::vector<std::string> given = {"John", "Jane Q", "", "Ann  Marie", "jr., Tom"};
@@ -435,17 +436,32 @@ TEST(RefIndexes, ABuildFilesAsFilingEachReferenceInTurn) {
         ref.texts[13] = pick(words) + " Press";
         ref.texts[15] = "Journal of " + pick(words);
     }
-    TzRefIndexes built, filed;
+    TzRefIndexes built, inParts, filed;
+    constexpr uint32_t kPart = 128;
+    constexpr std::size_t kParts = (kCount + kPart - 1) / kPart;
     built.Start(kCount);
+    inParts.Start(kCount, kParts);
     filed.Reset();
+    std::vector<std::string> records(kCount);
     tzref::RecordBuffer buffer{};
     for (uint32_t i = 0; i < uint32_t(kCount); ++i) {
         ASSERT_TRUE(tzref::EncodeRef(refs[i], 1024, buffer));
+        records[i].assign(buffer.data(), 1024);
         built.AddRecord(buffer.data(), 1024, 101 + i);
         filed.File(refs[i], 101 + i);
     }
+    for (std::size_t k = 0; k < kParts; ++k) {
+        const std::size_t part = (k * 7) % kParts;  // every part once, out of order
+        for (uint32_t i = uint32_t(part) * kPart; i < std::min<uint32_t>(kCount, uint32_t(part + 1) * kPart); ++i)
+            inParts.AddRecord(records[i].data(), 1024, 101 + i, part);
+    }
     built.Finish();
+    inParts.Finish();
     ExpectSameIndexes(built, filed);
+    ExpectSameIndexes(inParts, built);
+    EXPECT_EQ(inParts.Statistics().smallest, built.Statistics().smallest);
+    EXPECT_EQ(inParts.Statistics().largest, built.Statistics().largest);
+    EXPECT_EQ(inParts.Statistics().average, built.Statistics().average);
     EXPECT_GT(built.Authors()->GetCount(), 20u);
 }
 
