@@ -517,30 +517,18 @@ void CTzRList::AddNameList(std::span<const TzNameBatch> batches, bool split) {
         std::vector<uint32_t> next(memberStart.begin(), memberStart.end() - 1);
         for (std::size_t i = 0; i < groupOf.size(); ++i) members[next[groupOf[i]]++] = numberOf[i];
     }
-    // The groups in name order (no two groups have equal names), sorted on
-    // packed prefixes of their names.
-    struct Keyed {
-        uint64_t high, low;
-        std::string_view name;
-        uint32_t group;
-    };
-    std::vector<Keyed> keyed(groups.size());
-    for (std::size_t g = 0; g < keyed.size(); ++g) {
-        const std::string_view name = nameOfGroup(uint32_t(g));
-        keyed[g] = {tz::detail::FoldedPrefix(name, 0), tz::detail::FoldedPrefix(name, 8), name, uint32_t(g)};
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.high != b.high) return a.high < b.high;
-        if (a.low != b.low) return a.low < b.low;
-        return TzKeyCompareFrom(a.name, b.name, 16) < 0;
-    });
+    // The groups in name order (no two groups have equal names); many
+    // groups are ordered in parts on a few threads.
+    std::vector<uint32_t> order(groups.size());
+    for (std::size_t g = 0; g < order.size(); ++g) order[g] = uint32_t(g);
+    order = tz::TzKeyOrder(order, nameOfGroup, [](uint32_t, uint32_t) { return 0; }, nullptr,
+                           tz::TzKeyOrderThreads(order.size()));
 
-    m_entries.reserve(keyed.size());
+    m_entries.reserve(order.size());
     std::vector<uint32_t> numbers;
-    for (const Keyed& k : keyed) {
-        const uint32_t g = k.group;
+    for (const uint32_t g : order) {
         auto entry = std::make_unique<CTzRLE>();
-        entry->SetEntry(std::string(k.name), m_nextId + g, 0);
+        entry->SetEntry(std::string(nameOfGroup(g)), m_nextId + g, 0);
         numbers.assign(members.begin() + memberStart[g], members.begin() + memberStart[g + 1]);
         // A build files its records in number order, so most groups are in
         // order already.

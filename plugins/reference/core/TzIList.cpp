@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
-#include <thread>
 
 #include "tz/kb/TzCaseFind.h"
 #include "tz/kb/TzEList.h"
@@ -32,19 +31,13 @@ std::string TrimBlanks(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// A list of this many entries is ordered in parts on a few threads at once.
-constexpr std::size_t kPartsFrom = 16384;
-constexpr unsigned kMostParts = 4;
-
 // The places of the entries in the stable order by key.
 std::vector<uint32_t> KeyOrder(const std::vector<CTzRIE>& entries) {
     std::vector<uint32_t> places(entries.size());
     std::iota(places.begin(), places.end(), 0u);
-    const unsigned threads =
-        entries.size() < kPartsFrom ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, kMostParts);
     return tz::TzKeyOrder(
-        places, [&](uint32_t i) { return entries[i].GetKey(); },
-        [](uint32_t, uint32_t) { return 0; }, nullptr, threads);
+        places, [&](uint32_t i) { return entries[i].GetKey(); }, [](uint32_t, uint32_t) { return 0; }, nullptr,
+        tz::TzKeyOrderThreads(entries.size()));
 }
 
 }  // namespace

@@ -45,6 +45,13 @@ inline uint64_t FoldedBytes(std::string_view name, size_t from) {
 inline uint64_t FoldedPrefix(std::string_view name, size_t from) { return __builtin_bswap64(FoldedBytes(name, from)); }
 }  // namespace detail
 
+// The threads worth ordering a list of `count` entries on: one for a short
+// list, for a long one up to four as the machine has.
+inline unsigned TzKeyOrderThreads(size_t count) {
+    constexpr size_t kPartsFrom = 16384;
+    return count < kPartsFrom ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
 // The indices in `indices` ordered by the name nameOf(index) gives
 // (TzKeyCompare), equal names by tie(a, b) (negative, 0 or positive), and
 // entries equal in both in the order of `indices`: the order
@@ -118,15 +125,52 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
             for (std::thread& helper : helpers) helper.join();
         };
         sideBySide(parts, [&](size_t p) { std::sort(first + bounds[p], first + bounds[p + 1], less); });
+        // Then the sorted runs are merged two by two into a second array
+        // and back, each level of merges cut into as many pieces as there
+        // are parts, so that every level keeps the threads busy: a piece is
+        // the stretch of a merge's output from one cut to the next, and
+        // which entries of the two runs go there is found by bisection (no
+        // two entries compare equal).
+        std::vector<Keyed> other(keyed.size());
+        Keyed* from = keyed.data();
+        Keyed* to = other.data();
+        struct Piece {
+            size_t a, aEnd, b, bEnd, out;
+        };
         for (size_t width = 1; width < parts; width *= 2) {
             const size_t merges = (parts + 2 * width - 1) / (2 * width);
-            sideBySide(merges, [&](size_t m) {
-                const size_t from = m * 2 * width;
-                if (from + width >= parts) return;  // nothing to merge with
-                const size_t middle = from + width, end = std::min(parts, from + 2 * width);
-                std::inplace_merge(first + bounds[from], first + bounds[middle], first + bounds[end], less);
+            std::vector<Piece> pieces;
+            for (size_t m = 0; m < merges; ++m) {
+                const size_t begin = bounds[m * 2 * width];
+                const size_t middle = bounds[std::min(parts, m * 2 * width + width)];
+                const size_t end = bounds[std::min(parts, m * 2 * width + 2 * width)];
+                const size_t sizeA = middle - begin, sizeB = end - middle;
+                // The entries of the first run among the merge's first k.
+                const auto fromA = [&](size_t k) {
+                    size_t low = k > sizeB ? k - sizeB : 0, high = std::min(k, sizeA);
+                    while (low < high) {
+                        const size_t i = (low + high) / 2;
+                        if (less(from[begin + i], from[middle + k - i - 1]))
+                            low = i + 1;
+                        else
+                            high = i;
+                    }
+                    return low;
+                };
+                const size_t cuts = std::max<size_t>(1, parts / merges);
+                for (size_t c = 0; c < cuts; ++c) {
+                    const size_t k = (end - begin) * c / cuts, kEnd = (end - begin) * (c + 1) / cuts;
+                    const size_t i = fromA(k), iEnd = fromA(kEnd);
+                    pieces.push_back({begin + i, begin + iEnd, middle + k - i, middle + kEnd - iEnd, begin + k});
+                }
+            }
+            sideBySide(pieces.size(), [&](size_t p) {
+                const Piece& piece = pieces[p];
+                std::merge(from + piece.a, from + piece.aEnd, from + piece.b, from + piece.bEnd, to + piece.out, less);
             });
+            std::swap(from, to);
         }
+        if (from != keyed.data()) keyed.swap(other);
     }
     std::vector<uint32_t> order;
     order.reserve(keyed.size());
