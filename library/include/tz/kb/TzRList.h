@@ -124,7 +124,9 @@ private:
 
 // Names gathered for CTzRList::AddNameList: the texts end to end in one
 // buffer, each with its number, so that gathering allocates nothing per name.
-class TzNameBatch {
+// Batches that lie side by side may be filled on different threads at once:
+// each has a cache line of its own.
+class alignas(64) TzNameBatch {
 public:
     void Reserve(std::size_t items, std::size_t bytes) {
         m_items.reserve(items);
