@@ -374,6 +374,36 @@ bool FoldedEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Groups `count` names (nameOf(i), in filing order) equal without regard
+// to case through one sort of them all: groupOf[i] is the group of name i,
+// groups numbered in the order of their first names, and `order` the groups
+// in name order. A sort that keeps equal names in filing order puts each
+// group's names together, its first name first.
+template <class NameOf>
+void GroupSorted(std::size_t count, NameOf nameOf, std::vector<uint32_t>& groupOf, std::vector<uint32_t>& order) {
+    std::vector<uint32_t> sorted(count);
+    for (std::size_t i = 0; i < count; ++i) sorted[i] = uint32_t(i);
+    std::vector<char> samePrefix;
+    sorted = tz::TzKeyOrder(sorted, nameOf, [](uint32_t, uint32_t) { return 0; }, &samePrefix,
+                            tz::TzKeyOrderThreads(count));
+    // The runs of equal names, and each run's group by its first name.
+    constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<uint32_t> runOf(count), runAt(count, kNone);  // by name; by first name
+    uint32_t runs = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const bool same = k > 0 && samePrefix[k] && TzKeyCompareFrom(nameOf(sorted[k - 1]), nameOf(sorted[k]), 16) == 0;
+        if (!same) runAt[sorted[k]] = runs++;
+        runOf[sorted[k]] = runs - 1;
+    }
+    std::vector<uint32_t> groupOfRun(runs);
+    uint32_t groups = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (runAt[i] != kNone) groupOfRun[runAt[i]] = groups++;
+    groupOf.resize(count);
+    for (std::size_t i = 0; i < count; ++i) groupOf[i] = groupOfRun[runOf[i]];
+    order = std::move(groupOfRun);
+}
+
 // An open hash table of entries by hash, for the names of a list being
 // filed; entries are numbered from 0 in the order they are made. Find gives
 // the number of the entry `same` accepts among those of equal hash, or
@@ -418,7 +448,7 @@ private:
 
 }  // namespace
 
-void CTzRList::AddNameList(std::span<const TzNameBatch> batches, bool split) {
+void CTzRList::AddNameList(std::span<const TzNameBatch> batches, bool split, bool distinct) {
     if (!m_entries.empty()) {
         bool filing = true;
         TzNameBatch::ForEach(batches, [&](std::string_view names, uint32_t number) {
@@ -490,7 +520,25 @@ void CTzRList::AddNameList(std::span<const TzNameBatch> batches, bool split) {
         groupOf.push_back(g);
         numberOf.push_back(number);
     };
-    TzNameBatch::ForEach(batches, [&](std::string_view names, uint32_t number) {
+    // The groups in name order, when a sort finds them.
+    const bool sortNames = distinct && !split;
+    std::vector<uint32_t> order;
+    if (sortNames) {
+        TzNameBatch::ForEach(batches, [&](std::string_view name, uint32_t number) {
+            name = TrimmedView(name);
+            if (name.empty()) return;
+            groups.push_back({name.data(), 0, uint32_t(name.size())});  // each name its own group for now
+            numberOf.push_back(number);
+        });
+        GroupSorted(groups.size(), nameOfGroup, groupOf, order);
+        // A group's name is its first name's; the groups are numbered by
+        // their first names, which keep their order.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < groupOf.size(); ++i)
+            if (groupOf[i] == kept) groups[kept++] = groups[i];
+        groups.resize(kept);
+    }
+    if (!sortNames) TzNameBatch::ForEach(batches, [&](std::string_view names, uint32_t number) {
         if (!split) {
             file(names, number);
             return;
@@ -519,10 +567,12 @@ void CTzRList::AddNameList(std::span<const TzNameBatch> batches, bool split) {
     }
     // The groups in name order (no two groups have equal names); many
     // groups are ordered in parts on a few threads.
-    std::vector<uint32_t> order(groups.size());
-    for (std::size_t g = 0; g < order.size(); ++g) order[g] = uint32_t(g);
-    order = tz::TzKeyOrder(order, nameOfGroup, [](uint32_t, uint32_t) { return 0; }, nullptr,
-                           tz::TzKeyOrderThreads(order.size()));
+    if (!sortNames) {
+        order.resize(groups.size());
+        for (std::size_t g = 0; g < order.size(); ++g) order[g] = uint32_t(g);
+        order = tz::TzKeyOrder(order, nameOfGroup, [](uint32_t, uint32_t) { return 0; }, nullptr,
+                               tz::TzKeyOrderThreads(order.size()));
+    }
 
     m_entries.reserve(order.size());
     std::vector<uint32_t> numbers;

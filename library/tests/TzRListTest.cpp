@@ -142,27 +142,32 @@ TEST(TzRList, AddNameListFilesAsEachCallInTurn) {
         {"beta; John Smith", 4}, {"Alpha", 2}, {" alpha ;; ", 9}, {"", 1},   {"Smith, John;GAMMA", 3},
         {"Science\\Physics", 7}, {"Science", 5}, {"BETA", 1},   {"Mary Jones", 0}, {"gamma", 8},
     };
+    TzNameBatch batch;
+    for (const auto& [names, number] : items) batch.Add(names, number);
     for (const uint32_t type : {0u, 2u}) {
         for (const bool split : {true, false}) {
-            for (const bool filled : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "type " << type << " split " << split << " filled " << filled);
-                CTzRList each(type), atOnce(type);
-                if (filled) {
-                    each.AddName("Zeta", 6);
-                    atOnce.AddName("Zeta", 6);
+            for (const bool distinct : {false, true}) {
+                for (const bool filled : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "type " << type << " split " << split << " distinct " << distinct
+                                                    << " filled " << filled);
+                    CTzRList each(type), atOnce(type);
+                    if (filled) {
+                        each.AddName("Zeta", 6);
+                        atOnce.AddName("Zeta", 6);
+                    }
+                    for (const auto& [names, number] : items) each.AddNames(names, number, split);
+                    atOnce.AddNameList(std::span(&batch, 1), split, distinct);
+                    EXPECT_EQ(Contents(atOnce), Contents(each));
+                    EXPECT_EQ(atOnce.GetNextId(), each.GetNextId());
+                    for (const char* leaf : {"physics", "ALPHA", "gamma"}) {
+                        const CTzRLE* a = atOnce.FindLeafName(leaf);
+                        const CTzRLE* e = each.FindLeafName(leaf);
+                        ASSERT_EQ(a == nullptr, e == nullptr) << leaf;
+                        if (a) EXPECT_EQ(a->GetId(), e->GetId()) << leaf;
+                    }
+                    for (uint32_t id = 1; id < each.GetNextId(); ++id)
+                        EXPECT_EQ(atOnce.FindId(id)->GetName(), each.FindId(id)->GetName()) << id;
                 }
-                for (const auto& [names, number] : items) each.AddNames(names, number, split);
-                atOnce.AddNameList(items, split);
-                EXPECT_EQ(Contents(atOnce), Contents(each));
-                EXPECT_EQ(atOnce.GetNextId(), each.GetNextId());
-                for (const char* leaf : {"physics", "ALPHA", "gamma"}) {
-                    const CTzRLE* a = atOnce.FindLeafName(leaf);
-                    const CTzRLE* e = each.FindLeafName(leaf);
-                    ASSERT_EQ(a == nullptr, e == nullptr) << leaf;
-                    if (a) EXPECT_EQ(a->GetId(), e->GetId()) << leaf;
-                }
-                for (uint32_t id = 1; id < each.GetNextId(); ++id)
-                    EXPECT_EQ(atOnce.FindId(id)->GetName(), each.FindId(id)->GetName()) << id;
             }
         }
     }
@@ -184,6 +189,26 @@ TEST(TzRList, AddNameListOfManyNamesFilesAsEachCallInTurn) {
         const uint32_t number = uint32_t(random() % 3000);
         items.emplace_back(names, number);
         batch.Add(names, number);
+    }
+    // The same names as keys, not split, in batches of a few hundred:
+    // filed through the sort of them all (on threads) as through the table.
+    std::vector<TzNameBatch> parts((items.size() + 299) / 300);
+    for (std::size_t i = 0; i < items.size(); ++i) parts[i / 300].Add(items[i].first, items[i].second);
+    for (int copy = 0; copy < 5; ++copy)  // enough names for the sort's threads
+        for (std::size_t i = 0; i < items.size(); ++i) parts.back().Add(items[i].first + "#" + std::to_string(copy), 7);
+    {
+        CTzRList each(0), table(0), sorted(0);
+        TzNameBatch::ForEach(parts, [&](std::string_view names, uint32_t number) {
+            each.AddNames(std::string(names), number, false);
+        });
+        table.AddNameList(parts, false);
+        sorted.AddNameList(parts, false, true);
+        ASSERT_GT(each.GetCount(), 16384u);
+        EXPECT_EQ(Contents(table), Contents(each));
+        EXPECT_EQ(Contents(sorted), Contents(each));
+        EXPECT_EQ(sorted.GetNextId(), each.GetNextId());
+        for (uint32_t id = 1; id < each.GetNextId(); id += 37)
+            EXPECT_EQ(sorted.FindId(id)->GetName(), each.FindId(id)->GetName()) << id;
     }
     for (const uint32_t type : {0u, 2u}) {
         SCOPED_TRACE(testing::Message() << "type " << type);

@@ -86,7 +86,7 @@ void TzRefIndexes::Start(int count, std::size_t parts) {
     m_stats.count = count;
     m_total = 0;
     // Lists of many different names first: those take longest to file.
-    m_pending = {Pending{m_authors.get(), kAuthorField, true},     Pending{m_refKeys.get(), kRefKeyField, false},
+    m_pending = {Pending{m_authors.get(), kAuthorField, true},     Pending{m_refKeys.get(), kRefKeyField, false, true},
                  Pending{m_keywords.get(), kKeywordsField, true},  Pending{m_publishers.get(), kPublisherField, false},
                  Pending{m_timeline.get(), kYearField, false},     Pending{m_journals.get(), kJournalField, false}};
     parts = std::max<std::size_t>(parts, 1);
@@ -154,7 +154,7 @@ void TzRefIndexes::Finish() {
     auto file = [&] {
         for (std::size_t i = next++; i < kNameLists; i = next++) {
             try {
-                m_pending[i].list->AddNameList(m_nameParts[i], m_pending[i].split);
+                m_pending[i].list->AddNameList(m_nameParts[i], m_pending[i].split, m_pending[i].distinct);
                 m_nameParts[i] = {};
             } catch (...) {
                 failures[i] = std::current_exception();

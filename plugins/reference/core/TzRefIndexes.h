@@ -93,6 +93,7 @@ private:
         CTzRList* list;
         std::size_t field;
         bool split;
+        bool distinct = false;  // keys, nearly all different
     };
     static constexpr std::size_t kNameLists = 6;
     std::array<Pending, kNameLists> m_pending{};

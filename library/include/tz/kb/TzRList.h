@@ -221,8 +221,11 @@ public:
     // answers false.
     void AddNameList(const std::vector<std::pair<std::string, uint32_t>>& items, bool split);
     void AddNameList(const TzNameBatch& items, bool split) { AddNameList(std::span(&items, 1), split); }
-    // The same for the names of the batches in turn.
-    void AddNameList(std::span<const TzNameBatch> batches, bool split);
+    // The same for the names of the batches in turn. `distinct` tells that
+    // the names (not split) are keys, nearly all different: they are then
+    // grouped through one sort of them all rather than a table of the
+    // names seen, with the same result.
+    void AddNameList(std::span<const TzNameBatch> batches, bool split, bool distinct = false);
 
     // Starts the next FindNextNumber at the first entry, as a new pass.
     void ResetSearch() {
