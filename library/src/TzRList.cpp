@@ -524,6 +524,7 @@ void CTzRList::AddNameList(std::span<const TzNameBatch> batches, bool split, boo
     const bool sortNames = distinct && !split;
     std::vector<uint32_t> order;
     if (sortNames) {
+        groups.reserve(items);
         TzNameBatch::ForEach(batches, [&](std::string_view name, uint32_t number) {
             name = TrimmedView(name);
             if (name.empty()) return;

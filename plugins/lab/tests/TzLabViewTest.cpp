@@ -69,9 +69,11 @@ public:
     ~PluginApp() override { EndPlugins(); }
     // Frees the other plug-ins (their tasks end; calls made meanwhile find no
     // list), then stops the task threads.
+    // The tasks end first: a running task (the thinking task started by a
+    // test) may still call into the plug-ins the list holds.
     void EndPlugins() {
-        delete m_others.exchange(nullptr);
         End();
+        delete m_others.exchange(nullptr);
     }
     int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
         if (plugin == "TzBDLL14") return TzLabPlugins().CallDll(plugin, exportName, arg);
@@ -473,7 +475,10 @@ TEST_F(TzLabView, SleepAndThinkingRefusals) {
     EXPECT_TRUE(bare->OnCmdMsg(33296, TzCmdCall::Run, nullptr));
     EXPECT_TRUE(m_app.Calls().empty());
     EXPECT_TRUE(bare->OnCmdMsg(33290, TzCmdCall::Run, nullptr));
-    EXPECT_EQ(m_app.Calls(), std::vector<std::string>{"TzBDLL08 StartThinking 0 +view"});
+    // (The thinking task may call on from its own thread.)
+    const std::vector<std::string> calls = m_app.Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "TzBDLL08 StartThinking 0 +view");
     // Without a parent window there is no colour to choose.
     EXPECT_TRUE(bare->OnCmdMsg(32791, TzCmdCall::Run, nullptr));
     EXPECT_TRUE(m_app.Logged("VAE105 pParentWnd invalid."));
