@@ -69,24 +69,27 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
         uint64_t high, low;
         uint32_t place;  // in `indices`, so that equal entries keep their order
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(indices.size());
-    PrepareWrite(keyed);
+    constexpr size_t kPartFrom = 1 << 12;  // the least entries a part is worth a thread for
+    const size_t parts = std::min<size_t>(std::max(threads, 1u), indices.size() / kPartFrom);
+    std::vector<Keyed> keyed(indices.size());
     // By place, the folded bytes 16 to 31 of names longer than 16 bytes,
     // taken while the name is at hand: names that agree in their first 16
-    // bytes compare these before they are fetched again.
+    // bytes compare these before they are fetched again. Sorted in parts,
+    // each part makes its own keys, so the room is made for all at once.
     struct Next {
         uint64_t high = 0, low = 0;
     };
-    std::vector<Next> next;
-    for (size_t k = 0; k < indices.size(); ++k) {
-        const std::string_view name = nameOf(indices[k]);
-        keyed.push_back({detail::FoldedPrefix(name, 0), detail::FoldedPrefix(name, 8), static_cast<uint32_t>(k)});
-        if (name.size() > 16) {
-            if (next.empty()) next.resize(indices.size());
-            next[k] = {detail::FoldedPrefix(name, 16), detail::FoldedPrefix(name, 24)};
+    std::vector<Next> next(parts > 1 ? indices.size() : 0);
+    const auto makeKeys = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
+            const std::string_view name = nameOf(indices[k]);
+            keyed[k] = {detail::FoldedPrefix(name, 0), detail::FoldedPrefix(name, 8), static_cast<uint32_t>(k)};
+            if (name.size() > 16) {
+                if (next.empty()) next.resize(indices.size());
+                next[k] = {detail::FoldedPrefix(name, 16), detail::FoldedPrefix(name, 24)};
+            }
         }
-    }
+    };
     const auto less = [&](const Keyed& a, const Keyed& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
@@ -100,9 +103,8 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
         if (const int ties = tie(x, y); ties != 0) return ties < 0;
         return a.place < b.place;
     };
-    constexpr size_t kPartFrom = 1 << 12;  // the least entries a part is worth a thread for
-    const size_t parts = std::min<size_t>(std::max(threads, 1u), keyed.size() / kPartFrom);
     if (parts <= 1) {
+        makeKeys(0, keyed.size());
         std::sort(keyed.begin(), keyed.end(), less);
     } else {
         // Parts sorted side by side, then merged two by two, side by side.
@@ -124,7 +126,10 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
             work(0);
             for (std::thread& helper : helpers) helper.join();
         };
-        sideBySide(parts, [&](size_t p) { std::sort(first + bounds[p], first + bounds[p + 1], less); });
+        sideBySide(parts, [&](size_t p) {
+            makeKeys(bounds[p], bounds[p + 1]);
+            std::sort(first + bounds[p], first + bounds[p + 1], less);
+        });
         // Then the sorted runs are merged two by two into a second array
         // and back, each level of merges cut into as many pieces as there
         // are parts, so that every level keeps the threads busy: a piece is
