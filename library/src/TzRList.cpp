@@ -508,10 +508,10 @@ void CTzRList::AddNameList(std::span<const TzNameBatch> batches, bool split, boo
                 const std::string_view name = TrimmedView(person);
                 uint32_t group = kNoGroup;
                 if (!name.empty()) {
-                    const std::size_t before = text.size();
+                    const std::size_t before = text.size(), known = groups.size();
                     text.append(name);
                     group = groupOfName(std::string_view(text).substr(before), true);
-                    if (group + 1 != groups.size()) text.resize(before);  // an earlier group's name
+                    if (groups.size() == known) text.resize(before);  // an earlier group's name
                 }
                 givenNames.push_back(given);
                 givenGroups.push_back(group);
