@@ -32,12 +32,12 @@ std::string TrimBlanks(const std::string& text) {
 }
 
 // The places of the entries in the stable order by key.
-std::vector<uint32_t> KeyOrder(const std::vector<CTzRIE>& entries) {
-    std::vector<uint32_t> places(entries.size());
+std::vector<uint32_t> KeyOrder(const std::vector<std::string_view>& keys) {
+    std::vector<uint32_t> places(keys.size());
     std::iota(places.begin(), places.end(), 0u);
     return tz::TzKeyOrder(
-        places, [&](uint32_t i) { return entries[i].GetKey(); }, [](uint32_t, uint32_t) { return 0; }, nullptr,
-        tz::TzKeyOrderThreads(entries.size()));
+        places, [&](uint32_t i) { return keys[i]; }, [](uint32_t, uint32_t) { return 0; }, nullptr,
+        tz::TzKeyOrderThreads(keys.size()));
 }
 
 }  // namespace
@@ -111,18 +111,34 @@ void CTzIList::AddEntries(std::span<const TzNameBatch> batches) {
         TzNameBatch::ForEach(batches, [this](std::string_view key, uint32_t number) { AddEntry(std::string(key), number); });
         return;
     }
-    m_entries.reserve(m_entries.size() + TzNameBatch::Size(batches));
-    TzNameBatch::ForEach(batches, [this](std::string_view trimmed, uint32_t number) {
+    // The keys filed already, then the new ones trimmed, ordered together;
+    // the new entries are made in list order, so their texts lie in the
+    // order a search reads them.
+    std::vector<std::string_view> keys;
+    std::vector<uint32_t> numbers;
+    const std::size_t filed = m_entries.size(), all = filed + TzNameBatch::Size(batches);
+    keys.reserve(all);
+    numbers.reserve(all);
+    for (const CTzRIE& entry : m_entries) {
+        keys.push_back(entry.GetKey());
+        numbers.push_back(entry.GetNumber());
+    }
+    TzNameBatch::ForEach(batches, [&](std::string_view trimmed, uint32_t number) {
         const auto first = trimmed.find_first_not_of(" \t");
         if (first == std::string_view::npos) return;
-        trimmed = trimmed.substr(first, trimmed.find_last_not_of(" \t") - first + 1);
-        m_entries.emplace_back().SetListed(KeepText(trimmed), number);
+        keys.push_back(trimmed.substr(first, trimmed.find_last_not_of(" \t") - first + 1));
+        numbers.push_back(number);
     });
-    const std::vector<uint32_t> order = KeyOrder(m_entries);
-    std::vector<CTzRIE> sorted;
-    sorted.reserve(m_entries.size());
-    for (uint32_t i : order) sorted.push_back(std::move(m_entries[i]));
-    m_entries = std::move(sorted);
+    std::vector<CTzRIE> entries(keys.size());
+    const std::vector<uint32_t> order = KeyOrder(keys);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const uint32_t i = order[k];
+        if (i < filed)
+            entries[k] = std::move(m_entries[i]);
+        else
+            entries[k].SetListed(KeepText(keys[i]), numbers[i]);
+    }
+    m_entries = std::move(entries);
     ResetSearch();
 }
 
