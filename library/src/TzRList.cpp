@@ -575,20 +575,32 @@ void CTzRList::AddNameList(std::span<const TzNameBatch> batches, bool split, boo
                                tz::TzKeyOrderThreads(order.size()));
     }
 
-    m_entries.reserve(order.size());
-    std::vector<uint32_t> numbers;
-    for (const uint32_t g : order) {
-        auto entry = std::make_unique<CTzRLE>();
-        entry->SetEntry(std::string(nameOfGroup(g)), m_nextId + g, 0);
-        numbers.assign(members.begin() + memberStart[g], members.begin() + memberStart[g + 1]);
-        // A build files its records in number order, so most groups are in
-        // order already.
-        if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
-        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-        if (!numbers.empty() && numbers.front() == 0) numbers.erase(numbers.begin());
-        entry->GetNumbers().Assign(numbers);
-        entry->m_owned = true;
-        m_entries.push_back(std::move(entry));
+    // The entries in list order; those of many groups are made in parts on
+    // a few threads.
+    m_entries.resize(order.size());
+    const std::size_t parts = tz::TzKeyOrderThreads(order.size());
+    auto make = [&](std::size_t part) {
+        std::vector<uint32_t> numbers;
+        for (std::size_t k = order.size() * part / parts; k < order.size() * (part + 1) / parts; ++k) {
+            const uint32_t g = order[k];
+            auto entry = std::make_unique<CTzRLE>();
+            entry->SetEntry(std::string(nameOfGroup(g)), m_nextId + g, 0);
+            numbers.assign(members.begin() + memberStart[g], members.begin() + memberStart[g + 1]);
+            // A build files its records in number order, so most groups are
+            // in order already.
+            if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
+            numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+            if (!numbers.empty() && numbers.front() == 0) numbers.erase(numbers.begin());
+            entry->GetNumbers().Assign(numbers);
+            entry->m_owned = true;
+            m_entries[k] = std::move(entry);
+        }
+    };
+    try {
+        tz::TzSideBySide(parts, make);
+    } catch (...) {
+        std::erase(m_entries, nullptr);  // the entries made stay, in order
+        throw;
     }
     m_nextId += uint32_t(groups.size());
     // The lookups are built when first asked for.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -44,6 +45,36 @@ inline uint64_t FoldedBytes(std::string_view name, size_t from) {
 // such words compares the folded bytes.
 inline uint64_t FoldedPrefix(std::string_view name, size_t from) { return __builtin_bswap64(FoldedBytes(name, from)); }
 }  // namespace detail
+
+// work(n) for each n below count, on helper threads and this one, and back
+// when all are done; a part no thread can be started for is done here.
+// Each work(n) is to touch only what is its own. The failure of the first
+// part that failed is raised once all are done.
+template <class Work>
+void TzSideBySide(size_t count, const Work& work) {
+    if (count == 0) return;
+    std::vector<std::exception_ptr> failures(count);
+    const auto part = [&](size_t n) {
+        try {
+            work(n);
+        } catch (...) {
+            failures[n] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(count - 1);
+    for (size_t n = 1; n < count; ++n) {
+        try {
+            helpers.emplace_back(part, n);
+        } catch (const std::system_error&) {
+            part(n);
+        }
+    }
+    part(0);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
 
 // The threads worth ordering a list of `count` entries on: one for a short
 // list, for a long one up to four as the machine has.
@@ -111,22 +142,7 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
         std::vector<size_t> bounds;
         for (size_t p = 0; p <= parts; ++p) bounds.push_back(keyed.size() * p / parts);
         const auto first = keyed.begin();
-        // work(n) for each n below count, on helper threads and this one; a
-        // part no thread can be started for is done here.
-        const auto sideBySide = [](size_t count, const auto& work) {
-            std::vector<std::thread> helpers;
-            helpers.reserve(count - 1);
-            for (size_t n = 1; n < count; ++n) {
-                try {
-                    helpers.emplace_back(work, n);
-                } catch (const std::system_error&) {
-                    work(n);
-                }
-            }
-            work(0);
-            for (std::thread& helper : helpers) helper.join();
-        };
-        sideBySide(parts, [&](size_t p) {
+        TzSideBySide(parts, [&](size_t p) {
             makeKeys(bounds[p], bounds[p + 1]);
             std::sort(first + bounds[p], first + bounds[p + 1], less);
         });
@@ -169,7 +185,7 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
                     pieces.push_back({begin + i, begin + iEnd, middle + k - i, middle + kEnd - iEnd, begin + k});
                 }
             }
-            sideBySide(pieces.size(), [&](size_t p) {
+            TzSideBySide(pieces.size(), [&](size_t p) {
                 const Piece& piece = pieces[p];
                 std::merge(from + piece.a, from + piece.aEnd, from + piece.b, from + piece.bEnd, to + piece.out, less);
             });
