@@ -9,9 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "tz/kb/TzSideBySide.h"
 
 namespace tzref {
 
@@ -79,18 +80,7 @@ void ReadRecordsInParts(uint32_t from, uint32_t to, uint32_t length, uint32_t pe
             }
         }
     };
-    std::vector<std::thread> helpers;
-    const std::size_t wanted = std::min<std::size_t>(std::max(threads, 1u), parts) - 1;
-    helpers.reserve(wanted);
-    for (std::size_t i = 0; i < wanted; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // the threads there are, and this one, take every part
-        }
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
+    tz::TzSideBySide(std::min<std::size_t>(std::max(threads, 1u), parts), [&](std::size_t) { work(); });
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
 }

@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "TzRefCore.h"
 #include "tz/kb/TzEList.h"
+#include "tz/kb/TzSideBySide.h"
 
 namespace {
 
@@ -161,23 +160,17 @@ void TzRefIndexes::Finish() {
             }
         }
     };
-    std::vector<std::thread> workers;
-    workers.reserve(kNameLists);
-    for (std::size_t i = 0; i < kNameLists; ++i) {
-        try {
-            workers.emplace_back(file);
-        } catch (const std::system_error&) {
-            break;  // the threads there are, and this one, file every list
-        }
-    }
     std::exception_ptr titleFailure;
-    try {
-        m_titles->AddEntries(m_titleParts);
-    } catch (...) {
-        titleFailure = std::current_exception();
-    }
-    file();
-    for (std::thread& worker : workers) worker.join();
+    tz::TzSideBySide(kNameLists + 1, [&](std::size_t part) {
+        if (part == 0) {
+            try {
+                m_titles->AddEntries(m_titleParts);
+            } catch (...) {
+                titleFailure = std::current_exception();
+            }
+        }
+        file();
+    });
     for (const Sizes& sizes : m_sizeParts) {
         m_stats.smallest = std::min(m_stats.smallest, sizes.smallest);
         m_stats.largest = std::max(m_stats.largest, sizes.largest);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tz/kb/TzEList.h"
+#include "tz/kb/TzSideBySide.h"
 #include "tz/platform/Pages.h"
 
 namespace tz {
@@ -45,36 +46,6 @@ inline uint64_t FoldedBytes(std::string_view name, size_t from) {
 // such words compares the folded bytes.
 inline uint64_t FoldedPrefix(std::string_view name, size_t from) { return __builtin_bswap64(FoldedBytes(name, from)); }
 }  // namespace detail
-
-// work(n) for each n below count, on helper threads and this one, and back
-// when all are done; a part no thread can be started for is done here.
-// Each work(n) is to touch only what is its own. The failure of the first
-// part that failed is raised once all are done.
-template <class Work>
-void TzSideBySide(size_t count, const Work& work) {
-    if (count == 0) return;
-    std::vector<std::exception_ptr> failures(count);
-    const auto part = [&](size_t n) {
-        try {
-            work(n);
-        } catch (...) {
-            failures[n] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(count - 1);
-    for (size_t n = 1; n < count; ++n) {
-        try {
-            helpers.emplace_back(part, n);
-        } catch (const std::system_error&) {
-            part(n);
-        }
-    }
-    part(0);
-    for (std::thread& helper : helpers) helper.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure) std::rethrow_exception(failure);
-}
 
 // The threads worth ordering a list of `count` entries on: one for a short
 // list, for a long one up to four as the machine has.
