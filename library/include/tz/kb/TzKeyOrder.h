@@ -45,6 +45,50 @@ inline uint64_t FoldedBytes(std::string_view name, size_t from) {
 // The same eight bytes with the first byte highest, so that comparing two
 // such words compares the folded bytes.
 inline uint64_t FoldedPrefix(std::string_view name, size_t from) { return __builtin_bswap64(FoldedBytes(name, from)); }
+
+// Sorts keys[0, n), whose members high and low hold 16 bytes most
+// significant first, by `less`, which orders by those bytes first and then
+// as it will (no two keys equal): a radix sort on the bytes from `byte` on,
+// most significant first, so that the buckets soon fit the cache; a run of
+// a few keys, and one whose 16 bytes all agree, is ordered by `less` itself.
+// scratch has room for n keys.
+template <class Keyed, class Less>
+void RadixSortKeys(Keyed* keys, Keyed* scratch, size_t n, size_t byte, const Less& less) {
+    constexpr size_t kFew = 32;
+    const auto digit = [](const Keyed& key, size_t at) {
+        return size_t(at < 8 ? (key.high >> (56 - 8 * at)) & 0xFF : (key.low >> (56 - 8 * (at - 8))) & 0xFF);
+    };
+    for (;;) {
+        if (n <= kFew) {
+            for (size_t i = 1; i < n; ++i) {
+                const Keyed key = keys[i];
+                size_t j = i;
+                for (; j > 0 && less(key, keys[j - 1]); --j) keys[j] = keys[j - 1];
+                keys[j] = key;
+            }
+            return;
+        }
+        if (byte == 16) {
+            std::sort(keys, keys + n, less);
+            return;
+        }
+        size_t count[257] = {};
+        for (size_t i = 0; i < n; ++i) ++count[digit(keys[i], byte) + 1];
+        if (count[digit(keys[0], byte) + 1] == n) {
+            ++byte;  // every key has this byte alike
+            continue;
+        }
+        for (size_t c = 1; c < 257; ++c) count[c] += count[c - 1];
+        size_t next[256];
+        std::copy(count, count + 256, next);
+        for (size_t i = 0; i < n; ++i) scratch[next[digit(keys[i], byte)]++] = keys[i];
+        std::copy(scratch, scratch + n, keys);
+        for (size_t c = 0; c < 256; ++c)
+            if (count[c + 1] - count[c] > 1)
+                RadixSortKeys(keys + count[c], scratch + count[c], count[c + 1] - count[c], byte + 1, less);
+        return;
+    }
+}
 }  // namespace detail
 
 // The threads worth ordering a list of `count` entries on: one for a short
@@ -105,25 +149,26 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
         if (const int ties = tie(x, y); ties != 0) return ties < 0;
         return a.place < b.place;
     };
+    // Room for the radix sort's passes and the merges.
+    std::vector<Keyed> other(keyed.size());
     if (parts <= 1) {
         makeKeys(0, keyed.size());
-        std::sort(keyed.begin(), keyed.end(), less);
+        detail::RadixSortKeys(keyed.data(), other.data(), keyed.size(), 0, less);
     } else {
         // Parts sorted side by side, then merged two by two, side by side.
         std::vector<size_t> bounds;
         for (size_t p = 0; p <= parts; ++p) bounds.push_back(keyed.size() * p / parts);
-        const auto first = keyed.begin();
         TzSideBySide(parts, [&](size_t p) {
             makeKeys(bounds[p], bounds[p + 1]);
-            std::sort(first + bounds[p], first + bounds[p + 1], less);
+            detail::RadixSortKeys(keyed.data() + bounds[p], other.data() + bounds[p], bounds[p + 1] - bounds[p], 0,
+                                  less);
         });
-        // Then the sorted runs are merged two by two into a second array
+        // Then the sorted runs are merged two by two into the second array
         // and back, each level of merges cut into as many pieces as there
         // are parts, so that every level keeps the threads busy: a piece is
         // the stretch of a merge's output from one cut to the next, and
         // which entries of the two runs go there is found by bisection (no
         // two entries compare equal).
-        std::vector<Keyed> other(keyed.size());
         Keyed* from = keyed.data();
         Keyed* to = other.data();
         struct Piece {
