@@ -12,6 +12,7 @@
 #include "tz/kb/TzPersonName.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/Archive.h"
+#include "tz/platform/Pages.h"
 
 TZ_IMPLEMENT_SERIAL(CTzNumObj, CObject, 9044)
 TZ_IMPLEMENT_SERIAL(CTzRNum, CObject, 9043)
@@ -381,14 +382,16 @@ bool FoldedEqual(std::string_view a, std::string_view b) {
 // group's names together, its first name first.
 template <class NameOf>
 void GroupSorted(std::size_t count, NameOf nameOf, std::vector<uint32_t>& groupOf, std::vector<uint32_t>& order) {
-    std::vector<uint32_t> sorted(count);
+    std::vector<uint32_t> sorted = tz::PreparedVector<uint32_t>(count);
     for (std::size_t i = 0; i < count; ++i) sorted[i] = uint32_t(i);
     std::vector<char> samePrefix;
     sorted = tz::TzKeyOrder(sorted, nameOf, [](uint32_t, uint32_t) { return 0; }, &samePrefix,
                             tz::TzKeyOrderThreads(count));
     // The runs of equal names, and each run's group by its first name.
     constexpr uint32_t kNone = UINT32_MAX;
-    std::vector<uint32_t> runOf(count), runAt(count, kNone);  // by name; by first name
+    std::vector<uint32_t> runOf = tz::PreparedVector<uint32_t>(count);  // by name
+    std::vector<uint32_t> runAt = tz::PreparedVector<uint32_t>(count);  // by first name
+    std::fill(runAt.begin(), runAt.end(), kNone);
     uint32_t runs = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const bool same = k > 0 && samePrefix[k] && TzKeyCompareFrom(nameOf(sorted[k - 1]), nameOf(sorted[k]), 16) == 0;
@@ -481,6 +484,8 @@ void CTzRList::AddNameList(std::span<const TzNameBatch> batches, bool split, boo
     const std::size_t items = TzNameBatch::Size(batches);
     groupOf.reserve(items);
     numberOf.reserve(items);
+    tz::PrepareWrite(groupOf);
+    tz::PrepareWrite(numberOf);
     // The group of a trimmed, non-empty name, made when new (`inText`: the
     // name lies at the end of `text`).
     auto groupOfName = [&](std::string_view name, bool inText) {
@@ -525,6 +530,7 @@ void CTzRList::AddNameList(std::span<const TzNameBatch> batches, bool split, boo
     std::vector<uint32_t> order;
     if (sortNames) {
         groups.reserve(items);
+        tz::PrepareWrite(groups);
         TzNameBatch::ForEach(batches, [&](std::string_view name, uint32_t number) {
             name = TrimmedView(name);
             if (name.empty()) return;
@@ -558,10 +564,10 @@ void CTzRList::AddNameList(std::span<const TzNameBatch> batches, bool split, boo
     byName = {};
     byGiven = {};
     // The numbers of each group, in filing order.
-    std::vector<uint32_t> memberStart(groups.size() + 1, 0);
+    std::vector<uint32_t> memberStart = tz::PreparedVector<uint32_t>(groups.size() + 1);
     for (uint32_t g : groupOf) ++memberStart[g + 1];
     for (std::size_t g = 0; g < groups.size(); ++g) memberStart[g + 1] += memberStart[g];
-    std::vector<uint32_t> members(groupOf.size());
+    std::vector<uint32_t> members = tz::PreparedVector<uint32_t>(groupOf.size());
     {
         std::vector<uint32_t> next(memberStart.begin(), memberStart.end() - 1);
         for (std::size_t i = 0; i < groupOf.size(); ++i) members[next[groupOf[i]]++] = numberOf[i];

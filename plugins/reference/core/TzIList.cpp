@@ -8,6 +8,7 @@
 #include "tz/kb/TzCaseFind.h"
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzKeyOrder.h"
+#include "tz/platform/Pages.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzRIE, CObject)
 TZ_IMPLEMENT_DYNCREATE(CTzIList, CObject)
@@ -119,6 +120,8 @@ void CTzIList::AddEntries(std::span<const TzNameBatch> batches) {
     const std::size_t filed = m_entries.size(), all = filed + TzNameBatch::Size(batches);
     keys.reserve(all);
     numbers.reserve(all);
+    tz::PrepareWrite(keys);
+    tz::PrepareWrite(numbers);
     for (const CTzRIE& entry : m_entries) {
         keys.push_back(entry.GetKey());
         numbers.push_back(entry.GetNumber());
@@ -129,7 +132,7 @@ void CTzIList::AddEntries(std::span<const TzNameBatch> batches) {
         keys.push_back(trimmed.substr(first, trimmed.find_last_not_of(" \t") - first + 1));
         numbers.push_back(number);
     });
-    std::vector<CTzRIE> entries(keys.size());
+    std::vector<CTzRIE> entries = tz::PreparedVector<CTzRIE>(keys.size());
     const std::vector<uint32_t> order = KeyOrder(keys);
     for (std::size_t k = 0; k < order.size(); ++k) {
         const uint32_t i = order[k];

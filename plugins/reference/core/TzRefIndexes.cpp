@@ -75,6 +75,11 @@ void TzRefIndexes::File(const RefRecord& ref, uint32_t number) {
 
 void TzRefIndexes::FileTexts(const IndexedTexts& texts, uint32_t number, std::size_t part) {
     static_assert(kJournalField < int(kIndexedFields) && kPublisherField < int(kIndexedFields));
+    if (m_titleParts[part].Size() == 0) {
+        // A part's first reference: its room is mapped by the thread that fills it.
+        m_titleParts[part].PrepareWrite();
+        for (std::vector<TzNameBatch>& list : m_nameParts) list[part].PrepareWrite();
+    }
     m_titleParts[part].Add(texts[kTitleField], number);
     for (std::size_t list = 0; list < kNameLists; ++list) m_nameParts[list][part].Add(texts[m_pending[list].field], number);
 }

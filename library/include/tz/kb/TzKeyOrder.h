@@ -117,7 +117,7 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
     };
     constexpr size_t kPartFrom = 1 << 12;  // the least entries a part is worth a thread for
     const size_t parts = std::min<size_t>(std::max(threads, 1u), indices.size() / kPartFrom);
-    std::vector<Keyed> keyed(indices.size());
+    std::vector<Keyed> keyed = PreparedVector<Keyed>(indices.size());
     // By place, the folded bytes 16 to 31 of names longer than 16 bytes,
     // taken while the name is at hand: names that agree in their first 16
     // bytes compare these before they are fetched again. Sorted in parts,
@@ -125,13 +125,13 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
     struct Next {
         uint64_t high = 0, low = 0;
     };
-    std::vector<Next> next(parts > 1 ? indices.size() : 0);
+    std::vector<Next> next = PreparedVector<Next>(parts > 1 ? indices.size() : 0);
     const auto makeKeys = [&](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k) {
             const std::string_view name = nameOf(indices[k]);
             keyed[k] = {detail::FoldedPrefix(name, 0), detail::FoldedPrefix(name, 8), static_cast<uint32_t>(k)};
             if (name.size() > 16) {
-                if (next.empty()) next.resize(indices.size());
+                if (next.empty()) next = PreparedVector<Next>(indices.size());
                 next[k] = {detail::FoldedPrefix(name, 16), detail::FoldedPrefix(name, 24)};
             }
         }
@@ -150,7 +150,7 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
         return a.place < b.place;
     };
     // Room for the radix sort's passes and the merges.
-    std::vector<Keyed> other(keyed.size());
+    std::vector<Keyed> other = PreparedVector<Keyed>(keyed.size());
     if (parts <= 1) {
         makeKeys(0, keyed.size());
         detail::RadixSortKeys(keyed.data(), other.data(), keyed.size(), 0, less);

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "tz/platform/Object.h"
+#include "tz/platform/Pages.h"
 
 class CTzNumObj : public CObject {
     TZ_DECLARE_SERIAL(CTzNumObj)
@@ -131,6 +132,11 @@ public:
     void Reserve(std::size_t items, std::size_t bytes) {
         m_items.reserve(items);
         m_text.reserve(bytes);
+    }
+    // The room reserved, mapped for the names to come (tz::PrepareWrite).
+    void PrepareWrite() {
+        tz::PrepareWrite(m_items);
+        tz::PrepareWrite(m_text.data(), m_text.capacity());
     }
     void Add(std::string_view names, uint32_t number) {
         m_items.push_back({m_text.size(), uint32_t(names.size()), number});

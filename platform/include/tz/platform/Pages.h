@@ -21,4 +21,14 @@ void PrepareWrite(const std::vector<T>& list) {
     PrepareWrite(list.data(), list.capacity() * sizeof(T));
 }
 
+// A vector of n value-initialised entries whose room was mapped first.
+template <class T>
+std::vector<T> PreparedVector(size_t n) {
+    std::vector<T> list;
+    list.reserve(n);
+    PrepareWrite(list);
+    list.resize(n);
+    return list;
+}
+
 }  // namespace tz
