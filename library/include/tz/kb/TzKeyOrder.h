@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -48,47 +49,61 @@ inline uint64_t FoldedPrefix(std::string_view name, size_t from) { return __buil
 
 // Sorts keys[0, n), whose members high and low hold 16 bytes most
 // significant first, by `less`, which orders by those bytes first and then
-// as it will (no two keys equal): a radix sort on the bytes from `byte` on,
-// most significant first, so that the buckets soon fit the cache; a run of
-// a few keys, and one whose 16 bytes all agree, is ordered by `less` itself.
-// scratch has room for n keys.
+// as it will (no two keys equal): a radix sort on the bytes, most
+// significant first, so that the buckets soon fit the cache, on only the
+// bytes where a run's keys differ (`byte`: the bytes before it are alike in
+// all); a run of a few keys, and one whose 16 bytes all agree, is ordered
+// by `less` itself.
+// Each pass deals the keys into `spare` (room for n) and the next pass
+// deals them back, so no pass copies them back; the sorted keys end in
+// `keys` when keysHome, else in `spare`.
 template <class Keyed, class Less>
-void RadixSortKeys(Keyed* keys, Keyed* scratch, size_t n, size_t byte, const Less& less) {
+void RadixSortKeys(Keyed* keys, Keyed* spare, size_t n, size_t byte, const Less& less, bool keysHome = true) {
     constexpr size_t kFew = 32;
     const auto digit = [](const Keyed& key, size_t at) {
         return size_t(at < 8 ? (key.high >> (56 - 8 * at)) & 0xFF : (key.low >> (56 - 8 * (at - 8))) & 0xFF);
     };
     for (;;) {
-        if (n <= kFew) {
-            for (size_t i = 1; i < n; ++i) {
-                const Keyed key = keys[i];
-                size_t j = i;
-                for (; j > 0 && less(key, keys[j - 1]); --j) keys[j] = keys[j - 1];
-                keys[j] = key;
+        if (n <= kFew || byte == 16) {
+            if (n <= kFew) {
+                for (size_t i = 1; i < n; ++i) {
+                    const Keyed key = keys[i];
+                    size_t j = i;
+                    for (; j > 0 && less(key, keys[j - 1]); --j) keys[j] = keys[j - 1];
+                    keys[j] = key;
+                }
+            } else {
+                std::sort(keys, keys + n, less);
             }
+            if (!keysHome) std::copy(keys, keys + n, spare);
             return;
         }
-        if (byte == 16) {
-            std::sort(keys, keys + n, less);
-            return;
+        // The first byte the keys do not all have alike: the bytes they share
+        // are stepped over at once.
+        uint64_t high = 0, low = 0;
+        for (size_t i = 1; i < n; ++i) {
+            high |= keys[i].high ^ keys[0].high;
+            low |= keys[i].low ^ keys[0].low;
         }
+        byte = high != 0 ? size_t(__builtin_clzll(high)) / 8 : low != 0 ? 8 + size_t(__builtin_clzll(low)) / 8 : 16;
+        if (byte == 16) continue;
         size_t count[257] = {};
         for (size_t i = 0; i < n; ++i) ++count[digit(keys[i], byte) + 1];
-        if (count[digit(keys[0], byte) + 1] == n) {
-            ++byte;  // every key has this byte alike
-            continue;
-        }
         for (size_t c = 1; c < 257; ++c) count[c] += count[c - 1];
         size_t next[256];
         std::copy(count, count + 256, next);
-        for (size_t i = 0; i < n; ++i) scratch[next[digit(keys[i], byte)]++] = keys[i];
-        std::copy(scratch, scratch + n, keys);
-        for (size_t c = 0; c < 256; ++c)
-            if (count[c + 1] - count[c] > 1)
-                RadixSortKeys(keys + count[c], scratch + count[c], count[c + 1] - count[c], byte + 1, less);
+        for (size_t i = 0; i < n; ++i) spare[next[digit(keys[i], byte)]++] = keys[i];
+        for (size_t c = 0; c < 256; ++c) {
+            const size_t from = count[c], size = count[c + 1] - count[c];
+            if (size > 1)
+                RadixSortKeys(spare + from, keys + from, size, byte + 1, less, !keysHome);
+            else if (size == 1 && keysHome)
+                keys[from] = spare[from];
+        }
         return;
     }
 }
+
 }  // namespace detail
 
 // The threads worth ordering a list of `count` entries on: one for a short
@@ -117,7 +132,13 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
     };
     constexpr size_t kPartFrom = 1 << 12;  // the least entries a part is worth a thread for
     const size_t parts = std::min<size_t>(std::max(threads, 1u), indices.size() / kPartFrom);
-    std::vector<Keyed> keyed = PreparedVector<Keyed>(indices.size());
+    // The keys and the room the sort deals them into, neither set before
+    // it is written.
+    const size_t n = indices.size();
+    const std::unique_ptr<Keyed[]> keyed = std::make_unique_for_overwrite<Keyed[]>(n);
+    const std::unique_ptr<Keyed[]> other = std::make_unique_for_overwrite<Keyed[]>(n);
+    PrepareWrite(keyed.get(), n * sizeof(Keyed));
+    PrepareWrite(other.get(), n * sizeof(Keyed));
     // By place, the folded bytes 16 to 31 of names longer than 16 bytes,
     // taken while the name is at hand: names that agree in their first 16
     // bytes compare these before they are fetched again. Sorted in parts,
@@ -149,18 +170,17 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
         if (const int ties = tie(x, y); ties != 0) return ties < 0;
         return a.place < b.place;
     };
-    // Room for the radix sort's passes and the merges.
-    std::vector<Keyed> other = PreparedVector<Keyed>(keyed.size());
+    Keyed* sorted = keyed.get();  // where the sorted keys lie
     if (parts <= 1) {
-        makeKeys(0, keyed.size());
-        detail::RadixSortKeys(keyed.data(), other.data(), keyed.size(), 0, less);
+        makeKeys(0, n);
+        detail::RadixSortKeys(keyed.get(), other.get(), n, 0, less);
     } else {
         // Parts sorted side by side, then merged two by two, side by side.
         std::vector<size_t> bounds;
-        for (size_t p = 0; p <= parts; ++p) bounds.push_back(keyed.size() * p / parts);
+        for (size_t p = 0; p <= parts; ++p) bounds.push_back(n * p / parts);
         TzSideBySide(parts, [&](size_t p) {
             makeKeys(bounds[p], bounds[p + 1]);
-            detail::RadixSortKeys(keyed.data() + bounds[p], other.data() + bounds[p], bounds[p + 1] - bounds[p], 0,
+            detail::RadixSortKeys(keyed.get() + bounds[p], other.get() + bounds[p], bounds[p + 1] - bounds[p], 0,
                                   less);
         });
         // Then the sorted runs are merged two by two into the second array
@@ -169,8 +189,8 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
         // the stretch of a merge's output from one cut to the next, and
         // which entries of the two runs go there is found by bisection (no
         // two entries compare equal).
-        Keyed* from = keyed.data();
-        Keyed* to = other.data();
+        Keyed* from = keyed.get();
+        Keyed* to = other.get();
         struct Piece {
             size_t a, aEnd, b, bEnd, out;
         };
@@ -207,16 +227,16 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
             });
             std::swap(from, to);
         }
-        if (from != keyed.data()) keyed.swap(other);
+        sorted = from;
     }
     std::vector<uint32_t> order;
-    order.reserve(keyed.size());
+    order.reserve(n);
     PrepareWrite(order);
-    for (const Keyed& k : keyed) order.push_back(indices[k.place]);
+    for (size_t k = 0; k < n; ++k) order.push_back(indices[sorted[k].place]);
     if (samePrefix) {
-        samePrefix->assign(keyed.size(), 0);
-        for (size_t k = 1; k < keyed.size(); ++k)
-            (*samePrefix)[k] = keyed[k].high == keyed[k - 1].high && keyed[k].low == keyed[k - 1].low;
+        samePrefix->assign(n, 0);
+        for (size_t k = 1; k < n; ++k)
+            (*samePrefix)[k] = sorted[k].high == sorted[k - 1].high && sorted[k].low == sorted[k - 1].low;
     }
     return order;
 }
