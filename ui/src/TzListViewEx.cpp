@@ -12,7 +12,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <strings.h>
 
 #include "tz/gui/Text.h"
@@ -605,11 +612,135 @@ struct CaseKey {
 // Runs up to this size are ordered by comparing their texts.
 constexpr size_t kSmallRun = 24;
 
+// From this many texts on, the keys are made, dealt and sorted in tasks that
+// threads share: kChunk texts at a time, then kShares shares of the keys.
+constexpr size_t kThreadedRows = 50000;
+constexpr size_t kChunk = 4096;
+constexpr size_t kShares = 8;
+// At most this many threads help the calling one.
+constexpr size_t kHelpers = 3;
+
+// Threads that help with tasks, started when first needed and kept for the
+// next long list (starting a thread costs about as much as a long list's
+// share of the work). Each Run hands out tasks to the calling thread and to
+// whichever helpers are awake, so the caller never waits for a helper to
+// wake: it does what no helper has taken. A helper that is done watches for
+// the next tasks for a short while before it sleeps, as the sort hands them
+// out in steps with little between them.
+class TaskPool {
+public:
+    static TaskPool& Instance() {
+        static TaskPool pool;
+        return pool;
+    }
+
+    ~TaskPool() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads) thread.join();
+    }
+
+    // Runs work(task) for tasks 0 to count - 1, each once, on this thread
+    // and the helpers, and returns when all are done. Each task must write
+    // only its own part; the first exception a task throws is thrown here
+    // once all are done. While another thread has the pool, or when no
+    // helper can be started, this thread does every task.
+    void Run(size_t count, const std::function<void(size_t)>& work) {
+        std::vector<std::exception_ptr> failures(count);
+        const std::function<void(size_t)> task = [&](size_t t) {
+            try {
+                work(t);
+            } catch (...) {
+                failures[t] = std::current_exception();
+            }
+        };
+        std::unique_lock use(m_use, std::try_to_lock);
+        if (use.owns_lock() && Start()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_task = &task;
+                m_count = count;
+                m_next = m_done = 0;
+            }
+            m_posted.fetch_add(1, std::memory_order_release);
+            m_wake.notify_all();
+            std::unique_lock lock(m_mutex);
+            while (m_next < m_count) {
+                const size_t t = m_next++;
+                lock.unlock();
+                task(t);
+                lock.lock();
+                ++m_done;
+            }
+            m_finished.wait(lock, [&] { return m_done == m_count; });
+            m_task = nullptr;
+        } else {
+            for (size_t t = 0; t < count; ++t) task(t);
+        }
+        for (const std::exception_ptr& failure : failures)
+            if (failure) std::rethrow_exception(failure);
+    }
+
+private:
+    // True when there is at least one helper.
+    bool Start() {
+        try {
+            const size_t cores = std::thread::hardware_concurrency();  // 0: not known
+            const size_t wanted = cores == 0 ? kHelpers : std::min(kHelpers, cores - 1);
+            while (m_threads.size() < wanted) m_threads.emplace_back([this] { Help(); });
+        } catch (const std::exception&) {
+            // The helpers there are, if any, do.
+        }
+        return !m_threads.empty();
+    }
+
+    void Help() {
+        uint64_t seen = 0;
+        for (;;) {
+            // A while of watching before sleeping.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+            while (m_posted.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_stop || m_posted.load(std::memory_order_relaxed) != seen; });
+            if (m_stop) return;
+            seen = m_posted.load(std::memory_order_relaxed);
+            while (m_task && m_next < m_count) {
+                const size_t t = m_next++;
+                const std::function<void(size_t)>* task = m_task;
+                lock.unlock();
+                (*task)(t);
+                lock.lock();
+                if (++m_done == m_count) m_finished.notify_one();
+            }
+        }
+    }
+
+    std::mutex m_use;  // held by the thread whose tasks the pool runs
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_finished;
+    std::vector<std::thread> m_threads;
+    std::atomic<uint64_t> m_posted{0};  // the Runs that handed out tasks so far
+    const std::function<void(size_t)>* m_task = nullptr;
+    size_t m_count = 0, m_next = 0, m_done = 0;
+    bool m_stop = false;
+};
+
+void RunTasks(size_t count, const std::function<void(size_t)>& work) { TaskPool::Instance().Run(count, work); }
+
 // The order of a stable sort of texts by strcasecmp, in linear time: a radix
 // sort on the first 16 bytes (most significant first, so that the buckets
 // soon fit the cache), then each run of equal keys whose texts go on
 // sorted the same way on their next 16 bytes, and so on. Past the first 16
 // bytes a text ends at its first NUL, as strcasecmp reads it.
+//
+// Each pass moves the keys from one of two arrays to the other, so that no
+// pass copies them back, and bytes that every key of a run shares are
+// stepped over at once, found while counting the first of them. A long list
+// is dealt to shares that are sorted apart, by threads (SortInTasks).
 class CaseSorter {
 public:
     explicit CaseSorter(const std::vector<const std::string*>& texts) : m_texts(texts) {
@@ -618,27 +749,68 @@ public:
 
     std::vector<int> Order() {
         const size_t n = m_texts.size();
-        m_keys.resize(n);
-        m_scratch.resize(n);
-        m_next.resize(n);
-        // The texts lie scattered over the heap: each is fetched ahead of
-        // its turn, the string first, then its characters.
-        constexpr size_t kAhead = 16;
-        for (size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) __builtin_prefetch(m_texts[i + kAhead]);
-            if (i + kAhead / 2 < n) __builtin_prefetch(m_texts[i + kAhead / 2]->data());
-            const std::string& text = *m_texts[i];
-            m_keys[i] = {Pack(text.data(), text.size(), 0), Pack(text.data(), text.size(), 8), uint32_t(i),
-                         SizeOf(text.size())};
-            m_next[i] = text.size() > 16 ? NextOf(text, 16) : Next{};
-        }
-        Sort(0, n, 0, 0);
+        // Every element is written before it is read: the arrays are left
+        // uninitialised.
+        m_keys.reset(new CaseKey[n]);
+        m_scratch.reset(new CaseKey[n]);
+        m_next.reset(new Next[n]);
         std::vector<int> order(n);
-        for (size_t i = 0; i < n; ++i) order[i] = int(m_keys[i].index);
+        if (n >= kThreadedRows) {
+            SortInTasks(n, order);
+        } else {
+            MakeKeys(0, n);
+            m_shares.resize(1);
+            Sort(m_keys.get(), m_scratch.get(), 0, n, 0, 0, m_shares[0]);
+            OrderTies(m_shares[0].ties);
+            for (size_t i = 0; i < n; ++i) order[i] = int(m_keys[i].index);
+        }
         return order;
     }
 
 private:
+    // A text's 16 bytes from `from` on as strcasecmp reads them (ending at
+    // its first NUL), and the length it reads.
+    struct Next {
+        uint64_t high, low;
+        uint32_t size;
+    };
+    // Runs [first, last) of m_keys whose keys tie, in the keys' order.
+    struct Tie {
+        uint32_t first, last;
+    };
+    // What a sort of a share keeps for itself: the bucket bounds of each
+    // pass on the way down, by depth, and the runs of ties it found.
+    struct Share {
+        std::vector<std::array<uint32_t, 257>> counts;
+        std::vector<Tie> ties;
+    };
+
+    // The keys of texts [begin, end). The texts lie scattered over the heap:
+    // each string is asked for well ahead of its turn and its characters
+    // nearer to it, once the string has come, so that many misses are under
+    // way at once and none of them stalls the loop.
+    void MakeKeys(size_t begin, size_t end) {
+        constexpr size_t kString = 48, kChars = 24;
+        for (size_t i = begin; i < end && i < begin + kString; ++i) __builtin_prefetch(m_texts[i]);
+        for (size_t i = begin; i < end; ++i) {
+            if (i + kString < end) __builtin_prefetch(m_texts[i + kString]);
+            if (i + kChars < end) {
+                const char* chars = m_texts[i + kChars]->data();
+                __builtin_prefetch(chars);
+                __builtin_prefetch(chars + 31);
+            }
+            const std::string& text = *m_texts[i];
+            m_keys[i] = KeyOf(text, i);
+            m_next[i] = FirstNextOf(text);
+        }
+    }
+
+    // The key of text i, and the bytes that follow its first 16.
+    CaseKey KeyOf(const std::string& text, size_t i) const {
+        return {Pack(text.data(), text.size(), 0), Pack(text.data(), text.size(), 8), uint32_t(i), SizeOf(text.size())};
+    }
+    Next FirstNextOf(const std::string& text) const { return text.size() > 16 ? NextOf(text, 16) : Next{0, 0, 0}; }
+
     // Eight bytes of the text from `from` on, folded; zero past `size`.
     uint64_t Pack(const char* text, size_t size, size_t from) const {
         uint64_t word = 0;
@@ -653,51 +825,158 @@ private:
     static size_t CLength(const std::string& text) { return strnlen(text.c_str(), text.size()); }
     static uint32_t SizeOf(size_t size) { return uint32_t(std::min<size_t>(size, UINT32_MAX)); }
 
-    // Sorts keys [begin, end), which are in place order and agree in the
-    // key's bytes before `byte`, by the rest of the key, most significant
-    // byte first; then runs of equal keys by their texts from byte
-    // 16 * (level + 1) on. Each pass is stable, so equal texts keep their
-    // places.
-    void Sort(size_t begin, size_t end, size_t byte, size_t level) {
+    // Sorts keys [begin, end) of `keys` (either array; `other` is the other
+    // one), which are in place order and agree in the key's bytes before
+    // `byte`, by the rest of the key, most significant byte first; then runs
+    // of equal keys by their texts from byte 16 * (level + 1) on. The result
+    // lands in m_keys. Each pass is stable, so equal texts keep their places.
+    void Sort(CaseKey* keys, CaseKey* other, size_t begin, size_t end, size_t byte, size_t level, Share& own) {
         for (;;) {
             const size_t n = end - begin;
             if (n <= kSmallRun) {
-                SortByText(begin, end);
+                SortByText(Settle(keys, begin, end), begin, end, own);
                 return;
             }
             if (byte == 16) {
-                if (!Repack(begin, end, ++level)) return;
+                if (!Repack(keys, begin, end, ++level)) {
+                    Settle(keys, begin, end);
+                    return;
+                }
                 byte = 0;
                 continue;
             }
             const size_t depth = level * 16 + byte;
-            if (m_counts.size() <= depth) m_counts.resize(depth + 1);
-            std::array<uint32_t, 257>& count = m_counts[depth];
+            if (own.counts.size() <= depth) own.counts.resize(depth + 1);
+            std::array<uint32_t, 257>& count = own.counts[depth];
             count.fill(0);
-            for (size_t i = begin; i < end; ++i) ++count[Digit(m_keys[i], byte) + 1];
-            if (count[Digit(m_keys[begin], byte) + 1] == n) {
-                ++byte;  // every key has this byte alike
+            const CaseKey& first = keys[begin];
+            uint64_t high = 0, low = 0;  // the bits in which some key differs from the first
+            for (size_t i = begin; i < end; ++i) {
+                ++count[Digit(keys[i], byte) + 1];
+                high |= keys[i].high ^ first.high;
+                low |= keys[i].low ^ first.low;
+            }
+            if (count[Digit(first, byte) + 1] == n) {
+                // Every key has this byte alike: on to the first byte that
+                // tells some of them apart, or past the key.
+                byte = high ? size_t(__builtin_clzll(high)) / 8 : low ? 8 + size_t(__builtin_clzll(low)) / 8 : 16;
                 continue;
             }
             for (size_t c = 1; c < 257; ++c) count[c] += count[c - 1];
             std::array<uint32_t, 257> next = count;
-            for (size_t i = begin; i < end; ++i) m_scratch[begin + next[Digit(m_keys[i], byte)]++] = m_keys[i];
-            std::copy(m_scratch.begin() + std::ptrdiff_t(begin), m_scratch.begin() + std::ptrdiff_t(end),
-                      m_keys.begin() + std::ptrdiff_t(begin));
+            for (size_t i = begin; i < end; ++i) other[begin + next[Digit(keys[i], byte)]++] = keys[i];
             for (size_t c = 0; c < 256; ++c) {
-                const size_t first = begin + m_counts[depth][c], last = begin + m_counts[depth][c + 1];
-                if (last - first > 1) Sort(first, last, byte + 1, level);
+                const size_t from = begin + own.counts[depth][c], to = begin + own.counts[depth][c + 1];
+                if (to - from > 1)
+                    Sort(other, keys, from, to, byte + 1, level, own);
+                else if (to - from == 1)
+                    Settle(other, from, to);
             }
             return;
         }
     }
 
-    // A text's 16 bytes from `from` on as strcasecmp reads them (ending at
-    // its first NUL), and the length it reads.
-    struct Next {
-        uint64_t high = 0, low = 0;
-        uint32_t size = 0;
+    // The order the sort gives, of any two texts at level 0 (their keys and
+    // next bytes): by their first 16 bytes, then by strcasecmp, then by
+    // their places.
+    bool Before(const CaseKey& a, const Next& nextA, const CaseKey& b, const Next& nextB) const {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        // Texts that end within the key are equal when their keys are.
+        if (a.size > 16 || b.size > 16) {
+            if (nextA.high != nextB.high) return nextA.high < nextB.high;
+            if (nextA.low != nextB.low) return nextA.low < nextB.low;
+            if (const int order = strcasecmp(m_texts[a.index]->c_str(), m_texts[b.index]->c_str())) return order < 0;
+        }
+        return a.index < b.index;
+    }
+
+    // A text's key and next bytes.
+    struct Cut {
+        CaseKey key;
+        Next next;
     };
+    Cut CutOf(size_t i) const { return {KeyOf(*m_texts[i], i), FirstNextOf(*m_texts[i])}; }
+
+    // A long list in tasks that threads share. The keys are dealt to
+    // kShares shares of about as many keys each, cut at the texts of an
+    // evenly spaced sample ordered by Before: each chunk of texts makes its
+    // keys and tells their shares, then deals them in their order (so that
+    // each share keeps it); then each share is sorted and its ties ordered.
+    // Every key of a share comes before every key of the next, so the
+    // result is the one Sort gives the whole list. The order is written by
+    // share.
+    void SortInTasks(size_t n, std::vector<int>& order) {
+        constexpr size_t kSamples = 32;
+        std::vector<Cut> sample;
+        for (size_t i = 0; i < kSamples * kShares; ++i) sample.push_back(CutOf(n * i / (kSamples * kShares)));
+        std::sort(sample.begin(), sample.end(),
+                  [this](const Cut& a, const Cut& b) { return Before(a.key, a.next, b.key, b.next); });
+        // Share s holds the keys after cut s - 1 up to cut s.
+        std::array<Cut, kShares - 1> cuts;
+        std::array<uint64_t, kShares - 1> cutHigh;
+        for (size_t c = 0; c < cuts.size(); ++c) {
+            cuts[c] = sample[kSamples * (c + 1)];
+            cutHigh[c] = cuts[c].key.high;
+        }
+
+        const size_t chunks = (n + kChunk - 1) / kChunk;
+        auto chunkBegin = [&](size_t chunk) { return chunk * kChunk; };
+        auto chunkEnd = [&](size_t chunk) { return std::min(n, (chunk + 1) * kChunk); };
+        const CaseKey* keys = m_keys.get();
+        std::vector<uint8_t> shareOf(n);
+        std::vector<std::array<size_t, kShares>> at(chunks);  // by chunk: its keys' count, then place, by share
+        RunTasks(chunks, [&](size_t chunk) {
+            MakeKeys(chunkBegin(chunk), chunkEnd(chunk));
+            at[chunk].fill(0);
+            for (size_t i = chunkBegin(chunk); i < chunkEnd(chunk); ++i) {
+                // The cuts' first eight bytes tell most keys' share.
+                size_t share = 0;
+                bool tie = false;
+                for (size_t c = 0; c < cutHigh.size(); ++c) {
+                    share += cutHigh[c] < keys[i].high;
+                    tie |= cutHigh[c] == keys[i].high;
+                }
+                if (tie)
+                    for (share = 0; share < cuts.size() && Before(cuts[share].key, cuts[share].next, keys[i], m_next[i]);)
+                        ++share;
+                shareOf[i] = uint8_t(share);
+                ++at[chunk][share];
+            }
+        });
+        std::array<size_t, kShares + 1> bounds{};
+        size_t place = 0;
+        for (size_t share = 0; share < kShares; ++share) {
+            bounds[share] = place;
+            for (size_t chunk = 0; chunk < chunks; ++chunk) {
+                const size_t count = at[chunk][share];
+                at[chunk][share] = place;
+                place += count;
+            }
+        }
+        bounds[kShares] = place;
+        CaseKey* other = m_scratch.get();
+        RunTasks(chunks, [&](size_t chunk) {
+            std::array<size_t, kShares>& next = at[chunk];
+            for (size_t i = chunkBegin(chunk); i < chunkEnd(chunk); ++i) other[next[shareOf[i]]++] = keys[i];
+        });
+        m_shares.resize(kShares);
+        RunTasks(kShares, [&](size_t share) {
+            Sort(other, m_keys.get(), bounds[share], bounds[share + 1], 0, 0, m_shares[share]);
+            OrderTies(m_shares[share].ties);
+            for (size_t i = bounds[share]; i < bounds[share + 1]; ++i) order[i] = int(m_keys[i].index);
+        });
+    }
+
+    // Keys [begin, end) of `keys`, in their final order or about to be
+    // sorted in place, are moved to m_keys if they are not there.
+    CaseKey* Settle(const CaseKey* keys, size_t begin, size_t end) {
+        CaseKey* main = m_keys.get();
+        if (keys != main) std::copy(keys + begin, keys + end, main + begin);
+        return main;
+    }
+
+    // A text's next 16 bytes from `from` on.
     Next NextOf(const std::string& text, size_t from) const {
         const size_t size = CLength(text);
         return {Pack(text.data(), size, from), Pack(text.data(), size, from + 8), SizeOf(size)};
@@ -715,24 +994,24 @@ private:
     // bytes, then in all of them, strcasecmp sees the texts as equal). The
     // keys are in the texts' order and the texts lie scattered over the
     // heap: each is fetched ahead of its turn.
-    bool Repack(size_t begin, size_t end, size_t level) {
+    bool Repack(CaseKey* keys, size_t begin, size_t end, size_t level) {
         const size_t from = 16 * level;
         bool longer = false;
-        for (size_t k = begin; k < end && !longer; ++k) longer = m_keys[k].size > from;
+        for (size_t k = begin; k < end && !longer; ++k) longer = keys[k].size > from;
         if (!longer) return false;
         constexpr size_t kAhead = 8;
         uint32_t most = 0;
         for (size_t k = begin; k < end; ++k) {
-            CaseKey& key = m_keys[k];
+            CaseKey& key = keys[k];
             if (level == 1) {
-                if (k + kAhead < end) __builtin_prefetch(&m_next[m_keys[k + kAhead].index]);
+                if (k + kAhead < end) __builtin_prefetch(&m_next[keys[k + kAhead].index]);
                 const Next& next = m_next[key.index];
                 key.high = next.high;
                 key.low = next.low;
                 key.size = next.size;
             } else {
-                if (k + kAhead < end) __builtin_prefetch(m_texts[m_keys[k + kAhead].index]);
-                if (k + kAhead / 2 < end) __builtin_prefetch(m_texts[m_keys[k + kAhead / 2].index]->data());
+                if (k + kAhead < end) __builtin_prefetch(m_texts[keys[k + kAhead].index]);
+                if (k + kAhead / 2 < end) __builtin_prefetch(m_texts[keys[k + kAhead / 2].index]->data());
                 const Next next = NextOf(*m_texts[key.index], from);
                 key.high = next.high;
                 key.low = next.low;
@@ -743,57 +1022,62 @@ private:
         return most > from;
     }
 
-    // A short run: an insertion sort by the whole texts (stable, and
-    // without the buffer std::stable_sort would allocate for each run).
-    void SortByText(size_t begin, size_t end) {
-        InsertionSort(begin, end, [](const CaseKey& a, const CaseKey& b) {
+    // A short run of m_keys: an insertion sort by the keys (stable, and
+    // without the buffer std::stable_sort would allocate for each run). Runs
+    // of keys that tie are noted, to be ordered by their texts at the end.
+    void SortByText(CaseKey* keys, size_t begin, size_t end, Share& own) {
+        InsertionSort(keys, begin, end, [](const CaseKey& a, const CaseKey& b) {
             return a.high != b.high ? a.high < b.high : a.low < b.low;
         });
-        // Keys that tie are ordered by the texts' next 16 bytes, then by
-        // the texts; those bytes lie scattered, so all the ties' are asked
-        // for before the first is compared.
-        bool ties = false;
-        for (size_t k = begin + 1; k < end; ++k)
-            if (SameKey(m_keys[k - 1], m_keys[k])) {
-                __builtin_prefetch(&m_next[m_keys[k - 1].index]);
-                __builtin_prefetch(&m_next[m_keys[k].index]);
-                ties = true;
-            }
-        if (!ties) return;
         for (size_t first = begin; first < end;) {
             size_t last = first + 1;
-            while (last < end && SameKey(m_keys[first], m_keys[last])) ++last;
-            if (last - first > 1)
-                InsertionSort(first, last, [this](const CaseKey& a, const CaseKey& b) {
-                    const Next &nextA = m_next[a.index], &nextB = m_next[b.index];
-                    if (nextA.high != nextB.high) return nextA.high < nextB.high;
-                    if (nextA.low != nextB.low) return nextA.low < nextB.low;
-                    return strcasecmp(m_texts[a.index]->c_str(), m_texts[b.index]->c_str()) < 0;
-                });
+            while (last < end && SameKey(keys[first], keys[last])) ++last;
+            if (last - first > 1) own.ties.push_back({uint32_t(first), uint32_t(last)});
             first = last;
+        }
+    }
+
+    // The runs of tying keys, each by the texts' next 16 bytes, then by the
+    // texts. Those bytes lie scattered, so the runs are taken in the order
+    // of the keys, and each run's are asked for some runs ahead of it.
+    void OrderTies(const std::vector<Tie>& ties) {
+        CaseKey* keys = m_keys.get();
+        auto fetch = [&](const Tie& tie) {
+            for (uint32_t k = tie.first; k < tie.last; ++k) __builtin_prefetch(&m_next[keys[k].index]);
+        };
+        constexpr size_t kAhead = 8;
+        for (size_t t = 0; t < ties.size() && t < kAhead; ++t) fetch(ties[t]);
+        for (size_t t = 0; t < ties.size(); ++t) {
+            if (t + kAhead < ties.size()) fetch(ties[t + kAhead]);
+            InsertionSort(keys, ties[t].first, ties[t].last, [this](const CaseKey& a, const CaseKey& b) {
+                const Next &nextA = m_next[a.index], &nextB = m_next[b.index];
+                if (nextA.high != nextB.high) return nextA.high < nextB.high;
+                if (nextA.low != nextB.low) return nextA.low < nextB.low;
+                return strcasecmp(m_texts[a.index]->c_str(), m_texts[b.index]->c_str()) < 0;
+            });
         }
     }
 
     static bool SameKey(const CaseKey& a, const CaseKey& b) { return a.high == b.high && a.low == b.low; }
 
     template <class Less>
-    void InsertionSort(size_t begin, size_t end, Less less) {
+    static void InsertionSort(CaseKey* keys, size_t begin, size_t end, Less less) {
         for (size_t i = begin + 1; i < end; ++i) {
-            const CaseKey key = m_keys[i];
+            const CaseKey key = keys[i];
             size_t j = i;
-            for (; j > begin && less(key, m_keys[j - 1]); --j) m_keys[j] = m_keys[j - 1];
-            m_keys[j] = key;
+            for (; j > begin && less(key, keys[j - 1]); --j) keys[j] = keys[j - 1];
+            keys[j] = key;
         }
     }
 
     const std::vector<const std::string*>& m_texts;
     std::array<unsigned char, 256> m_fold{};
-    std::vector<CaseKey> m_keys, m_scratch;
+    // The keys, sorted in the end, and the other array of the passes.
+    std::unique_ptr<CaseKey[]> m_keys, m_scratch;
     // By text: its bytes 16 to 31, fetched with its key, so that the
     // second level and ties of the first need not fetch the text again.
-    std::vector<Next> m_next;
-    // Bucket bounds of each pass on the way down, by depth.
-    std::vector<std::array<uint32_t, 257>> m_counts;
+    std::unique_ptr<Next[]> m_next;
+    std::vector<Share> m_shares;
 };
 
 }  // namespace
@@ -811,10 +1095,19 @@ void CListViewEx::SortItemsByColumn(int column) {
     for (size_t r = 0; r < rows.size(); ++r) texts[r] = c < rows[r].texts.size() ? &rows[r].texts[c] : &empty;
     const std::vector<int> order = CaseOrder(texts);
     m_pModel->Reorder([&] {
+        // Row k of the sorted list is row order[k]: the rows are read where
+        // they lie, each asked for well ahead of its turn (both cache lines
+        // it may span), and written one after the other.
+        const size_t n = order.size();
+        constexpr size_t kAhead = 32;
         std::vector<TzListItem> sorted;
-        sorted.reserve(rows.size());
-        for (size_t k = 0; k < order.size(); ++k) {
-            if (k + 8 < order.size()) __builtin_prefetch(&rows[size_t(order[k + 8])]);
+        sorted.reserve(n);
+        for (size_t k = 0; k < n; ++k) {
+            if (k + kAhead < n) {
+                const char* row = reinterpret_cast<const char*>(&rows[size_t(order[k + kAhead])]);
+                __builtin_prefetch(row);
+                __builtin_prefetch(row + sizeof(TzListItem) - 1);
+            }
             sorted.push_back(std::move(rows[size_t(order[k])]));
         }
         rows = std::move(sorted);

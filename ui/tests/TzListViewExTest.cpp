@@ -18,6 +18,7 @@
 #include <random>
 #include <strings.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TzQtTestApp.h"
@@ -275,29 +276,13 @@ TEST(TzListViewExSort, CaseOrderIsAStableCaseBlindSort) {
     EXPECT_EQ(CListViewEx::CaseOrder(pointers), expected);
 }
 
-// Enough rows for the radix sort, with runs that agree in 16, 32 and more
-// bytes up to case, texts that end inside a shared prefix, NULs before and
-// after byte 16, and bytes above 0x7F.
-TEST(TzListViewExSort, CaseOrderOfManyTextsIsAStableCaseBlindSort) {
-    std::mt19937 random(7);
-    const std::vector<std::string> stems = {"", "a", "The Garden of Roses", "the garden of roses and weeds, volume ",
-                                            std::string("nul\0inside", 11), "1987", "\xe9t\xe9 \xc0 la plage"};
-    std::vector<std::string> texts;
-    for (int i = 0; i < 3000; ++i) {
-        std::string text = stems[random() % stems.size()];
-        const size_t tail = random() % 40;
-        for (size_t k = 0; k < tail; ++k) text += "aAbB\0\xe9 "[random() % 8];
-        for (char& c : text)
-            if (random() % 3 == 0) c = char(toupper(static_cast<unsigned char>(c)));
-        texts.push_back(text);
-    }
-    std::vector<const std::string*> pointers;
-    for (const std::string& t : texts) pointers.push_back(&t);
+// The order CaseOrder must give: a stable sort by the first 16 bytes up to
+// case, within which a NUL compares as a byte, then by strcasecmp.
+static std::vector<int> ExpectedCaseOrder(const std::vector<std::string>& texts) {
     std::vector<int> expected(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) expected[i] = int(i);
     std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
         const std::string &x = texts[size_t(a)], &y = texts[size_t(b)];
-        // Within the first 16 bytes a NUL compares as a byte.
         for (size_t k = 0; k < 16; ++k) {
             const int cx = k < x.size() ? tolower(static_cast<unsigned char>(x[k])) : 0;
             const int cy = k < y.size() ? tolower(static_cast<unsigned char>(y[k])) : 0;
@@ -305,7 +290,72 @@ TEST(TzListViewExSort, CaseOrderOfManyTextsIsAStableCaseBlindSort) {
         }
         return strcasecmp(x.c_str(), y.c_str()) < 0;
     });
-    EXPECT_EQ(CListViewEx::CaseOrder(pointers), expected);
+    return expected;
+}
+
+// `count` texts, each a stem, in one of two when `numbered` is set after a
+// 16-byte prefix ("No. " and one of `numbered` numbers, so that a few at a
+// time agree in their first 16 bytes and go on differently), then a random
+// tail of letters, NULs, spaces and bytes above 0x7F, with random case.
+static std::vector<std::string> MixedTexts(int count, int numbered, const std::vector<std::string>& stems) {
+    std::mt19937 random(7);
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i) {
+        std::string text = stems[random() % stems.size()];
+        if (numbered > 0 && random() % 2 == 0) {
+            const std::string number = std::to_string(random() % unsigned(numbered));
+            text = "No. " + std::string(12 - number.size(), '0') + number + text;
+        }
+        const size_t tail = random() % 40;
+        for (size_t k = 0; k < tail; ++k) text += "aAbB\0\xe9 "[random() % 8];
+        for (char& ch : text)
+            if (random() % 3 == 0) ch = char(toupper(static_cast<unsigned char>(ch)));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+static std::vector<const std::string*> PointersTo(const std::vector<std::string>& texts) {
+    std::vector<const std::string*> pointers;
+    for (const std::string& t : texts) pointers.push_back(&t);
+    return pointers;
+}
+
+// A list long enough to be sorted on threads: first bytes with only two
+// values, one far more common, and runs of thousands that agree in 16 and
+// 32 bytes.
+static std::vector<std::string> LongMixedTexts() {
+    return MixedTexts(60000, 6000,
+                      {"19", "19", "19", "20", "1987", "The Garden of Roses", "the garden of roses and weeds, volume ",
+                       "THE GARDEN OF ROSES AND WEEDS, VOLUME ONE AND TWO ", std::string("19\0", 3)});
+}
+
+// Enough rows for the radix sort, with runs that agree in 16, 32 and more
+// bytes up to case, texts that end inside a shared prefix, NULs before and
+// after byte 16, and bytes above 0x7F; and a list long enough for threads.
+TEST(TzListViewExSort, CaseOrderOfManyTextsIsAStableCaseBlindSort) {
+    const std::vector<std::vector<std::string>> lists = {
+        MixedTexts(3000, 0,
+                   {"", "a", "The Garden of Roses", "the garden of roses and weeds, volume ",
+                    std::string("nul\0inside", 11), "1987", "\xe9t\xe9 \xc0 la plage"}),
+        LongMixedTexts(),
+    };
+    for (const std::vector<std::string>& texts : lists)
+        EXPECT_EQ(CListViewEx::CaseOrder(PointersTo(texts)), ExpectedCaseOrder(texts)) << texts.size();
+}
+
+// Two long lists sorted at once from two threads: the helper threads serve
+// one of them, the other is sorted by its own thread alone, and both orders
+// are right.
+TEST(TzListViewExSort, LongListsSortedAtOnceFromTwoThreads) {
+    const std::vector<std::string> texts = LongMixedTexts();
+    const std::vector<int> expected = ExpectedCaseOrder(texts);
+    std::vector<int> orders[2];
+    std::thread other([&] { orders[1] = CListViewEx::CaseOrder(PointersTo(texts)); });
+    orders[0] = CListViewEx::CaseOrder(PointersTo(texts));
+    other.join();
+    EXPECT_EQ(orders[0], expected);
+    EXPECT_EQ(orders[1], expected);
 }
 
 TEST_F(TzListViewExTest, RowKeysGoToTheSubclassAndEndAloneOnlyScrolls) {

@@ -190,7 +190,9 @@ public:
     // order of strcasecmp), keeping the order of equal ones.
     void SortItemsByColumn(int column);
     // The order of a stable sort of texts without regard to case: the
-    // indexes of texts in sorted order.
+    // indexes of texts in sorted order. From 50,000 texts on, helper
+    // threads (started on first need and kept) share the work; the order is
+    // the same whatever they do, and without them this thread does it all.
     static std::vector<int> CaseOrder(const std::vector<const std::string*>& texts);
 
     void SetImageList(TzListImages kind, std::vector<QPixmap> images);
