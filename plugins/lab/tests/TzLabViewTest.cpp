@@ -440,6 +440,9 @@ TEST_F(TzLabView, BuildAndRunCommandsCallTheirExports) {
         // (The thinking task may call on from its own thread.)
         const std::vector<std::string> calls = m_app.Calls();
         EXPECT_NE(std::find(calls.begin(), calls.end(), c.call), calls.end()) << c.id;
+        // A task a command started (the thinking task walks the topics and
+        // moves the user's focus) ends before the next command runs.
+        m_app.GetTaskMgr()->StopThreads();
     }
     EXPECT_TRUE(m_app.Logged("VAS146 Start CTzLabV Build IDX File."));
     // Build Pointer List is the view's own: without the component nothing
