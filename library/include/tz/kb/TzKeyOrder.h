@@ -2,9 +2,10 @@
 // (TzKeyCompare), as a stable sort gives it, for tables that take a whole
 // list at once. Each entry is sorted by a copy of the first 16 bytes of its
 // name, folded as TzKeyCompare folds them and packed so that comparing the
-// numbers compares the bytes; only entries whose first 16 bytes agree compare
-// their names. The sort thus runs over a small array and seldom touches the
-// names themselves.
+// numbers compares the bytes, and sorted on those bytes by a radix sort; only
+// entries whose first 16 bytes agree compare their next 16 (kept beside the
+// keys), then their names. The sort thus runs over a small array and seldom
+// touches the names themselves.
 #pragma once
 
 #include <algorithm>
