@@ -116,16 +116,13 @@ void CTzIList::AddEntries(std::span<const TzNameBatch> batches) {
     // the new entries are made in list order, so their texts lie in the
     // order a search reads them.
     std::vector<std::string_view> keys;
-    std::vector<uint32_t> numbers;
-    const std::size_t filed = m_entries.size(), all = filed + TzNameBatch::Size(batches);
-    keys.reserve(all);
-    numbers.reserve(all);
+    std::vector<uint32_t> numbers;  // of the new keys
+    const std::size_t filed = m_entries.size(), added = TzNameBatch::Size(batches);
+    keys.reserve(filed + added);
+    numbers.reserve(added);
     tz::PrepareWrite(keys);
     tz::PrepareWrite(numbers);
-    for (const CTzRIE& entry : m_entries) {
-        keys.push_back(entry.GetKey());
-        numbers.push_back(entry.GetNumber());
-    }
+    for (const CTzRIE& entry : m_entries) keys.push_back(entry.GetKey());
     TzNameBatch::ForEach(batches, [&](std::string_view trimmed, uint32_t number) {
         const auto first = trimmed.find_first_not_of(" \t");
         if (first == std::string_view::npos) return;
@@ -139,7 +136,7 @@ void CTzIList::AddEntries(std::span<const TzNameBatch> batches) {
         if (i < filed)
             entries[k] = std::move(m_entries[i]);
         else
-            entries[k].SetListed(KeepText(keys[i]), numbers[i]);
+            entries[k].SetListed(KeepText(keys[i]), numbers[i - filed]);
     }
     m_entries = std::move(entries);
     ResetSearch();

@@ -124,11 +124,6 @@ void TzRefIndexes::AddRecord(const char* record, uint32_t length, uint32_t numbe
     uint32_t deleted = 0;
     for (int i = 0; i < 4; ++i) deleted |= uint32_t(uint8_t(record[4 + i])) << (8 * i);
     if (deleted != 0) return;
-    // The text as DecodeRef reads it: up to its NUL, within the record and
-    // the text area.
-    const char* text = record + tzref::kNumbersLength;
-    const std::string_view joined(text, strnlen(text, std::min<std::size_t>(length - tzref::kNumbersLength,
-                                                                            tzref::kTextArea)));
     if (!m_building) {
         tzref::RecordBuffer buffer{};
         std::memcpy(buffer.data(), record, std::min<std::size_t>(length, buffer.size()));
@@ -136,6 +131,11 @@ void TzRefIndexes::AddRecord(const char* record, uint32_t length, uint32_t numbe
         Add(ref, number, tzref::DecodeRef(buffer, ref));
         return;
     }
+    // The text as DecodeRef reads it: up to its NUL, within the record and
+    // the text area.
+    const char* text = record + tzref::kNumbersLength;
+    const std::string_view joined(text, strnlen(text, std::min<std::size_t>(length - tzref::kNumbersLength,
+                                                                            tzref::kTextArea)));
     // Each field up to the next separator; the field without one takes the
     // rest of the text and the fields after it are empty.
     IndexedTexts texts{};
@@ -151,31 +151,25 @@ void TzRefIndexes::AddRecord(const char* record, uint32_t length, uint32_t numbe
 // gives them) until none is left, the calling one too once the titles are
 // filed, so that a thread that gets no processor for a while holds up no
 // list it has not started. What each list holds does not depend on the
-// threads. A failure is raised here once every thread has ended.
+// threads. The first part's failure is raised here once every thread has
+// ended and the build is put away.
 void TzRefIndexes::Finish() {
-    std::vector<std::exception_ptr> failures(kNameLists);
     std::atomic<std::size_t> next{0};
     auto file = [&] {
         for (std::size_t i = next++; i < kNameLists; i = next++) {
-            try {
-                m_pending[i].list->AddNameList(m_nameParts[i], m_pending[i].split, m_pending[i].distinct);
-                m_nameParts[i] = {};
-            } catch (...) {
-                failures[i] = std::current_exception();
-            }
+            m_pending[i].list->AddNameList(m_nameParts[i], m_pending[i].split, m_pending[i].distinct);
+            m_nameParts[i] = {};
         }
     };
-    std::exception_ptr titleFailure;
-    tz::TzSideBySide(kNameLists + 1, [&](std::size_t part) {
-        if (part == 0) {
-            try {
-                m_titles->AddEntries(m_titleParts);
-            } catch (...) {
-                titleFailure = std::current_exception();
-            }
-        }
-        file();
-    });
+    std::exception_ptr failure;
+    try {
+        tz::TzSideBySide(kNameLists + 1, [&](std::size_t part) {
+            if (part == 0) m_titles->AddEntries(m_titleParts);
+            file();
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
     for (const Sizes& sizes : m_sizeParts) {
         m_stats.smallest = std::min(m_stats.smallest, sizes.smallest);
         m_stats.largest = std::max(m_stats.largest, sizes.largest);
@@ -186,9 +180,7 @@ void TzRefIndexes::Finish() {
     m_sizeParts = {};
     m_building = false;
     m_stats.average = m_stats.count > 0 ? int(m_total / m_stats.count) : 0;
-    if (titleFailure) std::rethrow_exception(titleFailure);
-    for (const std::exception_ptr& failure : failures)
-        if (failure) std::rethrow_exception(failure);
+    if (failure) std::rethrow_exception(failure);
 }
 
 std::string TzRefIndexes::Report() const {
