@@ -140,6 +140,14 @@ bool CTzNetManager::DialInternet() {
         TzMessageBox("KNC125 No modem Dialer name defined in Net Settings.", MB_OK | MB_ICONINFORMATION);
         return false;
     }
+    const char* const question = "KNR125 Continue to wait for the Internet connection?";
+    bool dialling;
+    {
+        std::lock_guard lock(m_dialerMutex);
+        dialling = m_dialer.Running();
+    }
+    // A dialler started before still runs: wait for it, never start another.
+    if (dialling) return WaitForConnection(question);
     if (TzMessageBox("KNR125 OK to dial the Internet?", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     {
         std::lock_guard lock(m_dialerMutex);
@@ -151,7 +159,7 @@ bool CTzNetManager::DialInternet() {
         m_bDialled = true;  // the dialler runs: Hang up may end it
     }
     Log("KNC125 Run " + command, 3);
-    return WaitForConnection("KNR125 Continue to wait for the Internet connection?");
+    return WaitForConnection(question);
 }
 
 bool CTzNetManager::HangUp() {

@@ -347,6 +347,11 @@ TEST_F(Dialler, TheDiallerRunsUntilHangUpEndsIt) {
     EXPECT_EQ(Read(Record()), "-d\n$HOME;x\n");  // no shell: nothing expanded
 
     EXPECT_TRUE(HangUpEnabled());
+    // A second dial while the dialler runs waits for it: no second dialler.
+    boxes.Answer(IDNO);
+    EXPECT_FALSE(net.DialInternet());
+    EXPECT_EQ(boxes.Texts().back(), "KNR125 Continue to wait for the Internet connection?");
+    EXPECT_EQ(boxes.Texts().size(), 3u);
     app.m_options = TZOPT_SUPPORT;
     EXPECT_TRUE(net.ListRasConnections());
     EXPECT_EQ(boxes.Texts().back(),
