@@ -672,7 +672,8 @@ TEST_F(TzBViewTest, NewTopicIsNamedByTheLinkAndPointedTo) {
         Select(*view, c.link);
         Command(32958);
         const std::string stored = m_kb.Read("Garden/HTX/Garden/Garden.top");
-        const std::string node = std::string(";start(") + c.link + ")\r\n";
+        // A pointer node made in the view records its beginning date.
+        const std::string node = std::string(";start(") + c.link + ")\r\n;bdate:03/05/24\r\n";
         ASSERT_NE(stored.find(node), std::string::npos) << stored;
         EXPECT_EQ(stored.substr(stored.find(node) + node.size(), std::string(c.pointer).size()), c.pointer) << stored;
         EXPECT_EQ(view->GetFileName(), c.file);
