@@ -63,7 +63,7 @@ void EndTableBuilds(CTzCList* cList) {
     if (!cList) return;
     for (const std::string& name : cList->GetModules().GetNames())
         if (strcasecmp(name.c_str(), "TzBDLL03") == 0) {
-            cList->CallDll(name, "EndBuilds", nullptr);
+            cList->CallDll(name, kTzPluginStop, nullptr);
             return;
         }
 }
