@@ -349,6 +349,10 @@ bool CTzNetSrv::Dispatch(CTzClientSocket* socket) {
         }
         return false;
     }
+    return DispatchRecord(socket, msg);
+}
+
+bool CTzNetSrv::DispatchRecord(CTzClientSocket* socket, CTzNetMsg* msg) {
     switch (msg->m_nType & NETMSG_CODE_MASK) {
         case LOGON_REQ:
         case RAO_LOGON_REQ:

@@ -371,13 +371,17 @@ bool CTzNodeServer::Route(CTzClientSocket* socket) {
         Log("SBS148 ClientSocket is not present - logic error.", 21);
         return false;
     }
-    // This function owns the record until a task takes it; every other path
-    // (a refusal sent back, a discarded or handled record) frees it here.
     TzNetMsgPtr msg(ReadMsg(socket));
     if (!msg) {
         Log("SBS148 ReadMsg failed - No Data.", 21);
         return false;
     }
+    return RouteRecord(socket, std::move(msg));
+}
+
+bool CTzNodeServer::RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg) {
+    // This function owns the record until a task takes it; every other path
+    // (a refusal sent back, a discarded or handled record) frees it here.
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
     CTzNodeTask* task = TaskOf(socket);
     if (TestServerFlags(SRVF_SHUTTING_DOWN) && task) {

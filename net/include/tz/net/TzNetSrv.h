@@ -166,7 +166,12 @@ protected:
     // caller deletes it) when the server has its most connections open;
     // otherwise its logon time starts.
     bool AdmitConnection(CTzClientSocket& socket);
-    // The connection has logged on: its logon time ends.
+    // Hands on one record read from the connection (the caller keeps it):
+    // a logon through the logon check, a close request, a command, anything
+    // else to AddMessage. False on every path that closes or may close (and
+    // delete) the connection.
+    bool DispatchRecord(CTzClientSocket* socket, CTzNetMsg* msg);
+        // The connection has logged on: its logon time ends.
     void LoggedOn(CTzClientSocket& socket);
     // Counts a checked logon of the connection's user and address: a failed
     // one towards a refusal of their next logons (logged when one starts), a
