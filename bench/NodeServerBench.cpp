@@ -49,6 +49,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/net/TzNetMsgCodec.h"
 #include "tz/net/TzNodeServer.h"
+#include "tz/net/TzSocket.h"
 #include "tz/net/TzTls.h"
 
 extern char** environ;
@@ -422,11 +423,13 @@ int main(int argc, char** argv) {
     app.WriteProfileInt("Network", "NetChatPort", base);
     app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
     // The idle sessions below are many more than a server takes by default,
-    // and their logons wait longer for their token checks.
+    // and their logons wait longer for their token checks, which run a few
+    // at a time.
     app.WriteProfileInt("Network", "MaxConnections", kIdleSessions + 2 * kClients);
     TzHashCheckLimits checks = TzGetHashCheckLimits();
     checks.wait = std::chrono::minutes(5);
     TzSetHashCheckLimits(checks);
+    tz::net::TzSocketLimits().logon = std::chrono::minutes(10);
     const int port = base + 1;
 
     // At the priority the network manager starts its servers with.
