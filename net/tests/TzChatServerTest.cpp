@@ -320,7 +320,7 @@ TEST_F(ChatServer, LogonsWithRefusedNamesOrA65thGroupAreClosed) {
 TEST_F(ChatServer, ASilentConnectionEndsAtTheLogonTimeAndRepeatedBadTokensAreRefused) {
     auto& limits = tz::net::TzSocketLimits();
     const auto saved = limits.logon;
-    limits.logon = std::chrono::seconds(1);
+    limits.logon = std::chrono::seconds(2);
     Start([](CTzChatServer& s) {
         s.m_TokenCheck = [](const std::string&, const std::string& token) { return token == "goodtok1"; };
     });

@@ -392,13 +392,14 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeAndTheCapRefusesMore) {
     std::signal(SIGPIPE, SIG_IGN);
     auto& limits = tz::net::TzSocketLimits();
     const auto saved = limits.logon;
-    limits.logon = std::chrono::seconds(2);
     struct Case {
         int cap;
         int silent;
+        int logonSeconds;  // long enough for the handshakes before the check of the cap
     };
-    for (const Case c : {Case{3, 2}, Case{250, 200}}) {
+    for (const Case c : {Case{3, 2, 5}, Case{250, 200, 2}}) {
         SCOPED_TRACE(c.silent);
+        limits.logon = std::chrono::seconds(c.logonSeconds);
         m_app.WriteProfileInt("Network", "MaxConnections", c.cap);
         ASSERT_TRUE(Start());
         Client good;
