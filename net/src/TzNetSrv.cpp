@@ -38,6 +38,8 @@ std::string UserOf(CTzNTask* task) {
 
 }  // namespace
 
+void TzDropNetMsg(TzLParam record) { delete reinterpret_cast<CTzNetMsg*>(record); }
+
 TzServerKind TzServerKindOf(uint32_t kindBit, int basePort) {
     switch (kindBit) {
         case NETOPT_RSO_SERVER: return {"RSO", basePort + 1};

@@ -52,7 +52,7 @@ public:
     bool ReplyToClient(CTzNetMsg* msg) override {
         std::lock_guard lock(m_mutex);
         return m_server && m_server->PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(m_taskNo),
-                                                       reinterpret_cast<TzLParam>(msg));
+                                                       reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
     }
     bool ReplyToRAOClient(CTzNetMsg*) override { return false; }
     bool ForwardReplyToConsole(CTzNetMsg* msg) override { return m_console && tz::net::TzRAOConsoleForward(msg); }
@@ -425,7 +425,7 @@ bool CTzNodeServer::PostToTask(CTzClientSocket* socket, TzNetMsgPtr msg) {
 bool CTzNodeServer::AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) {
     if (TestSwitch()) Log("SBS136 Start CTzNodeServer::AddMessage.", 48);
     CTzNodeTask* task = TaskOf(socket);
-    return task && msg && task->PostThreadMessage(WM_TZ_NET_MESSAGE, 0, reinterpret_cast<TzLParam>(msg));
+    return task && msg && task->PostThreadMessage(WM_TZ_NET_MESSAGE, 0, reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
 }
 
 void CTzNodeServer::CloseTzSession(CTzClientSocket* socket, CTzNetMsg* msg) {

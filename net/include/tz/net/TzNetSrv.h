@@ -38,6 +38,10 @@ class CTzNet;
 
 // The one owner of a record that a server holds while it handles it.
 using TzNetMsgPtr = std::unique_ptr<CTzNetMsg>;
+// The payload deleter of a record posted to a thread (WM_TZ_NET_MESSAGE):
+// the thread's handler owns the record, and one still queued when the
+// thread ends is deleted with it.
+void TzDropNetMsg(TzLParam record);
 
 // Request codes the server base tells apart beyond those of the record
 // (and RAO_LOGON_REQ of the node protocol).
