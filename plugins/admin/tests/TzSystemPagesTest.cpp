@@ -13,6 +13,7 @@
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
 #include "TzTestFolder.h"
+#include "tz/core/TzOwner.h"
 #include "tz/core/TzStore.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzOptions.h"
@@ -175,7 +176,7 @@ TEST_F(SettingsPages, ALookedUpUserNameIsShownAsOwnerName) {
     EXPECT_TRUE(page.IsModified());
     EXPECT_FALSE(page.FindField(1362)->visible);  // not a distributed system
     page.Store();
-    EXPECT_EQ("Owner Name", m_app.GetProfileString("Owner", "OwnerName", ""));
+    EXPECT_EQ("Owner Name", m_app.GetProfileString(kTzOwnerSection, "OwnerName", ""));
 
     CTzSystemPg again;
     Show(again);

@@ -48,3 +48,9 @@ std::optional<std::string> TzHashAccessCode(const std::string& code);
 // True when the stored hash is one this program makes and the code matches
 // it; false for an empty code or anything that is not such a hash.
 bool TzVerifyAccessCode(const std::string& stored, const std::string& code);
+
+// The support access code's setting ("Configuration"/"SupportCode") where
+// none is stored: the hash of the code the program ships with. The System
+// page of the settings sheet stores a new one.
+inline constexpr const char* kTzSupportCodeDefault =
+    "$argon2id$v=19$m=65536,t=2,p=1$y8yCUoZ1MUnL7qETI75QmA$0Bo0lMg7fmtHtMABzoJn3hDY/eBoHEiP4fNZEyeeubs";
