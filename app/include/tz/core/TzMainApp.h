@@ -91,8 +91,8 @@ public:
     // and its plug-ins; the exit code (0).
     int ExitInstance();
     // The first-run set-up of the administration plug-in, until it reports
-    // that it has run (SystemState bit 0x10).
-    void FirstTimeEver();
+    // that it has run (SystemState bit 0x10); true when it ran now.
+    bool FirstTimeEver();
     // Asks every ordinary task thread to stop.
     void StopThreads();
     // Handler of the thread message WM_TZ_APP_COMMAND, WM_TZ_NET_MESSAGE or

@@ -309,6 +309,9 @@ private:
     CTzRefMgr* GetRefMgr();
     // True when the active node document shows a topic of another workstation.
     bool IsActiveDocumentRemote();
+    // The default browser on an address, after asking the user.
+    enum class UrlOpen { Opened, Declined, Failed };
+    UrlOpen OpenUrlAsked(const std::string& address);
 
     int OpenEditor(const char* className, bool countTemplates);
     CTzUser* CurrentUser() const;

@@ -255,6 +255,7 @@ public:
     void OnEMailSend();
     void OnUpdateDisable(CCmdUI* ui);
     void OnRunDBM();
+    void OnUpdateRunDBM(CCmdUI* ui);
     void OnTzBTree();
     void OnBuildTzBIndex();
     void OnUpdateProject();
