@@ -239,6 +239,7 @@ void CTzSView::AdjustHeight(int columns, int lines) {
     g.nonClientHeight = sub->height() - viewWidget->height();
     g.client = {viewWidget->width(), viewWidget->height()};
     g.barSizes = GetScrollBarSizes();
+    g.minFrameHeight = kTzMinChildHeight;
     const tz::screen::HeightAdjustment a = m_screen.AdjustHeight(g, columns, lines);
     if (!a.change) return;
     WINDOWPLACEMENT wp;

@@ -312,6 +312,8 @@ TEST_F(TzChatWindowTest, TypedLinesTheAwayAnswerAndTheTitleMark) {
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->GetActiveView(), send);
     EXPECT_EQ(frame->GetWindowText(), "Team Group Discussion");
+    EXPECT_GE(frame->GetWidget()->width(), kTzMinChildWidth);  // a usable window, not a strip
+    EXPECT_GE(frame->GetWidget()->height(), kTzMinChildHeight);
     EXPECT_TRUE(send->IsTimerOn());
     EXPECT_TRUE(ChatView(ann)->GetEditCtrl()->isReadOnly());
     EXPECT_EQ(ChatView(ann)->GetEditCtrl()->palette().color(QPalette::Base), QColor(211, 211, 211));

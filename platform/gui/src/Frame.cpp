@@ -341,6 +341,9 @@ bool CMDIChildWnd::LoadFrame(unsigned, unsigned style, CMDIFrameWnd* parent, con
         DestroyWindow();
         return false;
     }
+    // A frame that gives no size opens at its content's size, but never
+    // smaller than a usable window.
+    if (cs.cx <= 0 || cs.cy <= 0) sub->resize(sub->sizeHint().expandedTo(QSize(kTzMinChildWidth, kTzMinChildHeight)));
     return true;
 }
 

@@ -216,6 +216,16 @@ TEST_F(FrameworkTest, ChildCaptionIsKeptAtOnceAndShownAfterTheTurn) {
     EXPECT_EQ(child->GetWidget()->windowTitle(), QStringLiteral("Second caption"));
 }
 
+// The first child window opens at a usable size when its frame gives none.
+TEST_F(FrameworkTest, NewChildWindowIsAtLeastUsablySized) {
+    main->GetWidget()->resize(1000, 700);
+    main->GetWidget()->show();
+    ASSERT_NE(tmpl->OpenDocumentFile(""), nullptr);
+    const QSize size = main->MDIGetActive()->GetWidget()->size();
+    EXPECT_GE(size.width(), kTzMinChildWidth);
+    EXPECT_GE(size.height(), kTzMinChildHeight);
+}
+
 // A command's string-table entry gives its status-bar prompt and tool tip;
 // a command without one keeps its text as the tip.
 TEST_F(FrameworkTest, CommandPromptComesFromTheStringTable) {

@@ -404,6 +404,13 @@ TEST(ScreenSizes, AdjustHeight) {
     a = m.AdjustHeight(frame, 200, 1000);
     EXPECT_EQ(a.lines, (600 - 30 - 10 - 16) / 12);
     EXPECT_EQ(a.clientHeight, a.lines * 12 + 16);
+    // A short text leaves the frame at its smallest height, a long one as
+    // before.
+    frame.minFrameHeight = 300;
+    a = m.AdjustHeight(frame, 40, 3);
+    EXPECT_EQ(a.lines, (300 - 30 + 11) / 12);
+    EXPECT_GE(a.clientHeight + frame.nonClientHeight, 300);
+    EXPECT_EQ(m.AdjustHeight(frame, 200, 1000).lines, (600 - 30 - 10 - 16) / 12);
 }
 
 TEST(ScreenSizes, WrapWidthAndViewSizes) {

@@ -32,6 +32,11 @@ inline constexpr unsigned ID_WINDOW_CASCADE = 0xE132;
 inline constexpr unsigned ID_WINDOW_TILE_HORZ = 0xE133;
 inline constexpr unsigned ID_APP_EXIT = 0xE141;
 
+// The smallest size a new child window opens at when its frame gives none,
+// and the lowest a text view fits its frame to.
+inline constexpr int kTzMinChildWidth = 400;
+inline constexpr int kTzMinChildHeight = 300;
+
 // What a template hands to the frame it creates.
 struct CCreateContext {
     const CRuntimeClass* m_pNewViewClass = nullptr;
