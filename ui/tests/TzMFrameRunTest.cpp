@@ -622,18 +622,20 @@ TEST_F(TzMFrameRun, FocusBarStaysWhileANodeWindowIsLeft) {
     EXPECT_TRUE(bar->IsWindowVisible());
 }
 
-// A topic window opens at a usable size and keeps it after links lead to a
-// short node.
+// A topic window opens at a usable size and does not shrink when links lead
+// to a short node.
 TEST_F(TzMFrameRun, ChildWindowsOpenAndStayAtAUsableSize) {
     Start();
     frame->GetWidget()->resize(1000, 700);
     QCoreApplication::sendPostedEvents();
+    int firstHeight = 0;
     const auto atLeastUsable = [&](const char* what) {
         CMDIChildWnd* child = frame->MDIGetActive();
         ASSERT_NE(child, nullptr) << what;
         const QSize size = child->GetWidget()->size();
         EXPECT_GE(size.width(), kTzMinChildWidth) << what;
-        EXPECT_GE(size.height(), kTzMinChildHeight) << what;
+        EXPECT_GE(size.height(), std::max(kTzMinChildHeight, firstHeight)) << what;
+        if (!firstHeight) firstHeight = size.height();
     };
     atLeastUsable("first page");
     PressKey(frame, "Return");

@@ -251,7 +251,9 @@ HeightAdjustment ScreenModel::AdjustHeight(const FrameGeometry& frame, int colum
     result.lines = std::max(std::min((available - barHeight) / lh, std::max(lines, minLines)), 1);
     result.clientHeight = result.lines * lh + barHeight;
     result.frameBottom = frame.frameTop + frame.nonClientHeight + result.clientHeight;
-    if (result.clientHeight == frame.client.cy) return result;
+    // The frame grows for a longer text but never shrinks for a shorter one:
+    // following a link does not leave the window smaller than it was.
+    if (result.clientHeight <= frame.client.cy) return result;
     result.change = true;
     if (m_nTopLine > lines) m_nTopLine = 0;
     m_nPageCols = 0;
