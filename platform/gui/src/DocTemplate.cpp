@@ -179,6 +179,7 @@ CDocument* CDocManager::OpenDocumentFile(const std::string& path) {
 
 std::string CDocManager::OpenFileFilter() const {
     std::vector<std::string> filters;
+    std::string patterns;  // every template's, for the first filter
     for (const auto& t : m_templates) {
         const std::string name = t->GetDocString(CDocTemplate::filterName);
         std::string ext = t->GetDocString(CDocTemplate::filterExt);
@@ -188,11 +189,14 @@ std::string CDocManager::OpenFileFilter() const {
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const size_t open = name.find(" (");
-        std::string shown = (open == std::string::npos ? name : name.substr(0, open)) + " (*" + lower;
-        if (upper != lower) shown += " *" + upper;
-        shown += ")";
-        if (std::find(filters.begin(), filters.end(), shown) == filters.end()) filters.push_back(shown);
+        std::string pattern = "*" + lower;
+        if (upper != lower) pattern += " *" + upper;
+        const std::string shown = (open == std::string::npos ? name : name.substr(0, open)) + " (" + pattern + ")";
+        if (std::find(filters.begin(), filters.end(), shown) != filters.end()) continue;
+        filters.push_back(shown);
+        patterns += (patterns.empty() ? "" : " ") + pattern;
     }
+    if (filters.size() > 1) filters.insert(filters.begin(), "All Documents (" + patterns + ")");
     filters.push_back("All Files (*)");
     std::string joined;
     for (const std::string& f : filters) joined += (joined.empty() ? "" : ";;") + f;

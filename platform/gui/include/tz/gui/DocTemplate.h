@@ -92,8 +92,10 @@ public:
     // chosen file opened in system path form. False when cancelled or
     // nothing opened.
     bool OnFileOpen(const std::string& folder);
-    // The dialog's filter list: one "Name (*.ext *.EXT)" per template with a
-    // filter (first of each name kept), then "All Files (*)"; joined by ";;".
+    // The dialog's filter list: "All Documents" with every template's
+    // extensions (when there are several), one "Name (*.ext *.EXT)" per
+    // template with a filter (the first of each), then "All Files (*)";
+    // joined by ";;".
     std::string OpenFileFilter() const;
     // Every open document, template by template.
     std::vector<CDocument*> GetDocuments() const;
