@@ -224,8 +224,10 @@ TEST_F(TzSViewFindTest, FindAndFindAgainWalkTheMatchesWithoutRegardToCaseAndNeve
 TEST_F(TzSViewFindTest, EveryCharacterOfTheFoundLineIsDrawnInItsOwnCell) {
     CTzNView* view = OpenNode("Roses.htx", "Find Words");
     ASSERT_NE(view, nullptr);
+    const int cycle = CTzSView::s_nFontCycle;
     CTzSView::s_nFontCycle = 0;  // the system's proportional font
     view->OnSwitchFonts();
+    CTzSView::s_nFontCycle = cycle;
     ScriptedUser user;
     user.steps.push_back(TypeFind("ALPHA"));
     view->OnFind();
