@@ -23,17 +23,22 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "tz/core/TzTask.h"
 #include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzLogonThrottle.h"
 #include "tz/net/TzNTask.h"  // the request codes of the node protocol
 #include "tz/net/TzSockets.h"
 #include "tz/platform/Mutex.h"
 
 class CTzApp;
 class CTzNet;
+
+// The one owner of a record that a server holds while it handles it.
+using TzNetMsgPtr = std::unique_ptr<CTzNetMsg>;
 
 // Request codes the server base tells apart beyond those of the record
 // (and RAO_LOGON_REQ of the node protocol).
@@ -70,6 +75,10 @@ std::string TzListeningLine(const std::string& kindName, const std::string& addr
 // process, such as the main window's status bar; none: nobody is told.
 using TzListenNotice = std::function<void(const std::string& kindName, const std::string& address, int port)>;
 void TzSetListenNotice(TzListenNotice notice);
+
+// How many connections a server keeps open at most, unless the setting
+// "Network"/"MaxConnections" names another number (from 1).
+inline constexpr int kTzDefaultMaxConnections = 100;
 
 // The longest user, group, organisation or computer name a logon may carry.
 inline constexpr std::size_t kMaxLogonName = 60;
@@ -164,8 +173,20 @@ public:
     CTzNetMsg m_MsgIn;
     std::string m_strLogLine;
     int m_nServerFlags = 0;
+    int m_nMaxConnections = kTzDefaultMaxConnections;
 
 protected:
+    // Takes an accepted connection on: false (with a refusal line; the
+    // caller deletes it) when the server has its most connections open;
+    // otherwise its logon time starts.
+    bool AdmitConnection(CTzClientSocket& socket);
+    // The connection has logged on: its logon time ends.
+    void LoggedOn(CTzClientSocket& socket);
+    // Counts a checked logon of the connection's user and address: a failed
+    // one towards a refusal of their next logons (logged when one starts), a
+    // proved one clears their failures.
+    void CountLogon(CTzClientSocket& socket, bool proved);
+
     bool InitInstance() override;
     int ExitInstance() override;
     void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
@@ -190,4 +211,6 @@ private:
     void AnnounceListening(const std::string& kindName, const std::string& address, int port);
     void AnnounceStopped();
     std::string m_strListenKind;  // the kind announced as listening, empty when none
+
+    tz::net::TzLogonThrottle m_logonThrottle;
 };
