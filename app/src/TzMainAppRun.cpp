@@ -437,10 +437,10 @@ struct AppCommand {
     void (CTzMainApp::*run)();
     uint32_t enabledBy;  // the feature switch that enables it; 0: always
 };
-// The framework's New command (57600) has no handler here but is enabled by
-// the knowledge-base switch.
-constexpr unsigned kCmdFileNew = 57600;
+// The framework's New command (57600) has no handler anywhere: it is left
+// out, so it shows greyed. Open (57601) asks for a file and opens it.
 const AppCommand kCommands[] = {
+    {57601, &CTzMainApp::OnFileOpen, 0},
     {57664, &CTzMainApp::OnAppAbout, 0},
     {32879, &CTzMainApp::OnMarkLog, 0},
     {32930, &CTzMainApp::OnLogComment, 0},
@@ -466,14 +466,12 @@ bool CTzMainApp::OnCommand(unsigned id) {
 }
 
 bool CTzMainApp::HasCommand(unsigned id) const {
-    if (id == kCmdFileNew) return true;
     for (const AppCommand& c : kCommands)
         if (c.id == id) return true;
     return false;
 }
 
 bool CTzMainApp::IsCommandEnabled(unsigned id) {
-    if (id == kCmdFileNew) return (m_options & TZOPT_KBASE) != 0;
     for (const AppCommand& c : kCommands)
         if (c.id == id) return c.enabledBy == 0 || (m_options & c.enabledBy) != 0;
     return true;
@@ -481,6 +479,10 @@ bool CTzMainApp::IsCommandEnabled(unsigned id) {
 
 void CTzMainApp::OnAppAbout() {
     if (m_windows) m_windows->RunAboutBox();
+}
+
+void CTzMainApp::OnFileOpen() {
+    if (m_windows) m_windows->PromptOpenFile(GetTzBaseDir());
 }
 
 void CTzMainApp::OnMarkLog() {

@@ -5,6 +5,8 @@
 
 #include <strings.h>
 
+#include <mutex>
+
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzNet.h"
 #include "tz/core/TzSTM.h"
@@ -49,6 +51,39 @@ TzServerKind TzServerKindOf(uint32_t kindBit, int basePort) {
     }
 }
 
+std::string TzServerTitle(const std::string& kindName) {
+    if (kindName == "RSO") return "Node server";
+    if (kindName == "RAO") return "Remote administration server";
+    if (kindName == "MNT") return "Maintenance server";
+    return "Discussion server";
+}
+
+std::string TzListeningLine(const std::string& kindName, const std::string& address, int port) {
+    const std::string where = address == "0.0.0.0" ? "all interfaces (0.0.0.0)" : address;
+    return "SCS120 " + TzServerTitle(kindName) + " (" + kindName + ") listening on " + where + " port " +
+           std::to_string(port);
+}
+
+namespace {
+std::mutex& ListenNoticeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+TzListenNotice& ListenNotice() {
+    static TzListenNotice notice;
+    return notice;
+}
+void TellListeners(const std::string& kindName, const std::string& address, int port) {
+    std::lock_guard lock(ListenNoticeMutex());
+    if (ListenNotice()) ListenNotice()(kindName, address, port);
+}
+}  // namespace
+
+void TzSetListenNotice(TzListenNotice notice) {
+    std::lock_guard lock(ListenNoticeMutex());
+    ListenNotice() = std::move(notice);
+}
+
 std::string TzListenAddress(const std::string& netAddr, const std::string& computerName) {
     if (netAddr.empty() || strcasecmp(netAddr.c_str(), computerName.c_str()) == 0) return "0.0.0.0";
     return netAddr;
@@ -79,6 +114,7 @@ bool CTzNetSrv::InitInstance() { return StartServer(); }
 
 int CTzNetSrv::ExitInstance() {
     if (m_pListenSocket) DeleteNetContents();
+    AnnounceStopped();
     if (m_pApp) m_pApp->RemoveThread(this);
     return CTzTask::ExitInstance();
 }
@@ -229,13 +265,29 @@ bool CTzNetSrv::OpenListenSocket(CTzNet& net, uint32_t kind, const std::string& 
             std::string("SCS120 ") + server.name + " Server at " + ip + " port '" + std::to_string(port) + "'";
         Log(line, 3);
         if (kind == NETOPT_MNT_SERVER) ShowMessage(line, "");
+        AnnounceListening(server.name, ip, port);
     } else {
         const std::string line =
             std::string("SCS120 Start ") + server.name + " Server on port '" + std::to_string(server.port) + "'";
         Log(line, 3);
         ShowMessage(line, "");
+        AnnounceListening(server.name, address, server.port);
     }
     return true;
+}
+
+// Every start says, whatever the log level, which server listens where; the
+// receiver of the notices (the status bar) shows it too.
+void CTzNetSrv::AnnounceListening(const std::string& kindName, const std::string& address, int port) {
+    if (m_pApp) m_pApp->LogMsg(TzListeningLine(kindName, address, port), 0);
+    m_strListenKind = kindName;
+    TellListeners(kindName, address, port);
+}
+
+void CTzNetSrv::AnnounceStopped() {
+    if (m_strListenKind.empty()) return;
+    TellListeners(m_strListenKind, {}, 0);
+    m_strListenKind.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -106,13 +106,15 @@ public:
     // Runs a command id of the application's table; false when the id is not
     // the application's.
     bool OnCommand(unsigned id);
-    // Whether the id is a command of the application's table (the framework's
-    // New command counts: the application decides when it is enabled).
+    // Whether the id is a command of the application's table.
     bool HasCommand(unsigned id) const;
     // Whether the command is enabled now; true for ids the application does
     // not guard.
     bool IsCommandEnabled(unsigned id);
     void OnAppAbout();
+    // The framework's Open: the window layer's open-file dialog in the
+    // knowledge-base folder; the chosen file opens through the templates.
+    void OnFileOpen();
     void OnMarkLog();
     void OnLogComment();
     void OnSupportMode();
