@@ -255,6 +255,13 @@ TEST(TzRList, FindersAndRemoval) {
     std::string leaf;
     CTzRList::GetLeafName(*list.FindId(2), leaf);
     EXPECT_EQ(leaf, "Physics");
+    // A trailing backslash is no empty leaf; blanks around a part go.
+    CTzRList ended;
+    ended.AddName("Arts\\Music\\", 1);
+    ended.AddName("Arts\\ Drama ", 2);
+    EXPECT_EQ(ended.FindLeafName("music"), ended.FindName("Arts\\Music\\"));
+    EXPECT_EQ(ended.FindLeafName("Drama"), ended.FindName("Arts\\ Drama"));
+    EXPECT_EQ(ended.FindLeafName(""), nullptr);
 
     EXPECT_FALSE(list.RemoveId(1));  // Science has a sub-entry
     EXPECT_FALSE(list.RemoveId(0));

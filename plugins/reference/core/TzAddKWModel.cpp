@@ -151,14 +151,19 @@ void CTzAddKWModel::FillTree() {
     Changed();
     CTzRList* tree = Tree();
     if (!tree) return;
+    // A child goes below the root before it only when that is its own root:
+    // one whose root has no entry is not shown.
     TzKWItem* lastRoot = nullptr;
+    const CTzRLE* rootEntry = nullptr;
     for (std::size_t i = 0; i < tree->GetCount(); ++i) {
         const CTzRLE& entry = *tree->GetAt(i);
         const std::size_t depth = Depth(entry);
-        if (depth == 1)
+        if (depth == 1) {
             lastRoot = InsertItem(nullptr, LastPart(entry), entry.GetId());
-        else if (depth == 2 && lastRoot)
+            rootEntry = &entry;
+        } else if (depth == 2 && lastRoot && IsKeywordChild(rootEntry->GetName(), entry.GetName())) {
             InsertItem(lastRoot, LastPart(entry), entry.GetId());
+        }
     }
 }
 
@@ -180,15 +185,20 @@ void CTzAddKWModel::Expand(TzKWItem* item) {
     std::size_t at = 0;
     while (at < tree->GetCount() && tree->GetAt(at)->GetId() != item->id) ++at;
     if (at >= tree->GetCount()) return;
-    const std::size_t depth = Depth(*tree->GetAt(at));
+    const CTzRLE& parent = *tree->GetAt(at);
+    const std::size_t depth = Depth(parent);
     TzKWItem* lastChild = nullptr;
+    const CTzRLE* childEntry = nullptr;
     for (std::size_t j = at + 1; j < tree->GetCount(); ++j) {
         const CTzRLE& entry = *tree->GetAt(j);
         const std::size_t d = Depth(entry);
         if (d <= depth) break;
         if (d == depth + 1) {
-            lastChild = InsertItem(item, LastPart(entry), entry.GetId());
-        } else if (d == depth + 2 && lastChild && !lastChild->HasChildren()) {
+            const bool own = IsKeywordChild(parent.GetName(), entry.GetName());
+            lastChild = own ? InsertItem(item, LastPart(entry), entry.GetId()) : nullptr;
+            childEntry = &entry;
+        } else if (d == depth + 2 && lastChild && !lastChild->HasChildren() &&
+                   IsKeywordChild(childEntry->GetName(), entry.GetName())) {
             // One placeholder lets the child expand; its children come then.
             InsertItem(lastChild, std::string(), entry.GetId(), true);
         }

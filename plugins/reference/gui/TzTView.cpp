@@ -248,14 +248,17 @@ void CTzTView::FillTree() {
     if (!tree) return;
     m_bQuiet = true;
     tree->clear();
+    // A child goes below the root before it only when that is its own root.
     QTreeWidgetItem* lastRoot = nullptr;
+    const CTzRLE* rootEntry = nullptr;
     for (std::size_t i = 0; list && i < list->GetCount(); ++i) {
         const CTzRLE& entry = *list->GetAt(i);
         const std::size_t depth = DepthOf(entry);
         if (depth == 1) {
             lastRoot = InsertSorted(nullptr, LastPartOf(entry), entry.GetId());
             SetImages(lastRoot, 0, 1);
-        } else if (depth == 2 && lastRoot) {
+            rootEntry = &entry;
+        } else if (depth == 2 && lastRoot && IsKeywordChild(rootEntry->GetName(), entry.GetName())) {
             SetImages(InsertSorted(lastRoot, LastPartOf(entry), entry.GetId()), 0, 0);
         }
     }
@@ -285,11 +288,13 @@ void CTzTView::Resync() {
     }
     // 2. New roots, with their children.
     QTreeWidgetItem* newRoot = nullptr;
+    const CTzRLE* rootEntry = nullptr;
     for (std::size_t i = 0; i < list->GetCount(); ++i) {
         const CTzRLE& entry = *list->GetAt(i);
         const std::size_t depth = DepthOf(entry);
         if (depth == 1) {
             newRoot = nullptr;
+            rootEntry = &entry;
             const QString text = TzToQString(LastPartOf(entry));
             bool shown = false;
             for (int r = 0; r < tree->topLevelItemCount() && !shown; ++r) shown = tree->topLevelItem(r)->text(0) == text;
@@ -297,7 +302,7 @@ void CTzTView::Resync() {
                 newRoot = InsertSorted(nullptr, LastPartOf(entry), entry.GetId());
                 SetImages(newRoot, 0, 1);
             }
-        } else if (depth == 2 && newRoot) {
+        } else if (depth == 2 && newRoot && IsKeywordChild(rootEntry->GetName(), entry.GetName())) {
             SetImages(InsertSorted(newRoot, LastPartOf(entry), entry.GetId()), 0, 0);
         }
     }
@@ -317,6 +322,7 @@ void CTzTView::Resync() {
             if (parts.size() <= depth) break;
             if (parts.size() == depth + 1) {
                 newChild = nullptr;
+                if (!IsKeywordChild(list->GetAt(at)->GetName(), entry.GetName())) continue;
                 const QString text = TzToQString(parts.back());
                 bool shown = false;
                 for (int c = 0; c < item->childCount() && !shown; ++c) shown = item->child(c)->text(0) == text;
@@ -350,16 +356,22 @@ void CTzTView::BuildChildren(QTreeWidgetItem* item) {
     const uint32_t id = ItemId(item);
     while (list && at < list->GetCount() && list->GetAt(at)->GetId() != id) ++at;
     if (!list || at + 1 >= list->GetCount()) return;
-    const std::size_t depth = DepthOf(*list->GetAt(at));
+    const CTzRLE& parent = *list->GetAt(at);
+    const std::size_t depth = DepthOf(parent);
     QTreeWidgetItem* lastChild = nullptr;
+    const CTzRLE* childEntry = nullptr;
     for (std::size_t j = at + 1; j < list->GetCount(); ++j) {
         const CTzRLE& entry = *list->GetAt(j);
         const std::size_t d = DepthOf(entry);
         if (d <= depth) break;
         if (d == depth + 1) {
+            lastChild = nullptr;
+            childEntry = &entry;
+            if (!IsKeywordChild(parent.GetName(), entry.GetName())) continue;
             lastChild = InsertSorted(item, LastPartOf(entry), entry.GetId());
             SetImages(lastChild, 0, 1);
-        } else if (d == depth + 2 && lastChild && lastChild->childCount() == 0) {
+        } else if (d == depth + 2 && lastChild && lastChild->childCount() == 0 &&
+                   IsKeywordChild(childEntry->GetName(), entry.GetName())) {
             // The placeholder gives the child its expand button; the child's
             // expansion builds its real children.
             InsertSorted(lastChild, LastPartOf(entry), entry.GetId());

@@ -597,6 +597,22 @@ TEST_F(KeywordTreeFrame, ExpandingRebuildsTheChildrenFromTheList) {
     EXPECT_NE(m_tree->FindItem({"Soil", "Peat"}), nullptr);
 }
 
+// An entry whose root has no entry of its own is nobody's child: neither the
+// filling, the update nor an expansion puts it below the root before it.
+TEST_F(KeywordTreeFrame, AChildWithoutItsRootStaysOutOfTheRootBeforeIt) {
+    m_doc->GetKeywordTree()->AddName("Plants\\Moss", 106);  // sorts behind Physics\Lasers
+    m_doc->UpdateAllViews(nullptr, CTzTView::kKWTreeHint, nullptr);
+    EXPECT_EQ(m_tree->FindItem({"Physics", "Moss"}), nullptr);
+    Expand({"Physics"});
+    EXPECT_NE(m_tree->FindItem({"Physics", "Lasers"}), nullptr);
+    EXPECT_EQ(m_tree->FindItem({"Physics", "Moss"}), nullptr);
+    m_tree->FillTree();
+    QTreeWidgetItem* physics = Item({"Physics"});
+    ASSERT_NE(physics, nullptr);
+    ASSERT_EQ(physics->childCount(), 1);
+    EXPECT_EQ(physics->child(0)->text(0), "Lasers");
+}
+
 // A root the dialog adds takes its sorted place; open items stay open.
 TEST_F(KeywordTreeFrame, NewRootFromTheDialogKeepsTheOthersOpen) {
     Expand({"Soil"});
