@@ -333,6 +333,22 @@ TEST_F(Export, HtmlOfAHostileReference) {
     EXPECT_EQ(std::system(command.c_str()), 0) << page;
 }
 
+// A key that would break "@type{key," is written otherwise, kept whole in a
+// key field and told; a value line that starts like an entry starts none.
+TEST_F(Export, BibTeXKeysAndLinesThatWouldBreakTheFile) {
+    CTzRefDocument* doc = NewRefs("Keys.Ref", {Ref{{{0, "Article"}, {1, "Smith, J. 1999"}, {9, "see\r\n@misc{x,"}}},
+                                               Ref{{{0, "Book"}, {1, "plain"}}}});
+    ASSERT_NE(doc, nullptr);
+    const std::string bib = Run(doc, 2, "keys.bib");
+    EXPECT_EQ(m_message,
+              "DBS125 2 selected references exported to keys.bib.\n"
+              "Ref 101: the key \"Smith, J. 1999\" is written as Smith__J._1999, and whole in a key field.");
+    EXPECT_NE(bib.find("@article{Smith__J._1999,\r\nnotes={see\r\n{@}misc\\textbraceleft{}x,},\r\nkey={Smith, J. 1999}}"),
+              std::string::npos)
+        << bib;
+    EXPECT_NE(bib.find("@book{plain,}"), std::string::npos);
+}
+
 // A .bib of every entry type and every field the import knows (and a few it
 // keeps in the notes), each value in turn one with accents, escapes, braces,
 // commands, commas, line breaks or UTF-8, written in braces, in quotes or
