@@ -272,6 +272,24 @@ bool IsKeywordChild(const std::string& parent, const std::string& child) {
     return true;
 }
 
+std::vector<std::size_t> KeywordChildren(const CTzRList& tree, const std::string& parent) {
+    const std::string prefix = parent + "\\";
+    // The first name not below the prefix in the list order.
+    std::size_t low = 0, high = tree.GetCount();
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (TzKeyCompare(tree.GetAt(mid)->GetName(), prefix) < 0) low = mid + 1;
+        else high = mid;
+    }
+    std::vector<std::size_t> children;
+    for (std::size_t i = low; i < tree.GetCount(); ++i) {
+        const std::string& name = tree.GetAt(i)->GetName();
+        if (name.size() < prefix.size() || TzKeyCompareFrom(name.substr(0, prefix.size()), prefix, 0) != 0) break;
+        if (IsKeywordChild(parent, name)) children.push_back(i);
+    }
+    return children;
+}
+
 namespace {
 
 std::string LastPart(const std::string& path) {

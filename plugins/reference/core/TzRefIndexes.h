@@ -149,3 +149,8 @@ std::vector<std::string> SplitKeywordPath(const std::string& path);
 // Whether the path `child` names an entry one level below `parent`: one part
 // more, the parts before it those of parent (without regard to case).
 bool IsKeywordChild(const std::string& parent, const std::string& child);
+// The positions in the tree (kept in name order) of the entries one level
+// below the path `parent`, in list order. They lie in the block of names
+// that begin with parent and a backslash, which other names (a sibling
+// "Physics-2" of "Physics") may separate from parent itself.
+std::vector<std::size_t> KeywordChildren(const CTzRList& tree, const std::string& parent);

@@ -459,11 +459,13 @@ TEST_F(RefLists, DialogActions) {
          0,
          {},
          {}},
-        {"A child whose root has no entry is not shown below the root before it",
-         {{"Arts", 0}, {"Biology\\Cells", 0}},
+        {"A child is shown below its own root only, also past a root between them",
+         {{"Arts", 0}, {"Biology\\Cells", 0}, {"Arts-2", 0}, {"Arts\\Music", 0}},
          false,
-         [](DialogDriver& d) { EXPECT_EQ(d.Shown(), (std::vector<std::string>{"Arts"})); },
-         {"Arts:", "Biology\\Cells:"},
+         [](DialogDriver& d) {
+             EXPECT_EQ(d.Shown(), (std::vector<std::string>{"Arts", "  Music", "Arts-2"}));
+         },
+         {"Arts:", "Arts-2:", "Arts\\Music:", "Biology\\Cells:"},
          0,
          {},
          {}},
