@@ -236,10 +236,11 @@ std::string DecodeLatex(std::string_view s) {
             i += 3;
             continue;
         }
-        if (s[i] == '{' && i + 1 < s.size() && s[i + 1] == '\\') {
+        if (s[i] == '{' && i + 2 < s.size() && s[i + 1] == '\\' && !std::strchr("{}\\", s[i + 2])) {
             // A group that holds nothing but one decoded command goes whole,
             // unless it is the argument of a command before it: then only
-            // its content is decoded.
+            // its content is decoded. A group around a command kept as
+            // written stays too.
             const size_t end = GroupEnd(s, i);
             std::string decoded;
             const size_t n = end == std::string_view::npos ? 0 : DecodeCommand(s, i + 1, decoded);

@@ -79,6 +79,7 @@ TEST(BibParser, DecodesLatexAccentsAndEscapes) {
         // Escaped braces and a line break stay as written; an accent in the
         // argument of a command keeps its group.
         {"\\{Meta\\}", "\\{Meta\\}"},
+        {"a{\\\\}b{\\}}", "a{\\\\}b{\\}}"},
         {"line one\\\\& two", "line one\\\\& two"},
         {"\\smash{\\'E}thique", "\\smash{\xC3\x89}thique"},
         {"\\ss{\\'e}", "\xC3\x9F\xC3\xA9"},
