@@ -304,6 +304,10 @@ public:
     TzLinePos FindNodeEnd();
     TzLinePos FindEmbedPosition(int count);
     bool CollectIndexEntry();
+    // The index entries become those of every node of the current topic, in
+    // file order (the entries found before, of this or other topics, go);
+    // the current node is found again. The number of entries.
+    size_t CollectTopicIndexEntries();
     const std::vector<std::unique_ptr<CTzIndxf>>& GetIndexEntries() const { return m_indexEntries; }
 
     // ---- editing -----------------------------------------------------------
