@@ -250,7 +250,12 @@ bool CTzChatServer::ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg) {
     if (!FindGroup(group) && m_GroupList.size() >= kMaxGroups)
         return RefuseGroup(*socket, *msg, "SAS128 No more Discussion Groups can be opened.");
     const std::string token = Item(*msg, 1);
-    if (!token.empty() && m_TokenCheck && m_TokenCheck(socket->m_strUser, token)) m_Verified.insert(socket);
+    if (!token.empty() && m_TokenCheck) {
+        const bool proved = m_TokenCheck(socket->m_strUser, token);
+        if (proved) m_Verified.insert(socket);
+        CountLogon(*socket, proved);
+    }
+    LoggedOn(*socket);
     return true;
 }
 

@@ -187,6 +187,8 @@ bool CTzNetSrv::OpenPort(uint32_t kind) {
     }
     const std::string address = TzListenAddress(m_pApp->GetProfileString("Network", "NetAddr", ""), computer);
     m_nBasePort = m_pApp->GetProfileInt("Network", "NetChatPort", kDefaultBasePort);
+    const int most = m_pApp->GetProfileInt("Network", "MaxConnections", kTzDefaultMaxConnections);
+    m_nMaxConnections = most >= 1 ? most : kTzDefaultMaxConnections;
     return OpenListenSocket(*net, kind, address, TzServerKindOf(kind, m_nBasePort));
 }
 
@@ -240,17 +242,33 @@ bool CTzNetSrv::OpenListenSocket(CTzNet& net, uint32_t kind, const std::string& 
 void CTzNetSrv::ProcessPendingAccept() {
     Timing("S", "ProcessPendingAccept", kTraceServer);
     auto* socket = new CTzClientSocket(this);
-    if (m_pListenSocket && m_pListenSocket->Accept(*socket)) {
+    if (!m_pListenSocket || !m_pListenSocket->Accept(*socket)) {
+        delete socket;
+        Log("SCS140 New Socket not accepted", 10);
+    } else if (!AdmitConnection(*socket)) {
+        delete socket;
+    } else {
         socket->Init();
         TzLock();
         m_SocketList.push_back(socket);
         TzUnLock();
         Log("SCS140 New Socket[" + Id(socket) + "]", 43);
-    } else {
-        delete socket;
-        Log("SCS140 New Socket not accepted", 10);
     }
     Timing("E", "ProcessPendingAccept", kTraceServer);
+}
+
+bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
+    TzLock();
+    const std::size_t open = m_SocketList.size();
+    TzUnLock();
+    if (open >= static_cast<std::size_t>(m_nMaxConnections)) {
+        Log("SCS140 " + m_strServerName + " Connection from " + socket.PeerAddress() + " refused: " +
+                std::to_string(open) + " connections are open, the most this server takes (\"Network\"/\"MaxConnections\").",
+            10);
+        return false;
+    }
+    socket.SetLogonTime(tz::net::TzSocketLimits().logon);
+    return true;
 }
 
 void CTzNetSrv::RemoveSocket(CTzClientSocket* socket) {

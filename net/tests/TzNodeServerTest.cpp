@@ -262,6 +262,54 @@ TEST_F(NodeServer, TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased) {
     EXPECT_EQ(third.Ask(GET_FILE_UPD, "Roses.htx"), "Roses.htx");
 }
 
+TEST_F(NodeServer, ALogonWithANameItRefusesIsAnsweredAndTheServerServesOn) {
+    ASSERT_TRUE(Start());
+    const std::string longName(61, 'x');
+    // Organisation, user name, user id, computer name.
+    const Lines cases[] = {
+        {"<>", "secret12", "ann", "ANN", "", "Modify", "HOST1"},
+        {"Org", "secret12", "an\x01n", "ANN", "", "Modify", "HOST1"},
+        {"Org", "secret12", "ann", longName, "", "Modify", "HOST1"},
+        {"Org", "secret12", "ann", "ANN", "", "Modify", "HO<>ST"},
+    };
+    for (uint32_t type : {LOGON_REQ, RAO_LOGON_REQ}) {
+        for (const Lines& items : cases) {
+            SCOPED_TRACE(std::to_string(type) + " " + items[0] + "/" + items[2] + "/" + items[3] + "/" + items[6]);
+            Client bad;
+            ASSERT_TRUE(bad.Connect(Port()));
+            ASSERT_TRUE(bad.Send(type, "Service request", items));
+            CTzNetMsg refusal;
+            ASSERT_TRUE(bad.Receive(refusal));
+            EXPECT_EQ(refusal.m_nType & NETMSG_CODE_MASK, CLOSE_REQ);
+            ASSERT_EQ(refusal.m_List1.size(), 1u);
+            EXPECT_NE(refusal.m_List1[0].find("Logon Rejected."), std::string::npos);
+            EXPECT_FALSE(bad.Receive(refusal));  // and the connection ends
+        }
+    }
+    ASSERT_FALSE(Ended());
+    Client good;
+    ASSERT_TRUE(good.Connect(Port()));
+    EXPECT_EQ(good.Logon("ann", "ANN"), "Logon Accepted");
+    EXPECT_EQ(good.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+}
+
+TEST_F(NodeServer, TheLogonReplyCarriesNoToken) {
+    ASSERT_TRUE(Start());
+    for (const char* token : {"secret12", "wrongpw1"}) {
+        SCOPED_TRACE(token);
+        Client client;
+        ASSERT_TRUE(client.Connect(Port()));
+        ASSERT_TRUE(client.Send(LOGON_REQ, "Service request", {"Org", token, "ann", "ANN", "", "Modify", "HOST1"}));
+        CTzNetMsg reply;
+        ASSERT_TRUE(client.Receive(reply));
+        EXPECT_EQ(reply.m_strText, std::string(token) == "secret12" ? "Logon Accepted" : "Logon NOT Accepted");
+        ASSERT_GE(reply.m_List1.size(), 3u);
+        EXPECT_EQ(reply.m_List1[1], "");  // the item stays, empty
+        EXPECT_EQ(reply.m_List1[2], "ann");
+        for (const std::string& item : reply.m_List1) EXPECT_EQ(item.find(token), std::string::npos);
+    }
+}
+
 TEST_F(NodeServer, OnlyAnAdministratorAloneEndsTheServerWithCloseServer) {
     const struct {
         const char* user;

@@ -22,17 +22,22 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "tz/core/TzTask.h"
 #include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzLogonThrottle.h"
 #include "tz/net/TzNTask.h"  // the request codes of the node protocol
 #include "tz/net/TzSockets.h"
 #include "tz/platform/Mutex.h"
 
 class CTzApp;
 class CTzNet;
+
+// The one owner of a record that a server holds while it handles it.
+using TzNetMsgPtr = std::unique_ptr<CTzNetMsg>;
 
 // Request codes the server base tells apart beyond those of the record
 // (and RAO_LOGON_REQ of the node protocol).
@@ -56,6 +61,10 @@ TzServerKind TzServerKindOf(uint32_t kindBit, int basePort);
 // configured address is empty or names this computer (case ignored),
 // otherwise the configured one.
 std::string TzListenAddress(const std::string& netAddr, const std::string& computerName);
+
+// How many connections a server keeps open at most, unless the setting
+// "Network"/"MaxConnections" names another number (from 1).
+inline constexpr int kTzDefaultMaxConnections = 100;
 
 // The longest user, group, organisation or computer name a logon may carry.
 inline constexpr std::size_t kMaxLogonName = 60;
@@ -150,8 +159,20 @@ public:
     CTzNetMsg m_MsgIn;
     std::string m_strLogLine;
     int m_nServerFlags = 0;
+    int m_nMaxConnections = kTzDefaultMaxConnections;
 
 protected:
+    // Takes an accepted connection on: false (with a refusal line; the
+    // caller deletes it) when the server has its most connections open;
+    // otherwise its logon time starts.
+    bool AdmitConnection(CTzClientSocket& socket);
+    // The connection has logged on: its logon time ends.
+    void LoggedOn(CTzClientSocket& socket);
+    // Counts a checked logon of the connection's user and address: a failed
+    // one towards a refusal of their next logons (logged when one starts), a
+    // proved one clears their failures.
+    void CountLogon(CTzClientSocket& socket, bool proved);
+
     bool InitInstance() override;
     int ExitInstance() override;
     void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
@@ -172,4 +193,6 @@ private:
     bool StartStatusWindow(const std::string& text, const std::string& caption, const std::string& name, int mode);
     bool CheckLogon(CTzClientSocket& socket, CTzNetMsg& msg);
     bool RefuseLogon(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& user);
+
+    tz::net::TzLogonThrottle m_logonThrottle;
 };
