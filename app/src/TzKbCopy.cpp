@@ -349,7 +349,7 @@ std::string Reached(const std::string& path, const char* what, std::string& erro
 }  // namespace
 
 bool TzCopyTree(const std::string& source, const std::string& target, std::string& error,
-                std::vector<std::string>* refused) {
+                std::vector<std::string>* refused, const std::string& base) {
     error.clear();
     const std::string from = Reached(source, "source", error);
     if (from.empty()) return false;
@@ -371,14 +371,42 @@ bool TzCopyTree(const std::string& source, const std::string& target, std::strin
         error = "the target " + target + " lies inside the source " + source;
         return false;
     }
+    // The folders below the base are the copy's own: made without following
+    // a link, as everything in them.
+    fs::path root = toPath, sub;
+    if (!base.empty()) {
+        const std::string baseNative = Reached(base, "target", error);
+        if (baseNative.empty()) return false;
+        // Compared by their text: resolving the target would follow the
+        // very links that are to be refused.
+        auto lexical = [](const std::string& native) {
+            fs::path path = fs::path(native).lexically_normal();
+            return path.has_filename() ? path : path.parent_path();
+        };
+        const fs::path rel = lexical(to).lexically_relative(lexical(baseNative));
+        const fs::path basePath = Folder(baseNative, ecTo);
+        if (!ecTo && !rel.empty() && rel != "." && *rel.begin() != "..") {
+            root = basePath;
+            sub = rel;
+        }
+    }
     TzTargetTree tree;
-    if (!tree.Open(toPath, error)) return false;
+    if (!tree.Open(root, error)) return false;
     std::string firstRefusal;
+    if (!sub.empty()) {
+        std::string message;
+        const TzTargetTree::Put made = tree.MakeFolder(sub, message);
+        if (made != TzTargetTree::Put::Written) {
+            error = message;
+            if (refused && made == TzTargetTree::Put::Refused) refused->push_back(message);
+            return false;
+        }
+    }
     for (auto it = fs::recursive_directory_iterator(fromPath, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         const fs::file_status status = it->symlink_status(ec);
         if (ec) break;
-        const fs::path rel = it->path().lexically_relative(fromPath);
+        const fs::path rel = sub / it->path().lexically_relative(fromPath);
         std::string message;
         TzTargetTree::Put put = TzTargetTree::Put::Written;
         if (fs::is_symlink(status)) {

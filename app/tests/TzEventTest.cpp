@@ -288,6 +288,13 @@ TEST_F(Events, TheTreeCopyNeverWritesOrReadsThroughALink) {
     ASSERT_TRUE(fs::is_symlink(save / "Link.htx"));
     EXPECT_EQ(fs::read_symlink(save / "Link.htx"), outside / "secret.txt");
 
+    // A dated folder that a link in the configured folder takes elsewhere
+    // is refused: nothing is written through it.
+    fs::create_symlink(outside / "dir", save / "BkpY11");
+    EXPECT_FALSE(TzCopyTree("C:\\KB1\\", "E:\\Save\\BkpY11\\M04D22\\", error, nullptr, "E:\\Save"));
+    EXPECT_NE(error.find("BkpY11 in the target is a link or no folder"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_empty(outside / "dir"));
+
     // Without links in the way the copy is whole, and copying again replaces.
     fs::remove(save / "Topic.htx");
     fs::remove(save / "Sub");

@@ -391,7 +391,9 @@ void CTzChatServer::WalkConnections(const char* code, bool dropAborted) {
         CTzClientSocket* socket = *it++;  // the connection may leave the list
         if (!socket) {
             Log(std::string(code) + " TzClientSocket is missing.", 2);
-        } else if (socket->IsAborted()) {
+        } else if (socket->IsAborted() || (dropAborted && socket->m_bClosed)) {
+            // Aborted, or failed at the socket level (a broken connection,
+            // one that did not log on in time): nothing more comes from it.
             Log(std::string(code) + " TzClientSocket [" + Id(socket) + "] IsAborted'.", dropAborted ? 10 : 1);
             if (dropAborted) StopSessionQuick(socket);
         } else if (tz::net::HasDataReady(*socket)) {

@@ -52,7 +52,7 @@ public:
     bool ReplyToClient(CTzNetMsg* msg) override {
         std::lock_guard lock(m_mutex);
         return m_server && m_server->PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(m_taskNo),
-                                                       reinterpret_cast<TzLParam>(msg));
+                                                       reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
     }
     bool ReplyToRAOClient(CTzNetMsg*) override { return false; }
     bool ForwardReplyToConsole(CTzNetMsg* msg) override { return m_console && tz::net::TzRAOConsoleForward(msg); }
@@ -371,13 +371,17 @@ bool CTzNodeServer::Route(CTzClientSocket* socket) {
         Log("SBS148 ClientSocket is not present - logic error.", 21);
         return false;
     }
-    // This function owns the record until a task takes it; every other path
-    // (a refusal sent back, a discarded or handled record) frees it here.
     TzNetMsgPtr msg(ReadMsg(socket));
     if (!msg) {
         Log("SBS148 ReadMsg failed - No Data.", 21);
         return false;
     }
+    return RouteRecord(socket, std::move(msg));
+}
+
+bool CTzNodeServer::RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg) {
+    // This function owns the record until a task takes it; every other path
+    // (a refusal sent back, a discarded or handled record) frees it here.
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
     CTzNodeTask* task = TaskOf(socket);
     if (TestServerFlags(SRVF_SHUTTING_DOWN) && task) {
@@ -421,7 +425,7 @@ bool CTzNodeServer::PostToTask(CTzClientSocket* socket, TzNetMsgPtr msg) {
 bool CTzNodeServer::AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) {
     if (TestSwitch()) Log("SBS136 Start CTzNodeServer::AddMessage.", 48);
     CTzNodeTask* task = TaskOf(socket);
-    return task && msg && task->PostThreadMessage(WM_TZ_NET_MESSAGE, 0, reinterpret_cast<TzLParam>(msg));
+    return task && msg && task->PostThreadMessage(WM_TZ_NET_MESSAGE, 0, reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
 }
 
 void CTzNodeServer::CloseTzSession(CTzClientSocket* socket, CTzNetMsg* msg) {

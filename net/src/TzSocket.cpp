@@ -19,6 +19,7 @@
 
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzResolve.h"
 #include "tz/net/TzSockErr.h"
 #include "tz/net/TzTrust.h"
 
@@ -327,14 +328,16 @@ bool CTzSocket::Connect(const std::string& host, uint16_t port) {
         Close();
         return false;
     };
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
-        return refuse(kWsaEAddrNotAvail, "IAX144 The address " + m_peer + " is not known.");
-    sockaddr_in a = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
-    freeaddrinfo(found);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    switch (TzResolveHost(host, end, a.sin_addr)) {
+        case TzLookup::Found: break;
+        case TzLookup::Unknown: return refuse(kWsaEAddrNotAvail, "IAX144 The address " + m_peer + " is not known.");
+        case TzLookup::TimedOut:
+            return refuse(kWsaETimedOut, "IAX144 The address " + m_peer + " was not found within " +
+                                             Seconds(TzSocketLimits().connect) + ".");
+    }
 
     m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_fd < 0) return refuse(WsaFromErrno(errno), "IAX144 No socket for " + m_peer + ".");

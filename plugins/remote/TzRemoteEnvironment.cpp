@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "tz/core/TzOwner.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
 #include "tz/net/TzRAOOps.h"
@@ -48,8 +49,8 @@ std::string AdminLevel(CTzApp&, CTzUser* user) {
 const Item kItems[tz::net::kRAOEnvironmentItems] = {
     /* 1 TzB Index */ {Kind::Shown, false, nullptr, nullptr, "", 0,
                        [](CTzApp& app, CTzUser*) { return std::to_string(app.GetProfileInt("TzBase", "TzBaseNo", 0)); }},
-    /* 2 Owner Name */ {Kind::Text, true, "Owner", "OwnerName"},
-    /* 3 Organization */ {Kind::Text, true, "Owner", "OrgName"},
+    /* 2 Owner Name */ {Kind::Text, true, kTzOwnerSection, "OwnerName"},
+    /* 3 Organization */ {Kind::Text, true, kTzOwnerSection, "OrgName"},
     /* 4 Is Join System */ {Kind::NDocBit, false, nullptr, nullptr, "", TZNDOC_SYSTEM_MEMBER},
     /* 5 Library Drive */ {Kind::Drive, true, "Configuration", "LibraryDrive", "L:"},
     /* 6 System Drive */ {Kind::Drive, true, "Configuration", "SystemDrive", "S:"},

@@ -37,6 +37,7 @@
 #include "TzTestFolder.h"
 #include "tz/core/TzAppWindows.h"
 #include "tz/core/TzDLM.h"
+#include "tz/core/TzOwner.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
@@ -554,7 +555,7 @@ TEST_F(TzRAOSessionTest, TheConsoleRunsEveryOperationOfTheOperationsLibrary) {
     fs::create_symlink(std::string(TZ_BUILD_TEST_PLUGIN_DIR) + "/TzBDLL03.so", plugins / "TzBDLL03.so");
     TzSetPluginDir(plugins.string());
     m_app.routeDlls = true;
-    m_app.WriteProfileString("Owner", "OrgName", "Harrow Lane");
+    m_app.WriteProfileString(kTzOwnerSection, "OrgName", "Harrow Lane");
     m_kb.Write("ADM.gac", "");
     const std::string base = m_kb.Base();
     ASSERT_NE(StartSession(), nullptr);
@@ -588,7 +589,7 @@ TEST_F(TzRAOSessionTest, TheConsoleRunsEveryOperationOfTheOperationsLibrary) {
     m_kb.Write("RAO/Remote01.RA1", edited);
     ASSERT_TRUE(m_console->GetRAOView()->OnModifyEnvironment());
     ASSERT_TRUE(ConsoleShows("VUS120 Remote Operation 129 returned ModifyEnvironment."));
-    EXPECT_EQ(m_app.GetProfileString("Owner", "OrgName", ""), "New Org");
+    EXPECT_EQ(m_app.GetProfileString(kTzOwnerSection, "OrgName", ""), "New Org");
     EXPECT_EQ(m_app.GetProfileString("Function", "TextEditor", "NotePad.exe"), "NotePad.exe");
     EXPECT_TRUE(m_app.LoggedPrefix("SDX121 Remote environment item 27 not changed"));
 

@@ -234,9 +234,24 @@ TEST_F(Backup, AFailedCopyIsLoggedAndKeepsTheFlag) {
     m_app.parms.erase("TzBFolder");  // no source: nothing is copied from the drive's root
     m_app.WriteProfileString("Files", "BackupPath1", "C:\\Save\\");
     EXPECT_EQ(37, Run(2));
-    EXPECT_TRUE(m_app.Logged("LBX132 Backup not started: no source or no target."));
+    EXPECT_TRUE(m_app.Logged("LBX132 Backup not started: no folder to copy. Open a topic of the knowledge base first."));
+    EXPECT_TRUE(m_boxes.Boxes().empty()) << "a scheduled backup shows no box";
     EXPECT_FALSE(fs::exists(m_kb.Root() / "Save"));
     EXPECT_NE(0u, m_app.Flags() & TZB_CONTENT_MODIFIED);
+}
+
+// The backup command without a target folder says what to set, and counts
+// no error (which would hold back every later backup).
+TEST_F(Backup, TheBackupCommandWithoutATargetSaysWhatToSet) {
+    m_kb.CopySample();
+    DialogAnswer::target.clear();
+    EXPECT_EQ(37, Run(1));
+    const std::string text = "LBX132 Backup not started: no target folder. Enter the folder to copy to in the backup "
+                             "dialog (it is kept as \"Files\"/\"BackupPath2\").";
+    ASSERT_EQ(1u, m_boxes.Boxes().size());
+    EXPECT_EQ(text, m_boxes.Boxes()[0].text);
+    for (const auto& line : m_app.Lines())
+        if (line.text == text) EXPECT_NE(2, line.level);
 }
 
 TEST_F(Backup, FormTargetsAndErrorCount) {

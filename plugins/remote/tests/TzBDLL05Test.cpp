@@ -21,6 +21,7 @@
 #include "TzKbTestApp.h"
 #include "TzTestFolder.h"
 #include "tz/core/TzDLM.h"
+#include "tz/core/TzOwner.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzNetMsg.h"
 
@@ -106,7 +107,7 @@ protected:
 };
 
 TEST_F(RemoteOperations, TheEnvironmentIsReadAndChangedByPositionWithinItsRules) {
-    m_app.WriteProfileString("Owner", "OwnerName", "Harrow Owner");
+    m_app.WriteProfileString(kTzOwnerSection, "OwnerName", "Harrow Owner");
     m_app.WriteProfileInt("TzBase", "TzBaseNo", 3);
     m_app.m_ann.SetUserToken("secret12");
     m_app.m_ann.SetUserOpt(0xFFFFFFFF, TZUSR_AUTHOR | TZUSR_NODE_EDIT | TZUSR_FILE_EDIT);
@@ -164,7 +165,7 @@ TEST_F(RemoteOperations, TheEnvironmentIsReadAndChangedByPositionWithinItsRules)
 
     // A short list changes only what it names; nothing sent changes nothing.
     EXPECT_TRUE(Reply("ModifyEnvironment", {"3", "Third Owner"}).empty());
-    EXPECT_EQ(m_app.GetProfileString("Owner", "OwnerName", ""), "Third Owner");
+    EXPECT_EQ(m_app.GetProfileString(kTzOwnerSection, "OwnerName", ""), "Third Owner");
     EXPECT_EQ(Reply("GetEnvironment")[4], "m:");
 }
 

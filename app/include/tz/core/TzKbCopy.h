@@ -34,9 +34,11 @@ std::string TzKbCopyTarget(const std::string& target, const std::string& source,
 // cannot be reached, source is no folder, target lies inside source, or a
 // file cannot be copied. An entry of the target that is refused (see above)
 // does not stop the copy: its line goes to `refused` and the result is false
-// with the first of them as the error.
+// with the first of them as the error. With a base (a folder that target lies
+// below, such as the configured folder of a dated copy), the folders between
+// base and target are made as the copy's own, never through a link.
 bool TzCopyTree(const std::string& source, const std::string& target, std::string& error,
-                std::vector<std::string>* refused = nullptr);
+                std::vector<std::string>* refused = nullptr, const std::string& base = {});
 
 // A folder tree that a copy writes into without following a link anywhere
 // below its root. Paths are relative to the root and hold plain names only.

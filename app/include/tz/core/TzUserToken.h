@@ -70,3 +70,9 @@ struct TzHashCheckCounts {
     unsigned peakAtOnce = 0;
 };
 TzHashCheckCounts TzGetHashCheckCounts();
+
+// The support access code's setting ("Configuration"/"SupportCode") where
+// none is stored: the hash of the code the program ships with. The System
+// page of the settings sheet stores a new one.
+inline constexpr const char* kTzSupportCodeDefault =
+    "$argon2id$v=19$m=65536,t=2,p=1$y8yCUoZ1MUnL7qETI75QmA$0Bo0lMg7fmtHtMABzoJn3hDY/eBoHEiP4fNZEyeeubs";

@@ -415,6 +415,10 @@ public:
     // In a remote document: is the session a member of the group; elsewhere
     // the local user's membership.
     bool IsSessionGroupMember(const std::string& group);
+    // Whether the session's user may read the topics of a subject of that
+    // share level and group, by the rule of a node whose levels are both the
+    // share level (what lists answered to a remote user may name).
+    bool IsSubjectReadAllowed(int shareLevel, const std::string& group);
     static constexpr int kReplyWaitSeconds = 30;
 
     // The class-name text ("TzSDoc") by which plug-ins recognise a topic

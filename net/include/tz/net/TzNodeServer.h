@@ -126,6 +126,12 @@ protected:
     // remote-administration session also reports to the console.
     tz::net::TzSessionKind m_sessionKind = tz::net::TzSessionKind::Node;
 
+    // Routes one record read from the connection: a logon through the logon
+    // check, a close request to the task with the session marked closing, a
+    // command to HandleCmdRequest, anything else to the task. True when it
+    // was passed on; the connection may be closed and deleted on return.
+    bool RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg);
+
 private:
     class Port;
     CTzClientSocket* SocketOfTask(int taskNo);

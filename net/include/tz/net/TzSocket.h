@@ -86,7 +86,8 @@ public:
 
     // Connects to host:port, runs the TLS handshake and checks the server's
     // certificate against the pinned one (TzTrust.h), all within the connect
-    // time. False with LastError and LastMessage (the text to show).
+    // time, the name lookup included (TzResolve.h). False with LastError and
+    // LastMessage (the text to show).
     bool Connect(const std::string& host, uint16_t port);
 
     // Closes without notifying; the object may connect or listen again.
