@@ -2,8 +2,7 @@
 
 #include <QCoreApplication>
 
-#include <deque>
-#include <mutex>
+#include <memory>
 
 #include "tz/gui/QtUiLoop.h"
 #include "tz/platform/UiQueue.h"
@@ -11,36 +10,28 @@
 namespace {
 constexpr unsigned kRunPosted = 0x0401;
 
-// One message per queued function, so the functions keep their order among
-// the loop's other messages. Lives for the whole process.
+using PostedFn = std::function<void()>;
+
+// One message per queued function, which the message carries, so the
+// functions keep their order among the loop's other messages. A message that
+// a loop drops unhandled (a loop that goes away with messages queued) takes
+// its function with it: no later message runs it in another's place. Lives
+// for the whole process.
 class TzPostedWork final : public TzMessageHandler {
 public:
-    bool Post(std::function<void()> fn) {
+    bool Post(PostedFn fn) {
         TzUiLoop* loop = TzGetUiLoop();
         if (!loop || !QCoreApplication::instance()) return false;
-        {
-            std::lock_guard lock(m_mutex);
-            m_work.push_back(std::move(fn));
-        }
-        loop->Post(this, kRunPosted, 0, 0);
+        auto work = std::make_unique<PostedFn>(std::move(fn));
+        loop->Post(this, kRunPosted, 0, reinterpret_cast<TzLParam>(work.release()), &TzDeletePayload<PostedFn>);
         return true;
     }
 
-    void OnMessage(unsigned message, TzWParam, TzLParam) override {
+    void OnMessage(unsigned message, TzWParam, TzLParam lParam) override {
         if (message != kRunPosted) return;
-        std::function<void()> fn;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_work.empty()) return;
-            fn = std::move(m_work.front());
-            m_work.pop_front();
-        }
-        fn();
+        std::unique_ptr<PostedFn> work(reinterpret_cast<PostedFn*>(lParam));
+        if (work && *work) (*work)();
     }
-
-private:
-    std::mutex m_mutex;
-    std::deque<std::function<void()>> m_work;
 };
 
 TzPostedWork& Work() {
