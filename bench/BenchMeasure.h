@@ -46,6 +46,33 @@ inline size_t ReadWhole(const std::string& native) {
     return done;
 }
 
+// A file's size and a buffer of that size, allocated (and touched) once, out
+// of any timed loop; Read() is one read() of the whole file into it: the
+// baseline of a step that must at least read the file's bytes.
+class FileReader {
+public:
+    explicit FileReader(const std::string& native) : m_native(native) {
+        struct stat st {};
+        if (::stat(native.c_str(), &st) == 0) m_size = static_cast<size_t>(st.st_size);
+        m_buffer = std::make_unique<char[]>(m_size + 1);
+    }
+    size_t Size() const { return m_size; }
+    // The bytes read.
+    size_t Read() const {
+        const int fd = ::open(m_native.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return 0;
+        const ssize_t n = ::read(fd, m_buffer.get(), m_size);
+        ::close(fd);
+        benchmark::DoNotOptimize(m_buffer.get());
+        return n > 0 ? static_cast<size_t>(n) : 0;
+    }
+
+private:
+    std::string m_native;
+    size_t m_size = 0;
+    std::unique_ptr<char[]> m_buffer;
+};
+
 // Reads the whole file with read() in chunks into one buffer of 1 MiB kept
 // from call to call, as a program that streams the bytes does: the time is
 // that of copying the bytes alone. ReadWhole's buffer of the file's size is
@@ -125,6 +152,11 @@ inline int RunQuietly(const std::vector<std::string>& args) {
 // The heap's bytes in use, as malloc counts them: the difference across an
 // operation is what it left allocated.
 inline double HeapInUse() { return static_cast<double>(mallinfo2().uordblks); }
+// The same with the blocks malloc maps on their own (large ones) counted too.
+inline double HeapAndMappedInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
 
 // ---------------------------------------------------------------- timing
 

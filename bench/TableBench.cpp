@@ -1,8 +1,10 @@
 // File and link tables at 1x, 2x and 4x sizes up to 10,000 files and 100,000
 // links: loading the archive form, finding every entry by name and id,
-// storing, and building a table by adding entries in random order. The link
-// table load at 182,000 links is also set against a plain read() of the same
-// file (counter "x_read": load time over read time).
+// storing, and building a table by adding entries in random order.
+// Compared side by side in one run: the link table load at 182,000 links
+// against one read() of the same file into a buffer allocated beforehand
+// ("ratio"), and the heap the loaded link and file tables hold against the
+// sizes of their files ("mem_ratio").
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeasure.h"
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
 #include "tz/kb/TzApp.h"
@@ -187,8 +190,8 @@ void BM_LinkFind(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-// The whole file through read() into a new buffer of its size, as a load
-// must; the byte count.
+// The whole file through read() into a new buffer of its size; the byte
+// count.
 size_t ReadFileBytes(const std::string& native, std::string& buffer) {
     buffer = std::string();
     const int fd = ::open(native.c_str(), O_RDONLY);
@@ -208,57 +211,57 @@ size_t ReadFileBytes(const std::string& native, std::string& buffer) {
 
 constexpr int kLargeLinks = 182000;
 
-std::string LinkArchivePath() { return tz::NativePath(TzGetApp()->GetTzBaseDir() + "TzL.LL1"); }
+std::string BasePath(const char* name) { return tz::NativePath(TzGetApp()->GetTzBaseDir() + name); }
 
-// Stores a link table of kLargeLinks entries once.
-void StoreLargeLinkTable() {
+// Stores a link table of kLargeLinks entries and a file table of kFiles
+// once.
+void StoreLargeTables() {
     static bool stored = false;
     if (stored) return;
     FillLinks(Names(kLargeLinks, ""), kFiles);
     Kb().links->StoreLinkList();
+    FillFiles(Names(kFiles, ".htx"));
+    Kb().files->StoreFileList();
     stored = true;
 }
 
-void BM_LinkLoadLargeRead(benchmark::State& state) {
-    StoreLargeLinkTable();
-    const std::string native = LinkArchivePath();
-    std::string buffer;
-    for (auto _ : state) benchmark::DoNotOptimize(ReadFileBytes(native, buffer));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
-}
-
-// The shortest of 20 reads of the file into a new buffer of its size.
-std::chrono::steady_clock::duration BestRead(const std::string& native) {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration best = Clock::duration::max();
-    std::string buffer;
-    for (int n = 0; n < 20; ++n) {
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(ReadFileBytes(native, buffer));
-        best = std::min(best, Clock::now() - start);
-    }
-    return best;
-}
-
-// Each round empties the table (not timed) and loads the file; "x_read" is
-// the mean load over the best plain read of the same file, timed apart from
-// the loads so that freeing the table does not slow the read.
+// Each round empties the table (not timed) and loads "TzL.LL1" of 182,000
+// links; "ratio" is the mean load over one read() of the same file into a
+// buffer of its size allocated once before (bench::FileReader), both timed
+// in this run.
 void BM_LinkLoadLarge(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    StoreLargeLinkTable();
-    const Clock::duration reading = BestRead(LinkArchivePath());
-    Clock::duration loading{};
-    for (auto _ : state) {
-        state.PauseTiming();
-        Kb().links->RemoveAll();
-        state.ResumeTiming();
-        const auto loadStart = Clock::now();
-        benchmark::DoNotOptimize(Kb().links->LoadLinkList());
-        loading += Clock::now() - loadStart;
-    }
+    StoreLargeTables();
+    const bench::FileReader reader(BasePath("TzL.LL1"));
+    bench::MeasureRatioPrepared(
+        state, [] { Kb().links->RemoveAll(); }, [] { benchmark::DoNotOptimize(Kb().links->LoadLinkList()); },
+        [&] { benchmark::DoNotOptimize(reader.Read()); });
     state.counters["links"] = double(Kb().links->GetCount());
-    state.counters["x_read"] =
-        double(loading.count()) / double(state.iterations()) / double(std::max<Clock::rep>(reading.count(), 1));
+    state.counters["file_kb"] = double(reader.Size()) / 1024;
+}
+
+// The heap that the loaded link table (182,000 links) and file table
+// (10,000 files) hold, each over the size of its file ("mem_ratio" for
+// both together, "link_ratio" and "file_ratio" apart).
+void BM_TableMemory(benchmark::State& state) {
+    StoreLargeTables();
+    const double linkFile = double(std::filesystem::file_size(BasePath("TzL.LL1")));
+    const double fileFile = double(std::filesystem::file_size(BasePath("TzF.FL1")));
+    double linkHeld = 0, fileHeld = 0;
+    for (auto _ : state) {
+        // Tables of their own, so that no room kept from before is counted.
+        const double before = bench::HeapAndMappedInUse();
+        auto links = std::make_unique<CTzL>();
+        links->LoadLinkList();
+        const double between = bench::HeapAndMappedInUse();
+        auto files = std::make_unique<CTzF>();
+        files->LoadFileList();
+        linkHeld = between - before;
+        fileHeld = bench::HeapAndMappedInUse() - between;
+        if (links->GetCount() != kLargeLinks || files->GetCount() != kFiles) state.SkipWithError("tables not loaded");
+    }
+    state.counters["link_ratio"] = linkHeld / linkFile;
+    state.counters["file_ratio"] = fileHeld / fileFile;
+    state.counters["mem_ratio"] = (linkHeld + fileHeld) / (linkFile + fileFile);
 }
 
 // ---------------------------------------------------------------- pointer list
@@ -343,8 +346,8 @@ BENCHMARK(BM_LinkBuild)->Apply(LinkSizes);
 BENCHMARK(BM_LinkStore)->Apply(LinkSizes);
 BENCHMARK(BM_LinkLoad)->Apply(LinkSizes);
 BENCHMARK(BM_LinkFind)->Apply(LinkSizes);
-BENCHMARK(BM_LinkLoadLargeRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LinkLoadLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkLoadLarge)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointerListBuild)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

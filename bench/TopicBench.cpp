@@ -6,8 +6,9 @@
 //
 // On the generator's big topics of 1,000, 5,000 and 20,000 nodes (tzkbgen,
 // TzKbGen.h): opening the topic and finding its last node with its "ratio"
-// to reading the same bytes, and the heap an open topic holds with its
-// "mem_ratio" to the file's size.
+// to one read() of the same file into a buffer of its size allocated before
+// the timing (bench::FileReader), both timed in the same run, and the heap an
+// open topic holds with its "mem_ratio" to the file's size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -178,6 +179,7 @@ void OpenBigTopicFindLast(benchmark::State& state) {
     const std::string path = Kb().MakeBigTopic(n);
     const std::string native = Kb().Native(path);
     const std::string last = "Node" + std::to_string(n - 1);
+    const bench::FileReader reader(native);
     bench::MeasureRatio(
         state,
         [&] {
@@ -185,7 +187,7 @@ void OpenBigTopicFindLast(benchmark::State& state) {
             doc.SetMode(0, SDOC_MODE_QUIET);
             if (!doc.OnOpenDocument(path) || doc.LocateNode(last) == 0) state.SkipWithError("last node not found");
         },
-        [&] { benchmark::DoNotOptimize(bench::ReadWhole(native)); });
+        [&] { benchmark::DoNotOptimize(reader.Read()); });
     state.SetComplexityN(n);
 }
 

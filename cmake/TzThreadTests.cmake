@@ -22,6 +22,7 @@ set(TZ_THREAD_TESTS
   "^ProgramEnd[.]StopsARunningTableBuildBeforeTheTablesAreDropped$"
   "^TzKeyOrder[.]IsTheStableSortByNameThenTie$"
   "^NetThreads[.]"
+  "^Dialler[.]TheDialEndsWhenTheServerAnswers$"
   "^(SockTls|SockLoop|NetSrv)[.]"
   "^NodeServer[.](TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased|AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused)$"
   "^(RefIndexes|ReadInParts)[.]"

@@ -622,7 +622,7 @@ const std::string* CTzD::ProbeLocked(const std::string& fileName) {
     return nullptr;
 }
 
-const std::string* CTzD::ResolveLocked(CTzF& files, CTzFLE& entry) {
+const std::string* CTzD::ResolveLocked(CTzF& files, CTzFLE& entry, const std::string& namedDir) {
     const std::string& name = entry.m_strName;
     const std::string* dir = nullptr;
     if (m_bValid) {
@@ -633,10 +633,34 @@ const std::string* CTzD::ResolveLocked(CTzF& files, CTzFLE& entry) {
     if (dir) return dir;
     if (m_activeDir == 0) {
         SetStatus("KAX102 posActive==NULL for " + name + ".", 10);
-    } else if ((dir = ProbeLocked(name)) != nullptr) {
+    } else if ((dir = CheckKnownLocked(files, name, namedDir)) != nullptr || (dir = ProbeLocked(name)) != nullptr) {
         AddToFileTable(files, name, m_activeDir, entry);
     }
     return dir;
+}
+
+// A folder is taken only when it is in the list and the file is there, as a
+// probe would find it; it becomes the active directory.
+const std::string* CTzD::CheckKnownLocked(CTzF& files, const std::string& name, const std::string& namedDir) {
+    if (!tz::IsPlainName(name)) return nullptr;
+    auto take = [&](int number) -> const std::string* {
+        const std::string* dir = DirAtLocked(number);
+        if (!dir || !FileExists(*dir + name)) return nullptr;
+        m_activeDir = number;
+        return dir;
+    };
+    if (!namedDir.empty())
+        for (std::size_t i = 0; i < m_dirs.size(); ++i)
+            if (SameText(m_dirs[i], namedDir)) {
+                if (const std::string* dir = take(static_cast<int>(i + 1))) return dir;
+                break;
+            }
+    // The active directory, as the probe begins; then the file table's
+    // folder, though the table is not known to be valid.
+    if (const std::string* dir = take(m_activeDir)) return dir;
+    CTzF::Position pos;
+    const CTzFLE* known = files.FindByName(name, pos);
+    return known && known->m_nDID != 0 ? take(known->m_nDID) : nullptr;
 }
 
 const std::string* CTzD::ResolveFilePath(CTzFLE* entry) {
@@ -652,12 +676,23 @@ const std::string* CTzD::ResolveFilePath(CTzFLE* entry) {
     return dir;
 }
 
+// A name that gives its folder is looked for there first when the file
+// table cannot tell (see ResolveLocked): no probe of every directory.
 const std::string* CTzD::FindTopicDir(const std::string& name) {
     CTzPath path;
     path.SetTzBPath(name);
     CTzFLE entry;
     entry.m_strName = path.m_fileName;
-    return ResolveFilePath(&entry);
+    CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
+    if (!files) return nullptr;
+    const std::string* dir = nullptr;
+    {
+        TzDLock lock(*this);
+        TzFLock fileLock(*files);
+        dir = ResolveLocked(*files, entry, path.m_directory);
+    }
+    if (!dir) Log("KAX504 Directory Name NF for " + entry.m_strName + ".", 13);
+    return dir;
 }
 
 std::optional<TzTopicLocation> CTzD::LocateTopic(const std::string& topic) {
@@ -671,7 +706,7 @@ std::optional<TzTopicLocation> CTzD::LocateTopic(const std::string& topic) {
     {
         TzDLock lock(*this);
         TzFLock fileLock(*files);
-        if (const std::string* dir = ResolveLocked(*files, entry))
+        if (const std::string* dir = ResolveLocked(*files, entry, path.m_directory))
             where = TzTopicLocation{entry.m_nDID, entry.m_nFID, *dir + entry.m_strName};
     }
     if (!where) Log("KAX504 Directory Name NF for " + entry.m_strName + ".", 13);

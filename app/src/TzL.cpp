@@ -8,6 +8,7 @@
 #include "TzTableEngine.h"
 #include "tz/kb/TzKeyOrder.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/platform/File.h"
 #include "tz/platform/Pages.h"
 
 TZ_IMPLEMENT_SERIAL(CTzL, CObject, 1)
@@ -22,7 +23,8 @@ constexpr int kMaxNameList = 100;
 constexpr size_t kMaxListLines = 500;
 constexpr const char* kMissingFile = "**error*";
 
-std::string Lower(std::string text) {
+std::string Lower(std::string_view view) {
+    std::string text(view);
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
@@ -39,10 +41,12 @@ bool HasReservedLength(const std::string& name) {
 }
 
 // The text before its first ";;" when that is not at the start.
-std::string CutAtDoubleSemicolon(const std::string& text) {
+std::string_view CutAtDoubleSemicolon(std::string_view text) {
     const auto at = text.find(";;");
-    return at == std::string::npos || at == 0 ? text : text.substr(0, at);
+    return at == std::string_view::npos || at == 0 ? text : text.substr(0, at);
 }
+
+bool SameKey(std::string_view a, std::string_view b) { return TzKeyCompareFrom(a, b, 0) == 0; }
 
 }  // namespace
 
@@ -173,7 +177,11 @@ bool CTzL::IsModified() { return m_engine->IsModified(); }
 // ---------------------------------------------------------------- finding
 
 CTzLLE* CTzL::FindByName(const std::string& name, Position& pos) {
-    return m_engine->FindNamed(name, pos, [](const CTzLLE&) { return true; });
+    Engine::Guard lock(*this);
+    m_engine->CountFind();
+    pos = Entries().FirstNotLess(name);
+    if (!pos || !SameKey(Entries().RefAt(pos).m_strName, name)) return nullptr;
+    return Entries().Next(pos);
 }
 
 CTzLLE* CTzL::FindById(uint32_t id) {
@@ -197,12 +205,12 @@ bool CTzL::AddLink(const CTzLLE& given) {
     if (m_nHighestId == UINT32_MAX) return false;  // no link id left
     Position pos = Entries().FirstNotLess(name);
     for (; pos; pos = Entries().After(pos)) {
-        const CTzLLE* held = List::At(pos);
-        const int order = TzKeyCompare(held->m_strName, name);
+        const List::Ref held = Entries().RefAt(pos);
+        const int order = TzKeyCompareFrom(held.m_strName, name, 0);
         if (order > 0) break;
         if (order < 0) continue;
-        if (held->m_nFID == given.m_nFID) return false;
-        if (held->m_nFID > given.m_nFID) break;
+        if (held.m_nFID == given.m_nFID) return false;
+        if (held.m_nFID > given.m_nFID) break;
     }
     auto entry = std::make_unique<CTzLLE>();
     entry->m_nLID = ++m_nHighestId;
@@ -259,10 +267,9 @@ void CTzL::ReplaceAll(std::vector<CTzLLE> entries) {
 bool CTzL::UpdateLink(const CTzLLE& given) {
     if (given.m_strName.empty()) return false;
     Engine::Guard lock(*this);
-    CTzLLE* entry = List::At(Entries().FirstNotLess(given.m_strName));
-    if (!entry || TzKeyCompare(entry->m_strName, given.m_strName) != 0) return false;
-    entry->m_nFID = given.m_nFID;
-    entry->m_cFlag = given.m_cFlag;
+    const Position pos = Entries().FirstNotLess(given.m_strName);
+    if (!pos || !SameKey(Entries().RefAt(pos).m_strName, given.m_strName)) return false;
+    Entries().SetFileAndFlag(pos, given.m_nFID, given.m_cFlag);
     SetModified(true);
     return true;
 }
@@ -270,9 +277,9 @@ bool CTzL::UpdateLink(const CTzLLE& given) {
 bool CTzL::RemoveLink(const std::string& name, uint16_t fileId) {
     Engine::Guard lock(*this);
     for (Position pos = Entries().FirstNotLess(name); pos; pos = Entries().After(pos)) {
-        const CTzLLE* entry = List::At(pos);
-        if (TzKeyCompare(entry->m_strName, name) != 0) break;
-        if (entry->m_nFID != fileId) continue;
+        const List::Ref entry = Entries().RefAt(pos);
+        if (!SameKey(entry.m_strName, name)) break;
+        if (entry.m_nFID != fileId) continue;
         Entries().Take(pos);
         SetModified(true);
         return true;
@@ -305,26 +312,28 @@ void CTzL::BuildNameList(CTzNetMsg* msg) {
     CTzD* paths = m_engine->Paths();
     CTzF* files = m_engine->Files();
     if (!paths || !files) return;
-    const std::string key = CutAtDoubleSemicolon(msg->m_strText);
+    const std::string key(CutAtDoubleSemicolon(msg->m_strText));
 
     Held<CTzD> pathLock(paths);
     Held<CTzF> fileLock(files);
     Engine::Guard own(*this);
-    Position pos;
-    const CTzLLE* entry = FindByName(key, pos);
-    for (int n = 0; entry && n < kMaxNameList; ++n) {
-        const CTzFLE* file = files->FindById(entry->m_nFID);
+    m_engine->CountFind();
+    Position pos = Entries().FirstNotLess(key);
+    if (!pos || !SameKey(Entries().RefAt(pos).m_strName, key)) return;
+    for (int n = 0; pos && n < kMaxNameList; ++n) {
+        const List::Ref entry = Entries().RefAt(pos);
+        const CTzFLE* file = files->FindById(entry.m_nFID);
         if (!file) break;
-        if (SameName(CutAtDoubleSemicolon(entry->m_strName), key))
-            msg->m_List1.push_back(file->m_strName + "\t" + entry->m_strName);
-        entry = Entries().Next(pos);
-        if (entry && !SameName(entry->m_strName.substr(0, key.size()), key)) break;
+        if (SameKey(CutAtDoubleSemicolon(entry.m_strName), key))
+            msg->m_List1.push_back(file->m_strName + "\t" + std::string(entry.m_strName));
+        pos = Entries().After(pos);
+        if (pos && !SameKey(Entries().RefAt(pos).m_strName.substr(0, key.size()), key)) break;
     }
 }
 
 // One link as the selection sees it.
 struct CTzL::Candidate {
-    const CTzLLE* link = nullptr;
+    List::Ref link;
     const CTzFLE* file = nullptr;  // null when the file id has no entry
     std::string fileName;          // kMissingFile when there is no entry
     std::string subject;
@@ -357,11 +366,11 @@ void CTzL::Select(CTzNetMsg& msg, bool useKey, Visit visit) {
     Held<CTzD> pathLock(paths);
     Held<CTzF> fileLock(files);
     Engine::Guard own(*this);
-    for (Position pos = Entries().Head(); pos;) {
+    for (size_t index = 0; index < Entries().Count(); ++index) {
         Candidate c;
-        c.link = Entries().Next(pos);
-        if (useKey && Lower(c.link->m_strName).find(key) == std::string::npos) continue;
-        c.file = files->FindById(c.link->m_nFID);
+        c.link = Entries().RefAt(index);
+        if (useKey && Lower(c.link.m_strName).find(key) == std::string::npos) continue;
+        c.file = files->FindById(c.link.m_nFID);
         c.fileName = c.file ? c.file->m_strName : kMissingFile;
         paths->GetDirParts(files->GetDirId(c.fileName), c.subject, c.group);
         bool taken = view == 1 || (view == 2 && SameName(c.group, group)) ||
@@ -377,9 +386,9 @@ void CTzL::GetListing(CTzNetMsg* msg) {
     if (!msg) return;
     Select(*msg, true, [&](const Candidate& c, bool taken) {
         if (!taken) return true;
-        msg->m_List1.push_back(Format("%5u %3d %c %4d %-12s %s", unsigned(c.link->m_nLID),
-                                      int(c.link->m_strName.size()), c.link->m_cFlag, int(c.link->m_nFID),
-                                      c.fileName.c_str(), c.link->m_strName.c_str()));
+        msg->m_List1.push_back(Format("%5u %3d %c %4d %-12s %s", unsigned(c.link.m_nLID),
+                                      int(c.link.m_strName.size()), c.link.m_cFlag, int(c.link.m_nFID),
+                                      c.fileName.c_str(), std::string(c.link.m_strName).c_str()));
         return msg->m_List1.size() < kMaxListLines;
     });
 }
@@ -388,7 +397,7 @@ void CTzL::GetFilteredList(CTzNetMsg* msg) {
     m_engine->Log("KCS127 Start TzL::GetFilteredList.", 29);
     if (!msg) return;
     Select(*msg, false, [&](const Candidate& c, bool taken) {
-        if (taken && c.file) msg->m_List1.push_back(c.link->m_strName);
+        if (taken && c.file) msg->m_List1.emplace_back(c.link.m_strName);
         return true;
     });
 }
@@ -403,10 +412,10 @@ void CTzL::GetNodeList(CTzNetMsg* msg, CTzStatPak* counters) {
         if (!c.subject.empty()) subjects.AddKey(c.subject, 1);
         if (!c.group.empty()) groups.AddKey(c.group, 1);
         if (!taken) return true;
-        msg->m_List1.push_back(Format("%5u %3d %c %4d %-12s %-8s %-8s %s", unsigned(c.link->m_nLID),
-                                      int(c.link->m_strName.size()), c.link->m_cFlag, int(c.link->m_nFID),
+        msg->m_List1.push_back(Format("%5u %3d %c %4d %-12s %-8s %-8s %s", unsigned(c.link.m_nLID),
+                                      int(c.link.m_strName.size()), c.link.m_cFlag, int(c.link.m_nFID),
                                       c.fileName.c_str(), c.subject.c_str(), c.group.c_str(),
-                                      c.link->m_strName.c_str()));
+                                      std::string(c.link.m_strName).c_str()));
         return msg->m_List1.size() < kMaxListLines;
     });
     if (timing) m_engine->App()->LogTiming("E", "TzL_GetNodeList", 20);
@@ -422,7 +431,7 @@ bool CTzL::GetStatusText(std::string& text) { return m_engine->StatusText(text);
 
 void CTzL::SortByLinkId() {
     m_engine->Sort({"KCS107 Sort TzL on Link id.", nullptr, "KCS107 ------------------------------------"},
-                   [](const CTzLLE& a, const CTzLLE& b) { return a.m_nLID < b.m_nLID; });
+                   [](const List::Ref& a, const List::Ref& b) { return a.m_nLID < b.m_nLID; });
 }
 
 void CTzL::SortByFileId() { m_engine->SortByFileId(); }
@@ -441,7 +450,35 @@ void CTzL::Serialize(CArchive& ar) {
 
 bool CTzL::StoreLinkList() { return m_engine->StoreArchive(); }
 
-bool CTzL::LoadLinkList() { return m_engine->LoadArchive(); }
+// The file's bytes become the table's block as they are read; bytes that the
+// quick pass does not take whole (cut short, damaged, wide names) go through
+// the archive, which appends all or none and says what is wrong.
+bool CTzL::LoadLinkList() {
+    const std::string path = m_engine->ArchivePath();
+    size_t size = 0;
+    std::unique_ptr<char[]> bytes;
+    {
+        TzFile file;
+        if (!file.Open(path, TzFile::modeRead)) return false;
+        const int64_t length = file.Size();
+        if (length <= 0) return false;
+        bytes = std::make_unique_for_overwrite<char[]>(size_t(length));
+        for (int64_t got = 0; size < size_t(length); size += size_t(got))
+            if ((got = file.Read(bytes.get() + size, size_t(length) - size)) <= 0) break;
+        if (size == 0) return false;
+    }
+    bool loaded = false;
+    {
+        Engine::Guard lock(*this);
+        uint32_t highest = 0;
+        loaded = Entries().AppendStored(bytes, size, CArchive::Limits{}.maxString, highest);
+        if (loaded) m_nHighestId = std::max(m_nHighestId, highest);
+    }
+    if (!loaded) return m_engine->LoadArchiveBytes(path, std::string(bytes.get(), size));
+    m_engine->Log("KCS123 Start CTzL::Serialize.", 57);
+    m_engine->LogLoaded();
+    return true;
+}
 
 bool CTzL::ExportLinkTable() { return m_engine->ExportText(); }
 

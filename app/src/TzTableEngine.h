@@ -10,7 +10,10 @@
 //       using Table = ...;  // the owning table: TzLock, TzUnLock, GetCount,
 //                           // SaveIfModified and Serialize are called on it
 //       using Entry = ...;  // m_nFID, m_cFlag, m_strName, Serialize(CArchive&)
-//       using List = TzEntryList<Entry, ...>;
+//       // TzEntryList<Entry, ...>, or a list of the same interface that may
+//       // store itself (Store(CArchive&)) and hands its sorts views of its
+//       // entries with the same fields.
+//       using List = ...;
 //       // The table comes after the file table in the lock order.
 //       static constexpr bool kAfterFileTable;
 //       // Loading the archive form holds the tables before this one too.
@@ -211,16 +214,19 @@ public:
         if (!moved && texts.noChange) Log(texts.noChange, 4);
         Log(texts.end, 16);
     }
+    // The keys are read from whatever the list hands the comparison: an
+    // entry, or a view of one.
     void SortByFileId() {
-        Sort(Traits::kTexts.byFileId, [](const Entry& a, const Entry& b) { return a.m_nFID < b.m_nFID; });
+        Sort(Traits::kTexts.byFileId, [](const auto& a, const auto& b) { return a.m_nFID < b.m_nFID; });
     }
     void SortByName() {
-        Sort(Traits::kTexts.byName,
-             [](const Entry& a, const Entry& b) { return TzKeyCompare(a.m_strName, b.m_strName) < 0; });
+        Sort(Traits::kTexts.byName, [](const auto& a, const auto& b) {
+            return TzKeyCompareFrom(a.m_strName, b.m_strName, 0) < 0;
+        });
     }
     void SortByFlag() {
         Sort(Traits::kTexts.byFlag,
-             [](const Entry& a, const Entry& b) { return uint8_t(a.m_cFlag) < uint8_t(b.m_cFlag); });
+             [](const auto& a, const auto& b) { return uint8_t(a.m_cFlag) < uint8_t(b.m_cFlag); });
     }
 
     // ------------------------------------------------------------ stored forms
@@ -230,7 +236,10 @@ public:
     // any entry is appended). No lock.
     void Serialize(CArchive& ar) {
         if (ar.IsStoring()) {
-            tztable::WriteEntries(ar, m_list);
+            if constexpr (requires(const List& list) { list.Store(ar); })
+                m_list.Store(ar);
+            else
+                tztable::WriteEntries(ar, m_list);
             return;
         }
         ReadEntries(ar);
@@ -257,10 +266,16 @@ public:
         const std::string path = BasePath(Traits::kArchiveName);
         std::string bytes;
         if (!tztable::ReadWhole(path, bytes) || bytes.empty()) return false;
+        return LoadArchiveBytes(path, std::move(bytes));
+    }
+    // The same for the bytes of the archive form read from `path`.
+    bool LoadArchiveBytes(const std::string& path, std::string bytes) {
         if (!ReadArchive(path, std::move(bytes))) return false;
-        Log(tztable::Format(Traits::kTexts.loaded, Count()), 3);
+        LogLoaded();
         return true;
     }
+    void LogLoaded() const { Log(tztable::Format(Traits::kTexts.loaded, Count()), 3); }
+    std::string ArchivePath() const { return BasePath(Traits::kArchiveName); }
 
     // Writes the text form; true when the table had entries.
     bool ExportText() {
@@ -359,7 +374,7 @@ private:
     std::string TextForm() {
         Guard lock(m_table);
         std::string text;
-        for (Position pos = m_list.Head(); pos;) text += Traits::TextLine(*m_list.Next(pos)) + "\r\n";
+        m_list.ForEachFrom(0, [&text](const Entry& entry) { text += Traits::TextLine(entry) + "\r\n"; });
         return text;
     }
 

@@ -242,6 +242,48 @@ TEST_F(PathTable, ResolvedFilesAreListedInTheFileTableAndTrustedOnceValid) {
     app.m_fileTable = nullptr;
 }
 
+// While the table is not valid, a topic path that names its folder is found
+// there, and a listed file in the file table's folder, each with one look on
+// disk instead of a probe of every folder.
+TEST_F(PathTable, NamedAndListedFoldersAreLookedAtBeforeEveryFolder) {
+    const std::string roses = "C:\\KB1\\Garden\\HTX\\Roses\\", herbs = "C:\\KB1\\Garden\\HTX\\Herbs\\",
+                      trees = "C:\\KB1\\Garden\\HTX\\Trees\\";
+    Write(Kb("TzB.PTH"), roses + "\r\n" + herbs + "\r\n" + trees + "\r\n");
+    for (const char* topic : {"Garden/HTX/Roses/Same.htx", "Garden/HTX/Trees/Same.htx", "Garden/HTX/Trees/Deep.htx",
+                              "Garden/HTX/Herbs/Other.htx"})
+        Write(Kb(topic), ";start(A)\r\n;end(A)\r\n");
+    KbTestApp app;
+    CTzF files;
+    app.m_fileTable = &files;
+    {
+        CTzD d;
+        ASSERT_EQ(d.LoadPathTable(), 1);
+        ASSERT_EQ(d.IsPathTableValid(), 0);
+        const std::string* dir = d.FindTopicDir(trees + "Deep.htx");
+        ASSERT_NE(dir, nullptr);
+        EXPECT_EQ(*dir, trees);
+        EXPECT_EQ(d.GetActiveDir(), 3);
+        dir = d.FindTopicDir(trees + "Same.htx");  // not the first folder that holds the name
+        ASSERT_NE(dir, nullptr);
+        EXPECT_EQ(*dir, trees);
+        EXPECT_EQ(files.GetDirId("Same.htx"), 3);
+
+        CTzFLE listed;
+        listed.m_strName = "Other.htx";
+        listed.m_nDID = 2;
+        ASSERT_TRUE(files.AddFile(listed));
+        const Resolved other = Resolve(d, "Other.htx");
+        ASSERT_NE(other.dir, nullptr);
+        EXPECT_EQ(*other.dir, herbs);
+        EXPECT_EQ(d.GetActiveDir(), 2);
+    }
+    // One look each for the first two, the active folder and the listed one
+    // for the third.
+    EXPECT_TRUE(app.LoggedPrefix("KAS999 TzD Open Count 4 "));
+    files.SetModified(false);
+    app.m_fileTable = nullptr;
+}
+
 TEST_F(PathTable, LocateTopicGivesWhatTheTwoStepResolutionGave) {
     const std::string roses = "C:\\KB1\\Garden\\HTX\\Roses\\";
     const std::string herbs = "C:\\Deep\\Er\\KB1\\Garden\\HTX\\Herbs\\";  // below two prefix folders

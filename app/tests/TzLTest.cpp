@@ -207,4 +207,100 @@ TEST_F(LinkTableTest, SortsReorderAndNameSearchesFollow) {
     EXPECT_EQ(links->GetNext(pos)->m_strName, "B");
 }
 
+// A stored entry: link id, file id, flag and a name in the plain counted form.
+std::string StoredEntry(uint32_t id, uint16_t fileId, char flag, const std::string& name) {
+    std::string bytes(reinterpret_cast<const char*>(&id), 4);
+    bytes.append(reinterpret_cast<const char*>(&fileId), 2);
+    bytes += flag;
+    if (name.size() < 255) {
+        bytes += char(name.size());
+    } else {
+        const uint16_t n = uint16_t(name.size());
+        bytes += '\xFF';
+        bytes.append(reinterpret_cast<const char*>(&n), 2);
+    }
+    return bytes + name;
+}
+
+// A loaded table stores the bytes it was loaded from, whatever their order;
+// searches on a list out of name order walk it; the ids, the highest id and
+// entries added later join in.
+TEST_F(LinkTableTest, LoadedEntriesStoreByteForByte) {
+    const std::string longName(300, 'x');
+    const std::string stored = std::string("\x04\x00\x00\x00", 4) + StoredEntry(2, 3, '4', "alpha") +
+                               StoredEntry(7, 3, '2', "Zeta") + StoredEntry(90000, 1, '0', longName) +
+                               StoredEntry(5, 2, '0', "");
+    Write("TzL.LL1", stored);
+    ASSERT_TRUE(links->LoadLinkList());
+    EXPECT_EQ(links->GetCount(), 4);
+    EXPECT_EQ(links->GetHighestId(), 90000u);
+    EXPECT_TRUE(app->LoggedPrefix("KCS120 TzL: with 4 entries is loaded."));
+    CTzL::Position pos;
+    const CTzLLE* alpha = links->FindByName("ALPHA", pos);
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->m_nLID, 2u);
+    EXPECT_EQ(links->GetNext(pos)->m_nLID, 7u);
+    EXPECT_EQ(links->FindByName(longName, pos), nullptr);  // the walk stops at Zeta
+    EXPECT_EQ(links->FindById(90000)->m_strName, longName);
+
+    links->SetModified(true);
+    ASSERT_TRUE(links->StoreLinkList());
+    EXPECT_EQ(Read("TzL.LL1"), stored);
+
+    ASSERT_TRUE(AddLink("Beta", 1));  // before the first greater name
+    EXPECT_EQ(links->FindById(90001)->m_strName, "Beta");
+    ASSERT_TRUE(links->StoreLinkList());
+    const std::string first = StoredEntry(2, 3, '4', "alpha");
+    EXPECT_EQ(Read("TzL.LL1"), std::string("\x05\x00\x00\x00", 4) + first + StoredEntry(90001, 1, '0', "Beta") +
+                                   stored.substr(4 + first.size()));
+}
+
+// A name in the wide-character form, or with its count in a longer form
+// than needed, is read through the archive, and stored back in the usual
+// form.
+TEST_F(LinkTableTest, UnusualNameFormsAreReadAndStoredPlain) {
+    const std::string wide = std::string("\x03\x00\x00\x00\x01\x00", 6) + "0" +
+                             std::string("\xFF\xFE\xFF\x02" "H\0i\0", 8);
+    const std::string longCount = std::string("\x04\x00\x00\x00\x01\x00", 6) + "0" +
+                                  std::string("\xFF\x03\x00", 3) + "abc";
+    Write("TzL.LL1", std::string("\x02\x00\x00\x00", 4) + wide + longCount);
+    ASSERT_TRUE(links->LoadLinkList());
+    EXPECT_EQ(LinkRows(), (std::vector<std::string>{"3 0 1 Hi", "4 0 1 abc"}));
+    ASSERT_TRUE(links->StoreLinkList());
+    EXPECT_EQ(Read("TzL.LL1"),
+              std::string("\x02\x00\x00\x00", 4) + StoredEntry(3, 1, '0', "Hi") + StoredEntry(4, 1, '0', "abc"));
+}
+
+// The entries handed out stay valid while others come and go and follow the
+// table's changes; a walk goes on at its entry, and ends when that entry is
+// taken out.
+TEST_F(LinkTableTest, HandedOutEntriesFollowTheTable) {
+    ASSERT_TRUE(AddLink("Alpha", 1));
+    ASSERT_TRUE(AddLink("Delta", 1));
+    CTzL::Position pos;
+    const CTzLLE* delta = links->GetLinkAt(1, pos);
+    ASSERT_NE(delta, nullptr);
+    ASSERT_TRUE(AddLink("Beta", 1));
+    ASSERT_TRUE(AddLink("Gamma", 1));
+    CTzL::Position walk;
+    ASSERT_TRUE(links->GetPositionAt(1, walk));  // Beta
+    ASSERT_TRUE(AddLink("Aardvark", 1));         // in front of the walk
+    EXPECT_EQ(links->GetNext(walk)->m_strName, "Beta");
+    EXPECT_EQ(links->GetNext(walk)->m_strName, "Delta");
+
+    CTzLLE changed;
+    changed.m_strName = "delta";
+    changed.m_nFID = 9;
+    changed.m_cFlag = 'q';
+    ASSERT_TRUE(links->UpdateLink(changed));
+    EXPECT_EQ(delta->m_nFID, 9);
+    EXPECT_EQ(delta->m_cFlag, 'q');
+    CTzL::Position again;
+    EXPECT_EQ(links->FindByName("Delta", again), delta);
+
+    EXPECT_TRUE(links->RemoveLink("Gamma", 1));
+    EXPECT_EQ(links->GetNext(walk), nullptr);
+    EXPECT_EQ(LinkRows(), (std::vector<std::string>{"5 0 1 Aardvark", "1 0 1 Alpha", "3 0 1 Beta", "2 q 9 Delta"}));
+}
+
 }  // namespace

@@ -11,7 +11,11 @@
 // an empty Qt main window of the same size. Each child writes a byte to
 // descriptor 3 once its window is shown and ends; the time is from starting
 // the child to that byte. "ratio" is the start's median over the empty
-// window's ("base_ms").
+// window's ("base_ms"), both timed in the same run. The argument is the
+// size of the knowledge base the program starts on: 0 for none, else a
+// generated base of that many topics (bench/gen, made once and kept, with
+// its file and link tables built), mapped as drive C:, whose home topic is
+// the first page. With TZ_BENCH_SHORT set the bases are small.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -28,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchBuild.h"
 #include "TzProgramWindows.h"
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzDLM.h"
@@ -35,6 +40,7 @@
 #include "tz/core/TzMainApp.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/PathMap.h"
 
 extern char** environ;
 
@@ -45,11 +51,13 @@ public:
 };
 
 // The program's start: the application object and its start to the first
-// shown window. True when it started.
-bool StartApplication(CTzMainApp& app, TzProgramWindows& windows) {
+// shown window, on the given first page (none: the program's own choice).
+// True when it started.
+bool StartApplication(CTzMainApp& app, TzProgramWindows& windows, const std::string& firstPage = {}) {
     app.SetOpt(TZOPT_NET | TZOPT_SYSTEM | TZOPT_VOICE | TZOPT_LISTEN | TZOPT_PROJECT, 0);
     app.LoadFolders("C:\\WinVLO\\WinVLO");
     app.WriteProfileString("Settings", "TzMFPos", "0,1,-1,-1,-1,-1,0,0,652,572");
+    app.WriteProfileString("StartUp", "FirstPage", firstPage);
     TzCommandLine cmdLine;
     const bool started = app.InitInstance(&windows, cmdLine, SW_SHOWNORMAL);
     QCoreApplication::processEvents();
@@ -113,8 +121,29 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+bool ShortMode() {
+    const char* value = std::getenv("TZ_BENCH_SHORT");
+    return value && *value;
+}
+
+// The folder of a generated base of `topics` topics, its file and link
+// tables built; empty for 0 or when it cannot be made.
+std::string PreparedBase(int topics) {
+    if (topics == 0) return {};
+    const int folders = TzKbGenFolders(topics);
+    bench::GeneratedKb kb;
+    return kb.Use(topics, folders) ? bench::GeneratedBase(topics, folders).string() : std::string();
+}
+
 void BM_ProcessStartToFirstWindow(benchmark::State& state) {
-    const std::vector<std::string> program = {BenchDir() + "/StartBench", "--start-child"};
+    const int topics = static_cast<int>(state.range(0));
+    const std::string root = PreparedBase(topics);
+    if (topics != 0 && root.empty()) {
+        state.SkipWithError("the generated base could not be made");
+        return;
+    }
+    std::vector<std::string> program = {BenchDir() + "/StartBench", "--start-child"};
+    if (!root.empty()) program.insert(program.end(), {root, bench::BuildersFirstPage(root)});
     const std::vector<std::string> empty = {BenchDir() + "/StartBenchEmptyWindow"};
     std::vector<double> starts, bases;
     for (auto _ : state) {
@@ -137,16 +166,29 @@ void BM_ProcessStartToFirstWindow(benchmark::State& state) {
     const double base = Median(bases);
     state.counters["ratio"] = base > 0 ? Median(starts) / base : 0;
     state.counters["base_ms"] = base * 1e3;
+    state.counters["topics"] = topics;
 }
-BENCHMARK(BM_ProcessStartToFirstWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_ProcessStartToFirstWindow)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const int topics : ShortMode() ? std::vector<int>{0, 200} : std::vector<int>{0, 10000, 50000}) b->Arg(topics);
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
 
 // The child of BM_ProcessStartToFirstWindow: the start, the byte, the end.
-int StartChild() {
+// With a base folder and a first page the base is drive C:.
+int StartChild(int argc, char** argv) {
     SilentBoxes boxes;
     TzSetMessageBoxHandler(&boxes);
+    std::string firstPage;
+    if (argc > 3) {
+        tz::SetDriveMapping('C', argv[2]);
+        firstPage = argv[3];
+    }
     CTzMainApp app;
     TzProgramWindows windows;
-    const bool started = StartApplication(app, windows);
+    const bool started = StartApplication(app, windows, firstPage);
     const char shown = 1;
     if (started) [[maybe_unused]] const ssize_t written = ::write(3, &shown, 1);
     ::_exit(started ? 0 : 1);
@@ -164,7 +206,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qapp(argc, argv);
     TzQtUiLoop loop;
-    if (argc > 1 && std::string(argv[1]) == "--start-child") return StartChild();
+    if (argc > 1 && std::string(argv[1]) == "--start-child") return StartChild(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

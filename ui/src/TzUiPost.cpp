@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 
-#include <memory>
+#include <cstdint>
+#include <deque>
+#include <mutex>
 
 #include "tz/gui/QtUiLoop.h"
 #include "tz/platform/UiQueue.h"
@@ -10,28 +12,48 @@
 namespace {
 constexpr unsigned kRunPosted = 0x0401;
 
-using PostedFn = std::function<void()>;
-
-// One message per queued function, which the message carries, so the
-// functions keep their order among the loop's other messages. A message that
-// a loop drops unhandled (a loop that goes away with messages queued) takes
-// its function with it: no later message runs it in another's place. Lives
-// for the whole process.
+// One message per queued function, so the functions keep their order among
+// the loop's other messages. Each message names its function: one whose
+// message a loop that ended never handled is dropped when a later one comes,
+// instead of putting every later function one message behind. Lives for the
+// whole process.
 class TzPostedWork final : public TzMessageHandler {
 public:
-    bool Post(PostedFn fn) {
+    bool Post(std::function<void()> fn) {
         TzUiLoop* loop = TzGetUiLoop();
         if (!loop || !QCoreApplication::instance()) return false;
-        auto work = std::make_unique<PostedFn>(std::move(fn));
-        loop->Post(this, kRunPosted, 0, reinterpret_cast<TzLParam>(work.release()), &TzDeletePayload<PostedFn>);
+        uint64_t number = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            number = ++m_posted;
+            m_work.push_back({number, std::move(fn)});
+        }
+        loop->Post(this, kRunPosted, static_cast<TzWParam>(number), 0);
         return true;
     }
 
-    void OnMessage(unsigned message, TzWParam, TzLParam lParam) override {
+    void OnMessage(unsigned message, TzWParam wParam, TzLParam) override {
         if (message != kRunPosted) return;
-        std::unique_ptr<PostedFn> work(reinterpret_cast<PostedFn*>(lParam));
-        if (work && *work) (*work)();
+        const auto number = static_cast<uint64_t>(wParam);
+        std::function<void()> fn;
+        {
+            std::lock_guard lock(m_mutex);
+            while (!m_work.empty() && m_work.front().number < number) m_work.pop_front();
+            if (m_work.empty() || m_work.front().number != number) return;
+            fn = std::move(m_work.front().fn);
+            m_work.pop_front();
+        }
+        fn();
     }
+
+private:
+    struct Item {
+        uint64_t number;
+        std::function<void()> fn;
+    };
+    std::mutex m_mutex;
+    uint64_t m_posted = 0;
+    std::deque<Item> m_work;
 };
 
 TzPostedWork& Work() {

@@ -128,12 +128,14 @@ public:
     // Number of the directory equal to dir without regard to case; 0 when none.
     virtual int FindDirIndex(const std::string& dir);
     // The directory that holds the entry's file, or null. Uses the file
-    // table: trusted directory numbers while the table is valid, else probes
-    // the folders (the active one first) and adds the file to the file table,
+    // table: trusted directory numbers while the table is valid, else the
+    // active folder, the file table's folder (each when it holds the file)
+    // and then every folder in turn, and adds the file to the file table,
     // copying its id, directory number and flag into the entry. Null without
     // a file table.
     virtual const std::string* ResolveFilePath(CTzFLE* entry);
-    // ResolveFilePath for the file-name part of a topic path.
+    // ResolveFilePath for the file-name part of a topic path; when the
+    // table is not valid, the folder that the path names is tried first.
     virtual const std::string* FindTopicDir(const std::string& name);
     virtual const std::string* GetDirAt(int n);
     // The subject and group parts of directory n; both empty for 0 or past
@@ -197,7 +199,12 @@ private:
     bool FileExists(const std::string& path);
     // The steps of ResolveFilePath and ProbeDirectories; the caller holds
     // the path table's lock (and, for ResolveLocked, the file table's).
-    const std::string* ResolveLocked(CTzF& files, CTzFLE& entry);
+    // `namedDir`: the folder that the caller's path named, if any.
+    const std::string* ResolveLocked(CTzF& files, CTzFLE& entry, const std::string& namedDir = {});
+    // Before a probe of every directory: the named folder, the active one,
+    // then the file table's folder of the name, when it is listed and holds
+    // the file.
+    const std::string* CheckKnownLocked(CTzF& files, const std::string& name, const std::string& namedDir);
     const std::string* ProbeLocked(const std::string& fileName);
     const std::string* DirAtLocked(int n) const;
 

@@ -6,8 +6,11 @@
 // Order: AddLink keeps the list in ascending name order (without regard to
 // case) and, for equal names, ascending file id; loads keep the order of the
 // file; the sorts reorder by other keys. Name searches stop at the first
-// greater name. Look-ups are indexed (see TzEntryList.h), with the results of
-// a walk over the list.
+// greater name. Look-ups are indexed (see TzLinkRows.h), with the results of
+// a walk over the list. The entries are kept in their stored form in one
+// block; the CTzLLE objects that the operations hand out are made on demand
+// and stay valid until their entry is taken out or the table is emptied.
+// Change an entry only through the table.
 //
 // A new link id is the highest link id loaded or given out, plus 1. The
 // names "Alias List", "NodeIndex" and "TOC" are reserved.
@@ -40,22 +43,18 @@
 
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzEntries.h"
-#include "tz/core/TzEntryList.h"
+#include "tz/core/TzLinkRows.h"
 #include "tz/platform/Object.h"
 
 class CTzNetMsg;
 template <class Traits>
 class TzTableEngine;  // the engine the file and link tables share (app/src)
 
-struct TzLinkIdOf {
-    uint32_t operator()(const CTzLLE& e) const { return e.m_nLID; }
-};
-
 class CTzL : public CObject {
     TZ_DECLARE_SERIAL(CTzL)
 
 private:
-    using List = TzEntryList<CTzLLE, TzLinkIdOf>;
+    using List = TzLinkRows;
 
 public:
     using Position = List::Position;
