@@ -118,14 +118,16 @@ void CTzFE::SerializeEntry(CArchive& ar, uint32_t formatFlags) {
 
 CTzFocus::CTzFocus() : m_pApp(TzGetApp()) {
     LoadFocus();
+    Lock lock(m_mutex);
     if (m_entries.empty() && m_pApp) m_pApp->GetDateTimeText(m_resetTime);
 }
 
 CTzFocus::~CTzFocus() {
     // The user that owns this list may be going away right now: write to the
     // file the list came from instead of asking for the user again.
+    Lock lock(m_mutex);
     if (m_modified && m_pApp && !m_pApp->IsU3Device() && !m_filePath.empty()) WriteFocusFile(m_filePath);
-    RemoveAll();
+    m_entries.clear();
 }
 
 void CTzFocus::InitFocus() {
@@ -136,7 +138,35 @@ void CTzFocus::InitFocus() {
     RemoveAll();
 }
 
-void CTzFocus::RemoveAll() { m_entries.clear(); }
+void CTzFocus::RemoveAll() {
+    Lock lock(m_mutex);
+    m_entries.clear();
+}
+
+bool CTzFocus::IsModified() const {
+    Lock lock(m_mutex);
+    return m_modified;
+}
+
+uint32_t CTzFocus::GetFormatFlags() const {
+    Lock lock(m_mutex);
+    return m_flags;
+}
+
+std::string CTzFocus::GetResetTime() const {
+    Lock lock(m_mutex);
+    return m_resetTime;
+}
+
+std::string CTzFocus::GetMessage() const {
+    Lock lock(m_mutex);
+    return m_message;
+}
+
+const CTzFE* CTzFocus::GetEntry(std::size_t index) const {
+    Lock lock(m_mutex);
+    return index < m_entries.size() ? m_entries[index].get() : nullptr;
+}
 
 void CTzFocus::Log(const std::string& text, int level) const {
     if (m_pApp) m_pApp->LogMsg(text, level);
@@ -160,6 +190,7 @@ std::string CTzFocus::FocusFilePath(CTzUser& user) const {
 // The file
 
 void CTzFocus::Serialize(CArchive& ar) {
+    Lock lock(m_mutex);
     if (ar.IsStoring()) {
         m_flags |= TZFOCUS_CURRENT_FORMAT;
         ar << uint8_t{0} << m_flags << m_scope << m_security << m_resetTime;
@@ -190,6 +221,7 @@ void CTzFocus::Serialize(CArchive& ar) {
 bool CTzFocus::LoadFocus() {
     CTzUser* user = m_pApp ? m_pApp->GetUser() : nullptr;
     if (!user) return false;
+    Lock lock(m_mutex);
     m_filePath = FocusFilePath(*user);
     if (m_filePath.empty()) return false;
     TzFile file;
@@ -214,12 +246,14 @@ bool CTzFocus::LoadFocus() {
 bool CTzFocus::StoreFocus() {
     CTzUser* user = m_pApp ? m_pApp->GetUser() : nullptr;
     if (!user) return false;
+    Lock lock(m_mutex);
     m_filePath = FocusFilePath(*user);
     return !m_filePath.empty() && WriteFocusFile(m_filePath);
 }
 
 // The whole file is replaced at once, so a failed store leaves the old one.
 bool CTzFocus::WriteFocusFile(const std::string& path) {
+    Lock lock(m_mutex);
     CTzPath().MakeDirectories(path);
     TzMemoryStream stream;
     CArchive ar(stream, CArchive::store);
@@ -239,19 +273,28 @@ bool CTzFocus::WriteFocusFile(const std::string& path) {
 // Settings of the locate dialog
 
 void CTzFocus::SetFocusValue(uint32_t value) {
+    Lock lock(m_mutex);
     if (value == m_security) return;
     m_security = value;
     m_modified = true;
 }
 
 void CTzFocus::SetFocusByte(uint8_t scope) {
+    Lock lock(m_mutex);
     if (scope == m_scope) return;
     m_scope = scope;
     m_modified = true;
 }
 
-uint32_t CTzFocus::GetFocusValue() const { return m_security; }
-uint8_t CTzFocus::GetFocusByte() const { return m_scope; }
+uint32_t CTzFocus::GetFocusValue() const {
+    Lock lock(m_mutex);
+    return m_security;
+}
+
+uint8_t CTzFocus::GetFocusByte() const {
+    Lock lock(m_mutex);
+    return m_scope;
+}
 
 // ---------------------------------------------------------------------------
 // Hits
@@ -268,6 +311,7 @@ std::string CTzFocus::ComposedKey(const std::string& focusText, const std::strin
 
 bool CTzFocus::AddEntry(const std::string& focusText, const std::string& fileName, char flag) {
     auto entry = std::make_unique<CTzFE>(1, flag, fileName, focusText);
+    Lock lock(m_mutex);
     if (m_flags & TZFOCUS_COMPOSED) {
         entry->m_strSecond = ComposedKey(focusText, fileName);
         entry->m_strFirst.clear();
@@ -290,15 +334,24 @@ bool CTzFocus::AddEntry(const std::string& focusText, const std::string& fileNam
 
 const std::string* CTzFocus::GetEntryText(std::optional<std::size_t> index) const {
     const std::size_t i = index.value_or(0);
+    Lock lock(m_mutex);
     return i < m_entries.size() ? &m_entries[i]->m_strSecond : nullptr;
 }
 
-int CTzFocus::GetCount() const { return static_cast<int>(m_entries.size()); }
+int CTzFocus::GetCount() const {
+    Lock lock(m_mutex);
+    return static_cast<int>(m_entries.size());
+}
 
 // ---------------------------------------------------------------------------
 // Listings
 
 void CTzFocus::ListEntries(std::string& out, int lines) const {
+    Lock lock(m_mutex);
+    ListEntriesLocked(out, lines);
+}
+
+void CTzFocus::ListEntriesLocked(std::string& out, int lines) const {
     std::vector<Line> listed;
     listed.reserve(m_entries.size());
     const bool composed = (m_flags & TZFOCUS_COMPOSED) != 0;
@@ -322,24 +375,35 @@ void CTzFocus::ListEntries(std::string& out, int lines) const {
 
 void CTzFocus::ShowFocusList() {
     std::string text;
-    ListEntries(text, kShownEntries);
-    text += "OCS122 Focus Reset at " + m_resetTime + ".";
+    {
+        Lock lock(m_mutex);
+        ListEntriesLocked(text, kShownEntries);
+        text += "OCS122 Focus Reset at " + m_resetTime + ".";
+    }
     TzMessageBox(text, MB_OK | MB_ICONINFORMATION, "Focus List");
 }
 
 void CTzFocus::AnalyzeFocus() {
     std::vector<Line> lines;
-    lines.reserve(m_entries.size());
-    for (const auto& e : m_entries) {
-        const std::string title = LeftAligned(TitleOf(e->m_strFirst), 8);
-        lines.push_back({Count3(e->m_nCount) + " [" + title + "]\t" + e->m_strSecond + "\r\n", title, e->m_strSecond});
+    std::size_t count;
+    std::string resetTime;
+    {
+        Lock lock(m_mutex);
+        count = m_entries.size();
+        resetTime = m_resetTime;
+        lines.reserve(count);
+        for (const auto& e : m_entries) {
+            const std::string title = LeftAligned(TitleOf(e->m_strFirst), 8);
+            lines.push_back(
+                {Count3(e->m_nCount) + " [" + title + "]\t" + e->m_strSecond + "\r\n", title, e->m_strSecond});
+        }
     }
     SortByCount(lines);
     if (lines.size() > kAnalyzedEntries) lines.erase(lines.begin(), lines.end() - kAnalyzedEntries);
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.key < b.key; });
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.title8 < b.title8; });
-    std::string text = Joined(lines, 0) + EntriesLine("OCS125", m_entries.size()) + "OCS125 Focus Reset at " +
-                       m_resetTime + ".";
+    std::string text =
+        Joined(lines, 0) + EntriesLine("OCS125", count) + "OCS125 Focus Reset at " + resetTime + ".";
     TzMessageBox(text, MB_OK | MB_ICONINFORMATION, "Analyze Focus");
 }
 
@@ -366,12 +430,19 @@ bool CTzFocus::ExportReport(CTzUser& user) {
     }
     CTzPath().MakeDirectories(path);
     std::string text;
-    ListEntries(text, kExportedEntries);
-    text += "OCS123 Focus Reset at " + m_resetTime + ".";
+    {
+        Lock lock(m_mutex);
+        ListEntriesLocked(text, kExportedEntries);
+        text += "OCS123 Focus Reset at " + m_resetTime + ".";
+    }
     if (!tz::SaveFileAtomic(path, text)) {
-        m_message = "OCE123 Unable to open " + path + ".";
-        TzMessageBox(m_message, MB_OK | MB_ICONINFORMATION);
-        Log(m_message, 2);
+        const std::string message = "OCE123 Unable to open " + path + ".";
+        {
+            Lock lock(m_mutex);
+            m_message = message;
+        }
+        TzMessageBox(message, MB_OK | MB_ICONINFORMATION);
+        Log(message, 2);
         return false;
     }
     WriteWorkArea(text);
@@ -397,11 +468,14 @@ void CTzFocus::WriteWorkArea(const std::string& text) {
 
 void CTzFocus::ClearFocus() {
     ExportFocus();
-    RemoveAll();
-    m_modified = true;
-    if (m_pApp) m_pApp->GetDateTimeText(m_resetTime);
+    {
+        Lock lock(m_mutex);
+        m_entries.clear();
+        m_modified = true;
+        if (m_pApp) m_pApp->GetDateTimeText(m_resetTime);
+        m_flags |= TZFOCUS_COMPOSED;
+    }
     Log("OCS126 User TzFocus Cleared.", 3);
-    m_flags |= TZFOCUS_COMPOSED;
 }
 
 // ---------------------------------------------------------------------------

@@ -168,8 +168,20 @@ CTzLog* CTzMainApp::GetLog() {
 // ---------------------------------------------------------------------------
 // Options
 
+namespace {
+// Clears, then sets bits of the word in one step.
+uint32_t ChangeBits(std::atomic<uint32_t>& word, uint32_t clear, uint32_t set) {
+    uint32_t old = word.load();
+    uint32_t now;
+    do {
+        now = (old & ~clear) | set;
+    } while (!word.compare_exchange_weak(old, now));
+    return now;
+}
+}  // namespace
+
 int CTzMainApp::SetOpt(uint32_t clear, uint32_t set) {
-    m_options = (m_options & ~clear) | set;
+    ChangeBits(m_options, clear, set);
     return 1;
 }
 
@@ -179,8 +191,8 @@ bool CTzMainApp::IsOpt(uint32_t bits) {
 }
 
 int CTzMainApp::SetSupOpt(uint32_t clear, uint32_t set) {
-    m_supOpt = (m_supOpt & ~clear) | set;
-    return WriteProfileInt("Options", "SupOpt", static_cast<int>(m_supOpt));
+    const uint32_t now = ChangeBits(m_supOpt, clear, set);
+    return WriteProfileInt("Options", "SupOpt", static_cast<int>(now));
 }
 
 bool CTzMainApp::IsSupOpt(uint32_t bits) {

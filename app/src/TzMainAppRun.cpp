@@ -113,10 +113,11 @@ bool CTzMainApp::StartPgm() {
     if (!m_store.Get()) CreateStore();
     // The switches chosen in the feature page or the settings, then test
     // and support mode from the support switches.
-    m_options = TzApplyFeatureChoice(*this, m_options);
-    m_supOpt = static_cast<uint32_t>(GetProfileInt("Options", "SupOpt", static_cast<int>(m_supOpt)));
+    m_options = TzApplyFeatureChoice(*this, m_options.load());
+    const auto supOpt = static_cast<uint32_t>(GetProfileInt("Options", "SupOpt", static_cast<int>(m_supOpt.load())));
+    m_supOpt = supOpt;
     SetOpt(TZOPT_TEST | TZOPT_SUPPORT,
-           (m_supOpt & TZSUP_TEST ? TZOPT_TEST : 0) | (m_supOpt & TZSUP_SUPPORT ? TZOPT_SUPPORT : 0));
+           (supOpt & TZSUP_TEST ? TZOPT_TEST : 0) | (supOpt & TZSUP_SUPPORT ? TZOPT_SUPPORT : 0));
     LoadDataFolders();
     if (!GetLog()) {
         TzMessageBox("TZE101 Unable to log [contact HLS support]", MB_ICONSTOP);
@@ -374,6 +375,9 @@ int CTzMainApp::ExitInstance() {
         net->StopAllServers();
         m_net.Delete();
     }
+    // The tasks were asked to stop when the windows closed; the tables, the
+    // project and the user they work with stay until they have ended.
+    WaitOnTasks();
     CTzVoice* voice = GetVoice();
     if (voice) voice->SpeakText("The knowledge base has stopped");
     if (m_started) {
@@ -389,7 +393,6 @@ int CTzMainApp::ExitInstance() {
     m_proj.Delete();
     m_user.Delete();
     if (voice) voice->ExitListen();
-    WaitOnTasks();
     EndPgm();
     if ((m_options & TZOPT_TEST) && m_u3Device)
         TzMessageBox(std::string("TzS996 Application shutdown is complete") +

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
@@ -283,4 +285,31 @@ TEST_F(Focus, WithoutAUserNoFileIsTouched) {
     EXPECT_FALSE(focus.StoreFocus());
     EXPECT_FALSE(focus.ExportFocus());
     EXPECT_FALSE(fs::exists(m_root / "KB1" / "USR"));
+}
+
+// The window thread and a task's thread (the thinking task sets the focus of
+// the topics it walks) count hits at once, the first of them making the
+// list: no entry and no hit is lost.
+TEST_F(Focus, TwoThreadsCountingHitsLoseNone) {
+    constexpr int kTexts = 200;
+    constexpr int kShared = 10;
+    auto count = [this](const std::string& prefix) {
+        for (int i = 0; i < kTexts; ++i) {
+            user->AddFocusEntry(prefix + std::to_string(i), "Tomatoes.htx", '2');
+            user->AddFocusEntry("shared" + std::to_string(i % kShared), "Roses.htx", '2');
+        }
+    };
+    std::thread task(count, "task");
+    count("window");
+    task.join();
+
+    const CTzFocus* focus = user->GetFocus();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_EQ(focus->GetCount(), 2 * kTexts + kShared);
+    uint32_t sharedHits = 0;
+    for (int i = 0; i < focus->GetCount(); ++i) {
+        const CTzFE* entry = focus->GetEntry(i);
+        if (entry->m_strSecond.rfind("shared", 0) == 0) sharedHits += entry->m_nCount;
+    }
+    EXPECT_EQ(sharedHits, 2u * kTexts);
 }

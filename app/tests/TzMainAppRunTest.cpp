@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/core/TzShellReg.h"
+#include "tz/core/TzTask.h"
 #include "tz/core/TzUser.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MachineValues.h"
@@ -72,6 +74,31 @@ public:
         return true;
     }
     bool OnIdle(long) override { return false; }
+};
+
+// A task that works with the user and the file table for a moment and then
+// ends on its own, as a task does that was still busy when the program
+// closed. It notes whether the table was still there at its end.
+class BusyTask : public CTzTask {
+public:
+    std::atomic<bool>* started = nullptr;
+    std::atomic<bool>* tableAtEnd = nullptr;
+
+protected:
+    bool InitInstance() override {
+        CTzApp* app = TzGetApp();
+        CTzUser* user = app->GetUser();
+        *started = true;
+        std::size_t read = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (std::chrono::steady_clock::now() < until) read += user->GetUserID().size();
+        *tableAtEnd = read > 0 && app->GetFileTable() != nullptr;
+        return false;
+    }
+    int ExitInstance() override {
+        TzGetApp()->RemoveThread(this);
+        return CTzTask::ExitInstance();
+    }
 };
 
 // The sample knowledge base copied to C:\KB1\ of a temporary drive C:, the
@@ -192,6 +219,32 @@ TEST_F(Run, StartUpAndShutDownOverTheSampleKnowledgeBase) {
     // The log is closed with the run time line: nothing follows it.
     const std::size_t last = log.rfind("total run time was ");
     EXPECT_EQ(log.find('\n', last), std::string::npos);
+}
+
+// A task still at work when the program ends keeps the user and the tables
+// it uses until it has ended: the shut-down waits for it first.
+TEST_F(Run, ShutDownWaitsForARunningTaskBeforeItFreesWhatTheTaskUses) {
+    TzScriptedAnswerer boxes;
+    StepWindows windows;
+    CTzMainApp app;
+    Prepare(app);
+    TzCommandLine cmd;
+    ASSERT_TRUE(app.InitInstance(&windows, cmd, 5));
+    std::atomic<bool> started{false}, tableAtEnd{false};
+    auto* task = new BusyTask;
+    task->started = &started;
+    task->tableAtEnd = &tableAtEnd;
+    ASSERT_TRUE(task->CreateThread(true));
+    task->SetAutoDelete(false);
+    const TzThreadHandle thread = task->GetHandle();
+    app.AddThread(task, true);
+    task->ResumeThread();
+    while (!started) std::this_thread::yield();
+
+    EXPECT_EQ(0, app.ExitInstance());
+    EXPECT_TRUE(thread.WaitForEnd(0));
+    EXPECT_TRUE(tableAtEnd);
+    EXPECT_EQ(nullptr, app.GetFileTable());
 }
 
 // The start writes its settings to the profile's file once at most, and not

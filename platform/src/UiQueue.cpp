@@ -17,8 +17,9 @@ TzUiQueue::~TzUiQueue() {
     g_loop.compare_exchange_strong(self, m_previous);
 }
 
-void TzUiQueue::Post(TzMessageHandler* handler, unsigned message, TzWParam wParam, TzLParam lParam) {
-    m_queue.Post({handler, message, wParam, lParam});
+void TzUiQueue::Post(TzMessageHandler* handler, unsigned message, TzWParam wParam, TzLParam lParam,
+                     TzPayloadDeleter dropPayload) {
+    m_queue.Post({handler, message, wParam, lParam, dropPayload});
 }
 
 void TzUiQueue::Forget(const TzMessageHandler* handler) { m_queue.Forget(handler); }

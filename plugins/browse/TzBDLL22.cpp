@@ -3,7 +3,8 @@
 // RunBView (argument not read): brings forward the browse view last opened
 // on the main frame's active node document, or opens a new one under a new
 // template 151 made from the frame's node-document and child-frame classes
-// (each new view registers one more template; none is removed). Returns 10,
+// (each new view registers one more template; they are all removed, with
+// their views, when the library is freed). Returns 10,
 // or -10 without a main frame, view class or active node document.
 // GetBView (argument: address of a CTzBView pointer): runs RunBView and fills
 // the pointer with the browse view; returns 11, or 0 (pointer set to none).
@@ -23,12 +24,19 @@ CTzMFrame* MainFrame() {
     return app ? app->GetMainFrame() : nullptr;
 }
 
+TzPluginTemplates g_templates;
+
 CDocTemplate* NewBrowseTemplate(CTzMFrame& frame) {
-    return AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
+    return g_templates.Add(std::make_unique<CMultiDocTemplate>(
         kBrowseTemplateId, "\nTopic\n\n\n\nWinTzB.Document\nWinTzB Document", frame.GetNodeDocClass(),
         frame.GetChildFrameClass(), TZ_RUNTIME_CLASS(CTzBView)));
 }
 }  // namespace
+
+TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
+    g_templates.RemoveAll();
+    return 1;
+}
 
 TZ_PLUGIN_EXPORT int RunBView(void*) {
     CTzMFrame* frame = MainFrame();

@@ -1,6 +1,7 @@
 // The database-manager plug-in TzBDLL10. When a loader loads it, it keeps
 // the host application; its document templates are added to the program by
-// the first export that needs them. Its exports are reached by name:
+// the first export that needs them and removed, with their windows, when the
+// last loader frees it. Its exports are reached by name:
 //   RunDBM  10 / -10   the database manager on a chosen data file
 //   OpenDBF 11 / -11   the user's food log
 //   NewDBF  12 / -12   chooses a database type and a food-log file, then
@@ -13,7 +14,7 @@
 inline int TzRunDBM(CTzApp*) { return -10; }
 inline int TzOpenDBF(CTzApp*) { return -11; }
 inline int TzNewDBF(CTzApp*) { return -12; }
-inline void TzForgetDbmTemplates() {}
+inline void TzRemoveDbmTemplates() {}
 #else
 #include "TzDbmEntry.h"
 #endif
@@ -35,7 +36,7 @@ TZ_PLUGIN_EXPORT int TzPluginAttach(void*) {
 TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
     if (g_attached > 0 && --g_attached == 0) {
         g_app = nullptr;
-        TzForgetDbmTemplates();
+        TzRemoveDbmTemplates();
     }
     return 1;
 }

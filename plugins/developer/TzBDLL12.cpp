@@ -20,15 +20,23 @@ CTzMFrame* MainFrame() {
     return app ? app->GetMainFrame() : nullptr;
 }
 
+TzPluginTemplates g_templates;
+
 CDocTemplate* DevTemplate(CTzMFrame& frame) {
-    static CDocTemplate* tmpl = nullptr;
-    if (!tmpl)
-        tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
-            kDevTemplateId, "\nTzBBuild\n\n\n\n\n", frame.GetNodeDocClass(), frame.GetChildFrameClass(),
-            TZ_RUNTIME_CLASS(CTzDev)));
-    return tmpl;
+    if (g_templates.IsEmpty())
+        g_templates.Add(std::make_unique<CMultiDocTemplate>(kDevTemplateId, "\nTzBBuild\n\n\n\n\n",
+                                                            frame.GetNodeDocClass(), frame.GetChildFrameClass(),
+                                                            TZ_RUNTIME_CLASS(CTzDev)));
+    return g_templates.Get().front();
 }
 }  // namespace
+
+// The developer views close and the template goes before the library is
+// freed.
+TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
+    g_templates.RemoveAll();
+    return 1;
+}
 
 TZ_PLUGIN_EXPORT int RunDEV(void*) {
     CTzMFrame* frame = MainFrame();

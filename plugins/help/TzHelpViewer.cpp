@@ -233,7 +233,10 @@ int TzShowHelpView(const TzHelpRequest& request, bool* started) {
     std::lock_guard lock(g_mutex);
     if (g_task) {
         auto copy = std::make_unique<TzHelpRequest>(request);
-        if (g_task->PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_CONTINUE, reinterpret_cast<TzLParam>(copy.get()))) {
+        // Still queued when the viewer's thread ends, the request goes with
+        // its queue.
+        if (g_task->PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_CONTINUE, reinterpret_cast<TzLParam>(copy.get()),
+                                      &TzDeletePayload<TzHelpRequest>)) {
             copy.release();
             return 10;
         }

@@ -21,16 +21,23 @@ CTzMFrame* MainFrame() {
     return app ? app->GetMainFrame() : nullptr;
 }
 
-// The lab template, built once from the main frame's classes.
+TzPluginTemplates g_templates;
+
+// The lab template, built once for each load from the main frame's classes.
 CDocTemplate* LabTemplate(CTzMFrame& frame) {
-    static CDocTemplate* tmpl = nullptr;
-    if (!tmpl)
-        tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
-            kLabTemplateId, "\nTzBLab\n\n\n\n\n", frame.GetNodeDocClass(), frame.GetChildFrameClass(),
-            TZ_RUNTIME_CLASS(CTzLabV)));
-    return tmpl;
+    if (g_templates.IsEmpty())
+        g_templates.Add(std::make_unique<CMultiDocTemplate>(kLabTemplateId, "\nTzBLab\n\n\n\n\n",
+                                                            frame.GetNodeDocClass(), frame.GetChildFrameClass(),
+                                                            TZ_RUNTIME_CLASS(CTzLabV)));
+    return g_templates.Get().front();
 }
 }  // namespace
+
+// The lab views close and the template goes before the library is freed.
+TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
+    g_templates.RemoveAll();
+    return 1;
+}
 
 TZ_PLUGIN_EXPORT int RunLab(void*) {
     CTzMFrame* frame = MainFrame();

@@ -3,7 +3,8 @@
 // RunEMSC (ordinal 1): registers the mail template once (logging that the
 // client starts), makes sure "eMail01.tml" exists in the knowledge-base
 // folder and opens it in the mail centre window. 1 when the window opened,
-// 0 otherwise.
+// 0 otherwise. When the library is freed, the template goes with its
+// windows.
 #include <memory>
 
 #include "TzMailCentre.h"
@@ -17,17 +18,23 @@ namespace {
 const char* const kMailDocString =
     "\neMail\neMail List\neMail List(*.tml)\n.tml\nWinTzBeMail.List\nWinTzB eMail List";
 
-// Made once and kept for the plug-in's life; the document manager owns it.
+TzPluginTemplates g_templates;
+
+// Made once for each load of the plug-in; the document manager owns it.
 void RegisterTemplate(CTzApp& app) {
-    static CDocTemplate* tmpl = nullptr;
-    if (tmpl) return;
-    tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
-        kTzMailTemplateId, kMailDocString, TZ_RUNTIME_CLASS(CTzECMDoc), TZ_RUNTIME_CLASS(CTzECCFrm),
-        TZ_RUNTIME_CLASS(CTzECTView)));
+    if (!g_templates.IsEmpty()) return;
+    g_templates.Add(std::make_unique<CMultiDocTemplate>(kTzMailTemplateId, kMailDocString,
+                                                        TZ_RUNTIME_CLASS(CTzECMDoc), TZ_RUNTIME_CLASS(CTzECCFrm),
+                                                        TZ_RUNTIME_CLASS(CTzECTView)));
     app.LogMsg("LMS146 eMail Client is Starting.", 3);
 }
 
 }  // namespace
+
+TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
+    g_templates.RemoveAll();
+    return 1;
+}
 
 TZ_PLUGIN_EXPORT int RunEMSC(void*) {
     CTzApp* app = TzGetApp();

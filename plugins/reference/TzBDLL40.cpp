@@ -1,7 +1,8 @@
 // TzBDLL40: the reference-manager plug-in. When a loader loads it, it keeps
 // the host application and makes the one reference manager, whole even
 // before the program has a main window; when the last loader that holds it
-// frees it, it deletes the manager (once) and forgets its templates. Its
+// frees it, it removes its templates with their windows and deletes the
+// manager (once). Its
 // exports are reached by name through the program's loader:
 //   RunRef    10 / -10   opens the profile's reference file and its views
 //   GetRefMgr 11         fills the CTzRefMgr pointer it is given
@@ -31,10 +32,10 @@ TZ_PLUGIN_EXPORT int TzPluginAttach(void*) {
 
 TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
     if (g_attached > 0 && --g_attached == 0) {
+        TzRemoveRefTemplates();
         delete g_manager;
         g_manager = nullptr;
         g_app = nullptr;
-        TzForgetRefTemplates();
     }
     return 1;
 }

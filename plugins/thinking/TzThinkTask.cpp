@@ -577,8 +577,10 @@ private:
     // Hands the running worker a new pass, or starts one.
     void StartWorker() {
         std::unique_ptr<TzThinkCriteria> criteria = Criteria();
+        // A pass still queued when the worker ends goes with its queue.
         if (m_worker && m_worker.PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_CONTINUE,
-                                                   reinterpret_cast<TzLParam>(criteria.get()))) {
+                                                   reinterpret_cast<TzLParam>(criteria.get()),
+                                                   &TzDeletePayload<TzThinkCriteria>)) {
             criteria.release();
             return;
         }

@@ -23,15 +23,15 @@ CTzMFrame* MainFrame() {
     return app ? app->GetMainFrame() : nullptr;
 }
 
-// The tree's template, made once and kept for the plug-in's life.
+TzPluginTemplates g_templates;
+
+// The tree's template, made once for each load of the plug-in.
 CDocTemplate* TreeTemplate(CTzMFrame& frame) {
-    static CDocTemplate* tmpl = nullptr;
-    if (!tmpl) {
-        tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
-            kTzTreeTemplateId, "\nTzTree\n\n\n\n\n", frame.GetNodeDocClass(), TZ_RUNTIME_CLASS(CTzTreeCFrame),
-            TZ_RUNTIME_CLASS(CTzTreeView)));
-    }
-    return tmpl;
+    if (g_templates.IsEmpty())
+        g_templates.Add(std::make_unique<CMultiDocTemplate>(kTzTreeTemplateId, "\nTzTree\n\n\n\n\n",
+                                                            frame.GetNodeDocClass(), TZ_RUNTIME_CLASS(CTzTreeCFrame),
+                                                            TZ_RUNTIME_CLASS(CTzTreeView)));
+    return g_templates.Get().front();
 }
 
 CMDIChildWnd* ActiveChild() {
@@ -40,6 +40,12 @@ CMDIChildWnd* ActiveChild() {
 }
 
 }  // namespace
+
+// The tree frames close and the template goes before the library is freed.
+TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
+    g_templates.RemoveAll();
+    return 1;
+}
 
 TZ_PLUGIN_EXPORT int RunTzTree(void*) {
     CTzMFrame* frame = MainFrame();

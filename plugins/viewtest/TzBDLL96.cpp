@@ -62,17 +62,23 @@ CTzMFrame* MainFrame() {
     return app ? app->GetMainFrame() : nullptr;
 }
 
-// The plug-in's template, built once from the main frame's classes.
+TzPluginTemplates g_templates;
+
+// The plug-in's template, built once for each load from the main frame's
+// classes.
 CDocTemplate* TestViewTemplate(CTzMFrame& frame) {
-    static CDocTemplate* tmpl = nullptr;
-    if (!tmpl) {
-        tmpl = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
-            kTestViewTemplateId, "\nTestView\n\n\n\n\n", frame.GetNodeDocClass(), frame.GetChildFrameClass(),
-            TZ_RUNTIME_CLASS(CTzTestView)));
-    }
-    return tmpl;
+    if (g_templates.IsEmpty())
+        g_templates.Add(std::make_unique<CMultiDocTemplate>(kTestViewTemplateId, "\nTestView\n\n\n\n\n",
+                                                            frame.GetNodeDocClass(), frame.GetChildFrameClass(),
+                                                            TZ_RUNTIME_CLASS(CTzTestView)));
+    return g_templates.Get().front();
 }
 }  // namespace
+
+TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
+    g_templates.RemoveAll();
+    return 1;
+}
 
 TZ_PLUGIN_EXPORT int RunTestView(void*) {
     CTzMFrame* frame = MainFrame();

@@ -8,6 +8,11 @@
 #include <QFileDialog>
 #include <QTextEdit>
 
+#include <strings.h>
+
+#include <map>
+#include <utility>
+
 #include "tz/core/TzMFrame.h"
 #include "tz/core/TzNet.h"
 #include "tz/core/TzUser.h"
@@ -44,6 +49,12 @@ constexpr uint32_t kChatTrace = 0x200;    // support option: the discussion
 constexpr int kChatDefaultPort = 904;
 
 TzChatSetup* g_chatSetup = nullptr;
+
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+// The listed windows of each group (user-interface thread only).
+std::map<std::string, int, NoCaseLess> g_listedWindows;
 
 TzChatSetup& ChatSetup() {
     static TzChatProfileSetup profile;
@@ -90,8 +101,23 @@ CTzChatDoc::~CTzChatDoc() {
     Log("DHS999 ChatClient is Stopped.", 3);
     // An opening that failed after connecting: no leaving line, but the
     // group is free again for another window.
-    if (m_bListed)
-        if (CTzNet* net = Net()) net->RemoveUser(GetGroup());
+    Unlist();
+}
+
+void CTzChatDoc::List(CTzNet& net) {
+    if (!m_strListed.empty()) return;
+    if (!net.AddUser(GetGroup()) && !net.IsUser(GetGroup())) return;
+    m_strListed = GetGroup();
+    ++g_listedWindows[m_strListed];
+}
+
+void CTzChatDoc::Unlist() {
+    if (m_strListed.empty()) return;
+    const std::string group = std::exchange(m_strListed, std::string());
+    auto it = g_listedWindows.find(group);
+    if (it != g_listedWindows.end() && --it->second > 0) return;  // another window of the group is open
+    if (it != g_listedWindows.end()) g_listedWindows.erase(it);
+    if (CTzNet* net = Net()) net->RemoveUser(group);
 }
 
 CTzNet* CTzChatDoc::Net() const { return m_pApp ? m_pApp->GetNet() : nullptr; }
@@ -157,7 +183,7 @@ bool CTzChatDoc::StartChatClient() {
             return false;
         }
         if (ConnectSocket(choice.handle, choice.server, port)) {
-            m_bListed = net->AddUser(GetGroup()) || net->IsUser(GetGroup());
+            List(*net);
             Log("DHS121 ChatClient for G:H [" + GetGroup() + ":" + GetHandle() + "].", 3);
             return true;
         }
@@ -233,9 +259,7 @@ void CTzChatDoc::ShowInViews(const std::string& line) {
 void CTzChatDoc::StopChatClient() {
     Log("DHS122 ChatClient is Stopping", 43);
     if (!IsConnected()) return;
-    if (m_bListed)
-        if (CTzNet* net = Net()) net->RemoveUser(GetGroup());
-    m_bListed = false;
+    Unlist();
     m_client.Leave();
 }
 

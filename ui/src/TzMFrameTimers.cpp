@@ -144,13 +144,20 @@ intptr_t CTzMFrameWnd::OnRemoteChatRequest(TzWParam, TzLParam lParam) {
     }
     // Each name opens at most one discussion window: the network manager
     // keeps the names while there is one, else this run's own list does.
-    if (CTzNet* net = m_pApp->GetNet()) {
+    CTzNet* net = m_pApp->GetNet();
+    if (net) {
         if (!net->AddUser(name)) return 0;
     } else {
         if (HasChatGroup(name)) return 0;
         m_chatGroups.push_back(name);
     }
     TzLog("WAS160 Chat Client " + name + " is Starting.", 3);
-    AfxGetDocManager()->OpenDocumentFile(m_pApp->GetTzBaseDir() + name + ".Net");
+    if (AfxGetDocManager()->OpenDocumentFile(m_pApp->GetTzBaseDir() + name + ".Net")) return 0;
+    // No window opened: the group is free again (a window that got as far
+    // as listing itself has already taken it off).
+    if (net)
+        net->RemoveUser(name);
+    else
+        std::erase_if(m_chatGroups, [&name](const std::string& g) { return strcasecmp(g.c_str(), name.c_str()) == 0; });
     return 0;
 }

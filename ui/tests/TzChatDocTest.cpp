@@ -283,7 +283,8 @@ TEST_F(TzChatDocTest, ThreeWindowsInTwoGroupsRelayTheirLinesAndKeepTheirLogs) {
 }
 
 // Closing a connected window shows and sends the leaving line; the other
-// member sees it, and the log holds it.
+// member sees it, and the log holds it. The group stays in the network
+// manager's list while another window of it is open.
 TEST_F(TzChatDocTest, ClosingAConnectedWindowLeavesTheDiscussion) {
     StartServer();
     CTzChatDoc* ann = Join("C:\\kb\\Team.Net", "Ann");
@@ -297,6 +298,9 @@ TEST_F(TzChatDocTest, ClosingAConnectedWindowLeavesTheDiscussion) {
     ASSERT_FALSE(logged.empty());
     EXPECT_EQ(logged.back(), leaving);
     EXPECT_TRUE(m_app.Logged("DHS122 ChatClient is Stopping"));
+    EXPECT_TRUE(m_net.IsUser("Team"));
+    CloseWindow(ann);
+    EXPECT_FALSE(m_net.IsUser("Team"));
 }
 
 // What keeps a window from opening, and the questions on the way.

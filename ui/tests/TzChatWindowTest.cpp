@@ -479,7 +479,15 @@ TEST_F(TzChatWindowTest, ServersRequestOpensTheGroupsWindowWithItsMenus) {
     EXPECT_EQ(ChatDocs().size(), 1u);
     EXPECT_TRUE(frame->IsWindow());
 
+    // The group has its window: a second request opens nothing.
+    auto* again = new CTzNetMsg;
+    again->m_strText = "Crew";
+    m_frame->SendMessage(WM_TZ_START_CHAT_CLIENT, 0, reinterpret_cast<TzLParam>(again));
+    Settle();
+    EXPECT_EQ(ChatDocs().size(), 1u);
+
     AfxGetDocManager()->CloseAllDocuments();
     Settle();
     EXPECT_EQ(m_frame->GetMenuId(), 128u);
+    EXPECT_FALSE(m_net.IsUser("Crew"));
 }

@@ -410,8 +410,9 @@ TEST_F(TzMFrameRun, NetworkTimerKeepsItsFirstPeriod) {
     EXPECT_EQ(frame->SendMessage(WM_TZ_TIMER_EVENT, 77, 0), 0);
 }
 
-// New discussion groups: each plain name opens its discussion once; a name
-// that could reach outside the folder is dropped and logged; with the
+// New discussion groups: a plain name is tried; without a network its window
+// cannot open, so the name is not kept and a later request tries again; a
+// name that could reach outside the folder is dropped and logged; with the
 // feature off the message is refused. The frame deletes every message.
 TEST_F(TzMFrameRun, DiscussionGroupsOpenOnceAndOnlyByPlainNames) {
     Start();
@@ -427,9 +428,9 @@ TEST_F(TzMFrameRun, DiscussionGroupsOpenOnceAndOnlyByPlainNames) {
 
     app->SetOpt(0, TZOPT_CHAT_CLIENT);
     EXPECT_EQ(request("Team"), 0);
+    EXPECT_FALSE(frame->HasChatGroup("Team"));
     EXPECT_EQ(request("Team"), 0);
-    EXPECT_EQ(app->Count("WAS160 Chat Client Team is Starting."), 1);
-    EXPECT_TRUE(frame->HasChatGroup("Team"));
+    EXPECT_EQ(app->Count("WAS160 Chat Client Team is Starting."), 2);
 
     for (const char* bad : {"..\\x", "../x", "a b", "", "x.Net", "C:Team"}) {
         SCOPED_TRACE(bad);
@@ -540,13 +541,15 @@ TEST_F(TzMFrameRun, NetworkManagerStartsWithTheProgramAndTakesTheNetworkCommands
     EXPECT_EQ(shown.back().text, "WAS137 Network Server(s) Inactive");
     EXPECT_EQ(shown.back().caption, "Network Status display");
 
-    // A discussion window per group: the manager keeps the names.
+    // A discussion window per group: the manager keeps the name while the
+    // window opens; with the server stopped above it cannot, and the name is
+    // not kept.
     app->SetOpt(0, TZOPT_CHAT_CLIENT);
     auto* msg = new CTzNetMsg;
     msg->m_strText = "Team";
     frame->SendMessage(WM_TZ_START_CHAT_CLIENT, 0, reinterpret_cast<TzLParam>(msg));
-    EXPECT_TRUE(net->IsUser("team"));
     EXPECT_EQ(app->Count("WAS160 Chat Client Team is Starting."), 1);
+    EXPECT_FALSE(net->IsUser("team"));
 }
 
 // "RSO Driver" opens the ".xtx" topic beside the first page in the network

@@ -1,5 +1,8 @@
 #include "tz/gui/DocTemplate.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <algorithm>
 #include <cctype>
 
@@ -9,6 +12,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/gui/Text.h"
 #include "tz/gui/View.h"
+#include "tz/gui/Wnd.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/WinApp.h"
 
@@ -144,6 +148,32 @@ std::unique_ptr<CDocTemplate> CDocManager::RemoveDocTemplate(CDocTemplate* tmpl)
     return taken;
 }
 
+bool CDocManager::DeleteDocTemplate(CDocTemplate* tmpl) {
+    auto held = [tmpl](const auto& t) { return t.get() == tmpl; };
+    if (!tmpl || std::none_of(m_templates.begin(), m_templates.end(), held)) return false;
+    CloseViewsOf(*tmpl);
+    tmpl->CloseAllDocuments();
+    RemoveDocTemplate(tmpl);  // deleted here
+    return true;
+}
+
+// A template may open views of its class on documents of other templates
+// (a view beside the node view of a topic): those frames go with it.
+void CDocManager::CloseViewsOf(const CDocTemplate& tmpl) {
+    const CRuntimeClass* viewClass = tmpl.GetViewClass();
+    if (!viewClass) return;
+    std::vector<CFrameWnd*> frames;
+    for (CDocument* doc : GetDocuments()) {
+        for (CView* view : doc->GetViews()) {
+            CFrameWnd* frame = view->GetParentFrame();
+            if (frame && view->IsKindOf(viewClass) && std::find(frames.begin(), frames.end(), frame) == frames.end())
+                frames.push_back(frame);
+        }
+    }
+    // A frame's last view going closes its document.
+    for (CFrameWnd* frame : frames) frame->DestroyWindow();
+}
+
 CDocTemplate* CDocManager::FindTemplate(const CRuntimeClass* docClass, const CRuntimeClass* viewClass) const {
     for (const auto& t : m_templates) {
         if (t->GetDocClass() == docClass && (!viewClass || t->GetViewClass() == viewClass)) return t.get();
@@ -231,6 +261,33 @@ bool CDocManager::SaveAllModified() {
 
 void CDocManager::CloseAllDocuments() {
     for (const auto& t : m_templates) t->CloseAllDocuments();
+}
+
+// ---------------------------------------------------------------------------
+// TzPluginTemplates
+
+CDocTemplate* TzPluginTemplates::Add(std::unique_ptr<CDocTemplate> tmpl) {
+    CDocManager* manager = AfxGetDocManager();
+    if (!tmpl || !manager) return nullptr;
+    CDocTemplate* added = manager->AddDocTemplate(std::move(tmpl));
+    m_templates.push_back(added);
+    return added;
+}
+
+CDocTemplate* TzPluginTemplates::Find(const CRuntimeClass* viewClass) const {
+    for (CDocTemplate* tmpl : m_templates)
+        if (tmpl->GetViewClass() == viewClass) return tmpl;
+    return nullptr;
+}
+
+void TzPluginTemplates::RemoveAll() {
+    if (m_templates.empty()) return;
+    CDocManager* manager = AfxGetDocManager();
+    for (CDocTemplate* tmpl : m_templates) manager->DeleteDocTemplate(tmpl);
+    m_templates.clear();
+    // The closed windows' objects and widgets are of the plug-in's classes.
+    TzDeletePendingObjects();
+    if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 CDocManager* AfxGetDocManager() {

@@ -44,8 +44,9 @@ TzQtUiLoop::~TzQtUiLoop() {
     if (TzGetUiLoop() == this) TzSetUiLoop(m_previous);
 }
 
-void TzQtUiLoop::Post(TzMessageHandler* handler, unsigned message, TzWParam wParam, TzLParam lParam) {
-    m_impl->queue.Post({handler, message, wParam, lParam});
+void TzQtUiLoop::Post(TzMessageHandler* handler, unsigned message, TzWParam wParam, TzLParam lParam,
+                      TzPayloadDeleter dropPayload) {
+    m_impl->queue.Post({handler, message, wParam, lParam, dropPayload});
     QCoreApplication::postEvent(&m_impl->receiver, new QEvent(kWakeEvent));
 }
 

@@ -22,9 +22,9 @@
 
 namespace {
 
-bool g_templatesPending = true;
-CDocTemplate* g_dbmTemplate = nullptr;
-CDocTemplate* g_foodLogTemplate = nullptr;
+// The database documents', then the food logs' template; empty until
+// registered.
+TzPluginTemplates g_templates;
 
 constexpr const char* kDbmDocString = "\nWinTzB\n\nWinTzB Data Base (*.DBD\n.DBD\nWinTzB.DBD\nWinTzB DBD";
 constexpr const char* kFoodLogDocString = "\nWinTzB\n\nWinTzB Data Base (*.Flr)\n.Flr\nWinTzB.Flr\nWinTzB Flr";
@@ -41,31 +41,19 @@ CTzDBDoc* OpenThroughApp(const std::string& path) {
 
 }  // namespace
 
-// Plain templates: their code lives in the program's framework, so the
-// application can delete them after the plug-in is gone.
 bool TzRegisterDbmTemplates() {
-    CDocManager* manager = AfxGetDocManager();
-    if (!g_templatesPending || !manager) return false;
-    if (!g_dbmTemplate)
-        g_dbmTemplate = manager->AddDocTemplate(std::make_unique<CDocTemplate>(
-            kDbmTemplateId, kDbmDocString, TZ_RUNTIME_CLASS(CTzDBDoc), TZ_RUNTIME_CLASS(CTzCFrame),
-            TZ_RUNTIME_CLASS(CTzDBView)));
-    if (!g_foodLogTemplate)
-        g_foodLogTemplate = manager->AddDocTemplate(std::make_unique<CDocTemplate>(
-            kFoodLogTemplateId, kFoodLogDocString, TZ_RUNTIME_CLASS(CTzPnDB), TZ_RUNTIME_CLASS(CTzCFrame),
-            TZ_RUNTIME_CLASS(CTzPnView)));
-    g_templatesPending = false;
+    if (!g_templates.IsEmpty() || !AfxGetDocManager()) return false;
+    g_templates.Add(std::make_unique<CDocTemplate>(kDbmTemplateId, kDbmDocString, TZ_RUNTIME_CLASS(CTzDBDoc),
+                                                   TZ_RUNTIME_CLASS(CTzCFrame), TZ_RUNTIME_CLASS(CTzDBView)));
+    g_templates.Add(std::make_unique<CDocTemplate>(kFoodLogTemplateId, kFoodLogDocString, TZ_RUNTIME_CLASS(CTzPnDB),
+                                                   TZ_RUNTIME_CLASS(CTzCFrame), TZ_RUNTIME_CLASS(CTzPnView)));
     return true;
 }
 
-void TzForgetDbmTemplates() {
-    g_dbmTemplate = nullptr;
-    g_foodLogTemplate = nullptr;
-    g_templatesPending = true;
-}
+void TzRemoveDbmTemplates() { g_templates.RemoveAll(); }
 
-CDocTemplate* TzDbmTemplate() { return g_dbmTemplate; }
-CDocTemplate* TzFoodLogTemplate() { return g_foodLogTemplate; }
+CDocTemplate* TzDbmTemplate() { return g_templates.IsEmpty() ? nullptr : g_templates.Get()[0]; }
+CDocTemplate* TzFoodLogTemplate() { return g_templates.IsEmpty() ? nullptr : g_templates.Get()[1]; }
 
 std::optional<std::string> TzAskDbmFile(const std::string& title, const std::string& defaultExt,
                                         const std::string& offered, const std::vector<std::string>& filters,

@@ -18,8 +18,9 @@ inline constexpr unsigned kFoodLogTemplateId = 163;
 // Adds the templates that do not exist yet; false when they were already
 // registered (or there is no document manager).
 bool TzRegisterDbmTemplates();
-// Forgets them (the plug-in is unloaded; the application owns them).
-void TzForgetDbmTemplates();
+// Removes them with the windows they show, so that a later load registers
+// them anew; at unload.
+void TzRemoveDbmTemplates();
 CDocTemplate* TzDbmTemplate();
 CDocTemplate* TzFoodLogTemplate();
 

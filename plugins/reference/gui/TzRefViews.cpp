@@ -17,14 +17,12 @@
 namespace {
 
 // The templates in the order of registration; empty until registered.
-std::array<CDocTemplate*, 6> g_templates{};
+TzPluginTemplates g_templates;
 
 }  // namespace
 
 bool TzRegisterRefTemplates() {
-    if (g_templates[0]) return false;
-    CDocManager* manager = AfxGetDocManager();
-    if (!manager) return false;
+    if (!g_templates.IsEmpty() || !AfxGetDocManager()) return false;
     const CRuntimeClass* doc = TZ_RUNTIME_CLASS(CTzRefDocument);
     const CRuntimeClass* frame = TZ_RUNTIME_CLASS(CTzCFrame);
     const CRuntimeClass* splitFrame = TZ_RUNTIME_CLASS(CTzSCFrame);
@@ -33,22 +31,18 @@ bool TzRegisterRefTemplates() {
         TZ_RUNTIME_CLASS(CTzRefLst),   TZ_RUNTIME_CLASS(CTzTView),   TZ_RUNTIME_CLASS(CTzDEdit)};
     for (size_t i = 0; i < views.size(); ++i) {
         const bool table = i == 0;
-        g_templates[i] = manager->AddDocTemplate(std::make_unique<CDocTemplate>(
-            table ? kRefTableResource : kRefViewResource, table ? kRefTableDocString : kRefViewDocString, doc,
-            i == 4 ? splitFrame : frame, views[i]));
+        g_templates.Add(std::make_unique<CDocTemplate>(table ? kRefTableResource : kRefViewResource,
+                                                       table ? kRefTableDocString : kRefViewDocString, doc,
+                                                       i == 4 ? splitFrame : frame, views[i]));
     }
     return true;
 }
 
-CDocTemplate* TzRefTemplateOf(const CRuntimeClass* viewClass) {
-    for (CDocTemplate* tmpl : g_templates)
-        if (tmpl && tmpl->GetViewClass() == viewClass) return tmpl;
-    return nullptr;
-}
+CDocTemplate* TzRefTemplateOf(const CRuntimeClass* viewClass) { return g_templates.Find(viewClass); }
 
-CDocTemplate* TzRefTableTemplate() { return g_templates[0]; }
+CDocTemplate* TzRefTableTemplate() { return g_templates.IsEmpty() ? nullptr : g_templates.Get().front(); }
 
-void TzForgetRefTemplates() { g_templates.fill(nullptr); }
+void TzRemoveRefTemplates() { g_templates.RemoveAll(); }
 
 CView* TzShowRefViewOf(CDocument* doc, const CRuntimeClass* viewClass, bool* opened) {
     if (opened) *opened = false;

@@ -35,8 +35,9 @@ bool TzRegisterRefTemplates();
 CDocTemplate* TzRefTemplateOf(const CRuntimeClass* viewClass);
 // The reference table template (it opens reference files of any extension).
 CDocTemplate* TzRefTableTemplate();
-// Forgets the templates (the document manager owns them); at unload.
-void TzForgetRefTemplates();
+// Removes the templates with the windows they show (TzPluginTemplates), so
+// that a later load registers them anew; at unload.
+void TzRemoveRefTemplates();
 
 // Activates the document's existing view of viewClass, or opens one in a new
 // child frame with the template of that view class; the view, or null when

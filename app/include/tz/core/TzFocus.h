@@ -23,12 +23,15 @@
 // the current project's two codes, the topic file name in 12 characters and
 // the focus text.
 //
-// The list is used on the user-interface thread only.
+// The list is shared: the window thread and a task's thread (the thinking
+// task sets the focus of the topics it walks) may change it at once. Every
+// operation takes the list's lock; a message box is shown after it is let go.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -104,7 +107,8 @@ public:
     virtual void ShowFocusList();
     // The key text of the entry at index (the first entry without one); null
     // for an index past the end or an empty list. Valid until the list
-    // changes.
+    // changes, so a caller copies it before another thread may add to the
+    // list.
     virtual const std::string* GetEntryText(std::optional<std::size_t> index = std::nullopt) const;
     virtual int GetCount() const;
     // Counts a hit of the focus text in the topic file. Always true.
@@ -122,13 +126,12 @@ public:
     void ListEntries(std::string& out, int lines) const;
     void RemoveAll();
 
-    bool IsModified() const { return m_modified; }
-    uint32_t GetFormatFlags() const { return m_flags; }
-    const std::string& GetResetTime() const { return m_resetTime; }
-    const std::string& GetMessage() const { return m_message; }
-    const CTzFE* GetEntry(std::size_t index) const {
-        return index < m_entries.size() ? m_entries[index].get() : nullptr;
-    }
+    bool IsModified() const;
+    uint32_t GetFormatFlags() const;
+    std::string GetResetTime() const;
+    std::string GetMessage() const;
+    // The entry at index; null past the end. Valid until the list changes.
+    const CTzFE* GetEntry(std::size_t index) const;
     // The user's folder below the knowledge base, with its final backslash;
     // empty (logged as "OCE122") when the user id is not a plain name, so
     // that nothing is read or written for it.
@@ -137,7 +140,10 @@ public:
     std::string FocusFilePath(CTzUser& user) const;
 
 private:
+    using Lock = std::lock_guard<std::recursive_mutex>;
+
     void InitFocus();
+    void ListEntriesLocked(std::string& out, int lines) const;
     // The composed key of a hit with the current project's codes.
     std::string ComposedKey(const std::string& focusText, const std::string& fileName) const;
     bool WriteFocusFile(const std::string& path);
@@ -146,6 +152,9 @@ private:
     void Log(const std::string& text, int level) const;
 
     CTzApp* m_pApp = nullptr;
+    // Guards every field below; recursive, since an export writes the work
+    // area, whose topic may count a focus hit again.
+    mutable std::recursive_mutex m_mutex;
     bool m_modified = false;
     uint8_t m_scope = 1;
     uint32_t m_security = 1;

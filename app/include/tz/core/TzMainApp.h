@@ -281,8 +281,10 @@ private:
     std::string BackupProgram(const std::string& baseFolder);
     bool IsStoreActive();  // a settings store exists and holds the profile
 
-    uint32_t m_options = TZOPT_DEFAULT;
-    uint32_t m_supOpt = 0;
+    // The option words: task threads read them while the window thread sets
+    // them.
+    std::atomic<uint32_t> m_options{TZOPT_DEFAULT};
+    std::atomic<uint32_t> m_supOpt{0};
     uint32_t m_spinCtrl = 0;
     // Counted from any thread, each thread on a slot of its own.
     TzSpreadCounter m_isOptCnt;

@@ -16,8 +16,11 @@
 class TzUiLoop {
 public:
     virtual ~TzUiLoop() = default;
-    // Queues a message for the handler; safe from any thread.
-    virtual void Post(TzMessageHandler* handler, unsigned message, TzWParam wParam, TzLParam lParam) = 0;
+    // Queues a message for the handler; safe from any thread. With
+    // dropPayload the handler owns lParam, and a message that is dropped
+    // unhandled (its handler forgotten, the loop gone) has it deleted.
+    virtual void Post(TzMessageHandler* handler, unsigned message, TzWParam wParam, TzLParam lParam,
+                      TzPayloadDeleter dropPayload = nullptr) = 0;
     // Drops what is still queued for a handler that is being destroyed
     // (called on the user-interface thread).
     virtual void Forget(const TzMessageHandler* handler) = 0;
@@ -36,7 +39,8 @@ public:
     TzUiQueue(const TzUiQueue&) = delete;
     TzUiQueue& operator=(const TzUiQueue&) = delete;
 
-    void Post(TzMessageHandler* handler, unsigned message, TzWParam wParam, TzLParam lParam) override;
+    void Post(TzMessageHandler* handler, unsigned message, TzWParam wParam, TzLParam lParam,
+              TzPayloadDeleter dropPayload = nullptr) override;
     void Forget(const TzMessageHandler* handler) override;
 
     // Handles the messages queued now, oldest first (those posted meanwhile

@@ -97,7 +97,8 @@ public:
     bool OpenNewChatLog(const std::string& folder);
     // "DHS122 ChatClient is Stopping": shows and sends the leaving line,
     // takes the connection down and takes the group off the network
-    // manager's list. Nothing when not connected.
+    // manager's list unless another window of the group is still listed.
+    // Nothing when not connected.
     void StopChatClient();
     // Writes the transcript to the log file (nothing, true, without one).
     bool SaveTranscript();
@@ -139,8 +140,13 @@ private:
     void Log(const std::string& text, int level) const;
     void Timing(const char* mark, const char* name) const;
     void ShowInViews(const std::string& line);
+    // Counts this window among the group's listed windows once the group is
+    // in the network manager's list; Unlist takes it off again, and the
+    // group leaves the list with its last listed window.
+    void List(CTzNet& net);
+    void Unlist();
 
     CTzChatClient m_client;
     std::string m_strLogPath;
-    bool m_bListed = false;  // the group is in the network manager's list
+    std::string m_strListed;  // the group under which this window is listed; empty when not
 };

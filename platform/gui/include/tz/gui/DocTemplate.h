@@ -77,6 +77,12 @@ public:
     // Gives a template back to the caller, who closes its documents first;
     // null when the manager does not hold it.
     std::unique_ptr<CDocTemplate> RemoveDocTemplate(CDocTemplate* tmpl);
+    // Closes what the template shows, then removes and deletes it: its own
+    // documents, and the frames of views of its view class that it opened
+    // on other templates' documents. False (nothing done) when the manager
+    // does not hold it. The closed windows' objects are deleted later, as
+    // every closed window's (TzDeletePendingObjects deletes them at once).
+    bool DeleteDocTemplate(CDocTemplate* tmpl);
     const std::vector<std::unique_ptr<CDocTemplate>>& GetTemplates() const { return m_templates; }
     // The first template with that document class (and view class, when
     // given); null when none.
@@ -104,7 +110,35 @@ public:
     void CloseAllDocuments();
 
 private:
+    void CloseViewsOf(const CDocTemplate& tmpl);
+
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
+};
+
+// The document templates that a plug-in adds to the program. Their classes
+// and code live in the plug-in's library, so the plug-in removes them before
+// the library is freed (from its detach call), with the windows they show;
+// a later load adds them anew.
+class TzPluginTemplates {
+public:
+    TzPluginTemplates() = default;
+    TzPluginTemplates(const TzPluginTemplates&) = delete;
+    TzPluginTemplates& operator=(const TzPluginTemplates&) = delete;
+
+    // Hands the template to the document manager and keeps it in the set.
+    CDocTemplate* Add(std::unique_ptr<CDocTemplate> tmpl);
+    // The set's template with that view class; null when none.
+    CDocTemplate* Find(const CRuntimeClass* viewClass) const;
+    // The set's templates in the order added.
+    const std::vector<CDocTemplate*>& Get() const { return m_templates; }
+    bool IsEmpty() const { return m_templates.empty(); }
+    // Deletes every template of the set through the document manager
+    // (DeleteDocTemplate), then the windows that closed: nothing of the
+    // plug-in's classes is left to run once its library is gone.
+    void RemoveAll();
+
+private:
+    std::vector<CDocTemplate*> m_templates;
 };
 
 // The application's document manager (one per process).

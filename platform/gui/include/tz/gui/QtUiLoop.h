@@ -16,7 +16,8 @@ public:
     TzQtUiLoop(const TzQtUiLoop&) = delete;
     TzQtUiLoop& operator=(const TzQtUiLoop&) = delete;
 
-    void Post(TzMessageHandler* handler, unsigned message, TzWParam wParam, TzLParam lParam) override;
+    void Post(TzMessageHandler* handler, unsigned message, TzWParam wParam, TzLParam lParam,
+              TzPayloadDeleter dropPayload = nullptr) override;
     void Forget(const TzMessageHandler* handler) override;
 
 private:
