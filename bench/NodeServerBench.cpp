@@ -5,7 +5,9 @@
 // time after a warm-up. It prints requests per second, p50 and p99 latency
 // and the resident memory per connection over 500 idle logged-on sessions
 // (opened by a second process of this program, so that only the server's
-// side is counted). Then it runs redis-server (persistence off) on a free
+// side is counted), and the logons per second and the peak resident memory
+// above idle of 50 logons at once (each a token check by hash, which the
+// server runs only a few at a time). Then it runs redis-server (persistence off) on a free
 // port, measures its GET rate with redis-benchmark and prints the ratio.
 // Exits 1 when the node server makes fewer than 20,000 requests per second
 // or less than 0.25 of the GET rate; 2 when something could not be run.
@@ -47,6 +49,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/net/TzNetMsgCodec.h"
 #include "tz/net/TzNodeServer.h"
+#include "tz/net/TzSocket.h"
 #include "tz/net/TzTls.h"
 
 extern char** environ;
@@ -350,6 +353,43 @@ double RedisGetRate() {
     return at == std::string::npos ? 0 : std::atof(output.c_str() + at + 5);
 }
 
+struct LogonResult {
+    bool ok = false;
+    double rate = 0;       // logons per second
+    long peakKiB = 0;      // resident memory above the idle server's
+};
+
+// kClients connections log on at once; the clients' own memory is small
+// beside a token check's.
+LogonResult RunLogons(int port) {
+    LogonResult result;
+    const long idle = ResidentKiB();
+    std::atomic<long> peak{idle};
+    std::atomic<bool> done{false};
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), ResidentKiB());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> clients;
+    const auto start = Clock::now();
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&] {
+            Client client;
+            if (client.Connect(port) && client.SendLogon() && client.LogonAccepted()) ++accepted;
+        });
+    for (std::thread& client : clients) client.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    done = true;
+    sampler.join();
+    result.ok = accepted == kClients;
+    result.rate = kClients / seconds;
+    result.peakKiB = peak - idle;
+    return result;
+}
+
 std::string UserRecord() {
     return "0<>0<>001<>03/15/24<>12:00:00<>User<>ANN<>ann<>" + *TzHashUserToken("secret12") + "<>YNNNNNYY<>\r\n";
 }
@@ -382,6 +422,14 @@ int main(int argc, char** argv) {
     const int base = FreePortPair(46000);
     app.WriteProfileInt("Network", "NetChatPort", base);
     app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
+    // The idle sessions below are many more than a server takes by default,
+    // and their logons wait longer for their token checks, which run a few
+    // at a time.
+    app.WriteProfileInt("Network", "MaxConnections", kIdleSessions + 2 * kClients);
+    TzHashCheckLimits checks = TzGetHashCheckLimits();
+    checks.wait = std::chrono::minutes(5);
+    TzSetHashCheckLimits(checks);
+    tz::net::TzSocketLimits().logon = std::chrono::minutes(10);
     const int port = base + 1;
 
     // At the priority the network manager starts its servers with.
@@ -409,6 +457,15 @@ int main(int argc, char** argv) {
                     load.rate, load.p50Us, load.p99Us, kClients, load.cpuUsPerRequest);
         std::fflush(stdout);
     }
+
+    const LogonResult logons = RunLogons(port);
+    if (logons.ok)
+        std::printf("%d logons at once: %.1f logons/s, peak resident memory %ld MiB above idle, at most %u token "
+                    "checks at once\n",
+                    kClients, logons.rate, logons.peakKiB / 1024, TzGetHashCheckCounts().peakAtOnce);
+    else
+        std::printf("%d logons at once: not all were accepted\n", kClients);
+    std::fflush(stdout);
 
     // Resident memory per idle logged-on session.
     long perSessionKiB = -1;

@@ -95,6 +95,11 @@ function(tz_plugin name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE tzplatform ${T_DEPS})
+  # The exports only the tests call are built into the plug-ins of a build
+  # with the tests only (PluginExport.h).
+  if(TZ_BUILD_TESTS)
+    target_compile_definitions(${name} PRIVATE TZ_PLUGIN_TEST_DOORS)
+  endif()
   if(NOT T_ALLOW_UNDEFINED AND NOT TZ_SANITIZE AND NOT TZ_FUZZ AND NOT TZ_TSAN)
     target_link_options(${name} PRIVATE LINKER:--no-undefined)
   endif()

@@ -21,6 +21,7 @@ set(TZ_THREAD_TESTS
   "^ProgramEnd[.]StopsARunningTableBuildBeforeTheTablesAreDropped$"
   "^TzKeyOrder[.]IsTheStableSortByNameThenTie$"
   "^NetThreads[.]"
+  "^Dialler[.]TheDialEndsWhenTheServerAnswers$"
   "^(SockTls|SockLoop|NetSrv)[.]"
   "^NodeServer[.](TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased|AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused)$"
   "^(RefIndexes|ReadInParts)[.]"

@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzztext::Require(false, "an open file reads");
             break;
         case CTzKWTreeFile::Load::loaded: {
+            fuzztext::Require(CTzKWTreeFile::CheckTree(tree).empty(), "a loaded tree is sound");
             const std::string stored = CTzKWTreeFile::Encode(tree);
             CTzRList again;
             CTzKWTreeFile::Decode(stored, again);

@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev
   redis-server redis-tools
   tidy
+  xdg-utils
 )
 
 missing=()

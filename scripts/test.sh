@@ -23,6 +23,8 @@ stage_end
 # and the benchmarks build.
 stage_begin build
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTZ_BUILD_TESTS=OFF
+# The plug-ins of this build are the shipped ones: no test-only exports.
+scripts/check-exports.sh build
 stage_end
 
 # One clang build serves the tests and the fuzz targets: no program, no

@@ -255,7 +255,10 @@ void CTzEvent::CopyKnowledgeBase(const std::string& target, bool archive) {
     const std::string folder = TzKbCopyTarget(target, source, pattern, tz::Now());
     Log(code + " Run Copy " + source + "*.* " + folder, 3);
     std::string error;
-    if (!TzCopyTree(source, folder, error)) {
+    std::vector<std::string> refused;
+    const bool copied = TzCopyTree(source, folder, error, &refused, target);
+    for (const std::string& line : refused) Log(std::string("KXE125 ") + name + ": " + line + ".", 2);
+    if (!copied) {
         Log(std::string(archive ? "KXE121 " : "KXE120 ") + name + " Not Completed: " + error + ".", 2);
         return;
     }

@@ -160,6 +160,9 @@ CTzF::Position CTzF::GetPositionAt(uint16_t index) {
 
 CTzFLE* CTzF::GetNext(Position& pos) {
     Engine::Guard lock(*this);
+    // A walk that passed the last entry ends there; only a fresh position
+    // starts at the first.
+    if (!pos && pos.RanOut()) return nullptr;
     if (!pos) pos = Entries().Head();
     return Entries().Next(pos);
 }

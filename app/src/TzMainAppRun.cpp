@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tz/core/TzFeatures.h"
 #include "tz/core/TzAppWindows.h"
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzCList.h"
@@ -63,7 +64,7 @@ void EndTableBuilds(CTzCList* cList) {
     if (!cList) return;
     for (const std::string& name : cList->GetModules().GetNames())
         if (strcasecmp(name.c_str(), "TzBDLL03") == 0) {
-            cList->CallDll(name, "EndBuilds", nullptr);
+            cList->CallDll(name, kTzPluginStop, nullptr);
             return;
         }
 }
@@ -110,6 +111,9 @@ bool CTzMainApp::StartPgm() {
     LoadU3Variables();
     if (!m_programFile.empty()) SetProgramFolders(m_programFile);
     if (!m_store.Get()) CreateStore();
+    // The switches chosen in the feature page or the settings, then test
+    // and support mode from the support switches.
+    m_options = TzApplyFeatureChoice(*this, m_options);
     m_supOpt = static_cast<uint32_t>(GetProfileInt("Options", "SupOpt", static_cast<int>(m_supOpt)));
     SetOpt(TZOPT_TEST | TZOPT_SUPPORT,
            (m_supOpt & TZSUP_TEST ? TZOPT_TEST : 0) | (m_supOpt & TZSUP_SUPPORT ? TZOPT_SUPPORT : 0));
@@ -177,12 +181,13 @@ bool CTzMainApp::LoadTables() {
     return true;
 }
 
-void CTzMainApp::FirstTimeEver() {
+bool CTzMainApp::FirstTimeEver() {
     CTzParm* parm = m_parm.Get();
-    if (!parm || parm->TestSystemState(kSetupDone)) return;
-    if (CallDll("TzBDLL02", "SetupTzB", nullptr) != kSetupTzBDone) return;  // offered again next time
+    if (!parm || parm->TestSystemState(kSetupDone)) return false;
+    if (CallDll("TzBDLL02", "SetupTzB", nullptr) != kSetupTzBDone) return false;  // offered again next time
     parm->SetSystemState(0, kSetupDone, 0);
     LogMsg("TzS174 TzApp::FirstTimeEver was run.", 0);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -220,6 +225,7 @@ bool CTzMainApp::StartInstance(TzAppWindows* windows, TzCommandLine& cmdLine, in
         SetMainFrame(frame);
         if (m_options & TZOPT_TEST) LogMsg("TzS155 LoadMainFrame complete.", 3);
     }
+    const TzCommandLine given = cmdLine;
     ChooseFirstPage(cmdLine);
     if (!m_u3Device) {
         std::error_code ec;
@@ -229,7 +235,12 @@ bool CTzMainApp::StartInstance(TzAppWindows* windows, TzCommandLine& cmdLine, in
     }
     if (m_options & TZOPT_NET) GetNet();
     if (cmdLine.RunsHidden()) return true;
-    FirstTimeEver();
+    // The set-up may have made another user with a topic of their own: the
+    // first page is chosen again for them.
+    if (FirstTimeEver()) {
+        cmdLine = given;
+        ChooseFirstPage(cmdLine);
+    }
     OpenAtStart(cmdLine);
     if (CTzVoice* voice = GetVoice()) {
         voice->InitVoice();
@@ -263,8 +274,14 @@ void CTzMainApp::ChooseFirstPage(TzCommandLine& cmdLine) {
         std::string prefix;
         if (m_pathTable) {
             const std::string* folder = m_pathTable->FindTopicDir(page);
-            if ((!folder || folder->empty()) && (m_options & TZOPT_ADD_USER_SELF) && m_pathTable->AddUserTopic(page))
+            // The user's own topic stands in for a missing page only when it
+            // is there (or was made now).
+            std::string userTopic;
+            if ((!folder || folder->empty()) && (m_options & TZOPT_ADD_USER_SELF) &&
+                m_pathTable->AddUserTopic(userTopic)) {
+                page = userTopic;
                 folder = m_pathTable->FindTopicDir(page);
+            }
             if (folder) prefix = *folder;
         }
         page = FileNamePart(page);
@@ -420,10 +437,10 @@ struct AppCommand {
     void (CTzMainApp::*run)();
     uint32_t enabledBy;  // the feature switch that enables it; 0: always
 };
-// The framework's New command (57600) has no handler here but is enabled by
-// the knowledge-base switch.
-constexpr unsigned kCmdFileNew = 57600;
+// The framework's New command (57600) has no handler anywhere: it is left
+// out, so it shows greyed. Open (57601) asks for a file and opens it.
 const AppCommand kCommands[] = {
+    {57601, &CTzMainApp::OnFileOpen, 0},
     {57664, &CTzMainApp::OnAppAbout, 0},
     {32879, &CTzMainApp::OnMarkLog, 0},
     {32930, &CTzMainApp::OnLogComment, 0},
@@ -449,14 +466,12 @@ bool CTzMainApp::OnCommand(unsigned id) {
 }
 
 bool CTzMainApp::HasCommand(unsigned id) const {
-    if (id == kCmdFileNew) return true;
     for (const AppCommand& c : kCommands)
         if (c.id == id) return true;
     return false;
 }
 
 bool CTzMainApp::IsCommandEnabled(unsigned id) {
-    if (id == kCmdFileNew) return (m_options & TZOPT_KBASE) != 0;
     for (const AppCommand& c : kCommands)
         if (c.id == id) return c.enabledBy == 0 || (m_options & c.enabledBy) != 0;
     return true;
@@ -464,6 +479,10 @@ bool CTzMainApp::IsCommandEnabled(unsigned id) {
 
 void CTzMainApp::OnAppAbout() {
     if (m_windows) m_windows->RunAboutBox();
+}
+
+void CTzMainApp::OnFileOpen() {
+    if (m_windows) m_windows->PromptOpenFile(GetTzBaseDir());
 }
 
 void CTzMainApp::OnMarkLog() {

@@ -2,8 +2,12 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 #include "tz/kb/TzApp.h"
 
@@ -16,6 +20,87 @@ bool SodiumReady() {
     static bool ready = false;
     std::call_once(once, [] { ready = sodium_init() >= 0; });
     return ready;
+}
+
+// ------------------------------------------------------------ the gate
+
+TzHashCheckLimits DefaultLimits() {
+    TzHashCheckLimits limits;
+    limits.atOnce = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+    return limits;
+}
+
+// Lets at most `atOnce` hash checks run; the others wait in the order they
+// came, each until its wait passes.
+class HashGate {
+public:
+    static HashGate& Instance() {
+        static HashGate gate;
+        return gate;
+    }
+
+    bool Enter() {
+        std::unique_lock lock(m_mutex);
+        const unsigned long long me = m_next++;
+        m_queue.push_back(me);
+        const auto end = std::chrono::steady_clock::now() + m_limits.wait;
+        const bool turn = m_changed.wait_until(
+            lock, end, [&] { return m_queue.front() == me && m_running < std::max(1u, m_limits.atOnce); });
+        m_queue.erase(std::find(m_queue.begin(), m_queue.end(), me));
+        m_changed.notify_all();
+        if (!turn) {
+            ++m_counts.refused;
+            return false;
+        }
+        ++m_running;
+        ++m_counts.run;
+        m_counts.peakAtOnce = std::max(m_counts.peakAtOnce, m_running);
+        return true;
+    }
+    void Leave() {
+        std::lock_guard lock(m_mutex);
+        --m_running;
+        m_changed.notify_all();
+    }
+    TzHashCheckLimits Limits() {
+        std::lock_guard lock(m_mutex);
+        return m_limits;
+    }
+    void SetLimits(const TzHashCheckLimits& limits) {
+        std::lock_guard lock(m_mutex);
+        m_limits = limits;
+        m_changed.notify_all();
+    }
+    TzHashCheckCounts Counts() {
+        std::lock_guard lock(m_mutex);
+        return m_counts;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<unsigned long long> m_queue;
+    unsigned long long m_next = 0;
+    unsigned m_running = 0;
+    TzHashCheckLimits m_limits = DefaultLimits();
+    TzHashCheckCounts m_counts;
+};
+
+// A hash check with its turn at the gate; false when the turn did not come
+// within the wait.
+bool VerifyInTurn(const std::string& hash, const std::string& secret) {
+    HashGate& gate = HashGate::Instance();
+    if (!gate.Enter()) {
+        if (CTzApp* app = TzGetApp())
+            app->LogMsg("KES131 A token check waited longer than " +
+                            std::to_string(gate.Limits().wait.count() / 1000) +
+                            " seconds for its turn and was refused.",
+                        2);
+        return false;
+    }
+    const bool same = crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
+    gate.Leave();
+    return same;
 }
 
 // ------------------------------------------------------------ old check
@@ -93,8 +178,7 @@ TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& user
         if (crypto_pwhash_str_needs_rehash(field.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                            crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
             return TzTokenMatch::None;
-        return crypto_pwhash_str_verify(field.c_str(), token.data(), token.size()) == 0 ? TzTokenMatch::Hash
-                                                                                       : TzTokenMatch::None;
+        return VerifyInTurn(field, token) ? TzTokenMatch::Hash : TzTokenMatch::None;
     }
     std::optional<std::string> check = TzOldTokenCheck(userID, token);
     bool same = check && check->size() == field.size() && sodium_memcmp(check->data(), field.data(), field.size()) == 0;
@@ -117,5 +201,9 @@ bool TzVerifyAccessCode(const std::string& stored, const std::string& code) {
     if (crypto_pwhash_str_needs_rehash(stored.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return false;
-    return crypto_pwhash_str_verify(stored.c_str(), code.data(), code.size()) == 0;
+    return VerifyInTurn(stored, code);
 }
+
+TzHashCheckLimits TzGetHashCheckLimits() { return HashGate::Instance().Limits(); }
+void TzSetHashCheckLimits(const TzHashCheckLimits& limits) { HashGate::Instance().SetLimits(limits); }
+TzHashCheckCounts TzGetHashCheckCounts() { return HashGate::Instance().Counts(); }

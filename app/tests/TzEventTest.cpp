@@ -256,6 +256,52 @@ TEST_F(Events, BackupFolderIsNamedAfterTheTimeAndTheSource) {
     EXPECT_EQ(TzKbCopyTarget("E:\\Save", "C:\\KB\\KB1\\", kTzArchivePattern, kApr22),
               "E:\\Save\\ArcY11\\M04D22\\H14M30\\C\\KB\\KB1\\");
     EXPECT_EQ(TzKbCopyTarget("E:\\Save", "KB1\\", kTzBackupPattern, kApr22), "E:\\Save\\BkpY11\\M04D22\\H14M30\\");
+    // Only plain name parts of the source: the folder never leaves the target.
+    EXPECT_EQ(TzKbCopyTarget("E:\\Save", "C:\\..\\..\\..\\Outside\\", kTzBackupPattern, kApr22),
+              "E:\\Save\\BkpY11\\M04D22\\H14M30\\C\\Outside\\");
+    EXPECT_EQ(TzKbCopyTarget("E:\\Save", "C:/KB/./../KB1", kTzBackupPattern, kApr22),
+              "E:\\Save\\BkpY11\\M04D22\\H14M30\\C\\KB\\KB1\\");
+}
+
+TEST_F(Events, TheTreeCopyNeverWritesOrReadsThroughALink) {
+    const fs::path outside = m_root / "Outside";
+    const fs::path save = m_root / "E" / "Save";
+    fs::create_directories(outside / "dir");
+    std::ofstream(outside / "victim.txt") << "victim";
+    std::ofstream(outside / "secret.txt") << "secret";
+    std::ofstream(Kb() / "Topic.htx") << "topic";
+    fs::create_directories(Kb() / "Sub");
+    std::ofstream(Kb() / "Sub" / "Inner.htx") << "inner";
+    fs::create_symlink(outside / "secret.txt", Kb() / "Link.htx");
+    fs::create_directories(save);
+    fs::create_symlink(outside / "victim.txt", save / "Topic.htx");
+    fs::create_symlink(outside / "dir", save / "Sub");
+
+    std::string error;
+    std::vector<std::string> refused;
+    EXPECT_FALSE(TzCopyTree("C:\\KB1\\", "E:\\Save", error, &refused));
+    EXPECT_EQ(refused.size(), 2u);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(TzReadFile(outside / "victim.txt"), "victim");
+    EXPECT_TRUE(fs::is_empty(outside / "dir"));
+    // The knowledge base's link is copied as a link, not as the bytes it names.
+    ASSERT_TRUE(fs::is_symlink(save / "Link.htx"));
+    EXPECT_EQ(fs::read_symlink(save / "Link.htx"), outside / "secret.txt");
+
+    // A dated folder that a link in the configured folder takes elsewhere
+    // is refused: nothing is written through it.
+    fs::create_symlink(outside / "dir", save / "BkpY11");
+    EXPECT_FALSE(TzCopyTree("C:\\KB1\\", "E:\\Save\\BkpY11\\M04D22\\", error, nullptr, "E:\\Save"));
+    EXPECT_NE(error.find("BkpY11 in the target is a link or no folder"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_empty(outside / "dir"));
+
+    // Without links in the way the copy is whole, and copying again replaces.
+    fs::remove(save / "Topic.htx");
+    fs::remove(save / "Sub");
+    ASSERT_TRUE(TzCopyTree("C:\\KB1\\", "E:\\Save", error)) << error;
+    ASSERT_TRUE(TzCopyTree("C:\\KB1\\", "E:\\Save", error)) << error;
+    EXPECT_EQ(TzReadFile(save / "Topic.htx"), "topic");
+    EXPECT_EQ(TzReadFile(save / "Sub" / "Inner.htx"), "inner");
 }
 
 TEST_F(Events, BackupCopiesTheKnowledgeBaseOnceItChanged) {

@@ -92,6 +92,11 @@ TEST_F(FileTableTest, FindByNamePassesUnreadFilesAndStopsAtTheFirstGreaterName) 
     EXPECT_EQ(CTzF::Position(pos), files->GetPositionAt(2));
     EXPECT_EQ(files->FindByName("Bb.htx", pos), nullptr);
     EXPECT_EQ(files->GetNext(pos)->m_strName, "C.htx");
+    // The walk ran out: it does not start again at the first entry.
+    EXPECT_FALSE(pos);
+    EXPECT_EQ(files->GetNext(pos), nullptr);
+    CTzF::Position fresh;
+    EXPECT_EQ(files->GetNext(fresh)->m_strName, "A.htx");
     EXPECT_EQ(files->FindByName("Z.htx", pos), nullptr);
     EXPECT_FALSE(pos);
     EXPECT_EQ(files->GetDirId("B.htx"), 0);

@@ -14,6 +14,7 @@
 #include "TzNullFrame.h"
 #include "TzTestFiles.h"
 #include "tz/core/TzBSelf.h"
+#include "tz/core/TzDLM.h"
 #include "tz/kb/TzLog.h"
 #include "tz/core/TzMFrame.h"
 #include "tz/core/TzMainApp.h"
@@ -310,6 +311,14 @@ TEST(AppProcesses, RequestAnsweredToTheRemoteAdministrationClient) {
                  {"GetEnvironment\r\nTzS000 forged", false, false}};
     UseRealComponents();
     const fs::path baseDir = fs::path(std::getenv("HOME")) / "Prog" / "KB1";
+    // A plug-in folder without the operations plug-in.
+    const fs::path plugins = fs::path(std::getenv("HOME")) / "Prog" / "noplugins";
+    fs::create_directories(plugins);
+    struct PluginDir {
+        explicit PluginDir(const std::string& dir) : previous(TzGetPluginDir()) { TzSetPluginDir(dir); }
+        ~PluginDir() { TzSetPluginDir(previous); }
+        std::string previous;
+    } pluginDir(plugins.string());
     for (const Case& c : cases) {
         fs::remove_all(baseDir);
         TzScriptedAnswerer boxes;
@@ -330,8 +339,8 @@ TEST(AppProcesses, RequestAnsweredToTheRemoteAdministrationClient) {
             client.PostQuitMessage(0);
             ASSERT_TRUE(client.WaitForEnd(TZ_INFINITE));
 
-            // The operations plug-in is not delivered: a name it may run gets
-            // the loader's box; any other never reaches the loader. The event
+            // No operations plug-in in this test's plug-in folder: a name it
+            // may run gets the loader's box; any other never reaches the loader. The event
             // list is the application's own and is loaded (made when missing).
             const std::vector<std::string> loader = {"KMS157 Unable to load TzBDLL05.DLL"};
             EXPECT_EQ(c.plugin ? loader : std::vector<std::string>{}, boxes.Texts()) << c.name;

@@ -24,5 +24,7 @@ bool UserInGroup(CTzUser& user, const std::string& group);
 
 // The separator line written after a node.
 inline constexpr const char* kSeparatorLine = ";===========================";
+// The longest node text that is handed out whole, line ends included.
+inline constexpr size_t kNodeTextLimit = 60000;
 
 }  // namespace tz::sdoc

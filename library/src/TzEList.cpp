@@ -125,6 +125,8 @@ CTzEList::Position CTzEList::PositionOf(Cursor c) const {
     if (!AtEnd(c)) {
         pos.m_item = At(c);
         pos.m_hint = c;
+    } else {
+        pos.m_ranOut = true;
     }
     return pos;
 }
@@ -164,6 +166,7 @@ CTzItem* CTzEList::RemoveKey(const std::string& key, Position& pos) {
     CTzItem* after = AtEnd(Next(f.at)) ? nullptr : At(Next(f.at));
     Erase(f.at);
     pos = Position();
+    pos.m_ranOut = !after;
     if (after) {
         pos.m_item = after;
         pos.m_hint = f.at;  // checked on use: the chunk may have gone
@@ -175,9 +178,11 @@ CTzItem* CTzEList::RemoveKey(const std::string& key, Position& pos) {
 size_t CTzEList::GetCount() const { return m_count; }
 
 CTzItem* CTzEList::GetNext(Position& pos) const {
+    if (pos.m_ranOut) return nullptr;
     const Cursor c = pos ? Locate(pos) : Cursor{};
     if (AtEnd(c)) {
         pos = Position();
+        pos.m_ranOut = true;
         return nullptr;
     }
     pos = PositionOf(Next(c));

@@ -159,7 +159,29 @@ void CTzLog::Write(std::string text, int level) {
     if (!Admit(level)) return;
     ++m_report;
     m_file->Write(line);
-    if (TestOptions(TZLOG_WRITE_ALL)) m_file->Flush();
+    if (TestOptions(TZLOG_WRITE_ALL)) {
+        m_file->Flush();
+        m_unflushed = false;
+        return;
+    }
+    if (!m_unflushed) {
+        m_unflushed = true;
+        m_unflushedSince = tz::TickCount();
+    }
+    FlushDueLocked();
+}
+
+// A writer that holds the lock flushes for itself: no wait and no question.
+void CTzLog::FlushIfDue() {
+    if (m_suspended || !m_mutex.Lock(0)) return;
+    if (!m_suspended) FlushDueLocked();
+    m_mutex.Unlock();
+}
+
+void CTzLog::FlushDueLocked() {
+    if (!m_unflushed || tz::TickCount() - m_unflushedSince < kFlushDelayMs) return;
+    m_file->Flush();
+    m_unflushed = false;
 }
 
 bool CTzLog::DropsLine(int level) {

@@ -318,19 +318,11 @@ bool CTzNode::LoadNode(const std::string& text) {
     if (!text.empty()) {
         Reset();
         m_lineNumber = 0;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t cr = text.find('\r', start);
-            if (cr == std::string::npos) {
-                // A last line without a line end is still a line.
-                ParseLine(text.substr(start), 0, tz::TZPTR_ALL_MASK);
-                ++m_lineNumber;
-                break;
-            }
-            ParseLine(text.substr(start, cr - start), 0, tz::TZPTR_ALL_MASK);
+        // The lines as a topic document reads them from its file: a line
+        // feed ends a line, a carriage return before it is dropped.
+        for (const std::string& line : tz::ReadTopicLines(text)) {
+            ParseLine(line, 0, tz::TZPTR_ALL_MASK);
             ++m_lineNumber;
-            start = cr + 1;
-            if (start < text.size() && text[start] == '\n') ++start;
         }
         loaded = true;
     }

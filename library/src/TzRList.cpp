@@ -133,6 +133,16 @@ bool CTzRNum::AddNumber(uint32_t n) {
     return true;
 }
 
+bool CTzRNum::RemoveNumber(uint32_t n) {
+    const uint32_t* data = Data();
+    const std::size_t at = std::size_t(std::lower_bound(data, data + m_size, n) - data);
+    if (at == m_size || data[at] != n) return false;
+    std::vector<uint32_t> numbers(data, data + m_size);
+    numbers.erase(numbers.begin() + std::ptrdiff_t(at));
+    Assign(numbers);
+    return true;
+}
+
 void CTzRNum::RemoveAll() {
     m_size = 0;
     m_more.clear();
@@ -164,8 +174,12 @@ void CTzRLE::SetEntry(const std::string& name, uint32_t id, uint32_t number) {
 }
 
 std::string CTzRLE::GetLeafName() const {
-    const std::size_t slash = m_name.rfind('\\');
-    return slash == std::string::npos ? m_name : m_name.substr(slash + 1);
+    // Backslashes at the end add no part: "Science\\" is the leaf "Science".
+    const std::size_t end = m_name.find_last_not_of('\\');
+    if (end == std::string::npos) return {};
+    const std::size_t slash = m_name.rfind('\\', end);
+    const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    return TzTrimmed(m_name.substr(begin, end + 1 - begin));
 }
 
 // ---------------------------------------------------------------- CTzRList: storage
@@ -338,6 +352,29 @@ bool CTzRList::AddNames(const std::string& names, uint32_t number, bool split) {
         begin = end + 1;
     }
     return true;
+}
+
+void CTzRList::RemoveNames(const std::string& names, uint32_t number, bool split) {
+    auto remove = [&](std::string_view part) {
+        std::string name;
+        if (split && m_type == kPersonNames)
+            PersonNameForFiling(part, name);
+        else
+            name.assign(part);
+        CTzRLE* entry = FindName(TzTrimmed(name));
+        if (entry && entry->GetNumbers().RemoveNumber(number) && entry->GetNumbers().IsEmpty())
+            RemoveId(entry->GetId());
+    };
+    if (!split) {
+        remove(names);
+        return;
+    }
+    for (std::size_t begin = 0; begin <= names.size();) {
+        std::size_t end = names.find(';', begin);
+        if (end == std::string::npos) end = names.size();
+        remove(std::string_view(names).substr(begin, end - begin));
+        begin = end + 1;
+    }
 }
 
 void CTzRList::AddNameList(const std::vector<std::pair<std::string, uint32_t>>& items, bool split) {

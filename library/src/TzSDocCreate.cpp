@@ -84,9 +84,9 @@ void PresetNewTopic(CTzItemDlg& dlg) {
 // shown; true when all three pass.
 bool CheckPlaceNames(CTzSDoc& doc, const CTzItemDlg& dlg, const std::string& code) {
     std::string refusal;
-    if (!tz::IsPlaceName(dlg.m_strGroup, tz::kMaxGroupNameLength))
+    if (!tz::IsPlaceName(dlg.m_strGroup, tz::kMaxFolderNameLength))
         refusal = tz::InvalidNameText(code, "Group", dlg.m_strGroup);
-    else if (!tz::IsPlaceName(dlg.m_strSubject, tz::kMaxSubjectNameLength))
+    else if (!tz::IsPlaceName(dlg.m_strSubject, tz::kMaxFolderNameLength))
         refusal = tz::InvalidNameText(code, "Subject", dlg.m_strSubject);
     else if (!tz::IsTopicText(dlg.m_strTopic))
         refusal = tz::InvalidNameText(code, "Topic", dlg.m_strTopic);

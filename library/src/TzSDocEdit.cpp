@@ -334,8 +334,22 @@ bool CTzSDoc::CopyNodeSource(const std::string& name) {
 // ---------------------------------------------------------------- reports and whole files
 
 bool CTzSDoc::WriteToWorkArea(const std::string& node, const std::string& text, const std::string& topic) {
-    // An empty name would locate the topic's first node and overwrite it.
-    if (!GetCNode() || node.empty()) return false;
+    // An empty name would locate the topic's first node and overwrite it; a
+    // name holding a line end or a NUL would split its start line.
+    if (!GetCNode() || node.empty() || node.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+        return false;
+    // A report the node could not hand out again (GetNodeText) is not
+    // written: its text with CR LF line ends, the start and end lines and
+    // room for the date and author statements must fit the node limit.
+    size_t lines = 0;
+    for (const std::string& line : SplitTextLines(text)) lines += line.size() + 2;
+    constexpr size_t kStatementRoom = 128;
+    if (lines + 2 * (node.size() + 9) + kStatementRoom > tz::sdoc::kNodeTextLimit) {
+        m_messageBuffer = "DIS189 Node length exceeds maximum supported.";
+        TzLog(m_messageBuffer + " (" + node + ")", 2);
+        AddMessage(m_messageBuffer);
+        return false;
+    }
     std::string file = topic;
     if (!ChangeFileNode(file, {})) {
         file = kWorkAreaTopic;

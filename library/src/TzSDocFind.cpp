@@ -15,11 +15,10 @@
 #include "tz/platform/MessageBox.h"
 
 using tz::sdoc::EqualNoCase;
+using tz::sdoc::kNodeTextLimit;
 
 namespace {
 
-// The longest node text that is handed out whole, line ends included.
-constexpr size_t kNodeTextLimit = 60000;
 // Node-document option: the focus follows the node found.
 constexpr uint32_t kFocusFollowsNode = 0x400000;
 

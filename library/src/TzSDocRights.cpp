@@ -43,41 +43,43 @@ bool NetOpt(uint32_t bit) {
     return net && net->TestNetOpt(bit);
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------- reading
+
+// Whether the user may read a node or subject of that kind and group.
+bool ReadAllowed(CTzUser& user, Access access, const std::string& group) {
+    const bool remote = user.TestUserOpt(kUserRemote);
+    switch (access) {
+    case Access::Open:
+        if (!remote || NetOpt(kNetOptRemoteReadOpen)) return true;
+        return NetOpt(NETOPT_CHECK_USER) && user.IsRSORead() != 0;
+    case Access::Group:
+        return tz::sdoc::UserInGroup(user, group);
+    case Access::Private:
+        if (remote && user.TestUserOpt(kUserRemotePrivate)) return true;
+        if (remote && user.IsRSOPrivate() == 0) return false;
+        return tz::sdoc::UserInGroup(user, group);
+    }
+    return false;
+}
+
+}  // namespace
 
 bool CTzSDoc::IsReadAllowed() {
     CTzUser* user = GetUser();
     if (!user || !m_node) return false;
     int8_t parentLevel = 0, ownLevel = 0;
     m_node->GetAccessLevels(parentLevel, ownLevel);
-    const bool remote = user->TestUserOpt(kUserRemote);
-    bool allowed = false;
-    switch (Classify(parentLevel, ownLevel)) {
-    case Access::Open:
-        if (!remote || NetOpt(kNetOptRemoteReadOpen))
-            allowed = true;
-        else
-            allowed = NetOpt(NETOPT_CHECK_USER) && user->IsRSORead() != 0;
-        break;
-    case Access::Group:
-        allowed = tz::sdoc::UserInGroup(*user, m_group);
-        break;
-    case Access::Private:
-        if (remote && user->TestUserOpt(kUserRemotePrivate))
-            allowed = true;
-        else if (remote && user->IsRSOPrivate() == 0)
-            allowed = false;
-        else
-            allowed = tz::sdoc::UserInGroup(*user, m_group);
-        break;
-    }
+    const bool allowed = ReadAllowed(*user, Classify(parentLevel, ownLevel), m_group);
     if (TzIsOpt(TZOPT_TEST))
         TzLog("DIS160 " + m_fileName + "[" + m_node->GetNodeName() + "] Read " + (allowed ? "" : "not ") +
                   "Allowed for " + user->GetName(),
               63);
     return allowed;
+}
+
+bool CTzSDoc::IsSubjectReadAllowed(int shareLevel, const std::string& group) {
+    CTzUser* user = GetUser();
+    return user && ReadAllowed(*user, Classify(shareLevel, shareLevel), group);
 }
 
 // ---------------------------------------------------------------- updating

@@ -352,3 +352,17 @@ bool CTzSDoc::CollectIndexEntry() {
     m_indexEntries.push_back(std::move(entry));
     return true;
 }
+
+size_t CTzSDoc::CollectTopicIndexEntries() {
+    m_indexEntries.clear();
+    if (m_lines.empty() || !m_node) return 0;
+    const std::string current = m_node->GetNodeName();
+    TzLinePos position = 0;
+    while (const std::string* name = GetNextStatement(position, tz::TZPTR_ALL_MASK)) {
+        if (name->empty()) break;
+        CollectIndexEntry();
+        if (position == 0) break;
+    }
+    FindNode(&current);
+    return m_indexEntries.size();
+}

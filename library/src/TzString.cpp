@@ -198,7 +198,7 @@ void CTzString::Clear() {
     m_text.clear();
     TextChanged();
     m_line.clear();
-    m_field.clear();
+    m_field = 0;
 }
 
 // ---------------------------------------------------------------- fields
@@ -208,8 +208,17 @@ const std::string* CTzString::GetField(int n) {
     if (n <= 0 || m_line.empty()) return nullptr;
     std::size_t length = 0;
     std::ptrdiff_t offset = FindField(n, length);
-    m_field = offset < 0 ? std::string() : Trimmed(m_line, offset, offset + length);
-    return &m_field;
+    if (offset < 0) {
+        m_field = 0;
+        return &m_noField;
+    }
+    // The deque grows at its end only, so the fields fetched before keep
+    // their place.
+    if (m_fields.size() < static_cast<std::size_t>(n)) m_fields.resize(n);
+    std::string& field = m_fields[n - 1];
+    field = Trimmed(m_line, offset, offset + length);
+    m_field = static_cast<std::size_t>(n);
+    return &field;
 }
 
 int CTzString::CountFields() const {
@@ -241,7 +250,7 @@ bool CTzString::InsertField(const std::string& value, int n) {
 }
 
 bool CTzString::DeleteField(int n) {
-    m_field.clear();
+    m_field = 0;
     std::size_t length = 0;
     std::ptrdiff_t offset = FindField(n, length);
     if (offset < 0 || static_cast<std::size_t>(offset) >= m_line.size()) return false;

@@ -112,6 +112,11 @@ std::string CTzTestApp::GetRegistryString(const std::string& section, const std:
     return it == m_profile.end() ? def : it->second;
 }
 
+void CTzTestApp::DeleteProfileValue(const std::string& section, const std::string& key) {
+    std::lock_guard lock(m_mutex);
+    m_profile.erase(Key(section, key));
+}
+
 bool CTzTestApp::WriteRegistryString(const std::string& section, const std::string& key, const std::string& value) {
     std::lock_guard lock(m_mutex);
     m_profile[Key(section, key)] = value;

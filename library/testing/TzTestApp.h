@@ -134,6 +134,8 @@ public:
     std::string GetRegistryString(const std::string& section, const std::string& key, const std::string& def) override;
     bool WriteRegistryString(const std::string& section, const std::string& key, const std::string& value) override;
     bool TestSystemState(uint32_t) override { return false; }
+    // Removes the value, so that readers get their default again.
+    void DeleteProfileValue(const std::string& section, const std::string& key);
 
 private:
     void Record(std::string text, int level);

@@ -158,6 +158,16 @@ TEST(TzEList, WalkingWithPositions) {
     EXPECT_STREQ(KeyOf(list.GetNext(pos)), "e");
     EXPECT_STREQ(KeyOf(list.GetNext(pos)), "f");
     EXPECT_FALSE(pos);
+    // A walk that ran out stays out: it does not start over at the head, so
+    // a loop on the item ends. A walk from the last key found ends at once.
+    EXPECT_EQ(list.GetNext(pos), nullptr);
+    EXPECT_EQ(list.GetNext(pos), nullptr);
+    int walked = 0;
+    for (CTzEList::Position at; list.GetNext(at) && walked < 100;) ++walked;
+    EXPECT_EQ(walked, 5);
+    CTzEList::Position afterLast;
+    ASSERT_TRUE(list.FindKey("F", afterLast));
+    EXPECT_EQ(list.GetNext(afterLast), nullptr);
 
     CTzEList::Position head = list.GetHeadPosition(pos);
     EXPECT_TRUE(head);

@@ -137,6 +137,23 @@ TEST_F(LogTest, ErrorIsMarkedAndSwitchesWriteAllOn) {
     EXPECT_EQ(Day().find("CTzLog Start WriteAll.", Day().find("KKE101")), std::string::npos);  // announced once
 }
 
+TEST_F(LogTest, LinesReachTheFileWithinTheFlushDelay) {
+    uint64_t tick = 1000;
+    tz::SetTickSource([&tick] { return tick; });
+    CTzLog log;
+    log.Write("KKS101 first", 0);
+    log.FlushIfDue();
+    EXPECT_FALSE(Has("KKS101 first")) << "not due yet";
+    tick += CTzLog::kFlushDelayMs;
+    log.FlushIfDue();
+    EXPECT_TRUE(Has("KKS101 first"));
+    // A steady writer flushes by itself once its oldest line is due.
+    log.Write("KKS102 second", 0);
+    tick += CTzLog::kFlushDelayMs;
+    log.Write("KKS103 third", 0);
+    EXPECT_TRUE(Has("KKS103 third"));
+}
+
 TEST_F(LogTest, SettingsAreLimitedStoredAndAnnounced) {
     CTzLog log;
     log.SetMsgLevel(99);

@@ -246,11 +246,15 @@ TEST_F(NodeTest, LoadNodeKeepsTheLastLine) {
     EXPECT_TRUE(node.IsUsable());
     EXPECT_EQ(node.GetLinePos(L::Start), 0);  // a node from a text has no line handles
 
-    // Lines ended by a lone LF make one line; a lone CR loses no character.
+    // Lines are split as a topic file's are: a lone LF ends a line as CR LF
+    // does, so statements after it are statements, not text.
     ASSERT_TRUE(node.LoadNode(";start(N)\r\na\nb\r\n"));
-    EXPECT_EQ(node.GetText(), "a\nb\r\n");
-    ASSERT_TRUE(node.LoadNode(";start(N)\rxy\r\n"));
-    EXPECT_EQ(node.GetText(), "xy\r\n");
+    EXPECT_EQ(node.GetText(), "a\r\nb\r\n");
+    ASSERT_TRUE(node.LoadNode(";start(L)\n;title() Feed\nbody\n;end(L)\n"));
+    EXPECT_EQ(node.GetNodeName(), "L");
+    EXPECT_EQ(node.GetTitle(), "Feed");
+    EXPECT_EQ(node.GetText(), "body\r\n");
+    EXPECT_TRUE(node.IsEnded());
 
     // An inner start with another name does not restart the node.
     ASSERT_TRUE(node.LoadNode(";start(Out)\r\n;title() T\r\n;start(In)\r\nin text\r\n;end(In)\r\n;end(Out)\r\n"));

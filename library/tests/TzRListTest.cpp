@@ -234,6 +234,26 @@ TEST(TzRList, AddNameListOfManyNamesFilesAsEachCallInTurn) {
     }
 }
 
+// RemoveNames takes out what AddNames filed: the number from each name's
+// entry, and an entry left without numbers.
+TEST(TzRList, RemoveNamesUndoesAddNames) {
+    CTzRList people(CTzRList::kPersonNames);
+    people.AddNames("John Smith; Jane Doe", 7, true);
+    people.AddNames("John Smith", 8, true);
+    people.RemoveNames("John Smith; Jane Doe", 7, true);
+    ASSERT_EQ(people.GetCount(), 1u);
+    EXPECT_EQ(people.GetAt(0)->GetName(), "Smith, John");
+    EXPECT_EQ(people.GetAt(0)->GetNumbers().GetCount(), 1u);
+    EXPECT_EQ(people.GetAt(0)->GetNumbers().GetAt(0), 8u);
+    people.RemoveNames("John Smith", 9, true);  // not filed under 9: nothing changes
+    EXPECT_EQ(people.GetCount(), 1u);
+
+    CTzRList keys;
+    keys.AddNames(" Doe:1999a ", 7, false);
+    keys.RemoveNames("Doe:1999a", 7, false);
+    EXPECT_EQ(keys.GetCount(), 0u);
+}
+
 TEST(TzRList, FindersAndRemoval) {
     CTzRList list;
     list.AddName("Science", 1);          // id 1
@@ -255,6 +275,13 @@ TEST(TzRList, FindersAndRemoval) {
     std::string leaf;
     CTzRList::GetLeafName(*list.FindId(2), leaf);
     EXPECT_EQ(leaf, "Physics");
+    // A trailing backslash is no empty leaf; blanks around a part go.
+    CTzRList ended;
+    ended.AddName("Arts\\Music\\", 1);
+    ended.AddName("Arts\\ Drama ", 2);
+    EXPECT_EQ(ended.FindLeafName("music"), ended.FindName("Arts\\Music\\"));
+    EXPECT_EQ(ended.FindLeafName("Drama"), ended.FindName("Arts\\ Drama"));
+    EXPECT_EQ(ended.FindLeafName(""), nullptr);
 
     EXPECT_FALSE(list.RemoveId(1));  // Science has a sub-entry
     EXPECT_FALSE(list.RemoveId(0));

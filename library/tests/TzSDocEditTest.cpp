@@ -185,6 +185,53 @@ TEST_F(EditingNodes, WriteToWorkAreaTwiceReplacesTheReportAndLinksItOnce) {
     EXPECT_TRUE(other.LockThisFile()) << other.GetMessages();
 }
 
+// The topic's index entries are those of all its nodes, not of the nodes
+// found so far nor of other topics.
+TEST_F(EditingNodes, TopicIndexEntriesAreThoseOfEveryNode) {
+    Write(Kb("Garden/HTX/Roses/Indexed.htx"),
+          Crlf({";start(Indexed)", ";indxf() Roses.KI1 Top", "First.", ";end(Indexed)", kSep, ";start(Plain)", "Text.",
+                ";end(Plain)", kSep, ";start(Deep)", ";indxf() Roses.KI1 Deep Entry", "Deep.", ";end(Deep)", kSep,
+                ";start(Again)", ";indxf() roses.ki1 TOP", "Same entry.", ";end(Again)", kSep}));
+    Write(Kb("Garden/HTX/Roses/Other.htx"),
+          Crlf({";start(Other)", ";indxf() Other.KI1 Elsewhere", "Other.", ";end(Other)", kSep}));
+    CTzSDoc doc;
+    ASSERT_TRUE(doc.ChangeFileNode(std::string("Other.htx"), {}));
+    ASSERT_TRUE(doc.ChangeFileNode(std::string("Indexed.htx"), {}));
+    ASSERT_EQ(doc.CollectTopicIndexEntries(), 2u);
+    std::vector<std::string> entries;
+    for (const auto& e : doc.GetIndexEntries())
+        entries.push_back(e->m_strSrcFile + "|" + e->m_strSrcNode + "|" + e->m_strIndexFile + "|" + e->m_strIndexNode);
+    EXPECT_EQ(entries, (std::vector<std::string>{"Indexed.htx|Indexed|Roses.KI1|Top",
+                                                 "Indexed.htx|Deep|Roses.KI1|Deep Entry"}));
+    EXPECT_EQ(*doc.GetNodeName(), "Indexed");
+}
+
+// What WriteToWorkArea writes, a fresh document hands out again: a report
+// that would make the node longer than a node may be is refused, as is a
+// name that would split the node's start line; the topic stays as it was.
+TEST_F(EditingNodes, WriteToWorkAreaWritesOnlyNodesThatReadBack) {
+    const std::string topic = Crlf({";start(Work Area)", ";title() Work area", "Reports land here.", ";end(Work Area)", kSep});
+    Write(Kb("Garden/HTX/Roses/WorkArea.htx"), topic);
+    const std::string line = std::string(98, 'x') + "\r\n";
+    std::string fits, tooLong;
+    while (fits.size() + line.size() <= 59000) fits += line;
+    while (tooLong.size() <= 60000) tooLong += line;
+    for (const auto& [node, text] : std::vector<std::pair<std::string, std::string>>{
+             {"Long", tooLong}, {"Two\r\nLines", "x\r\n"}, {"Feed\n", "x\r\n"}, {std::string("Nul\0", 4), "x\r\n"}}) {
+        CTzSDoc doc;
+        EXPECT_FALSE(doc.WriteToWorkArea(node, text, "WorkArea.htx")) << node;
+        EXPECT_EQ(Read(Kb("Garden/HTX/Roses/WorkArea.htx")), topic) << node;
+        EXPECT_FALSE(doc.IsFileLocked());
+    }
+    CTzSDoc doc;
+    ASSERT_TRUE(doc.WriteToWorkArea("Long", fits, "WorkArea.htx"));
+    CTzSDoc fresh;
+    ASSERT_TRUE(fresh.ChangeFileNode(std::string("WorkArea.htx"), "Long"));
+    std::string text;
+    ASSERT_TRUE(fresh.GetNodeText("Long", text)) << fresh.GetMessages();
+    EXPECT_NE(text.find(fits), std::string::npos);
+}
+
 TEST_F(EditingNodes, ReplaceFileTakesEveryLineOfTheText) {
     Write(RosesFile(), Data("Roses.htx"));
     CTzSDoc doc;

@@ -259,6 +259,20 @@ TEST(TzStringFields, GetFieldTable) {
     EXPECT_EQ(Line("a").CountFields(), 0);
 }
 
+// A caller may keep one field while it fetches others.
+TEST(TzStringFields, FieldsKeptApart) {
+    CTzString s = Line("0<>id<>name<>");
+    const std::string* id = s.GetField(2);
+    const std::string* name = s.GetField(3);
+    ASSERT_TRUE(id && name);
+    s.GetField(7);  // past the last
+    EXPECT_EQ(*id, "id");
+    EXPECT_EQ(*name, "name");
+    EXPECT_EQ(s.GetCurrentField(), "");
+    s.GetField(2);
+    EXPECT_EQ(s.GetCurrentField(), "id");
+}
+
 TEST(TzStringFields, SetInsertDeleteTable) {
     enum Op { Set, Insert, Delete };
     struct Case {

@@ -12,6 +12,7 @@
 #include "tz/platform/Clock.h"
 #include "tz/platform/File.h"
 #include "tz/platform/PathMap.h"
+#include "tz/core/TzOwner.h"
 
 using tz::net::CTzChatSocket;
 
@@ -121,7 +122,7 @@ void CTzChatClient::SendText(const std::string& text) {
 
 void CTzChatClient::LogonToServer(CTzNetMsg& msg) {
     msg.m_nType = LOGON_REQ;
-    const std::string organisation = m_pApp ? m_pApp->GetProfileString("Owner", "OrgName", "") : std::string();
+    const std::string organisation = m_pApp ? m_pApp->GetProfileString(kTzOwnerSection, "OrgName", "") : std::string();
     CTzUser* user = m_pApp ? m_pApp->GetUser() : nullptr;
     const std::string token = user && !user->GetUserToken().empty() ? user->GetUserToken() : "text2";
     std::string computer = "Computer Name";

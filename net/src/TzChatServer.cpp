@@ -250,7 +250,12 @@ bool CTzChatServer::ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg) {
     if (!FindGroup(group) && m_GroupList.size() >= kMaxGroups)
         return RefuseGroup(*socket, *msg, "SAS128 No more Discussion Groups can be opened.");
     const std::string token = Item(*msg, 1);
-    if (!token.empty() && m_TokenCheck && m_TokenCheck(socket->m_strUser, token)) m_Verified.insert(socket);
+    if (!token.empty() && m_TokenCheck) {
+        const bool proved = m_TokenCheck(socket->m_strUser, token);
+        if (proved) m_Verified.insert(socket);
+        CountLogon(*socket, proved);
+    }
+    LoggedOn(*socket);
     return true;
 }
 
@@ -386,7 +391,9 @@ void CTzChatServer::WalkConnections(const char* code, bool dropAborted) {
         CTzClientSocket* socket = *it++;  // the connection may leave the list
         if (!socket) {
             Log(std::string(code) + " TzClientSocket is missing.", 2);
-        } else if (socket->IsAborted()) {
+        } else if (socket->IsAborted() || (dropAborted && socket->m_bClosed)) {
+            // Aborted, or failed at the socket level (a broken connection,
+            // one that did not log on in time): nothing more comes from it.
             Log(std::string(code) + " TzClientSocket [" + Id(socket) + "] IsAborted'.", dropAborted ? 10 : 1);
             if (dropAborted) StopSessionQuick(socket);
         } else if (tz::net::HasDataReady(*socket)) {

@@ -36,6 +36,12 @@ const std::string* Item(const CTzNetMsg& msg, std::size_t index) {
     return index < msg.m_List1.size() ? &msg.m_List1[index] : nullptr;
 }
 
+// A logon request becomes its reply in place: the token it carried (item 1)
+// never goes back; the item stays, empty, where the reply's layout has it.
+void DropToken(CTzNetMsg& msg) {
+    if (msg.m_List1.size() > 1) msg.m_List1[1].clear();
+}
+
 // The code moves to `code`, keeping bit 0x1000 and the high word.
 void SetCode(CTzNetMsg& msg, uint32_t code) { msg.m_nType = (msg.m_nType & ~NETMSG_CODE_MASK) | code; }
 
@@ -307,6 +313,7 @@ bool CTzNodeTask::DecideLogon(CTzNetMsg* msg) {
     if (!TzGetApp() || !TzGetApp()->GetNet()) return false;
     if (!IsServiceRequest(msg->m_strText)) return false;
     SetUpSessionUser(*msg, true);
+    DropToken(*msg);
     msg->m_strText = kNotAccepted;
     m_identityChecked = false;
     if (m_pSDoc) m_pSDoc->SetRemoteUpdate(false);
@@ -374,6 +381,7 @@ bool CTzNodeTask::GetIPAddress(CTzNetMsg* msg) {
 bool CTzNodeTask::AcceptRAOLogon(CTzNetMsg* msg) {
     if (!IsServiceRequest(msg->m_strText)) return false;
     SetUpSessionUser(*msg, true);
+    DropToken(*msg);
     msg->m_strText = kNotAccepted;
     const uint32_t netOpt = TzGetApp() ? static_cast<uint32_t>(TzGetApp()->GetProfileInt("Options", "NetOpt", 0)) : 0;
     const bool accepted = !(netOpt & NETOPT_CHECK_USER) || (IsUserProved() && m_pUser->IsRSORead());
@@ -409,6 +417,7 @@ bool CTzNodeTask::ForwardReplyToConsole(CTzNetMsg* msg) { return m_ports && m_po
 bool CTzNodeTask::AcceptRAOServerLogon(CTzNetMsg* msg) {
     if (!IsServiceRequest(msg->m_strText) || !Item(*msg, 2)) return false;
     SetUpSessionUser(*msg, true);
+    DropToken(*msg);
     msg->m_strText = kNotAccepted;
     const uint32_t netOpt = TzGetApp() ? static_cast<uint32_t>(TzGetApp()->GetProfileInt("Options", "NetOpt", 0)) : 0;
     const bool accepted = !(netOpt & NETOPT_CHECK_USER) || (IsUserProved() && m_pUser->IsRSORead());

@@ -7,6 +7,7 @@
 // servers never lose each other's records.
 #include <strings.h>
 
+#include <chrono>
 #include <mutex>
 
 #include "tz/kb/TzApp.h"
@@ -99,6 +100,17 @@ bool CTzNetSrv::CheckLogon(CTzClientSocket& socket, CTzNetMsg& msg) {
                     "Logon Request");
     }
 
+    if (known) {
+        const auto left = m_logonThrottle.Refusal(user, address, tz::net::TzLogonThrottle::Clock::now());
+        if (left > tz::net::TzLogonThrottle::Clock::duration::zero()) {
+            const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+            Log("SCS129 " + m_strServerName + " Client '" + user + "' at '" + address +
+                    "' Logon Rejected: too many failed logons; refused for " + std::to_string(seconds) +
+                    " more seconds.",
+                10);
+            return RefuseLogon(socket, msg, user);
+        }
+    }
     if (!known) {
         // A logon that cannot be recorded is not let through.
         Log("SCS128 " + m_strServerName + " Client '" + user + "' Logon Rejected: no peer address.", 10);
@@ -119,6 +131,21 @@ bool CTzNetSrv::RefuseLogon(CTzClientSocket& socket, CTzNetMsg& msg, const std::
     msg.m_List1.push_back("SCS128 " + m_strServerName + " Client '" + user + "' Logon Rejected.");
     SendMsg(&socket, &msg);
     return false;
+}
+
+void CTzNetSrv::LoggedOn(CTzClientSocket& socket) { socket.SetLogonTime(std::nullopt); }
+
+void CTzNetSrv::CountLogon(CTzClientSocket& socket, bool proved) {
+    std::string address;
+    uint16_t port = 0;
+    if (!socket.GetPeerName(address, port)) address.clear();
+    if (proved) return m_logonThrottle.Succeeded(socket.m_strUser, address);
+    const auto refusal = m_logonThrottle.Failed(socket.m_strUser, address, tz::net::TzLogonThrottle::Clock::now());
+    if (refusal > tz::net::TzLogonThrottle::Clock::duration::zero())
+        Log("SCS129 " + m_strServerName + " Client '" + socket.m_strUser + "' at '" + address +
+                "': too many failed logons; further logons of the user and from the address are refused for " +
+                std::to_string(std::chrono::ceil<std::chrono::seconds>(refusal).count()) + " seconds.",
+            10);
 }
 
 bool CTzNetSrv::FindNetUser(const std::string& kindKey, const std::string& userName, const std::string& address) {

@@ -5,6 +5,8 @@
 
 #include <strings.h>
 
+#include <mutex>
+
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzNet.h"
 #include "tz/core/TzSTM.h"
@@ -38,6 +40,8 @@ std::string UserOf(CTzNTask* task) {
 
 }  // namespace
 
+void TzDropNetMsg(TzLParam record) { delete reinterpret_cast<CTzNetMsg*>(record); }
+
 TzServerKind TzServerKindOf(uint32_t kindBit, int basePort) {
     switch (kindBit) {
         case NETOPT_RSO_SERVER: return {"RSO", basePort + 1};
@@ -45,6 +49,39 @@ TzServerKind TzServerKindOf(uint32_t kindBit, int basePort) {
         case NETOPT_MNT_SERVER: return {"MNT", basePort + 3};
         default: return {"GDF", basePort};
     }
+}
+
+std::string TzServerTitle(const std::string& kindName) {
+    if (kindName == "RSO") return "Node server";
+    if (kindName == "RAO") return "Remote administration server";
+    if (kindName == "MNT") return "Maintenance server";
+    return "Discussion server";
+}
+
+std::string TzListeningLine(const std::string& kindName, const std::string& address, int port) {
+    const std::string where = address == "0.0.0.0" ? "all interfaces (0.0.0.0)" : address;
+    return "SCS120 " + TzServerTitle(kindName) + " (" + kindName + ") listening on " + where + " port " +
+           std::to_string(port);
+}
+
+namespace {
+std::mutex& ListenNoticeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+TzListenNotice& ListenNotice() {
+    static TzListenNotice notice;
+    return notice;
+}
+void TellListeners(const std::string& kindName, const std::string& address, int port) {
+    std::lock_guard lock(ListenNoticeMutex());
+    if (ListenNotice()) ListenNotice()(kindName, address, port);
+}
+}  // namespace
+
+void TzSetListenNotice(TzListenNotice notice) {
+    std::lock_guard lock(ListenNoticeMutex());
+    ListenNotice() = std::move(notice);
 }
 
 std::string TzListenAddress(const std::string& netAddr, const std::string& computerName) {
@@ -77,6 +114,7 @@ bool CTzNetSrv::InitInstance() { return StartServer(); }
 
 int CTzNetSrv::ExitInstance() {
     if (m_pListenSocket) DeleteNetContents();
+    AnnounceStopped();
     if (m_pApp) m_pApp->RemoveThread(this);
     return CTzTask::ExitInstance();
 }
@@ -187,6 +225,8 @@ bool CTzNetSrv::OpenPort(uint32_t kind) {
     }
     const std::string address = TzListenAddress(m_pApp->GetProfileString("Network", "NetAddr", ""), computer);
     m_nBasePort = m_pApp->GetProfileInt("Network", "NetChatPort", kDefaultBasePort);
+    const int most = m_pApp->GetProfileInt("Network", "MaxConnections", kTzDefaultMaxConnections);
+    m_nMaxConnections = most >= 1 ? most : kTzDefaultMaxConnections;
     return OpenListenSocket(*net, kind, address, TzServerKindOf(kind, m_nBasePort));
 }
 
@@ -225,13 +265,29 @@ bool CTzNetSrv::OpenListenSocket(CTzNet& net, uint32_t kind, const std::string& 
             std::string("SCS120 ") + server.name + " Server at " + ip + " port '" + std::to_string(port) + "'";
         Log(line, 3);
         if (kind == NETOPT_MNT_SERVER) ShowMessage(line, "");
+        AnnounceListening(server.name, ip, port);
     } else {
         const std::string line =
             std::string("SCS120 Start ") + server.name + " Server on port '" + std::to_string(server.port) + "'";
         Log(line, 3);
         ShowMessage(line, "");
+        AnnounceListening(server.name, address, server.port);
     }
     return true;
+}
+
+// Every start says, whatever the log level, which server listens where; the
+// receiver of the notices (the status bar) shows it too.
+void CTzNetSrv::AnnounceListening(const std::string& kindName, const std::string& address, int port) {
+    if (m_pApp) m_pApp->LogMsg(TzListeningLine(kindName, address, port), 0);
+    m_strListenKind = kindName;
+    TellListeners(kindName, address, port);
+}
+
+void CTzNetSrv::AnnounceStopped() {
+    if (m_strListenKind.empty()) return;
+    TellListeners(m_strListenKind, {}, 0);
+    m_strListenKind.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -240,17 +296,33 @@ bool CTzNetSrv::OpenListenSocket(CTzNet& net, uint32_t kind, const std::string& 
 void CTzNetSrv::ProcessPendingAccept() {
     Timing("S", "ProcessPendingAccept", kTraceServer);
     auto* socket = new CTzClientSocket(this);
-    if (m_pListenSocket && m_pListenSocket->Accept(*socket)) {
+    if (!m_pListenSocket || !m_pListenSocket->Accept(*socket)) {
+        delete socket;
+        Log("SCS140 New Socket not accepted", 10);
+    } else if (!AdmitConnection(*socket)) {
+        delete socket;
+    } else {
         socket->Init();
         TzLock();
         m_SocketList.push_back(socket);
         TzUnLock();
         Log("SCS140 New Socket[" + Id(socket) + "]", 43);
-    } else {
-        delete socket;
-        Log("SCS140 New Socket not accepted", 10);
     }
     Timing("E", "ProcessPendingAccept", kTraceServer);
+}
+
+bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
+    TzLock();
+    const std::size_t open = m_SocketList.size();
+    TzUnLock();
+    if (open >= static_cast<std::size_t>(m_nMaxConnections)) {
+        Log("SCS140 " + m_strServerName + " Connection from " + socket.PeerAddress() + " refused: " +
+                std::to_string(open) + " connections are open, the most this server takes (\"Network\"/\"MaxConnections\").",
+            10);
+        return false;
+    }
+    socket.SetLogonTime(tz::net::TzSocketLimits().logon);
+    return true;
 }
 
 void CTzNetSrv::RemoveSocket(CTzClientSocket* socket) {
@@ -331,6 +403,10 @@ bool CTzNetSrv::Dispatch(CTzClientSocket* socket) {
         }
         return false;
     }
+    return DispatchRecord(socket, msg);
+}
+
+bool CTzNetSrv::DispatchRecord(CTzClientSocket* socket, CTzNetMsg* msg) {
     switch (msg->m_nType & NETMSG_CODE_MASK) {
         case LOGON_REQ:
         case RAO_LOGON_REQ:

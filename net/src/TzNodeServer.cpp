@@ -52,7 +52,7 @@ public:
     bool ReplyToClient(CTzNetMsg* msg) override {
         std::lock_guard lock(m_mutex);
         return m_server && m_server->PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(m_taskNo),
-                                                       reinterpret_cast<TzLParam>(msg));
+                                                       reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
     }
     bool ReplyToRAOClient(CTzNetMsg*) override { return false; }
     bool ForwardReplyToConsole(CTzNetMsg* msg) override { return m_console && tz::net::TzRAOConsoleForward(msg); }
@@ -187,7 +187,7 @@ CTzClientSocket* CTzNodeServer::SocketOfTask(int taskNo) {
 void CTzNodeServer::ProcessPendingAccept() {
     if (TestSwitch()) Log("SBS139 Start CTzNodeServer::ProcessPendingAccept.", 48);
     auto* socket = new CTzClientSocket(this);
-    if (!m_pListenSocket || !m_pListenSocket->Accept(*socket)) {
+    if (!m_pListenSocket || !m_pListenSocket->Accept(*socket) || !AdmitConnection(*socket)) {
         delete socket;
         UpdateStatusBar();
         return;
@@ -371,52 +371,61 @@ bool CTzNodeServer::Route(CTzClientSocket* socket) {
         Log("SBS148 ClientSocket is not present - logic error.", 21);
         return false;
     }
-    CTzNetMsg* msg = ReadMsg(socket);
+    TzNetMsgPtr msg(ReadMsg(socket));
     if (!msg) {
         Log("SBS148 ReadMsg failed - No Data.", 21);
         return false;
     }
+    return RouteRecord(socket, std::move(msg));
+}
+
+bool CTzNodeServer::RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg) {
+    // This function owns the record until a task takes it; every other path
+    // (a refusal sent back, a discarded or handled record) frees it here.
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
     CTzNodeTask* task = TaskOf(socket);
     if (TestServerFlags(SRVF_SHUTTING_DOWN) && task) {
-        Log("SCX130 Discard Msg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg), 10);
-        delete msg;
+        Log("SCX130 Discard Msg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg.get()), 10);
         return false;
     }
     switch (code) {
         case LOGON_REQ:
         case RAO_LOGON_REQ:
-            if (!ProcessLogon(socket, msg)) {
-                delete msg;
+            // A refused logon has its refusal sent already; the record is
+            // still this function's.
+            if (!ProcessLogon(socket, msg.get())) {
                 CloseSocket(socket);
                 return false;
             }
-            if (!AddMessage(socket, msg)) delete msg;
+            PostToTask(socket, std::move(msg));
             return true;
         case CLOSE_REQ:
             if (TestSwitch()) Log("SBS148 Received Close session at Client request.", 43);
             // Marked closing before the task has the record: it may delete
             // the record as soon as it holds it.
-            CloseTzSession(socket, msg);
-            if (!AddMessage(socket, msg)) {
-                delete msg;
+            CloseTzSession(socket, msg.get());
+            if (!PostToTask(socket, std::move(msg)))
                 CloseSocket(socket);  // no task to answer: nothing else would end it
-            }
             return false;
         case CMD_REQ:
-            HandleCmdRequest(socket, msg);
-            delete msg;
+            HandleCmdRequest(socket, msg.get());
             return true;
         default:
-            if (!AddMessage(socket, msg)) delete msg;
+            PostToTask(socket, std::move(msg));
             return true;
     }
+}
+
+bool CTzNodeServer::PostToTask(CTzClientSocket* socket, TzNetMsgPtr msg) {
+    if (!AddMessage(socket, msg.get())) return false;
+    msg.release();  // the task's now
+    return true;
 }
 
 bool CTzNodeServer::AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) {
     if (TestSwitch()) Log("SBS136 Start CTzNodeServer::AddMessage.", 48);
     CTzNodeTask* task = TaskOf(socket);
-    return task && msg && task->PostThreadMessage(WM_TZ_NET_MESSAGE, 0, reinterpret_cast<TzLParam>(msg));
+    return task && msg && task->PostThreadMessage(WM_TZ_NET_MESSAGE, 0, reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
 }
 
 void CTzNodeServer::CloseTzSession(CTzClientSocket* socket, CTzNetMsg* msg) {
@@ -429,11 +438,11 @@ void CTzNodeServer::CloseTzSession(CTzClientSocket* socket, CTzNetMsg* msg) {
             // The peer closed or broke the connection: the task ends the
             // session as on a close request (its lock is released) and its
             // CLOSE_RPL closes the connection here.
-            auto* close = new CTzNetMsg;
+            auto close = std::make_unique<CTzNetMsg>();
             close->m_strPeer = "Svr";
             close->m_nType = CLOSE_REQ;
             close->m_strText = "Connection lost";
-            if (!AddMessage(socket, close)) delete close;
+            PostToTask(socket, std::move(close));
         }
     }
     Log("SBS142 E TzNodeServer::CloseTzSession.", 48);
@@ -446,37 +455,43 @@ void CTzNodeServer::Message(const std::string&) {
 // ---------------------------------------------------------------------------
 // Replies from the tasks
 
-void CTzNodeServer::ProcessMessage(int taskNo, CTzNetMsg* msg) {
+void CTzNodeServer::ProcessMessage(int taskNo, CTzNetMsg* posted) {
     Timing("S", "TzNodeServer::ProcessMessage", kTraceServer);
+    // The reply is this server's from here on, whatever becomes of it.
+    const TzNetMsgPtr msg(posted);
     if (!msg) return Timing("E", "TzNodeServer::ProcessMessage", kTraceServer);
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
-    if (Logs(45)) Log("SBS130 TzNodeServer " + RecordLine(msg), 45);
+    if (Logs(45)) Log("SBS130 TzNodeServer " + RecordLine(msg.get()), 45);
     CTzClientSocket* socket = SocketOfTask(taskNo);
+    if (socket && (code == LOGON_REQ || code == RAO_LOGON_RPL)) NoteLogonReply(*socket, *msg);
     if (!socket) {
         // The connection was closed and deleted while the reply was queued.
         Log("SBX130 Reply for TzNTask[" + std::to_string(taskNo) + "] without connection discarded: " +
-                RecordLine(msg),
+                RecordLine(msg.get()),
             10);
-        delete msg;
     } else if (code == CLOSE_RPL) {
         CloseSocket(socket);
-        delete msg;
     } else if (code == CLOSE_SERVER_RPL) {
         msg->m_nType = (msg->m_nType & ~NETMSG_CODE_MASK) | CLOSE_REQ;
         // The closing mark of the session must not swallow this answer.
         if (CTzNodeTask* task = TaskOf(socket)) task->m_nTaskFlags &= ~TASKF_CLOSING;
-        if (!SendMsg(socket, msg)) delete msg;
+        SendMsg(socket, msg.get());
         CloseSocket(socket);
         TzLock();
         const bool last = m_SocketList.empty();
         TzUnLock();
         if (last) PostQuitMessage(0);
-    } else if (!SendMsg(socket, msg)) {
+    } else if (!SendMsg(socket, msg.get())) {
         Log("SBX130 CTzNodeServer::ProcessMessage Error sending socket.", 2);
         CloseSocket(socket);
-        delete msg;
     }
     Timing("E", "TzNodeServer::ProcessMessage", kTraceServer);
+}
+
+void CTzNodeServer::NoteLogonReply(CTzClientSocket& socket, const CTzNetMsg& reply) {
+    const bool accepted = strcasecmp(reply.m_strText.c_str(), "Logon Accepted") == 0;
+    CountLogon(socket, accepted);
+    if (accepted) LoggedOn(socket);
 }
 
 bool CTzNodeServer::SendMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
@@ -494,11 +509,9 @@ bool CTzNodeServer::SendMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
             std::string line = "SBS132 Discard SendMsg";
             AppendMsgLine(line, msg, task);
             Log(line, 10);
-            delete msg;
             result = true;
-        } else if (CTzNetSrv::SendMsg(socket, msg)) {
-            delete msg;
-            result = true;
+        } else {
+            result = CTzNetSrv::SendMsg(socket, msg);
         }
     }
     Timing("E", "TzNodeServer::SendMsg", kTraceServer);
@@ -515,15 +528,11 @@ bool CTzNodeServer::BroadcastMsg(const std::string&, CTzNetMsg* msg) {
     if (msg) {
         TzLock();
         for (CTzNodeTask* task : m_TaskList) {
-            auto* copy = new CTzNetMsg;
+            auto copy = std::make_unique<CTzNetMsg>();
             copy->m_strPeer = "Svr";
             copy->m_nType = msg->m_nType;
             copy->m_strText = msg->m_strText;
-            CTzClientSocket* socket = SocketOf(task);
-            if (socket && AddMessage(socket, copy))
-                reached = true;
-            else
-                delete copy;
+            if (CTzClientSocket* socket = SocketOf(task); socket && PostToTask(socket, std::move(copy))) reached = true;
         }
         TzUnLock();
     }
@@ -575,8 +584,9 @@ void CTzNodeServer::CheckForInput() {
     }
 }
 
-void CTzNodeServer::SessionRequest(CTzNetMsg* msg) {
+void CTzNodeServer::SessionRequest(CTzNetMsg* posted) {
     if (TestSwitch()) Log("SBS138 Start CTzNodeServer::SessionRequest.", 48);
+    const TzNetMsgPtr msg(posted);
     if (msg && msg->m_nType == CLOSE_REQ) {
         CTzClientSocket* found = nullptr;
         TzLock();
@@ -596,7 +606,6 @@ void CTzNodeServer::SessionRequest(CTzNetMsg* msg) {
             ShowMessage("SBS138 Session not found for user[" + msg->m_strText + "].", "");
         }
     }
-    delete msg;
 }
 
 CTzUser* CTzNodeServer::FindSessionUser(const std::string& userName) {

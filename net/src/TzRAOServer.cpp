@@ -71,7 +71,8 @@ bool CTzRAOServer::AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) {
         auto* end = new CTzNetMsg;
         end->m_strPeer = "Svr";
         end->m_nType = CLOSE_RPL;
-        if (!PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(taskNo), reinterpret_cast<TzLParam>(end)))
+        if (!PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(taskNo), reinterpret_cast<TzLParam>(end),
+                               &TzDropNetMsg))
             delete end;
     }
     return true;
@@ -90,5 +91,5 @@ bool CTzRAOServer::SendToFirstSession(CTzNetMsg* msg) {
     CTzNodeTask* task = GetFirstTask();
     const int taskNo = task ? task->GetSessionNumber() : 0;
     return task && msg && PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(taskNo),
-                                            reinterpret_cast<TzLParam>(msg));
+                                            reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
 }

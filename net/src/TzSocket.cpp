@@ -19,6 +19,7 @@
 
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzResolve.h"
 #include "tz/net/TzSockErr.h"
 #include "tz/net/TzTrust.h"
 
@@ -147,6 +148,8 @@ void CTzSocket::Close() {
     m_decoder = TzNetMsgDecoder();
     m_eof = false;
     m_recordDeadline = false;
+    m_logonEnd.reset();
+    m_armed.reset();
     m_pendingError = 0;
     m_notifyPending = false;
     m_failedWith = 0;
@@ -325,14 +328,16 @@ bool CTzSocket::Connect(const std::string& host, uint16_t port) {
         Close();
         return false;
     };
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
-        return refuse(kWsaEAddrNotAvail, "IAX144 The address " + m_peer + " is not known.");
-    sockaddr_in a = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
-    freeaddrinfo(found);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    switch (TzResolveHost(host, end, a.sin_addr)) {
+        case TzLookup::Found: break;
+        case TzLookup::Unknown: return refuse(kWsaEAddrNotAvail, "IAX144 The address " + m_peer + " is not known.");
+        case TzLookup::TimedOut:
+            return refuse(kWsaETimedOut, "IAX144 The address " + m_peer + " was not found within " +
+                                             Seconds(TzSocketLimits().connect) + ".");
+    }
 
     m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_fd < 0) return refuse(WsaFromErrno(errno), "IAX144 No socket for " + m_peer + ".");
@@ -417,6 +422,7 @@ void CTzSocket::OnReady(unsigned ready) {
         return Fail(error, m_pendingWhy);
     }
     if (ready & kSockTimeout) {
+        m_armed.reset();  // the loop has let go of the deadline that fired
         if (m_notifyPending) {
             m_notifyPending = false;
             UpdateDeadline();
@@ -424,8 +430,12 @@ void CTzSocket::OnReady(unsigned ready) {
         }
         if (!IsSecure())
             return Fail(kWsaETimedOut, "TLS handshake not finished within " + Seconds(TzSocketLimits().handshake));
-        if (m_decoder.HasPartial())
+        const auto now = TzSockClock::now();
+        if (m_logonEnd && now >= *m_logonEnd)
+            return Fail(kWsaETimedOut, "no logon within " + Seconds(m_logonTime));
+        if (m_decoder.HasPartial() && m_recordDeadline && now >= m_recordEnd)
             return Fail(kWsaETimedOut, "record begun and not complete within " + Seconds(TzSocketLimits().record));
+        UpdateDeadline();
         return;
     }
     if (ready & kSockWrite) {
@@ -491,7 +501,11 @@ bool CTzSocket::PumpHandshake() {
         return false;
     }
     if (!FlushOut()) return false;
-    if (r == 1 && m_loop) m_loop->SetDeadline(m_fd, std::nullopt);
+    if (r == 1 && m_loop) {
+        m_loop->SetDeadline(m_fd, std::nullopt);
+        m_armed.reset();
+        UpdateDeadline();  // the logon time, when one is set
+    }
     return true;
 }
 
@@ -613,12 +627,28 @@ void CTzSocket::Fail(int wsaError, const std::string& why) {
 void CTzSocket::UpdateDeadline() {
     if (!m_loop || m_fd < 0 || !IsSecure() || m_notifyPending) return;
     if (!m_decoder.HasPartial()) {
-        if (m_recordDeadline) m_loop->SetDeadline(m_fd, std::nullopt);
         m_recordDeadline = false;
     } else if (!m_recordDeadline) {
         m_recordDeadline = true;
-        m_loop->SetDeadline(m_fd, TzSockClock::now() + TzSocketLimits().record);
+        m_recordEnd = TzSockClock::now() + TzSocketLimits().record;
     }
+    // The earlier of the record's end and the logon's end; the loop is told
+    // only of a change.
+    std::optional<TzSockClock::time_point> end;
+    if (m_recordDeadline) end = m_recordEnd;
+    if (m_logonEnd && (!end || *m_logonEnd < *end)) end = m_logonEnd;
+    if (end == m_armed) return;
+    m_armed = end;
+    m_loop->SetDeadline(m_fd, end);
+}
+
+void CTzSocket::SetLogonTime(std::optional<std::chrono::milliseconds> limit) {
+    m_logonTime = limit.value_or(std::chrono::milliseconds(0));
+    if (limit)
+        m_logonEnd = TzSockClock::now() + *limit;
+    else
+        m_logonEnd.reset();
+    UpdateDeadline();
 }
 
 bool CTzSocket::WriteMsg(CTzNetMsg& msg) {

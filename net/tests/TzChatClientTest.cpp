@@ -265,6 +265,25 @@ TEST_F(ChatClient, ALongBacklogIsDeliveredWholeBeforeTheShutdownCloses) {
     EXPECT_EQ(seen, kLines);
 }
 
+// The set-up wizard keeps the organisation as "License"/"OrgName"; the
+// server's summary of a new member's logon shows it.
+TEST_F(ChatClient, TheLogonCarriesTheOrganisationTheWizardStored) {
+    app.WriteProfileString("License", "OrgName", "Acme Gardens");
+    StartServer();
+    Shown ann("Ann", "Team");
+    ASSERT_TRUE(Connect(ann, "127.0.0.1"));
+    ann.SendText("hello");
+    ASSERT_TRUE(windows.WaitFor(
+        [](const auto& shown) {
+            for (const auto& w : shown)
+                if (w.caption == "Logon Request" && w.textsShown > 0) return true;
+            return false;
+        },
+        20000));
+    for (const auto& w : windows.Windows())
+        if (w.caption == "Logon Request") EXPECT_TRUE(w.text.starts_with("Organization \t: Acme Gardens\r\n")) << w.text;
+}
+
 TEST_F(ChatClient, RefusedGroupNamesAndMissingServersNeverConnect) {
     for (const std::string& group : Lines{"a\\b", "..", std::string(33, 'g'), std::string()}) {
         Shown c("Ann", group);

@@ -317,6 +317,51 @@ TEST_F(ChatServer, LogonsWithRefusedNamesOrA65thGroupAreClosed) {
     EXPECT_EQ(asked.back(), "Team");
 }
 
+TEST_F(ChatServer, ASilentConnectionEndsAtTheLogonTimeAndRepeatedBadTokensAreRefused) {
+    auto& limits = tz::net::TzSocketLimits();
+    const auto saved = limits.logon;
+    limits.logon = std::chrono::seconds(2);
+    Start([](CTzChatServer& s) {
+        s.m_TokenCheck = [](const std::string&, const std::string& token) { return token == "goodtok1"; };
+    });
+    Client silent, ann;
+    ASSERT_TRUE(silent.Connect(port));
+    ASSERT_TRUE(ann.Connect(port));
+    ASSERT_TRUE(ann.Logon("Ann", "Room"));
+    ann.ReadUntil(Client::Join("Ann"));
+    CTzNetMsg none;
+    EXPECT_FALSE(silent.Receive(none));  // cut off at the logon time
+    auto connections = [this] {
+        server->TzLock();
+        const std::size_t n = server->m_SocketList.size();
+        server->TzUnLock();
+        return n;
+    };
+    for (int i = 0; i < 2000 && connections() != 1; ++i) {
+        server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_TICK, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(connections(), 1u);
+    ASSERT_TRUE(ann.Send(NUL_REQ, "still here"));  // past its logon time, logged on
+    EXPECT_TRUE(HasPrefix(ann.ReadUntil("still here"), "still here"));
+
+    // Repeated tokens that do not verify refuse the name's next logons.
+    for (int i = 0; i < 6; ++i) {
+        Client bad;
+        ASSERT_TRUE(bad.Connect(port));
+        ASSERT_TRUE(bad.Logon("Mod", "Room", "badtok99"));
+        bad.ReadUntil(Client::Join("Mod"));
+    }
+    Client refused;
+    ASSERT_TRUE(refused.Connect(port));
+    ASSERT_TRUE(refused.Logon("Mod", "Room", "goodtok1"));
+    CTzNetMsg reply;
+    ASSERT_TRUE(refused.Receive(reply));
+    EXPECT_EQ(reply.m_nType & NETMSG_CODE_MASK, CLOSE_REQ);
+    Stop();
+    limits.logon = saved;
+}
+
 TEST_F(ChatServer, AGroupKeepsItsLast5000LinesForALateJoiner) {
     CTzChatServer s;
     ASSERT_NE(s.AddGroup("Big"), nullptr);

@@ -57,8 +57,8 @@ public:
     void DisplayOnRAOServer(const std::string& text) override { Show(text); }
     bool HasUserConsent() override { return consent; }
     void CloseServer() override { ++serverCloses; }
-    // The operations library is not part of this system: the runner notes
-    // the name and leaves a reply item, as an operation does.
+    // The runner stands in for the operations library: it notes the name
+    // and leaves a reply item, as an operation does.
     int RunOperation(const std::string& name, CTzNetMsg* msg) override {
         operations.push_back(name);
         msg->m_List1.push_back("ran " + name);

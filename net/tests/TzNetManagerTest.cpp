@@ -7,6 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "tz/platform/PathMap.h"
 
 #include "ScriptedAnswerer.h"
 #include "TzNetTestKit.h"
@@ -177,44 +186,195 @@ TEST_F(NetManager, SocketErrorsGiveTheirReasonTexts) {
     EXPECT_EQ(text, "Reason[Unknown]");
 }
 
-// Linux has no dial-up: the connection is always up, nothing is hung up,
-// there are no dial-up entries, and the network-provider queries say that
-// the service does not exist here.
-TEST_F(NetManager, DialUpAndNetworkProviderAnswersOnLinux) {
+// A server on 127.0.0.1 that never answers: its listening queue is kept
+// full with connections it never accepts, so a further connect gets no
+// answer at all (its SYN is dropped) until the connect gives up.
+class SilentServer {
+public:
+    SilentServer() {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(m_listener, 0) != 0) return;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        for (int i = 0; i < 16; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            m_fillers.push_back(fd);
+            connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, 200) == 0) {  // this one got no answer: the queue is full
+                m_silent = true;
+                break;
+            }
+        }
+    }
+    ~SilentServer() {
+        for (int fd : m_fillers) close(fd);
+        close(m_listener);
+    }
+    // 0 when the queue could not be filled.
+    int Port() const { return m_silent ? m_port : 0; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    bool m_silent = false;
+    std::vector<int> m_fillers;
+};
+
+// The connection is up while the configured server answers a connect; a
+// refusal is an answer. Without a dialler a server that does not answer is
+// reported without a question. The network drive S: is the "Drives" mapping.
+TEST_F(NetManager, DialTestsTheServerAndDriveQueriesAnswerFromTheMapping) {
     TzScriptedAnswerer boxes;
     CTzNetManager net;
+    net.SetDialWait(50);
+    app.WriteProfileString("Network", "NetChatSrvr", "127.0.0.1");
+    app.WriteProfileInt("Network", "NetChatPort", 1);  // nobody listens: refused
     EXPECT_TRUE(net.DialInternet());
-    EXPECT_TRUE(net.DialInternet());
-    EXPECT_FALSE(net.HangUp());
-    EXPECT_FALSE(net.ListRasConnections());
     EXPECT_TRUE(boxes.Boxes().empty());
 
-    struct Ui : CTzCmdUpdate {
-        int enabled = -1;
-        void Enable(bool on) override { enabled = on; }
-        void SetCheck(int) override {}
-    } ui;
-    net.OnUpdateHangUp(ui);
-    EXPECT_EQ(ui.enabled, 0);
+    SilentServer silent;
+    ASSERT_NE(silent.Port(), 0);
+    app.WriteProfileInt("Network", "NetChatPort", silent.Port());
+    EXPECT_FALSE(net.DialInternet());
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"KNC125 No modem Dialer name defined in Net Settings."}));
+    EXPECT_FALSE(net.HangUp());
+    EXPECT_FALSE(net.ListRasConnections());
 
+    // Drive S: unmapped, then mapped to a folder of this user.
+    const std::string previous = tz::DriveMapping('S');
+    tz::SetDriveMapping('S', "");
+    const int before = static_cast<int>(boxes.Boxes().size());
     EXPECT_FALSE(net.GetDriveConnection());
     EXPECT_FALSE(net.GetDriveUser());
-    EXPECT_FALSE(net.EnumerateNetResources());
-    const auto shown = boxes.Boxes();
-    ASSERT_EQ(shown.size(), 3u);
-    const char* calls[] = {"WNetGetConnection error", "WNetGetUser error", "WNetOpenEnum error"};
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(shown[i].caption, calls[i]);
-        EXPECT_EQ(shown[i].text,
-                  "Linux failed with code 50;\nThere are no network drives or network-provider services on this "
-                  "system.");
-    }
-    EXPECT_TRUE(net.ReportNetError(2250, "WNetGetConnection"));
-    EXPECT_EQ(boxes.Boxes().back().text, "WNetGetConnection failed; \nResult is 2250");
+    const auto unmapped = boxes.Boxes();
+    std::vector<std::string> texts;
+    for (std::size_t i = before; i < unmapped.size(); ++i) texts.push_back(unmapped[i].caption + "|" + unmapped[i].text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"|Device S: not connected.", "|Connection unavailable",
+                                               "WNetGetConnection error|WNetGetConnection failed; \nResult is 2250",
+                                               "WNetGetUser error|WNetGetUser failed; \nResult is 2250"}));
 
+    fs::create_directories(BaseFolder() / "Share");
+    const std::string share = (BaseFolder() / "Share").string();
+    tz::SetDriveMapping('S', share);
+    EXPECT_TRUE(net.GetDriveConnection());
+    EXPECT_EQ(boxes.Texts().back(), "Connection for drive S: is " + share);
+    EXPECT_TRUE(net.GetDriveUser());
+    const passwd* me = getpwuid(getuid());
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(boxes.Texts().back(), std::string("User name for drive S: is ") + me->pw_name);
+    const std::size_t shown = boxes.Boxes().size();
+    EXPECT_TRUE(net.EnumerateNetResources());
+    EXPECT_EQ(boxes.Boxes().size(), shown);  // the entries are not shown
+    fs::remove_all(BaseFolder() / "Share");
+    EXPECT_FALSE(net.EnumerateNetResources());
+    EXPECT_EQ(boxes.Boxes().back().caption, "WNetEnumResource error");
+    tz::SetDriveMapping('S', previous);
+}
+
+// The dialler of "NetDialerName" (a recording stand-in) is run from its
+// argument vector after the question; the dial waits for the server and
+// asks to go on; Hang up ends the dialler.
+class Dialler : public NetManager {
+protected:
+    Dialler() {
+        fs::create_directories(Folder());
+        const std::string script = "#!/bin/sh\n"
+                                   "printf '%s\\n' \"$@\" > '" + Record() + ".part' && mv '" + Record() + ".part' '" +
+                                   Record() + "'\n"
+                                   "trap 'echo ended > \"" + Ended() + "\"; exit 0' TERM\n"
+                                   "while :; do sleep 0.02; done\n";
+        std::ofstream(Folder() / "dial er.sh", std::ios::binary) << script;
+        fs::permissions(Folder() / "dial er.sh", fs::perms::owner_all);
+        app.WriteProfileString("Network", "NetDialerName", "\"" + (Folder() / "dial er.sh").string() + "\" -d $HOME;x");
+        app.WriteProfileString("Network", "NetChatSrvr", "127.0.0.1");
+        app.WriteProfileInt("Network", "NetChatPort", silent.Port());
+        net.SetDialWait(20);
+    }
+    static fs::path Folder() { return BaseFolder() / "dialler"; }
+    static std::string Record() { return (Folder() / "args.txt").string(); }
+    static std::string Ended() { return (Folder() / "ended.txt").string(); }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static bool Appears(const std::string& path) {
+        for (int i = 0; i < 1500 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return fs::exists(path);
+    }
+    bool HangUpEnabled() {
+        struct Ui : CTzCmdUpdate {
+            int enabled = -1;
+            void Enable(bool on) override { enabled = on; }
+            void SetCheck(int) override {}
+        } ui;
+        net.OnUpdateHangUp(ui);
+        return ui.enabled == 1;
+    }
+    SilentServer silent;
+    TzScriptedAnswerer boxes;
+    CTzNetManager net;
+};
+
+TEST_F(Dialler, DeclinedRunsNothingAndABadProgramIsReported) {
+    ASSERT_NE(silent.Port(), 0);
+    boxes.Answer(IDNO);
+    EXPECT_FALSE(net.DialInternet());
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"KNR125 OK to dial the Internet?"}));
+    EXPECT_EQ(boxes.Boxes()[0].style & MB_ICONQUESTION, MB_ICONQUESTION);
+
+    app.WriteProfileString("Network", "NetDialerName", (Folder() / "no such dialler").string());
+    boxes.Answer(IDYES);
+    EXPECT_FALSE(net.DialInternet());
+    EXPECT_EQ(boxes.Texts().back(), "KNC125 Modem Dialer name defined in Net Settings is Invalid.");
+    EXPECT_FALSE(HangUpEnabled());
+    EXPECT_FALSE(fs::exists(Record()));
+}
+
+TEST_F(Dialler, TheDiallerRunsUntilHangUpEndsIt) {
+    boxes.Answer(IDYES);  // dial
+    boxes.Answer(IDNO);   // stop waiting
+    EXPECT_FALSE(net.DialInternet());
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"KNR125 OK to dial the Internet?",
+                                                       "KNR125 Continue to wait for the Internet connection?"}));
+    const std::string command = app.GetProfileString("Network", "NetDialerName", "");
+    EXPECT_TRUE(app.Logged("KNC125 Run " + command));
+    ASSERT_TRUE(Appears(Record()));
+    EXPECT_EQ(Read(Record()), "-d\n$HOME;x\n");  // no shell: nothing expanded
+
+    EXPECT_TRUE(HangUpEnabled());
+    // A second dial while the dialler runs waits for it: no second dialler.
+    boxes.Answer(IDNO);
+    EXPECT_FALSE(net.DialInternet());
+    EXPECT_EQ(boxes.Texts().back(), "KNR125 Continue to wait for the Internet connection?");
+    EXPECT_EQ(boxes.Texts().size(), 3u);
     app.m_options = TZOPT_SUPPORT;
+    EXPECT_TRUE(net.ListRasConnections());
+    EXPECT_EQ(boxes.Texts().back(),
+              "The following RAS connections are currently active\n\nEntry name: " + command + "\n");
+
+    EXPECT_TRUE(net.HangUp());
+    EXPECT_EQ(Read(Ended()), "ended\n");
+    EXPECT_FALSE(HangUpEnabled());
+    EXPECT_FALSE(net.HangUp());
     EXPECT_FALSE(net.ListRasConnections());
-    EXPECT_EQ(boxes.Boxes().back().text, "The following RAS connections are currently active\n\n");
+}
+
+TEST_F(Dialler, TheDialEndsWhenTheServerAnswers) {
+    for (int i = 0; i < 100; ++i) boxes.Answer(IDYES);  // dial, then go on waiting
+    std::atomic<int> dialled{-1};
+    std::thread dial([&] { dialled = net.DialInternet() ? 1 : 0; });
+    const bool ran = Appears(Record());
+    app.WriteProfileInt("Network", "NetChatPort", 1);  // the line is up: an answer, if only a refusal
+    dial.join();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(dialled.load(), 1);
+    EXPECT_TRUE(HangUpEnabled());
+    EXPECT_TRUE(net.HangUp());
 }
 
 }  // namespace

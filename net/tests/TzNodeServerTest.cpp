@@ -12,11 +12,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <openssl/ssl.h>
 
@@ -39,6 +44,31 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 namespace {
+
+// The sanitizers keep freed memory back for a while (AddressSanitizer's
+// quarantine holds hundreds of megabytes) and add their own: a bound on the
+// resident memory means nothing under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The resident memory of this process, in bytes.
+long ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
 
 constexpr const char* kRosesRel = "Garden/HTX/Roses/Roses.htx";
 constexpr const char* kModify = "YNNNNNYY";
@@ -76,6 +106,7 @@ bool Eventually(const std::function<bool()>& condition) {
 class TestNet : public CTzNullNet {
 public:
     uint32_t GetNetOpt(bool) override { return netOpt; }
+    bool TestNetOpt(uint32_t bits) override { return (netOpt & bits) != 0; }
     void GetComputerName(std::string& name) override { name = "HOST1"; }
     std::atomic<uint32_t> netOpt{NETOPT_RSO_SERVER | NETOPT_CHECK_USER};
 };
@@ -141,8 +172,13 @@ public:
         CTzNetMsg reply;
         return Receive(reply) ? reply.m_strText : "(closed)";
     }
-    std::string Logon(const std::string& user, const std::string& id) {
-        return Ask(LOGON_REQ, "Service request", {"Org", "secret12", user, id, "", "Modify", "HOST1"});
+    std::string Logon(const std::string& user, const std::string& id, const std::string& token = "secret12") {
+        if (!Send(LOGON_REQ, "Service request", {"Org", token, user, id, "", "Modify", "HOST1"})) return "(unsent)";
+        CTzNetMsg reply;
+        if (!Receive(reply)) return "(closed)";
+        // A refusal of the server itself is a close request with its reason.
+        const bool refused = (reply.m_nType & NETMSG_CODE_MASK) == CLOSE_REQ && reply.m_List1.size() == 1;
+        return refused ? "(refused)" : reply.m_strText;
     }
 
 private:
@@ -260,6 +296,172 @@ TEST_F(NodeServer, TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased) {
     ASSERT_TRUE(third.Connect(Port()));
     ASSERT_EQ(third.Logon("ann", "ANN"), "Logon Accepted");
     EXPECT_EQ(third.Ask(GET_FILE_UPD, "Roses.htx"), "Roses.htx");
+}
+
+TEST_F(NodeServer, ALogonWithANameItRefusesIsAnsweredAndTheServerServesOn) {
+    ASSERT_TRUE(Start());
+    const std::string longName(61, 'x');
+    // Organisation, user name, user id, computer name.
+    const Lines cases[] = {
+        {"<>", "secret12", "ann", "ANN", "", "Modify", "HOST1"},
+        {"Org", "secret12", "an\x01n", "ANN", "", "Modify", "HOST1"},
+        {"Org", "secret12", "ann", longName, "", "Modify", "HOST1"},
+        {"Org", "secret12", "ann", "ANN", "", "Modify", "HO<>ST"},
+    };
+    for (uint32_t type : {LOGON_REQ, RAO_LOGON_REQ}) {
+        for (const Lines& items : cases) {
+            SCOPED_TRACE(std::to_string(type) + " " + items[0] + "/" + items[2] + "/" + items[3] + "/" + items[6]);
+            Client bad;
+            ASSERT_TRUE(bad.Connect(Port()));
+            ASSERT_TRUE(bad.Send(type, "Service request", items));
+            CTzNetMsg refusal;
+            ASSERT_TRUE(bad.Receive(refusal));
+            EXPECT_EQ(refusal.m_nType & NETMSG_CODE_MASK, CLOSE_REQ);
+            ASSERT_EQ(refusal.m_List1.size(), 1u);
+            EXPECT_NE(refusal.m_List1[0].find("Logon Rejected."), std::string::npos);
+            EXPECT_FALSE(bad.Receive(refusal));  // and the connection ends
+        }
+    }
+    ASSERT_FALSE(Ended());
+    Client good;
+    ASSERT_TRUE(good.Connect(Port()));
+    EXPECT_EQ(good.Logon("ann", "ANN"), "Logon Accepted");
+    EXPECT_EQ(good.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+}
+
+TEST_F(NodeServer, TheLogonReplyCarriesNoToken) {
+    ASSERT_TRUE(Start());
+    for (const char* token : {"secret12", "wrongpw1"}) {
+        SCOPED_TRACE(token);
+        Client client;
+        ASSERT_TRUE(client.Connect(Port()));
+        ASSERT_TRUE(client.Send(LOGON_REQ, "Service request", {"Org", token, "ann", "ANN", "", "Modify", "HOST1"}));
+        CTzNetMsg reply;
+        ASSERT_TRUE(client.Receive(reply));
+        EXPECT_EQ(reply.m_strText, std::string(token) == "secret12" ? "Logon Accepted" : "Logon NOT Accepted");
+        ASSERT_GE(reply.m_List1.size(), 3u);
+        EXPECT_EQ(reply.m_List1[1], "");  // the item stays, empty
+        EXPECT_EQ(reply.m_List1[2], "ann");
+        for (const std::string& item : reply.m_List1) EXPECT_EQ(item.find(token), std::string::npos);
+    }
+}
+
+TEST_F(NodeServer, ConcurrentWrongLogonsAreAllAnsweredWhileOnlyAFewTokenChecksRun) {
+    ASSERT_TRUE(Start());
+    constexpr int kLogons = 50;
+    const long idle = ResidentBytes();
+    std::atomic<long> peak{idle};
+    std::atomic<bool> done{false};
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), ResidentBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::vector<std::string> answers(kLogons);
+    std::vector<std::thread> clients;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kLogons; ++i)
+        clients.emplace_back([&, i] {
+            Client client;
+            answers[i] = client.Connect(Port()) ? client.Logon("ann", "ANN", "wrongpw1") : "(unconnected)";
+        });
+    for (std::thread& client : clients) client.join();
+    const auto took = std::chrono::steady_clock::now() - start;
+    done = true;
+    sampler.join();
+
+    for (const std::string& answer : answers) EXPECT_TRUE(answer == "Logon NOT Accepted" || answer == "(refused)") << answer;
+    EXPECT_LT(took, std::chrono::seconds(60));
+    EXPECT_LE(TzGetHashCheckCounts().peakAtOnce, TzGetHashCheckLimits().atOnce);
+    if (!kSanitized) EXPECT_LT(peak - idle, 400L << 20) << "resident memory grew by " << ((peak - idle) >> 20) << " MiB";
+
+    // The failures refuse further logons of the name and address for a while,
+    // the right token too, and the log says so.
+    Client next;
+    ASSERT_TRUE(next.Connect(Port()));
+    EXPECT_EQ(next.Logon("ann", "ANN"), "(refused)");
+    EXPECT_TRUE(m_app.LoggedPrefix("SCS129 RSO Client 'ann' at '127.0.0.1': too many failed logons;"));
+    EXPECT_TRUE(m_app.LoggedPrefix("SCS129 RSO Client 'ann' at '127.0.0.1' Logon Rejected: too many failed logons;"));
+    EXPECT_FALSE(Ended());
+}
+
+TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeAndTheCapRefusesMore) {
+    // A refused connection is closed at once: the client's handshake may
+    // write to a closed socket, which must not end this process.
+    std::signal(SIGPIPE, SIG_IGN);
+    auto& limits = tz::net::TzSocketLimits();
+    const auto saved = limits.logon;
+    struct Case {
+        int cap;
+        int silent;
+        int logonSeconds;  // long enough for the handshakes before the check of the cap
+    };
+    for (const Case c : {Case{3, 2, 5}, Case{250, 200, 2}}) {
+        SCOPED_TRACE(c.silent);
+        limits.logon = std::chrono::seconds(c.logonSeconds);
+        m_app.WriteProfileInt("Network", "MaxConnections", c.cap);
+        ASSERT_TRUE(Start());
+        Client good;
+        ASSERT_TRUE(good.Connect(Port()));
+        ASSERT_EQ(good.Logon("ann", "ANN"), "Logon Accepted");
+        std::vector<std::unique_ptr<Client>> silent;
+        for (int i = 0; i < c.silent; ++i) {
+            silent.push_back(std::make_unique<Client>());
+            ASSERT_TRUE(silent.back()->Connect(Port())) << i;
+        }
+        if (c.silent + 1 == c.cap) {
+            Client extra;
+            EXPECT_FALSE(extra.Connect(Port()));
+            EXPECT_TRUE(Eventually([&] { return m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.0.1:"); }));
+        }
+        // Each silent one ends at its logon time; the session that logged on
+        // is served all along.
+        for (auto& client : silent) {
+            CTzNetMsg none;
+            EXPECT_FALSE(client->Receive(none));
+        }
+        ASSERT_TRUE(Eventually([&] { return Sockets() == 1 && Tasks() == 1; }));
+        EXPECT_EQ(good.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+        Client late;
+        ASSERT_TRUE(late.Connect(Port()));
+        EXPECT_EQ(late.Logon("bob", "BOB"), "Logon Accepted");
+        Stop();
+    }
+    limits.logon = saved;
+}
+
+TEST_F(NodeServer, ListsNameOnlyTopicsOfSubjectsTheUserMayRead) {
+    // "Roses" (directory 2) is shared with its group Garden only, whose
+    // member ann is and bob is not.
+    ASSERT_TRUE(Start());
+    Client ann, bob;
+    ASSERT_TRUE(ann.Connect(Port()));
+    ASSERT_TRUE(bob.Connect(Port()));
+    ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    ASSERT_EQ(bob.Logon("bob", "BOB"), "Logon Accepted");
+    auto list = [](Client& client, uint32_t type, const std::string& text) {
+        CTzNetMsg reply;
+        if (!client.Send(type | NETMSG_EXTENDED, text) || !client.Receive(reply)) return Lines{"(closed)"};
+        return reply.m_List1;
+    };
+    auto names = [](const Lines& lines, const std::string& part) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    const uint32_t roses = GET_TOPIC_LIST | (2u << 16), garden = GET_TOPIC_LIST | (1u << 16);
+    EXPECT_GT(names(list(ann, roses, ""), "Roses"), 0);
+    EXPECT_TRUE(list(bob, roses, "").empty());
+    EXPECT_FALSE(list(bob, garden, "").empty());  // an open subject
+
+    const uint32_t allLinks = GET_LINK_LIST | (0x100u << 16);  // every link, whatever its group
+    const Lines annLinks = list(ann, allLinks, ""), bobLinks = list(bob, allLinks, "");
+    EXPECT_GT(names(annLinks, "Roses.htx"), 0);
+    EXPECT_EQ(names(bobLinks, "Roses.htx"), 0);
+    EXPECT_GT(bobLinks.size(), 0u);
+    EXPECT_EQ(list(ann, GET_NODE_FILE, "Roses"), Lines{"Roses.htx"});
+    EXPECT_TRUE(list(bob, GET_NODE_FILE, "Roses").empty());
+    EXPECT_GT(names(list(ann, GET_NODE_LIST, "Roses"), "Roses.htx"), 0);
+    EXPECT_EQ(names(list(bob, GET_NODE_LIST, "Roses"), "Roses.htx"), 0);
 }
 
 TEST_F(NodeServer, OnlyAnAdministratorAloneEndsTheServerWithCloseServer) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "TzTestApp.h"
 #include "TzTestFolder.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzResolve.h"
 #include "tz/net/TzTls.h"
 #include "tz/platform/Thread.h"
 
@@ -537,6 +539,34 @@ TEST_F(SockTls, SendMsgAfterAbortWritesNothing) {
 
 // A deadline is told, and waited for, whatever became of the other entries'
 // deadlines before: cleared, dropped with a new watch, or removed.
+TEST(NameLookup, OwnNameAndAddressesNeedNoResolverAndOtherNamesEndInTime) {
+    using std::chrono::seconds;
+    in_addr a{};
+    ASSERT_EQ(TzResolveHost("10.1.2.3", TzSockClock::now() + seconds(2), a), TzLookup::Found);
+    EXPECT_EQ(std::string(inet_ntoa(a)), "10.1.2.3");
+
+    // This computer's own name, in any case and by its first label.
+    std::string own = TzOwnHostName();
+    ASSERT_FALSE(own.empty());
+    for (char& c : own) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& name : {own, own.substr(0, own.find('.'))}) {
+        in_addr found{};
+        ASSERT_EQ(TzResolveHost(name, TzSockClock::now(), found), TzLookup::Found) << name;  // no time at all
+        EXPECT_EQ(found.s_addr, TzOwnHostAddress().s_addr);
+    }
+
+    // A name no resolver knows is unknown or not answered, within the time,
+    // and the connection says so with its code.
+    const auto saved = TzSocketLimits().connect;
+    TzSocketLimits().connect = std::chrono::milliseconds(1000);
+    const auto start = TzSockClock::now();
+    CTzSocket socket;
+    EXPECT_FALSE(socket.Connect("no-such-host.invalid", 9));
+    EXPECT_LT(TzSockClock::now() - start, seconds(3));
+    EXPECT_EQ(socket.LastMessage().rfind("IAX144 The address no-such-host.invalid:9 ", 0), 0u) << socket.LastMessage();
+    TzSocketLimits().connect = saved;
+}
+
 TEST(SockLoop, ADeadlineIsToldAfterOthersWereClearedReplacedOrRemoved) {
     TzPollLoop loop;
     int a[2], b[2], c[2];

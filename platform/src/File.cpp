@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -336,20 +339,112 @@ bool IsStaleLeftover(int dirFd, const char* entry, const timespec& start) {
     return stale;
 }
 
+// True when entry has the form of a leftover of some file:
+// ".<name>.tmpXXXXXX" (which takes in ".<name>.tzjournal.tmpXXXXXX").
+bool IsAnyLeftover(const char* entry) {
+    const size_t length = std::strlen(entry);
+    return entry[0] == '.' && length > 11 && std::strncmp(entry + length - 10, ".tmp", 4) == 0 &&
+           IsTempSuffix(entry + length - 6);
+}
+
+// The folders' leftovers as the first save into each found them. Only a
+// file modified before the running process started can ever be swept, and
+// no such file appears after that start (a save makes its temporary file
+// new), so one listing of a folder per process finds every leftover any
+// later save of the run may sweep: each save then looks only at the names
+// listed for its own file, never at the folder again. Names that could not
+// be swept yet (held by a save still running) stay listed for later.
+class LeftoverIndex {
+public:
+    // Takes the folder's listed leftovers of the file `name` out of the
+    // index (listing the folder first when it is new to it).
+    std::vector<std::string> Take(const std::string& folder, const std::string& name) {
+        std::unique_lock lock(m_mutex);
+        if (m_pid != ::getpid()) {  // a forked child starts later: it lists anew
+            m_pid = ::getpid();
+            m_folders.clear();
+        }
+        auto at = m_folders.find(folder);
+        if (at == m_folders.end()) {
+            lock.unlock();
+            std::vector<std::string> listed;
+            if (!List(folder, listed)) return {};
+            lock.lock();
+            at = m_folders.try_emplace(folder, std::move(listed)).first;
+        }
+        std::vector<std::string> taken;
+        std::vector<std::string>& names = at->second;
+        for (auto n = names.begin(); n != names.end();) {
+            if (IsLeftoverOf(n->c_str(), name)) {
+                taken.push_back(std::move(*n));
+                n = names.erase(n);
+            } else {
+                ++n;
+            }
+        }
+        return taken;
+    }
+    // Puts back names that are still there to be swept later.
+    void PutBack(const std::string& folder, std::vector<std::string> names) {
+        if (names.empty()) return;
+        std::lock_guard lock(m_mutex);
+        std::vector<std::string>& listed = m_folders[folder];
+        for (std::string& n : names) listed.push_back(std::move(n));
+    }
+
+private:
+    // The leftovers of the folder that were modified before the process
+    // started; false when the folder cannot be listed.
+    static bool List(const std::string& folder, std::vector<std::string>& names) {
+        timespec start;
+        if (!ProcessStartTime(start)) return false;
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) return false;
+        const int dirFd = ::dirfd(dir);
+        while (const dirent* e = ::readdir(dir)) {
+            struct stat st;
+            if (IsAnyLeftover(e->d_name) && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(st.st_mode) && TimeBefore(st.st_mtim, start))
+                names.emplace_back(e->d_name);
+        }
+        ::closedir(dir);
+        return true;
+    }
+
+    std::mutex m_mutex;
+    pid_t m_pid = 0;
+    std::unordered_map<std::string, std::vector<std::string>> m_folders;
+};
+
+LeftoverIndex& Leftovers() {
+    static LeftoverIndex* index = new LeftoverIndex;  // never destroyed: saves may run at exit
+    return *index;
+}
+
 // Removes the stale leftovers of the native path's saves (see above); best
 // effort: what cannot be removed stays for a later save.
 void SweepLeftovers(const std::string& native) {
-    timespec start;
-    if (!ProcessStartTime(start)) return;
-    DIR* dir = ::opendir(FolderOf(native).c_str());
-    if (!dir) return;
+    const std::string folder = FolderOf(native);
     const std::string name = native.substr(native.rfind('/') + 1);
-    const int dirFd = ::dirfd(dir);
-    while (const dirent* e = ::readdir(dir)) {
-        if (IsLeftoverOf(e->d_name, name) && IsStaleLeftover(dirFd, e->d_name, start))
-            ::unlinkat(dirFd, e->d_name, 0);
+    std::vector<std::string> mine = Leftovers().Take(folder, name);
+    if (mine.empty()) return;
+    timespec start;
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0 || !ProcessStartTime(start)) {
+        if (dirFd >= 0) ::close(dirFd);
+        Leftovers().PutBack(folder, std::move(mine));
+        return;
     }
-    ::closedir(dir);
+    std::vector<std::string> later;
+    for (std::string& entry : mine) {
+        if (IsStaleLeftover(dirFd, entry.c_str(), start)) {
+            ::unlinkat(dirFd, entry.c_str(), 0);
+        } else if (struct stat st; ::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            later.push_back(std::move(entry));  // held by a save still running
+        }
+    }
+    ::close(dirFd);
+    Leftovers().PutBack(folder, std::move(later));
 }
 
 }  // namespace

@@ -63,10 +63,26 @@ std::deque<TzMessage> TzMessageQueue::TakeAll() {
     return all;
 }
 
-void TzMessageQueue::Forget(const TzMessageHandler* target) {
-    std::lock_guard lock(m_mutex);
-    std::erase_if(m_items, [target](const TzMessage& m) { return m.target == target; });
+TzMessageQueue::~TzMessageQueue() { Clear(); }
+
+void TzMessageQueue::Drop(const std::deque<TzMessage>& dropped) {
+    for (const TzMessage& msg : dropped)
+        if (msg.dropPayload) msg.dropPayload(msg.lParam);
 }
+
+void TzMessageQueue::Forget(const TzMessageHandler* target) {
+    std::deque<TzMessage> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        auto kept = std::stable_partition(m_items.begin(), m_items.end(),
+                                          [target](const TzMessage& m) { return m.target != target; });
+        dropped.assign(kept, m_items.end());
+        m_items.erase(kept, m_items.end());
+    }
+    Drop(dropped);
+}
+
+void TzMessageQueue::Clear() { Drop(TakeAll()); }
 
 std::size_t TzMessageQueue::Size() const {
     std::lock_guard lock(m_mutex);

@@ -140,12 +140,15 @@ std::string Slashes(std::string text, char from, char to) {
 // drive's folder in one pass, "." and ".." taken out by name as the original
 // platform does; ".." stops at the drive's root. A trailing slash stays when
 // any part is left.
+//
+// It keeps no state between calls (a thread's own buffer would be gone while
+// static objects that map paths end at the process's exit): a part that ".."
+// takes out begins at the last slash of what was added, since a part holds
+// none.
 std::string OnDrive(char letter, const std::string& rest) {
     std::string out = DriveMapping(letter);
     if (out.empty()) return {};
-    // Where each kept part's separator (or, after "/", the part) begins.
-    thread_local std::vector<size_t> kept;
-    kept.clear();
+    const size_t root = out.size();
     const size_t n = rest.size();
     auto separator = [](char c) { return c == '/' || c == '\\'; };
     for (size_t i = 0; i < n;) {
@@ -157,18 +160,14 @@ std::string OnDrive(char letter, const std::string& rest) {
         while (j < n && !separator(rest[j])) ++j;
         const size_t length = j - i;
         if (length == 2 && rest[i] == '.' && rest[i + 1] == '.') {
-            if (!kept.empty()) {
-                out.resize(kept.back());
-                kept.pop_back();
-            }
+            if (out.size() > root) out.resize(std::max(out.rfind('/'), root));
         } else if (length != 1 || rest[i] != '.') {
-            kept.push_back(out.size());
             if (out.back() != '/') out += '/';
             out.append(rest, i, length);
         }
         i = j;
     }
-    if (!kept.empty() && separator(rest.back())) out += '/';
+    if (out.size() > root && separator(rest.back())) out += '/';
     return out;
 }
 

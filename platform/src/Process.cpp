@@ -1,6 +1,7 @@
 #include "tz/platform/Process.h"
 
 #include <spawn.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <thread>
 
 extern char** environ;
@@ -42,9 +44,8 @@ void ReapLater(pid_t pid) {
     }).detach();
 }
 
-}  // namespace
-
-TzProcessResult TzStartProcess(const std::vector<std::string>& argv, bool wait) {
+// Starts argv without waiting; the caller reaps the child.
+TzProcessResult Spawn(const std::vector<std::string>& argv) {
     TzProcessResult result;
     if (argv.empty() || argv.front().empty()) {
         result.error = "no program given";
@@ -66,10 +67,18 @@ TzProcessResult TzStartProcess(const std::vector<std::string>& argv, bool wait) 
     }
     result.started = true;
     result.pid = pid;
+    return result;
+}
+
+}  // namespace
+
+TzProcessResult TzStartProcess(const std::vector<std::string>& argv, bool wait) {
+    TzProcessResult result = Spawn(argv);
+    if (!result.started) return result;
     if (wait)
         WaitFor(result);
     else
-        ReapLater(pid);
+        ReapLater(result.pid);
     return result;
 }
 
@@ -123,4 +132,51 @@ std::vector<std::string> TzSplitCommandLine(const std::string& commandLine) {
         if (i > start) argv.push_back(commandLine.substr(start, i - start));
     }
     return argv;
+}
+
+// ---------------------------------------------------------------------------
+// TzChildProcess
+
+TzChildProcess::~TzChildProcess() { LetGo(); }
+
+void TzChildProcess::LetGo() {
+    if (m_pid > 0 && Running()) ReapLater(m_pid);
+    m_pid = 0;
+}
+
+TzProcessResult TzChildProcess::Start(const std::vector<std::string>& argv) {
+    LetGo();
+    TzProcessResult result = Spawn(argv);
+    if (result.started) m_pid = result.pid;
+    return result;
+}
+
+bool TzChildProcess::Running() {
+    if (m_pid <= 0) return false;
+    int status = 0;
+    pid_t done;
+    do {
+        done = waitpid(m_pid, &status, WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done == 0) return true;
+    m_pid = 0;  // reaped, or not ours to wait for any more
+    return false;
+}
+
+bool TzChildProcess::Terminate(unsigned waitMs) {
+    if (!Running()) return true;
+    kill(m_pid, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (Running()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            kill(m_pid, SIGKILL);
+            int status = 0;
+            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            m_pid = 0;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }

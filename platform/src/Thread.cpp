@@ -112,8 +112,9 @@ unsigned Resume(const std::shared_ptr<TzThreadState>& s) {
 
 // The queue refuses the message when the thread is not created or has
 // closed; the caller's share of the state keeps the queue alive meanwhile.
-bool Post(const std::shared_ptr<TzThreadState>& s, unsigned message, TzWParam wParam, TzLParam lParam) {
-    return s->queue.Post({nullptr, message, wParam, lParam});
+bool Post(const std::shared_ptr<TzThreadState>& s, unsigned message, TzWParam wParam, TzLParam lParam,
+          TzPayloadDeleter dropPayload) {
+    return s->queue.Post({nullptr, message, wParam, lParam, dropPayload});
 }
 
 bool Running(const TzThreadState& s) { return s.created && !s.done; }
@@ -133,8 +134,9 @@ bool WaitDone(TzThreadState& s, unsigned timeoutMs) {
 
 unsigned TzThreadHandle::ResumeThread() const { return m_state ? Resume(m_state) : TZ_THREAD_FAILED; }
 
-bool TzThreadHandle::PostThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) const {
-    return m_state && Post(m_state, message, wParam, lParam);
+bool TzThreadHandle::PostThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam,
+                                       TzPayloadDeleter dropPayload) const {
+    return m_state && Post(m_state, message, wParam, lParam, dropPayload);
 }
 
 bool TzThreadHandle::IsRunning() const {
@@ -231,9 +233,13 @@ void CTzThread::ThreadMain(CTzThread* self, std::shared_ptr<TzThreadState> state
     if (!self->PassGate()) {
         t_current = nullptr;
         t_state = nullptr;
+        {
+            std::lock_guard lock(state->mutex);
+            state->queue.Close();
+        }
+        state->queue.Clear();
         std::lock_guard lock(state->mutex);
         state->exitCode = 0;
-        state->queue.Close();
         state->done = true;
         state->changed.notify_all();
         return;
@@ -270,10 +276,12 @@ bool CTzThread::PassGate() {
     return true;
 }
 
-// The thread's last step. Messages are refused from here on. Without the
-// auto-delete the owner may delete the object as soon as the end is
-// reported; with it, the object is deleted first and the end reported after.
-// Only the shared state is touched once the object may be gone.
+// The thread's last step. Messages are refused from here on, and those still
+// queued are dropped with the payloads they own, while the code that made
+// them is surely loaded. Without the auto-delete the owner may delete the
+// object as soon as the end is reported; with it, the object is deleted first
+// and the end reported after. Only the shared state is touched once the
+// object may be gone.
 void CTzThread::Finish(CTzThread* self, const std::shared_ptr<TzThreadState>& state, int exitCode) {
     t_current = nullptr;
     // The waiter ends with the thread's work, outside the state's lock;
@@ -289,6 +297,10 @@ void CTzThread::Finish(CTzThread* self, const std::shared_ptr<TzThreadState>& st
     {
         std::lock_guard lock(state->mutex);
         state->queue.Close();
+    }
+    state->queue.Clear();
+    {
+        std::lock_guard lock(state->mutex);
         if (!state->autoDelete) {
             reportEnd();
             return;
@@ -313,9 +325,10 @@ unsigned CTzThread::ResumeThread() {
     return Resume(state);
 }
 
-bool CTzThread::PostThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
+bool CTzThread::PostThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam,
+                                  TzPayloadDeleter dropPayload) {
     const std::shared_ptr<TzThreadState> state = m_state;
-    return Post(state, message, wParam, lParam);
+    return Post(state, message, wParam, lParam, dropPayload);
 }
 
 std::size_t CTzThread::QueuedMessages() const { return m_state->queue.Size(); }

@@ -373,7 +373,14 @@ TEST_F(FileTest, SavesSweepOnlyTheFilesOwnStaleLeftovers) {
         ".Title.htx.tmpFolder",             // not a regular file
     };
     enum Save { atomic, rewrite };
+    const std::string top = dir;
     for (Save save : {atomic, rewrite}) {
+        // A folder of its own for each kind of save: a folder's leftovers are
+        // listed at its first save in the process.
+        dir = top + (save == atomic ? "/atomic" : "/rewrite");
+        path = dir + "/Title.htx";
+        fs::create_directory(dir);
+        Put(path, "old line\r\n");
         for (const std::string& name : swept) PutOld(dir + "/" + name, "stale");
         for (const std::string& name : kept) PutOld(dir + "/" + name, "keep");
         Put(dir + "/.Title.htx.tmpNewOne", "mine");
@@ -404,6 +411,34 @@ TEST_F(FileTest, SavesSweepOnlyTheFilesOwnStaleLeftovers) {
         std::sort(want.begin(), want.end());
         EXPECT_EQ(left, want) << "save " << save;
     }
+    dir = top;
+}
+
+// The first save into a folder lists it; later saves of other files sweep
+// the leftovers that listing found for them without listing the folder
+// again, and a leftover held by a running save is swept once it is free.
+TEST_F(FileTest, LeftoversListedAtTheFirstSaveAreSweptByTheirOwnFilesSaves) {
+    const std::string other = dir + "/Other.htx";
+    PutOld(dir + "/.Other.htx.tmpAAAAAA", "stale");
+    PutOld(dir + "/.Title.htx.tmpBBBBBB", "stale");
+    int held = open((dir + "/.Title.htx.tmpBBBBBB").c_str(), O_RDWR);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(held, F_OFD_SETLK, &fl), 0);
+    std::string error;
+    ASSERT_TRUE(tz::SaveFileAtomic(path, "one", &error)) << error;  // lists the folder
+    EXPECT_TRUE(fs::exists(dir + "/.Title.htx.tmpBBBBBB")) << "held by a running save";
+    EXPECT_TRUE(fs::exists(dir + "/.Other.htx.tmpAAAAAA")) << "another file's";
+    // Planted after the listing: the folder is not listed again for it.
+    PutOld(dir + "/.Other.htx.tmpCCCCCC", "stale");
+    ASSERT_TRUE(tz::SaveFileAtomic(other, "two", &error)) << error;
+    EXPECT_FALSE(fs::exists(dir + "/.Other.htx.tmpAAAAAA"));
+    EXPECT_TRUE(fs::exists(dir + "/.Other.htx.tmpCCCCCC"));
+    close(held);
+    ASSERT_TRUE(tz::SaveFileAtomic(path, "three", &error)) << error;
+    EXPECT_FALSE(fs::exists(dir + "/.Title.htx.tmpBBBBBB"));
+    EXPECT_EQ(TzReadFile(path), "three");
 }
 
 TEST_F(FileTest, SavePutsBackADeadRewritesJournalBeforeItSweeps) {

@@ -146,3 +146,19 @@ TEST_F(PathMapTest, LoadsMappingsFromTheProfile) {
     EXPECT_EQ(tz::DriveMapping('F'), "");
     EXPECT_EQ(tz::DriveMapping('D'), root);  // no key: kept
 }
+
+// An object that maps paths as the process ends (an application object that
+// stores its tables from its destructor) maps them as any caller does, after
+// the threads' own objects are gone.
+TEST(PathMapAtExit, MapsPathsWhileTheProcessEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static struct Ending {
+                ~Ending() { std::_Exit(tz::MappedPath("C:\\a\\b\\..\\c\\") == tz::MappedPath("C:\\a\\c\\") ? 0 : 1); }
+            } ending;
+            (void)tz::MappedPath("C:\\x\\..\\y");  // this thread's first path
+            std::exit(2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

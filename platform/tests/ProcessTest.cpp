@@ -107,3 +107,22 @@ TEST(Process, CommandLinesSplitAtBlanksOnlyAndProgramsMustExist) {
     for (const Find& f : finds) EXPECT_EQ(!TzFindProgram(f.program).empty(), f.found) << f.program;
     EXPECT_EQ(TzFindProgram("/bin/sh"), "/bin/sh");
 }
+
+TEST(Process, AHeldProgramRunsUntilItIsEndedOrEnds) {
+    TzChildProcess child;
+    // It ignores SIGTERM: the end kills it after the wait.
+    ASSERT_TRUE(child.Start({"/bin/sh", "-c", "trap '' TERM; while :; do sleep 0.05; done"}).started);
+    EXPECT_TRUE(child.Running());
+    EXPECT_GT(child.Pid(), 0);
+    EXPECT_TRUE(child.Terminate(100));
+    EXPECT_FALSE(child.Running());
+    EXPECT_EQ(child.Pid(), 0);
+
+    // One that ends by itself is reaped; a missing program is not held.
+    ASSERT_TRUE(child.Start({"/bin/true"}).started);
+    for (int i = 0; i < 1000 && child.Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(child.Running());
+    EXPECT_TRUE(child.Terminate(100));
+    EXPECT_FALSE(child.Start({"/no/such/program"}).started);
+    EXPECT_EQ(child.Pid(), 0);
+}

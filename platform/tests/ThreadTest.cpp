@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -398,6 +399,75 @@ TEST(UiQueue, AWindowDestroyedWithMessagesQueuedNeverGetsThem) {
     }
     EXPECT_EQ(queue.Pump(), 1u);
     EXPECT_EQ(kept.seen, (std::vector<unsigned>{WM_CLOSE * 100 + 1}));
+}
+
+// A message's payload that counts its deletions.
+struct Payload {
+    explicit Payload(std::atomic<int>& count) : deleted(count) {}
+    ~Payload() { ++deleted; }
+    std::atomic<int>& deleted;
+};
+
+TzLParam NewPayload(std::atomic<int>& deleted) { return reinterpret_cast<TzLParam>(new Payload(deleted)); }
+
+// Takes the payloads of its messages over and deletes them.
+class CPayloadThread : public CTzThread {
+public:
+    static constexpr unsigned kOwned = 0x8003;
+    std::atomic<int> handled{0};
+
+protected:
+    void OnThreadMessage(unsigned message, TzWParam, TzLParam lParam) override {
+        if (message != kOwned) return;
+        std::unique_ptr<Payload> payload(reinterpret_cast<Payload*>(lParam));
+        ++handled;
+    }
+};
+
+// Messages that carry payloads of their own: the handled one is deleted by
+// its handler, those still queued when the thread ends (posted after its
+// quit) by the queue at the thread's end; a refused post leaves the payload
+// with the poster. A queue that goes away, or forgets a target, deletes what
+// it drops and nothing it handed over.
+TEST(Thread, QueuedPayloadsAreDeletedByTheQueueThatDropsThem) {
+    std::atomic<int> deleted{0};
+    {
+        CPayloadThread t;
+        t.SetAutoDelete(false);
+        ASSERT_TRUE(t.CreateThread(true));
+        const TzPayloadDeleter drop = &TzDeletePayload<Payload>;
+        ASSERT_TRUE(t.PostThreadMessage(CPayloadThread::kOwned, 0, NewPayload(deleted), drop));
+        ASSERT_TRUE(t.PostQuitMessage(0));
+        ASSERT_TRUE(t.GetHandle().PostThreadMessage(CPayloadThread::kOwned, 0, NewPayload(deleted), drop));
+        ASSERT_TRUE(t.PostThreadMessage(CPayloadThread::kOwned, 0, NewPayload(deleted), drop));
+        t.ResumeThread();
+        ASSERT_TRUE(t.WaitForEnd(TZ_INFINITE));
+        EXPECT_EQ(t.handled, 1);
+        EXPECT_EQ(deleted, 3);
+
+        const TzLParam refused = NewPayload(deleted);
+        EXPECT_FALSE(t.PostThreadMessage(CPayloadThread::kOwned, 0, refused, drop));
+        EXPECT_EQ(deleted, 3);
+        delete reinterpret_cast<Payload*>(refused);
+    }
+
+    deleted = 0;
+    Payload taken(deleted);
+    struct : TzMessageHandler {
+        void OnMessage(unsigned, TzWParam, TzLParam) override {}
+    } window;
+    TzMessageHandler* handler = &window;
+    {
+        TzMessageQueue queue;
+        queue.Post({nullptr, 1, 0, reinterpret_cast<TzLParam>(&taken), &TzDeletePayload<Payload>});
+        queue.Post({handler, 2, 0, NewPayload(deleted), &TzDeletePayload<Payload>});
+        queue.Post({nullptr, 3, 0, NewPayload(deleted), &TzDeletePayload<Payload>});
+        queue.Post({nullptr, 4, 0, 0});
+        ASSERT_EQ(queue.Take(0)->message, 1u);  // handed over: the taker's
+        queue.Forget(handler);
+        EXPECT_EQ(deleted, 1);
+    }
+    EXPECT_EQ(deleted, 2);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PlainName.h"
 #include "tz/platform/StringTable.h"
+#include "tz/core/TzOwner.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ void CTzGUserPg::OnInitDialog() {
     CTzUser* user = app ? app->GetUser() : nullptr;
     m_bTokenRequired = app && (app->GetOpt() & (TZOPT_SYSTEM | TZOPT_WIZARD_SINGLE)) != 0;
     if (user) m_strUserName = user->GetUserName();
-    if (app) m_strOrganization = app->GetProfileString("Owner", "OrgName", "Organization Name");
+    if (app) m_strOrganization = app->GetProfileString(kTzOwnerSection, "OrgName", "Organization Name");
     if (m_strUserName.empty() && app) {
         std::string owner, organization;
         app->GetMachineRegString(Str(61447), Str(61448), owner);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <list>
 #include <map>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "tz/core/TzBSelf.h"
+#include "tz/core/TzKbCopy.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/File.h"
 #include "tz/platform/PathMap.h"
@@ -47,9 +47,9 @@ bool IsWithin(const fs::path& inner, const fs::path& outer) {
     return true;
 }
 
-Manifest ReadManifest(const fs::path& file) {
+Manifest ReadManifest(const std::string& bytes) {
     Manifest manifest;
-    std::ifstream in(file, std::ios::binary);
+    std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -61,25 +61,16 @@ Manifest ReadManifest(const fs::path& file) {
     return manifest;
 }
 
-bool WriteManifest(const fs::path& file, const Manifest& manifest, std::string& error) {
+std::string ManifestBytes(const Manifest& manifest) {
     std::string bytes;
     for (const auto& [rel, stamp] : manifest)
         bytes += std::to_string(stamp.size) + "\t" + std::to_string(stamp.time) + "\t" + rel + "\n";
-    return tz::SaveFileAtomic(file.string(), bytes, &error);
+    return bytes;
 }
 
-bool SameBytes(const fs::path& a, const fs::path& b) {
-    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-    if (!x || !y) return false;
-    char bx[65536], by[65536];
-    while (true) {
-        x.read(bx, sizeof bx);
-        y.read(by, sizeof by);
-        if (x.gcount() != y.gcount() || !std::equal(bx, bx + x.gcount(), by)) return false;
-        if (!x) return !y.read(by, 1) || y.gcount() == 0;
-    }
-}
-
+// Copies the job's files into the target tree, which is written without
+// following a link (TzTargetTree). A link in the source is not copied: the
+// backup holds the knowledge base's own files, never what a link points to.
 class Copier {
 public:
     explicit Copier(const TzBackupJob& job) : m_job(job) {}
@@ -87,18 +78,24 @@ public:
     TzBackupResult Run() {
         TzBackupResult result;
         if (!Prepare(result.error)) return result;
-        const Manifest previous = m_job.modifiedOnly ? ReadManifest(m_to / kTzBackupManifest) : Manifest();
+        const Manifest previous = m_job.modifiedOnly ? ReadManifest(m_tree.ReadFile(kTzBackupManifest)) : Manifest();
         Manifest now;
         std::error_code ec;
         auto copyOne = [&](const fs::directory_entry& entry) {
-            if (!entry.is_regular_file(ec)) return true;
+            const fs::file_status status = entry.symlink_status(ec);
+            if (ec) return Fail("cannot read " + entry.path().string() + ": " + ec.message(), result);
             const fs::path rel = entry.path().lexically_relative(m_from);
+            if (fs::is_symlink(status)) {
+                result.skipped.push_back(rel.generic_string() + " is a link; not copied");
+                return true;
+            }
+            if (!fs::is_regular_file(status)) return true;
             const Stamp stamp{entry.file_size(ec), entry.last_write_time(ec).time_since_epoch().count()};
             if (ec) return Fail("cannot read " + entry.path().string() + ": " + ec.message(), result);
             now[rel.generic_string()] = stamp;
             auto old = previous.find(rel.generic_string());
             if (m_job.modifiedOnly && old != previous.end() && old->second == stamp) return true;
-            return CopyFile(entry.path(), m_to / rel, result);
+            return CopyFile(entry.path(), rel, result);
         };
         if (m_job.subfolders) {
             for (auto it = fs::recursive_directory_iterator(m_from, ec); !ec && it != fs::recursive_directory_iterator();
@@ -109,9 +106,15 @@ public:
                 if (!copyOne(*it)) return result;
         }
         if (ec) return Fail("cannot read " + m_from.string() + ": " + ec.message(), result), result;
+        // Files left alone are not in the target: the manifest stays as it
+        // was, so that the next backup tries them again.
+        if (!result.refused.empty())
+            return Fail(std::to_string(result.refused.size()) + " entries of the target were left alone", result), result;
         // A /m backup to a target keeps counting from the files it knew.
         for (const auto& [rel, stamp] : previous) now.try_emplace(rel, stamp);
-        if (!WriteManifest(m_to / kTzBackupManifest, now, result.error)) return result;
+        std::string message;
+        if (m_tree.WriteFile(kTzBackupManifest, ManifestBytes(now), message) != TzTargetTree::Put::Written)
+            return Fail(message, result), result;
         result.ok = true;
         return result;
     }
@@ -128,14 +131,15 @@ private:
             error = "the source " + m_job.source + " is no folder";
             return false;
         }
-        m_to = fs::weakly_canonical(Native(m_job.target), ec);
-        if (ec || IsWithin(m_to, m_from)) {
+        const fs::path to = fs::weakly_canonical(Native(m_job.target), ec);
+        if (ec || IsWithin(to, m_from)) {
             error = "the target " + m_job.target + " lies inside the source " + m_job.source;
             return false;
         }
-        fs::create_directories(m_to, ec);
-        if (ec) error = "cannot make " + m_job.target + ": " + ec.message();
-        return !ec;
+        std::string why;
+        if (m_tree.Open(to, why)) return true;
+        error = "cannot make " + m_job.target + ": " + why;
+        return false;
     }
 
     bool Fail(const std::string& error, TzBackupResult& result) {
@@ -143,19 +147,24 @@ private:
         return false;
     }
 
-    bool CopyFile(const fs::path& from, const fs::path& to, TzBackupResult& result) {
-        std::error_code ec;
-        if (fs::exists(to, ec) && !m_job.replace) return true;
-        fs::create_directories(to.parent_path(), ec);
-        if (!ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-        if (ec) return Fail("copy of " + from.string() + " failed: " + ec.message(), result);
-        if (m_job.verify && !SameBytes(from, to)) return Fail("the copy of " + from.string() + " differs", result);
+    // A file refused in the target (a link or another entry in its place)
+    // is left alone and the copy goes on; a failure ends the backup.
+    bool CopyFile(const fs::path& from, const fs::path& rel, TzBackupResult& result) {
+        std::string message;
+        switch (m_tree.CopyFile(from, rel, m_job.replace, message)) {
+            case TzTargetTree::Put::Kept: return true;
+            case TzTargetTree::Put::Refused: result.refused.push_back(message); return true;
+            case TzTargetTree::Put::Failed: return Fail(message, result);
+            case TzTargetTree::Put::Written: break;
+        }
+        if (m_job.verify && !m_tree.SameBytes(from, rel)) return Fail("the copy of " + from.string() + " differs", result);
         ++result.copied;
         return true;
     }
 
     const TzBackupJob& m_job;
-    fs::path m_from, m_to;
+    fs::path m_from;
+    TzTargetTree m_tree;
 };
 
 // One backup on its worker thread; reports to the user-interface thread,
@@ -193,6 +202,9 @@ std::list<std::unique_ptr<Worker>> g_workers;
 
 void Worker::Report(const TzBackupResult& result) const {
     if (!m_app) return;
+    for (const std::string& line : result.skipped) m_app->LogMsg("LBS136 Backup from " + m_job.source + ": " + line + ".", 3);
+    for (const std::string& line : result.refused)
+        m_app->LogMsg("LBX136 Backup to " + m_job.target + ": " + line + ".", 2);
     if (!result.ok) {
         m_app->LogMsg("LBX132 Backup to " + m_job.target + " failed: " + result.error, 2);
         return;

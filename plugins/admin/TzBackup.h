@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CTzApp;
 
@@ -39,10 +40,16 @@ std::string TzBackupCommand(const std::string& sourceText, const std::string& ta
 bool TzParseBackupCommand(const std::string& command, const std::string& sourceText, const std::string& target,
                           TzBackupJob& job);
 
+// A backup never follows a link: a link in the source is not copied (its
+// line goes to skipped), and a link or anything else that is not a plain
+// file or folder where the copy would write in the target is left alone (its
+// line goes to refused) while the copy goes on with the rest.
 struct TzBackupResult {
     bool ok = false;
     unsigned copied = 0;
     std::string error;
+    std::vector<std::string> skipped;
+    std::vector<std::string> refused;
 };
 
 // Runs the copy on the calling thread.

@@ -6,6 +6,7 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzLog.h"
 #include "tz/kb/TzPath.h"
+#include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
 
 std::string TzBackupForm::Parm(const char* name) const {
@@ -107,7 +108,15 @@ int TzRunBackup(CTzApp* app, CTzNetMsg* request, TzBackupForm::Kind kind, bool (
     // Without its folder parameter the source would be the drive's root.
     TzBackupJob job;
     if (folder.empty() || !TzParseBackupCommand(command, sourceText, target, job)) {
-        app->LogMsg("LBX132 Backup not started: no source or no target.", 2);
+        // Nothing was copied and nothing is damaged: the user is told what
+        // is missing, and the log counts no error that would hold back the
+        // next backup.
+        const std::string text =
+            folder.empty() ? "LBX132 Backup not started: no folder to copy. Open a topic of the knowledge base first."
+                           : "LBX132 Backup not started: no target folder. Enter the folder to copy to in the "
+                             "backup dialog (it is kept as \"Files\"/\"" + form.Key(form.m_bSameDevice) + "\").";
+        app->LogMsg(text, 3);
+        if (request->m_nType & 1) TzMessageBox(text, MB_OK | MB_ICONINFORMATION);
         return number;
     }
     TzStartBackup(app, job, base);

@@ -15,6 +15,7 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/PlainName.h"
+#include "tz/core/TzOwner.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ int TzSetupApp(CTzApp* app, CTzSAdminObj* admin) {
     const std::string name = (app->GetOpt() & TZOPT_WIZARD_SINGLE) ? organisation : user;
 
     app->WriteProfileString("TzBUser", "UserName", user);
-    app->WriteProfileString("Owner", "OrgName", organisation);
-    app->WriteProfileString("Owner", "OwnerName", name);
+    app->WriteProfileString(kTzOwnerSection, "OrgName", organisation);
+    app->WriteProfileString(kTzOwnerSection, "OwnerName", name);
     app->WriteProfileString("TzBase", "TzBaseID", "KB1");
     app->WriteProfileString("TzBase", "TzBaseName", "Knowledge Base One");
     app->WriteProfileString("TzBase", "TzBOwnerName", app->IsOpt(TZOPT_SETUP_OWNER) ? name : user);

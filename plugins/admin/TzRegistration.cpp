@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <memory>
 
 #include "TzAdminIds.h"
 #include "TzSAdminObj.h"
 #include "TzSAdminPS.h"
+#include "tz/core/TzBSelf.h"
 #include "tz/core/TzCList.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzUser.h"
@@ -20,7 +22,10 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -215,6 +220,18 @@ int TzBuildGroupList(CTzApp* app, CTzSAdminObj* admin) {
 
 namespace {
 
+// Rebuilds the tables without asking and waits for the build's end (its
+// worker holds the state record's lock from the export's return until the
+// new tables are saved); then the lists the new topic changed are saved
+// too, so that nothing is left for the start's tables check to ask about.
+void RebuildTables(CTzApp* app) {
+    auto* state = dynamic_cast<CTzBSelf*>(app->GetComponent("TzBMgr"));
+    if (!state || app->CallDll("TzBDLL03", "BuildKBTables", nullptr) <= 0) return;
+    if (state->TzLock() != 0) return;
+    state->TzUnLock();
+    state->SaveTzBTables();
+}
+
 // The steps of AddUserSelf after the topic was found missing; false at the
 // first that fails.
 class UserSelf {
@@ -222,22 +239,23 @@ public:
     UserSelf(CTzApp* app, CTzSDoc& doc, std::string id, std::string name)
         : m_app(app), m_doc(doc), m_id(std::move(id)), m_name(std::move(name)) {}
 
+    // Registers the user's group and subject folder and reloads the
+    // program's path table, so that the topic can be made in it at once.
     bool RegisterFolder() {
-        CTzNetMsg request;
-        request.m_nType = 1;
-        request.m_strText = "Path";
+        CTzD* paths = m_app->GetPathTable();
+        if (!paths) return false;
+        m_request.m_nType = 1;
+        m_request.m_strText = "Path";
         std::string drive;
         if (!m_app->GetParmValue("AppDrive", drive) || drive.empty()) drive = "C:";
         CTzPath prefix;
         prefix.SetPrefix(m_app->GetProfileString("TzBase", "TzBFolder", ""));
-        request.m_List1 = {m_app->GetProfileString("Configuration", "DefaultDrive", drive), m_app->GetTzBaseID(), m_id,
-                           m_id, prefix.m_prefix};
-        return m_app->CallDll("TzBDLL02", "TzBAddGroup", &request) >= 0;
-    }
-
-    bool WaitForTables() {
-        m_app->CallDll("TzBDLL03", "BuildTzBTables", nullptr);
-        return TzMessageBox("LBS130 Please wait for Table Build to complete and press OK.", MB_OKCANCEL) == IDOK;
+        m_request.m_List1 = {m_app->GetProfileString("Configuration", "DefaultDrive", drive), m_app->GetTzBaseID(),
+                             m_id, m_id, prefix.m_prefix};
+        CTzPath known;
+        m_newFolder = paths->FindDirOfPath(&known, m_id) != 1;
+        if (m_app->CallDll("TzBDLL02", "TzBAddGroup", &m_request) < 0) return false;
+        return paths->LoadPathTable() != 0;
     }
 
     bool CreateTopic() {
@@ -251,6 +269,25 @@ public:
         if (!m_doc.ChangeFileNode(firstPage, {}) || !m_doc.LockThisFile()) return false;
         if (!ReplaceCurrent([this](std::string& text) { return text + "\r\n" + Line(); }, false)) return false;
         return m_doc.AddPointer(m_name, m_file, m_name, 1);
+    }
+
+    // After a failure: a folder this run registered that holds no file
+    // leaves the path table, and its empty folders leave the disk.
+    void Undo() {
+        CTzD* paths = m_app->GetPathTable();
+        CTzPath where;
+        if (!m_newFolder || !paths || paths->FindDirOfPath(&where, m_id) != 1) return;
+        std::string native = tz::NativePath(where.m_directory);
+        while (native.size() > 1 && native.back() == '/') native.pop_back();
+        std::error_code ec;
+        if (fs::is_directory(native, ec) && !fs::is_empty(native, ec)) return;  // it holds a topic now
+        m_app->CallDll("TzBDLL02", "TzBRemPath", &m_request);
+        paths->LoadPathTable();
+        // The subject folder, its content folder ("HTX") and the group
+        // folder, each only while empty.
+        fs::path folder = native;
+        for (int level = 0; level < 3; ++level, folder = folder.parent_path())
+            if (!fs::is_directory(folder, ec) || !fs::is_empty(folder, ec) || !fs::remove(folder, ec)) break;
     }
 
 private:
@@ -276,6 +313,8 @@ private:
     CTzApp* m_app;
     CTzSDoc& m_doc;
     std::string m_id, m_name, m_file;
+    CTzNetMsg m_request;
+    bool m_newFolder = false;
 };
 
 }  // namespace
@@ -293,11 +332,23 @@ int TzAddUserSelf(CTzApp* app, CTzNetMsg* request) {
     // The personal topic is the group's entry topic of the user's own group,
     // so its file name is the id with the entry extension.
     if (doc->ChangeFile(id + ".top", name)) return 3;
-    UserSelf steps(app, *doc, id, name);
-    if (!steps.RegisterFolder() || !steps.WaitForTables() || !steps.CreateTopic()) return -3;
-    if (request->m_nType == 8) return 3;
-    // The first page of this run is the home page of the parameters.
-    std::string firstPage;
-    if (!app->GetParmValue("HomePage", firstPage) || firstPage.empty()) app->GetDefaultTopic(firstPage);
-    return steps.AddToFirstPage(firstPage) ? 3 : -3;
+    int result = 3;
+    {
+        UserSelf steps(app, *doc, id, name);
+        if (!steps.RegisterFolder() || !steps.CreateTopic()) {
+            steps.Undo();
+            return -3;
+        }
+        if (request->m_nType != 8) {
+            // The first page of this run is the home page of the parameters.
+            std::string firstPage;
+            if (!app->GetParmValue("HomePage", firstPage) || firstPage.empty()) app->GetDefaultTopic(firstPage);
+            if (!steps.AddToFirstPage(firstPage)) result = -3;
+        }
+    }
+    // The new topic and its links go into the tables before the program
+    // opens the user's first page; the topics are let go first.
+    doc.reset();
+    RebuildTables(app);
+    return result;
 }

@@ -4,6 +4,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageTarget.h"
 #include "tz/platform/StringTable.h"
+#include "tz/core/TzOwner.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ const std::string& CTzSettingsPS::LookupUserName() {
 }
 
 const std::string& CTzSettingsPS::LookupOrganization() {
-    return Lookup(m_strOrganization, "Owner", "OrgName", "Organization", 61449, "Organization Name");
+    return Lookup(m_strOrganization, kTzOwnerSection, "OrgName", "Organization", 61449, "Organization Name");
 }
 
 const std::string& CTzSettingsPS::LookupTzBDrive() {

@@ -10,17 +10,29 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "TzSettingsPS.h"
 #include "TzSettingsPage.h"
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
 
+namespace {
+// The characters a text field shows at least.
+constexpr int kWideFieldChars = 40;
+}  // namespace
+
 CTzSettingsPageWidget::CTzSettingsPageWidget(CTzSettingsPage& page, QWidget* parent) : QWidget(parent), m_page(page) {}
 
-void CTzSettingsPageWidget::Create(std::function<void()> onEdit) {
+void CTzSettingsPageWidget::Create() {
     if (m_created) return;
     m_created = true;
     m_page.m_onBeep = [] { QApplication::beep(); };
+    Refresh();
+}
+
+void CTzSettingsPageWidget::Build(std::function<void()> onEdit) {
+    if (!m_controls.empty()) return;
     // After every edit the controls show the model again: a page's handler
     // may change other fields.
     auto edited = [this, onEdit] {
@@ -50,6 +62,9 @@ void CTzSettingsPageWidget::Create(std::function<void()> onEdit) {
         } else {
             auto* edit = new QLineEdit(this);
             if (field.limit) edit->setMaxLength(field.limit);
+            // Wide enough for a path or a name, or for all a short field holds.
+            const int chars = field.limit > 0 ? std::min(field.limit, kWideFieldChars) : kWideFieldChars;
+            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * (chars + 2));
             if (field.secret) edit->setEchoMode(QLineEdit::Password);
             connect(edit, &QLineEdit::textEdited, this, [this, id, edited](const QString& text) {
                 m_page.EditText(id, TzFromQString(text));
@@ -69,7 +84,6 @@ void CTzSettingsPageWidget::Create(std::function<void()> onEdit) {
             if (QWidget* label = layout->labelForField(control)) label->setVisible(false);
         }
     }
-    Refresh();
 }
 
 void CTzSettingsPageWidget::Refresh() {
@@ -78,6 +92,12 @@ void CTzSettingsPageWidget::Refresh() {
         QWidget* control = m_controls[n++];
         const QSignalBlocker block(control);
         control->setEnabled(field.enabled);
+        // Loading may show or hide a field.
+        if (control->isHidden() == field.visible) {
+            control->setVisible(field.visible);
+            auto* form = qobject_cast<QFormLayout*>(layout());
+            if (QWidget* label = form ? form->labelForField(control) : nullptr) label->setVisible(field.visible);
+        }
         if (auto* box = qobject_cast<QCheckBox*>(control)) {
             box->setChecked(field.checked);
         } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
@@ -98,9 +118,12 @@ CTzSettingsSheet::CTzSettingsSheet(CTzSettingsPS& sheet, QWidget* parent) : QDia
     m_tabs = new QTabWidget(this);
     for (CTzSettingsPage* page : m_sheet.Pages()) {
         auto* widget = new CTzSettingsPageWidget(*page, m_tabs);
+        widget->Build([this] { UpdateApply(); });
         m_pages.push_back(widget);
         m_tabs->addTab(widget, TzToQString(page->Caption()));
     }
+    // Every tab in view, none behind scroll arrows.
+    m_tabs->setUsesScrollButtons(false);
     layout->addWidget(m_tabs);
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
@@ -122,7 +145,7 @@ void CTzSettingsSheet::ShowPage(int index) {
     CTzSettingsPageWidget* widget = m_pages[static_cast<std::size_t>(index)];
     if (widget->IsCreated()) return;
     widget->Page().Load(&m_sheet);
-    widget->Create([this] { UpdateApply(); });
+    widget->Create();
     UpdateApply();
 }
 

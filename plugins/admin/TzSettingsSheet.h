@@ -1,6 +1,7 @@
 // The settings sheet's dialog: one tab per page of a CTzSettingsPS, with
-// OK, Cancel and Apply. A page's controls are made, and the page loaded,
-// when its tab is first shown; OK and Apply store every loaded page that was
+// OK, Cancel and Apply. Every page's controls are made with the sheet, so
+// that it opens at the size of its largest page with every tab in view; a
+// page is loaded, and its controls filled, when its tab is first shown; OK and Apply store every loaded page that was
 // changed; Apply is enabled while a loaded page is modified.
 #pragma once
 
@@ -22,8 +23,11 @@ public:
     CTzSettingsPageWidget(CTzSettingsPage& page, QWidget* parent);
 
     CTzSettingsPage& Page() { return m_page; }
-    // Makes the controls from the loaded model, once.
-    void Create(std::function<void()> onEdit);
+    // Makes the controls from the model's fields, once; `onEdit` runs after
+    // each edit.
+    void Build(std::function<void()> onEdit);
+    // The page is shown: its controls take the loaded model's values.
+    void Create();
     bool IsCreated() const { return m_created; }
     // Puts the model's values into the controls.
     void Refresh();

@@ -17,13 +17,14 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzPath.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/core/TzOwner.h"
+#include "tz/core/TzUserToken.h"
 
 namespace {
 
 bool Same(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
-// The owner section: "OwnerName" and "OrgName" of the installation.
-constexpr const char* kOwner = "Owner";
+constexpr const char* kOwner = kTzOwnerSection;
 
 uint32_t Bit(bool on, uint32_t bit) { return on ? bit : 0; }
 
@@ -109,6 +110,10 @@ CTzSystemPg::CTzSystemPg() : CTzSettingsPage("System") {
     AddText(1362, "Library disk drive").limit = 2;
     AddText(1387, "System disk drive").limit = 2;
     AddCheck(1389, "Join System");
+    // A new support access code; empty keeps the one set.
+    Field& code = AddText(kSupportCode, "Support access code");
+    code.secret = true;
+    code.limit = 60;
 }
 
 void CTzSystemPg::OnLoad() {
@@ -142,11 +147,23 @@ void CTzSystemPg::OnStore() {
     if (!app) return;
     app->WriteProfileString(kOwner, "OwnerName", F(1079).text);
     app->WriteProfileString(kOwner, "OrgName", F(1080).text);
+    StoreSupportCode(*app);
     if (!app->IsMultiUser()) return;
     app->WriteProfileString("Configuration", "LibraryDrive", F(1362).text);
     app->WriteProfileString("Configuration", "SystemDrive", F(1387).text);
     if (CTzUser* user = app->GetUser())
         user->SetNDocOptWord((user->GetNDocOpt() & ~TZNDOC_SYSTEM_MEMBER) | Bit(F(1389).checked, TZNDOC_SYSTEM_MEMBER));
+}
+
+// The support menu's access code is kept only as its salted hash.
+void CTzSystemPg::StoreSupportCode(CTzApp& app) {
+    std::string& code = F(kSupportCode).text;
+    if (code.empty()) return;
+    if (const auto hash = TzHashAccessCode(code))
+        app.WriteProfileString("Configuration", "SupportCode", *hash);
+    else
+        app.LogMsg("CNS117 The support access code could not be stored.", 2);
+    code.clear();
 }
 
 // ---- TzB ----

@@ -28,10 +28,15 @@ protected:
 class CTzSystemPg : public CTzSettingsPage {
 public:
     CTzSystemPg();
+    // The masked field for a new support access code.
+    static constexpr int kSupportCode = 1481;
 
 protected:
     void OnLoad() override;
     void OnStore() override;
+
+private:
+    void StoreSupportCode(CTzApp& app);
 };
 
 // "TzB": the knowledge base's id, name, owner and copyright. A changed id

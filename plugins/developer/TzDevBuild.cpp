@@ -30,6 +30,7 @@
 #include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
 #include "tz/ui/TzFNameDlg.h"
+#include "tz/core/TzOwner.h"
 
 using tz::lab::Fmt;
 
@@ -53,7 +54,7 @@ void Line(std::string& text, const std::string& line) {
 std::string Copyright() {
     CTzApp* app = App();
     if (!app) return "(c) Copyright TzB Owner";
-    const std::string owner = app->GetProfileString("Owner", "OwnerName", "TzB Owner");
+    const std::string owner = app->GetProfileString(kTzOwnerSection, "OwnerName", "TzB Owner");
     return app->GetProfileString("TzBase", "Copyright", "(c) Copyright " + owner);
 }
 

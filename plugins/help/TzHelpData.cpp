@@ -1,9 +1,14 @@
 #include "TzHelpData.h"
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "tz/kb/TzApp.h"
+#include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -33,9 +38,18 @@ std::optional<std::string> StatementName(const std::string& line, const char* ke
 
 }  // namespace
 
+// The application folder's "Prp\" where the help was installed; else the
+// "Prp" folder that the build fills, beside the program's own folder.
 std::string TzHelpFolder() {
     CTzApp* app = TzGetApp();
-    return app ? app->GetAppFolder() + "Prp\\" : std::string();
+    if (!app) return {};
+    const std::string installed = app->GetAppFolder() + "Prp\\";
+    std::error_code ec;
+    if (fs::exists(tz::NativePath(installed + kTzHelpTable), ec)) return installed;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return installed;
+    const fs::path built = program.parent_path().parent_path() / "Prp";
+    return fs::exists(built / kTzHelpTable, ec) ? built.string() + "/" : installed;
 }
 
 std::string TzHelpFilter(const std::string& text) {

@@ -171,6 +171,7 @@ int CTzExport::ExportFile(CTzRefDoc* doc, const std::string& path) {
     std::ostringstream out;
     int count = 0;
     bool opened = false, written = false;
+    m_notes.clear();
     {
         CWaitCursor wait;
         ReadOptions();
@@ -191,8 +192,9 @@ int CTzExport::ExportFile(CTzRefDoc* doc, const std::string& path) {
         Show("DBS125 Unable to write " + fileName + "; the file was left as it was.", MB_ICONEXCLAMATION, 2);
         return 0;
     }
-    Show("DBS125 " + std::to_string(count) + " selected references exported to " + fileName + ".",
-         MB_ICONINFORMATION, 3);
+    std::string text = "DBS125 " + std::to_string(count) + " selected references exported to " + fileName + ".";
+    for (const std::string& line : m_notes) text += "\n" + line;
+    Show(text, MB_ICONINFORMATION, 3);
     return 1;
 }
 
@@ -256,6 +258,11 @@ int CTzExport::WriteBibTeX(std::ostream& out) {
     for (int n = m_pDoc->GetFirstRefNo(); n <= m_pDoc->GetLastRefNo(); ++n) {
         const RefRecord* ref = Take(n, Layout::BibTeX);
         if (!ref) continue;
+        const std::string& key = ref->texts[tzbib::kKeyText];
+        const std::string written = tzbib::CitationKey(ref->texts);
+        if (written != key)
+            m_notes.push_back("Ref " + std::to_string(n) + ": the key \"" + key + "\" is written as " + written +
+                              ", and whole in a key field.");
         out << tzbib::FormatEntry(ref->texts, options);
         ++count;
     }

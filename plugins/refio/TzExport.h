@@ -10,6 +10,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tz/core/TzRefDll.h"
 #include "tz/kb/TzString.h"
@@ -77,4 +78,5 @@ private:
     uint32_t m_nFieldMask2 = 0;
     std::set<std::string> m_usedNames;
     std::string m_strMessage;
+    std::vector<std::string> m_notes;  // told after the closing message: keys written otherwise
 };

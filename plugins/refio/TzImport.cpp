@@ -20,6 +20,8 @@ namespace {
 
 // The hint that tells the views the keyword tree changed.
 constexpr int kKWTreeHintKind = 0x10;
+// Lines of the import's report that its closing box shows.
+constexpr size_t kReportLinesShown = 40;
 
 std::string FileNameOf(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
@@ -142,28 +144,40 @@ int CTzImport::StoreEntries(const tzbib::Result& result) {
     return count;
 }
 
-bool CTzImport::AcceptBrokenEntry(const tzbib::Problem& problem) {
+bool CTzImport::AcceptBrokenEntry(const tzbib::Problem& problem, const std::string& text) {
     if (m_bAsked) return true;
     m_bAsked = true;
-    const std::string text = "DBE123 Invalid Import entry format.";
     m_pApp->LogMsg(text, 2);
     return TzMessageBox(text + "\n" + tzbib::FormatProblem(problem), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDCANCEL;
 }
 
 int CTzImport::StoreEntry(const tzbib::Entry& entry, bool& stop) {
     tzbib::RefTexts texts;
-    const bool knownType = tzbib::FillTexts(entry, m_options, texts);
-    texts[tzbib::kKeywordsText] = tzbib::WithDefaultKeyword(texts[tzbib::kKeywordsText], m_options);
+    std::vector<std::string> changes;
+    const bool knownType = tzbib::FillTexts(entry, m_options, texts, &changes);
+    // A field the entry does not give keeps the new reference's default:
+    // the language English.
+    if (texts[tzbib::kLanguageText].empty()) texts[tzbib::kLanguageText] = "English";
+    std::string& keywords = texts[tzbib::kKeywordsText];
+    const std::string own = keywords;
+    keywords = tzbib::WithDefaultKeyword(keywords, m_options);
+    if (keywords != own) changes.push_back("default keyword " + m_options.defaultKW + " added");
     if (m_nRecordLength == 0) m_nRecordLength = RecordLength();
     const size_t length = m_nRecordLength;
-    if (!tzbib::FitsRecord(texts, length)) {
+    std::vector<std::string> dropped;
+    if (!tzbib::FitByDroppingKept(texts, length, dropped)) {
         const tzbib::Problem problem{entry.line, entry.key,
                                      "too large for the record length " + std::to_string(length) + " (" +
                                          std::to_string(tzbib::EncodedSize(texts) + 13) + " bytes)",
                                      false};
         Report(problem);
-        stop = !AcceptBrokenEntry(problem);
+        stop = !AcceptBrokenEntry(problem, "DBE128 Reference too large for the record length.");
         return 0;
+    }
+    if (!dropped.empty()) {
+        std::string names;
+        for (const std::string& name : dropped) names += (names.empty() ? "" : ", ") + name;
+        changes.push_back("fields dropped to fit the record length " + std::to_string(length) + ": " + names);
     }
     const int refNo = ChooseRecord();
     m_pCurRef = refNo ? m_pDoc->GoToRef(refNo) : nullptr;
@@ -180,6 +194,11 @@ int CTzImport::StoreEntry(const tzbib::Entry& entry, bool& stop) {
     if (!m_pDoc->ReplaceRef(refNo)) {
         stop = true;  // the document has told why
         return 0;
+    }
+    if (!changes.empty()) {
+        std::string what;
+        for (const std::string& change : changes) what += (what.empty() ? "" : "; ") + change;
+        Report({entry.line, entry.key, "changed: " + what, true});
     }
     return 1;
 }
@@ -251,8 +270,12 @@ void CTzImport::Finish(int count, const std::string& fileName) {
     const std::string text =
         "DBS121 Import has added " + std::to_string(count) + " references from " + fileName + ".";
     m_pApp->LogMsg(text, 3);
+    // The box shows the report's first lines; the log holds every one.
     std::string shown = text;
-    for (const std::string& line : m_report) shown += "\n" + line;
+    const size_t lines = std::min(m_report.size(), kReportLinesShown);
+    for (size_t i = 0; i < lines; ++i) shown += "\n" + m_report[i];
+    if (lines < m_report.size())
+        shown += "\n... and " + std::to_string(m_report.size() - lines) + " more lines in the log (DBE125).";
     Show(shown, MB_ICONINFORMATION, -1);
     m_strMessage = text;
 }

@@ -3,7 +3,12 @@
 // one reference of the open reference document, through the document's
 // operations only (tz/core/TzRefDll.h): cleaned, with the default keyword,
 // its keywords filed in the keyword tree. Entries that cannot be stored whole
-// are reported, never stored in part; one closing report lists them.
+// are reported, never stored in part; fields kept in the notes are dropped
+// (and reported) when an entry does not fit its record without them. One
+// closing report lists, with line and key, every entry not stored, every
+// warning of the reader, and every entry that the mapping changed (a merged
+// type, the key field, a field replaced, commas in the keywords, the default
+// keyword, dropped fields).
 #pragma once
 
 #include <optional>
@@ -51,8 +56,10 @@ private:
     // Stores the entries and reports the broken ones in file order; the
     // number stored.
     int StoreEntries(const tzbib::Result& result);
-    // Asks the DBE123 question for the first broken entry; false on Cancel.
-    bool AcceptBrokenEntry(const tzbib::Problem& problem);
+    // Asks the question (text, then the problem) for the first broken entry;
+    // false on Cancel.
+    bool AcceptBrokenEntry(const tzbib::Problem& problem,
+                           const std::string& text = "DBE123 Invalid Import entry format.");
     // One entry as a reference: 1 stored, 0 reported, -1 the import stops.
     int StoreEntry(const tzbib::Entry& entry, bool& stop);
     // The record for the next entry (the lone empty one, or a new one); 0

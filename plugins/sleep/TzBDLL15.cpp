@@ -109,6 +109,7 @@ TZ_PLUGIN_EXPORT int StopSleepMode(void* arg) { return TzStopSleepMode(arg); }
 TZ_PLUGIN_EXPORT int ScanOneTopic(void* arg) { return TzScanOneTopic(static_cast<CTzNetMsg*>(arg)); }
 TZ_PLUGIN_EXPORT int ScanAllPointers(void* arg) { return TzScanAllPointers(static_cast<CTzNetMsg*>(arg)); }
 
+#ifdef TZ_PLUGIN_TEST_DOORS
 // For the tests: the time scale of the run's pauses in percent.
 TZ_PLUGIN_EXPORT int SleepTimeScale(void* percent) {
     TzSleep().SetTimeScale(static_cast<int>(reinterpret_cast<intptr_t>(percent)));
@@ -140,3 +141,4 @@ TZ_PLUGIN_EXPORT int SleepFailNextTask(void*) {
     TzFailNextSleepTask();
     return 1;
 }
+#endif

@@ -118,6 +118,7 @@ TZ_PLUGIN_EXPORT int AnalyzeTopics(void* arg) {
     return StartTask(kTzAnalyzeTopics, 6);
 }
 
+#ifdef TZ_PLUGIN_TEST_DOORS
 // For the tests of this plug-in: the four blocks' addresses.
 TZ_PLUGIN_EXPORT int StructureBlocks(void* arg) {
     if (!arg) return -1;
@@ -145,3 +146,4 @@ TZ_PLUGIN_EXPORT int FailNextTask(void*) {
     TzFailNextStructTask();
     return 1;
 }
+#endif

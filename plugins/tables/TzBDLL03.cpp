@@ -150,7 +150,7 @@ TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
 // The program's end, before it drops its tables: a running table or index
 // build is asked to stop and waited for, with its task. 8 when nothing runs
 // any more, -8 when a task object still lived after the wait.
-TZ_PLUGIN_EXPORT int EndBuilds(void*) {
+TZ_PLUGIN_EXPORT int TzPluginStop(void*) {
     TzWorkerBlock* blocks[] = {&g_tables, &g_index};
     return TzEndTasks(g_host, blocks, 2, 10000) ? 8 : -8;
 }
@@ -209,6 +209,7 @@ TZ_PLUGIN_EXPORT int BuildNoteFile(void*) {
     return TzBuildNoteFiles(*app, name);
 }
 
+#ifdef TZ_PLUGIN_TEST_DOORS
 // For the tests of this plug-in: the two blocks' addresses.
 TZ_PLUGIN_EXPORT int TablesBlocks(void* arg) {
     if (!arg) return -1;
@@ -217,3 +218,4 @@ TZ_PLUGIN_EXPORT int TablesBlocks(void* arg) {
     out[1] = &g_index;
     return 1;
 }
+#endif

@@ -97,6 +97,10 @@ bool TzTableBuild::AddName(const std::string& name) {
         return false;
     }
     if (!CTzF::IsListableName(stripped)) return false;
+    if (m_files.size() >= kMaxFileId) {
+        m_idsRanOut = true;
+        return false;
+    }
     m_heldSpellings.insert(stripped);
     TzBuiltFile file;
     file.fileId = static_cast<uint16_t>(m_files.size() + 1);
@@ -195,10 +199,10 @@ static size_t KeptFolders() {
 // to KeptFolders; the reader opens the others itself).
 //
 // A rewrite that died leaves its journal beside the topic, and a topic with a
-// journal is put back before it is read. The listing shows which folders
-// hold one: the topics of the others are read without a look for a journal
-// each. A rewrite that runs while the build reads may be read half-way, with
-// or without that look; a journal seen at the listing is always honoured.
+// journal is put back before it is read. Every topic is looked for its
+// journal as it is read, as an open does, also in a folder that held none
+// when it was listed: a rewrite may begin while the build runs. The folders
+// that held one at the listing are read by the build thread alone.
 void TzDirSnapshot::ListFolders() {
     m_listed = true;
     const std::string journal = tz::RewriteJournalPath("");
@@ -284,10 +288,10 @@ class TzTableBuild::Reader {
 public:
     explicit Reader(TzDirSnapshot& paths) : m_paths(paths), m_kept(KeptFolders()) {}
 
-    // `listed`: the folder was listed and held no journal.
-    bool Read(const std::string& dir, const std::string& name, std::string& bytes, bool listed) {
-        if (TzFolderFiles* folder = Folder(dir))
-            return listed ? folder->ReadAllListed(name, bytes) : folder->ReadAll(name, bytes);
+    // Each read looks for the topic's journal as an open does, whatever the
+    // listing saw: a rewrite may have begun since.
+    bool Read(const std::string& dir, const std::string& name, std::string& bytes) {
+        if (TzFolderFiles* folder = Folder(dir)) return folder->ReadAll(name, bytes);
         TzFile file;
         return file.Open(dir + name, TzFile::modeRead) && file.ReadAll(bytes);
     }
@@ -579,7 +583,7 @@ private:
             // which reads the topic again as it would have without the pool.
             try {
                 job->failed = false;
-                job->read = job->folder->ReadAllListed(job->name, harvester.bytes);
+                job->read = job->folder->ReadAll(job->name, harvester.bytes);
                 if (job->read) harvester.Run(job->name, job->harvest);
             } catch (...) {
                 job->failed = true;
@@ -680,7 +684,7 @@ void TzTableBuild::ReadTopic(TzBuiltFile& file) {
         m_spareJobs.push_back(std::move(job));
         if (done) return;
     }
-    if (!dir || !m_reader->Read(*dir, file.name, m_harvester->bytes, !m_paths.HoldsJournal(*dir))) {
+    if (!dir || !m_reader->Read(*dir, file.name, m_harvester->bytes)) {
         file.flag = '2';
         return;
     }
@@ -777,7 +781,7 @@ void TzTableBuild::AddedAhead(const std::string& name) {
 bool TzTableBuild::YieldOf(const TzBuiltFile& file, TopicYield& yield) {
     if (yield.taken) return true;
     const std::string& dir = DirOf(file);
-    if (!m_reader->Read(dir, file.name, m_harvester->bytes, !m_paths.HoldsJournal(dir))) return false;
+    if (!m_reader->Read(dir, file.name, m_harvester->bytes)) return false;
     m_harvest.targets.clear();
     m_harvest.names.clear();
     m_harvest.nodes.clear();
@@ -797,6 +801,7 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
     m_keys.clear();
     m_dirIds.clear();
     m_preparedNodes = m_preparedNames = m_preparedKeys = 0;
+    m_idsRanOut = false;
     if (rootName.empty() || !AddName(rootName)) return false;
     // The lists that grow topic by topic get their room at once, sized from
     // the files the folders hold: room only reserved is never touched, so a
@@ -841,7 +846,7 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
             const std::string resume = last ? std::string() : follower->first;
             ReadAhead(at);
             ReadTopic(self->second);
-            if (Stopped()) return false;
+            if (Stopped() || m_idsRanOut) return false;
             if (last) break;
             next = m_pending.lower_bound(resume);
             ReadNear(next);

@@ -89,8 +89,8 @@ public:
     // The number of file names the folders hold (listed at the first call).
     size_t FileCount();
     // Whether the folder (a directory of this snapshot, as Probe or At gave
-    // it) held a rewrite journal when it was listed: only its topics are
-    // looked for a journal as they are read.
+    // it) held a rewrite journal when it was listed: its topics are read by
+    // the build thread, not handed to the pool.
     bool HoldsJournal(const std::string& dir) const;
     // The folder as the listing opened it, kept open for the reads (the
     // first ones listed, up to a share of the descriptors); null for one not
@@ -126,8 +126,8 @@ public:
     static size_t DefaultThreads();
     ~TzTableBuild();
 
-    // The file table from the root topic's name; false when stopped or the
-    // name is empty. Every topic it reads is read once, in one read: what
+    // The file table from the root topic's name; false when stopped, when
+    // the name is empty or when the file ids ran out (IdsRanOut). Every topic it reads is read once, in one read: what
     // the link and pointer steps need of it is taken from the same bytes.
     bool BuildFileList(const std::string& rootName);
     // The link table of every entry read by the file build; false when
@@ -137,6 +137,11 @@ public:
     // stopped or there is no file. It takes the keys the file build kept:
     // once per file build.
     bool BuildPointerList();
+
+    // File ids are 16 bits: a build that met more names than there are ids
+    // (kMaxFileId) stops, and gives no id twice.
+    static constexpr size_t kMaxFileId = 0xFFFF;
+    bool IdsRanOut() const { return m_idsRanOut; }
 
     // The file table in name order.
     std::vector<TzBuiltFile> Files() const;
@@ -204,7 +209,8 @@ private:
         if (m_hooks.status) m_hooks.status(text);
     }
     // Adds a listed name ('1', directory 0) as CTzF::AddFile would; false
-    // when the name is refused or already held.
+    // when the name is refused or already held, or when no file id is left
+    // for it (m_idsRanOut set).
     bool AddName(const std::string& name);
     void ReadTopic(TzBuiltFile& file);
     // Enters what the topic's bytes gave, read in dir: the names its file
@@ -249,6 +255,7 @@ private:
     std::string m_aheadNext;  // the read-ahead goes on from this name
     std::string m_buildAt;    // the name the build reads now
     bool m_aheadWrapped = false;  // the read-ahead is a pass ahead of the build
+    bool m_idsRanOut = false;     // a name met found no file id left
     std::map<std::string, TzBuiltFile, TzNoCaseLess> m_files;
     std::unordered_set<std::string> m_heldSpellings;  // names as pointers spelled them, each held in m_files
     std::string m_stripped;  // AddName's name without its blanks

@@ -133,7 +133,14 @@ int RunSteps(TablesContext& c, TzWork& work, std::string& text, bool& buildIndex
     const std::string root = RootName(app);
     if (root.empty() || !app.GetFileTable() || !app.GetLinkTable()) return -10;
     TzLog("HLS118 Start Building File List.", 4);
-    if (!build.BuildFileList(root)) return -10;
+    if (!build.BuildFileList(root)) {
+        if (build.IdsRanOut()) {
+            text = Format("LJE122 Table Build stopped: more than %d topic files, the file ids ran out.",
+                          int(TzTableBuild::kMaxFileId));
+            TzLog(text, 2);
+        }
+        return -10;
+    }
     int valid = 0;
     for (const TzBuiltFile& f : build.Files()) valid += f.flag == '3';
     TzLog(Format("HLS118 TzF build complete with %d valid entries.", valid), 3);

@@ -137,8 +137,10 @@ TZ_PLUGIN_EXPORT int ShowModel(void*, void* caller) {
 
 TZ_PLUGIN_EXPORT int ThinkAboutNode(void*, void* caller) { return StartThink(caller, true, 18); }
 
+#ifdef TZ_PLUGIN_TEST_DOORS
 // For the tests of this plug-in: the next task start cannot make its thread.
 TZ_PLUGIN_EXPORT int ThinkFailNextStart(void*) {
     TzFailNextThinkStart();
     return 1;
 }
+#endif

@@ -9,10 +9,12 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 
 #include "tz/core/TzUser.h"
@@ -43,6 +45,18 @@ int NextTipIndex() {
     return n >= 0 && n < kTipCount ? n : 0;
 }
 
+// The tip's box is as high as the longest tip needs at its width, so that
+// no tip is cut and the box keeps its size from tip to tip.
+void FitToLongestTip(QLabel& text) {
+    constexpr int kWidth = 420;
+    const QFontMetrics metrics(text.font());
+    int height = 0;
+    for (const char* tip : kTips)
+        height = std::max(height, metrics.boundingRect(QRect(0, 0, kWidth, 0), Qt::TextWordWrap, TzToQString(tip)).height());
+    text.setMinimumSize(kWidth, height + metrics.lineSpacing());
+    text.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
 int ShowTips() {
     CTzApp* app = TzGetApp();
     CTzUser* user = app ? app->GetUser() : nullptr;
@@ -55,7 +69,7 @@ int ShowTips() {
     auto* text = new QLabel(&dlg);
     text->setObjectName(QStringLiteral("TzTipText"));
     text->setWordWrap(true);
-    text->setMinimumWidth(360);
+    FitToLongestTip(*text);
     layout->addWidget(text);
     auto* atStart = new QCheckBox(QStringLiteral("&Show tips at start-up"), &dlg);
     atStart->setObjectName(QStringLiteral("TzTipShowAtStart"));

@@ -1,6 +1,7 @@
 #include "TzWizFeaturePage.h"
 
 #include "TzWizDriver.h"
+#include "tz/core/TzFeatures.h"
 #include "tz/core/TzMFrame.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzOptions.h"
@@ -35,6 +36,14 @@ const Feature kFeatures[] = {
     {1463, "Project Tracking", TZOPT_PROJECT, false},
     {1466, "Allow email", TZOPT_MAIL, false},
 };
+
+// The switches the user can change on this page.
+uint32_t EditableBits() {
+    uint32_t bits = 0;
+    for (const Feature& f : kFeatures)
+        if (f.editable) bits |= f.bit;
+    return bits;
+}
 }  // namespace
 
 TzWizFeaturePage::TzWizFeaturePage()
@@ -68,6 +77,8 @@ bool TzWizFeaturePage::OnNext(TzWizRun& run) {
     CTzApp* app = run.App();
     if (!app) return true;
     app->SetOpt(TZWIZ_FEATURE_MASK, m_features & TZWIZ_FEATURE_MASK);
+    // What the user chose here holds at every later start too.
+    TzStoreFeatureChoice(*app, EditableBits(), m_features & EditableBits());
     if (CTzMFrame* frame = app->GetMainFrame()) frame->CloseAllDocuments();
     return true;
 }
@@ -76,5 +87,5 @@ std::string TzWizFeaturePage::HelpText() const {
     return "LAS138 This application can be configured to support \n"
            "different requirements based upon intended use. \n"
            "\n"
-           "The features return to their defaults at each start of the program.";
+           "The features chosen here are kept for the later starts of the program.";
 }

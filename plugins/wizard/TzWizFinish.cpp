@@ -6,7 +6,6 @@
 
 #include "TzWizPage.h"
 #include "TzWizPages.h"
-#include "tz/core/TzD.h"
 #include "tz/core/TzEvent.h"
 #include "tz/core/TzNet.h"
 #include "tz/core/TzParm.h"
@@ -14,8 +13,8 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzLog.h"
 #include "tz/kb/TzNetMsg.h"
-#include "tz/kb/TzPath.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/core/TzOwner.h"
 
 namespace {
 constexpr uint32_t kRemoteOperation = 0x2;     // SystemState: remote operation allowed
@@ -34,8 +33,8 @@ std::vector<ProfileValue> SetupValues(const TzWizSetup& s) {
     std::vector<ProfileValue> values = {
         {"TzBUser", "UserName", s.userName},
         {"TzBUser", "UserID", s.userId},
-        {"License", "OrgName", s.orgName},
-        {"License", "OwnerName", s.ownerName},
+        {kTzOwnerSection, "OrgName", s.orgName},
+        {kTzOwnerSection, "OwnerName", s.ownerName},
         {"TzBase", "TzBaseID", s.baseId},
         {"TzBase", "TzBaseName", s.baseName},
         {"TzBase", "TzBOwnerName", s.baseOwner},
@@ -83,24 +82,6 @@ void SetDialBit(CTzApp* app, bool dial) {
     if (changed != word) app->WriteProfileInt("Options", "NetOpt", static_cast<int>(changed));
 }
 
-// The user's group folder in the path table, in memory too: the home topic
-// is created in it by AddUserSelf, which registers the folder again (an
-// entry already there is no failure) but finds folders through the table
-// that the program holds.
-void RegisterUserFolder(CTzApp* app, const std::string& id) {
-    std::string drive;
-    if (!app->GetParmValue("AppDrive", drive) || drive.empty()) drive = "C:";
-    CTzPath prefix;
-    prefix.SetPrefix(app->GetProfileString("TzBase", "TzBFolder", ""));
-    CTzNetMsg request;
-    request.m_nType = 1;
-    request.m_strText = "Path";
-    request.m_List1 = {app->GetProfileString("Configuration", "DefaultDrive", drive), app->GetTzBaseID(), id, id,
-                       prefix.m_prefix};
-    if (app->CallDll("TzBDLL02", "TzBAddGroup", &request) < 0) return;
-    if (CTzD* paths = app->GetPathTable()) paths->LoadPathTable();
-}
-
 bool IsDefaultUser(const std::string& name) {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -145,7 +126,6 @@ bool TzWizFinishSetup(CTzApp* app, const TzWizSetup& s) {
     }
     SetDialBit(app, !s.useLan);
     if (s.homeTopic && !IsDefaultUser(s.userName)) {
-        RegisterUserFolder(app, s.userId);
         CTzNetMsg request;
         request.m_nType = 1;
         request.m_List1 = {s.userId, s.userName};

@@ -8,6 +8,7 @@
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/core/TzOwner.h"
 
 namespace {
 constexpr uint32_t kSetupDone = 0x10;  // SystemState: first-time set-up done
@@ -256,8 +257,8 @@ bool TzWizOrgPage::OwnerFollowsOrg() const {
 
 void TzWizOrgPage::OnFirstShow(TzWizRun& run) {
     m_app = run.App();
-    Put(1080, Profile(m_app, "License", "OrgName", ""));
-    Put(1079, Profile(m_app, "License", "OwnerName", ""));
+    Put(1080, Profile(m_app, kTzOwnerSection, "OrgName", ""));
+    Put(1079, Profile(m_app, kTzOwnerSection, "OwnerName", ""));
     if (!FirstSetup()) return;
     Put(1079, run.userName);
     if (OwnerFollowsOrg()) Put(1079, Text(1080));

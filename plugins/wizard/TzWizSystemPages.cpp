@@ -10,6 +10,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/core/TzOwner.h"
 
 namespace {
 constexpr uint32_t kRemoteSetup = 0x1;      // SystemState: remote setup allowed
@@ -231,7 +232,7 @@ void TzWizSystemPage::OnFirstShow(TzWizRun& run) {
     if (!admin) return;
     CTzApp* app = run.App();
     Tick(1011, true);
-    Put(1066, app ? app->GetProfileString("License", "OrgName", "") : std::string());
+    Put(1066, app ? app->GetProfileString(kTzOwnerSection, "OrgName", "") : std::string());
     const TzWizSystemDef def = admin->System();
     if (def.type != 0) m_type = def.type;
     if (!def.orgName.empty()) Put(1066, def.orgName);

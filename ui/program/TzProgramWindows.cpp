@@ -9,6 +9,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/gui/RecentFiles.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/PathMap.h"
 
 namespace {
 // The parent of the application's dialogs: the main window, when there is one.
@@ -48,6 +49,10 @@ bool TzProgramWindows::OpenDocumentFile(const std::string& path) {
     if (!path.empty()) return docs->OpenDocumentFile(path) != nullptr;
     const auto& templates = docs->GetTemplates();
     return !templates.empty() && templates.front()->OpenDocumentFile({}) != nullptr;
+}
+
+bool TzProgramWindows::PromptOpenFile(const std::string& folder) {
+    return AfxGetDocManager()->OnFileOpen(tz::NativePath(folder));
 }
 
 bool TzProgramWindows::SaveAllModified() { return AfxGetDocManager()->SaveAllModified(); }

@@ -14,6 +14,7 @@ public:
     int AddDocTemplates(const std::vector<TzDocTemplateSpec>& specs) override;
     CTzMFrame* LoadMainFrame() override;
     bool OpenDocumentFile(const std::string& path) override;
+    bool PromptOpenFile(const std::string& folder) override;
     bool SaveAllModified() override;
     bool OnIdle(long) override { return false; }
     void DeleteClosedWindows() override;

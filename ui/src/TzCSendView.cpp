@@ -34,13 +34,18 @@ constexpr unsigned kChatWordFirst = 32143;
 constexpr uint32_t kChatCmdRequest = 32;  // a moderator's command
 
 // The input edit: Enter (not held down) goes to the view instead of
-// breaking the line.
+// breaking the line; the user who comes to it has seen the lines that
+// marked the main window's title.
 class TzChatSendEdit : public QPlainTextEdit {
 public:
     TzChatSendEdit(QWidget* parent, std::function<void()> onEnter)
         : QPlainTextEdit(parent), m_onEnter(std::move(onEnter)) {}
 
 protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QPlainTextEdit::focusInEvent(event);
+        if (CMDIFrameWnd* main = AfxGetMainWnd()) main->SetTitleMark({});
+    }
     void keyPressEvent(QKeyEvent* event) override {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         if (enter && !event->isAutoRepeat()) {

@@ -21,10 +21,6 @@ TZ_END_MESSAGE_MAP()
 
 bool TzIsChatClearNotice(const std::string& line) { return line.starts_with(kTzChatClearNotice); }
 
-std::string TzMarkChatTitle(const std::string& title) {
-    return ("[M]" + title).substr(0, kTzChatTitleLimit);
-}
-
 TzChatLineReaction TzReactToChatLine(const std::string& line, bool typing, bool hasNet, bool away,
                                      bool& awaySent) {
     TzChatLineReaction r;
@@ -103,7 +99,7 @@ void CTzChatView::Message(const std::string& line) {
     Append(line);
     doc->SetModifiedFlag(true);
     if (r.markTitle)
-        if (CMDIFrameWnd* main = AfxGetMainWnd()) main->SetWindowText(TzMarkChatTitle(main->GetWindowText()));
+        if (CMDIFrameWnd* main = AfxGetMainWnd()) main->SetTitleMark(kTzChatTitleMark);
     if (r.beep) QApplication::beep();
     if (r.sendAway) doc->SendText(kTzChatAwayLine);
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kLocatePlaceMax = 8;
+constexpr int kLocatePlaceMax = int(tz::kMaxFolderNameLength);
 
 }  // namespace
 

@@ -124,6 +124,7 @@ bool OnSwitch(uint32_t sw) { return sw == 0 || TzIsOpt(sw); }
 const char* const kRecentMarker = "@recent";
 constexpr unsigned kMainMenuId = 128;
 constexpr unsigned kEditorTemplateId = 131;
+constexpr unsigned kBrowseViewCommand = 33236;  // Browse the Knowledge Base
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -133,10 +134,22 @@ bool CTzMFrameWnd::OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) {
     if (CMDIFrameWnd::OnCmdMsg(id, call, ui)) return true;
     const bool recent = id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 16;
     if (!recent && !FindLaunch(id) && !FindEntry(kTextEdits, id) && !FindEntry(kDocOpens, id)) return false;
+    if (call == TzCmdCall::Update && ui && !recent && !TableCommandReady(id)) ui->Enable(false);
     if (call == TzCmdCall::Run) {
         if (recent) OpenRecentFile(static_cast<int>(id - ID_FILE_MRU_FILE1));
         else RunTableCommand(id);
     }
+    return true;
+}
+
+// A command whose feature switch is off shows greyed rather than doing
+// nothing; so does the browse view, which opens only on a node document.
+bool CTzMFrameWnd::TableCommandReady(unsigned id) {
+    if (const TzFrameLaunch* l = FindLaunch(id)) {
+        if (!OnSwitch(l->sw)) return false;
+        return id != kBrowseViewCommand || GetActiveNodeDoc() != nullptr;
+    }
+    if (const DocOpen* d = FindEntry(kDocOpens, id)) return OnSwitch(d->sw);
     return true;
 }
 

@@ -567,7 +567,15 @@ bool CTzMFrameWnd::RunWebBrowser(const std::string& address) {
     if (RefuseAddress("WAX128", address, target)) return false;
 
     const bool direct = (ReadNetOpt() & kNetOptDirectBrowser) != 0;
-    if (!direct && OpenUrl(address)) return true;
+    // The user is asked once: for the default browser first; a "no" ends
+    // it, and when the default browser does not start the configured one
+    // runs without a second question.
+    bool asked = false;
+    if (!direct) {
+        const UrlOpen opened = OpenUrlAsked(address);
+        if (opened != UrlOpen::Failed) return opened == UrlOpen::Opened;
+        asked = true;
+    }
 
     Launch launch = ConfiguredLaunch("WebBrowser", "C:\\Program Files\\Internet Explorer\\IExplore.exe", "IExplore",
                                      target);
@@ -575,7 +583,7 @@ bool CTzMFrameWnd::RunWebBrowser(const std::string& address) {
         Report("WAX128 Unable to Run " + Describe(launch));
         return false;
     }
-    if (!direct || IsActiveDocumentRemote()) {
+    if (!asked && (!direct || IsActiveDocumentRemote())) {
         bool dontAskAgain = false;
         const bool yes = AskThroughPrompt(
             QuestionWithLaunch(std::string("WAS128 Run web browser to access remote HTML link?") + kTelephoneLine, launch),
@@ -589,9 +597,11 @@ bool CTzMFrameWnd::RunWebBrowser(const std::string& address) {
     return false;
 }
 
-bool CTzMFrameWnd::OpenUrl(const std::string& address) {
+bool CTzMFrameWnd::OpenUrl(const std::string& address) { return OpenUrlAsked(address) == UrlOpen::Opened; }
+
+CTzMFrameWnd::UrlOpen CTzMFrameWnd::OpenUrlAsked(const std::string& address) {
     std::string target;
-    if (RefuseAddress("WAX141", address, target)) return false;
+    if (RefuseAddress("WAX141", address, target)) return UrlOpen::Declined;
     const Launch launch{{"xdg-open", target}, true};
     bool dontAskAgain = false;
     const bool yes = AskThroughPrompt(
@@ -599,13 +609,13 @@ bool CTzMFrameWnd::OpenUrl(const std::string& address) {
         dontAskAgain);
     if (dontAskAgain) {
         CTzApp* app = TzGetApp();
-        if (!app || !app->GetNet()) return false;
+        if (!app || !app->GetNet()) return UrlOpen::Declined;
         SetNetOpt(0, kNetOptDirectBrowser);
     }
-    if (!yes) return false;
+    if (!yes) return UrlOpen::Declined;
     const TzProcessResult started = Start(launch);
-    if (started.started) return true;
+    if (started.started) return UrlOpen::Opened;
     Report("WAX141 Unable to Run default Web browser for URL: '" + address +
            "', RC = " + std::to_string(started.errorNumber));
-    return false;
+    return UrlOpen::Failed;
 }

@@ -1,6 +1,6 @@
 // The main frame's Time, Toggle Logging and log viewer, and its support menu: behind the support access code, which is a
 // setting ("Configuration"/"SupportCode") holding the salted hash of the code
-// (tz/core/TzUserToken.h). The code is typed into the masked password field
+// (tz/core/TzUserToken.h), by default that of the code the program ships with. The code is typed into the masked password field
 // of the logon dialog; a refused code is logged and shows nothing. Once the
 // code was accepted the menu comes straight up for the rest of the run.
 #include <QAction>
@@ -33,7 +33,8 @@ constexpr int kSupportModeItem = 13;
 }  // namespace
 
 bool CTzMFrameWnd::CheckSupportCode(CTzApp* app, const std::string& code) {
-    const std::string stored = app ? app->GetProfileString("Configuration", "SupportCode", "") : std::string();
+    const std::string stored =
+        app ? app->GetProfileString("Configuration", "SupportCode", kTzSupportCodeDefault) : std::string();
     if (stored.empty()) {
         if (app) app->LogMsg("WAS911 No support access code is set.", 1);
         return false;

@@ -12,6 +12,7 @@
 
 #include "TzUiPost.h"
 #include "tz/kb/TzApp.h"
+#include "tz/net/TzNetSrv.h"
 #include "tz/net/TzNodeServer.h"
 #include "tz/ui/TzCFrame.h"
 #include "tz/core/TzMainApp.h"
@@ -295,6 +296,7 @@ int CTzMFrameWnd::OnCreate(const CREATESTRUCT& cs) {
     }
     m_wndToolBar.EnableDocking(true);
     InstallNodeServerPanes();
+    InstallListenNotice();
     LoadMenus(128);
     FollowActiveChild();
     return 0;
@@ -309,6 +311,32 @@ void CTzMFrameWnd::InstallNodeServerPanes() {
             if (auto* main = dynamic_cast<CTzMFrameWnd*>(AfxGetMainWnd())) main->GetStatusBar().SetPaneText(pane, text);
         });
     });
+}
+
+// Each listening server, told from its own thread, is listed in the message
+// pane through the user-interface loop: "Listening: Discussion server
+// 0.0.0.0:904 (all interfaces)".
+void CTzMFrameWnd::InstallListenNotice() {
+    TzSetListenNotice([](const std::string& kindName, const std::string& address, int port) {
+        TzRunOnUi([kindName, address, port] {
+            if (auto* main = dynamic_cast<CTzMFrameWnd*>(AfxGetMainWnd())) main->OnServerListening(kindName, address, port);
+        });
+    });
+}
+
+void CTzMFrameWnd::OnServerListening(const std::string& kindName, const std::string& address, int port) {
+    const std::string before = m_listening.empty() ? std::string() : m_wndStatusBar.GetPaneText(0);
+    if (port == 0) {
+        m_listening.erase(kindName);
+    } else {
+        std::string where = TzServerTitle(kindName) + " " + address + ":" + std::to_string(port);
+        if (address == "0.0.0.0") where += " (all interfaces)";
+        m_listening[kindName] = where;
+    }
+    std::string text;
+    for (const auto& [kind, where] : m_listening) text += (text.empty() ? "Listening: " : "; ") + where;
+    // The pane keeps another's message; it is only cleared of this one.
+    if (!text.empty() || m_wndStatusBar.GetPaneText(0) == before) m_wndStatusBar.SetPaneText(0, text);
 }
 
 void CTzMFrameWnd::OnClose() {

@@ -7,6 +7,7 @@
 
 #include "tz/core/TzMFrame.h"
 #include "tz/core/TzUser.h"
+#include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/View.h"
 #include "tz/kb/TzApp.h"
@@ -120,12 +121,21 @@ bool CTzNDoc::SaveModified() {
     return true;
 }
 
+bool CTzNDoc::OtherNodeViewOpen() {
+    for (CDocument* doc : AfxGetDocManager()->GetDocuments()) {
+        auto* other = dynamic_cast<CTzNDoc*>(doc);
+        if (other && other != this && other->GetNodeView()) return true;
+    }
+    return false;
+}
+
 void CTzNDoc::OnCloseDocument() {
     if (TzIsOpt(TZOPT_TEST)) TzLog("DAS903 TzNDoc OnCloseDocument.", 43);
-    // The main frame's focus bar, found by its child id, hides when it shows.
+    // The main frame's focus bar, found by its child id, hides when it shows
+    // and no other node view is left to use it.
     CMDIFrameWnd* main = AfxGetMainWnd();
     CWnd* bar = main ? main->GetDescendantWindow(TZ_ID_FOCUSBAR) : nullptr;
-    if (bar && bar->IsWindow() && bar->IsWindowVisible()) bar->ShowWindow(SW_HIDE);
+    if (bar && bar->IsWindow() && bar->IsWindowVisible() && !OtherNodeViewOpen()) bar->ShowWindow(SW_HIDE);
     CTzBDoc::OnCloseDocument();
 }
 

@@ -44,6 +44,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzNDoc, CTzBDoc)
     TZ_ON_COMMAND(33193, OnEMailSend)
     TZ_ON_UPDATE_COMMAND_UI(33193, OnUpdateDisable)
     TZ_ON_COMMAND(33069, OnRunDBM)
+    TZ_ON_UPDATE_COMMAND_UI(33069, OnUpdateRunDBM)
     TZ_ON_COMMAND(33245, OnTzBTree)
     TZ_ON_COMMAND(33231, OnBuildTzBIndex)
     TZ_ON_COMMAND(33067, OnUpdateProject)
@@ -301,6 +302,8 @@ void CTzNDoc::OnUpdateDisable(CCmdUI* ui) { ui->Enable(false); }
 void CTzNDoc::OnRunDBM() {
     if (m_pApp && TzIsOpt(TZOPT_DBM)) m_pApp->CallDll("TzBDLL10", "RunDBM", nullptr);
 }
+// Greyed while the database manager's switch is off.
+void CTzNDoc::OnUpdateRunDBM(CCmdUI* ui) { ui->Enable(TzIsOpt(TZOPT_DBM)); }
 
 void CTzNDoc::OnTzBTree() {
     if (m_pApp) m_pApp->CallDll("TzBDLL16", "RunTzTree", nullptr);

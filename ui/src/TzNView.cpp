@@ -385,6 +385,9 @@ bool CTzNView::AddPointer(const std::string& name, const std::string& pointer, i
     }
     const bool changed = m_pNode && m_pNode->ChangePointer(name, pointer, static_cast<uint8_t>(type));
     if (changed) {
+        // The new node records its beginning date, as a node made any other
+        // way does.
+        m_pNode->SetBDate(name, m_pNode->GetBDate());
         if (sdoc->SaveFile(true)) {
             LogMsg("VBP219 Pointer created for Node '" + name + "'.", 3);
             return true;

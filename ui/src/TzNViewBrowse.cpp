@@ -1,6 +1,6 @@
 // Topic browsing, review and listing commands of the node view: a topic
-// chosen in the subject map or the Knowledge Item dialog is shown from its
-// start, the review page lists the topic's knowledge nodes as links, and a
+// named in the File Name dialog, or chosen in the subject map or the
+// Knowledge Item dialog, is shown from its start, the review page lists the topic's knowledge nodes as links, and a
 // screen report is copied to the clipboard.
 #include <QApplication>
 
@@ -12,6 +12,7 @@
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/ui/TzFNameDlg.h"
 #include "tz/ui/TzNDoc.h"
 #include "tz/ui/TzNView.h"
 #include "tz/ui/TzSubMapDlg.h"
@@ -27,6 +28,13 @@ std::string TzItemTopicFile(const std::string& topic) {
     const size_t dot = topic.find('.');
     const std::string stem = dot != std::string::npos && dot > 0 ? topic.substr(0, dot) : topic;
     return stem + ".HTX";
+}
+
+void CTzNView::OnBrowseFile() {
+    CTzFNameDlg dlg(GetWidget());
+    dlg.m_strFileName = Screen().SelWord();
+    if (dlg.DoModal() != IDOK || dlg.m_strFileName.empty()) return;
+    BrowseFile(dlg.m_strFileName);
 }
 
 void CTzNView::OnDisplaySubjectMap() {

@@ -35,6 +35,8 @@ void CTzNView::OnShowIndex() {
     m_strNodeName = current ? *current : std::string();
     // A refused lock leaves the file as it was read.
     if (sdoc->LockThisFile()) sdoc->UnLockThisFile();
+    // The home topic's own index entries, not the nodes visited so far.
+    sdoc->CollectTopicIndexEntries();
     sdoc->FindNode(&m_strNodeName);
 
     // Back to the pushed position, as it was shown.

@@ -26,6 +26,7 @@ namespace tzlinks {
 constexpr uint32_t kLinkFilePointers = 0x2000000;
 constexpr uint8_t kWebPointer = 4;
 constexpr uint8_t kFilePointer = 1;
+constexpr uint8_t kAliasPointer = 'A';  // a file pointer marked "Special"
 
 bool SameNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -232,7 +233,9 @@ void CTzNView::OnNewAlias() {
     dlg.m_strAliasName = m_screen.SelWord();
     dlg.m_strAliasNodeName = m_strNodeName;
     if (dlg.DoModal() != IDOK) return;
-    if (!sdoc->AddPointerHere(m_strNodeName, dlg.m_strAliasName)) QApplication::beep();
+    // An alias is a file pointer to this node of this topic, marked "Special".
+    if (!sdoc->AddPointer(dlg.m_strAliasName, sdoc->GetFileName(), m_strNodeName, tzlinks::kAliasPointer))
+        QApplication::beep();
     RepositionOnNode(m_strNodeName);
     m_pNode = sdoc->GetCNode();
 }

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kItemNameMax = 60;
-constexpr int kItemPlaceMax = 8;
+constexpr int kItemPlaceMax = int(tz::kMaxFolderNameLength);
 constexpr int kItemTopicMax = 13;
 
 CTzD* ItemPathTable() {

@@ -162,7 +162,8 @@ intptr_t CTzSView::OnEraseBkgnd(TzWParam dcParam, TzLParam) {
 }
 
 // Rows are painted a run at a time: one background fill where the run's
-// background differs from the view's, and one text call for its cells.
+// background differs from the view's, then its characters cell by cell, so
+// that they stay on the grid whatever the font's own advance.
 void CTzSView::OnDraw(CDC* dc) {
     if (!GetActiveBuffer()) {
         LogMsg("VSX105 OnDraw no Active screen buffer.", 1);
@@ -183,7 +184,10 @@ void CTzSView::OnDraw(CDC* dc) {
             const int x = run.column * cw;
             if (run.back != back) p->fillRect(QRect(x, y, run.length * cw, lh), ToColor(run.back));
             p->setPen(ToColor(run.text));
-            p->drawText(QPoint(x, y + ascent), TzDecodeForFont(row.cells.data() + run.column, run.length, m_nCharSet));
+            const QString text = TzDecodeForFont(row.cells.data() + run.column, run.length, m_nCharSet);
+            for (int i = 0; i < text.size(); ++i) {
+                if (text[i] != QChar(u' ')) p->drawText(QPoint(x + i * cw, y + ascent), QString(text[i]));
+            }
         }
     }
 }
@@ -235,6 +239,7 @@ void CTzSView::AdjustHeight(int columns, int lines) {
     g.nonClientHeight = sub->height() - viewWidget->height();
     g.client = {viewWidget->width(), viewWidget->height()};
     g.barSizes = GetScrollBarSizes();
+    g.minFrameHeight = kTzMinChildHeight;
     const tz::screen::HeightAdjustment a = m_screen.AdjustHeight(g, columns, lines);
     if (!a.change) return;
     WINDOWPLACEMENT wp;

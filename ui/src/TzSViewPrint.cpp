@@ -93,8 +93,11 @@ QFont TzMakeViewFont(const TzFontDesc& desc) {
     font.setItalic(desc.italic);
     font.setUnderline(desc.underline);
     font.setStrikeOut(desc.strikeOut);
-    // A face the system lacks falls back to a monospace one.
-    if (!QFontInfo(font).fixedPitch()) {
+    // A face the system lacks falls back to a monospace one. Whether the
+    // face found is monospace is measured: fontconfig marks some monospace
+    // faces (with wider symbols) as not fixed pitch.
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(QLatin1Char('i')) != metrics.horizontalAdvance(QLatin1Char('M'))) {
         QFont fixed = tzsprint::StockFixedFont();
         if (desc.height > 0) fixed.setPixelSize(desc.height);
         fixed.setWeight(font.weight());

@@ -83,12 +83,6 @@ TEST(TzChatWindowRules, ReceivedLinesMarkBeepOrAnswerOncePerAbsence) {
     EXPECT_FALSE(r.markTitle || r.beep || r.sendAway || idle);
     r = TzReactToChatLine("Bob: hi", false, false, true, idle);  // no network manager: the mark only
     EXPECT_TRUE(r.markTitle && !r.beep && !r.sendAway);
-
-    std::string title = "WinVLO - Lantern Notebook";
-    for (int i = 0; i < 40; ++i) title = TzMarkChatTitle(title);
-    EXPECT_EQ(title.size(), kTzChatTitleLimit);
-    EXPECT_TRUE(title.starts_with("[M][M][M]"));
-    EXPECT_EQ(TzMarkChatTitle("T"), "[M]T");
 }
 
 TEST(TzChatWindowRules, SetUpProposals) {
@@ -301,7 +295,8 @@ protected:
 };
 
 // "User Chat" opens the split window; Enter sends the typed text, which
-// shows when it comes back; lines from elsewhere mark the main title, and
+// shows when it comes back; lines from elsewhere mark the main title once
+// until the user is back at an input view, and
 // with "I am Away" one away answer goes out per absence.
 TEST_F(TzChatWindowTest, TypedLinesTheAwayAnswerAndTheTitleMark) {
     CTzChatDoc* ann = OpenAs("Ann");
@@ -312,6 +307,8 @@ TEST_F(TzChatWindowTest, TypedLinesTheAwayAnswerAndTheTitleMark) {
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->GetActiveView(), send);
     EXPECT_EQ(frame->GetWindowText(), "Team Group Discussion");
+    EXPECT_GE(frame->GetWidget()->width(), kTzMinChildWidth);  // a usable window, not a strip
+    EXPECT_GE(frame->GetWidget()->height(), kTzMinChildHeight);
     EXPECT_TRUE(send->IsTimerOn());
     EXPECT_TRUE(ChatView(ann)->GetEditCtrl()->isReadOnly());
     EXPECT_EQ(ChatView(ann)->GetEditCtrl()->palette().color(QPalette::Base), QColor(211, 211, 211));
@@ -328,7 +325,8 @@ TEST_F(TzChatWindowTest, TypedLinesTheAwayAnswerAndTheTitleMark) {
     m_net.SetNetOpt(NETOPT_AWAY, NETOPT_AWAY);
     ann->m_bAwaySent = false;
     ChatView(ann)->GetEditCtrl()->setFocus();  // Ann is not typing
-    m_frame->SetWindowText("WinVLO");
+    m_frame->SetTitleMark({});  // the lines before
+    const std::string title = m_frame->GetWindowText();
     Type(bob, "one");
     Type(bob, "two");
     ASSERT_TRUE(Shows(ann, "Bob: two"));
@@ -336,8 +334,12 @@ TEST_F(TzChatWindowTest, TypedLinesTheAwayAnswerAndTheTitleMark) {
     ASSERT_TRUE(Shows(bob, "Ann: marker"));
     const std::string away = std::string("Ann: ") + kTzChatAwayLine;
     EXPECT_EQ(CountLines(Text(bob), away), 1);
-    EXPECT_TRUE(m_frame->GetWindowText().starts_with("[M][M]"));
-    EXPECT_LE(m_frame->GetWindowText().size(), kTzChatTitleLimit);
+    // One mark however many lines came, gone once Ann is at an input view.
+    EXPECT_EQ(m_frame->GetWindowText(), "[M]" + title);
+    m_frame->GetWidget()->activateWindow();
+    send->GetEditCtrl()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_frame->GetWindowText(), title);
 
     // A clear notice empties the transcript and re-arms the answer.
     const std::string notice = std::string(kTzChatClearNotice) + "[01/02/24 10:20]";

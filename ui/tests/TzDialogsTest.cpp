@@ -76,10 +76,12 @@ protected:
     }
 
     // A group of 9 characters, with its subject "Notes", in the path table.
-    void AddLongGroup() {
-        m_kb.Write("TzB.PTH", m_kb.Read("TzB.PTH") + "C:\\KB1\\Longgroup\\HTX\\Notes\\\r\n");
+    void AddLongGroup(const std::string& name = "Longgroup") {
+        m_kb.Write("TzB.PTH", m_kb.Read("TzB.PTH") + "C:\\KB1\\" + name + "\\HTX\\Notes\\\r\n");
         ASSERT_EQ(m_app.LoadTables(), 1);
     }
+    // A group name longer than any folder name the dialogs take.
+    static std::string TooLong() { return std::string(65, 'g'); }
 
     TzKbBuilder m_kb{TzTestFolder("dialogs")};
     CTzKbUserApp m_app;
@@ -176,21 +178,33 @@ TEST_F(DialogsTest, LocateShowsItsChoicesAgainAndRefillsItsLists) {
     EXPECT_TRUE(Ctl<QRadioButton>(again, IDC_LOC_IN_SUBJECT)->isChecked());
 }
 
-TEST_F(DialogsTest, LocateRefusesLongPlacesAndBadReferences) {
+TEST_F(DialogsTest, LocateTakesTheFoldersOfThePathTableAndRefusesBadReferences) {
     AddLongGroup();
+    {
+        // A group folder longer than a new group's 8 characters is chosen.
+        CTzLocateDlg dlg;
+        dlg.m_strFind = "x";
+        dlg.OnInitDialog();
+        Choose(dlg, IDC_LOC_GROUP, "Longgroup");
+        Click(dlg, IDOK);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.m_strGroup, "Longgroup");
+    }
+    AddLongGroup(TooLong());
     CTzLocateDlg dlg;
     dlg.m_strFind = "x";
     dlg.OnInitDialog();
-    Choose(dlg, IDC_LOC_GROUP, "Longgroup");
+    Choose(dlg, IDC_LOC_GROUP, TooLong().c_str());
     Click(dlg, IDOK);
     EXPECT_EQ(dlg.result(), 0);
-    EXPECT_EQ(m_boxes.Texts().back(), "Please enter no more than 8 characters.");
+    EXPECT_EQ(m_boxes.Texts().back(), "Please enter no more than 64 characters.");
     Choose(dlg, IDC_LOC_GROUP, "Garden");
+    const std::string reference = m_app.GetProfileString("Locate", "Reference", "none");
     Ctl<QLineEdit>(dlg, IDC_LOC_REF)->setText(QStringLiteral("..\\Hub"));
     Click(dlg, IDOK);
     EXPECT_EQ(dlg.result(), 0);
     EXPECT_EQ(m_boxes.Texts().back(), "CSS121 Reference Name = '..\\Hub' is Invalid.");
-    EXPECT_EQ(m_app.GetProfileString("Locate", "Reference", "none"), "none");
+    EXPECT_EQ(m_app.GetProfileString("Locate", "Reference", "none"), reference);
 }
 
 TEST_F(DialogsTest, ItemDialogSetUpFollowsTheSwitches) {
@@ -279,7 +293,8 @@ TEST_F(DialogsTest, ItemDialogResolvesTheTopicAndRefusesWhatItCannotPlace) {
     EXPECT_EQ(dlg.m_nSecLevel, 2);
     EXPECT_TRUE(dlg.m_bEditNew);
 
-    // A 9-character group of the path table is refused by the data exchange.
+    // A 9-character group of the path table is a folder the dialog takes;
+    // the data exchange refuses only what no folder name could be.
     AddLongGroup();
     CTzQtItemDlg wide(&doc);
     wide.m_strGroup = "Longgroup";
@@ -287,8 +302,17 @@ TEST_F(DialogsTest, ItemDialogResolvesTheTopicAndRefusesWhatItCannotPlace) {
     wide.OnInitDialog();
     EXPECT_EQ(Current(wide, IDC_ITEM_GROUP), "Longgroup");
     Click(wide, IDOK);
-    EXPECT_EQ(wide.result(), 0);
-    EXPECT_EQ(m_boxes.Texts().back(), "Please enter no more than 8 characters.");
+    EXPECT_EQ(wide.result(), QDialog::Accepted);
+    EXPECT_EQ(wide.m_strGroup, "Longgroup");
+
+    AddLongGroup(TooLong());
+    CTzQtItemDlg tooLong(&doc);
+    tooLong.m_strGroup = TooLong();
+    tooLong.m_strSubject = "Notes";
+    tooLong.OnInitDialog();
+    Click(tooLong, IDOK);
+    EXPECT_EQ(tooLong.result(), 0);
+    EXPECT_EQ(m_boxes.Texts().back(), "Please enter no more than 64 characters.");
 }
 
 TEST_F(DialogsTest, CoreDialogsInstallTheKnowledgeItemDialog) {

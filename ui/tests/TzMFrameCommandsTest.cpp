@@ -133,8 +133,15 @@ TEST_F(TzMFrameCommandsTest, PluginCommandsRunOnlyUnderTheirSwitch) {
         m_app.calls.clear();
         m_app.m_options = l.sw;
         m_frame->RunFrameCommand(l.id);
-        EXPECT_EQ(m_app.calls, std::vector<std::string>{expected});
+        if (l.id == 33236) EXPECT_TRUE(m_app.calls.empty());  // the browse view needs a node document
+        else EXPECT_EQ(m_app.calls, std::vector<std::string>{expected});
     }
+    ASSERT_NE(AfxGetDocManager()->OpenDocumentFile(kGarden), nullptr);
+    QCoreApplication::sendPostedEvents();
+    m_app.calls.clear();
+    m_app.m_options = TZOPT_LAB;
+    m_frame->RunFrameCommand(33236);
+    EXPECT_EQ(m_app.calls, std::vector<std::string>{"TzBDLL22.RunBView"});
 }
 
 TEST_F(TzMFrameCommandsTest, UpdateRulesGreyExactlyWhatTheySay) {
@@ -163,6 +170,11 @@ TEST_F(TzMFrameCommandsTest, UpdateRulesGreyExactlyWhatTheySay) {
         {"user chat without a network manager", TZOPT_CHAT_CLIENT, 0, 1, 33181, false},
         {"context help", 0xFFFFFFFF, 0, 1, 57669, false},
         {"a plug-in command without a rule", 0, 0, 0, 32919, true},
+        {"a plug-in command with its switch off", 0, 0, 1, 33130, false},
+        {"start RAO server outside the production version", 0, 0, 1, 33207, false},
+        {"start RAO server in the production version", TZOPT_PRODUCTION, 0, 1, 33207, true},
+        {"browse the knowledge base without its switch", 0, 0, 1, 33236, false},
+        {"browse the knowledge base without a node document", TZOPT_LAB, 0, 1, 33236, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QKeySequence>
 #include <QEvent>
 #include <QImage>
@@ -36,6 +41,9 @@
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzEvent.h"
+#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/TzFNameDlg.h"
+#include "tz/ui/TzFocusBar.h"
 #include "tz/ui/TzMFrameWnd.h"
 #include "tz/ui/TzNDoc.h"
 #include "tz/ui/TzNView.h"
@@ -76,6 +84,34 @@ int FreeLoopbackPort() {
 const char* const kSaveAllLine = "TzS163 Start CTzApp SaveAllModified.";
 const char* const kRemoteQuestion =
     "WAS147  Do you authorize a Remote user to Read/Modify Files\n \ton this Knowledge System?";
+
+// Answers the open-file dialog that comes next with that native file.
+void AnswerOpenDialog(const fs::path& file) {
+    QTimer::singleShot(0, [file] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->objectName(), QStringLiteral("TzFileOpenDialog"));
+        dlg->selectFile(QString::fromStdString(file.string()));
+        static_cast<QDialog*>(dlg)->accept();
+    });
+}
+
+// Triggers the main window's action with that key.
+void PressKey(CMDIFrameWnd* frame, const char* key) {
+    for (QAction* a : frame->GetWidget()->actions()) {
+        if (a->shortcuts().contains(QKeySequence(QString::fromLatin1(key)))) {
+            a->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no key " << key;
+}
+
+// The node view of the active child window, if it is one.
+CTzNView* ActiveNodeView(CMDIFrameWnd* frame) {
+    CMDIChildWnd* child = frame->MDIGetActive();
+    return child ? dynamic_cast<CTzNView*>(child->GetActiveView()) : nullptr;
+}
 
 // The program's application object, its log lines also kept for the test.
 class RunApp : public CTzMainApp {
@@ -147,6 +183,7 @@ protected:
         app->SetOpt(TZOPT_NET | TZOPT_SYSTEM | TZOPT_VOICE | TZOPT_LISTEN | TZOPT_PROJECT, 0);
         app->LoadFolders("C:\\WinVLO\\WinVLO.exe");
         TzCommandLine cmdLine;
+        commands = std::make_unique<TzAppCommandTarget>(*app);
         ASSERT_TRUE(app->InitInstance(&windows, cmdLine, SW_SHOWNORMAL));
         frame = dynamic_cast<CTzMFrameWnd*>(app->GetMainFrame());
         ASSERT_NE(frame, nullptr);
@@ -169,6 +206,7 @@ protected:
         windows.allowClose = true;
         Close();
         app->ExitInstance();
+        commands.reset();
         app.reset();
         frame = nullptr;
     }
@@ -176,6 +214,7 @@ protected:
     TzScriptedAnswerer boxes;
     CountingWindows windows;
     std::unique_ptr<RunApp> app;
+    std::unique_ptr<TzAppCommandTarget> commands;  // the application's commands, as in the program
     CTzMFrameWnd* frame = nullptr;
     std::optional<TzKbBuilder> m_kb;
     fs::path m_root;
@@ -453,7 +492,8 @@ TEST_F(TzMFrameRun, NetworkManagerStartsWithTheProgramAndTakesTheNetworkCommands
     TzProfile().WriteInt("Options", "NetOpt", 0x500);  // the discussion server at start-up
     // The discussion server listens on a free port of 127.0.0.1.
     TzProfile().WriteString("Network", "NetAddr", "127.0.0.1");
-    TzProfile().WriteInt("Network", "NetChatPort", FreeLoopbackPort());
+    const int port = FreeLoopbackPort();
+    TzProfile().WriteInt("Network", "NetChatPort", port);
     app = std::make_unique<RunApp>();
     app->SetOpt(TZOPT_SYSTEM | TZOPT_VOICE | TZOPT_LISTEN | TZOPT_PROJECT, TZOPT_NET | TZOPT_CHAT_SERVER);
     app->LoadFolders("C:\\WinVLO\\WinVLO.exe");
@@ -468,9 +508,22 @@ TEST_F(TzMFrameRun, NetworkManagerStartsWithTheProgramAndTakesTheNetworkCommands
     EXPECT_EQ(frame->m_nNetTimer, TZ_NET_TIMER_ID);
     EXPECT_EQ(frame->TimerInterval(TZ_NET_TIMER_ID), 1000);
     EXPECT_EQ(frame->SendMessage(WM_TZ_TIMER_EVENT, TZ_NET_TIMER_ID, 0), 0);
+    // Where the server listens is logged at every level and shown in the
+    // status bar until it stops.
+    const auto paneOnceSettled = [&](bool empty) {
+        for (int i = 0; i < 500 && frame->GetStatusBar().GetPaneText(0).empty() != empty; ++i) {
+            QCoreApplication::processEvents();
+            ::usleep(10000);
+        }
+        return frame->GetStatusBar().GetPaneText(0);
+    };
+    const std::string where = "127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(paneOnceSettled(false), "Listening: Discussion server " + where);
+    EXPECT_EQ(app->Count("SCS120 Discussion server (GDF) listening on 127.0.0.1 port " + std::to_string(port)), 1);
 
     EXPECT_EQ(frame->QueryCommand(33178).m_nCheck, 1);
     EXPECT_TRUE(frame->RunCommand(33178));  // Chat Server: stops the running server
+    EXPECT_EQ(paneOnceSettled(true), "");
     EXPECT_EQ(app->Count("KNS121 Start GDF Server."), 1);
     EXPECT_EQ(frame->QueryCommand(33178).m_nCheck, 0);
     EXPECT_EQ(frame->QueryCommand(33179).m_nCheck, 0);
@@ -515,4 +568,102 @@ TEST_F(TzMFrameRun, RSODriverOpensTheDriverWindowOnTheFirstPagesScriptTopic) {
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(driverDocs(), 1);
     EXPECT_EQ(frame->GetMenuId(), 227u);
+}
+
+// Open asks for a file and opens it: Ctrl+O in a node window, and the File
+// menu's Open once no window is left; New, which has no handler, is greyed.
+TEST_F(TzMFrameRun, OpenAsksForATopicAndOpensItWithOrWithoutAWindowOpen) {
+    Start();
+    QCoreApplication::sendPostedEvents();  // the menus follow the node window
+    const fs::path subjects = m_root / "KB1";
+    AnswerOpenDialog(subjects / "Garden" / "HTX" / "Roses" / "Roses.htx");
+    PressKey(frame, "Ctrl+O");
+    QCoreApplication::sendPostedEvents();
+    CTzNView* view = ActiveNodeView(frame);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetFileName(), "Roses.htx");
+    EXPECT_EQ(view->m_strNodeName, "Roses");
+
+    AfxGetDocManager()->CloseAllDocuments();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(frame->GetMenuId(), 128u);
+    const std::vector<unsigned> ids = frame->MenuCommandIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 57601u), ids.end());
+    EXPECT_FALSE(frame->QueryCommand(57600).m_bEnabled);
+    AnswerOpenDialog(subjects / "Orchard" / "HTX" / "Apples" / "Apples.htx");
+    EXPECT_TRUE(frame->RunCommand(57601));
+    QCoreApplication::sendPostedEvents();
+    view = ActiveNodeView(frame);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetFileName(), "Apples.htx");
+}
+
+// The Group/Subject/Topic bar stays while a node window is left: closing
+// another node document keeps it; closing the last hides it, and the next
+// node window shows it again.
+TEST_F(TzMFrameRun, FocusBarStaysWhileANodeWindowIsLeft) {
+    Start();
+    QCoreApplication::sendPostedEvents();
+    CWnd* bar = TzFindFocusBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->IsWindowVisible());
+    const std::string roses = "C:\\KB1\\Garden\\HTX\\Roses\\Roses.htx";
+    CDocument* other = AfxGetDocManager()->OpenDocumentFile(roses);
+    ASSERT_NE(other, nullptr);
+    other->GetViews().front()->GetParentFrame()->SendMessage(WM_CLOSE);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(bar->IsWindowVisible());
+
+    AfxGetDocManager()->CloseAllDocuments();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(bar->IsWindowVisible());
+    ASSERT_NE(AfxGetDocManager()->OpenDocumentFile(roses), nullptr);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(bar->IsWindowVisible());
+}
+
+// A topic window opens at a usable size and does not shrink when links lead
+// to a short node.
+TEST_F(TzMFrameRun, ChildWindowsOpenAndStayAtAUsableSize) {
+    Start();
+    frame->GetWidget()->resize(1000, 700);
+    QCoreApplication::sendPostedEvents();
+    int firstHeight = 0;
+    const auto atLeastUsable = [&](const char* what) {
+        CMDIChildWnd* child = frame->MDIGetActive();
+        ASSERT_NE(child, nullptr) << what;
+        const QSize size = child->GetWidget()->size();
+        EXPECT_GE(size.width(), kTzMinChildWidth) << what;
+        EXPECT_GE(size.height(), std::max(kTzMinChildHeight, firstHeight)) << what;
+        if (!firstHeight) firstHeight = size.height();
+    };
+    atLeastUsable("first page");
+    PressKey(frame, "Return");
+    PressKey(frame, "Return");
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(ActiveNodeView(frame)->GetFileName(), "Roses.htx");
+    atLeastUsable("after two links");
+}
+
+// Browse File asks for a topic file's name, preset with the selected word,
+// and shows that topic.
+TEST_F(TzMFrameRun, BrowseFileAsksForATopicAndShowsIt) {
+    Start();
+    QCoreApplication::sendPostedEvents();
+    CTzNView* view = ActiveNodeView(frame);
+    ASSERT_NE(view, nullptr);
+    view->Screen().SetSelWord("Roses.htx");
+    ASSERT_TRUE(frame->QueryCommand(32922).m_bEnabled);
+    QTimer::singleShot(0, [] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_NE(dlg, nullptr);
+        auto* edit = dlg->findChild<QLineEdit*>(TzCtrlName(IDC_FNAME_EDIT));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QStringLiteral("Roses.htx"));
+        dlg->findChild<QPushButton*>(TzCtrlName(IDOK))->click();
+    });
+    EXPECT_TRUE(frame->RunCommand(32922));
+    EXPECT_EQ(view->GetFileName(), "Roses.htx");
+    EXPECT_EQ(view->m_strNodeName, "Roses");
+    for (const std::string& text : boxes.Texts()) EXPECT_EQ(text.find("TzS143"), std::string::npos) << text;
 }

@@ -149,6 +149,14 @@ TEST_F(TzMFrameSupportTest, AWrongCodeShowsNothingAndIsLoggedTheRightOneShowsThe
     }
 }
 
+// Until the settings store another, the code the program ships with opens
+// the menu.
+TEST_F(TzMFrameSupportTest, WithoutASettingTheShippedCodeIsAccepted) {
+    m_app.DeleteProfileValue("Configuration", "SupportCode");
+    EXPECT_TRUE(CTzMFrameWnd::CheckSupportCode(&m_app, "36275"));
+    EXPECT_FALSE(CTzMFrameWnd::CheckSupportCode(&m_app, "36276"));
+}
+
 TEST_F(TzMFrameSupportTest, TheCodeIsCheckedAgainstTheSaltedHashOfTheSetting) {
     const std::string hash = *TzHashAccessCode("36275");
     EXPECT_NE(hash.find("$argon2id$"), std::string::npos);
@@ -164,7 +172,7 @@ TEST_F(TzMFrameSupportTest, TheCodeIsCheckedAgainstTheSaltedHashOfTheSetting) {
         {"wrong code", hash, "36276", false, "WAS911 Support access code refused."},
         {"empty code", hash, "", false, "WAS911 Support access code refused."},
         {"the code in clear is no setting", "36275", "36275", false, "WAS911 Support access code refused."},
-        {"no setting", "", "36275", false, "WAS911 No support access code is set."},
+        {"an emptied setting", "", "36275", false, "WAS911 No support access code is set."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -301,6 +301,25 @@ TEST_F(TzNViewClipTest, ShowIndexWithoutEntriesReturnsToTheSameNode) {
     EXPECT_EQ(view->Screen().TopLine(), top);
 }
 
+// The entries offered are the home page's own, also of nodes never shown.
+TEST_F(TzNViewClipTest, ShowIndexOffersTheHomePagesEntriesNotOnlyTheNodesVisited) {
+    m_app.m_parm.emplace();
+    m_app.m_parm->SetHome(kTomatoes);
+    CTzNView* view = Open(kGarden);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->m_pSDoc->GetIndexEntries().empty());
+    ScriptedUser user;
+    std::vector<std::string> seen;
+    user.steps.push_back([&](QWidget& dlg) {
+        auto* list = dlg.findChild<QListWidget*>(TzCtrlName(IDC_INDEX_LIST));
+        for (int row = 0; row < list->count(); ++row) seen.push_back(list->item(row)->text().toStdString());
+        ScriptedUser::Click(dlg, IDCANCEL);
+    });
+    view->OnShowIndex();
+    EXPECT_EQ(seen, std::vector<std::string>{"Tomatoes.htx\tSide Shoots\tTomatoes.htx\tSide Shoots"});
+    EXPECT_EQ(view->m_pSDoc->GetFileName(), "Garden.top");
+}
+
 TEST_F(TzNViewClipTest, ShowIndexOpensTheChosenEntryOfTheHomePage) {
     m_app.m_parm.emplace();
     m_app.m_parm->SetHome(kTomatoes);

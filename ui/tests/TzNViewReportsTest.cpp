@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -429,7 +430,8 @@ TEST_F(TzNViewReportsTest, SwitchFontsStartsAtTzFont1AndSixUsesComeBack) {
         EXPECT_EQ(view->m_strFontName, name);
     }
     EXPECT_EQ(view->m_nFontIndex, 1);
-    EXPECT_TRUE(QFontInfo(view->m_viewFont).fixedPitch());
+    const QFontMetrics metrics(view->m_viewFont);  // a monospace face
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('M')));
     // The choice is in the profile, and a view opened later reads it.
     view->OnLargeFont();
     const std::string face = m_app.GetProfileString("Font", "FaceName", "");

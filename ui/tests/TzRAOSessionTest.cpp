@@ -37,6 +37,7 @@
 #include "TzTestFolder.h"
 #include "tz/core/TzAppWindows.h"
 #include "tz/core/TzDLM.h"
+#include "tz/core/TzOwner.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
@@ -110,10 +111,16 @@ public:
             delete msg;
     }
 
+    // With routeDlls the plug-ins' own calls of plug-ins reach the folder too.
+    int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
+        return routeDlls ? plugins.CallDll(plugin, exportName, arg) : CTzKbUserApp::CallDll(plugin, exportName, arg);
+    }
+
     CTzNet* net = nullptr;
     CTzTaskMgr mgr;
     CTzDLMList plugins;
     uint32_t state = 0;
+    bool routeDlls = false;
 };
 
 std::string Field(const std::string& record, int n) {
@@ -535,4 +542,70 @@ TEST_F(TzRAOSessionTest, AShutdownRequestClosesTheAdministeredApplicationOnlyWhe
     m_app.SetMainFrame(m_frame);
     EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{"VUS122 Are you SURE you want to stop the Remote application?",
                                                          "VUS122 Are you SURE you want to stop the Remote application?"}));
+}
+
+// The operations library of this system on the administered side, with the
+// stand-in table builder beside it: every console operation over the
+// session on 127.0.0.1, shown as the console shows it.
+TEST_F(TzRAOSessionTest, TheConsoleRunsEveryOperationOfTheOperationsLibrary) {
+    const fs::path plugins = TzTestFolder("raosess-plugins");
+    fs::remove_all(plugins);
+    fs::create_directories(plugins);
+    fs::create_symlink(m_previousPlugins + "/TzBDLL05.so", plugins / "TzBDLL05.so");
+    fs::create_symlink(std::string(TZ_BUILD_TEST_PLUGIN_DIR) + "/TzBDLL03.so", plugins / "TzBDLL03.so");
+    TzSetPluginDir(plugins.string());
+    m_app.routeDlls = true;
+    m_app.WriteProfileString(kTzOwnerSection, "OrgName", "Harrow Lane");
+    m_kb.Write("ADM.gac", "");
+    const std::string base = m_kb.Base();
+    ASSERT_NE(StartSession(), nullptr);
+
+    m_console->OnGetEnvironment();
+    ASSERT_TRUE(ConsoleShows("VUS120 Remote Operation 129 returned GetEnvironment."));
+    ASSERT_TRUE(ConsoleShows("VUS120 Remote Operation 129 returned GetSystemFiles."));
+    Lines lines = ConsoleLines();
+    EXPECT_TRUE(Has(lines, TzRAOEnvironmentLabel(3) + "Harrow Lane"));
+    EXPECT_TRUE(Has(lines, TzRAOEnvironmentLabel(12) + "ann"));
+    EXPECT_TRUE(Has(lines, TzRAOEnvironmentLabel(15) + "********"));
+    EXPECT_TRUE(Has(lines, TzRAOEnvironmentLabel(33) + base));
+    EXPECT_TRUE(Has(lines, "02 - User Table Address ...: " + base + "TzBUsr.utf"));
+    EXPECT_TRUE(Has(lines, "05 - System Path Table Adr : " + base + "TzBSys.pth"));
+    EXPECT_TRUE(Has(lines, "08 - Group Entry ..........: " + base + "ADM.gac"));
+
+    m_console->OnGetSystemEnvironment();
+    ASSERT_TRUE(ConsoleShows("VUS120 Remote Operation 129 returned GetSystemEnvironment."));
+    EXPECT_TRUE(Has(ConsoleLines(), "01 - System directory .....: " + base));
+    EXPECT_TRUE(Has(ConsoleLines(), "03 - User Path Table Adr ..: " + base + "TzB.pth"));
+
+    // The organisation changes; the text editor stays, and says so there.
+    std::string edited;
+    for (std::string record : Split(m_kb.Read("RAO/Remote01.RA1"))) {
+        if (record.find(TzRAOEnvironmentLabel(3)) != std::string::npos)
+            record.replace(record.find("Harrow Lane"), 11, "New Org");
+        if (record.find(TzRAOEnvironmentLabel(27)) != std::string::npos)
+            record.replace(record.rfind("<>", record.size() - 3) + 2, std::string::npos, "/bin/sh<>");
+        edited += record + "\r\n";
+    }
+    m_kb.Write("RAO/Remote01.RA1", edited);
+    ASSERT_TRUE(m_console->GetRAOView()->OnModifyEnvironment());
+    ASSERT_TRUE(ConsoleShows("VUS120 Remote Operation 129 returned ModifyEnvironment."));
+    EXPECT_EQ(m_app.GetProfileString(kTzOwnerSection, "OrgName", ""), "New Org");
+    EXPECT_EQ(m_app.GetProfileString("Function", "TextEditor", "NotePad.exe"), "NotePad.exe");
+    EXPECT_TRUE(m_app.LoggedPrefix("SDX121 Remote environment item 27 not changed"));
+
+    // The two operations of the application thread.
+    m_console->GetRAOView()->OnDisplayStatus();
+    ASSERT_TRUE(ConsoleShows("VUS120 Remote Operation 129 returned DisplayTzBStatus."));
+    EXPECT_TRUE(ConsoleShows("Groups ...............: " + std::to_string(m_app.GetPathTable()->GetGroupCount())));
+    m_console->GetRAOView()->OnBuildTables();
+    ASSERT_TRUE(ConsoleShows("VUS120 Remote Operation 129 returned BuildTzBTables."));
+    EXPECT_TRUE(ConsoleShows("The TzB Tables build has started."));
+    int builds = 0;
+    EXPECT_EQ(m_app.plugins.CallDll("TzBDLL03", "CountBuilds", &builds), 1);
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+
+    AfxGetDocManager()->CloseAllDocuments();
+    Settle();
+    fs::remove_all(plugins);
 }

@@ -5,13 +5,16 @@
 // application, which records each word it is handed.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -213,6 +216,50 @@ TEST_F(TzSViewFindTest, FindAndFindAgainWalkTheMatchesWithoutRegardToCaseAndNeve
     view->RouteCommand(32886);
     EXPECT_EQ(m_boxes.Texts().back(), "VSS246 Reached end of Node.");
     EXPECT_EQ(SelStart(*view), last);
+}
+
+// The found word is drawn inside its highlight and every other character in
+// its own cell, also in a font whose letters are narrower than the cell: no
+// character of the line is hidden under the highlight or drawn past its cell.
+TEST_F(TzSViewFindTest, EveryCharacterOfTheFoundLineIsDrawnInItsOwnCell) {
+    CTzNView* view = OpenNode("Roses.htx", "Find Words");
+    ASSERT_NE(view, nullptr);
+    const int cycle = CTzSView::s_nFontCycle;
+    CTzSView::s_nFontCycle = 0;  // the system's proportional font
+    view->OnSwitchFonts();
+    CTzSView::s_nFontCycle = cycle;
+    ScriptedUser user;
+    user.steps.push_back(TypeFind("ALPHA"));
+    view->OnFind();
+    view->OnReFind();
+    view->OnReFind();
+    ASSERT_EQ(Selected(*view), "ALPHA");
+
+    const std::string buffer = *view->GetActiveBuffer();
+    const size_t start = static_cast<size_t>(SelStart(*view));
+    const size_t lineStart = buffer.rfind('\n', start) + 1;
+    const int line = static_cast<int>(std::count(buffer.begin(), buffer.begin() + long(start), '\n'));
+    const std::string text = buffer.substr(lineStart, buffer.find('\r', lineStart) - lineStart);
+    ASSERT_EQ(text, "the ALPHA end");
+    auto* area = qobject_cast<QAbstractScrollArea*>(view->GetWidget());
+    ASSERT_NE(area, nullptr);
+    const QImage shot = area->viewport()->grab().toImage();
+    const int cw = view->Screen().CharWidth(), lh = view->Screen().LineHeight();
+    const int y = (line - view->Screen().TopLine()) * lh;
+    ASSERT_GT(cw, 0);
+    // A cell has ink when a pixel differs from the cell's top left corner,
+    // which no letter reaches.
+    const auto inked = [&](int column) {
+        const QRgb back = shot.pixel(column * cw, y);
+        for (int dy = 1; dy < lh; ++dy)
+            for (int dx = 0; dx < cw; ++dx)
+                if (shot.pixel(column * cw + dx, y + dy) != back) return true;
+        return false;
+    };
+    for (size_t column = 0; column < text.size(); ++column) {
+        SCOPED_TRACE("column " + std::to_string(column));
+        EXPECT_EQ(inked(static_cast<int>(column)), text[column] != ' ');
+    }
 }
 
 TEST_F(TzSViewFindTest, FindOfAMissingTextOrCancelledDialog) {

@@ -337,8 +337,19 @@ TEST_F(TzSViewTest, ClipboardRoundTripAndAnEmptyClipboard) {
 }
 
 TEST_F(TzSViewTest, AShortTextFitsANormalFrameOnly) {
+    // A low frame grows to its smallest usable height for a short text, to
+    // its text for a longer one, and a shorter text never shrinks it.
+    m_sub->setGeometry(0, 0, 720, 120);
+    QCoreApplication::processEvents();
     Show("one\r\ntwo\r\nthree\r\n", /*fitFrame=*/true);
-    EXPECT_EQ(Viewport()->height(), 3 * LH());
+    EXPECT_GE(m_sub->height(), kTzMinChildHeight);
+    std::string longer;
+    for (int n = 0; n < 30; ++n) longer += "line\r\n";
+    Show(longer, true);
+    EXPECT_EQ(Viewport()->height(), 30 * LH());
+    const int high = m_sub->height();
+    Show("one\r\n", true);
+    EXPECT_EQ(m_sub->height(), high);
 
     // Option 0x80 and a maximised frame keep the frame as it is.
     m_sub->setGeometry(0, 0, 720, 420);

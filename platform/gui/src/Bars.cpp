@@ -213,7 +213,10 @@ bool CDialogBar::Create(CMDIFrameWnd* frame, QWidget* content, unsigned style, u
     bar->setObjectName(QStringLiteral("DialogBar%1").arg(id));
     bar->setMovable(false);
     bar->addWidget(content);
-    window->addToolBar((style & CBRS_BOTTOM) ? Qt::BottomToolBarArea : Qt::TopToolBarArea, bar);
+    // A row of its own, so that the tool bar does not squeeze it.
+    const Qt::ToolBarArea area = (style & CBRS_BOTTOM) ? Qt::BottomToolBarArea : Qt::TopToolBarArea;
+    window->addToolBarBreak(area);
+    window->addToolBar(area, bar);
     AttachWidget(bar, frame, id);
     m_content = content;
     return true;

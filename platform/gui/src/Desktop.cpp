@@ -22,17 +22,29 @@ CWaitCursor::~CWaitCursor() {
     if (QApplication::instance()) QApplication::restoreOverrideCursor();
 }
 
+// The text goes on the clipboard decoded for other programs, and its bytes
+// beside it under a format of the program's own: the program takes back the
+// bytes it gave (bytes 128 to 255 and line ends as they were), text another
+// program put there as UTF-8.
 bool TzSetClipboardText(const std::string& text) {
     QClipboard* cb = Clipboard();
     if (!cb) return false;
-    cb->setText(TzToQString(text));
+    auto* data = new QMimeData;
+    data->setText(TzToQString(text));
+    data->setData(MimeOf("CF_TEXT"), QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    cb->setMimeData(data);
     return true;
 }
 
 std::optional<std::string> TzGetClipboardText() {
     QClipboard* cb = Clipboard();
     const QMimeData* data = cb ? cb->mimeData() : nullptr;
-    if (!data || !data->hasText()) return std::nullopt;
+    if (!data) return std::nullopt;
+    if (data->hasFormat(MimeOf("CF_TEXT"))) {
+        const QByteArray bytes = data->data(MimeOf("CF_TEXT"));
+        return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+    if (!data->hasText()) return std::nullopt;
     return TzFromQString(data->text());
 }
 

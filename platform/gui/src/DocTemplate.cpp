@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include <QFileDialog>
+
 #include "tz/gui/Document.h"
 #include "tz/gui/Frame.h"
+#include "tz/gui/Text.h"
 #include "tz/gui/View.h"
+#include "tz/platform/PathMap.h"
 #include "tz/platform/WinApp.h"
 
 namespace {
@@ -171,6 +175,45 @@ CDocument* CDocManager::OpenDocumentFile(const std::string& path) {
     }
     CDocTemplate* tmpl = FindTemplateFor(path);
     return tmpl ? tmpl->OpenDocumentFile(path) : nullptr;
+}
+
+std::string CDocManager::OpenFileFilter() const {
+    std::vector<std::string> filters;
+    std::string patterns;  // every template's, for the first filter
+    for (const auto& t : m_templates) {
+        const std::string name = t->GetDocString(CDocTemplate::filterName);
+        std::string ext = t->GetDocString(CDocTemplate::filterExt);
+        if (name.empty() || ext.empty()) continue;
+        // Files on this platform may carry their extension in any case.
+        std::string lower = ext, upper = ext;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const size_t open = name.find(" (");
+        std::string pattern = "*" + lower;
+        if (upper != lower) pattern += " *" + upper;
+        const std::string shown = (open == std::string::npos ? name : name.substr(0, open)) + " (" + pattern + ")";
+        if (std::find(filters.begin(), filters.end(), shown) != filters.end()) continue;
+        filters.push_back(shown);
+        patterns += (patterns.empty() ? "" : " ") + pattern;
+    }
+    if (filters.size() > 1) filters.insert(filters.begin(), "All Documents (" + patterns + ")");
+    filters.push_back("All Files (*)");
+    std::string joined;
+    for (const std::string& f : filters) joined += (joined.empty() ? "" : ";;") + f;
+    return joined;
+}
+
+bool CDocManager::OnFileOpen(const std::string& folder) {
+    CMDIFrameWnd* main = AfxGetMainWnd();
+    QFileDialog dialog(main ? main->GetWidget() : nullptr, QStringLiteral("Open"), TzToQString(folder),
+                       TzToQString(OpenFileFilter()));
+    dialog.setObjectName(QStringLiteral("TzFileOpenDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    // The documents keep their paths in the system's own form.
+    const std::string chosen = tz::DrivePath(TzFromQString(dialog.selectedFiles().front()));
+    return OpenDocumentFile(chosen) != nullptr;
 }
 
 namespace {

@@ -168,8 +168,8 @@ bool CMDIFrameWnd::LoadFrame(unsigned, unsigned style) {
     QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, m_pMdiArea,
                      [this](QMdiSubWindow* sub) { OnSubWindowActivated(sub); });
     if (cs.cx > 0 && cs.cy > 0) window->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
-    if (!cs.name.empty()) SetWindowText(cs.name);
-    else window->setWindowTitle(QCoreApplication::applicationName());
+    m_strTitle = !cs.name.empty() ? cs.name : TzFromQString(QCoreApplication::applicationName());
+    ShowTitle();
     if (OnCreate(cs) == -1) {
         DestroyWindow();
         return false;
@@ -187,7 +187,18 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive(bool* maximized) const {
     return FrameOf(sub);
 }
 
+void CMDIFrameWnd::SetTitleMark(const std::string& mark) {
+    if (mark == m_strTitleMark) return;
+    m_strTitleMark = mark;
+    ShowTitle();
+}
+
+void CMDIFrameWnd::ShowTitle() { SetWindowText(m_strTitleMark + m_strTitle); }
+
 void CMDIFrameWnd::OnSubWindowActivated(QMdiSubWindow* sub) {
+    // With no child active the title is the frame's own again: a child that
+    // closed maximised leaves no name of its own behind.
+    if (!sub) ShowTitle();
     CMDIChildWnd* frame = FrameOf(sub);
     CView* activated = frame ? frame->GetActiveView() : nullptr;
     CView* deactivated = m_pActivatedView;
@@ -341,6 +352,9 @@ bool CMDIChildWnd::LoadFrame(unsigned, unsigned style, CMDIFrameWnd* parent, con
         DestroyWindow();
         return false;
     }
+    // A frame that gives no size opens at its content's size, but never
+    // smaller than a usable window.
+    if (cs.cx <= 0 || cs.cy <= 0) sub->resize(sub->sizeHint().expandedTo(QSize(kTzMinChildWidth, kTzMinChildHeight)));
     return true;
 }
 

@@ -216,6 +216,39 @@ TEST_F(FrameworkTest, ChildCaptionIsKeptAtOnceAndShownAfterTheTurn) {
     EXPECT_EQ(child->GetWidget()->windowTitle(), QStringLiteral("Second caption"));
 }
 
+// The main window's title never keeps the name of a child that closed, not
+// even one closed maximised; a mark stands in front of it once until taken
+// away.
+TEST_F(FrameworkTest, MainTitleDropsAClosedChildsNameAndKeepsOneMark) {
+    main->GetWidget()->show();
+    const QString own = main->GetWidget()->windowTitle();
+    CMDIChildWnd* child = main->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    child->SetWindowText("Topic One");
+    QCoreApplication::sendPostedEvents();
+    child->MDIMaximize();
+    QCoreApplication::processEvents();
+    main->SetTitleMark("[M]");
+    main->SetTitleMark("[M]");
+    child->SendMessage(WM_CLOSE);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->MDIGetActive(), nullptr);
+    EXPECT_EQ(main->GetWidget()->windowTitle(), QStringLiteral("[M]") + own);
+    main->SetTitleMark({});
+    EXPECT_EQ(main->GetWidget()->windowTitle(), own);
+}
+
+// The first child window opens at a usable size when its frame gives none.
+TEST_F(FrameworkTest, NewChildWindowIsAtLeastUsablySized) {
+    main->GetWidget()->resize(1000, 700);
+    main->GetWidget()->show();
+    ASSERT_NE(tmpl->OpenDocumentFile(""), nullptr);
+    const QSize size = main->MDIGetActive()->GetWidget()->size();
+    EXPECT_GE(size.width(), kTzMinChildWidth);
+    EXPECT_GE(size.height(), kTzMinChildHeight);
+}
+
 // A command's string-table entry gives its status-bar prompt and tool tip;
 // a command without one keeps its text as the tip.
 TEST_F(FrameworkTest, CommandPromptComesFromTheStringTable) {

@@ -174,12 +174,14 @@ TEST(SettingsSheetDialog, StoresChangedShownPagesOnceAndClosesForARestart) {
         EXPECT_EQ("TzB Settings", dlg.windowTitle().toStdString());
         ASSERT_EQ(2, dlg.Tabs()->count());
         EXPECT_FALSE(dlg.ApplyButton()->isEnabled());
-        QCheckBox* extension = Box(dlg, 1001);
+        // Every page has its controls: the shown page's are the ones to use.
+        QWidget& page = *dlg.Tabs()->currentWidget();
+        QCheckBox* extension = Box(page, 1001);
         ASSERT_NE(nullptr, extension);
         EXPECT_FALSE(extension->isChecked());
         extension->click();
         extension->click();  // back to off, but the page was edited
-        Box(dlg, 1002)->click();
+        Box(page, 1002)->click();
         EXPECT_TRUE(dlg.ApplyButton()->isEnabled());
         dlg.Apply();
         EXPECT_FALSE(dlg.ApplyButton()->isEnabled());

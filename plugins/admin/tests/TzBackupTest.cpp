@@ -181,6 +181,47 @@ TEST_F(Backup, SwitchesDecideFoldersAndReplacement) {
     EXPECT_EQ("inner", ReadFile(m_kb.Root() / "Out/sub/inner.txt"));
 }
 
+TEST_F(Backup, LinksOnEitherSideLeaveEverythingOutsideAlone) {
+    const fs::path outside = m_kb.Root() / "Outside";
+    const fs::path out = m_kb.Root() / "Out";
+    WriteFile(m_kb.Kb("plain.txt"), "plain");
+    WriteFile(m_kb.Kb("top.txt"), "new");
+    WriteFile(m_kb.Kb("sub/inner.txt"), "inner");
+    WriteFile(outside / "secret.txt", "secret");
+    WriteFile(outside / "victim.txt", "victim");
+    fs::create_directories(outside / "dir");
+    fs::create_symlink(outside / "secret.txt", m_kb.Kb("link.txt"));  // in the knowledge base
+    fs::create_directories(out);
+    fs::create_symlink(outside / "victim.txt", out / "top.txt");  // in the target
+    fs::create_symlink(outside / "dir", out / "sub");
+
+    TzBackupJob job;
+    job.source = "C:\\KB1";
+    job.target = "C:\\Out";
+    job.subfolders = job.replace = job.verify = true;
+    const TzBackupResult result = TzRunBackupCopy(job);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.refused.size(), 2u);
+    EXPECT_EQ(result.skipped.size(), 1u);
+    EXPECT_EQ("victim", ReadFile(outside / "victim.txt"));
+    EXPECT_TRUE(fs::is_empty(outside / "dir"));
+    EXPECT_TRUE(fs::is_symlink(out / "top.txt"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(out / "link.txt")));
+    EXPECT_EQ("plain", ReadFile(out / "plain.txt"));  // the rest is copied
+    EXPECT_FALSE(fs::exists(out / kTzBackupManifest));
+
+    // Reported as a failure with a line for every entry left alone.
+    m_app.WriteProfileString("Files", "BackupPath1", "C:\\Out\\");
+    MarkContentModified();
+    EXPECT_EQ(37, Run(2));
+    EXPECT_TRUE(m_app.LoggedPrefix("LBX136 Backup to C:\\Out\\: top.txt in the target is a link"));
+    EXPECT_TRUE(m_app.LoggedPrefix("LBX136 Backup to C:\\Out\\: sub in the target is a link or no folder"));
+    EXPECT_TRUE(m_app.LoggedPrefix("LBS136 Backup from C:\\KB1\\: link.txt is a link; not copied"));
+    EXPECT_TRUE(m_app.LoggedPrefix("LBX132 Backup to C:\\Out\\ failed: 2 entries of the target were left alone"));
+    EXPECT_NE(0u, m_app.Flags() & TZB_CONTENT_MODIFIED);
+    EXPECT_EQ("victim", ReadFile(outside / "victim.txt"));
+}
+
 TEST_F(Backup, AFailedCopyIsLoggedAndKeepsTheFlag) {
     m_kb.CopySample();
     m_app.WriteProfileString("Files", "BackupPath1", "C:\\KB1\\Bkp\\");  // inside the source
@@ -193,9 +234,24 @@ TEST_F(Backup, AFailedCopyIsLoggedAndKeepsTheFlag) {
     m_app.parms.erase("TzBFolder");  // no source: nothing is copied from the drive's root
     m_app.WriteProfileString("Files", "BackupPath1", "C:\\Save\\");
     EXPECT_EQ(37, Run(2));
-    EXPECT_TRUE(m_app.Logged("LBX132 Backup not started: no source or no target."));
+    EXPECT_TRUE(m_app.Logged("LBX132 Backup not started: no folder to copy. Open a topic of the knowledge base first."));
+    EXPECT_TRUE(m_boxes.Boxes().empty()) << "a scheduled backup shows no box";
     EXPECT_FALSE(fs::exists(m_kb.Root() / "Save"));
     EXPECT_NE(0u, m_app.Flags() & TZB_CONTENT_MODIFIED);
+}
+
+// The backup command without a target folder says what to set, and counts
+// no error (which would hold back every later backup).
+TEST_F(Backup, TheBackupCommandWithoutATargetSaysWhatToSet) {
+    m_kb.CopySample();
+    DialogAnswer::target.clear();
+    EXPECT_EQ(37, Run(1));
+    const std::string text = "LBX132 Backup not started: no target folder. Enter the folder to copy to in the backup "
+                             "dialog (it is kept as \"Files\"/\"BackupPath2\").";
+    ASSERT_EQ(1u, m_boxes.Boxes().size());
+    EXPECT_EQ(text, m_boxes.Boxes()[0].text);
+    for (const auto& line : m_app.Lines())
+        if (line.text == text) EXPECT_NE(2, line.level);
 }
 
 TEST_F(Backup, FormTargetsAndErrorCount) {

@@ -24,6 +24,7 @@
 #include "tz/platform/Clock.h"
 #include "tz/platform/MachineValues.h"
 #include "tz/platform/MessageTarget.h"
+#include "tz/core/TzOwner.h"
 
 namespace fs = std::filesystem;
 
@@ -91,7 +92,7 @@ TEST(SettingsLookups, FollowTheirChainsAndKeepWhatTheyFound) {
         EXPECT_EQ(c.drive, sheet.LookupTzBDrive()) << c.what;
         // The names are kept; the drive is read again.
         app.WriteProfileString("TzBUser", "UserName", "Changed");
-        app.WriteProfileString("Owner", "OrgName", "Changed");
+        app.WriteProfileString(kTzOwnerSection, "OrgName", "Changed");
         installer.reset();
         EXPECT_EQ(c.user, sheet.LookupUserName()) << c.what;
         EXPECT_EQ(c.organisation, sheet.LookupOrganization()) << c.what;
@@ -163,10 +164,10 @@ TEST_F(FirstRun, SetupAppWritesTheNamesByTheOptions) {
         MachineApp app;
         app.m_options = c.options;
         app.WriteProfileString("TzBUser", "UserName", "Ann");
-        app.WriteProfileString("Owner", "OrgName", "Acme");
+        app.WriteProfileString(kTzOwnerSection, "OrgName", "Acme");
         EXPECT_EQ(32, TzSetupApp(&app, &m_admin));
         EXPECT_EQ("Ann", app.GetProfileString("TzBUser", "UserName", "")) << c.options;
-        EXPECT_EQ(c.owner, app.GetProfileString("Owner", "OwnerName", "")) << c.options;
+        EXPECT_EQ(c.owner, app.GetProfileString(kTzOwnerSection, "OwnerName", "")) << c.options;
         EXPECT_EQ(c.baseOwner, app.GetProfileString("TzBase", "TzBOwnerName", "")) << c.options;
         EXPECT_EQ("Ann", app.m_ann.GetUserName());
     }
@@ -179,7 +180,7 @@ TEST_F(FirstRun, SetupAppDefaultsOnAnEmptyProfile) {
     EXPECT_EQ(32, TzSetupApp(&m_app, &m_admin));
     EXPECT_TRUE(m_app.Logged("LBS131 Start SetupApp."));
     EXPECT_EQ("User Name", Profile("TzBUser", "UserName"));
-    EXPECT_EQ("Organization Name", Profile("Owner", "OrgName"));
+    EXPECT_EQ("Organization Name", Profile(kTzOwnerSection, "OrgName"));
     EXPECT_EQ("KB1", Profile("TzBase", "TzBaseID"));
     EXPECT_EQ("Knowledge Base One", Profile("TzBase", "TzBaseName"));
     EXPECT_EQ("(c)Copyright 2011 TzB Owner, Owner City, State", Profile("TzBase", "Copyright"));

@@ -17,9 +17,13 @@
 #include "TzKbTestApp.h"
 #include "TzTestFolder.h"
 #include "tz/core/TzCList.h"
+#include "tz/core/TzD.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzParm.h"
+#include "tz/core/TzF.h"
+#include "tz/kb/TzEntries.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzPath.h"
 
 namespace fs = std::filesystem;
 
@@ -204,19 +208,14 @@ TEST_F(Registration, AddUserSelfMakesGroupTopicAndFirstPageLines) {
     CTzNetMsg request;
     request.m_List1 = {"joe", "Joe Smith"};
 
-    m_boxes.Answer(IDCANCEL);  // the table build is not confirmed
-    EXPECT_EQ(-3, Call("AddUserSelf", &request));
-    EXPECT_NE(std::string::npos, PathTable().find("C:\\KB1\\joe\\HTX\\joe\\\r\n"));
-    EXPECT_FALSE(fs::exists(m_kb.Kb("joe/HTX/joe/joe.top")));
-
-    m_boxes.Answer(IDOK);
+    // The topic is made in the new folder at once, and the tables are
+    // rebuilt after it without a question.
     EXPECT_EQ(3, Call("AddUserSelf", &request));
-    const auto boxes = m_boxes.Texts();
-    ASSERT_EQ(2u, boxes.size());
-    EXPECT_EQ("LBS130 Please wait for Table Build to complete and press OK.", boxes[1]);
+    EXPECT_TRUE(m_boxes.Texts().empty()) << ::testing::PrintToString(m_boxes.Texts());
+    EXPECT_NE(std::string::npos, PathTable().find("C:\\KB1\\joe\\HTX\\joe\\\r\n"));
     int builds = 0;
     m_app.CallDll("TzBDLL03", "CountBuilds", &builds);
-    EXPECT_EQ(2, builds);
+    EXPECT_EQ(1, builds);
     const std::string topic = ReadFile(m_kb.Kb("joe/HTX/joe/joe.top"));
     EXPECT_NE(std::string::npos, topic.find(" -^Joe Smith^\r\n")) << topic;
     const std::string first = m_kb.Read("Garden/HTX/Roses/Roses.htx");
@@ -228,7 +227,7 @@ TEST_F(Registration, AddUserSelfMakesGroupTopicAndFirstPageLines) {
     const std::string table = PathTable();
     request.m_nType = 8;
     EXPECT_EQ(3, Call("AddUserSelf", &request));
-    EXPECT_EQ(2u, m_boxes.Texts().size());
+    EXPECT_TRUE(m_boxes.Texts().empty());
     EXPECT_EQ(table, PathTable());
     EXPECT_EQ(stamp, fs::last_write_time(m_kb.Kb("joe/HTX/joe/joe.top")));
     EXPECT_EQ(first, m_kb.Read("Garden/HTX/Roses/Roses.htx"));
@@ -238,17 +237,40 @@ TEST_F(Registration, AddUserSelfMakesGroupTopicAndFirstPageLines) {
     EXPECT_EQ(-3, Call("AddUserSelf", &shortList));
 }
 
+// A topic that cannot be made leaves no empty folder behind, on the disk or
+// in the path table.
+TEST_F(Registration, AFailedAddUserSelfTakesBackItsEmptyFolder) {
+    m_kb.CopySample();
+    m_app.DropTables();
+    m_app.LoadTables();
+    // A stale file-table entry of the topic: the new topic is refused.
+    CTzFLE stale;
+    stale.m_strName = "joe.top";
+    stale.m_cFlag = '3';
+    ASSERT_TRUE(m_app.GetFileTable()->AddFile(stale));
+    const std::string before = PathTable();
+    CTzNetMsg request;
+    request.m_nType = 8;
+    request.m_List1 = {"joe", "Joe"};
+    EXPECT_EQ(-3, Call("AddUserSelf", &request));
+    EXPECT_FALSE(fs::exists(m_kb.Kb("joe")));
+    for (const char* line : {"\nC:\\KB1\\joe\\", "\rC:\\KB1\\joe\\"})
+        EXPECT_EQ(std::string::npos, PathTable().find(line)) << PathTable();
+    EXPECT_FALSE(PathTable().starts_with("C:\\KB1\\joe\\"));
+    CTzPath where;
+    EXPECT_NE(1, m_app.GetPathTable()->FindDirOfPath(&where, "joe"));
+}
+
+// Without the table build the topic is still made; the loader says why the
+// tables were not rebuilt.
 TEST_F(Registration, AddUserSelfWithoutTheTableBuildShowsTheLoadersMessage) {
     fs::remove(m_plugins / "TzBDLL03.so");
     CTzNetMsg request;
     request.m_nType = 8;
     request.m_List1 = {"joe", "Joe"};
-    m_boxes.Answer(IDOK);  // the loader's box
-    m_boxes.Answer(IDCANCEL);
-    EXPECT_EQ(-3, Call("AddUserSelf", &request));
-    const auto boxes = m_boxes.Texts();
-    ASSERT_EQ(2u, boxes.size());
-    EXPECT_EQ("KMS157 Unable to load TzBDLL03.DLL", boxes[0]);
+    EXPECT_EQ(3, Call("AddUserSelf", &request));
+    EXPECT_TRUE(fs::exists(m_kb.Kb("joe/HTX/joe/joe.top")));
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"KMS157 Unable to load TzBDLL03.DLL"});
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../TzRefPages.h"
 #include "../TzSettingsPS.h"
@@ -56,6 +58,8 @@ public:
             for (int i = 0; i < tabs->count(); ++i) {
                 pages += tabs->tabText(i).toStdString() + " ";
                 tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+                Measure(*dlg, *tabs);
             }
             if (confirm)
                 dlg->accept();
@@ -66,10 +70,31 @@ public:
     }
     std::string caption, pages;
     int first = -1;
+    std::vector<QSize> sizes;           // the sheet's size on each page
+    bool tabsFit = true;                // every tab in view, none behind arrows
+    std::vector<std::string> cutTexts;  // field texts wider than their field
 
 private:
+    void Measure(QDialog& dlg, QTabWidget& tabs) {
+        sizes.push_back(dlg.size());
+        tabsFit = tabsFit && tabs.tabBar()->width() >= tabs.tabBar()->sizeHint().width();
+        for (QLineEdit* edit : tabs.currentWidget()->findChildren<QLineEdit*>()) {
+            if (!edit->isVisible() || edit->echoMode() != QLineEdit::Normal) continue;
+            if (edit->fontMetrics().horizontalAdvance(edit->text()) > edit->contentsRect().width() - 8)
+                cutTexts.push_back(edit->text().toStdString());
+        }
+    }
     QTimer m_timer;
 };
+
+// Every page of the sheet was seen at one size, its tabs in view and its
+// texts whole.
+void ExpectSteadyWholeSheet(const SheetWatcher& sheet, const std::string& name) {
+    ASSERT_FALSE(sheet.sizes.empty()) << name;
+    for (const QSize& size : sheet.sizes) EXPECT_EQ(size, sheet.sizes.front()) << name;
+    EXPECT_TRUE(sheet.tabsFit) << name;
+    EXPECT_EQ(sheet.cutTexts, std::vector<std::string>()) << name;
+}
 
 struct Request : CTzNetMsg {
     explicit Request(uint32_t type) { m_nType = type; }
@@ -101,6 +126,7 @@ TEST_F(SettingsSheets, TzBSettingsShowsThePagesOfTheFeatures) {
     SheetWatcher sheet(true);
     EXPECT_EQ(21, Call("TzBSettings", nullptr));
     EXPECT_EQ("StartUp Display Report Logging Build Focus Lab Net Sleep Voice Parameters ", sheet.pages);
+    ExpectSteadyWholeSheet(sheet, "TzBSettings");
 }
 
 TEST_F(SettingsSheets, EveryOtherSheetOpensWithItsPages) {
@@ -130,6 +156,7 @@ TEST_F(SettingsSheets, EveryOtherSheetOpensWithItsPages) {
         EXPECT_EQ(c.caption, sheet.caption) << c.name;
         EXPECT_EQ(c.pages, sheet.pages) << c.name;
         EXPECT_EQ(c.first, sheet.first) << c.name;
+        ExpectSteadyWholeSheet(sheet, c.name);
     }
 }
 

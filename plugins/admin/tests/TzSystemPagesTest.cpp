@@ -13,8 +13,10 @@
 #include "ScriptedAnswerer.h"
 #include "TzTestApp.h"
 #include "TzTestFolder.h"
+#include "tz/core/TzOwner.h"
 #include "tz/core/TzStore.h"
 #include "tz/core/TzUser.h"
+#include "tz/core/TzUserToken.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/PathMap.h"
 
@@ -175,11 +177,33 @@ TEST_F(SettingsPages, ALookedUpUserNameIsShownAsOwnerName) {
     EXPECT_TRUE(page.IsModified());
     EXPECT_FALSE(page.FindField(1362)->visible);  // not a distributed system
     page.Store();
-    EXPECT_EQ("Owner Name", m_app.GetProfileString("Owner", "OwnerName", ""));
+    EXPECT_EQ("Owner Name", m_app.GetProfileString(kTzOwnerSection, "OwnerName", ""));
 
     CTzSystemPg again;
     Show(again);
     EXPECT_TRUE(again.FindField(1079)->readOnly);  // the owner recorded once stays
+}
+
+// Until the System page stores another, the support access code is the one
+// the program ships with; the page keeps a new one only as its hash.
+TEST_F(SettingsPages, TheSystemPageChangesTheSupportAccessCode) {
+    auto setting = [this] { return m_app.GetProfileString("Configuration", "SupportCode", kTzSupportCodeDefault); };
+    EXPECT_TRUE(TzVerifyAccessCode(setting(), "36275"));
+    CTzSystemPg page;
+    Show(page);
+    EXPECT_TRUE(page.FindField(CTzSystemPg::kSupportCode)->secret);
+    page.EditText(CTzSystemPg::kSupportCode, "garden-42");
+    page.Store();
+    EXPECT_EQ(std::string::npos, setting().find("garden-42"));
+    EXPECT_TRUE(TzVerifyAccessCode(setting(), "garden-42"));
+    EXPECT_FALSE(TzVerifyAccessCode(setting(), "36275"));
+    EXPECT_TRUE(page.FindField(CTzSystemPg::kSupportCode)->text.empty());
+
+    // An empty field keeps the code set.
+    const std::string kept = setting();
+    page.EditText(1080, "Other Org");
+    page.Store();
+    EXPECT_EQ(kept, setting());
 }
 
 TEST_F(SettingsPages, AUserTokenServesThisRunAndIsNeverWritten) {

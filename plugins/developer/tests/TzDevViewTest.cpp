@@ -46,6 +46,7 @@
 #include "tz/ui/TzNDoc.h"
 #include "tz/platform/PathMap.h"
 #include "tz/ui/TzPopupMenus.h"
+#include "tz/core/TzOwner.h"
 
 namespace {
 
@@ -679,7 +680,7 @@ TEST_F(TzDevView, IndexTopicsOfASubjectDirectory) {
 // The notes of 2004: a leap February whose first week rule follows the 6th
 // (a Friday); a second run writes nothing and adds no link line again.
 TEST_F(TzDevView, NoteTopicsOfAYearAndTheirDirectoryLinks) {
-    m_app.WriteProfileString("Owner", "OwnerName", "Ann Gardener");
+    m_app.WriteProfileString(kTzOwnerSection, "OwnerName", "Ann Gardener");
     m_kb.Write("Garden/HTX/Garden/NotesDir.htx", kNotesDir);
     CTzDev* dev = StartDev();
     ASSERT_NE(dev, nullptr);
@@ -711,7 +712,7 @@ TEST_F(TzDevView, NoteTopicsOfAYearAndTheirDirectoryLinks) {
 // The word list writes one file of the user's words (flag 1) per run; with
 // all twelve files there it writes none and reports 0 words.
 TEST_F(TzDevView, WordListTopicsTakeTheUsersWords) {
-    m_app.WriteProfileString("Owner", "OwnerName", "Ann Gardener");
+    m_app.WriteProfileString(kTzOwnerSection, "OwnerName", "Ann Gardener");
     m_app.WriteProfileInt("Options", "LabOpt", 0x20);
     m_kb.Write("Garden/HTX/Garden/NotesDir.htx", kNotesDir);
     for (int i = 1; i <= 12; ++i) m_app.m_words.AddKey("word" + std::to_string(100 + i), TZW_USER_ADDED);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -463,6 +464,41 @@ TEST_F(TzFrameOpsTest, QuestionsShowTheProgramAndRemoteDocumentsAlwaysAsk) {
     boxes.Answer(IDNO);
     EXPECT_EQ(Op("RunTextEditor", {"Edit the list?", "/tmp/list.txt"}).done, 0);
     EXPECT_EQ(boxes.Texts().back(), "Edit the list?\n\nProgram: " + m_script + "\nArgument 1: /tmp/list.txt");
+}
+
+// A web address asks the user once: a "no" runs nothing, and a "yes" whose
+// default browser does not start goes on to the configured browser.
+TEST_F(TzFrameOpsTest, AWebAddressAsksOnce) {
+    // A PATH without the default browser's opener: the configured browser
+    // records its argument with shell built-ins only.
+    const fs::path bin = m_folder / "bin";
+    fs::create_directories(bin);
+    const fs::path browser = bin / "browser.sh";
+    std::ofstream(browser) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"${0%/*}/seen.txt\"\n";
+    fs::permissions(browser, fs::perms::owner_all);
+    app.WriteProfileInt("Options", "NetOpt", 0);
+    app.WriteProfileString("Function", "WebBrowser", browser.string());
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", bin.c_str(), 1);
+    const fs::path seen = bin / "seen.txt";
+    {
+        PromptUser user(false, false);
+        EXPECT_EQ(Op("RunWebBrowser", {"https://example.org/help.htm"}).done, 0);
+        EXPECT_EQ(user.questions.size(), 1u);
+    }
+    {
+        PromptUser user(true, false);
+        EXPECT_EQ(Op("RunWebBrowser", {"https://example.org/help.htm"}).done, 1);
+        EXPECT_EQ(user.questions.size(), 1u) << ::testing::PrintToString(user.questions);
+    }
+    std::string line;
+    for (int i = 0; i < 2000 && line.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(seen);
+        std::getline(in, line);
+    }
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(line, "https://example.org/help.htm");
 }
 
 TEST_F(TzFrameOpsTest, SpeechHasNothingToInstall) {

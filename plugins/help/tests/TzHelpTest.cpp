@@ -284,6 +284,19 @@ TEST_F(TzHelp, TopicsOpensTheSheetAndADoubleClickShowsTheEntry) {
     EXPECT_TRUE(ViewerText().startsWith("The knowledge tree shows"));
 }
 
+// Without help in the application folder, the contents and the index come
+// from the files the build put beside the program.
+TEST_F(TzHelp, WithoutInstalledHelpTheBuildsCopyIsShown) {
+    m_app.m_appFolder = "C:\\NoHelp\\";
+    WithSheet(
+        [](QWidget* sheet) {
+            EXPECT_GT(sheet->findChild<QListWidget*>("ctl1096")->count(), 10);
+            EXPECT_GT(sheet->findChild<QTreeWidget*>()->topLevelItemCount(), 0);
+        },
+        [&] { EXPECT_EQ(m_app.CallDll2("TzBDLL19", "ShowHelp", nullptr, nullptr), 11); });
+    EXPECT_FALSE(m_app.LoggedPrefix("OGX122 "));
+}
+
 TEST_F(TzHelp, IndexListsNamesWithoutSemicolonsAndKeepsTheMark) {
     WriteCrLf(Prp() / "AppCore.htx", {";start(beta)", "b", ";end(beta)", ";start(Alpha)", "a", ";end(Alpha)",
                                       ";start(A;B;C)", "g", ";end(A;B;C)", ";start(NodeIndex)", ";end(NodeIndex)",

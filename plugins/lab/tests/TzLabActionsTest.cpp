@@ -215,5 +215,8 @@ TEST_F(TzLabActions, ChangeFileNameCancelledOrOnlyTheLetterCase) {
     std::string name;
     files.GetFileName(id, name);
     EXPECT_EQ(name, "HEAPS.htx");
-    EXPECT_NE(m_kb.Read("Compost/HTX/Compost/Compost.top").find(";file() HEAPS.htx"), std::string::npos);
+    // The pointer keeps naming the title node, in its new spelling.
+    EXPECT_NE(m_kb.Read("Compost/HTX/Compost/Compost.top").find(";file() HEAPS.htx HEAPS\r\n"), std::string::npos);
+    EXPECT_NE(m_kb.Read("Garden/HTX/Vegetables/Tomatoes.htx").find(";file() HEAPS.htx Turning\r\n"),
+              std::string::npos);
 }

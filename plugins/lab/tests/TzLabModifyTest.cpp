@@ -175,8 +175,8 @@ TEST_F(TzLabModify, ModifyAllPointersChangesOnlyTheLetterCase) {
     answerDialog();
     ASSERT_TRUE(lab->RunCommand(33154));
     EXPECT_NE(m_kb.Read("Home/HTX/Home/Alpha.htx").find(";file() BETA.htx Chain 1\r\n"), std::string::npos);
-    EXPECT_NE(m_kb.Read("Lab/HTX/Spare/Links.htx").find(";start(Beta)\r\n;file() BETA.htx\r\n"), std::string::npos)
-        << "a case change gives a pointer named like the title no node part";
+    EXPECT_NE(m_kb.Read("Lab/HTX/Spare/Links.htx").find(";start(Beta)\r\n;file() BETA.htx BETA\r\n"), std::string::npos)
+        << "a pointer named like the title names the title node in its new spelling";
     const std::vector<std::string> names = TzFileNames(*m_app.GetFileTable());
     EXPECT_NE(std::find(names.begin(), names.end(), "BETA.htx"), names.end());
     EXPECT_TRUE(fs::exists(m_kb.Kb("Home/HTX/Home/Beta.htx")));

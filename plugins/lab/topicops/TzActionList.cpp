@@ -136,6 +136,16 @@ bool MoveFileAction(const std::string& file, const std::string& fromDir, const s
     return files->MoveTopicFile(file, *dir, toDir);
 }
 
+// The flag of the file's link entry of the name; 0 when it has none.
+static char LinkFlagOf(CTzL& links, CTzF& files, const std::string& name, const std::string& file) {
+    uint16_t id = 0;
+    if (!files.GetFileId(id, file)) return 0;
+    CTzL::Position pos;
+    for (CTzLLE* link = links.FindByName(name, pos); link && SameText(link->m_strName, name); link = links.GetNext(pos))
+        if (link->m_nFID == id) return link->m_cFlag;
+    return 0;
+}
+
 bool ChangeFileNameAction(TzActionLab* lab, const std::string& oldName, const std::string& newName) {
     CTzSDoc* doc = WorkingTopicDoc();
     if (!doc || !lab) return false;
@@ -152,8 +162,13 @@ bool ChangeFileNameAction(TzActionLab* lab, const std::string& oldName, const st
     const std::string newTitle = TitleOf(newName);
 
     doc->SetMode8(false);
-    if (doc->ChangeFile(oldName, std::string()) && ChangeFileRefs(*doc, oldTitle, newTitle) && links)
+    if (doc->ChangeFile(oldName, std::string()) && ChangeFileRefs(*doc, oldTitle, newTitle) && links &&
+        files) {
+        // The title node's link entry, when it has one, takes the new title.
+        const char flag = LinkFlagOf(*links, *files, oldTitle, oldName);
         links->RemoveLinkOfFile(oldTitle, oldName);
+        if (flag != 0) doc->AddLLE(flag);
+    }
     if (!RenameTopicFile(*doc, oldName, newName)) {
         Log(doc->GetMessages(), 10);
         doc->ChangeFile(back.file, back.node);

@@ -308,11 +308,31 @@ bool HoldsPointerTo(CTzSDoc& doc, const std::string& file, uint32_t mask) {
 }
 
 // One pointer to rewrite: its pointer line and the new line.
+struct KeyLess {
+    bool operator()(const std::string& a, const std::string& b) const { return TzKeyCompare(a, b) < 0; }
+};
+
 struct Rewrite {
     TzLinePos line;
     std::string item;
     std::string text;
+    std::string oldKey, newKey;  // the pointer-list keys of a file pointer; empty for another kind
 };
+
+// The pointer-list key of a file pointer: the node it names, else its own name.
+const std::string& ListKey(const std::string& item, const std::string& node) { return node.empty() ? item : node; }
+
+// The pointer list follows the rewritten file pointers of the topic with id
+// `id`: a key no pointer of the topic holds any more goes, a new one comes.
+void RekeyPointerList(uint16_t id, const std::vector<Rewrite>& changes, const std::set<std::string, KeyLess>& kept) {
+    CTzPList* list = PointerList();
+    if (!list || id == 0) return;
+    for (const Rewrite& change : changes) {
+        if (change.oldKey.empty() || TzKeyCompare(change.oldKey, change.newKey) == 0) continue;
+        if (!kept.count(change.oldKey)) RemoveListEntry(*list, change.oldKey, id);
+        list->AddItemLocked(change.newKey, id, 1);
+    }
+}
 
 }  // namespace
 
@@ -524,7 +544,6 @@ PointerRewriteCounts RewriteFilePointers(CTzSDoc& doc, const std::string& oldNam
     if (!files) return counts;
     const std::string oldTitle = TitleOf(oldName);
     const std::string newTitle = TitleOf(newName);
-    const bool caseOnly = EqualNoCase(oldName, newName);
     std::vector<std::string> names;
     CTzF::Position pos{};
     for (int n = files->GetCount(); n > 0; --n)
@@ -537,6 +556,7 @@ PointerRewriteCounts RewriteFilePointers(CTzSDoc& doc, const std::string& oldNam
         if (doc.LocateNode({}) == 0 || !HoldsPointerTo(doc, oldName, mask)) continue;
         const bool locked = doc.LockThisFile();
         std::vector<Rewrite> changes;
+        std::set<std::string, KeyLess> kept;  // the keys of the topic's other file pointers
         TzLinePos position = 0;
         while (const std::string* name = doc.GetNextStatement(position, mask)) {
             if (name->empty()) break;
@@ -546,20 +566,24 @@ PointerRewriteCounts RewriteFilePointers(CTzSDoc& doc, const std::string& oldNam
             std::string second = node->GetPointerNode();
             const uint8_t kind = node->GetPointerType() & TZPTR_KINDS;
             const TzLinePos line = node->GetLinePos(TzNodeLine::Pointer);
+            if (!EqualNoCase(first, oldName) && kind == TZPTR_FILE) kept.insert(ListKey(item, second));
             if (EqualNoCase(first, oldName)) {
                 ++counts.found;
+                const std::string oldKey = kind == TZPTR_FILE ? ListKey(item, second) : std::string();
                 if (counts.rewritten + static_cast<int>(changes.size()) > 0) report({});
                 report(PointerLine("BC", file, item, first, second));
                 if (kind == TZPTR_FILE) {
                     if (EqualNoCase(second, oldTitle))
                         second = newTitle;
-                    else if (EqualNoCase(item, oldTitle) && !caseOnly && second.empty())
+                    else if (EqualNoCase(item, oldTitle) && second.empty())
                         second = newTitle;
                 }
-                // A node part equal to the pointer's own name is not written.
-                if (EqualNoCase(second, item)) second.clear();
+                // A node part spelled as the pointer's own name is not
+                // written; one that changes its letter case is.
+                if (second == item) second.clear();
                 if (locked && line != 0) {
-                    changes.push_back({line, item, RenderPointer(kind, newName, second)});
+                    const std::string newKey = oldKey.empty() ? std::string() : ListKey(item, second);
+                    changes.push_back({line, item, RenderPointer(kind, newName, second), oldKey, newKey});
                     report(PointerLine("AC", file, item, newName, second));
                 }
             }
@@ -572,6 +596,8 @@ PointerRewriteCounts RewriteFilePointers(CTzSDoc& doc, const std::string& oldNam
             counts.rewritten += static_cast<int>(changes.size());
             for (const Rewrite& change : changes)
                 TzLog("DIS213 Pointer '" + change.item + "' Modified in '" + file + "'.", 3);
+            uint16_t id = 0;
+            if (!changes.empty() && files->GetFileId(id, file)) RekeyPointerList(id, changes, kept);
         } else {
             doc.UnLockThisFile();
             doc.ReloadFile();  // the lines as the file still holds them

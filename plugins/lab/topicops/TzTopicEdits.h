@@ -71,7 +71,10 @@ struct PointerRewriteCounts {
 // leads to topic file `oldName`, in every topic of the file table (table
 // order), so that it leads to `newName`. A knowledge-base pointer whose node
 // part is the old title gets the new title; one named like the old title
-// without a node part gets it when the names differ other than in case.
+// without a node part gets it too (also when only the letter case changes:
+// the node part is left out only when it is spelled as the pointer's name).
+// The pointer list follows: a rewritten file pointer's key moves to the node
+// it now names, for the topic that holds it.
 // Each pointer found is reported to `report` as a "BC:" line and, rewritten,
 // an "AC:" line, with an empty line before every "BC:" line once a pointer
 // has been rewritten. Each topic is read once and, when a pointer of it

@@ -151,14 +151,14 @@ void CTzAddKWModel::FillTree() {
     Changed();
     CTzRList* tree = Tree();
     if (!tree) return;
-    TzKWItem* lastRoot = nullptr;
+    // Each root with its own children; an entry whose root has no entry is
+    // nobody's child.
     for (std::size_t i = 0; i < tree->GetCount(); ++i) {
-        const CTzRLE& entry = *tree->GetAt(i);
-        const std::size_t depth = Depth(entry);
-        if (depth == 1)
-            lastRoot = InsertItem(nullptr, LastPart(entry), entry.GetId());
-        else if (depth == 2 && lastRoot)
-            InsertItem(lastRoot, LastPart(entry), entry.GetId());
+        const CTzRLE& root = *tree->GetAt(i);
+        if (Depth(root) != 1) continue;
+        TzKWItem* item = InsertItem(nullptr, LastPart(root), root.GetId());
+        for (std::size_t c : KeywordChildren(*tree, root.GetName()))
+            InsertItem(item, LastPart(*tree->GetAt(c)), tree->GetAt(c)->GetId());
     }
 }
 
@@ -180,18 +180,13 @@ void CTzAddKWModel::Expand(TzKWItem* item) {
     std::size_t at = 0;
     while (at < tree->GetCount() && tree->GetAt(at)->GetId() != item->id) ++at;
     if (at >= tree->GetCount()) return;
-    const std::size_t depth = Depth(*tree->GetAt(at));
-    TzKWItem* lastChild = nullptr;
-    for (std::size_t j = at + 1; j < tree->GetCount(); ++j) {
-        const CTzRLE& entry = *tree->GetAt(j);
-        const std::size_t d = Depth(entry);
-        if (d <= depth) break;
-        if (d == depth + 1) {
-            lastChild = InsertItem(item, LastPart(entry), entry.GetId());
-        } else if (d == depth + 2 && lastChild && !lastChild->HasChildren()) {
-            // One placeholder lets the child expand; its children come then.
-            InsertItem(lastChild, std::string(), entry.GetId(), true);
-        }
+    // The children, each with one placeholder when it has children itself:
+    // that lets it expand, and its children come then.
+    for (std::size_t c : KeywordChildren(*tree, tree->GetAt(at)->GetName())) {
+        const CTzRLE& child = *tree->GetAt(c);
+        TzKWItem* made = InsertItem(item, LastPart(child), child.GetId());
+        const std::vector<std::size_t> below = KeywordChildren(*tree, child.GetName());
+        if (!below.empty()) InsertItem(made, std::string(), tree->GetAt(below.front())->GetId(), true);
     }
 }
 

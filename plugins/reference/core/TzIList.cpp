@@ -101,6 +101,24 @@ int CTzIList::AddEntry(const std::string& key, uint32_t number) {
     return 1;
 }
 
+bool CTzIList::RemoveEntry(const std::string& key, uint32_t number) {
+    const std::string trimmed = TrimBlanks(key);
+    if (trimmed.empty()) return false;
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), trimmed, [](const CTzRIE& e, const std::string& k) {
+        return TzKeyCompareFrom(e.GetKey(), k, 0) < 0;
+    });
+    for (; it != m_entries.end() && TzKeyCompareFrom(it->GetKey(), trimmed, 0) == 0; ++it) {
+        if (it->GetNumber() != number) continue;
+        const std::size_t at = std::size_t(it - m_entries.begin());
+        m_entries.erase(it);
+        // The search goes on at the entry it would have taken next.
+        if (m_position != kNone && at < m_position) --m_position;
+        if (m_position != kNone && m_position >= m_entries.size()) m_position = kNone;
+        return true;
+    }
+    return false;
+}
+
 void CTzIList::AddEntries(const std::vector<std::pair<std::string, uint32_t>>& keys) {
     TzNameBatch batch;
     for (const auto& [key, number] : keys) batch.Add(key, number);

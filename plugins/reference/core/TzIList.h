@@ -76,6 +76,9 @@ public:
     // it starts at the first entry.
     virtual uint32_t FindNextNumber(const std::string& text);
 
+    // Removes the first entry of the key (trimmed, compared without regard
+    // to case) that holds the number; false when there is none.
+    bool RemoveEntry(const std::string& key, uint32_t number);
     // Files many keys at once, as AddEntry would one by one in their order
     // (equal keys keep their filing order, behind those already there), in
     // n log n; the search starts over at the first entry.

@@ -1,7 +1,10 @@
 #include "TzKWTreeFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <unordered_set>
 
+#include "tz/kb/TzEList.h"
 #include "tz/platform/Archive.h"
 
 bool CTzKWTreeFile::Open(const std::string& path) {
@@ -34,7 +37,8 @@ CTzKWTreeFile::Load CTzKWTreeFile::LoadTree(CTzRList& tree) {
     if (bytes.empty()) return Load::empty;
     try {
         Decode(bytes, tree);
-        return Load::loaded;
+        m_error = CheckTree(tree);
+        if (m_error.empty()) return Load::loaded;
     } catch (const CArchiveException& e) {
         m_error = e.what();
     }
@@ -42,6 +46,31 @@ CTzKWTreeFile::Load CTzKWTreeFile::LoadTree(CTzRList& tree) {
     std::string none = Encode(fresh);
     Decode(none, tree);
     return Load::damaged;
+}
+
+std::string CTzKWTreeFile::CheckTree(const CTzRList& tree) {
+    std::unordered_set<uint32_t> ids;
+    uint32_t largest = 0;
+    for (std::size_t i = 0; i < tree.GetCount(); ++i) {
+        const CTzRLE& entry = *tree.GetAt(i);
+        const std::string name = "entry \"" + entry.GetName() + "\"";
+        if (i > 0 && TzKeyCompare(tree.GetAt(i - 1)->GetName(), entry.GetName()) == 0)
+            return "two entries named \"" + entry.GetName() + "\"";
+        if (entry.GetId() == 0) return name + " has the identifier 0";
+        if (!ids.insert(entry.GetId()).second)
+            return "two entries have the identifier " + std::to_string(entry.GetId());
+        largest = std::max(largest, entry.GetId());
+        const CTzRNum& numbers = entry.GetNumbers();
+        for (std::size_t n = 0; n < numbers.GetCount(); ++n) {
+            if (numbers.GetAt(n) == 0) return name + " holds the number 0";
+            if (n > 0 && numbers.GetAt(n) == numbers.GetAt(n - 1))
+                return name + " holds the number " + std::to_string(numbers.GetAt(n)) + " twice";
+        }
+    }
+    if (tree.GetNextId() <= largest)
+        return "the next identifier " + std::to_string(tree.GetNextId()) + " is not above the identifier " +
+               std::to_string(largest) + " in use";
+    return {};
 }
 
 bool CTzKWTreeFile::SaveTree(const CTzRList& tree) {

@@ -27,7 +27,7 @@ public:
         loaded,   // the tree holds the file's archive
         empty,    // a file of length 0: the tree is left as it was
         failed,   // the file is not open or cannot be read: the tree is left as it was
-        damaged,  // the bytes are not an archive of the tree: the tree is emptied
+        damaged,  // the bytes are not an archive of a sound tree: the tree is emptied
     };
 
     // Opens path (drive form or native) once and keeps it open; true at once
@@ -38,8 +38,14 @@ public:
     void Close() { m_file.Close(); }
 
     // Reads the file's archive into tree. On `damaged` the tree is empty
-    // (list type kept, next identifier 1) and ErrorText names the fault.
+    // (list type kept, next identifier 1) and ErrorText names the fault: the
+    // bytes are no archive, or the tree they hold fails CheckTree.
     Load LoadTree(CTzRList& tree);
+    // Why a loaded tree cannot be edited safely, or empty when it can: two
+    // entries of one name or of one identifier, an identifier 0, a number 0
+    // or a number twice in an entry, a next identifier not above every
+    // identifier in use.
+    static std::string CheckTree(const CTzRList& tree);
     // Replaces the file's content by the archive of tree (an empty tree too).
     // False with ErrorText set when the file is not open or the rewrite
     // failed; the file then holds the previous content.

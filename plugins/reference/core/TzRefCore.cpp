@@ -228,6 +228,10 @@ bool CTzRefFile::ReadHeader() {
     // The character-set word is tested before the signature.
     if (m_extra.charset != 0) return Refuse("DBS127 Cannot read RefFile.\nANSI version of file expected.", MB_OK);
     if (m_extra.signature != kSignature) return Refuse("DBS127 Invalid FILE_SIGNATURE.", MB_ICONEXCLAMATION);
+    if (!NumbersFit(m_extra.firstRefNo, m_header.count))
+        return Refuse(Format("DBS127 The reference numbers of %s (%u from %d) do not fit from %d to %d.",
+                             m_path.c_str(), m_header.count, m_extra.firstRefNo, INT32_MIN + 1, INT32_MAX - 1),
+                      MB_ICONEXCLAMATION);
     return true;
 }
 
@@ -282,6 +286,7 @@ bool CTzRefFile::WriteRecord(uint32_t index, const char* buffer) {
 
 bool CTzRefFile::AppendRecord(const char* buffer, uint32_t& index) {
     index = m_header.count;
+    if (!NumbersFit(m_extra.firstRefNo, index + uint64_t(1))) return false;
     if (!WriteRecord(index, buffer)) return false;
     m_header.count = index + 1;
     if (WriteHeader()) return true;

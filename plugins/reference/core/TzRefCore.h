@@ -77,6 +77,13 @@ struct ExtraHeader {
     int32_t firstRefNo = kFirstRefNo;
 };
 
+// Whether references numbered from first, count of them, leave room for
+// every loop over them: first - 1 and last + 1 are ints (first > INT_MIN,
+// first + count <= INT_MAX).
+inline bool NumbersFit(int32_t first, uint64_t count) {
+    return first > INT32_MIN && int64_t(first) + int64_t(count) <= int64_t(INT32_MAX);
+}
+
 // The open .Ref file. Opened for reading and writing with other writers
 // denied, so a second opener (here or in another instance) is refused.
 class CTzRefFile {
@@ -87,7 +94,8 @@ public:
     // Opens path. An empty file gets the header {0, newRecordLength, 12}, the
     // extra header and one new record from newRecord. An existing file must
     // have a whole header, L from 13 to 7576, E 12, character-set word 0, the
-    // signature, and a count whose records the file holds; otherwise a box
+    // signature, reference numbers that fit (NumbersFit), and a count whose
+    // records the file holds; otherwise a box
     // naming the problem (and the file, except for the two extra-header texts
     // of the system) and false. False without a box when the file cannot be
     // opened at all (see OpenError). Not writable: opened for reading (other
@@ -130,7 +138,9 @@ public:
     // Header and extra header at offset 0.
     bool WriteHeader();
     bool ReadHeader();
-    // Appends: the record first, then the header with the new count; the index.
+    // Appends: the record first, then the header with the new count; the
+    // index. False, with nothing written, when the new record's number would
+    // not fit (NumbersFit).
     bool AppendRecord(const char* buffer, uint32_t& index);
     // Lowers the count by one (when above 0) and rewrites the header; the file
     // keeps its length.

@@ -73,6 +73,18 @@ void TzRefIndexes::File(const RefRecord& ref, uint32_t number) {
     m_journals->AddNames(t[kJournalField], number, false);
 }
 
+void TzRefIndexes::Unfile(const RefRecord& ref, uint32_t number) {
+    if (ref.deleted || !m_titles || m_building) return;
+    const auto& t = ref.texts;
+    m_titles->RemoveEntry(t[kTitleField], number);
+    m_authors->RemoveNames(t[kAuthorField], number, true);
+    m_keywords->RemoveNames(t[kKeywordsField], number, true);
+    m_publishers->RemoveNames(t[kPublisherField], number, false);
+    m_refKeys->RemoveNames(t[kRefKeyField], number, false);
+    m_timeline->RemoveNames(t[kYearField], number, false);
+    m_journals->RemoveNames(t[kJournalField], number, false);
+}
+
 void TzRefIndexes::FileTexts(const IndexedTexts& texts, uint32_t number, std::size_t part) {
     static_assert(kJournalField < int(kIndexedFields) && kPublisherField < int(kIndexedFields));
     if (m_titleParts[part].Size() == 0) {
@@ -250,6 +262,32 @@ std::vector<std::string> SplitKeywordPath(const std::string& path) {
         start = slash + 1;
     }
     return parts;
+}
+
+bool IsKeywordChild(const std::string& parent, const std::string& child) {
+    const std::vector<std::string> above = SplitKeywordPath(parent), below = SplitKeywordPath(child);
+    if (below.size() != above.size() + 1) return false;
+    for (std::size_t i = 0; i < above.size(); ++i)
+        if (TzKeyCompare(above[i], below[i]) != 0) return false;
+    return true;
+}
+
+std::vector<std::size_t> KeywordChildren(const CTzRList& tree, const std::string& parent) {
+    const std::string prefix = parent + "\\";
+    // The first name not below the prefix in the list order.
+    std::size_t low = 0, high = tree.GetCount();
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (TzKeyCompare(tree.GetAt(mid)->GetName(), prefix) < 0) low = mid + 1;
+        else high = mid;
+    }
+    std::vector<std::size_t> children;
+    for (std::size_t i = low; i < tree.GetCount(); ++i) {
+        const std::string& name = tree.GetAt(i)->GetName();
+        if (name.size() < prefix.size() || TzKeyCompareFrom(name.substr(0, prefix.size()), prefix, 0) != 0) break;
+        if (IsKeywordChild(parent, name)) children.push_back(i);
+    }
+    return children;
 }
 
 namespace {

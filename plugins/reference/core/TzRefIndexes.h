@@ -50,9 +50,12 @@ public:
     // Seven new, empty indexes.
     void Reset();
     // Files the reference under number in every index (IndexRef); a deleted
-    // reference is not filed. Names an edit removed stay filed until the next
-    // build.
+    // reference is not filed.
     void File(const RefRecord& ref, uint32_t number);
+    // Takes the reference as File filed it out of every index, so that an
+    // edit filed again leaves none of its old names: an entry left without
+    // numbers goes. Nothing for a deleted reference (it was not filed).
+    void Unfile(const RefRecord& ref, uint32_t number);
 
     // The build: Start(count, parts), then Add or AddRecord for every
     // reference read, then Finish. The references are gathered by part and
@@ -143,3 +146,11 @@ void RemoveAllTreeRefs(CTzRList& tree);
 // The parts of a backslash-separated keyword path, each trimmed; a trailing
 // backslash adds no part.
 std::vector<std::string> SplitKeywordPath(const std::string& path);
+// Whether the path `child` names an entry one level below `parent`: one part
+// more, the parts before it those of parent (without regard to case).
+bool IsKeywordChild(const std::string& parent, const std::string& child);
+// The positions in the tree (kept in name order) of the entries one level
+// below the path `parent`, in list order. They lie in the block of names
+// that begin with parent and a backslash, which other names (a sibling
+// "Physics-2" of "Physics") may separate from parent itself.
+std::vector<std::size_t> KeywordChildren(const CTzRList& tree, const std::string& parent);

@@ -242,13 +242,37 @@ void CTzFormView::OnUpdate(CView*, TzLParam hint, CObject* hintObject) {
     auto* record = dynamic_cast<CFixedLenRecHint*>(hintObject);
     if (record && record->m_index < doc->GetRecordCount()) refNo = doc->GetFirstRefNo() + int(record->m_index);
     refNo = std::min(refNo, doc->GetLastRefNo());  // the current one may just have been removed
+    // Unsaved edits stay over any update but a move of the document, which
+    // asked about them first (SaveIfChanged): the form keeps its reference,
+    // and takes from the document only the fields it has not edited.
+    const int kind = int((hint >> 16) & 0xFF);
+    const bool move = record && (kind == kRefHintSelected || kind == kRefHintAppended || kind == kRefHintRemoved);
+    const bool edited = m_nRefNo != 0 && ControlsToMembers() && HasEdits();
+    if (edited && !move && int(m_nRefNo) >= doc->GetFirstRefNo() && int(m_nRefNo) <= doc->GetLastRefNo())
+        refNo = int(m_nRefNo);
     const RefRecord* ref = doc->GoToRef(refNo);
     if (!ref) return;
+    const bool keep = edited && !move && refNo == int(m_nRefNo);
+    RefRecord shown = *ref;
+    if (keep) {
+        if (m_values.selected != m_loaded.selected) shown.selected = m_values.selected;
+        if (m_values.deleted != m_loaded.deleted) shown.deleted = m_values.deleted;
+        for (size_t i = 0; i < shown.texts.size(); ++i)
+            if (m_values.texts[i] != m_loaded.texts[i]) shown.texts[i] = m_values.texts[i];
+    }
     m_nRefNo = uint32_t(refNo);
-    m_values.selected = ref->selected;
-    m_values.deleted = ref->deleted;
-    m_values.texts = ref->texts;
+    m_loaded.selected = ref->selected;
+    m_loaded.deleted = ref->deleted;
+    m_loaded.texts = ref->texts;
+    m_values.selected = shown.selected;
+    m_values.deleted = shown.deleted;
+    m_values.texts = shown.texts;
     MembersToControls();
+}
+
+bool CTzFormView::HasEdits() const {
+    return m_values.selected != m_loaded.selected || m_values.deleted != m_loaded.deleted ||
+           m_values.texts != m_loaded.texts;
 }
 
 bool CTzFormView::IsFormChanged() {

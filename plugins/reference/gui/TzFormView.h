@@ -4,8 +4,12 @@
 // writes it into the document only on "Save Changes" or on the Yes answer of
 // the question the document asks (SaveIfChanged) before it moves, appends or
 // closes. A Yes whose store fails keeps the document and the form's text
-// where they are. For a user without the author right the controls are
-// read-only and nothing is stored.
+// where they are. An update of the document loads the reference it names,
+// except while the form holds unsaved edits and the update is no move of the
+// document (a rewritten record, a summary toggle): the form then stays on its
+// reference and takes from the document only the fields it has not edited.
+// For a user without the author right the controls are read-only and nothing
+// is stored.
 //
 // The controls carry their template ids as object names (TzCtrlName).
 #pragma once
@@ -81,11 +85,14 @@ private:
     // Runs the keyword tree dialog and takes its keyword text.
     void RunKeywordDialog();
     bool IsReadOnly() const;
+    // Whether the members differ from the reference as it was loaded.
+    bool HasEdits() const;
 
     RefRecord m_form;
     RefRecord* m_pForm = &m_form;
     uint32_t m_nRefNo = 0;
     RefRecord m_values;  // the members: flags and the 31 texts
+    RefRecord m_loaded;  // the reference as the last update read it
     CTzApp* m_pApp = nullptr;
     std::map<unsigned, QWidget*> m_controls;
 

@@ -420,8 +420,11 @@ bool CTzRefDocument::StoreRef(const RefRecord& record, int refNo) {
         return false;
     }
     if (record.texts[7] != m_cur.texts[7]) m_bKeywordsChanged = true;
+    const RefRecord old = m_cur;
     m_cur = record;
     if (!ReplaceRef(refNo)) return false;
+    // The indexes file the new texts only: the old ones would still be found.
+    m_indexes.Unfile(old, uint32_t(refNo));
     IndexRef(refNo);
     return true;
 }

@@ -248,16 +248,15 @@ void CTzTView::FillTree() {
     if (!tree) return;
     m_bQuiet = true;
     tree->clear();
-    QTreeWidgetItem* lastRoot = nullptr;
+    // Each root with its own children; an entry whose root has no entry is
+    // nobody's child.
     for (std::size_t i = 0; list && i < list->GetCount(); ++i) {
-        const CTzRLE& entry = *list->GetAt(i);
-        const std::size_t depth = DepthOf(entry);
-        if (depth == 1) {
-            lastRoot = InsertSorted(nullptr, LastPartOf(entry), entry.GetId());
-            SetImages(lastRoot, 0, 1);
-        } else if (depth == 2 && lastRoot) {
-            SetImages(InsertSorted(lastRoot, LastPartOf(entry), entry.GetId()), 0, 0);
-        }
+        const CTzRLE& root = *list->GetAt(i);
+        if (DepthOf(root) != 1) continue;
+        QTreeWidgetItem* item = InsertSorted(nullptr, LastPartOf(root), root.GetId());
+        SetImages(item, 0, 1);
+        for (std::size_t c : KeywordChildren(*list, root.GetName()))
+            SetImages(InsertSorted(item, LastPartOf(*list->GetAt(c)), list->GetAt(c)->GetId()), 0, 0);
     }
     tree->setCurrentItem(tree->topLevelItem(0));
     m_bQuiet = false;
@@ -284,50 +283,37 @@ void CTzTView::Resync() {
         }
     }
     // 2. New roots, with their children.
-    QTreeWidgetItem* newRoot = nullptr;
     for (std::size_t i = 0; i < list->GetCount(); ++i) {
-        const CTzRLE& entry = *list->GetAt(i);
-        const std::size_t depth = DepthOf(entry);
-        if (depth == 1) {
-            newRoot = nullptr;
-            const QString text = TzToQString(LastPartOf(entry));
-            bool shown = false;
-            for (int r = 0; r < tree->topLevelItemCount() && !shown; ++r) shown = tree->topLevelItem(r)->text(0) == text;
-            if (!shown) {
-                newRoot = InsertSorted(nullptr, LastPartOf(entry), entry.GetId());
-                SetImages(newRoot, 0, 1);
-            }
-        } else if (depth == 2 && newRoot) {
-            SetImages(InsertSorted(newRoot, LastPartOf(entry), entry.GetId()), 0, 0);
-        }
+        const CTzRLE& root = *list->GetAt(i);
+        if (DepthOf(root) != 1) continue;
+        const QString text = TzToQString(LastPartOf(root));
+        bool shown = false;
+        for (int r = 0; r < tree->topLevelItemCount() && !shown; ++r) shown = tree->topLevelItem(r)->text(0) == text;
+        if (shown) continue;
+        QTreeWidgetItem* newRoot = InsertSorted(nullptr, LastPartOf(root), root.GetId());
+        SetImages(newRoot, 0, 1);
+        for (std::size_t c : KeywordChildren(*list, root.GetName()))
+            SetImages(InsertSorted(newRoot, LastPartOf(*list->GetAt(c)), list->GetAt(c)->GetId()), 0, 0);
     }
-    // 3. New children of the items shown. An entry two levels below the item
-    // whose parent was shown already is left for that parent's expansion; the
-    // walk goes on past it.
+    // 3. New children of the items shown, a new child with its first child
+    // (which gives it its expand button); the other entries two levels below
+    // an item are left for the expansion of their parent.
     for (QTreeWidgetItem* item : ShownItems()) {
         std::size_t at = 0;
         const uint32_t id = ItemId(item);
         while (at < list->GetCount() && list->GetAt(at)->GetId() != id) ++at;
-        if (at + 1 >= list->GetCount()) continue;
-        const std::size_t depth = DepthOf(*list->GetAt(at));
-        QTreeWidgetItem* newChild = nullptr;
-        for (std::size_t j = at + 1; j < list->GetCount(); ++j) {
-            const CTzRLE& entry = *list->GetAt(j);
-            const std::vector<std::string> parts = PartsOf(entry);
-            if (parts.size() <= depth) break;
-            if (parts.size() == depth + 1) {
-                newChild = nullptr;
-                const QString text = TzToQString(parts.back());
-                bool shown = false;
-                for (int c = 0; c < item->childCount() && !shown; ++c) shown = item->child(c)->text(0) == text;
-                if (shown) continue;
-                newChild = InsertSorted(item, parts.back(), entry.GetId());
-                SetImages(newChild, 0, 1);
-                SetImages(item, item->isExpanded() ? 2 : 0, item->isExpanded() ? 3 : 1);
-            } else if (parts.size() == depth + 2 && newChild && newChild->childCount() == 0 &&
-                       TzFromQString(newChild->text(0)) == parts[parts.size() - 2]) {
-                InsertSorted(newChild, parts.back(), entry.GetId());
-            }
+        if (at >= list->GetCount()) continue;
+        for (std::size_t c : KeywordChildren(*list, list->GetAt(at)->GetName())) {
+            const CTzRLE& child = *list->GetAt(c);
+            const QString text = TzToQString(LastPartOf(child));
+            bool shown = false;
+            for (int k = 0; k < item->childCount() && !shown; ++k) shown = item->child(k)->text(0) == text;
+            if (shown) continue;
+            QTreeWidgetItem* newChild = InsertSorted(item, LastPartOf(child), child.GetId());
+            SetImages(newChild, 0, 1);
+            SetImages(item, item->isExpanded() ? 2 : 0, item->isExpanded() ? 3 : 1);
+            const std::vector<std::size_t> below = KeywordChildren(*list, child.GetName());
+            if (!below.empty()) InsertSorted(newChild, LastPartOf(*list->GetAt(below.front())), list->GetAt(below.front())->GetId());
         }
     }
     // The selection stays on its keyword where that is still shown.
@@ -350,20 +336,14 @@ void CTzTView::BuildChildren(QTreeWidgetItem* item) {
     const uint32_t id = ItemId(item);
     while (list && at < list->GetCount() && list->GetAt(at)->GetId() != id) ++at;
     if (!list || at + 1 >= list->GetCount()) return;
-    const std::size_t depth = DepthOf(*list->GetAt(at));
-    QTreeWidgetItem* lastChild = nullptr;
-    for (std::size_t j = at + 1; j < list->GetCount(); ++j) {
-        const CTzRLE& entry = *list->GetAt(j);
-        const std::size_t d = DepthOf(entry);
-        if (d <= depth) break;
-        if (d == depth + 1) {
-            lastChild = InsertSorted(item, LastPartOf(entry), entry.GetId());
-            SetImages(lastChild, 0, 1);
-        } else if (d == depth + 2 && lastChild && lastChild->childCount() == 0) {
-            // The placeholder gives the child its expand button; the child's
-            // expansion builds its real children.
-            InsertSorted(lastChild, LastPartOf(entry), entry.GetId());
-        }
+    for (std::size_t c : KeywordChildren(*list, list->GetAt(at)->GetName())) {
+        const CTzRLE& child = *list->GetAt(c);
+        QTreeWidgetItem* made = InsertSorted(item, LastPartOf(child), child.GetId());
+        SetImages(made, 0, 1);
+        // The first child of the child gives it its expand button; the
+        // child's expansion builds its real children.
+        const std::vector<std::size_t> below = KeywordChildren(*list, child.GetName());
+        if (!below.empty()) InsertSorted(made, LastPartOf(*list->GetAt(below.front())), list->GetAt(below.front())->GetId());
     }
 }
 

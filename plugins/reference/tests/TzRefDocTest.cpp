@@ -249,6 +249,56 @@ TEST_F(RefDoc, MarkAllTellsTheViewsOnceAndSkipsDeleted) {
     for (int n = 101; n <= 103; ++n) EXPECT_EQ(doc->GoToRef(n)->selected, 0) << n;
 }
 
+// Numbers up to one below the largest int: marking all ends, and the file
+// takes no reference past them.
+TEST_F(RefDoc, NumbersAtTheirLimitStillEnd) {
+    std::string bytes = Golden("Walk6Delete.Ref");  // three references of 4000 bytes
+    const int32_t first = INT32_MAX - 3;
+    auto put = [&](size_t at, int32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char((uint32_t(v) >> (8 * i)) & 0xFF);
+    };
+    put(20, first);
+    for (int i = 0; i < 3; ++i) put(24 + size_t(i) * 4000, first + i);
+    Write(bytes);
+    auto doc = Open();
+    EXPECT_EQ(doc->GetLastRefNo(), INT32_MAX - 1);
+    doc->OnMarkAll();
+    EXPECT_EQ(doc->GoToRef(INT32_MAX - 3)->selected, 1);
+    EXPECT_EQ(doc->GoToRef(INT32_MAX - 2)->selected, 1);
+    const size_t boxes = m_boxes.Texts().size();
+    doc->AppendRef();
+    EXPECT_EQ(doc->GetLastRefNo(), INT32_MAX - 1);
+    ASSERT_EQ(m_boxes.Texts().size(), boxes + 1);
+    EXPECT_EQ(m_boxes.Texts().back().rfind("DBE137 Unable to append a record", 0), 0u);
+    doc->OnCloseDocument();
+}
+
+// A stored edit leaves its old texts nowhere in the indexes: a search finds
+// the new title and key only.
+TEST_F(RefDoc, AStoredEditReplacesItsIndexEntries) {
+    Write(Golden("Walk2Store.Ref"));  // 102: "Knowledge Systems", Doe, Jane, 1999
+    auto doc = Open();
+    const TzRefIndexes& indexes = doc->GetIndexes();
+    ASSERT_NE(indexes.Titles()->FindKey("Knowledge Systems"), nullptr);
+    ASSERT_NE(indexes.Timeline()->FindName("1999"), nullptr);
+    RefRecord edited = *doc->GoToRef(102);
+    edited.texts[1] = "Doe:2000a";
+    edited.texts[2] = "Expert Systems";
+    edited.texts[4] = "2000";
+    ASSERT_TRUE(doc->StoreRef(edited, 102));
+    EXPECT_EQ(indexes.Titles()->FindKey("Knowledge Systems"), nullptr);
+    ASSERT_NE(indexes.Titles()->FindKey("Expert Systems"), nullptr);
+    EXPECT_EQ(indexes.Titles()->FindKey("Expert Systems")->GetNumber(), 102u);
+    EXPECT_EQ(indexes.Timeline()->FindName("1999"), nullptr);
+    ASSERT_NE(indexes.RefKeys()->FindName("Doe:2000a"), nullptr);
+    // The author, unchanged, is still filed once under the reference.
+    const CTzRLE* author = indexes.Authors()->FindName("Doe, Jane");
+    ASSERT_NE(author, nullptr);
+    EXPECT_EQ(author->GetNumbers().GetCount(), 1u);
+    EXPECT_EQ(doc->GetIndexes().Titles()->GetCount(), 1u);
+    doc->OnCloseDocument();
+}
+
 TEST_F(RefDoc, WithoutTheAuthorRightNothingIsWritten) {
     Write(Golden("Walk5Mark.Ref"));
     m_user.SetAuthorWord(0);

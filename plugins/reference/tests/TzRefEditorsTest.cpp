@@ -425,7 +425,12 @@ TEST_F(RefForm, UpdatesFollowTheRecordHintAndSkipKeywordTreeChanges) {
     Title()->setPlainText("Unsaved");
     m_doc->UpdateAllViews(nullptr, TzLParam(kRefHintKWTree) << 16, nullptr);
     EXPECT_EQ(Title()->toPlainText(), "Unsaved");
+    // Another record rewritten leaves the unsaved form where it is; a move
+    // (which the document asks about first) loads the record it names.
     m_doc->UpdateRecordViews(nullptr, 5, kRefHintRewritten);
+    EXPECT_EQ(m_form->GetRefNo(), 101u);
+    EXPECT_EQ(Title()->toPlainText(), "Unsaved");
+    m_doc->UpdateRecordViews(nullptr, 5, kRefHintSelected);
     EXPECT_EQ(m_form->GetRefNo(), 106u);
     EXPECT_EQ(Title()->toPlainText(), "Raised Beds Step by Step");
 
@@ -439,6 +444,24 @@ TEST_F(RefForm, UpdatesFollowTheRecordHintAndSkipKeywordTreeChanges) {
     EXPECT_FALSE(menu->actions()[0]->isEnabled());
     EXPECT_TRUE(menu->actions()[5]->isEnabled());
     EXPECT_FALSE(menu->actions()[7]->isEnabled());
+}
+
+// A field editor's save of the reference shown and a summary toggle keep
+// the form's unsaved edits, and the form takes the saved field.
+TEST_F(RefForm, UpdatesKeepUnsavedEditsAndTakeTheOtherFields) {
+    OpenForm(101);
+    Title()->setPlainText("Edited, not saved");
+    RefRecord* ref = m_doc->GoToRef(101);
+    ASSERT_NE(ref, nullptr);
+    ref->texts[9] = "Notes from the field editor";
+    ASSERT_TRUE(m_doc->ReplaceRef(101));  // as the field editor saves
+    m_doc->UpdateAllViews(nullptr, 0x200000, nullptr);  // the summary toggle
+    EXPECT_EQ(m_form->GetRefNo(), 101u);
+    EXPECT_EQ(Title()->toPlainText(), "Edited, not saved");
+    EXPECT_EQ(m_form->GetValues().texts[9], "Notes from the field editor");
+    Click(32986);  // Save Changes
+    EXPECT_EQ(Field(101, 3), "Edited, not saved");
+    EXPECT_EQ(Field(101, 10), "Notes from the field editor");
 }
 
 // The hint of a removed record names no reference any more.

@@ -459,6 +459,16 @@ TEST_F(RefLists, DialogActions) {
          0,
          {},
          {}},
+        {"A child is shown below its own root only, also past a root between them",
+         {{"Arts", 0}, {"Biology\\Cells", 0}, {"Arts-2", 0}, {"Arts\\Music", 0}},
+         false,
+         [](DialogDriver& d) {
+             EXPECT_EQ(d.Shown(), (std::vector<std::string>{"Arts", "  Music", "Arts-2"}));
+         },
+         {"Arts:", "Arts-2:", "Arts\\Music:", "Biology\\Cells:"},
+         0,
+         {},
+         {}},
         {"Skip with an empty keyword beeps; Skip drops the offered keyword only",
          {{"Physics", 101}},
          true,

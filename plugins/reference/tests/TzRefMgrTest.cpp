@@ -3,6 +3,8 @@
 // .Ref files in a temporary drive C:, under a real main frame offscreen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 
 #include <filesystem>
@@ -249,6 +251,26 @@ TEST_F(RefMgr, ImportAndExportReachTheRefPlugin) {
     EXPECT_EQ(doc->CallRefPlugin("RefMissing"), 0);
     EXPECT_EQ(m_boxes.Texts().back(), "DBE143 Unable to locate RefMissing");
     TzSetPluginDir({});
+}
+
+// The reference windows bring their own menus: those of the table and of
+// the form view reach Import, Export, the searches and the form view.
+TEST_F(RefMgr, ReferenceWindowsShowTheirOwnMenus) {
+    MakeFrame();
+    ASSERT_NE(OpenRefs("A.Ref"), nullptr);
+    Settle();
+    for (unsigned menu : {134u, 135u}) {
+        SCOPED_TRACE(menu);
+        if (menu == 135u) {
+            EXPECT_TRUE(m_frame->RunCommand(33006));  // View/Form View
+            Settle();
+        }
+        EXPECT_EQ(m_frame->GetMenuId(), menu);
+        const std::vector<unsigned> ids = m_frame->MenuCommandIds();
+        for (unsigned id : {33003u, 33002u, 32981u, 33052u, 33006u})
+            EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+        for (unsigned id : {33003u, 33002u, 33052u, 33006u}) EXPECT_TRUE(m_frame->QueryCommand(id).m_bEnabled) << id;
+    }
 }
 
 // Four references: no keywords and no key; a key with a two-digit year;

@@ -132,9 +132,15 @@ private:
             failure = ReadEntry(*open + 1, close, entry, result, end);
         if (!failure && end - at > m_limits.entryBytes)
             failure = Failure{"entry larger than " + std::to_string(m_limits.entryBytes) + " bytes", end};
+        std::vector<Problem> warnings = std::move(m_warnings);
+        m_warnings.clear();
         if (failure) {
             result.problems.push_back({entry.line, entry.key, failure->reason, false});
             return std::max(failure->resume, at + 1);
+        }
+        for (Problem& warning : warnings) {
+            warning.key = entry.key;
+            result.problems.push_back(std::move(warning));
         }
         if (kind == "comment" && !entry.key.empty()) result.entries.push_back(std::move(entry));
         if (kind != "comment" && kind != "preamble" && kind != "string") result.entries.push_back(std::move(entry));
@@ -263,6 +269,9 @@ private:
         const std::string word = m_text.substr(pos, end - pos);
         auto it = m_macros.find(Lower(word));
         raw += it != m_macros.end() ? it->second : word;
+        if (it == m_macros.end() && word.find_first_not_of("0123456789") != std::string::npos)
+            m_warnings.push_back(
+                {LineOf(pos), {}, "undefined macro " + word + " in field " + fieldName + "; stored as its name", true});
         after = end;
         return std::nullopt;
     }
@@ -300,6 +309,7 @@ private:
     std::vector<size_t> m_lineStarts;
     std::map<std::string, std::string> m_macros;
     size_t m_userMacros = 0;
+    std::vector<Problem> m_warnings;  // of the item being read, kept when it is read whole
 };
 
 // Keys that occur twice are reported (the later entry is still stored).

@@ -4,16 +4,16 @@
 // "@type(key, ...)" with blanks and line breaks (CR LF, LF or CR) anywhere
 // between tokens; values in braces (nested), in quotes (braces inside), bare
 // numbers and macro names, joined with "#"; "@string" macros (with "jan" to
-// "dec" predefined); "@preamble" and text outside entries skipped; a
+// "dec" predefined; an undefined one stays as its name and is reported); "@preamble" and text outside entries skipped; a
 // "@comment" with a comma is an entry of its own, one without is skipped.
 // Values come back decoded: LaTeX accents and escapes as UTF-8, other
-// commands and case-protecting braces as written. A file that is not valid
+// commands, escaped braces, "\\" and case-protecting braces as written. A file that is not valid
 // UTF-8 is read as Latin-1; a UTF-8 byte-order mark is dropped.
 //
 // Every entry is either returned whole or reported with its line, key and
 // reason, never returned in part. Reports of entries that are still returned
-// (a duplicate key, a field given twice, an unknown crossref parent) are
-// marked stored.
+// (a duplicate key, a field given twice, an unknown crossref parent, an
+// undefined macro) are marked stored.
 #pragma once
 
 #include <cstddef>
@@ -74,8 +74,10 @@ Result Parse(std::string_view bytes, const Limits& limits = {});
 std::string ToUtf8(std::string_view bytes);
 
 // A field value with its LaTeX accents and escapes decoded to UTF-8 ("{\"u}",
-// "\'e", "\c{c}", "\ss", "\&" ...). Braces that only held an accent go; other
-// braces and commands stay as written.
+// "\'e", "\c{c}", "\ss", "\&" ...) and "{@}" as "@". Braces that only held an
+// accent go, but stay when they are the argument of a command before them
+// ("\smash{\'E}" gives "\smash{É}"); other braces and commands stay as
+// written, and so do "\{", "\}" and "\\".
 std::string DecodeLatex(std::string_view text);
 
 // "line N, key: reason" (or "line N: reason" without a key).

@@ -2,6 +2,8 @@
 #include "TzBibRecord.h"
 
 #include <cstring>
+
+#include "TzBibWriter.h"
 #include <string_view>
 
 namespace tzbib {
@@ -121,34 +123,68 @@ std::string YearOf(const std::string& date) {
     return date;
 }
 
+bool IsThesis(const std::string& lowerType) { return lowerType == "phdthesis" || lowerType == "mastersthesis"; }
+
+// A field kept at the end of the notes, as the writer gives it back.
+std::string KeptLine(const std::string& name, const std::string& value) { return name + " = {" + value + "}"; }
+
 }  // namespace
 
-bool FillTexts(const Entry& entry, const ImportOptions& options, RefTexts& texts) {
+bool FillTexts(const Entry& entry, const ImportOptions& options, RefTexts& texts, std::vector<std::string>* changes) {
+    std::vector<std::string> none;
+    std::vector<std::string>& changed = changes ? *changes : none;
     for (std::string& text : texts) text.clear();
     texts[kKeyText] = CollapseBlanksIn(entry.key);
     const bool known = SetType(entry, texts);
-    std::string extra;  // fields without a reference field of their own
-    std::string journalTitle, date;
+    const std::string type = Lower(entry.type);
+    const bool thesis = IsThesis(type);
+    if (known && !thesis && type != "comment" && type != Lower(EntryType(texts)))
+        changed.push_back("type " + entry.type + " stored as " + texts[kTypeText]);
+    std::vector<std::string> extra;  // fields without a reference field of their own
+    std::array<const Field*, kRefFieldCount> from{};  // the field that filled each text
+    const Field* journalTitle = nullptr;
+    const Field* date = nullptr;
     for (const Field& field : entry.fields) {
         const std::string name = Lower(field.name);
         const int index = FieldIndex(name);
-        if (index >= 0) {
-            texts[size_t(index)] = Clean(field.value, index, options);
+        const std::string value = Clean(field.value, index, options);
+        if (index == kReportTypeText && thesis && Lower(value) != type) {
+            // The report type names the thesis; its own kind stays a field.
+            extra.push_back(KeptLine(field.name, value));
+        } else if (index >= 0) {
+            std::string& text = texts[size_t(index)];
+            if (index == kKeyText && !value.empty() && value != text)
+                changed.push_back("key field " + value + " replaced the citation key " + text);
+            else if (from[size_t(index)] && !text.empty() && value != text)
+                changed.push_back("field " + from[size_t(index)]->name + " replaced by " + field.name);
+            if (index == kKeywordsText && options.convertComma && field.value.find(',') != std::string::npos)
+                changed.push_back("commas in the keywords became semicolons");
+            text = value;
+            from[size_t(index)] = &field;
         } else if (name == "journaltitle") {
-            journalTitle = Clean(field.value, kJournalText, options);
+            journalTitle = &field;
         } else if (name == "date") {
-            date = YearOf(Clean(field.value, kYearText, options));
+            date = &field;
         } else {
-            if (!extra.empty()) extra += "\r\n";
-            extra += field.name + " = {" + Clean(field.value, -1, options) + "}";
+            extra.push_back(KeptLine(field.name, Clean(field.value, -1, options)));
         }
     }
-    if (texts[kJournalText].empty()) texts[kJournalText] = journalTitle;
-    if (texts[kYearText].empty()) texts[kYearText] = date;
-    if (!extra.empty()) {
+    // A journal title or date that the journal or year do not hold whole is
+    // kept beside them.
+    if (journalTitle) {
+        const std::string value = Clean(journalTitle->value, kJournalText, options);
+        if (texts[kJournalText].empty()) texts[kJournalText] = value;
+        else if (value != texts[kJournalText]) extra.push_back(KeptLine(journalTitle->name, value));
+    }
+    if (date) {
+        const std::string value = Clean(date->value, kYearText, options);
+        if (texts[kYearText].empty()) texts[kYearText] = YearOf(value);
+        if (value != texts[kYearText]) extra.push_back(KeptLine(date->name, value));
+    }
+    for (const std::string& line : extra) {
         std::string& notes = texts[kNotesText];
         if (!notes.empty()) notes += "\r\n";
-        notes += extra;
+        notes += line;
     }
     return known;
 }
@@ -174,6 +210,30 @@ size_t EncodedSize(const RefTexts& texts) {
 bool FitsRecord(const RefTexts& texts, size_t recordLength) {
     const size_t size = EncodedSize(texts);
     return size + 13 <= recordLength && size <= 7563;
+}
+
+bool FitByDroppingKept(RefTexts& texts, size_t recordLength, std::vector<std::string>& dropped) {
+    dropped.clear();
+    if (FitsRecord(texts, recordLength)) return true;
+    std::vector<Field> kept;
+    const std::string before = SplitNotes(texts[kNotesText], kept);
+    RefTexts trial = texts;
+    while (!kept.empty()) {
+        dropped.insert(dropped.begin(), kept.back().name);
+        kept.pop_back();
+        std::string& notes = trial[kNotesText];
+        notes = before;
+        for (const Field& field : kept) {
+            if (!notes.empty()) notes += "\r\n";
+            notes += KeptLine(field.name, field.value);
+        }
+        if (FitsRecord(trial, recordLength)) {
+            texts = std::move(trial);
+            return true;
+        }
+    }
+    dropped.clear();
+    return false;
 }
 
 std::string CollapseBlanksIn(std::string_view text) { return Collapse(text, true, false); }

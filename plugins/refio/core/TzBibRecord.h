@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "TzBibParser.h"
 #include "tz/core/TzRefDll.h"
@@ -30,13 +31,20 @@ using RefTexts = std::array<std::string, kRefFieldCount>;
 
 // Indexes into RefTexts of the fields the import treats apart.
 inline constexpr int kTypeText = 0, kKeyText = 1, kTitleText = 2, kAuthorText = 3, kYearText = 4,
-                     kKeywordsText = 7, kAbstractText = 8, kNotesText = 9, kEditorText = 14, kJournalText = 15,
+                     kLanguageText = 6, kKeywordsText = 7, kAbstractText = 8, kNotesText = 9, kEditorText = 14, kJournalText = 15,
                      kReportTypeText = 17;
 
 // The entry's texts. False when its type is none the import knows (the type
 // text is then kept as written). A field with no reference field of its own
-// is kept as a line "name = {value}" at the end of the notes.
-bool FillTexts(const Entry& entry, const ImportOptions& options, RefTexts& texts);
+// is kept as a line "name = {value}" at the end of the notes; so are a date
+// or journal title that the year or journal do not hold as written, and the
+// type or report type of a thesis (whose report type names the thesis).
+// What the mapping changes for good is added to `changes`, one text each: an
+// entry type merged into another, the key field over the citation key, an
+// earlier field that a later one of the same reference field replaced,
+// commas in the keywords.
+bool FillTexts(const Entry& entry, const ImportOptions& options, RefTexts& texts,
+               std::vector<std::string>* changes = nullptr);
 
 // The keywords with the default keyword as the options ask.
 std::string WithDefaultKeyword(const std::string& keywords, const ImportOptions& options);
@@ -45,6 +53,11 @@ std::string WithDefaultKeyword(const std::string& keywords, const ImportOptions&
 // length L when the size plus 13 is at most L and the size at most 7563.
 size_t EncodedSize(const RefTexts& texts);
 bool FitsRecord(const RefTexts& texts, size_t recordLength);
+// Makes the texts fit by dropping the fields kept at the end of the notes,
+// the last first, as few as needed; their names (in file order) go to
+// `dropped`. False, with the texts unchanged and nothing dropped, when they
+// do not fit without any of those fields.
+bool FitByDroppingKept(RefTexts& texts, size_t recordLength, std::vector<std::string>& dropped);
 
 // The cleaning operations.
 std::string CollapseBlanksIn(std::string_view text);        // every white space, trimmed

@@ -110,7 +110,7 @@ struct Special {
 constexpr Special kSpecials[] = {{"ss", 0xDF}, {"ae", 0xE6}, {"AE", 0xC6}, {"oe", 0x153}, {"OE", 0x152},
                                  {"o", 0xF8},  {"O", 0xD8},  {"aa", 0xE5}, {"AA", 0xC5}, {"l", 0x142},
                                  {"L", 0x141}, {"i", 0x131}, {"j", 0x237},
-                                 {"textbraceleft", 0x7B}, {"textbraceright", 0x7D}};
+                                 {"textbraceleft", 0x7B}, {"textbraceright", 0x7D}, {"textbackslash", 0x5C}};
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -149,7 +149,15 @@ void PutAccented(std::string& out, const Accent& accent, char base) {
 size_t DecodeCommand(std::string_view s, size_t i, std::string& out) {
     if (i + 1 >= s.size()) return 0;
     const char c = s[i + 1];
-    if (std::strchr("&%$#_{}", c)) {
+    if (std::strchr("&%$#_", c)) {
+        out += c;
+        return 2;
+    }
+    // An escaped brace and a line break stay as written, as one unit: a
+    // brace read as plain text would group on the way out, and the second
+    // backslash of "\\" escapes nothing.
+    if (c == '{' || c == '}' || c == '\\') {
+        out += '\\';
         out += c;
         return 2;
     }
@@ -187,6 +195,17 @@ size_t DecodeCommand(std::string_view s, size_t i, std::string& out) {
     return 0;
 }
 
+// Whether text ends with a control word ("\\name"), whose argument a
+// group behind it is.
+bool EndsWithControlWord(std::string_view text) {
+    size_t j = text.size();
+    while (j > 0 && IsLetter(text[j - 1])) --j;
+    if (j == text.size() || j == 0 || text[j - 1] != '\\') return false;
+    size_t slashes = 0;
+    while (j > slashes && text[j - 1 - slashes] == '\\') ++slashes;
+    return slashes % 2 == 1;
+}
+
 // The position of the "}" that closes the "{" at i, or npos.
 size_t GroupEnd(std::string_view s, size_t i) {
     int depth = 0;
@@ -212,12 +231,21 @@ std::string DecodeLatex(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        if (s[i] == '{' && i + 1 < s.size() && s[i + 1] == '\\') {
-            // A group that holds nothing but one decoded command goes whole.
+        if (s.substr(i, 3) == "{@}") {  // how the writer keeps an at sign from starting a line
+            out += '@';
+            i += 3;
+            continue;
+        }
+        if (s[i] == '{' && i + 2 < s.size() && s[i + 1] == '\\' && !std::strchr("{}\\", s[i + 2])) {
+            // A group that holds nothing but one decoded command goes whole,
+            // unless it is the argument of a command before it: then only
+            // its content is decoded. A group around a command kept as
+            // written stays too.
             const size_t end = GroupEnd(s, i);
             std::string decoded;
             const size_t n = end == std::string_view::npos ? 0 : DecodeCommand(s, i + 1, decoded);
             if (n != 0 && i + 1 + n == end) {
+                if (EndsWithControlWord(out)) decoded = "{" + decoded + "}";
                 out += decoded;
                 i = end + 1;
                 continue;

@@ -1,6 +1,7 @@
 // References as BibTeX entries.
 #include "TzBibWriter.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace tzbib {
@@ -77,13 +78,20 @@ std::string EscapeValue(std::string_view value) {
     const std::vector<bool> lone = UnbalancedBraces(value);
     std::string out;
     out.reserve(value.size() + value.size() / 8);
+    bool lineStart = false;  // only blanks since the last line break
     for (size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
+        const bool atLineStart = lineStart;
+        lineStart = c == '\r' || c == '\n' || (lineStart && (c == ' ' || c == '\t'));
         if (lone[i]) {
             out += c == '{' ? "\\textbraceleft{}" : "\\textbraceright{}";
+        } else if (c == '\\' && i + 1 < value.size() && lone[i + 1]) {
+            out += "\\textbackslash{}";  // the lone brace behind it is written as above
         } else if (c == '\\' && i + 1 < value.size()) {
-            out += c;  // a command as stored; a lone brace behind it is written as above
-            if (!lone[i + 1]) out += value[++i];
+            out += c;  // a command as stored
+            out += value[++i];
+        } else if (c == '@' && atLineStart) {
+            out += "{@}";  // would start an entry of its own
         } else if (c == '$') {
             const size_t close = value.find('$', i + 1);
             if (close == std::string_view::npos) {
@@ -100,6 +108,19 @@ std::string EscapeValue(std::string_view value) {
         }
     }
     return out;
+}
+
+std::string CitationKey(std::string_view key, bool comment) {
+    std::string out(key);
+    for (char& c : out)
+        if (comment ? std::strchr(",{}", c) != nullptr
+                    : uint8_t(c) <= ' ' || c == 0x7F || std::strchr(",={}\"#%", c) != nullptr)
+            c = '_';
+    return out;
+}
+
+std::string CitationKey(const RefTexts& texts) {
+    return CitationKey(texts[kKeyText], Lower(texts[kTypeText]) == "comment");
 }
 
 std::string EntryType(const RefTexts& texts) {
@@ -149,7 +170,8 @@ std::string SplitNotes(std::string_view notes, std::vector<Field>& kept) {
 }
 
 std::string FormatEntry(const RefTexts& texts, const ExportOptions& options) {
-    std::string out = "@" + EntryType(texts) + "{" + texts[kKeyText];
+    const std::string key = CitationKey(texts);
+    std::string out = "@" + EntryType(texts) + "{" + key;
     bool any = false;
     auto put = [&](std::string_view name, std::string_view value) {
         if (value.empty()) return;
@@ -182,6 +204,7 @@ std::string FormatEntry(const RefTexts& texts, const ExportOptions& options) {
         }
     }
     for (const Field& field : kept) put(field.name, field.value);
+    if (key != texts[kKeyText]) put("key", texts[kKeyText]);  // the import takes the key from it
     if (!any) out += ",";
     out += "}\r\n\r\n";
     return out;

@@ -333,50 +333,125 @@ TEST_F(Export, HtmlOfAHostileReference) {
     EXPECT_EQ(std::system(command.c_str()), 0) << page;
 }
 
-// hard.bib imported, exported as BibTeX and imported again gives the same
-// references, with the default options and with mark-up removed and "and"
-// kept.
-TEST_F(Export, ImportExportRoundTrip) {
-    for (int pass = 0; pass < 2; ++pass) {
-        SCOPED_TRACE(pass);
-        m_app.WriteProfileString("Import", "RemoveMarkUp", pass ? "TRUE" : "FALSE");
-        m_app.WriteProfileString("Import", "ConvertAnd", pass ? "FALSE" : "TRUE");
+// A key that would break "@type{key," is written otherwise, kept whole in a
+// key field and told; a value line that starts like an entry starts none.
+TEST_F(Export, BibTeXKeysAndLinesThatWouldBreakTheFile) {
+    CTzRefDocument* doc = NewRefs("Keys.Ref", {Ref{{{0, "Article"}, {1, "Smith, J. 1999"}, {9, "see\r\n@misc{x,"}}},
+                                               Ref{{{0, "Book"}, {1, "plain"}}}});
+    ASSERT_NE(doc, nullptr);
+    const std::string bib = Run(doc, 2, "keys.bib");
+    EXPECT_EQ(m_message,
+              "DBS125 2 selected references exported to keys.bib.\n"
+              "Ref 101: the key \"Smith, J. 1999\" is written as Smith__J._1999, and whole in a key field.");
+    EXPECT_NE(bib.find("@article{Smith__J._1999,\r\nnotes={see\r\n{@}misc\\textbraceleft{}x,},\r\nkey={Smith, J. 1999}}"),
+              std::string::npos)
+        << bib;
+    EXPECT_NE(bib.find("@book{plain,}"), std::string::npos);
+}
+
+// A .bib of every entry type and every field the import knows (and a few it
+// keeps in the notes), each value in turn one with accents, escapes, braces,
+// commands, commas, line breaks or UTF-8, written in braces, in quotes or
+// through a macro.
+std::string EveryTypeAndField() {
+    const char* types[] = {"article",     "book",      "inbook",     "booklet",    "manual",        "paper",
+                           "incollection", "inproceedings", "proceedings", "conference", "techrpt", "report",
+                           "techreport",  "unpub",     "unpublished", "misc",     "phdthesis", "mastersthesis", "Weird"};
+    const char* fields[] = {"title",   "author",       "publisher", "howpublished", "address",     "year",
+                            "journal", "volume",       "pages",     "month",        "booktitle",   "language",
+                            "keywords", "abstract",    "notes",     "note",         "contents",    "refersto",
+                            "referencedby", "editor",  "reporttype", "series",      "number",      "ISBN",
+                            "edition", "chapter",      "organization", "institution", "school",    "location",
+                            "callnumber", "annote",    "crossref",  "type",         "key",         "email",
+                            "url",     "date",         "journaltitle", "doi"};
+    const char* values[] = {"Plain words",
+                            "M{\\\"u}ller and \\'Etienne \\c{c}a",
+                            "A \\& B 50\\% \\#1 a\\_b",
+                            "{DNA} and \\emph{RNA}",
+                            "\\smash{\\'E}thique",
+                            "\\{Meta\\}",
+                            "line one\\\\& two",
+                            "x, y, z",
+                            "1984/1986",
+                            "\xC3\x85ngstr\xC3\xB6m",
+                            "math $x_1$ here",
+                            "first\nsecond"};
+    std::string bib = "@string{pub = {Ace Press}}\n\n";
+    int entry = 0;
+    auto write = [&](const std::string& type, const std::vector<std::string>& names) {
+        bib += "@" + type + "{k" + std::to_string(entry) + ",\n";
+        for (size_t f = 0; f < names.size(); ++f) {
+            const std::string value = values[(size_t(entry) + f) % std::size(values)];
+            bib += "  " + names[f] + " = ";
+            switch ((size_t(entry) + f) % 4) {
+                case 0: bib += "{" + value + "}"; break;
+                case 1: bib += "pub # { " + value + "}"; break;
+                case 2: bib += names[f] == "month" ? "jan" : "{" + value + "}"; break;
+                default: bib += "\"" + value + "\""; break;
+            }
+            bib += ",\n";
+        }
+        bib += "}\n\n";
+        ++entry;
+    };
+    for (const char* type : types) {
+        write(type, std::vector<std::string>(std::begin(fields), std::end(fields)));  // every field at once
+        for (const char* field : fields) write(type, {"title", field});              // each on its own
+    }
+    bib += "@comment{A note to the reader, not read further}\n";
+    return bib;
+}
+
+// A file imported, exported as BibTeX and imported again gives the same
+// references, field by field.
+class ExportRoundTrip : public Export {
+protected:
+    void Expect(const fs::path& bib, const std::string& name) {
         m_boxes.Answer(IDOK);
-        CTzRefDocument* first = NewRefs("first" + std::to_string(pass) + ".Ref");
+        CTzRefDocument* first = NewRefs(name + "1.Ref");
         ASSERT_NE(first, nullptr);
-        ASSERT_EQ(Import(first, fs::path(TZ_REFIO_DATA) / "hard.bib"), 1);
-        Run(first, 2, "round.bib");
-        first->OnCloseDocument();
-        m_docs.pop_back();
-        CTzRefDocument* second = NewRefs("second" + std::to_string(pass) + ".Ref");
+        ASSERT_EQ(Import(first, bib), 1);
+        Run(first, 2, name + ".bib");
+        const std::vector<RefRecord> left = Records(first);
+        CTzRefDocument* second = NewRefs(name + "2.Ref");
         ASSERT_NE(second, nullptr);
         m_boxes.Answer(IDOK);
-        ASSERT_EQ(Import(second, m_root / "round.bib"), 1);
-        second->OnCloseDocument();
-        m_docs.pop_back();
-        // Compare the two files' references field by field.
-        CTzRefDocument* a = dynamic_cast<CTzRefDocument*>(
-            TzRefTableTemplate()->OpenDocumentFile("C:\\KB1\\first" + std::to_string(pass) + ".Ref"));
-        ASSERT_NE(a, nullptr);
-        m_docs.push_back(a);
-        std::vector<RefRecord> left;
-        for (int n = a->GetFirstRefNo(); n <= a->GetLastRefNo(); ++n) left.push_back(*a->GoToRef(n));
-        a->OnCloseDocument();
-        m_docs.pop_back();
-        CTzRefDocument* b = dynamic_cast<CTzRefDocument*>(
-            TzRefTableTemplate()->OpenDocumentFile("C:\\KB1\\second" + std::to_string(pass) + ".Ref"));
-        ASSERT_NE(b, nullptr);
-        m_docs.push_back(b);
-        std::vector<RefRecord> right;
-        for (int n = b->GetFirstRefNo(); n <= b->GetLastRefNo(); ++n) right.push_back(*b->GoToRef(n));
+        ASSERT_EQ(Import(second, m_root / (name + ".bib")), 1);
+        const std::vector<RefRecord> right = Records(second);
+        ASSERT_GT(left.size(), 1u);
         ASSERT_EQ(left.size(), right.size());
         for (size_t r = 0; r < left.size(); ++r)
             for (int f = 0; f < kRefFieldCount; ++f)
                 EXPECT_EQ(left[r].texts[size_t(f)], right[r].texts[size_t(f)])
                     << "reference " << r + 1 << " " << kRefFieldNames[size_t(f)];
-        b->OnCloseDocument();
-        m_docs.pop_back();
     }
+    // The document's references; the document is closed, so that the next
+    // one may hold the keyword-tree file.
+    std::vector<RefRecord> Records(CTzRefDocument* doc) {
+        std::vector<RefRecord> records;
+        for (int n = doc->GetFirstRefNo(); n <= doc->GetLastRefNo(); ++n) records.push_back(*doc->GoToRef(n));
+        doc->OnCloseDocument();
+        m_docs.pop_back();
+        return records;
+    }
+};
+
+// hard.bib with the default options, and with mark-up removed and "and"
+// kept.
+TEST_F(ExportRoundTrip, HardFile) {
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        m_app.WriteProfileString("Import", "RemoveMarkUp", pass ? "TRUE" : "FALSE");
+        m_app.WriteProfileString("Import", "ConvertAnd", pass ? "FALSE" : "TRUE");
+        Expect(fs::path(TZ_REFIO_DATA) / "hard.bib", "hard" + std::to_string(pass));
+    }
+}
+
+TEST_F(ExportRoundTrip, EveryTypeAndField) {
+    const fs::path bib = m_root / "every.bib";
+    std::ofstream(bib, std::ios::binary) << EveryTypeAndField();
+    Expect(bib, "every");
+    EXPECT_NE(m_message.find("DBS125 "), std::string::npos);
 }
 
 }  // namespace

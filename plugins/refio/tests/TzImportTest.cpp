@@ -194,6 +194,52 @@ TEST_F(Import, HardFixtureGivesItsGoldens) {
     EXPECT_TRUE(m_app.LoggedPrefix("DBE124 Weird type not found for RefNo "));
 }
 
+// Every entry that a rule changed is in the report with its line and what
+// changed; an entry too large only through the fields kept in its notes is
+// stored without them; an undefined macro is told with its line.
+TEST_F(Import, TheReportTellsEveryChangedEntry) {
+    CTzRefDocument* doc = NewRefs("A.Ref");
+    ASSERT_NE(doc, nullptr);
+    const std::string big(3900, 'd');
+    const fs::path bib = Write("changed.bib",
+                               "@string{pub = {Ace}}\n"
+                               "@incollection{c1, title={In a Book}, publisher=pub, keywords={a, b}}\n"
+                               "@misc{m2,\n"
+                               "  title = {Undefined},\n"
+                               "  publisher = OUP}\n"
+                               "@unpublished{k3, key={K3}, note={n}, annote={m}, keywords={x}}\n"
+                               "@phdthesis{t4, title={Habil}, type={Habil.}, date={1984/1986}, keywords={x}}\n"
+                               "@article{big5, title={Big}, keywords={k}, eprint={e}, doi={" + big + "}}\n"
+                               "@article{plain6, title={Plain}, keywords={k}}\n");
+    ASSERT_EQ(Run(doc, bib), 1);
+    EXPECT_EQ(m_boxes.Texts().back(),
+              "DBS121 Import has added 6 references from changed.bib.\n"
+              "line 2, c1: changed: type incollection stored as Paper; commas in the keywords became semicolons\n"
+              "line 3, m2: changed: type misc stored as UnPub; default keyword Need to review added\n"
+              "line 5, m2: undefined macro OUP in field publisher; stored as its name\n"
+              "line 6, k3: changed: key field K3 replaced the citation key k3; field note replaced by annote\n"
+              "line 8, big5: changed: fields dropped to fit the record length 4000: doi");
+    const RefRecord* thesis = doc->GoToRef(doc->GetFirstRefNo() + 3);
+    ASSERT_NE(thesis, nullptr);
+    EXPECT_EQ(thesis->texts[17], "phdthesis");
+    EXPECT_EQ(thesis->texts[4], "1984");
+    EXPECT_EQ(thesis->texts[9], "type = {Habil.}\r\ndate = {1984/1986}");
+    const RefRecord* large = doc->GoToRef(doc->GetFirstRefNo() + 4);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(large->texts[2], "Big");
+    EXPECT_EQ(large->texts[9], "eprint = {e}");
+    EXPECT_TRUE(m_app.LoggedPrefix("DBE125 line 8, big5: changed: "));
+
+    // Too large without any kept field: asked about under its own message.
+    const size_t boxes = m_boxes.Texts().size();
+    ASSERT_EQ(Run(doc, Write("huge.bib", "@article{huge, abstract={" + std::string(4100, 'a') + "}}")), 1);
+    ASSERT_EQ(m_boxes.Texts().size(), boxes + 2);
+    EXPECT_EQ(m_boxes.Texts()[boxes].rfind("DBE128 Reference too large for the record length.\n"
+                                           "line 1, huge: too large for the record length 4000 (",
+                                           0),
+              0u);
+}
+
 // The sheet is offered only for exactly "TRUE"; anything but OK at it, or
 // a cancelled file dialog, ends the call with 0 and changes nothing.
 TEST_F(Import, SheetAndDialogDecideWhetherItRuns) {
@@ -238,11 +284,14 @@ TEST_F(Import, CancelAtTheBrokenEntryStops) {
     const fs::path bib = Write("a.bib", "@misc{a, year=1}\n@misc{b, title={T\n@misc{c, year=3}\n");
     m_boxes.Answer(IDCANCEL);
     EXPECT_EQ(Run(doc, bib), 1);
-    EXPECT_EQ(Dump(doc), "[101]\ntype = UnPub\nRefKey = a\nyear = 1\nkeywords = Need to review\n");
+    EXPECT_EQ(Dump(doc), "[101]\ntype = UnPub\nRefKey = a\nyear = 1\nlanguage = English\nkeywords = Need to review\n");
     const auto texts = m_boxes.Texts();
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[texts.size() - 2], "DBE123 Invalid Import entry format.\nline 2, b: unbalanced braces");
-    EXPECT_EQ(texts.back(), "DBS121 Import has added 1 references from a.bib.\nline 2, b: unbalanced braces");
+    EXPECT_EQ(texts.back(),
+              "DBS121 Import has added 1 references from a.bib.\n"
+              "line 1, a: changed: type misc stored as UnPub; default keyword Need to review added\n"
+              "line 2, b: unbalanced braces");
     EXPECT_TRUE(m_app.Logged("DBE123 Invalid Import entry format."));
     EXPECT_TRUE(m_app.Logged("DBE125 line 2, b: unbalanced braces"));
 

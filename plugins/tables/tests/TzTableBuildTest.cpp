@@ -271,6 +271,33 @@ TEST_F(TableBuild, ATopicLeftHalfRewrittenIsReadAsItWasBefore) {
     EXPECT_FALSE(fs::exists(journal));
 }
 
+// File ids are 16 bits: a first page that points at more topics than there
+// are ids stops the build with a coded message before any id is given twice,
+// and the tables built before stay, loaded and saved.
+TEST_F(TableBuild, FileIdsRunningOutStopTheBuildAndLeaveTheTables) {
+    BuildBare();
+    const auto files = FileRows();
+    const auto links = LinkRows();
+    const auto pointers = PointerRows();
+    const auto bytes = TableFiles();
+    app->ClearLines();
+    std::string root = kb->Read("Home/HTX/Home/KB1.top");
+    root.reserve(root.size() + 70000 * 48);
+    for (int n = 0; n < 65540; ++n) {
+        const std::string name = "M" + std::to_string(n);
+        root += ";start(" + name + ")\r\n;file() " + name + ".htx\r\n;end(" + name + ")\r\n";
+    }
+    root += ";start(Last)\r\n;file() Alpha.htx Start\r\n;end(Last)\r\n";
+    kb->Write("Home/HTX/Home/KB1.top", root);
+    BuildBare();
+    EXPECT_TRUE(app->Logged("LJE122 Table Build stopped: more than 65535 topic files, the file ids ran out."));
+    EXPECT_FALSE(app->Logged("LJS122 Table Build is complete."));
+    EXPECT_EQ(FileRows(), files);
+    EXPECT_EQ(LinkRows(), links);
+    EXPECT_EQ(PointerRows(), pointers);
+    EXPECT_EQ(TableFiles(), bytes);
+}
+
 // The sweeps as written: walk the name-ordered table from its first entry,
 // read every entry flagged '1' and add its local file-pointer targets, and
 // sweep again until a sweep reads nothing.

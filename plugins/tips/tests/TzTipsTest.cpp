@@ -26,6 +26,7 @@ public:
         m_timer.start(5);
     }
     std::vector<std::string> seen;
+    std::vector<std::string> cut;  // tips whose text did not fit its box
     bool atStartShown = false;
 
 private:
@@ -34,6 +35,8 @@ private:
         if (!dlg || dlg->objectName() != QStringLiteral("TzTipsDialog")) return;
         auto* text = dlg->findChild<QLabel*>(QStringLiteral("TzTipText"));
         seen.push_back(text->text().toStdString());
+        if (text->heightForWidth(text->width()) > text->height() || !dlg->rect().contains(text->geometry()))
+            cut.push_back(seen.back());
         auto* atStart = dlg->findChild<QCheckBox*>(QStringLiteral("TzTipShowAtStart"));
         if (seen.size() == 1) atStartShown = atStart->isChecked();
         if (static_cast<int>(seen.size()) <= m_nexts) {
@@ -77,4 +80,17 @@ TEST(TzTips, NextTipsTheStartUpChoiceAndWhereTheNextShowingBegins) {
     EXPECT_NE(again.seen[0], first[2]);
     EXPECT_NE(again.seen[0], first[0]);
     EXPECT_TRUE(app.m_ann.TestUserOpt(0x2));
+}
+
+// Every tip fits its box: none is cut, whatever its length.
+TEST(TzTips, EveryTipShowsWhole) {
+    TzTestQApp();
+    TzProcessStateGuard state;
+    TzQtUiLoop loop;
+    CTzKbUserApp app;
+    CTzDLMList plugins;
+    TipsUser user(12, true);  // more Next than there are tips: all of them show
+    EXPECT_EQ(plugins.CallDll("TzBDLL04", "RunTips", nullptr), 1);
+    EXPECT_EQ(user.seen.size(), 13u);
+    EXPECT_EQ(user.cut, std::vector<std::string>());
 }

@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <cctype>
@@ -27,7 +30,9 @@
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/core/TzMainApp.h"
+#include "tz/core/TzMFrame.h"
 #include "tz/core/TzUser.h"
+#include "tz/kb/TzSDoc.h"
 #include "tz/gui/QtMessageBox.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Wnd.h"
@@ -61,6 +66,8 @@ public:
         m_timer.start(5);
     }
     void On(int page, Step step) { m_steps[page].push_back(std::move(step)); }
+    // Leaves the dialogs that come up from now on alone.
+    void Stop() { m_timer.stop(); }
     std::vector<int> shown;
 
     static void Type(QDialog& dlg, int id, const QString& text) {
@@ -161,6 +168,51 @@ protected:
     }
     void TearDown() override { Stop(); }
 
+    // The file name of the active node document, in lower case.
+    std::string FirstPageName() {
+        auto* frame = dynamic_cast<CTzMFrameWnd*>(app->GetMainFrame());
+        CTzNDocLink* doc = frame ? frame->GetActiveNodeDoc() : nullptr;
+        CTzSDoc* sdoc = doc ? doc->GetSDoc() : nullptr;
+        if (!sdoc) return {};
+        std::string name = fs::path(tz::NativePath(sdoc->GetPathName())).filename().string();
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    }
+    // The organisation on the System page of the system definition sheet.
+    QString SystemPageOrganisation() {
+        QString shown;
+        bool looked = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!sheet || looked) return;
+            looked = true;
+            if (auto* edit = sheet->findChild<QLineEdit*>(QStringLiteral("1080"))) shown = edit->text();
+            sheet->reject();
+        });
+        look.start(5);
+        app->CallDll("TzBDLL02", "SystemSettings", nullptr);
+        return shown;
+    }
+    // Whether the menu command is enabled as its menu shows it.
+    bool CommandEnabled(unsigned id) {
+        auto* frame = dynamic_cast<CTzMFrameWnd*>(app->GetMainFrame());
+        if (!frame) return false;
+        std::vector<QMenu*> menus;
+        for (QAction* a : static_cast<QMainWindow*>(frame->GetWidget())->menuBar()->actions())
+            if (a->menu()) menus.push_back(a->menu());
+        for (size_t n = 0; n < menus.size(); ++n)
+            for (QAction* a : menus[n]->actions()) {
+                if (a->menu()) menus.push_back(a->menu());
+                if (a->data().isValid() && a->data().toUInt() == id) {
+                    emit menus[n]->aboutToShow();
+                    return a->isEnabled();
+                }
+            }
+        ADD_FAILURE() << id << " is on no menu";
+        return false;
+    }
+
     QApplication* qapp = TzTestQApp();
     TzQtUiLoop loop;
     PatientUser boxes;
@@ -198,6 +250,8 @@ TEST_F(TzWizFirstStart, WalksTheWelcomeAndSetUpPagesThenTheNextStartRunsNoWizard
     });
     Start();
     EXPECT_EQ(user.shown, (std::vector<int>{17, 11, 12, 11, 12, 13, 14}));
+    // The new user's topic was made and its tables built without a box.
+    EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 
     TzIniProfile& profile = TzProfile();
     EXPECT_EQ(profile.GetString("TzBUser", "UserName", ""), "Ann Smith");
@@ -208,13 +262,55 @@ TEST_F(TzWizFirstStart, WalksTheWelcomeAndSetUpPagesThenTheNextStartRunsNoWizard
     EXPECT_EQ(app->GetUser()->GetUserName(), "Ann Smith");
     EXPECT_EQ(app->GetUser()->GetUserID(), "ANN");
     EXPECT_TRUE(HasFile(tz::NativePath(app->GetTzBaseDir()), "ANN.top"));
-    auto* frame = dynamic_cast<CTzMFrameWnd*>(app->GetMainFrame());
-    ASSERT_NE(frame, nullptr);
-    EXPECT_NE(frame->GetActiveNodeDoc(), nullptr);  // the sample knowledge base
+    // The start ends on the new user's own topic.
+    EXPECT_EQ(FirstPageName(), "ann.top");
+    // The organisation is the one the system definition shows (and the
+    // discussion logon sends).
+    user.Stop();
+    EXPECT_EQ(SystemPageOrganisation(), QStringLiteral("Acme"));
     Stop();
 
     WizardUser again;
     Start();
     EXPECT_TRUE(again.shown.empty());
     EXPECT_EQ(app->GetUser()->GetUserName(), "Ann Smith");
+    EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
+}
+
+// What the feature page chooses holds at every later start; a profile that
+// never chose starts with the initial switches.
+TEST_F(TzWizFirstStart, FeatureSwitchesChosenInTheWizardSurviveARestart) {
+    {
+        WizardUser user;
+        user.On(17, [](QDialog& d) { WizardUser::Press(d, 2); });
+        Start();
+    }
+    EXPECT_EQ(app->GetOpt() & (TZOPT_DBM | TZOPT_DBFILE | TZOPT_REFERENCE), TZOPT_DEFAULT & (TZOPT_DBM | TZOPT_DBFILE | TZOPT_REFERENCE));
+    EXPECT_FALSE(CommandEnabled(33069)) << "the database manager is off";
+    EXPECT_FALSE(CommandEnabled(33281)) << "the reference manager is off";
+    {
+        WizardUser user;
+        using W = WizardUser;
+        user.On(10, [](QDialog& d) {
+            W::Press(d, 1468);  // "System Feature Wizard"
+            W::Press(d, 1431);
+        });
+        user.On(18, [](QDialog& d) {
+            W::Press(d, 1460);  // "Data Base Manager" on
+            W::Press(d, 1000);  // "Reference function" on
+            W::Press(d, 1431);
+        });
+        app->CallDll("TzBDLL01", "Wiz00", nullptr);
+        EXPECT_EQ(user.shown, (std::vector<int>{10, 18}));
+    }
+    EXPECT_TRUE(app->IsOpt(TZOPT_DBM));
+    Stop();
+
+    WizardUser none;
+    Start();
+    EXPECT_TRUE(app->IsOpt(TZOPT_DBM));
+    EXPECT_TRUE(app->IsOpt(TZOPT_REFERENCE));
+    EXPECT_FALSE(app->IsOpt(TZOPT_DBFILE));
+    EXPECT_TRUE(CommandEnabled(33069));
+    EXPECT_TRUE(CommandEnabled(33281));
 }

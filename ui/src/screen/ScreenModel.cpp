@@ -245,10 +245,15 @@ HeightAdjustment ScreenModel::AdjustHeight(const FrameGeometry& frame, int colum
     const bool needV = frame.client.cy / lh < lines;
     const int usable = std::max(frame.client.cx - (needV ? frame.barSizes.cx : 0), 0);
     const int barHeight = columns * cw > usable ? frame.barSizes.cy : 0;
-    result.lines = std::max(std::min((available - barHeight) / lh, lines), 1);
+    // A short text keeps the frame at its smallest usable height.
+    const int minClient = frame.minFrameHeight - frame.nonClientHeight - barHeight;
+    const int minLines = minClient > 0 ? (minClient + lh - 1) / lh : 1;
+    result.lines = std::max(std::min((available - barHeight) / lh, std::max(lines, minLines)), 1);
     result.clientHeight = result.lines * lh + barHeight;
     result.frameBottom = frame.frameTop + frame.nonClientHeight + result.clientHeight;
-    if (result.clientHeight == frame.client.cy) return result;
+    // The frame grows for a longer text but never shrinks for a shorter one:
+    // following a link does not leave the window smaller than it was.
+    if (result.clientHeight <= frame.client.cy) return result;
     result.change = true;
     if (m_nTopLine > lines) m_nTopLine = 0;
     m_nPageCols = 0;

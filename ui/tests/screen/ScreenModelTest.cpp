@@ -386,10 +386,14 @@ TEST(ScreenSizes, AdjustHeight) {
     frame.client = {640, 20 * 12};
     frame.barSizes = {16, 16};
     m.SetTopLine(5);
+    // A short text leaves the frame as high as it is.
     HeightAdjustment a = m.AdjustHeight(frame, 40, 3);
-    EXPECT_TRUE(a.change);
+    EXPECT_FALSE(a.change);
     EXPECT_EQ(a.lines, 3);
     EXPECT_EQ(a.clientHeight, 36);
+    frame.client.cy = 24;  // lower than its text: it grows
+    a = m.AdjustHeight(frame, 40, 3);
+    EXPECT_TRUE(a.change);
     EXPECT_EQ(a.frameBottom, 10 + 30 + 36);
     EXPECT_EQ(m.TopLine(), 0);
 
@@ -404,6 +408,15 @@ TEST(ScreenSizes, AdjustHeight) {
     a = m.AdjustHeight(frame, 200, 1000);
     EXPECT_EQ(a.lines, (600 - 30 - 10 - 16) / 12);
     EXPECT_EQ(a.clientHeight, a.lines * 12 + 16);
+    // A short text in a low frame makes it its smallest usable height, a
+    // long one as before.
+    frame.minFrameHeight = 300;
+    frame.client.cy = 36;
+    a = m.AdjustHeight(frame, 40, 3);
+    EXPECT_TRUE(a.change);
+    EXPECT_EQ(a.lines, (300 - 30 + 11) / 12);
+    EXPECT_GE(a.clientHeight + frame.nonClientHeight, 300);
+    EXPECT_EQ(m.AdjustHeight(frame, 200, 1000).lines, (600 - 30 - 10 - 16) / 12);
 }
 
 TEST(ScreenSizes, WrapWidthAndViewSizes) {

@@ -46,6 +46,13 @@ public:
     // and plug-ins: the window objects that were closed but whose deletion
     // is still put off are deleted now, so none outlives the application.
     virtual void DeleteClosedWindows() {}
+    // The open-file dialog, starting in `folder` (system path form); the
+    // chosen file opens through the templates. False when cancelled or
+    // nothing opened; a window layer without dialogs answers false.
+    virtual bool PromptOpenFile(const std::string& folder) {
+        (void)folder;
+        return false;
+    }
     // The About box (dialog 100), run modally. A window layer without
     // dialogs shows nothing.
     virtual void RunAboutBox() {}

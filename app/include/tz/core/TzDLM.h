@@ -17,6 +17,10 @@
 // runs just before the library is freed: a plug-in with threads ends them
 // there, since no thread may run in a library that is gone.
 //
+// A third entry call, Stop, is the program's own: at its end, before it
+// saves and drops its tables, the program calls it on the table builder so
+// that no build still works on them; the library stays loaded.
+//
 // For every name it was asked for, the list keeps what became of the latest
 // attempt (the state, the library's full path, the dynamic loader's text), so
 // that a plug-in that is not in the folder, one that the dynamic loader
@@ -41,6 +45,7 @@
 
 inline constexpr const char* kTzPluginAttach = "TzPluginAttach";
 inline constexpr const char* kTzPluginDetach = "TzPluginDetach";
+inline constexpr const char* kTzPluginStop = "TzPluginStop";
 
 // The plug-in folder: "<folder of the running executable>/plugins" unless it
 // was replaced. An empty text restores the default.

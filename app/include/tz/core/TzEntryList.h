@@ -63,12 +63,15 @@ public:
         Position() = default;
         explicit operator bool() const { return m_slot != kNone; }
         bool operator==(const Position& o) const { return m_slot == o.m_slot && m_list == o.m_list; }
+        // None because a walk (Next) passed the last entry.
+        bool RanOut() const { return m_ranOut; }
 
     private:
         friend class TzEntryList;
         Position(TzEntryList* list, uint32_t slot) : m_list(list), m_slot(slot) {}
         TzEntryList* m_list = nullptr;
         uint32_t m_slot = kNone;
+        bool m_ranOut = false;
     };
 
     TzEntryList() = default;
@@ -83,11 +86,12 @@ public:
     Position After(const Position& pos) { return pos ? Make(NextSlot(pos.m_slot)) : Position(); }
     static Entry* At(const Position& pos) { return pos ? &pos.m_list->EntryAt(pos.m_slot) : nullptr; }
 
-    // The entry at `pos`, then `pos` moves on (none after the last). Null
-    // for none.
+    // The entry at `pos`, then `pos` moves on (none after the last, marked
+    // as run out). Null for none.
     Entry* Next(Position& pos) {
         Entry* e = At(pos);
         pos = After(pos);
+        pos.m_ranOut = !pos;
         return e;
     }
 

@@ -139,7 +139,8 @@ public:
     virtual uint16_t GetDirId(const std::string& name);
     virtual Position GetPositionAt(uint16_t index);
     // The entry at `pos`, and `pos` moves on: none after the last entry; a
-    // none position starts at the first entry. Null for an empty table.
+    // fresh none position starts at the first entry. Null for an empty
+    // table, and for a position that ran out past the last entry.
     virtual CTzFLE* GetNext(Position& pos);
     // Count, highest file id and modified state, one "HLS126" line each.
     virtual bool GetStatusText(std::string& text);

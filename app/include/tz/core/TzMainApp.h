@@ -91,8 +91,8 @@ public:
     // and its plug-ins; the exit code (0).
     int ExitInstance();
     // The first-run set-up of the administration plug-in, until it reports
-    // that it has run (SystemState bit 0x10).
-    void FirstTimeEver();
+    // that it has run (SystemState bit 0x10); true when it ran now.
+    bool FirstTimeEver();
     // Asks every ordinary task thread to stop.
     void StopThreads();
     // Handler of the thread message WM_TZ_APP_COMMAND, WM_TZ_NET_MESSAGE or
@@ -106,13 +106,15 @@ public:
     // Runs a command id of the application's table; false when the id is not
     // the application's.
     bool OnCommand(unsigned id);
-    // Whether the id is a command of the application's table (the framework's
-    // New command counts: the application decides when it is enabled).
+    // Whether the id is a command of the application's table.
     bool HasCommand(unsigned id) const;
     // Whether the command is enabled now; true for ids the application does
     // not guard.
     bool IsCommandEnabled(unsigned id);
     void OnAppAbout();
+    // The framework's Open: the window layer's open-file dialog in the
+    // knowledge-base folder; the chosen file opens through the templates.
+    void OnFileOpen();
     void OnMarkLog();
     void OnLogComment();
     void OnSupportMode();

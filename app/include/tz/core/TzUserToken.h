@@ -10,6 +10,7 @@
 // A token is checked only when it is exactly 8 characters long.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -48,3 +49,30 @@ std::optional<std::string> TzHashAccessCode(const std::string& code);
 // True when the stored hash is one this program makes and the code matches
 // it; false for an empty code or anything that is not such a hash.
 bool TzVerifyAccessCode(const std::string& stored, const std::string& code);
+
+// The token checks by hash (TzVerifyUserToken, TzVerifyAccessCode) cost tens
+// of megabytes each while they run, so the process runs only a few at once:
+// the rest wait for their turn in the order they came, each at most the
+// wait; a check whose wait passes is not run and answers "no match" (the
+// log says so). By default half the cores (at least 1, at most 4) run at
+// once and a check waits at most 10 seconds. Tests may change both.
+struct TzHashCheckLimits {
+    unsigned atOnce = 1;
+    std::chrono::milliseconds wait{10000};
+};
+TzHashCheckLimits TzGetHashCheckLimits();
+void TzSetHashCheckLimits(const TzHashCheckLimits& limits);
+// How many hash checks have run, and how many were refused for time, since
+// the process started.
+struct TzHashCheckCounts {
+    unsigned long long run = 0;
+    unsigned long long refused = 0;
+    unsigned peakAtOnce = 0;
+};
+TzHashCheckCounts TzGetHashCheckCounts();
+
+// The support access code's setting ("Configuration"/"SupportCode") where
+// none is stored: the hash of the code the program ships with. The System
+// page of the settings sheet stores a new one.
+inline constexpr const char* kTzSupportCodeDefault =
+    "$argon2id$v=19$m=65536,t=2,p=1$y8yCUoZ1MUnL7qETI75QmA$0Bo0lMg7fmtHtMABzoJn3hDY/eBoHEiP4fNZEyeeubs";

@@ -65,6 +65,9 @@ public:
     private:
         friend class CTzEList;
         CTzItem* m_item = nullptr;
+        // A walk that passed the last item: GetNext gives nothing more
+        // (a plain none starts at the first item).
+        bool m_ranOut = false;
         // Where the item stood when the position was taken: a hint, checked
         // before use, that saves the search while the list is unchanged.
         Cursor m_hint;
@@ -95,7 +98,8 @@ public:
     virtual CTzItem* RemoveKey(const std::string& key, Position& pos);
     virtual size_t GetCount() const;
     // The item at `pos` (the first item when `pos` is none), then moves `pos`
-    // on (none after the last). Null for an empty list.
+    // on (none after the last). Null for an empty list, and for a position
+    // that ran out past the last item: a walk does not start over.
     virtual CTzItem* GetNext(Position& pos) const;
     virtual Position GetHeadPosition(Position& pos) const;
     // Ordered insert of the trimmed key with a value. False for an empty key or

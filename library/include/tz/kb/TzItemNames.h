@@ -24,6 +24,10 @@ inline constexpr std::size_t kMaxItemNameLength = 60;
 inline constexpr std::size_t kMaxGroupNameLength = 8;
 inline constexpr std::size_t kMaxSubjectNameLength = 8;
 inline constexpr std::size_t kMaxTopicNameLength = 13;
+// A group or subject that names a folder already in the knowledge base (as
+// the Item and Locate dialogs choose them): the folders of a path table may
+// be longer than the 8 characters of a new group or subject ("Vegetables").
+inline constexpr std::size_t kMaxFolderNameLength = 64;
 
 bool IsItemName(std::string_view name);
 bool IsPlaceName(std::string_view name, std::size_t maxLength);

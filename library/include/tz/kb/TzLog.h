@@ -90,6 +90,12 @@ public:
     // (level 2) are never dropped.
     bool DropsLine(int level);
 
+    // Lines reach the file at most kFlushDelayMs after they were written:
+    // Write flushes once the oldest unflushed line is that old, and the
+    // program calls FlushIfDue every second for the lines written last.
+    static constexpr uint64_t kFlushDelayMs = 2000;
+    void FlushIfDue();
+
     // The log's lock. It waits 2000 ms; on a time-out it asks
     // "KKS162 TzLog::TzLock Timeout - continue wait?": Yes waits again (6000
     // ms) and asks again when that wait ends too; No shows
@@ -113,11 +119,14 @@ private:
     void SetTrapGroup(std::atomic<uint32_t>& group, const char* key, const int (&levels)[4]);
     static void GetTrapGroup(uint32_t group, int& a, int& b, int& c, int& d);
     void WriteRunTime();
+    void FlushDueLocked();  // under the lock
 
     CTzMutex m_mutex;
     std::unique_ptr<CTzDailyFile> m_file;
     std::unique_ptr<CTzTrace> m_trace;  // touched only under the lock
     std::string m_fileDate;             // touched only under the lock
+    bool m_unflushed = false;           // lines wait for a flush; under the lock
+    uint64_t m_unflushedSince = 0;      // the tick of the oldest of them
     uint64_t m_startTick = 0;
     unsigned m_firstWaitMs = 2000;
     unsigned m_againWaitMs = 6000;

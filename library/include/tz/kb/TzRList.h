@@ -67,6 +67,8 @@ public:
     // Inserts n in ascending order. 0 and a number already present are not
     // added; every call succeeds (true).
     virtual bool AddNumber(uint32_t n);
+    // Takes n out; false when the set does not hold it.
+    bool RemoveNumber(uint32_t n);
 
     void RemoveAll();
     std::size_t GetCount() const { return m_size; }
@@ -109,7 +111,8 @@ public:
 
     bool AddNumber(uint32_t number) { return m_numbers.AddNumber(number); }
     const std::string& GetName() const { return m_name; }
-    // The part of the name after its last backslash (the whole name without one).
+    // The last backslash-separated part of the name, trimmed (the whole name
+    // without a backslash); backslashes at the end of the name add no part.
     std::string GetLeafName() const;
     uint32_t GetId() const { return m_id; }
     const CTzRNum& GetNumbers() const { return m_numbers; }
@@ -233,6 +236,10 @@ public:
     // names seen, with the same result.
     void AddNameList(std::span<const TzNameBatch> batches, bool split, bool distinct = false);
 
+    // Undoes AddNames(names, number, split): takes the number out of the
+    // entry of each name filed, and removes an entry left without numbers
+    // (as RemoveId does, so not one with sub-entries).
+    void RemoveNames(const std::string& names, uint32_t number, bool split);
     // Starts the next FindNextNumber at the first entry, as a new pass.
     void ResetSearch() {
         ResetWalk();

@@ -304,6 +304,10 @@ public:
     TzLinePos FindNodeEnd();
     TzLinePos FindEmbedPosition(int count);
     bool CollectIndexEntry();
+    // The index entries become those of every node of the current topic, in
+    // file order (the entries found before, of this or other topics, go);
+    // the current node is found again. The number of entries.
+    size_t CollectTopicIndexEntries();
     const std::vector<std::unique_ptr<CTzIndxf>>& GetIndexEntries() const { return m_indexEntries; }
 
     // ---- editing -----------------------------------------------------------
@@ -411,6 +415,10 @@ public:
     // In a remote document: is the session a member of the group; elsewhere
     // the local user's membership.
     bool IsSessionGroupMember(const std::string& group);
+    // Whether the session's user may read the topics of a subject of that
+    // share level and group, by the rule of a node whose levels are both the
+    // share level (what lists answered to a remote user may name).
+    bool IsSubjectReadAllowed(int shareLevel, const std::string& group);
     static constexpr int kReplyWaitSeconds = 30;
 
     // The class-name text ("TzSDoc") by which plug-ins recognise a topic

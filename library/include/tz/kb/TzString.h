@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,14 +77,16 @@ public:
 
     // Fields of the current line.
     // Field n as the current field; nullptr for n = 0 or an empty current
-    // line; a field beyond the last gives an empty text.
+    // line; a field beyond the last gives an empty text. Each field number
+    // has a text of its own: a field stays valid while other fields are
+    // fetched, until the same field number is fetched again.
     const std::string* GetField(int n);
     int CountFields() const;
     std::ptrdiff_t FindField(int n, std::size_t& length) const;
     bool InsertField(const std::string& value, int n);
     bool DeleteField(int n);
     bool SetField(const std::string& value, int n);
-    const std::string& GetCurrentField() const { return m_field; }
+    const std::string& GetCurrentField() const { return m_field > 0 ? m_fields[m_field - 1] : m_noField; }
 
     int CountItems() const;
 
@@ -133,7 +136,9 @@ protected:
     int LineTotal() const;  // CountLines without counting the call
 
     std::string m_line;   // current line
-    std::string m_field;  // current field
+    std::size_t m_field = 0;  // current field's number in m_fields; 0: m_noField
+    std::deque<std::string> m_fields;  // by field number - 1, as last fetched
+    std::string m_noField;  // a field past the last, and none fetched yet
     char m_delimiter;
 
 private:

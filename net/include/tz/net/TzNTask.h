@@ -206,6 +206,10 @@ private:
     bool GetTopicList(CTzNetMsg* msg);
     bool GetNodeFile(CTzNetMsg* msg);
     bool GetNodeList(CTzNetMsg* msg);
+    // Whether the session's user may read the topics of the directory's
+    // subject (remembered for one list), or of the named topic file.
+    bool MayReadDirectory(uint16_t dirId);
+    bool MayReadTopic(const std::string& fileName);
 
     // The administered side (TzNTaskAdmin.cpp).
     bool AcceptRAOLogonReply(CTzNetMsg* msg);
@@ -266,6 +270,7 @@ private:
     tz::net::TzNTaskPorts* m_ports = nullptr;
     int m_docKind = NTASK_DOC_TOPIC;
     mutable std::map<std::string, std::string> m_realFolders;
+    std::map<uint16_t, bool> m_readableDirs;
     std::unique_ptr<CTzUser> m_pUser;
     std::unique_ptr<CTzSDoc> m_pSDoc;
     bool m_logonAccepted = false;

@@ -30,6 +30,7 @@
 #include "tz/core/TzNet.h"
 #include "tz/kb/TzDBFile.h"
 #include "tz/platform/Mutex.h"
+#include "tz/platform/Process.h"
 
 class CTzApp;
 class CTzSTM;
@@ -129,12 +130,17 @@ public:
     // Loads the name table once; false (logged) while it is empty.
     bool LoadNetTable();
 
-    // Dial-up and the network provider. Linux has no dial-up service: the
-    // Internet connection counts as always present and nothing is dialled.
-    // True when one of the platform's dial-up services is complete.
+    // Dial-up and the network provider. The connection counts as up while
+    // the configured server ("Network"/"NetChatSrvr", port "NetChatPort")
+    // answers a connect; when it does not, DialInternet runs the dialler
+    // program of "Network"/"NetDialerName" and waits for the server, and
+    // HangUp ends that program. The network drives are the profile's
+    // "Drives" mapping.
+    // True when the dial-up services are complete (always, here), decided
+    // once per process.
     bool LoadNetLibraries();
-    // True when at least one dial-up connection is active (none here); the
-    // list is shown with TZOPT_SUPPORT.
+    // True while the dialler this manager started still runs; its command
+    // is listed as the active entry, shown with TZOPT_SUPPORT.
     bool ListRasConnections();
     // The box of a failed network-provider call: error and the call's name;
     // false when the provider's own error could not be fetched.
@@ -151,6 +157,9 @@ public:
     // How long a stop waits for a thread to end before it hands the thread
     // its own deletion (milliseconds).
     void SetStopWait(unsigned ms) { m_stopWaitMs = ms; }
+    // The dial wait: how long one test of the connection may take and how
+    // long a dial waits between two tests (milliseconds, 10 000 by default).
+    void SetDialWait(unsigned ms) { m_dialWaitMs = ms; }
 
 private:
     bool IsRunning(Thread which) const;
@@ -162,6 +171,13 @@ private:
     bool PostToThread(Thread which, unsigned command);
     void StartNetworkTimer();
     void Log(const std::string& text, int level);
+    // Whether the configured server answers a connect within the dial wait.
+    bool ServerAnswers();
+    // The wait after a dial: six tests a dial wait apart, then the question;
+    // Yes waits again.
+    bool WaitForConnection(const char* question);
+    // The folder drive S: maps to; empty when it is not mapped.
+    static std::string NetDrive();
 
     CTzApp* m_pApp;
     std::string m_strComputerName;
@@ -174,8 +190,14 @@ private:
     std::atomic<uint32_t> m_nNetOpt{0};
     bool m_bLibrariesPending = true;
     bool m_bDialSupported = false;
-    bool m_bDialled = false;
+    std::atomic<bool> m_bDialled{false};
     unsigned m_stopWaitMs = 5000;
+    std::atomic<unsigned> m_dialWaitMs{10000};
+    // The dialler program started by DialInternet, with its command line;
+    // HangUp (user-interface thread) and a dial (any thread) meet here.
+    std::mutex m_dialerMutex;
+    TzChildProcess m_dialer;
+    std::string m_strDialer;
     // The name table, read lazily by node tasks too: guarded by its own lock.
     std::mutex m_tableMutex;
     CTzDBFile m_NetTable;

@@ -21,18 +21,28 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "tz/core/TzTask.h"
 #include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzLogonThrottle.h"
 #include "tz/net/TzNTask.h"  // the request codes of the node protocol
 #include "tz/net/TzSockets.h"
 #include "tz/platform/Mutex.h"
 
 class CTzApp;
 class CTzNet;
+
+// The one owner of a record that a server holds while it handles it.
+using TzNetMsgPtr = std::unique_ptr<CTzNetMsg>;
+// The payload deleter of a record posted to a thread (WM_TZ_NET_MESSAGE):
+// the thread's handler owns the record, and one still queued when the
+// thread ends is deleted with it.
+void TzDropNetMsg(TzLParam record);
 
 // Request codes the server base tells apart beyond those of the record
 // (and RAO_LOGON_REQ of the node protocol).
@@ -56,6 +66,23 @@ TzServerKind TzServerKindOf(uint32_t kindBit, int basePort);
 // configured address is empty or names this computer (case ignored),
 // otherwise the configured one.
 std::string TzListenAddress(const std::string& netAddr, const std::string& computerName);
+
+// What a server kind's name ("GDF", "RSO", "RAO", "MNT") stands for, as the
+// user reads it: "Discussion server", "Node server", ...
+std::string TzServerTitle(const std::string& kindName);
+// The line a server logs for every user when it listens: its title, the
+// address (with "all interfaces" for 0.0.0.0) and the port.
+std::string TzListeningLine(const std::string& kindName, const std::string& address, int port);
+
+// Told, on the server's thread, when a server starts listening (its kind
+// name, address and port) and when it stops (port 0). One receiver for the
+// process, such as the main window's status bar; none: nobody is told.
+using TzListenNotice = std::function<void(const std::string& kindName, const std::string& address, int port)>;
+void TzSetListenNotice(TzListenNotice notice);
+
+// How many connections a server keeps open at most, unless the setting
+// "Network"/"MaxConnections" names another number (from 1).
+inline constexpr int kTzDefaultMaxConnections = 100;
 
 // The longest user, group, organisation or computer name a logon may carry.
 inline constexpr std::size_t kMaxLogonName = 60;
@@ -150,8 +177,25 @@ public:
     CTzNetMsg m_MsgIn;
     std::string m_strLogLine;
     int m_nServerFlags = 0;
+    int m_nMaxConnections = kTzDefaultMaxConnections;
 
 protected:
+    // Takes an accepted connection on: false (with a refusal line; the
+    // caller deletes it) when the server has its most connections open;
+    // otherwise its logon time starts.
+    bool AdmitConnection(CTzClientSocket& socket);
+    // Hands on one record read from the connection (the caller keeps it):
+    // a logon through the logon check, a close request, a command, anything
+    // else to AddMessage. False on every path that closes or may close (and
+    // delete) the connection.
+    bool DispatchRecord(CTzClientSocket* socket, CTzNetMsg* msg);
+        // The connection has logged on: its logon time ends.
+    void LoggedOn(CTzClientSocket& socket);
+    // Counts a checked logon of the connection's user and address: a failed
+    // one towards a refusal of their next logons (logged when one starts), a
+    // proved one clears their failures.
+    void CountLogon(CTzClientSocket& socket, bool proved);
+
     bool InitInstance() override;
     int ExitInstance() override;
     void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
@@ -172,4 +216,10 @@ private:
     bool StartStatusWindow(const std::string& text, const std::string& caption, const std::string& name, int mode);
     bool CheckLogon(CTzClientSocket& socket, CTzNetMsg& msg);
     bool RefuseLogon(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& user);
+    // The server tells the user where it listens, and that it stopped.
+    void AnnounceListening(const std::string& kindName, const std::string& address, int port);
+    void AnnounceStopped();
+    std::string m_strListenKind;  // the kind announced as listening, empty when none
+
+    tz::net::TzLogonThrottle m_logonThrottle;
 };

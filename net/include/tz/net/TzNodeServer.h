@@ -7,8 +7,12 @@
 // sessions.
 //
 // Ownership: the server owns the listening socket, every accepted socket and
-// every task object. A record handed to a task belongs to the task; a reply a
-// task posts belongs to the server, which deletes it once sent or discarded.
+// every task object. Every record has one owner at a time, held in a
+// TzNetMsgPtr: a record read from a connection is the routing's until
+// PostToTask hands it to the session's task (which then owns it); a reply a
+// task posts is the server's from the moment it is taken off the queue.
+// Sending never takes a record: SendMsg, like the base's, leaves it to its
+// owner, so a refusal sent on the way (the logon check) frees nothing.
 // A reply names its session by the task number (wParam); a reply whose
 // session has no connection any more is logged and deleted, never sent.
 //
@@ -76,12 +80,12 @@ public:
     // or no whole record waits. A connection at its end or failed reads as
     // a CLOSE_REQ and is aborted.
     CTzNetMsg* ReadMsg(CTzClientSocket* socket) override;
-    // Sends and deletes the reply (true); a reply to a closing session is
-    // deleted unsent (true); false leaves it to the caller.
+    // Sends the record (true); a record to a closing session is dropped
+    // unsent (true). The caller keeps the record either way.
     bool SendMsg(CTzClientSocket* socket, CTzNetMsg* msg) override;
     int DeleteNetContents() override;
     // Cancels the first session of the user named by the text of a record
-    // whose type word is exactly CLOSE_REQ; deletes the record always.
+    // whose type word is exactly CLOSE_REQ; takes the record always.
     void SessionRequest(CTzNetMsg* msg) override;
     // Closes, unlists and deletes the connection and stops its task.
     void CloseSocket(CTzClientSocket* socket) override;
@@ -95,7 +99,8 @@ public:
     virtual std::list<CTzNodeTask*>& GetTaskList();
     virtual void AppendMsgLine(std::string& text, CTzNetMsg* msg, CTzNodeTask* task);
     virtual void UpdateStatusBar();
-    // A reply posted by the task numbered `taskNo` (WM_TZ_NET_MESSAGE).
+    // A reply posted by the task numbered `taskNo` (WM_TZ_NET_MESSAGE);
+    // takes the record.
     virtual void ProcessMessage(int taskNo, CTzNetMsg* msg);
     virtual void StopThreads();
     virtual void StopNTask(CTzNodeTask* task);
@@ -121,6 +126,12 @@ protected:
     // remote-administration session also reports to the console.
     tz::net::TzSessionKind m_sessionKind = tz::net::TzSessionKind::Node;
 
+    // Routes one record read from the connection: a logon through the logon
+    // check, a close request to the task with the session marked closing, a
+    // command to HandleCmdRequest, anything else to the task. True when it
+    // was passed on; the connection may be closed and deleted on return.
+    bool RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg);
+
 private:
     class Port;
     CTzClientSocket* SocketOfTask(int taskNo);
@@ -133,6 +144,12 @@ private:
     void Reap(CTzNodeTask* task);
     std::string RecordLine(CTzNetMsg* msg);
     bool Route(CTzClientSocket* socket);
+    // Hands the record to the connection's task, which then owns it; false
+    // (the record freed) without socket, task or a successful post.
+    bool PostToTask(CTzClientSocket* socket, TzNetMsgPtr msg);
+    // The task's answer to a logon: an accepted one ends the connection's
+    // logon time; either is counted for the refusal of repeated failures.
+    void NoteLogonReply(CTzClientSocket& socket, const CTzNetMsg& reply);
 
     std::map<CTzNodeTask*, std::unique_ptr<Port>> m_ports;
     // The listed connection of each task number that has a task; kept with

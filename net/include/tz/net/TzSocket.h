@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "tz/net/TzNetMsgCodec.h"
@@ -41,6 +42,9 @@ struct TzSockLimits {
     std::chrono::milliseconds handshake{10000};
     std::chrono::milliseconds record{30000};
     std::chrono::milliseconds connect{10000};
+    // How long a server's connection may take from its accept to an
+    // accepted logon (SetLogonTime).
+    std::chrono::milliseconds logon{30000};
     std::size_t maxOutput = std::size_t(32) << 20;
 };
 TzSockLimits& TzSocketLimits();
@@ -82,7 +86,8 @@ public:
 
     // Connects to host:port, runs the TLS handshake and checks the server's
     // certificate against the pinned one (TzTrust.h), all within the connect
-    // time. False with LastError and LastMessage (the text to show).
+    // time, the name lookup included (TzResolve.h). False with LastError and
+    // LastMessage (the text to show).
     bool Connect(const std::string& host, uint16_t port);
 
     // Closes without notifying; the object may connect or listen again.
@@ -127,6 +132,11 @@ public:
     bool AtEnd() const { return m_eof && !m_decoder.HasRecord(); }
     // Bytes wait inside the channel or the socket.
     bool HasBytesWaiting() const;
+    // A server's end: the connection must have logged on within the time
+    // from now, or it fails with WSAETIMEDOUT ("no logon within ...") and
+    // the owner is told as of any failure; none clears it (an accepted
+    // logon).
+    void SetLogonTime(std::optional<std::chrono::milliseconds> limit);
     // Bytes written but not yet taken by the peer.
     std::size_t OutputWaiting() const { return m_out.size(); }
 
@@ -174,7 +184,12 @@ private:
     std::string m_out;              // bytes the peer has not taken yet
     TzNetMsgDecoder m_decoder;
     bool m_eof = false;
-    bool m_recordDeadline = false;
+    bool m_recordDeadline = false;  // m_recordEnd holds the end of the record begun
+    TzSockClock::time_point m_recordEnd{};
+    std::optional<TzSockClock::time_point> m_logonEnd;
+    std::chrono::milliseconds m_logonTime{0};
+    // The deadline the loop holds for the socket, as UpdateDeadline set it.
+    std::optional<TzSockClock::time_point> m_armed;
     bool m_notifyPending = false;   // records came with the handshake
     int m_pendingError = 0;         // a send failure, told from the loop
     std::string m_pendingWhy;

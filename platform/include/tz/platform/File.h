@@ -45,7 +45,10 @@
 // were modified before the running process started and that no one holds
 // locked. A temporary file is locked by its save from its creation on, so a
 // save still running in this or another process of the program never loses
-// its file; other files' leftovers are never touched.
+// its file; other files' leftovers are never touched. A folder is listed for
+// leftovers once per process, at its first save: only files older than the
+// process qualify, so that listing holds every one a later save may sweep,
+// and each save then looks only at its own file's names from it.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,10 @@
 // A thread-safe first-in first-out queue of posted messages: any thread
 // posts, the owning thread takes them in order, waiting when it is empty.
+//
+// A message may carry a payload (its lParam) that whoever handles it owns:
+// it is posted with the payload's deleter, and a message that the queue
+// drops without handing it over (Clear, Forget, the queue's end) has its
+// payload deleted then. A taken message is the taker's, payload and all.
 #pragma once
 
 #include <condition_variable>
@@ -12,15 +17,30 @@
 
 #include "tz/platform/MessageTarget.h"
 
+// Deletes a message's payload.
+using TzPayloadDeleter = void (*)(TzLParam);
+
+// The deleter of a payload that is a T made with new.
+template <class T>
+void TzDeletePayload(TzLParam lParam) {
+    delete reinterpret_cast<T*>(lParam);
+}
+
 struct TzMessage {
     TzMessageHandler* target;  // null for a thread message
     unsigned message;
     TzWParam wParam;
     TzLParam lParam;
+    TzPayloadDeleter dropPayload = nullptr;  // set when the handler owns lParam
 };
 
 class TzMessageQueue {
 public:
+    TzMessageQueue() = default;
+    ~TzMessageQueue();  // drops what it still holds (Clear)
+    TzMessageQueue(const TzMessageQueue&) = delete;
+    TzMessageQueue& operator=(const TzMessageQueue&) = delete;
+
     // Queues the message and wakes the taker; false (nothing queued) once
     // the queue is closed. The taker is woken after the lock is let go, so
     // the caller keeps the queue alive until Post returns (a thread's queue
@@ -37,6 +57,9 @@ public:
     // Drops the queued messages for a target that is going away.
     void Forget(const TzMessageHandler* target);
 
+    // Drops every queued message, deleting the payloads they own.
+    void Clear();
+
     std::size_t Size() const;
 
     // A closed queue refuses posts; what it holds stays takeable. A queue
@@ -51,6 +74,9 @@ public:
     void SetWake(std::function<void()> wake);
 
 private:
+    // Deletes the owned payloads of dropped messages; called without the lock.
+    static void Drop(const std::deque<TzMessage>& dropped);
+
     mutable std::mutex m_mutex;
     std::condition_variable m_posted;
     std::deque<TzMessage> m_items;

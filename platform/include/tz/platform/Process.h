@@ -39,3 +39,32 @@ std::string TzFindProgram(const std::string& program);
 // every other argument is a run of characters between blanks or tabs, kept
 // exactly as written, quotes, semicolons and all.
 std::vector<std::string> TzSplitCommandLine(const std::string& commandLine);
+
+// A started program that its starter keeps hold of: it can ask whether the
+// program still runs and end it. The program is started as TzStartProcess
+// starts one (argument vector, no shell) and is reaped by this object, so
+// its process id stays its own until it has been reaped. Not thread-safe;
+// the owner guards it.
+class TzChildProcess {
+public:
+    TzChildProcess() = default;
+    // A program still running is left running and reaped in the background.
+    ~TzChildProcess();
+    TzChildProcess(const TzChildProcess&) = delete;
+    TzChildProcess& operator=(const TzChildProcess&) = delete;
+
+    // Starts argv (a program already held is let go first, as the destructor
+    // does).
+    TzProcessResult Start(const std::vector<std::string>& argv);
+    // True while the program runs; one that has ended is reaped.
+    bool Running();
+    // Ends the program: SIGTERM, then SIGKILL when it has not ended within
+    // waitMs; reaps it. True when there is no program any more.
+    bool Terminate(unsigned waitMs);
+    // The process id while one is held, else 0.
+    int Pid() const { return m_pid; }
+
+private:
+    void LetGo();
+    int m_pid = 0;
+};

@@ -69,8 +69,10 @@ public:
     // As CTzThread::ResumeThread.
     unsigned ResumeThread() const;
     // Queues a message; false (nothing queued) once the thread has finished
-    // its end-of-thread step, or with no thread.
-    bool PostThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) const;
+    // its end-of-thread step, or with no thread. With dropPayload the thread
+    // owns lParam (see CTzThread::PostThreadMessage).
+    bool PostThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam,
+                           TzPayloadDeleter dropPayload = nullptr) const;
     bool IsRunning() const;
     // True once the thread has ended, an auto-delete thread's object
     // deleted; false on time-out, with no thread, or on the thread itself.
@@ -112,8 +114,12 @@ public:
     unsigned ResumeThread();
 
     // Queues a message for the thread; false when it has no thread or its
-    // thread has ended. Safe from any thread.
-    bool PostThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam);
+    // thread has ended. Safe from any thread. With dropPayload the thread
+    // owns lParam once the post succeeds: its handler deletes it, and a
+    // message still queued when the thread ends has it deleted by
+    // dropPayload then. A refused post leaves lParam with the caller.
+    bool PostThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam,
+                           TzPayloadDeleter dropPayload = nullptr);
     bool PostMessage(unsigned message, TzWParam wParam, TzLParam lParam) override {
         return PostThreadMessage(message, wParam, lParam);
     }

@@ -116,6 +116,14 @@ TEST_F(RefCore, BadHeadersAreRefusedWithAMessage) {
         {"extra header 0", Header(1, 100, 0) + rec, "DBS127 Extra header length 0", true},
         {"count beyond the file", Header(2, 100, 12) + rec, "DBS127 ", true},
         {"huge count", Header(0xFFFFFFFFu, 7576, 12) + rec, "DBS127 ", true},
+        // Numbers that run to the largest int would overflow the last
+        // number, or the loops from the first to the last.
+        {"first number the largest int", Header(1, 100, 12, 0, kSignature, INT32_MAX) + rec,
+         "DBS127 The reference numbers of", true},
+        {"last number the largest int", Header(2, 100, 12, 0, kSignature, INT32_MAX - 1) + rec + rec,
+         "DBS127 The reference numbers of", true},
+        {"first number the smallest int", Header(1, 100, 12, 0, kSignature, INT32_MIN) + rec,
+         "DBS127 The reference numbers of", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +139,22 @@ TEST_F(RefCore, BadHeadersAreRefusedWithAMessage) {
         }
         EXPECT_EQ(ReadBytes(m_path), c.bytes);
     }
+}
+
+// The last number that fits is one below the largest int: the append that
+// would reach it is refused and writes nothing.
+TEST_F(RefCore, AppendStopsBelowTheLargestNumber) {
+    const std::string bytes = Header(1, 100, 12, 0, kSignature, INT32_MAX - 2) + NewRecordBytes(INT32_MAX - 2, 100);
+    WriteBytes(m_path, bytes);
+    CTzRefFile file;
+    ASSERT_TRUE(Open(file));
+    const std::string rec = NewRecordBytes(INT32_MAX - 1, 100);
+    uint32_t index = 0;
+    ASSERT_TRUE(file.AppendRecord(rec.data(), index));
+    const std::string two = ReadBytes(m_path);
+    EXPECT_FALSE(file.AppendRecord(rec.data(), index));
+    EXPECT_EQ(file.Header().count, 2u);
+    EXPECT_EQ(ReadBytes(m_path), two);
 }
 
 TEST_F(RefCore, RecordsByIndexAppendAndRemoveLast) {

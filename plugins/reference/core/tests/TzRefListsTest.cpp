@@ -335,6 +335,45 @@ TEST_F(KWTreeFile, DamagedFilesGiveAnEmptyTree) {
     }
 }
 
+// An archive that reads whole but holds a tree whose edits would hit the
+// wrong entry is refused as damaged too.
+TEST_F(KWTreeFile, UnsoundTreesAreRefusedAsDamaged) {
+    // Two entries: "Optics" (identifier a, numbers n1 and n2) and "Physics"
+    // (identifier b), then the next identifier.
+    auto archive = [](const std::string& second, uint32_t a, uint32_t n1, uint32_t n2, uint32_t b, uint32_t next) {
+        return U16(2) + "\xFF\xFF" + U16(9042) + U16(6) + "CTzRLE" + "\x06" "Optics" + U32(a) + U16(2) + "\xFF\xFF" +
+               U16(9044) + U16(9) + "CTzNumObj" + U32(n1) + "\x03\x80" + U32(n2) + "\x01\x80" + char(second.size()) + second +
+               U32(b) + U16(0) + U32(next);
+    };
+    CTzRList sound;
+    CTzKWTreeFile::Decode(archive("Physics", 1, 5, 7, 2, 3), sound);
+    EXPECT_EQ(CTzKWTreeFile::CheckTree(sound), "");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* fault;
+    } cases[] = {
+        {"one identifier twice", archive("Physics", 1, 5, 7, 1, 3), "two entries have the identifier 1"},
+        {"identifier 0", archive("Physics", 0, 5, 7, 2, 3), "entry \"Optics\" has the identifier 0"},
+        {"number 0", archive("Physics", 1, 0, 7, 2, 3), "entry \"Optics\" holds the number 0"},
+        {"a number twice", archive("Physics", 1, 7, 7, 2, 3), "entry \"Optics\" holds the number 7 twice"},
+        {"next identifier in use", archive("Physics", 1, 5, 7, 2, 2),
+         "the next identifier 2 is not above the identifier 2 in use"},
+        {"one name twice", archive("OPTICS", 1, 5, 7, 2, 3), "two entries named \"OPTICS\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(m_path, c.bytes);
+        CTzKWTreeFile file;
+        ASSERT_TRUE(file.Open(m_path.string()));
+        CTzRList loaded;
+        EXPECT_EQ(file.LoadTree(loaded), CTzKWTreeFile::Load::damaged);
+        EXPECT_EQ(loaded.GetCount(), 0u);
+        EXPECT_EQ(file.ErrorText(), c.fault);
+        EXPECT_EQ(ReadBytes(m_path), c.bytes);
+    }
+}
+
 // ---- indexes and keys ------------------------------------------------------------------------
 
 TEST(RefIndexes, AllDeletedGivesEmptyIndexesAndTheStartingStatistics) {
@@ -524,10 +563,12 @@ TEST(KeywordTree, ListsAutoPopulateAndRemoveAll) {
     tree.AddName("Topics\\Physics", 0);
     tree.AddName("Topics\\Physics\\Astronomy", 0);
     tree.AddName("Science\\Chemistry", 0);
-    tree.AddName("Lab\\Zoology\\", 0);  // a trailing backslash: no leaf name, but Zoology's numbers
+    tree.AddName("Lab\\Zoology\\", 0);  // a trailing backslash adds no empty part: the leaf is Zoology
 
     EXPECT_EQ(ListAllKeywords(&index), "Zoology;physics;Chemistry");
-    EXPECT_EQ(ListNewKeywords(&index, &tree), "Zoology");
+    EXPECT_EQ(ListNewKeywords(&index, &tree), "");
+    index.AddName("Botany", 105);
+    EXPECT_EQ(ListNewKeywords(&index, &tree), "Botany");
     EXPECT_EQ(ListAllKeywords(nullptr), "");
 
     AutoPopulateTree(tree, index);

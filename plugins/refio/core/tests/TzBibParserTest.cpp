@@ -40,7 +40,6 @@ TEST(BibParser, ReadsEntriesAsWritten) {
         {"braces and commas in quotes", "@misc{a, title=\"x, {y \" z}\"}", "misc|a|title=x, {y \" z}\n"},
         {"macros, months and #", "@string{ pub = \"Ace\" }\n@STRING(ed={Ed. })\n@misc{a, publisher = ed # Pub # { Ltd}, month=jan}",
          "misc|a|publisher=Ed. Ace Ltd|month=January\n"},
-        {"an undefined macro stays as written", "@misc{a, month=foo}", "misc|a|month=foo\n"},
         {"bare last value", "@misc{a, year = 1999}", "misc|a|year=1999\n"},
         {"blank before a comma", "@misc{a, title = {T} , year = {1999}}", "misc|a|title=T|year=1999\n"},
         {"name right behind a comma", "@misc{a, title = {T} ,year = {1999},month = jan,year2=2}",
@@ -77,6 +76,15 @@ TEST(BibParser, DecodesLatexAccentsAndEscapes) {
         {"{DNA} and \\emph{this}", "{DNA} and \\emph{this}"},
         {"\\LaTeX{} \\url{x}", "\\LaTeX{} \\url{x}"},
         {"trailing \\", "trailing \\"},
+        // Escaped braces and a line break stay as written; an accent in the
+        // argument of a command keeps its group.
+        {"\\{Meta\\}", "\\{Meta\\}"},
+        {"a{\\\\}b{\\}}", "a{\\\\}b{\\}}"},
+        {"line one\\\\& two", "line one\\\\& two"},
+        {"\\smash{\\'E}thique", "\\smash{\xC3\x89}thique"},
+        {"\\ss{\\'e}", "\xC3\x9F\xC3\xA9"},
+        {"line\r\n{@}misc{x", "line\r\n@misc{x"},
+        {"\\textbackslash{}\\textbraceleft{} lone", "\\{ lone"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.latex);
@@ -118,6 +126,11 @@ TEST(BibParser, ReportsBrokenEntriesWhole) {
         {"unknown crossref parent", "@misc{a, crossref={zz}}", "misc|a|crossref=zz\n",
          "line 1, a: crossref parent zz not found (stored)\n"},
         {"a broken macro", "@string{x = }\n@misc{b}", "misc|b\n", "line 1: no value for field x\n"},
+        {"an undefined macro stays as its name", "@misc{a,\n  publisher = OUP # { Press}, year = 1999, month=jan}",
+         "misc|a|publisher=OUP Press|year=1999|month=January\n",
+         "line 2, a: undefined macro OUP in field publisher; stored as its name (stored)\n"},
+        {"not for an entry that is not read", "@misc{a, publisher = OUP, title={T}\n@misc{b}", "misc|b\n",
+         "line 1, a: unexpected @ after field title\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,8 +204,20 @@ TEST(BibRecord, MapsTypesAndFields) {
         {"@misc{a, key={K}}", tzbib::kKeyText, "K"},
         {"@misc{a, journaltitle={J}}", tzbib::kJournalText, "J"},
         {"@misc{a, journaltitle={J}, journal={Own}}", tzbib::kJournalText, "Own"},
+        {"@misc{a, journaltitle={J}, journal={Own}}", tzbib::kNotesText, "journaltitle = {J}"},
+        {"@misc{a, journaltitle={J}, journal={J}}", tzbib::kNotesText, ""},
+        // A date is kept whole beside the year it gives.
         {"@misc{a, date={2004-05-12}}", tzbib::kYearText, "2004"},
+        {"@misc{a, date={2004-05-12}}", tzbib::kNotesText, "date = {2004-05-12}"},
+        {"@misc{a, date={1984/1986}}", tzbib::kNotesText, "date = {1984/1986}"},
+        {"@misc{a, date={2004}}", tzbib::kNotesText, ""},
         {"@misc{a, year=1999, date={2004}}", tzbib::kYearText, "1999"},
+        {"@misc{a, year=1999, date={2004}}", tzbib::kNotesText, "date = {2004}"},
+        // A thesis keeps its kind in the report type, its type beside it.
+        {"@phdthesis{a, type={Habil.}}", tzbib::kReportTypeText, "phdthesis"},
+        {"@phdthesis{a, type={Habil.}}", tzbib::kNotesText, "type = {Habil.}"},
+        {"@phdthesis{a, reporttype={PHDthesis}}", tzbib::kNotesText, ""},
+        {"@techreport{a, type={Habil.}}", tzbib::kReportTypeText, "Habil."},
         {"@misc{a, note={n}, doi={10.1/x}, eprint={e}}", tzbib::kNotesText, "n\r\ndoi = {10.1/x}\r\neprint = {e}"},
         {"@misc{a, title={A\n\tlong   {Title} }}", tzbib::kTitleText, "A long {Title}"},
         {"@misc{a, keywords={a, b,c}}", tzbib::kKeywordsText, "a; b;c"},
@@ -206,6 +231,35 @@ TEST(BibRecord, MapsTypesAndFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bib);
         EXPECT_EQ(Texts(c.bib)[size_t(c.field)], c.text);
+    }
+}
+
+// Each change the mapping makes for good is told.
+TEST(BibRecord, TellsWhatTheMappingChanges) {
+    struct Case {
+        const char* bib;
+        std::vector<std::string> changes;
+    };
+    const Case cases[] = {
+        {"@incollection{a, title={T}}", {"type incollection stored as Paper"}},
+        {"@report{a}", {"type report stored as TechRpt"}},
+        {"@InProceedings{a}", {}},
+        {"@phdthesis{a, type={Habil.}, date={1984/1986}, journaltitle={J}}", {}},
+        {"@misc{a}", {"type misc stored as UnPub"}},
+        {"@unpublished{a, key={K}}", {"key field K replaced the citation key a"}},
+        {"@unpublished{a, key={a}}", {}},
+        {"@unpublished{a, note={n}, annote={m}, isbn={1}, number={1}}", {"field note replaced by annote"}},
+        {"@unpublished{a, keywords={x, y}, crossref={p}, refersto={q}}",
+         {"commas in the keywords became semicolons", "field crossref replaced by refersto"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bib);
+        const tzbib::Result result = tzbib::Parse(c.bib);
+        ASSERT_EQ(result.entries.size(), 1u);
+        tzbib::RefTexts texts;
+        std::vector<std::string> changes;
+        tzbib::FillTexts(result.entries[0], {}, texts, &changes);
+        EXPECT_EQ(changes, c.changes);
     }
 }
 
@@ -241,6 +295,30 @@ TEST(BibRecord, ChecksTheSizeAsTheRecordStoresIt) {
     EXPECT_FALSE(tzbib::FitsRecord(texts, 79));
     texts[9] = std::string(7500, 'x');
     EXPECT_FALSE(tzbib::FitsRecord(texts, 100000));
+}
+
+// Fields kept in the notes go, the last first, until the reference fits;
+// texts that do not fit without them stay as they are.
+TEST(BibRecord, FitsByDroppingKeptFields) {
+    tzbib::RefTexts texts;
+    texts[tzbib::kTitleText] = "T";
+    const std::string doi = "doi = {" + std::string(100, 'd') + "}";
+    const std::string eprint = "eprint = {" + std::string(100, 'e') + "}";
+    texts[tzbib::kNotesText] = "Own notes.\r\n" + doi + "\r\n" + eprint;
+    std::vector<std::string> dropped;
+    tzbib::RefTexts trial = texts;
+    const size_t without = tzbib::EncodedSize(texts) + 13 - eprint.size() - 2;
+    ASSERT_TRUE(tzbib::FitByDroppingKept(trial, without, dropped));
+    EXPECT_EQ(dropped, std::vector<std::string>{"eprint"});
+    EXPECT_EQ(trial[tzbib::kNotesText], "Own notes.\r\n" + doi);
+    trial = texts;
+    ASSERT_TRUE(tzbib::FitByDroppingKept(trial, without - 1, dropped));
+    EXPECT_EQ(dropped, (std::vector<std::string>{"doi", "eprint"}));
+    EXPECT_EQ(trial[tzbib::kNotesText], "Own notes.");
+    trial = texts;
+    EXPECT_FALSE(tzbib::FitByDroppingKept(trial, 70, dropped));
+    EXPECT_TRUE(dropped.empty());
+    EXPECT_EQ(trial, texts);
 }
 
 }  // namespace

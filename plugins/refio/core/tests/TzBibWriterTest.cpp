@@ -82,13 +82,20 @@ TEST(BibWriter, EscapesWhatTheReaderWouldTakeApart) {
         {"open { only", "open \\textbraceleft{} only"},
         {"} closed {a}", "\\textbraceright{} closed {a}"},
         {"\xC3\x9c" "ber", "\xC3\x9c" "ber"},
+        {"line\r\n@misc{x, y}", "line\r\n{@}misc{x, y}"},
+        {"a\n \t@b and c@d", "a\n \t{@}b and c@d"},
+        {"\\{Meta\\}", "\\{Meta\\}"},
+        {"line one\\\\& two", "line one\\\\\\& two"},
+        {"\\{ lone", "\\textbackslash{}\\textbraceleft{} lone"},
     };
     for (const Case& c : cases) EXPECT_EQ(tzbib::EscapeValue(c.stored), c.written) << c.stored;
 }
 
 TEST(BibWriter, HostileValuesReadBackUnchanged) {
     const char* values[] = {"A & B 50% #1 a_b", "open { only", "} x { y } {", "\\{ lone", "math $x_1$ and $y",
-                            "quote \" and @misc{x, at", "line\r\nbreak", "tail \\"};
+                            "quote \" and @misc{x, at", "line\r\nbreak", "tail \\",
+                            "one\r\n@misc{x, y={z}}\r\ntwo", "  @article(b,", "\\{Meta\\}", "line one\\\\& two",
+                            "\\smash{\xC3\x89}thique"};
     tzbib::ImportOptions keep;
     keep.normalize = false;
     keep.removeCRLF = false;
@@ -100,6 +107,22 @@ TEST(BibWriter, HostileValuesReadBackUnchanged) {
         ASSERT_EQ(back.size(), 1u) << bib;
         EXPECT_EQ(back[0][15], value) << bib;
         EXPECT_EQ(tzbib::FormatEntry(back[0], {}), bib) << value;
+    }
+}
+
+// A key that would end or break "@type{key," is written with those
+// characters replaced, and whole in a key field, which the reader takes.
+TEST(BibWriter, KeysThatBreakTheEntryGoIntoAKeyField) {
+    EXPECT_EQ(tzbib::CitationKey("Smith:1999a"), "Smith:1999a");
+    EXPECT_EQ(tzbib::CitationKey("a b,c{d}=\"e\"#%\t"), "a_b_c_d___e____");
+    EXPECT_EQ(tzbib::FormatEntry(Texts({{0, "Article"}, {1, "a b"}}), {}), "@article{a_b,\r\nkey={a b}}\r\n\r\n");
+    tzbib::ImportOptions keep;
+    keep.addDKWIfNone = false;
+    for (const char* key : {"a b", "x,y", "{k}", "a}b", "q\"r", "p=q", "plain"}) {
+        const std::string bib = tzbib::FormatEntry(Texts({{0, "UnPub"}, {1, key}, {2, "T"}}), {});
+        const std::vector<tzbib::RefTexts> back = Import(bib, keep);
+        ASSERT_EQ(back.size(), 1u) << bib;
+        EXPECT_EQ(back[0][tzbib::kKeyText], key) << bib;
     }
 }
 

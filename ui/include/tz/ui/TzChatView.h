@@ -1,7 +1,8 @@
 // The transcript pane of a discussion window: a read-only rich-edit view on
 // a light grey ground to which the document appends every received line.
 // A line that arrives while the user is not typing in the window's input
-// view marks the main window's title with "[M]", and either beeps or, while
+// view marks the main window's title with "[M]" (once, until the user goes to
+// a discussion's input view), and either beeps or, while
 // the user is away, answers once per absence with the away line. The
 // moderator's clear notice empties the transcript, shows itself and re-arms
 // the away answer.
@@ -22,12 +23,12 @@ class CTzApp;
 inline constexpr const char* kTzChatClearNotice = "Discussion messages cleared by Moderator ";
 // The away answer.
 inline constexpr const char* kTzChatAwayLine = "I am away from my desk (system generated message).";
-// The main window's title never grows beyond this.
-inline constexpr std::size_t kTzChatTitleLimit = 80;
+// The main window's title mark while received lines wait unread: set once,
+// however many lines come, and taken away when the user goes to a
+// discussion's input view.
+inline constexpr const char* kTzChatTitleMark = "[M]";
 
 bool TzIsChatClearNotice(const std::string& line);
-// "[M]" in front of the title, cut to its first 80 characters.
-std::string TzMarkChatTitle(const std::string& title);
 
 // What a received line sets off, and the away state after it.
 struct TzChatLineReaction {

@@ -123,6 +123,9 @@ public:
     // A plug-in, text-editor or document command of the tables; the
     // export's result (or 1/0), 0 when its switch is off.
     int RunTableCommand(unsigned id);
+    // Whether a command of the tables may run now: its feature switch is on
+    // (and "Browse the Knowledge Base" has a node document); else greyed.
+    bool TableCommandReady(unsigned id);
     void OpenRecentFile(int n);
     void OnViewBrowse();
     void OnEditNode();
@@ -309,6 +312,9 @@ private:
     CTzRefMgr* GetRefMgr();
     // True when the active node document shows a topic of another workstation.
     bool IsActiveDocumentRemote();
+    // The default browser on an address, after asking the user.
+    enum class UrlOpen { Opened, Declined, Failed };
+    UrlOpen OpenUrlAsked(const std::string& address);
 
     int OpenEditor(const char* className, bool countTemplates);
     CTzUser* CurrentUser() const;
@@ -318,8 +324,12 @@ private:
     void FollowActiveChild();
     unsigned ActiveChildMenuId() const;
     static void InstallNodeServerPanes();
+    // The servers tell the message pane where they listen.
+    static void InstallListenNotice();
+    void OnServerListening(const std::string& kindName, const std::string& address, int port);
 
     CStatusBar m_wndStatusBar;
+    std::map<std::string, std::string> m_listening;  // kind name: where it listens
     CToolBar m_wndToolBar;
     unsigned m_nMenuId = 0;
     QMenu* m_recentMenu = nullptr;

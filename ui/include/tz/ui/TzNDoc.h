@@ -87,7 +87,8 @@ public:
     // file and has the topic document reach the site. False without a main
     // window.
     bool OnOpenDocument(const std::string& path) override;
-    // Hides the main frame's focus bar when it shows, then the base close.
+    // Hides the main frame's focus bar when it shows and no other node
+    // document has a node view, then the base close.
     void OnCloseDocument() override;
     // Never asks (edits are saved by the editors under the file's lock):
     // stops the node-server client and returns true.
@@ -163,6 +164,8 @@ public:
     // The first view of the node view class (CTzMFrame::GetNodeViewClass) or
     // derived from it; null when none.
     virtual CView* GetNodeView();
+    // Whether another open node document has a node view.
+    bool OtherNodeViewOpen();
     // Sends a close request to the frame of every node view, one after the
     // other; other views stay.
     virtual void CloseNodeViews();
@@ -255,6 +258,7 @@ public:
     void OnEMailSend();
     void OnUpdateDisable(CCmdUI* ui);
     void OnRunDBM();
+    void OnUpdateRunDBM(CCmdUI* ui);
     void OnTzBTree();
     void OnBuildTzBIndex();
     void OnUpdateProject();

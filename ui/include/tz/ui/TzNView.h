@@ -281,7 +281,8 @@ public:
     void OnWindowNew();
 
     // ---- topic, tool and focus commands (TzNViewTopic.cpp, TzNViewTools.cpp) ----
-    // Browse File still tells that it is not active (TzNViewPending.cpp).
+    // Browse File (TzNViewBrowse.cpp): the File Name dialog, preset with the
+    // selected word, then that topic file is shown.
     void OnFocus();
     void OnGoToHomePage();
     void OnShowNodesForLink();

@@ -13,7 +13,9 @@ public:
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 };
 
-// Plain text on the clipboard (bytes shown as UTF-8, else Latin-1).
+// Plain text on the clipboard (bytes shown as UTF-8, else Latin-1). Text
+// the program put there comes back as the same bytes; another program's
+// text as UTF-8.
 bool TzSetClipboardText(const std::string& text);
 std::optional<std::string> TzGetClipboardText();
 // Bytes under a private format name ("CF_DSPTEXT"); none when the clipboard

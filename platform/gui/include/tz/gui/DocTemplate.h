@@ -86,6 +86,17 @@ public:
     // An open document of that path (any case) comes forward; else the
     // template of the extension opens it. Null when none opened it.
     CDocument* OpenDocumentFile(const std::string& path);
+    // The framework's Open command: the open-file dialog (object name
+    // "TzFileOpenDialog") in `folder` (native; empty: the current folder),
+    // offering the templates that have a file filter and all files, then the
+    // chosen file opened in system path form. False when cancelled or
+    // nothing opened.
+    bool OnFileOpen(const std::string& folder);
+    // The dialog's filter list: "All Documents" with every template's
+    // extensions (when there are several), one "Name (*.ext *.EXT)" per
+    // template with a filter (the first of each), then "All Files (*)";
+    // joined by ";;".
+    std::string OpenFileFilter() const;
     // Every open document, template by template.
     std::vector<CDocument*> GetDocuments() const;
     // False when a document may not close.

@@ -32,6 +32,11 @@ inline constexpr unsigned ID_WINDOW_CASCADE = 0xE132;
 inline constexpr unsigned ID_WINDOW_TILE_HORZ = 0xE133;
 inline constexpr unsigned ID_APP_EXIT = 0xE141;
 
+// The smallest size a new child window opens at when its frame gives none,
+// and the lowest a text view fits its frame to.
+inline constexpr int kTzMinChildWidth = 400;
+inline constexpr int kTzMinChildHeight = 300;
+
 // What a template hands to the frame it creates.
 struct CCreateContext {
     const CRuntimeClass* m_pNewViewClass = nullptr;
@@ -96,6 +101,14 @@ public:
     QMdiArea* GetMdiArea() const { return m_pMdiArea; }
     CWnd* GetMDIClient() { return &m_wndMDIClient; }
 
+    // The main window's title is its own text (the creation's name, else the
+    // application's) with a mark in front while one is set, such as "[M]"
+    // for unread discussion lines; with no child window active it is shown
+    // again, so it never keeps the name of a window that closed.
+    void SetTitleMark(const std::string& mark);
+    const std::string& GetTitleMark() const { return m_strTitleMark; }
+    void ShowTitle();
+
     // Menus and accelerators of commands.
     QMenu* AddMenu(const std::string& title);
     QAction* AddMenuCommand(QMenu* menu, unsigned id, const std::string& text, const QKeySequence& shortcut);
@@ -140,6 +153,8 @@ private:
     CWnd m_wndMDIClient;
     std::vector<QAction*> m_actions;
     CView* m_pActivatedView = nullptr;
+    std::string m_strTitle;
+    std::string m_strTitleMark;
     // The MDI area activated a child (null: none is active any more).
     void OnSubWindowActivated(QMdiSubWindow* sub);
     // The idle update of the tool bar lives and dies with this object, not

@@ -16,8 +16,10 @@ public:
     // The edit control; null before the view is created.
     QTextEdit* GetEditCtrl() const;
 
-    // The control's text as 8-bit text (UTF-8), and replacing it; setting the
-    // text leaves the control unmodified.
+    // The control's text as 8-bit text, and replacing it; setting the text
+    // leaves the control unmodified. The text comes back in the encoding
+    // (UTF-8, else Latin-1) and with the line ends (CR LF or LF) it was set
+    // with, so an unchanged text keeps its bytes.
     std::string GetText() const;
     void SetText(const std::string& text);
 
@@ -27,4 +29,8 @@ public:
 
 protected:
     QWidget* CreateViewWidget(QWidget* parent) override;
+
+private:
+    bool m_latin1 = false;  // the text set was no UTF-8: shown as Latin-1
+    bool m_crlf = false;    // the text set ended its lines with CR LF
 };

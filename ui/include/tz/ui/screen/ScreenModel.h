@@ -101,6 +101,7 @@ struct FrameGeometry {
     int nonClientHeight = 0;  // frame height less the view's client height
     ScreenSize client;        // the view's present client size
     ScreenSize barSizes;      // room of a vertical (cx) and a horizontal (cy) bar
+    int minFrameHeight = 0;   // the frame is not made lower than this for a short text
 };
 
 // What AdjustHeight decided: when `change` is set the frame's bottom (in the

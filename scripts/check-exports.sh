@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Checks that the plug-ins of a build without the tests export none of the
+# exports that only the tests call: those written between
+# "#ifdef TZ_PLUGIN_TEST_DOORS" and "#endif" in a plug-in's sources
+# (platform/include/tz/platform/PluginExport.h).
+#   check-exports.sh <build folder>
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:?usage: check-exports.sh <build folder>}
+doors=$(awk '/^#ifdef TZ_PLUGIN_TEST_DOORS/{on=1; next} /^#endif/{on=0} on && /TZ_PLUGIN_EXPORT/ {
+          sub(/.*TZ_PLUGIN_EXPORT[^(]* /, ""); sub(/\(.*/, ""); print }' plugins/*/*.cpp | sort -u)
+found=0
+for so in "$dir"/bin/plugins/TzBDLL*.so; do
+  [ -e "$so" ] || continue
+  exports=$(nm -D --defined-only "$so" | awk '$2 == "T" { print $3 }')
+  for door in $doors; do
+    if grep -qx "$door" <<<"$exports"; then
+      echo "$(basename "$so") exports the test-only $door"
+      found=1
+    fi
+  done
+done
+[ "$found" = 0 ] && echo "no plug-in exports a test-only export ($(wc -w <<<"$doors") known)"
+exit "$found"
