@@ -26,16 +26,11 @@ void TzLineList::Reset() {
     // Handles go on from where they were, so that a handle kept from before
     // names no line at all rather than another one; they start again only
     // when the counter runs out.
-    const int64_t next = int64_t(m_base) + static_cast<int64_t>(m_compact ? m_count : m_lines.size());
+    const int64_t next = int64_t(m_base) + static_cast<int64_t>(m_lines.size());
     m_base = next > std::numeric_limits<TzLinePos>::max() / 2 ? 1 : static_cast<TzLinePos>(next);
     std::vector<Line>().swap(m_lines);
     std::vector<std::unique_ptr<std::string>>().swap(m_owned);
     std::vector<uint32_t>().swap(m_freeOwned);
-    std::vector<uint32_t>().swap(m_starts);
-    std::vector<uint32_t>().swap(m_marked);
-    m_compact = false;
-    m_lastEnd = 0;
-    m_markedHint.store(0, std::memory_order_relaxed);
     m_bytes.reset();
     m_head = m_tail = -1;
     m_count = 0;
@@ -62,10 +57,6 @@ void TzLineList::Clear() { Reset(); }
 void TzLineList::Load(std::unique_ptr<char[]> bytes, size_t size) {
     Reset();
     m_bytes = std::move(bytes);
-    if (size <= std::numeric_limits<uint32_t>::max()) {
-        LoadCompact(size);
-        return;
-    }
     // The records are reserved from the lines of the first bytes and, when
     // that falls short, from the lines so far: a few large steps, no pass
     // over all the bytes that counts the lines first.
@@ -77,54 +68,6 @@ void TzLineList::Load(std::unique_ptr<char[]> bytes, size_t size) {
             m_lines.reserve(GrownCapacity(m_lines.size(), offset, size));
         AddView(offset, length);
     });
-    LinkViews();
-}
-
-void TzLineList::LoadCompact(size_t size) {
-    m_compact = true;
-    const size_t sample = std::min(size, kSampleBytes);
-    const size_t sampleLines = tz::detail::CountLineFeeds(std::string_view(m_bytes.get(), sample));
-    m_starts.reserve(sample == size ? sampleLines + 1 : GrownCapacity(sampleLines, sample, size));
-    const char* data = m_bytes.get();
-    size_t textLength = 0;
-    size_t lastEnd = 0;
-    tz::detail::ForEachTopicLine(std::string_view(data, size), [&](size_t offset, size_t length) __attribute__((always_inline)) {
-        if (m_starts.size() == m_starts.capacity()) [[unlikely]]
-            m_starts.reserve(GrownCapacity(m_starts.size(), offset, size));
-        if (data[offset] == ';' && length > 0 && MarkOf(std::string_view(data + offset, length)) != TzLineMark::None)
-            m_marked.push_back(static_cast<uint32_t>(m_starts.size()));
-        m_starts.push_back(static_cast<uint32_t>(offset));
-        textLength += length;
-        lastEnd = offset + length;
-    });
-    m_textLength = textLength;
-    m_lastEnd = lastEnd;
-    m_count = m_starts.size();
-}
-
-TzLineMark TzLineList::CompactMark(TzLinePos pos) const {
-    const int64_t index = CompactIndex(pos);
-    if (index < 0) return TzLineMark::None;
-    // Only a line that starts with ';' can be marked: most are told by a byte.
-    const size_t start = m_starts[static_cast<size_t>(index)];
-    const size_t limit = static_cast<size_t>(index) + 1 < m_count ? m_starts[static_cast<size_t>(index) + 1] : m_lastEnd;
-    if (start >= limit || m_bytes[start] != ';') return TzLineMark::None;
-    return MarkOf(CompactText(static_cast<size_t>(index)));
-}
-
-void TzLineList::Expand() {
-    if (!m_compact) return;
-    const size_t count = m_count;
-    m_lines.reserve(count);
-    m_textLength = 0;
-    for (size_t index = 0; index < count; ++index) {
-        const std::string_view text = CompactText(index);
-        AddView(static_cast<size_t>(text.data() - m_bytes.get()), text.size());
-    }
-    m_compact = false;
-    std::vector<uint32_t>().swap(m_starts);
-    std::vector<uint32_t>().swap(m_marked);
-    m_count = 0;
     LinkViews();
 }
 
@@ -167,20 +110,6 @@ void TzLineList::LinkViews() {
 TzLinePos TzLineList::NextMarked(TzLinePos pos, int& passed, TzLinePos& last) const {
     passed = 0;
     last = 0;
-    if (m_compact) {
-        const int64_t index = CompactIndex(pos);
-        if (index < 0) return 0;
-        // Scans go forward: the place after the last search is tried first.
-        size_t k = m_markedHint.load(std::memory_order_relaxed);
-        const bool hinted = k <= m_marked.size() && (k == m_marked.size() || m_marked[k] >= index) &&
-                            (k == 0 || m_marked[k - 1] < index);
-        if (!hinted) k = size_t(std::lower_bound(m_marked.begin(), m_marked.end(), uint32_t(index)) - m_marked.begin());
-        const size_t found = k < m_marked.size() ? m_marked[k] : m_count;
-        m_markedHint.store(found < m_count ? k + 1 : k, std::memory_order_relaxed);
-        passed = static_cast<int>(found - static_cast<size_t>(index));
-        if (passed > 0) last = HandleOf(static_cast<int32_t>(found - 1));
-        return found < m_count ? HandleOf(static_cast<int32_t>(found)) : 0;
-    }
     const Line* line = Record(pos);
     if (!line) return 0;
     auto index = static_cast<int32_t>(pos - m_base);
@@ -236,7 +165,6 @@ void TzLineList::ReleaseOwned(Line& line) {
 }
 
 bool TzLineList::Replace(TzLinePos pos, std::string text) {
-    Expand();
     Line* line = Record(pos);
     if (!line) return false;
     ++m_version;
@@ -264,13 +192,9 @@ TzLinePos TzLineList::Place(int32_t before, std::string text) {
     return HandleOf(index);
 }
 
-TzLinePos TzLineList::Append(std::string text) {
-    Expand();
-    return Place(-1, std::move(text));
-}
+TzLinePos TzLineList::Append(std::string text) { return Place(-1, std::move(text)); }
 
 TzLinePos TzLineList::InsertAfter(TzLinePos pos, std::string text) {
-    Expand();
     if (pos == 0) return Place(m_head, std::move(text));
     const Line* line = Record(pos);
     if (!line) return 0;
@@ -278,14 +202,12 @@ TzLinePos TzLineList::InsertAfter(TzLinePos pos, std::string text) {
 }
 
 TzLinePos TzLineList::InsertBefore(TzLinePos pos, std::string text) {
-    Expand();
     if (pos == 0) return Place(-1, std::move(text));
     if (!Record(pos)) return 0;
     return Place(pos - m_base, std::move(text));
 }
 
 TzLinePos TzLineList::Remove(TzLinePos pos) {
-    Expand();
     Line* line = Record(pos);
     if (!line) return 0;
     ++m_version;
@@ -309,10 +231,6 @@ TzLinePos TzLineList::Remove(TzLinePos pos) {
 std::vector<std::string> TzLineList::Texts() const {
     std::vector<std::string> texts;
     texts.reserve(m_count);
-    if (m_compact) {
-        for (size_t index = 0; index < m_count; ++index) texts.emplace_back(CompactText(index));
-        return texts;
-    }
     for (int32_t i = m_head; i >= 0; i = m_lines[static_cast<size_t>(i)].next)
         texts.emplace_back(Text(m_lines[static_cast<size_t>(i)]));
     return texts;
@@ -321,10 +239,6 @@ std::vector<std::string> TzLineList::Texts() const {
 std::string TzLineList::FileBytes() const {
     std::string bytes;
     bytes.reserve(m_textLength + 2 * m_count);
-    if (m_compact) {
-        for (size_t index = 0; index < m_count; ++index) tz::AppendTopicLine(bytes, CompactText(index));
-        return bytes;
-    }
     for (int32_t i = m_head; i >= 0; i = m_lines[static_cast<size_t>(i)].next)
         tz::AppendTopicLine(bytes, Text(m_lines[static_cast<size_t>(i)]));
     return bytes;

@@ -205,40 +205,6 @@ TEST(TzLineListTest, NextMarkedPassesTheSameLinesInAnyOrderOfRecords) {
     EXPECT_EQ(last, 0);
 }
 
-// A loaded list answers alike before and after its first change turns it
-// into records, whatever order the lines are asked in; the handles stay.
-TEST(TzLineListTest, LoadedListAnswersAlikeBeforeAndAfterTheFirstChange) {
-    std::string bytes = "\x1A\r\n";  // not at the start: a line of its own
-    for (int i = 0; i < 300; ++i)
-        bytes += i % 7 == 0 ? ";start(N" + std::to_string(i) + ")\r\n" : i % 7 == 6 ? ";end(N)\n" : "t " + std::to_string(i) + "\r\n";
-    bytes = "first\r" + bytes + "no line feed\r";
-    TzLineList list;
-    list.Load(bytes);
-    auto answers = [&] {
-        std::vector<std::string> seen;
-        const std::vector<TzLinePos> handles = Forwards(list);
-        // Backwards and then forwards again, so that the marked lines are
-        // asked for out of order too.
-        for (size_t k = 0; k < 2 * handles.size(); ++k) {
-            const TzLinePos p = handles[k < handles.size() ? handles.size() - 1 - k : k - handles.size()];
-            int passed = 0;
-            TzLinePos last = 0;
-            const TzLinePos marked = list.NextMarked(p, passed, last);
-            seen.push_back(std::to_string(p) + " " + std::string(list.At(p)) + " " +
-                           std::to_string(int(list.Mark(p))) + " " + std::to_string(list.Prev(p)) + " " +
-                           std::to_string(marked) + " " + std::to_string(passed) + " " + std::to_string(last));
-        }
-        seen.push_back(std::to_string(list.TextLength()) + " " + std::to_string(list.size()));
-        return seen;
-    };
-    const std::vector<std::string> loaded = answers();
-    ASSERT_EQ(list.Texts(), tz::ReadTopicLines(bytes));
-    const TzLinePos second = list.Next(list.First());
-    ASSERT_TRUE(list.Replace(second, std::string(list.At(second))));
-    EXPECT_EQ(answers(), loaded);
-    EXPECT_EQ(list.FileBytes(), tz::WriteTopicLines(tz::ReadTopicLines(bytes)));
-}
-
 TEST(TzLineListTest, AssignKeepsTheTextsAsGiven) {
     const Lines texts{"a\r\nstill one line", "", "\x1A", ";start(X)"};
     TzLineList list;

@@ -9,19 +9,12 @@
 //
 // Storage: a loaded file's bytes stay in one block, and each of its lines is
 // a view into that block until the line is given another text; lines given
-// by Append, Insert or Replace own their text.
-//
-// A list as loaded (Load) is compact: one 4-byte offset a line and the
-// indexes of the marked lines, made in one pass over the bytes; a line's end
-// is where the next begins. The first change to the lines (Replace, Append,
-// Insert, Remove) gives every line a record of 16 bytes in one array,
-// indexed by handle, with the order kept as links between records; a removed
-// line's record stays, unused, until the list is cleared or loaded again.
-// Handles are the same in both forms. Clearing frees a few blocks, not one per
-// line.
+// by Append, Insert or Replace own their text. Every line has a record of 16
+// bytes in one array, indexed by handle, with the order kept as links between
+// records; a removed line's record stays, unused, until the list is cleared
+// or loaded again. Clearing frees a few blocks, not one per line.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -61,41 +54,28 @@ public:
     void Assign(std::span<const std::string> texts);
 
     // The handles of the first and last line; 0 when empty.
-    TzLinePos First() const {
-        if (m_compact) return m_count ? m_base : 0;
-        return m_head < 0 ? 0 : HandleOf(m_head);
-    }
-    TzLinePos Last() const {
-        if (m_compact) return m_count ? HandleOf(static_cast<int32_t>(m_count - 1)) : 0;
-        return m_tail < 0 ? 0 : HandleOf(m_tail);
-    }
+    TzLinePos First() const { return m_head < 0 ? 0 : HandleOf(m_head); }
+    TzLinePos Last() const { return m_tail < 0 ? 0 : HandleOf(m_tail); }
     // The line after / before a line; 0 at the ends and for an unknown handle.
     TzLinePos Next(TzLinePos pos) const {
-        if (m_compact) return CompactIndex(pos) + 1 < static_cast<int64_t>(m_count) ? pos + 1 : 0;
         const Line* line = Record(pos);
         return line && line->next >= 0 ? HandleOf(line->next) : 0;
     }
     TzLinePos Prev(TzLinePos pos) const {
-        if (m_compact) return CompactIndex(pos) > 0 ? pos - 1 : 0;
         const Line* line = Record(pos);
         return line && line->prev >= 0 ? HandleOf(line->prev) : 0;
     }
-    bool Contains(TzLinePos pos) const { return m_compact ? CompactIndex(pos) >= 0 : Record(pos) != nullptr; }
+    bool Contains(TzLinePos pos) const { return Record(pos) != nullptr; }
 
     // The text of a line; empty for an unknown handle. The view stays valid
     // until that line is replaced or removed, or the list is cleared or
     // loaded; changes to other lines leave it alone.
     std::string_view At(TzLinePos pos) const {
-        if (m_compact) {
-            const int64_t index = CompactIndex(pos);
-            return index >= 0 ? CompactText(static_cast<size_t>(index)) : std::string_view();
-        }
         const Line* line = Record(pos);
         return line ? Text(*line) : std::string_view();
     }
     // The line's mark; None for an unknown handle.
     TzLineMark Mark(TzLinePos pos) const {
-        if (m_compact) return CompactMark(pos);
         const Line* line = Record(pos);
         return line ? static_cast<TzLineMark>((line->info >> kMarkShift) & kMarkMask) : TzLineMark::None;
     }
@@ -141,24 +121,6 @@ private:
     static constexpr int32_t kRemoved = -2;
 
     TzLinePos HandleOf(int32_t index) const { return m_base + index; }
-    // Compact form: the index of a handle's line, -1 for an unknown handle;
-    // the text and mark of a line.
-    int64_t CompactIndex(TzLinePos pos) const {
-        const int64_t index = int64_t(pos) - m_base;
-        return pos > 0 && index >= 0 && index < static_cast<int64_t>(m_count) ? index : -1;
-    }
-    std::string_view CompactText(size_t index) const {
-        const size_t start = m_starts[index];
-        size_t end = m_lastEnd;
-        if (index + 1 < m_count) {
-            end = m_starts[index + 1] - 1;  // the line feed
-            if (end > start && m_bytes[end - 1] == '\r') --end;
-        }
-        return {m_bytes.get() + start, end - start};
-    }
-    TzLineMark CompactMark(TzLinePos pos) const;
-    // Turns the compact form into records, before the first change.
-    void Expand();
     const Line* Record(TzLinePos pos) const {
         const int64_t index = int64_t(pos) - m_base;
         if (pos <= 0 || index < 0 || index >= static_cast<int64_t>(m_lines.size())) return nullptr;
@@ -177,8 +139,6 @@ private:
     // once all are there, the ends of the order.
     void AddView(size_t offset, size_t length);
     void LinkViews();
-    // After Reset: the compact form of the block's `size` bytes.
-    void LoadCompact(size_t size);
     // The records to reserve when `lines` lines fill the reserve and the
     // next starts at `offset` of `size` bytes.
     static size_t GrownCapacity(size_t lines, size_t offset, size_t size);
@@ -200,12 +160,5 @@ private:
     size_t m_textLength = 0;
     uint64_t m_version = 0;
     bool m_inOrder = true;  // record i is the i-th line, and none is removed
-    bool m_compact = false;            // the lines are m_starts, not records
-    std::vector<uint32_t> m_starts;    // compact: where each line starts
-    std::vector<uint32_t> m_marked;    // compact: the indexes of the marked lines
-    size_t m_lastEnd = 0;              // compact: where the last line ends
-    // Compact: where the last search in m_marked ended (a hint; readers on
-    // several threads may set it).
-    mutable std::atomic<size_t> m_markedHint{0};
     TzLinePos m_base = 1;  // the handle of record 0
 };
