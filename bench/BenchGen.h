@@ -53,6 +53,15 @@ inline fs::path CacheDir() {
 #endif
 }
 
+// Where a bench makes the working copies it removes again: the temporary
+// folder, or in the short mode (TZ_BENCH_SHORT: a run that only checks that
+// the benches run to their end) memory, where disk syncs cost nothing.
+inline fs::path ScratchDir() {
+    std::error_code error;
+    if (std::getenv("TZ_BENCH_SHORT") && fs::is_directory("/dev/shm", error)) return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
 // The folder of the generated base (holding KB1/), made when missing.
 inline fs::path GeneratedBase(int topics, int folders, uint64_t seed = kSeed) {
     const fs::path root = CacheDir() / ("kb-v" + std::to_string(kGenVersion) + "-t" + std::to_string(topics) + "-f" +

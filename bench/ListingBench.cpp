@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include <cstdio>
@@ -54,28 +55,41 @@ GeneratedKb& Kb() {
     return kb;
 }
 
-// The node view on the first topic of the base in use.
+// The main frame and the node view on the first topic of the base in use.
+// The windows keep the application they were made under, and the next
+// base's first topic has the same path (the doc manager would hand out the
+// document opened before): the windows of a base are closed before its
+// application goes, and made anew for the next one.
 CTzNView* View(benchmark::State& state) {
     const int topics = static_cast<int>(state.range(0));
+    static int openFor = 0;
+    static CTzMFrameWnd* frame = nullptr;
+    static CTzNView* view = nullptr;
+    if (frame && openFor != topics) {
+        frame->SendMessage(WM_CLOSE);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frame = nullptr;
+        view = nullptr;
+    }
     if (!Kb().Use(topics, TzKbGenFolders(topics))) {
         state.SkipWithError("the generated base cannot be loaded");
         return nullptr;
     }
     App();
     static AnswerOk answers;
-    static CTzMFrameWnd* frame = [] {
-        auto* f = new CTzMFrameWnd;
-        f->LoadFrame(128, 0x00CF8000);
-        AfxSetMainWnd(f);
-        f->GetWidget()->resize(1000, 800);
-        f->GetWidget()->show();
-        TzProgramWindows().AddDocTemplates(TzDocTemplateSpecs());
-        return f;
-    }();
-    if (CTzApp* app = TzGetApp()) app->SetMainFrame(frame);
-    static int openFor = 0;
-    static CTzNView* view = nullptr;
-    if (openFor != topics) {
+    if (!frame) {
+        frame = new CTzMFrameWnd;
+        frame->LoadFrame(128, 0x00CF8000);
+        AfxSetMainWnd(frame);
+        frame->GetWidget()->resize(1000, 800);
+        frame->GetWidget()->show();
+        static const bool templates = [] {
+            TzProgramWindows().AddDocTemplates(TzDocTemplateSpecs());
+            return true;
+        }();
+        (void)templates;
+        if (CTzApp* app = TzGetApp()) app->SetMainFrame(frame);
         const auto location = Kb().Paths().LocateTopic(TzKbGenTopicFile(0));
         auto* doc = location ? dynamic_cast<CTzNDoc*>(AfxGetDocManager()->OpenDocumentFile(location->fullPath)) : nullptr;
         view = doc ? dynamic_cast<CTzNView*>(doc->GetNodeView()) : nullptr;

@@ -82,7 +82,7 @@ void SyncFolder(const fs::path& folder) {
 // A private copy of a generated base mapped as drive C:, with its application.
 struct Base {
     explicit Base(int topics) : previous(tz::DriveMapping('C')) {
-        root = fs::temp_directory_path() / ("tz-sleepbench-" + std::to_string(::getpid()));
+        root = bench::ScratchDir() / ("tz-sleepbench-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::copy(bench::GeneratedBuildersBase(topics), root, fs::copy_options::recursive);
         tz::SetDriveMapping('C', root.string());

@@ -65,6 +65,8 @@ fs::path WorkingCopy(int topics) {
     const fs::path source = bench::GeneratedBuildersBase(topics) / "KB1";
     const fs::path root = bench::CacheDir() / ("think-t" + std::to_string(topics));
     fs::remove_all(root);
+    // The files at the top of KB1 may come before any of its folders.
+    fs::create_directories(root / "KB1");
     for (const auto& e : fs::recursive_directory_iterator(source)) {
         const fs::path target = root / "KB1" / fs::relative(e.path(), source);
         if (e.is_directory()) {
