@@ -297,7 +297,8 @@ TEST_F(CreatingTopics, BuildNewTopicRefusesPlacesThatAreNoPlainNames) {
         {[](CTzItemDlg& d) { d.m_strTopic = "..\\Up"; }, "DIS164 Topic Name = '..\\Up' is Invalid."},
         {[](CTzItemDlg& d) { d.m_strTopic = "Two words"; }, "DIS164 Topic Name = 'Two words' is Invalid."},
         {[](CTzItemDlg& d) { d.m_strGroup = "Gar/den"; }, "DIS164 Group Name = 'Gar/den' is Invalid."},
-        {[](CTzItemDlg& d) { d.m_strSubject = "Longsubject"; }, "DIS164 Subject Name = 'Longsubject' is Invalid."},
+        {[](CTzItemDlg& d) { d.m_strSubject = std::string(65, 's'); },
+         "DIS164 Subject Name = '" + std::string(65, 's') + "' is Invalid."},
     };
     const std::string before = Read(RosesFile());
     for (const auto& [fill, text] : cases) {
