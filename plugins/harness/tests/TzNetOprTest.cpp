@@ -77,6 +77,11 @@ TEST(MntPacket, TextLengthPrefixes) {
 
 // ---- the task and its window
 
+// A network manager whose NetOpt cannot be changed.
+struct TzLockedNet : TzServerNet {
+    bool SetNetOpt(uint32_t, uint32_t) override { return false; }
+};
+
 class NetOprTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -142,6 +147,7 @@ protected:
     fs::path m_folder;
     TzScriptedAnswerer m_boxes;
     TzServerNet m_net;
+    TzLockedNet m_lockedNet;
     TzHarnessApp m_app;
 };
 
@@ -189,10 +195,7 @@ TEST_F(NetOprTest, ServerNeedsItsPermissionWhileAClientRunGrantsItsOwnAndSwitch3
 }
 
 TEST_F(NetOprTest, ClientRunIsRefusedWhenItsPermissionCannotBeKept) {
-    struct LockedNet : TzServerNet {
-        bool SetNetOpt(uint32_t, uint32_t) override { return false; }
-    } locked;
-    m_app.m_net = &locked;
+    m_app.m_net = &m_lockedNet;
     QDialog* dlg = StartTask();
     ASSERT_NE(dlg, nullptr);
     Run(dlg, 1, true);
