@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -98,6 +99,9 @@ protected:
     void TearDown() override {
         m_app.m_mgr->StopThreads();
         TzPump([] { return TzFindDialog("dlg278") == nullptr; });
+        // Windows closed during the test go now, while its objects still live.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tz::net::TzSetServerIdentityFolder({});
         fs::remove_all(m_folder);
     }
