@@ -150,7 +150,10 @@ bool CTzChatClient::SendNetMsg(CTzNetMsg& msg) {
 }
 
 void CTzChatClient::CheckForInput() {
-    if (m_pSocket && m_pSocket->HasRecord()) ProcessPendingCRead();
+    if (!m_pSocket || !m_pSocket->HasRecord()) return;
+    Log("DHS129 ChatSocket     [" + std::to_string(reinterpret_cast<uintptr_t>(m_pSocket.get())) + "] has Data Ready.",
+        69);
+    ProcessPendingCRead();
 }
 
 void CTzChatClient::ProcessPendingCRead() {

@@ -82,6 +82,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzBView, CTzNView)
     TZ_ON_COMMAND(32853, OnPrevNode)
     TZ_ON_COMMAND(32797, OnPrevNode)
     TZ_ON_COMMAND(32787, OnDisplayWinTzBStatus)
+    TZ_ON_COMMAND(32771, OnDisplayDocNameOfView)
     TZ_ON_UPDATE_COMMAND_UI(32878, OnUpdateNextPrev)
     TZ_ON_UPDATE_COMMAND_UI(32877, OnUpdateNextPrev)
     // Administration
@@ -177,9 +178,17 @@ void CTzBView::OnDisplayWinTzBStatus() {
     LogMsg("VBS102 ------------------------------------", 16);
 }
 
+void CTzBView::OnDisplayDocNameOfView() {
+    CTzSDoc* sdoc = GetSDoc();
+    if (!sdoc) return;
+    TzMessageBox("VBP506 File Title \t = " + sdoc->GetTitleRef() + "\nVBP506 Path Name = " + sdoc->GetPathNameRef(),
+                 MB_OK, "Document name");
+}
+
 CTzBView::CTzBView() {
     m_strClassName = "TzBView";
     m_bTellMissingNodeToAll = true;
+    m_bBrowseDisplayTexts = true;
 }
 
 CTzBView::~CTzBView() {

@@ -57,6 +57,8 @@ protected:
     // one per line, in the box "Status display"; the document's, node's,
     // level's, link's and font's lines are also logged at level 12.
     void OnDisplayWinTzBStatus();
+    // Display Doc Name: the topic's title and path in the box "Document name".
+    void OnDisplayDocNameOfView();
     void OnUpdateGroupAdmin(CCmdUI* ui);
     // Cut Node (Edit, Shift+Del, Ctrl+X): asked "Remove this Node?", the
     // node is cut under the update lock and "Save change?" is asked in a

@@ -30,6 +30,7 @@ namespace {
 constexpr unsigned WM_TZ_MNT_RUN = 0x0400 + 0x278;  // lParam: RunFields, the task's to delete
 constexpr uint32_t kTraceSockets = 0x20;
 constexpr uint32_t kTraceNet = 0x4;
+constexpr uint32_t kTraceWait = 0x10000;
 constexpr int kPacketLineLimit = 20;
 
 std::mutex g_tasksMutex;
@@ -237,13 +238,18 @@ int CTzNetOprTask::ExitInstance() {
     if (m_ticker.joinable()) m_ticker.join();
     if (m_window) m_window->Release();
     m_window.reset();
+    if (m_pClient) CloseClient();
     if (!m_pListenSocket) CloseAllSockets();
     return CTzNetSrv::ExitInstance();
 }
 
 void CTzNetOprTask::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
     if (message == WM_TZ_TASK_COMMAND) return OnServerCommand(static_cast<unsigned>(wParam), lParam);
-    if (message == WM_CLOSE) return (void)PostQuitMessage(0);
+    if (message == WM_CLOSE) {
+        // The window was closed: its client connection goes with it.
+        CloseClient();
+        return (void)PostQuitMessage(0);
+    }
     if (message == WM_TZ_MNT_RUN) {
         std::unique_ptr<RunFields> fields(reinterpret_cast<RunFields*>(lParam));
         if (fields) OnRun(*fields);
@@ -273,28 +279,47 @@ int CTzNetOprTask::DeleteNetContents() {
 }
 
 void CTzNetOprTask::CloseAllSockets() {
-    const bool trace = m_pApp && m_pApp->IsSupOpt(kTraceSockets);
-    if (trace) {
-        Log("IFS902 ------- S CloseAllSockets ----------", 24);
-        if (m_pApp) m_pApp->LogTiming("S", "TzNetOprDlg::CloseAllSockets", 48);
-    }
+    TraceStart("IFS902", "CloseAllSockets", "TzNetOprDlg::CloseAllSockets");
     Log("IFS902 Start CTzNetSrv::CloseAllSockets.", 69);
     delete m_pListenSocket;
     m_pListenSocket = nullptr;
     m_bServerOpen = false;
-    for (TzMntConn** conn : {&m_pServed, &m_pClient}) {
-        if (!*conn) continue;
-        (*conn)->Close();
-        delete *conn;
-        *conn = nullptr;
+    if (m_pServed) {
+        m_pServed->Close();
+        delete m_pServed;
+        m_pServed = nullptr;
         Log("IFS902 CloseAllSockets delete pSocket.", 43);
     }
-    m_bAwaiting = false;
     CTzNetSrv::CloseAllSockets();
-    if (trace) {
-        if (m_pApp) m_pApp->LogTiming("E", "TzNetOprDlg::CloseAllSockets", 48);
-        Log("IFS902 ------- E CloseAllSockets ----------", 24);
+    TraceEnd("IFS902", "CloseAllSockets", "TzNetOprDlg::CloseAllSockets");
+}
+
+// The window's side of closing: the client connection, with the window's codes.
+void CTzNetOprTask::CloseClient() {
+    TraceStart("IGS902", "CloseAllSockets", "TzNetOprDlg::CloseAllSockets");
+    Log("IGS902 Start CTzNetSrv::CloseAllSockets.", 69);
+    if (m_pClient) {
+        m_pClient->Close();
+        delete m_pClient;
+        m_pClient = nullptr;
+        Log("IGS902 CloseAllSockets delete pSocket.", 43);
     }
+    m_bAwaiting = false;
+    TraceEnd("IGS902", "CloseAllSockets", "TzNetOprDlg::CloseAllSockets");
+}
+
+bool CTzNetOprTask::TraceOn() const { return m_pApp && m_pApp->IsSupOpt(kTraceSockets); }
+
+void CTzNetOprTask::TraceStart(const char* code, const char* what, const char* function) {
+    if (!TraceOn()) return;
+    Log(std::string(code) + " ------- S " + what + " ----------", 24);
+    m_pApp->LogTiming("S", function, 48);
+}
+
+void CTzNetOprTask::TraceEnd(const char* code, const char* what, const char* function) {
+    if (!TraceOn()) return;
+    m_pApp->LogTiming("E", function, 48);
+    Log(std::string(code) + " ------- E " + what + " ----------", 24);
 }
 
 void CTzNetOprTask::ShowLine(const std::string& line) {
@@ -320,8 +345,7 @@ void CTzNetOprTask::PacketLine(const std::string& line) {
 // ---- Run
 
 void CTzNetOprTask::OnRun(const RunFields& fields) {
-    const bool trace = m_pApp && m_pApp->IsSupOpt(kTraceSockets);
-    if (trace) Log("IGS101 ------- S OnRun ----------", 24);
+    TraceStart("IGS101", "OnRun", "TzNetOprDlg::OnRun");
     m_fields = fields;
     WithDialog(m_window, [](TzNetOprDialog& dlg) { dlg.SetText("IGS101 Start Run"); });
     if (fields.server && !m_bServerOpen) {
@@ -334,10 +358,14 @@ void CTzNetOprTask::OnRun(const RunFields& fields) {
         }
     } else {
         if (!m_pClient && fields.client) {
+            if (CTzNet* net = Net()) net->SetNetOpt(0, NETOPT_MNT_CLIENT);
+            TraceStart("IGS120", "OpenNetPort", "TzNetOprDlg::OpenNetPort");
             std::string result;
             const bool connected = OpenClientPort(result);
             if (!result.empty()) ShowLine(result);
+            TraceEnd("IGS120", "OpenNetPort", "TzNetOprDlg::OpenNetPort");
             if (connected) {
+                TraceStart("IGS121", "PacketSerialize", "TzNetOprDlg::PacketSerialize");
                 m_random = TzMntRandom();
                 m_nSendTotal = fields.cycles;
                 m_nSent = 0;
@@ -352,7 +380,7 @@ void CTzNetOprTask::OnRun(const RunFields& fields) {
         if (!m_bAwaiting) SetStatus("IGS101 Run complete.");
     }
     ShowCounts();
-    if (trace) Log("IGS101 ------- E OnRun ----------", 24);
+    TraceEnd("IGS101", "OnRun", "TzNetOprDlg::OnRun");
 }
 
 bool CTzNetOprTask::OpenClientPort(std::string& result) {
@@ -415,6 +443,7 @@ void CTzNetOprTask::SendNextPacket() {
     if (m_nSent >= m_nSendTotal) {
         m_bAwaiting = false;
         SetStatus("IGS101 Run complete.");
+        TraceEnd("IGS121", "PacketSerialize", "TzNetOprDlg::PacketSerialize");
         return;
     }
     ++m_nSent;
@@ -444,6 +473,7 @@ void CTzNetOprTask::TakeAnswers() {
 }
 
 void CTzNetOprTask::EndClient(const std::string& status) {
+    if (m_bAwaiting) TraceEnd("IGS121", "PacketSerialize", "TzNetOprDlg::PacketSerialize");
     m_bAwaiting = false;
     ShowLine(status);
     SetStatus(status);
@@ -473,8 +503,10 @@ void CTzNetOprTask::ProcessPendingAccept() {
         return;
     }
     m_pServed = conn;
+    TraceStart("IFS121", "PacketSerialize", "TzNetOprDlg::PacketSerialize");
     m_nServeTotal = m_fields.cycles;
     m_nServed = 0;
+    m_nWaitPolls = 0;
     m_nPackets = 0;
     m_nChars = 0;
     m_lastHeard = std::chrono::steady_clock::now();
@@ -485,6 +517,7 @@ void CTzNetOprTask::ServePackets() {
     CTzNetMsg msg;
     while (m_pServed && m_pServed->ReadMsg(msg)) {
         m_lastHeard = std::chrono::steady_clock::now();
+        m_nWaitPolls = 0;
         TzMntReceived in;
         const TzMntDecode result =
             msg.m_nType == kTzMntRecordType ? TzDecodeClientPacket(msg.m_strText, in) : TzMntDecode::truncated;
@@ -508,11 +541,15 @@ void CTzNetOprTask::ServePackets() {
             TzArchiveText(TzSentPacketText(m_nServed, m_nServeTotal, in.packet.value, in.packet.copies));
         m_pServed->WriteMsg(answer);
         ShowCounts();
-        if (m_nServed >= m_nServeTotal) SetStatus("IFS101 Run complete.");
+        if (m_nServed == m_nServeTotal) {
+            SetStatus("IFS101 Run complete.");
+            TraceEnd("IFS121", "PacketSerialize", "TzNetOprDlg::PacketSerialize");
+        }
     }
 }
 
 void CTzNetOprTask::EndServed(const std::string& status) {
+    if (m_nServed < m_nServeTotal) TraceEnd("IFS121", "PacketSerialize", "TzNetOprDlg::PacketSerialize");
     Log(status, 10);
     ShowLine(status);
     SetStatus(status);
@@ -546,10 +583,28 @@ void CTzNetOprTask::OnConnClose(TzMntConn* conn, int) {
     }
 }
 
+// The user gave up waiting for the client: the exchange ends as a whole one does.
+void CTzNetOprTask::EndServeRun() {
+    TraceEnd("IFS121", "PacketSerialize", "TzNetOprDlg::PacketSerialize");
+    if (m_pServed) {
+        m_pServed->Close();
+        delete m_pServed;
+        m_pServed = nullptr;
+    }
+    SetStatus("IFS101 Run complete.");
+}
+
+void CTzNetOprTask::WaitForPacket() {
+    if (++m_nWaitPolls % kTzMntPollsPerQuestion != 0) return;
+    if (TzMessageBox("IFS124 Continue to wait for resply", MB_YESNO) == IDNO) EndServeRun();
+}
+
 void CTzNetOprTask::OnServerTimer() {
     const auto silent = std::chrono::steady_clock::now() - m_lastHeard;
     const std::string wait = std::to_string(m_readTime.count()) + " ms";
-    if (m_pServed && m_nServed < m_nServeTotal && silent > m_readTime)
+    const bool serving = m_pServed && m_nServed < m_nServeTotal;
+    if (serving && m_pApp && m_pApp->IsSupOpt(kTraceWait)) WaitForPacket();
+    else if (serving && silent > m_readTime)
         EndServed("IFS125 No packet from the client for " + wait + ": the exchange ended.");
     if (m_pClient && m_bAwaiting && silent > m_readTime)
         EndClient("IGS125 No answer from the server for " + wait + ": the exchange ended.");

@@ -6,10 +6,12 @@
 // they exchange and count packets and characters.
 //
 // Both sides run on the task thread, driven by the connection's records, so
-// the window (on the user-interface thread) stays responsive. Neither side
-// grants itself a permission: they run only when "NetOpt" already holds
-// NETOPT_MNT_SERVER or NETOPT_MNT_CLIENT. The server serves one peer at a
-// time, and every wait for a packet or an answer ends after the read time.
+// the window (on the user-interface thread) stays responsive. The server
+// side runs only when "NetOpt" already holds NETOPT_MNT_SERVER; a client Run
+// sets NETOPT_MNT_CLIENT before it opens. The server serves one peer at a
+// time. Every wait for a packet or an answer ends after the read time, except
+// the server's wait under support trace switch 0x10000, which asks the user
+// every 200 polls whether to go on waiting.
 #pragma once
 
 #include <atomic>
@@ -38,6 +40,8 @@ inline constexpr unsigned IDC_TZ_NET_RUN = 1451;
 // How long a side waits for the peer's next packet or answer: the profile's
 // "Network"/"MntReadTime" in milliseconds, 30 seconds by default.
 inline constexpr int kTzMntReadTimeMs = 30000;
+// The server's polls of 100 ms between two "go on waiting?" questions.
+inline constexpr int kTzMntPollsPerQuestion = 200;
 
 class TzTaskWindow;
 class TzMntConn;
@@ -90,6 +94,12 @@ private:
     void SetStatus(const std::string& status);
     void ShowCounts();
     void CloseWindow();
+    void CloseClient();
+    void EndServeRun();
+    void WaitForPacket();
+    bool TraceOn() const;
+    void TraceStart(const char* code, const char* what, const char* function);
+    void TraceEnd(const char* code, const char* what, const char* function);
 
     std::shared_ptr<TzTaskWindow> m_window;
     std::string m_strInitialText = "Test Network Oper dialog.";
@@ -103,6 +113,7 @@ private:
     TzMntConn* m_pServed = nullptr;
     int m_nServeTotal = 0;
     int m_nServed = 0;
+    int m_nWaitPolls = 0;
     // The client side: the connection and its exchange.
     TzMntConn* m_pClient = nullptr;
     TzMntRandom m_random;

@@ -256,6 +256,15 @@ bool CTzMFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
 void CTzMFrameWnd::InitialShowWindow(int showCommand) {
     WINDOWPLACEMENT wp;
     if (!ReadWindowPlacement(&wp, kPlacementKey)) {
+        // No placement kept yet: most of the screen, as the platform's own
+        // default placement gives, rather than the window's smallest size.
+        QWidget* window = GetWidget();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (window && screen) {
+            const QRect area = screen->availableGeometry();
+            window->setGeometry(area.x() + area.width() / 8, area.y() + area.height() / 8, area.width() * 3 / 4,
+                                area.height() * 3 / 4);
+        }
         ShowWindow(SW_SHOWNORMAL);
         return;
     }

@@ -154,6 +154,7 @@ void CTzNView::DisplayNode() {
     m_pNode = sdoc->FindRNode(m_strFileName, m_strNodeName, kKnowledgeNode, kind);
     if (!m_pNode) {
         if (m_pApp) m_pApp->LogEventFailure(4u | (180u << 16), 1u | (2u << 16), 0);
+        if (m_bBrowseDisplayTexts) TellNodeNotFound("VBS114 Knowledge Node not found");
         return;
     }
     if (m_pNode->TestFlags(4)) return;
@@ -166,14 +167,22 @@ void CTzNView::DisplayNode() {
     }
     if (kind != kKnowledgeNode) {
         uint8_t type = static_cast<uint8_t>(kind);
-        if (DisplayPointer(type, kind)) return;
-        m_strMsg = Format("VBS180 Knowledge Node '%s' not found", m_strNodeName);
-        LogMsg(m_strMsg, 4);
-        TzMessageBox(m_strMsg, MB_OK, "TzB Error");
+        if (DisplayPointer(type, kind)) {
+            if (m_bBrowseDisplayTexts) LogMsg("VBS114 Logic error", 2);
+            return;
+        }
+        TellNodeNotFound(m_bBrowseDisplayTexts ? std::string("VBS114 Knowledge Node not found")
+                                               : Format("VBS180 Knowledge Node '%s' not found", m_strNodeName));
         return;
     }
     ShowFoundNode(prefix);
     Trace("E", "VBS180 ------- E DisplayNode ----------", "TzNView::DisplayNode", 24);
+}
+
+void CTzNView::TellNodeNotFound(const std::string& text) {
+    m_strMsg = text;
+    LogMsg(m_strMsg, 4);
+    TzMessageBox(m_strMsg, MB_OK, "TzB Error");
 }
 
 void CTzNView::ShowFoundNode(const std::string& captionPrefix) {

@@ -372,6 +372,8 @@ TEST_F(TzChatWindowTest, AutoChatSendsGeneratedLinesUntilTheWindowCloses) {
     send->GetParentFrame()->OnCmdMsg(33181, TzCmdCall::Update, &userChat);
     EXPECT_FALSE(userChat.m_bEnabled);
     EXPECT_EQ(userChat.m_nCheck, 1);
+    // Archive Discussion is on the menu but has no handler: it stays disabled.
+    EXPECT_FALSE(send->GetParentFrame()->QueryCommand(33198).m_bEnabled);
 
     AfxGetDocManager()->CloseAllDocuments();
     Settle();

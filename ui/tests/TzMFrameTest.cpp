@@ -2,6 +2,9 @@
 // application object whose profile lives in memory.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -142,6 +145,16 @@ TEST_F(TzMFrameTest, FirstStartRunsSetUpThenWizardAndLaterStartsDoNot) {
     app.calls.clear();
     Close(Load());
     EXPECT_TRUE(app.calls.empty());
+}
+
+// Without a kept placement the window takes most of the screen.
+TEST_F(TzMFrameTest, FirstShowWithoutAPlacementFillsMostOfTheScreen) {
+    CTzMFrameWnd* frame = Load();
+    frame->InitialShowWindow(SW_SHOWNORMAL);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(frame->GetWidget()->width(), area.width() * 3 / 4);
+    EXPECT_EQ(frame->GetWidget()->height(), area.height() * 3 / 4);
+    Close(frame);
 }
 
 TEST_F(TzMFrameTest, ClosedMaximisedStartsMaximisedUnlessAskedOtherwise) {

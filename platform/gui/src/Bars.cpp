@@ -124,6 +124,9 @@ bool CStatusBar::SetIndicators(std::span<const TzIndicator> indicators) {
         auto* pane = new QLabel(bar);
         pane->setObjectName(QStringLiteral("Pane%1").arg(m_panes.size()));
         if (ind.id == 0) {
+            // A long message is cut rather than widening the main window.
+            pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            pane->setMinimumWidth(1);
             bar->addWidget(pane, 1);
         } else {
             pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);

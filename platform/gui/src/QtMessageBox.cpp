@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <memory>
@@ -74,9 +75,13 @@ int TzQtMessageBoxHandler::Show(const std::string& text, const std::string& capt
     if (!QApplication::instance()) return TzDefaultButton(style);
     int result = TzDefaultButton(style);
     TzRunOnUiThread([&] {
-        std::unique_ptr<QMessageBox> box(MakeBox(text, caption, style));
+        // The box's parent is the active window, which may be destroyed while
+        // the box is open; it takes the box with it then.
+        QPointer<QMessageBox> box(MakeBox(text, caption, style));
         box->exec();
+        if (!box) return;
         result = ResultOf(*box);
+        delete box.data();
     });
     return result;
 }

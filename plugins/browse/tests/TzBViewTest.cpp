@@ -1186,6 +1186,46 @@ TEST_F(TzBViewTest, DisplayStatusShowsItsLinesInOrder) {
     EXPECT_TRUE(m_app.Logged("VBS102 Start CTzBView DisplayStatus."));
 }
 
+// Display Doc Name and a node the display cannot show speak the browse
+// view's own texts.
+TEST_F(TzBViewTest, DocNameAndUnshownNodesUseTheBrowseTexts) {
+    std::string garden = m_kb.Read("Garden/HTX/Garden/Garden.top");
+    garden += ";start(Site)\r\n;htm() Web http://example.org/\r\n;end(Site)\r\n"
+              ";start(Book)\r\n;dbf() Books.Ref 7\r\n;end(Book)\r\n";
+    m_kb.Write("Garden/HTX/Garden/Garden.top", garden);
+    const fs::path opened = m_kb.Root() / "open.args";
+    RecordingProgram("xdg-open", opened);
+    CTzBView* view = OpenBrowse(kGarden);
+    ASSERT_NE(view, nullptr);
+    ScriptedUser user;
+    user.prompts = {true};
+
+    Command(32771);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "VBP506 File Title \t = " + view->m_pSDoc->GetTitleRef() +
+                                  "\nVBP506 Path Name = " + std::string(kGarden));
+    EXPECT_EQ(m_boxes.Boxes().back().caption, "Document name");
+
+    // A reference pointer without the reference manager: nothing is launched.
+    view->m_bKeepNodeName = true;
+    view->m_strNodeName = "Book";
+    const size_t boxes = Boxes().size();
+    Command(32793);
+    ASSERT_EQ(Boxes().size(), boxes + 1);
+    EXPECT_EQ(Boxes().back(), "VBS114 Knowledge Node not found");
+    EXPECT_EQ(m_boxes.Boxes().back().caption, "TzB Error");
+    EXPECT_TRUE(m_app.Logged("VBS114 Knowledge Node not found"));
+
+    // A pointer launched in place of the node.
+    view->m_bKeepNodeName = true;
+    view->m_strNodeName = "Site";
+    Command(32793);
+    for (int i = 0; i < 3000 && !fs::exists(opened); ++i) QThread::msleep(10);
+    EXPECT_EQ(RecordedArgs(opened), std::vector<std::string>{"http://example.org/"});
+    EXPECT_TRUE(m_app.Logged("VBS114 Logic error"));
+    EXPECT_FALSE(m_app.LoggedPrefix("VBS180 Knowledge Node"));
+}
+
 // The browse view's Next and Prev log lines: a link to a missing node logs
 // its four lines (not the box's text as well), and the view's Next and Prev
 // counts are logged when it closes.

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -18,6 +19,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ScriptedAnswerer.h"
 #include "TzHarnessTestKit.h"
@@ -76,6 +78,11 @@ TEST(MntPacket, TextLengthPrefixes) {
 
 // ---- the task and its window
 
+// A network manager whose NetOpt cannot be changed.
+struct TzLockedNet : TzServerNet {
+    bool SetNetOpt(uint32_t, uint32_t) override { return false; }
+};
+
 class NetOprTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,6 +99,9 @@ protected:
     void TearDown() override {
         m_app.m_mgr->StopThreads();
         TzPump([] { return TzFindDialog("dlg278") == nullptr; });
+        // Windows closed during the test go now, while its objects still live.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tz::net::TzSetServerIdentityFolder({});
         fs::remove_all(m_folder);
     }
@@ -141,25 +151,68 @@ protected:
     fs::path m_folder;
     TzScriptedAnswerer m_boxes;
     TzServerNet m_net;
+    TzLockedNet m_lockedNet;
     TzHarnessApp m_app;
 };
 
-TEST_F(NetOprTest, NeitherSideRunsWithoutItsPermissionAndNoneIsGranted) {
+// The switch-32 trace: the start and end lines and the timing lines, in order.
+std::vector<std::string> TraceLines(const TzHarnessApp& app) {
+    std::vector<std::string> out;
+    for (const std::string& t : app.Texts()) {
+        const bool rule = t.size() > 10 && t.compare(t.size() - 10, 10, "----------") == 0;
+        if (rule || t.rfind("S TzNetOprDlg::", 0) == 0 || t.rfind("E TzNetOprDlg::", 0) == 0) out.push_back(t);
+    }
+    return out;
+}
+
+TEST_F(NetOprTest, ServerNeedsItsPermissionWhileAClientRunGrantsItsOwnAndSwitch32TracesIt) {
+    m_app.m_supOpt = 0x20;
     QDialog* dlg = StartTask();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(Field(dlg, 1420), QStringLiteral("Test Network Oper dialog."));
     EXPECT_TRUE(dlg->findChild<QCheckBox*>(QStringLiteral("ctl1011"))->isChecked());
     Run(dlg, 1, false);
     EXPECT_TRUE(StatusIs(dlg, "IDX101 Open MNT Server Session failed."));
+    Run(dlg, 1, true);  // nobody listens on the port
+    EXPECT_TRUE(StatusIs(dlg, "IGS101 Run complete."));
+    EXPECT_TRUE(TzPump([&] { return Field(dlg, 1420).contains(QLatin1String("IGS120 OpenNetPort failed in Connect")); }));
+    EXPECT_FALSE(Field(dlg, 1420).contains(QLatin1String("No permission")));
+    EXPECT_EQ(m_net.m_netOpt, kMntClient);
+    EXPECT_EQ(Field(dlg, 1068), QStringLiteral("2"));
+
+    dlg->reject();
+    ASSERT_TRUE(TzPump([&] { return m_app.Logged("IFS902 ------- E CloseAllSockets ----------"); }));
+    EXPECT_TRUE(m_app.Logged("IGS700 0 Packets containing 0 Characters were sent."));
+    EXPECT_TRUE(m_app.Logged("IGS902 Start CTzNetSrv::CloseAllSockets."));
+    const std::vector<std::string> expected = {
+        "IGS101 ------- S OnRun ----------",         "S TzNetOprDlg::OnRun",
+        "E TzNetOprDlg::OnRun",                      "IGS101 ------- E OnRun ----------",
+        "IGS101 ------- S OnRun ----------",         "S TzNetOprDlg::OnRun",
+        "IGS120 ------- S OpenNetPort ----------",   "S TzNetOprDlg::OpenNetPort",
+        "E TzNetOprDlg::OpenNetPort",                "IGS120 ------- E OpenNetPort ----------",
+        "E TzNetOprDlg::OnRun",                      "IGS101 ------- E OnRun ----------",
+        "IGS902 ------- S CloseAllSockets ----------", "S TzNetOprDlg::CloseAllSockets",
+        "E TzNetOprDlg::CloseAllSockets",            "IGS902 ------- E CloseAllSockets ----------",
+        "IFS902 ------- S CloseAllSockets ----------", "S TzNetOprDlg::CloseAllSockets",
+        "E TzNetOprDlg::CloseAllSockets",            "IFS902 ------- E CloseAllSockets ----------"};
+    EXPECT_EQ(TraceLines(m_app), expected);
+}
+
+TEST_F(NetOprTest, ClientRunIsRefusedWhenItsPermissionCannotBeKept) {
+    m_app.m_net = &m_lockedNet;
+    QDialog* dlg = StartTask();
+    ASSERT_NE(dlg, nullptr);
     Run(dlg, 1, true);
     EXPECT_TRUE(StatusIs(dlg, "IGS101 Run complete."));
     EXPECT_TRUE(TzPump([&] { return Field(dlg, 1420).contains(QLatin1String("IGS120 No permission to run")); }));
-    EXPECT_EQ(m_net.m_netOpt, 0u);
-    EXPECT_EQ(Field(dlg, 1068), QStringLiteral("2"));
+    EXPECT_TRUE(m_app.Logged("IGS120 StartServer not authorized"));
+    dlg->reject();
+    EXPECT_TRUE(TzPump([&] { return m_app.Logged("IFS122 CTzNetOprTask ExitInstance"); }));
 }
 
 TEST_F(NetOprTest, ServerReportsACorruptPayloadOnceAndRefusesASecondClientAndTooManyCopies) {
     m_net.m_netOpt = kMntServer;
+    m_app.m_supOpt = 0x20;
     QDialog* dlg = StartTask();
     ASSERT_NE(dlg, nullptr);
     Run(dlg, 3, false);
@@ -188,6 +241,10 @@ TEST_F(NetOprTest, ServerReportsACorruptPayloadOnceAndRefusesASecondClientAndToo
     ASSERT_TRUE(Send(first, std::string("\x01\x41\x9c", 3)));  // 40001 copies
     EXPECT_TRUE(TzPump([&] { return Field(dlg, 1420).contains(QLatin1String("IFS127 Packet refused: 40001")); }));
     EXPECT_EQ(Answer(first), "(none)");
+    // The refused packet ends the exchange, which switch 32 traces from the accept on.
+    EXPECT_TRUE(m_app.Logged("IFS121 ------- S PacketSerialize ----------"));
+    EXPECT_TRUE(m_app.Logged("IFS121 ------- E PacketSerialize ----------"));
+    EXPECT_TRUE(m_app.Logged("E TzNetOprDlg::PacketSerialize"));
 }
 
 TEST_F(NetOprTest, SilentClientEndsTheExchangeAndStopClosesBothTasksWindows) {
@@ -211,6 +268,27 @@ TEST_F(NetOprTest, SilentClientEndsTheExchangeAndStopClosesBothTasksWindows) {
     EXPECT_TRUE(m_app.Logged("IFS121 Start CTzNetOprTask StopSubTask."));
 }
 
+TEST_F(NetOprTest, WithSwitch0x10000TheServerAsksWhetherToWaitInsteadOfTimingOut) {
+    m_net.m_netOpt = kMntServer;
+    m_app.m_supOpt = 0x10000;
+    m_app.WriteProfileInt("Network", "MntReadTime", 300);
+    m_boxes.Answer(IDNO);
+    QDialog* dlg = StartTask();
+    ASSERT_NE(dlg, nullptr);
+    Run(dlg, 2, false);
+    ASSERT_TRUE(StatusIs(dlg, "IGS101 Open MNT Server Port complete."));
+    tz::net::CTzSocket silent;
+    ASSERT_TRUE(Connect(silent));
+    // 200 polls of 100 ms without a packet, then the question; No ends the exchange.
+    ASSERT_TRUE(TzPumpUntil([&] { return !m_boxes.Boxes().empty(); }, 60000));
+    const auto box = m_boxes.Boxes().front();
+    EXPECT_EQ(box.text, "IFS124 Continue to wait for resply");
+    EXPECT_EQ(box.style & MB_TYPEMASK, MB_YESNO);
+    EXPECT_TRUE(StatusIs(dlg, "IFS101 Run complete."));
+    EXPECT_FALSE(Field(dlg, 1420).contains(QLatin1String("IFS125")));
+    EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+}
+
 // ---- two processes
 
 // The client side, when a parent run of this program asks for it: the
@@ -220,7 +298,7 @@ TEST_F(NetOprTest, ClientSideForASecondProcess) {
     const char* cycles = std::getenv("TZ_MNT_CLIENT_CYCLES");
     if (!out || !cycles) GTEST_SKIP() << "only as the second process";
     m_app.WriteProfileInt("Network", "NetChatPort", std::atoi(std::getenv("TZ_MNT_CLIENT_PORT")));
-    m_net.m_netOpt = kMntClient;
+    // No client permission yet: the Run grants it.
     QDialog* dlg = StartTask();
     ASSERT_NE(dlg, nullptr);
     Run(dlg, std::atoi(cycles), true);

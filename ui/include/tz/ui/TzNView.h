@@ -501,12 +501,19 @@ protected:
     // author who may build it, and the author is always asked before the
     // build (the browse view's rule); off in the node view.
     bool m_bTellMissingNodeToAll = false;
+    // The display tells a node it cannot show with the browse view's texts:
+    // "VBS114 Knowledge Node not found" (a missing node too, which the node
+    // view passes over), and a pointer it launched in place of the node
+    // logs "VBS114 Logic error"; off in the node view.
+    bool m_bBrowseDisplayTexts = false;
 
 private:
     void CreateTopicFromBar(const std::string& topic, const std::string& subject);
     uint32_t UserNDocOpt() const;
     bool IsTestOn() const;
     void Trace(const char* mark, const char* text, const char* timingName, int level);
+    // Logs a node the display cannot show at level 4 and tells it in a box.
+    void TellNodeNotFound(const std::string& text);
     // Steps 9 to 15 of the display: the found knowledge node on screen.
     void ShowFoundNode(const std::string& captionPrefix);
     void ApplySecurityShading();
