@@ -24,12 +24,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchKb.h"
 #include "BenchMeasure.h"
+#include "TzKbBuilder.h"
 #include "TzKbGen.h"
 #include "TzKbTestApp.h"
 #include "TzTestFiles.h"
@@ -90,39 +92,17 @@ void Clear(std::unique_ptr<A>& a, std::unique_ptr<B>& b) {
     b.reset();
 }
 
-// ---------------------------------------------------------------- the base
-
-// The base every bench here runs on (its folder mapped as C:, the path
-// table read from there), and the topics the Index List benches write into
-// it: a topic of `n` nodes, each with an index text, read node by node so
-// that the document holds one index entry per node.
-class IndexedTopic : public BenchKb {
-public:
-    IndexedTopic() : BenchKb("smalldialogbench") {}
-    std::string Write(int n) {
-        std::string bytes;
-        for (int i = 0; i < n; ++i) {
-            const std::string name = "Node" + std::to_string(i);
-            bytes += ";start(" + name + ")\r\nText of " + name + ".\r\n;indxf() Idx" + std::to_string((i * 31) % n) +
-                     ".htx Entry " + std::to_string(i) + "\r\n;end(" + name + ")\r\n;=====\r\n";
-        }
-        return WriteTopicBytes("Indexed" + std::to_string(n) + ".htx", bytes);
-    }
-    std::string WriteBig(int n) { return WriteTopicBytes("Big" + std::to_string(n) + ".htx", TzKbGenBigTopic(n, 1)); }
-};
-
-IndexedTopic& Kb() {
-    static IndexedTopic kb;
-    return kb;
-}
-
 // ---------------------------------------------------------------- Subject/File Map
 
 // The tables of a knowledge base whose first subject holds `files` topics.
+// The base is its own (mapped as C: while it lasts), so that its path table
+// is there whatever ran before; the Index List benches make theirs after
+// this one is gone, so that their application is the current one.
 class BigSubject {
 public:
-    explicit BigSubject(int files) {
-        Kb();  // the path table is read from the base
+    explicit BigSubject(int files)
+        : m_kb(std::filesystem::temp_directory_path() / ("smalldialogbench-map-" + std::to_string(::getpid()))) {
+        m_kb.AddSubject("Garden", "Roses");
         m_app.LoadTables();
         CTzD& paths = *m_app.GetPathTable();
         m_dir = static_cast<uint16_t>(paths.FindDirIndex(*paths.GetDirAt(1)));
@@ -140,6 +120,7 @@ public:
             if (entry->m_nDID == m_dir) m_subject = entry->m_strSubject;
         }
     }
+    TzKbBuilder m_kb;  // before the application, which goes first
     CTzKbUserApp m_app;
     uint16_t m_dir = 0;
     std::string m_subject;
@@ -190,6 +171,28 @@ void ExpandSubjectOfFiles(benchmark::State& state) {
 }
 
 // ---------------------------------------------------------------- Index List
+
+// A topic of `n` nodes, each with an index text, read node by node so that
+// the document holds one index entry per node.
+class IndexedTopic : public BenchKb {
+public:
+    IndexedTopic() : BenchKb("smalldialogbench") {}
+    std::string Write(int n) {
+        std::string bytes;
+        for (int i = 0; i < n; ++i) {
+            const std::string name = "Node" + std::to_string(i);
+            bytes += ";start(" + name + ")\r\nText of " + name + ".\r\n;indxf() Idx" + std::to_string((i * 31) % n) +
+                     ".htx Entry " + std::to_string(i) + "\r\n;end(" + name + ")\r\n;=====\r\n";
+        }
+        return WriteTopicBytes("Indexed" + std::to_string(n) + ".htx", bytes);
+    }
+    std::string WriteBig(int n) { return WriteTopicBytes("Big" + std::to_string(n) + ".htx", TzKbGenBigTopic(n, 1)); }
+};
+
+IndexedTopic& Kb() {
+    static IndexedTopic kb;
+    return kb;
+}
 
 class IndexListOf : public CTzIndxfDlg {
 public:

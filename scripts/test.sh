@@ -20,11 +20,17 @@ stage_end
 
 # The test programs build and run once, in the sanitizer build below; this
 # build checks that the program, the plug-ins (linked with --no-undefined)
-# and the benchmarks build.
+# and the benchmarks build; the benchmarks then run once in a short mode.
 stage_begin build
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTZ_BUILD_TESTS=OFF
 # The plug-ins of this build are the shipped ones: no test-only exports.
 scripts/check-exports.sh build
+stage_end
+
+# Every benchmark program once, at its smallest sizes for the shortest time:
+# one that crashes or stops with an error fails the run.
+stage_begin "benchmarks (short)"
+scripts/run-benches.sh build
 stage_end
 
 # One clang build serves the tests and the fuzz targets: no program, no
