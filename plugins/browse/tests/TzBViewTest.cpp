@@ -23,6 +23,7 @@
 #include <sstream>
 #include <functional>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,26 +73,27 @@ const char* const kTomatoesRel = "Garden/HTX/Vegetables/Tomatoes.htx";
 const char* const kApples = "C:\\KB1\\Orchard\\HTX\\Apples\\Apples.htx";
 constexpr unsigned kBrowseKb = 33236;  // View: Browse the Knowledge Base
 
-// Plug-ins stay loaded to the end of the run: the templates they add to the
-// program's document manager name their classes.
-CTzDLMList& Plugins() {
-    static auto* list = new CTzDLMList;
-    return *list;
-}
-
+// The application calls plug-ins through its own loader. The plug-ins bind
+// to the application when they load (the administration plug-in keeps it for
+// its exports), so they are unloaded while it is still the current one; the
+// browse plug-in takes its templates with it.
 class PluginUserApp : public CTzKbUserApp {
 public:
+    ~PluginUserApp() override { m_plugins.reset(); }
     int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
-        return Plugins().CallDll(plugin, exportName, arg);
+        return m_plugins->CallDll(plugin, exportName, arg);
     }
     int CallDll2(const std::string& plugin, const std::string& exportName, void* arg1, void* arg2) override {
-        return Plugins().CallDll2(plugin, exportName, arg1, arg2);
+        return m_plugins->CallDll2(plugin, exportName, arg1, arg2);
     }
     bool IsOpt(uint32_t bits) override { return (options & bits) != 0 || CTzKbUserApp::IsOpt(bits); }
     // The web browser is opened only with a network manager.
     CTzNet* GetNet() override { return &net; }
     uint32_t options = TZOPT_LAB;
     CTzNetManager net;
+
+private:
+    std::unique_ptr<CTzDLMList> m_plugins = std::make_unique<CTzDLMList>();
 };
 
 // Answers the prompt plug-in's questions with the queued answers (no when
