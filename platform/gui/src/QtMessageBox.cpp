@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 
 #include <memory>
@@ -51,7 +50,10 @@ TzQtMessageBoxHandler::~TzQtMessageBoxHandler() { TzSetMessageBoxHandler(m_previ
 
 QMessageBox* TzQtMessageBoxHandler::MakeBox(const std::string& text, const std::string& caption, unsigned style) {
     auto* box = new QMessageBox(IconOf(style), caption.empty() ? QApplication::applicationName() : TzToQString(caption),
-                                TzToQString(text), ButtonsOf(style), QApplication::activeWindow());
+                                TzToQString(text), ButtonsOf(style));
+    // No parent: a window that is being closed must not take an open box with
+    // it. A modal box without a parent still stays over the active window.
+    box->setWindowModality(Qt::ApplicationModal);
     box->setDefaultButton(ButtonFor(TzDefaultButton(style)));
     if ((style & MB_TYPEMASK) == MB_YESNOCANCEL || (style & MB_TYPEMASK) == MB_OKCANCEL) {
         box->setEscapeButton(QMessageBox::Cancel);
@@ -75,13 +77,9 @@ int TzQtMessageBoxHandler::Show(const std::string& text, const std::string& capt
     if (!QApplication::instance()) return TzDefaultButton(style);
     int result = TzDefaultButton(style);
     TzRunOnUiThread([&] {
-        // The box's parent is the active window, which may be destroyed while
-        // the box is open; it takes the box with it then.
-        QPointer<QMessageBox> box(MakeBox(text, caption, style));
+        std::unique_ptr<QMessageBox> box(MakeBox(text, caption, style));
         box->exec();
-        if (!box) return;
         result = ResultOf(*box);
-        delete box.data();
     });
     return result;
 }

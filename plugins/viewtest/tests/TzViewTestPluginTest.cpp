@@ -28,20 +28,20 @@ namespace {
 const char* const kFirstPage = "C:\\KB1\\Garden\\HTX\\Garden\\Garden.top";
 const char* const kOtherPage = "C:\\KB1\\Orchard\\HTX\\Orchard\\Orchard.top";
 
-// Plug-ins stay loaded to the end of the run: the templates they add to the
-// program's document manager name their classes.
-CTzDLMList& Plugins() {
-    static auto* list = new CTzDLMList;
-    return *list;
-}
-
 // The application over the sample knowledge base, calling plug-ins through
-// the loader.
+// its own loader. The plug-ins bind to the application when they load (the
+// administration plug-in keeps it for its exports), so they are unloaded
+// while it is still the current one; the view plug-in takes its templates
+// with it.
 class PluginApp : public CTzKbUserApp {
 public:
+    ~PluginApp() override { m_plugins.reset(); }
     int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
-        return Plugins().CallDll(plugin, exportName, arg);
+        return m_plugins->CallDll(plugin, exportName, arg);
     }
+
+private:
+    std::unique_ptr<CTzDLMList> m_plugins = std::make_unique<CTzDLMList>();
 };
 
 // Stands for the node view until the program has one.
