@@ -12,9 +12,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
-#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -624,9 +622,8 @@ constexpr size_t kHelpers = 3;
 // next long list (starting a thread costs about as much as a long list's
 // share of the work). Each Run hands out tasks to the calling thread and to
 // whichever helpers are awake, so the caller never waits for a helper to
-// wake: it does what no helper has taken. A helper that is done watches for
-// the next tasks for a short while before it sleeps, as the sort hands them
-// out in steps with little between them.
+// wake: it does what no helper has taken. A helper with nothing to do sleeps
+// on the condition variable at once: no thread spins while the pool is idle.
 class TaskPool {
 public:
     static TaskPool& Instance() {
@@ -664,8 +661,8 @@ public:
                 m_task = &task;
                 m_count = count;
                 m_next = m_done = 0;
+                ++m_posted;  // under the lock, so that no helper misses the wake
             }
-            m_posted.fetch_add(1, std::memory_order_release);
             m_wake.notify_all();
             std::unique_lock lock(m_mutex);
             while (m_next < m_count) {
@@ -699,15 +696,11 @@ private:
 
     void Help() {
         uint64_t seen = 0;
+        std::unique_lock lock(m_mutex);
         for (;;) {
-            // A while of watching before sleeping.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
-            while (m_posted.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stop || m_posted.load(std::memory_order_relaxed) != seen; });
+            m_wake.wait(lock, [&] { return m_stop || m_posted != seen; });
             if (m_stop) return;
-            seen = m_posted.load(std::memory_order_relaxed);
+            seen = m_posted;
             while (m_task && m_next < m_count) {
                 const size_t t = m_next++;
                 const std::function<void(size_t)>* task = m_task;
@@ -723,7 +716,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake, m_finished;
     std::vector<std::thread> m_threads;
-    std::atomic<uint64_t> m_posted{0};  // the Runs that handed out tasks so far
+    uint64_t m_posted = 0;  // the Runs that handed out tasks so far
     const std::function<void(size_t)>* m_task = nullptr;
     size_t m_count = 0, m_next = 0, m_done = 0;
     bool m_stop = false;

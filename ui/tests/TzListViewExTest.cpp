@@ -14,11 +14,16 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <strings.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "TzQtTestApp.h"
@@ -356,6 +361,49 @@ TEST(TzListViewExSort, LongListsSortedAtOnceFromTwoThreads) {
     other.join();
     EXPECT_EQ(orders[0], expected);
     EXPECT_EQ(orders[1], expected);
+}
+
+// The time in nanoseconds each thread of this process but the calling one
+// has been running so far, by thread id.
+static std::map<std::string, uint64_t> OtherThreadsRunTime() {
+    std::map<std::string, uint64_t> times;
+    const std::string self = std::to_string(gettid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        const std::string tid = entry.path().filename().string();
+        std::ifstream stat(entry.path() / "schedstat");
+        uint64_t ns = 0;
+        if (tid != self && stat >> ns) times[tid] = ns;
+    }
+    return times;
+}
+
+// The threads that help with a long sort sleep as soon as it is done: in the
+// 20 ms after each sort none of them runs for more than a trace of time (a
+// wake that came late), where one watching for more work would run on.
+TEST(TzListViewExSort, HelperThreadsSleepBetweenSorts) {
+    if (!std::ifstream("/proc/thread-self/schedstat")) GTEST_SKIP() << "no scheduler statistics";
+    // Even texts, so that the helpers' shares end about when the caller's does.
+    std::mt19937 random(11);
+    std::vector<std::string> texts(60000);
+    for (std::string& text : texts)
+        for (int k = 0; k < 20; ++k) text += char('a' + random() % 26);
+    const std::vector<const std::string*> pointers = PointersTo(texts);
+    for (int round = 0; round < 10; ++round) {
+        const std::map<std::string, uint64_t> start = OtherThreadsRunTime();
+        CListViewEx::CaseOrder(pointers);
+        const std::map<std::string, uint64_t> sorted = OtherThreadsRunTime();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::map<std::string, uint64_t> settled = OtherThreadsRunTime();
+        int helpers = 0;
+        for (const auto& [tid, ns] : sorted) {
+            const auto before = start.find(tid);
+            const auto after = settled.find(tid);
+            if ((before != start.end() && before->second == ns) || after == settled.end()) continue;
+            ++helpers;  // ran during the sort
+            EXPECT_LT(after->second - ns, 150000u) << "thread " << tid << " ran after sort " << round;
+        }
+        if (std::thread::hardware_concurrency() > 1) EXPECT_GT(helpers, 0) << "the sort had no helper";
+    }
 }
 
 TEST_F(TzListViewExTest, RowKeysGoToTheSubclassAndEndAloneOnlyScrolls) {
