@@ -388,22 +388,25 @@ TEST(TzListViewExSort, HelperThreadsSleepBetweenSorts) {
     for (std::string& text : texts)
         for (int k = 0; k < 20; ++k) text += char('a' + random() % 26);
     const std::vector<const std::string*> pointers = PointersTo(texts);
+    int helpers = 0;  // threads that ran during a sort, over all rounds
     for (int round = 0; round < 10; ++round) {
         const std::map<std::string, uint64_t> start = OtherThreadsRunTime();
         CListViewEx::CaseOrder(pointers);
         const std::map<std::string, uint64_t> sorted = OtherThreadsRunTime();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const std::map<std::string, uint64_t> settled = OtherThreadsRunTime();
-        int helpers = 0;
         for (const auto& [tid, ns] : sorted) {
             const auto before = start.find(tid);
             const auto after = settled.find(tid);
             if ((before != start.end() && before->second == ns) || after == settled.end()) continue;
             ++helpers;  // ran during the sort
-            EXPECT_LT(after->second - ns, 150000u) << "thread " << tid << " ran after sort " << round;
+            // A watch for more work runs on for half a millisecond; a late
+            // wake, even under a sanitizer, for far less.
+            EXPECT_LT(after->second - ns, 300000u) << "thread " << tid << " ran after sort " << round;
         }
-        if (std::thread::hardware_concurrency() > 1) EXPECT_GT(helpers, 0) << "the sort had no helper";
     }
+    // On a busy machine the caller may take every task of a round itself.
+    if (std::thread::hardware_concurrency() > 1) EXPECT_GT(helpers, 0) << "no sort had a helper";
 }
 
 TEST_F(TzListViewExTest, RowKeysGoToTheSubclassAndEndAloneOnlyScrolls) {
