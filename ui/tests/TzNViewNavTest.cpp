@@ -12,7 +12,9 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QRegion>
 #include <QTimer>
 
 #include <deque>
@@ -213,6 +215,36 @@ TEST_F(TzNViewNavTest, WalkIntoAnotherTopicAndBack) {
     Command(32797);
     EXPECT_EQ(Boxes().back(), "VBS522 PREV Link: Already at Top.");
     EXPECT_EQ(view->m_strNodeName, "Garden");
+}
+
+namespace {
+// Gathers what a widget is asked to paint.
+struct PaintedRegion : QObject {
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+}  // namespace
+
+// The text of the node a link leads to is painted at once, not at the next
+// click: the whole text area is repainted.
+TEST_F(TzNViewNavTest, AFollowedLinkRepaintsTheWholeTextArea) {
+    CTzNView* view = Open(kGarden);
+    ASSERT_NE(view, nullptr);
+    QWidget* viewport = view->GetViewport();
+    ASSERT_NE(viewport, nullptr);
+    Select(*view, "Roses");
+    QCoreApplication::processEvents();
+    PaintedRegion painted;
+    viewport->installEventFilter(&painted);
+    Command(32796);  // Enter: into Roses.htx
+    QCoreApplication::processEvents();
+    viewport->removeEventFilter(&painted);
+    EXPECT_EQ(view->m_strNodeName, "Roses");
+    EXPECT_TRUE(painted.region.contains(viewport->rect())) << painted.region.boundingRect().width() << "x"
+                                                            << painted.region.boundingRect().height();
 }
 
 TEST_F(TzNViewNavTest, LinkWithBlanksStillFindsItsNodeAndSaysSo) {
