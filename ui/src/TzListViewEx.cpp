@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <pthread.h>
 #include <strings.h>
 
 #include "tz/gui/Text.h"
@@ -687,7 +688,11 @@ private:
         try {
             const size_t cores = std::thread::hardware_concurrency();  // 0: not known
             const size_t wanted = cores == 0 ? kHelpers : std::min(kHelpers, cores - 1);
-            while (m_threads.size() < wanted) m_threads.emplace_back([this] { Help(); });
+            while (m_threads.size() < wanted)
+                m_threads.emplace_back([this] {
+                    pthread_setname_np(pthread_self(), "tz column sort");
+                    Help();
+                });
         } catch (const std::exception&) {
             // The helpers there are, if any, do.
         }

@@ -363,16 +363,18 @@ TEST(TzListViewExSort, LongListsSortedAtOnceFromTwoThreads) {
     EXPECT_EQ(orders[1], expected);
 }
 
-// The time in nanoseconds each thread of this process but the calling one
-// has been running so far, by thread id.
+// The time in nanoseconds each helper thread of the column sort has been
+// running so far, by thread id (the helpers name themselves; other threads
+// of the process are not the sort's).
 static std::map<std::string, uint64_t> OtherThreadsRunTime() {
     std::map<std::string, uint64_t> times;
-    const std::string self = std::to_string(gettid());
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        const std::string tid = entry.path().filename().string();
+        std::string name;
+        std::getline(std::ifstream(entry.path() / "comm"), name);
+        if (name != "tz column sort") continue;
         std::ifstream stat(entry.path() / "schedstat");
         uint64_t ns = 0;
-        if (tid != self && stat >> ns) times[tid] = ns;
+        if (stat >> ns) times[entry.path().filename().string()] = ns;
     }
     return times;
 }
