@@ -1,4 +1,4 @@
-#include "tz/ui/TzAliasDlg.h"
+#include "tz/ui/dialogs/TzAliasDlg.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -7,7 +7,7 @@
 #include "tz/gui/Text.h"
 #include "tz/kb/TzItemNames.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgDdx.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
 
 CTzAliasDlg::CTzAliasDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(TzDlgName(IDD_TZ_ALIAS));

@@ -1,4 +1,4 @@
-#include "tz/ui/TzAppDlgs.h"
+#include "tz/ui/dialogs/TzAppDlgs.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"

@@ -1,8 +1,8 @@
-#include "tz/ui/TzCoreDialogs.h"
+#include "tz/ui/dialogs/TzCoreDialogs.h"
 
-#include "tz/ui/TzQtItemDlg.h"
-#include "tz/ui/TzQtPrgWnd.h"
-#include "tz/ui/TzQtUserDlg.h"
+#include "tz/ui/dialogs/TzQtItemDlg.h"
+#include "tz/ui/frame/TzQtPrgWnd.h"
+#include "tz/ui/dialogs/TzQtUserDlg.h"
 
 TzCoreDialogs::TzCoreDialogs()
     : m_previousProgress(CTzPrgDlg::SetWindowFactory(&TzQtProgressWindow::Make)),

@@ -1,4 +1,4 @@
-#include "tz/ui/TzCtxtDlg.h"
+#include "tz/ui/dialogs/TzCtxtDlg.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,8 +12,8 @@
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgDdx.h"
-#include "tz/ui/dialogs/TzSmallDlgModels.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
+#include "tz/ui/dialogs/models/TzSmallDlgModels.h"
 
 namespace tzctxt {
 constexpr int kDateMax = 10;

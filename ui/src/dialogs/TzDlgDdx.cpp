@@ -1,4 +1,4 @@
-#include "tz/ui/TzDlgDdx.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "tz/ui/TzFNameDlg.h"
+#include "tz/ui/dialogs/TzFNameDlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +9,7 @@
 
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgDdx.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
 
 CTzFNameDlg::CTzFNameDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(TzDlgName(IDD_TZ_FILE_NAME));

@@ -1,4 +1,4 @@
-#include "tz/ui/TzFileListDlg.h"
+#include "tz/ui/dialogs/TzFileListDlg.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -8,8 +8,8 @@
 
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgDdx.h"
-#include "tz/ui/dialogs/TzSmallDlgModels.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
+#include "tz/ui/dialogs/models/TzSmallDlgModels.h"
 
 CTzFileListDlg::CTzFileListDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(TzDlgName(IDD_TZ_NAME_LIST));

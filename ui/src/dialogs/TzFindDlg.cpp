@@ -1,4 +1,4 @@
-#include "tz/ui/TzFindDlg.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -6,7 +6,7 @@
 
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgDdx.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
 
 CTzFindDlg::CTzFindDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(TzDlgName(IDD_TZ_FIND));

@@ -1,4 +1,4 @@
-#include "tz/ui/TzIndxfDlg.h"
+#include "tz/ui/dialogs/TzIndxfDlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,8 +12,8 @@
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgDdx.h"
-#include "tz/ui/dialogs/TzSmallDlgModels.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
+#include "tz/ui/dialogs/models/TzSmallDlgModels.h"
 
 CTzIndxfDlg::CTzIndxfDlg(QWidget* parent) : QDialog(parent), m_pApp(TzGetApp()) {
     TzLog("CCS101 Start CTzIndxfDlg Construct.", 16);

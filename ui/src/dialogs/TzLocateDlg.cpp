@@ -1,4 +1,4 @@
-#include "tz/ui/TzLocateDlg.h"
+#include "tz/ui/dialogs/TzLocateDlg.h"
 
 #include <vector>
 
@@ -20,8 +20,8 @@
 #include "tz/kb/TzItemNames.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgDdx.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

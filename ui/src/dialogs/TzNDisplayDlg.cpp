@@ -1,4 +1,4 @@
-#include "tz/ui/TzNDisplayDlg.h"
+#include "tz/ui/dialogs/TzNDisplayDlg.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -7,7 +7,7 @@
 
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgDdx.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
 
 namespace {
 constexpr int kWrapMax = 1;

@@ -1,4 +1,4 @@
-#include "tz/ui/TzNodeListDlg.h"
+#include "tz/ui/dialogs/TzNodeListDlg.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -10,9 +10,9 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgDdx.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/dialogs/TzNodeListModel.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/dialogs/models/TzNodeListModel.h"
 
 CTzNodeListDlg::CTzNodeListDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(TzDlgName(IDD_TZ_NODE_LIST));

@@ -1,4 +1,4 @@
-#include "tz/ui/TzPtrDlg.h"
+#include "tz/ui/dialogs/TzPtrDlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,7 +16,7 @@
 #include <strings.h>
 
 #include "tz/kb/TzApp.h"
-#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 #include "tz/core/TzMFrame.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/kb/TzSDoc.h"

@@ -1,4 +1,4 @@
-#include "tz/ui/TzQtItemDlg.h"
+#include "tz/ui/dialogs/TzQtItemDlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,7 +19,7 @@
 #include "tz/kb/TzItemNames.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgDdx.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tz/ui/TzQtUserDlg.h"
+#include "tz/ui/dialogs/TzQtUserDlg.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"

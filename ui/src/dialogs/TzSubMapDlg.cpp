@@ -1,4 +1,4 @@
-#include "tz/ui/TzSubMapDlg.h"
+#include "tz/ui/dialogs/TzSubMapDlg.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -13,8 +13,8 @@
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgDdx.h"
-#include "tz/ui/dialogs/TzSmallDlgModels.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
+#include "tz/ui/dialogs/models/TzSmallDlgModels.h"
 
 namespace tzsubmap {
 constexpr int kDataRole = Qt::UserRole;          // subject: directory id

@@ -1,4 +1,4 @@
-#include "tz/ui/TzCSendView.h"
+#include "tz/ui/discussion/TzCSendView.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -11,7 +11,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzOptions.h"
-#include "tz/ui/TzNetMsgDlg.h"
+#include "tz/ui/discussion/TzNetMsgDlg.h"
 #include "tz/platform/StringTable.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzCSendView, CView)

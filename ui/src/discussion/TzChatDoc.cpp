@@ -1,7 +1,7 @@
 // The discussion window's document: opening and set-up, connecting and the
 // questions around it, the lines shown in the views, leaving, the log file
 // and the document's commands.
-#include "tz/ui/TzChatDoc.h"
+#include "tz/ui/discussion/TzChatDoc.h"
 
 #include <QDialog>
 #include <QFile>
@@ -26,7 +26,7 @@
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzCSendView.h"
+#include "tz/ui/discussion/TzCSendView.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzChatDoc, CTzBDoc)
 

@@ -1,4 +1,4 @@
-#include "tz/ui/TzChatSetupDlg.h"
+#include "tz/ui/discussion/TzChatSetupDlg.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,7 +19,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzOptions.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

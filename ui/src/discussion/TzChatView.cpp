@@ -1,4 +1,4 @@
-#include "tz/ui/TzChatView.h"
+#include "tz/ui/discussion/TzChatView.h"
 
 #include <QApplication>
 #include <QTextCursor>
@@ -9,7 +9,7 @@
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
 #include "tz/net/TzNetManager.h"
-#include "tz/ui/TzCSendView.h"
+#include "tz/ui/discussion/TzCSendView.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzChatView, CRichEditView)
 

@@ -1,4 +1,4 @@
-#include "tz/ui/TzNetMsgDlg.h"
+#include "tz/ui/discussion/TzNetMsgDlg.h"
 
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>

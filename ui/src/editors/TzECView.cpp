@@ -1,6 +1,6 @@
 // The small rich-edit view base: character formats of the selection,
 // printing and web address detection.
-#include "tz/ui/TzECView.h"
+#include "tz/ui/editors/TzECView.h"
 
 #include <QColor>
 #include <QPrintDialog>

@@ -1,6 +1,6 @@
 // The topic file editor: the first update (lock, whole file), writing the
 // file back, saving, closing and Select Font.
-#include "tz/ui/TzFEdit.h"
+#include "tz/ui/editors/TzFEdit.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -14,8 +14,8 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzCFrame.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/frame/TzCFrame.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The node editor: construction, the first update (lock, load, restore),
 // writing the node back, saving and closing.
-#include "tz/ui/TzNEdit.h"
+#include "tz/ui/editors/TzNEdit.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -21,9 +21,9 @@
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzCFrame.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzSEditShared.h"
+#include "tz/ui/frame/TzCFrame.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/editors/TzSEditShared.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNEdit.h"
-#include "tz/ui/TzSEditShared.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/editors/TzNEdit.h"
+#include "tz/ui/editors/TzSEditShared.h"
 
 namespace {
 // Command ids of the framework's file, edit and window commands.

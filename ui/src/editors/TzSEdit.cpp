@@ -1,6 +1,6 @@
 // The rich-edit node editor: the first update (lock, find, load, restore),
 // saving, closing and the font size report.
-#include "tz/ui/TzSEdit.h"
+#include "tz/ui/editors/TzSEdit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -21,10 +21,10 @@
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzCFrame.h"
-#include "tz/ui/TzECView.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNEdit.h"
+#include "tz/ui/frame/TzCFrame.h"
+#include "tz/ui/editors/TzECView.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/editors/TzNEdit.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The shared commands and the control of the rich-edit editors.
-#include "tz/ui/TzSEditCmds.h"
+#include "tz/ui/editors/TzSEditCmds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,9 +16,9 @@
 #include "tz/gui/RichEditView.h"
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzPopupMenus.h"
-#include "tz/ui/TzSEditShared.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/frame/TzPopupMenus.h"
+#include "tz/ui/editors/TzSEditShared.h"
 
 namespace {
 // Command ids of the framework's file, edit and window commands.

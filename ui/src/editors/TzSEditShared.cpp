@@ -1,5 +1,5 @@
 // What the node editor and the rich-edit editors share.
-#include "tz/ui/TzSEditShared.h"
+#include "tz/ui/editors/TzSEditShared.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -13,7 +13,7 @@
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNode.h"
-#include "tz/ui/TzNEdit.h"
+#include "tz/ui/editors/TzNEdit.h"
 
 // ---------------------------------------------------------------------------
 // Timestamps

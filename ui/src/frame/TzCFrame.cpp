@@ -1,4 +1,4 @@
-#include "tz/ui/TzCFrame.h"
+#include "tz/ui/frame/TzCFrame.h"
 
 #include <algorithm>
 

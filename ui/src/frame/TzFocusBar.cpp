@@ -1,5 +1,5 @@
 // The focus bar's widgets and how their notifications reach the commands.
-#include "tz/ui/TzFocusBar.h"
+#include "tz/ui/frame/TzFocusBar.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -21,8 +21,8 @@
 #include "tz/gui/Text.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace {
 

@@ -32,9 +32,9 @@
 #include "tz/net/TzNetManager.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/StringTable.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzPopupMenus.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/frame/TzPopupMenus.h"
 
 // ---------------------------------------------------------------------------
 // The tables

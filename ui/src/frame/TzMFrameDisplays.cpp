@@ -1,7 +1,7 @@
 // The main frame's status boxes: knowledge base, folders, user, application,
 // build options and the security audit; and the window diagnostics: Map
 // Windows, Map Documents, Screen Sizes and Window Metrics. The texts come
-// from tz/ui/TzMFrameStatusText.h; this file gathers their parts. None of
+// from tz/ui/frame/TzMFrameStatusText.h; this file gathers their parts. None of
 // them changes anything but the log.
 #include <QApplication>
 #include <QCoreApplication>
@@ -42,9 +42,9 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/StringTable.h"
-#include "tz/ui/TzMFrameStatusText.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/frame/TzMFrameStatusText.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 #include "tz/platform/Format.h"
 
 namespace {

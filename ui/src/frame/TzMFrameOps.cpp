@@ -1,7 +1,7 @@
 // The main frame's operations for the core, the plug-ins and the views:
 // finding and opening views and documents, the pending open name, outside
 // programs and the reference manager.
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 #include <strings.h>
 
@@ -26,8 +26,8 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/Process.h"
-#include "tz/ui/TzCFrame.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/frame/TzCFrame.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 // The first view of exactly that class: a view class built on another (the

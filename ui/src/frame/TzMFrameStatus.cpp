@@ -24,8 +24,8 @@
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzPopupMenus.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/frame/TzPopupMenus.h"
 
 namespace {
 constexpr unsigned kSupportMenu = 232;

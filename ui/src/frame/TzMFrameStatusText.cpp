@@ -1,4 +1,4 @@
-#include "tz/ui/TzMFrameStatusText.h"
+#include "tz/ui/frame/TzMFrameStatusText.h"
 
 #include <cstdint>
 

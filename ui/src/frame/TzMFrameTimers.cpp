@@ -11,7 +11,7 @@
 #include "tz/core/TzCList.h"
 #include "tz/core/TzEvent.h"
 #include "tz/kb/TzLog.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/core/TzParm.h"
 #include "tz/platform/MessageBox.h"

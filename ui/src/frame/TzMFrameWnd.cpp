@@ -1,4 +1,4 @@
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -10,17 +10,17 @@
 #include <cstdio>
 #include <vector>
 
-#include "TzUiPost.h"
+#include "frame/TzUiPost.h"
 #include "tz/kb/TzApp.h"
 #include "tz/net/TzNetSrv.h"
 #include "tz/net/TzNodeServer.h"
-#include "tz/ui/TzCFrame.h"
+#include "tz/ui/frame/TzCFrame.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/gui/RecentFiles.h"
-#include "tz/ui/TzPopupMenus.h"
+#include "tz/ui/frame/TzPopupMenus.h"
 
 TZ_IMPLEMENT_DYNAMIC(CTzMFrameWnd, CMDIFrameWnd)
 

@@ -1,4 +1,4 @@
-#include "tz/ui/TzNCFrame.h"
+#include "tz/ui/frame/TzNCFrame.h"
 
 #include <QMdiSubWindow>
 #include <QSplitter>

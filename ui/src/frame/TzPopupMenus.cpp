@@ -1,4 +1,4 @@
-#include "tz/ui/TzPopupMenus.h"
+#include "tz/ui/frame/TzPopupMenus.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "tz/ui/TzQtMsgWindows.h"
+#include "tz/ui/frame/TzQtMsgWindows.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -11,8 +11,8 @@
 #include <mutex>
 #include <string>
 
-#include "TzUiPost.h"
-#include "tz/ui/TzDlgCtrl.h"
+#include "frame/TzUiPost.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "tz/ui/TzQtPrgWnd.h"
+#include "tz/ui/frame/TzQtPrgWnd.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "TzUiPost.h"
-#include "tz/ui/TzDlgCtrl.h"
+#include "frame/TzUiPost.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 #include "tz/gui/Text.h"
 
 // Touched on the user-interface thread only.

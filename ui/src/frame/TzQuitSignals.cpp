@@ -1,4 +1,4 @@
-#include "tz/ui/TzQuitSignals.h"
+#include "tz/ui/frame/TzQuitSignals.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "TzUiPost.h"
+#include "frame/TzUiPost.h"
 
 #include <QCoreApplication>
 

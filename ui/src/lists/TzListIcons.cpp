@@ -1,4 +1,4 @@
-#include "tz/ui/TzListIcons.h"
+#include "tz/ui/lists/TzListIcons.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "tz/ui/TzListViewEx.h"
+#include "tz/ui/lists/TzListViewEx.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -22,7 +22,7 @@
 #include <strings.h>
 
 #include "tz/gui/Text.h"
-#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 
 namespace tzlistex {
 

@@ -1,4 +1,4 @@
-#include "tz/ui/TzBDoc.h"
+#include "tz/ui/nodeview/TzBDoc.h"
 
 #include <cerrno>
 

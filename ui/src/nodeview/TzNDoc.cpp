@@ -1,6 +1,6 @@
 // The node document: construction, opening by reference, closing, the view
 // flags and the views of the document.
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 #include <algorithm>
 #include <vector>
@@ -13,8 +13,8 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzPath.h"
 #include "tz/kb/TzSDoc.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "TzRSOConnection.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "nodeview/TzRSOConnection.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzNDoc, CTzBDoc)
 

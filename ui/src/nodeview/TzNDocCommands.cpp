@@ -22,11 +22,11 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/Process.h"
-#include "tz/ui/TzFocusBar.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
-#include "tz/ui/TzPopupMenus.h"
+#include "tz/ui/frame/TzFocusBar.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
+#include "tz/ui/frame/TzPopupMenus.h"
 
 TZ_BEGIN_MESSAGE_MAP(CTzNDoc, CTzBDoc)
     TZ_ON_COMMAND(33116, OnConfigurationControl)

@@ -14,10 +14,10 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzPath.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzFocusBar.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"  // IDC_FOCUS_TOPIC
+#include "tz/ui/frame/TzFocusBar.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"  // IDC_FOCUS_TOPIC
 
 namespace {
 const char* const kAdminPlugin = "TzBDLL02";

@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "TzRSOConnection.h"
+#include "nodeview/TzRSOConnection.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
@@ -25,7 +25,7 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/net/TzNetManager.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 using tz::net::CTzRSOSocket;
 

@@ -1,4 +1,4 @@
-#include "tz/ui/TzNDrv.h"
+#include "tz/ui/nodeview/TzNDrv.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -14,9 +14,9 @@
 #include "tz/kb/TzPath.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzFocusBar.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/frame/TzFocusBar.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzNDrv, CTzSView)
 

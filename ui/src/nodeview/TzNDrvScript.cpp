@@ -1,4 +1,4 @@
-#include "tz/ui/TzNDrvScript.h"
+#include "tz/ui/nodeview/TzNDrvScript.h"
 
 #include <strings.h>
 

@@ -1,7 +1,7 @@
 // The node view: its life cycle, the display of one node, the status bar,
 // the review page and the position stack.
-#include "tz/ui/TzNView.h"
-#include "tz/ui/TzFocusBar.h"
+#include "tz/ui/nodeview/TzNView.h"
+#include "tz/ui/frame/TzFocusBar.h"
 
 #include <QApplication>
 
@@ -17,8 +17,8 @@
 #include "tz/kb/TzPath.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 constexpr uint32_t kOptTest = 4;

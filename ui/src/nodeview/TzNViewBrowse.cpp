@@ -12,10 +12,10 @@
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzFNameDlg.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
-#include "tz/ui/TzSubMapDlg.h"
+#include "tz/ui/dialogs/TzFNameDlg.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
+#include "tz/ui/dialogs/TzSubMapDlg.h"
 
 namespace tzbrowse {
 

@@ -11,8 +11,8 @@
 #include "tz/gui/Desktop.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzNView.h"
-#include "tz/ui/dialogs/TzNodeSource.h"
+#include "tz/ui/nodeview/TzNView.h"
+#include "tz/ui/dialogs/models/TzNodeSource.h"
 
 namespace tzclip {
 constexpr const char* kNodeFormat = "CF_DSPTEXT";

@@ -17,10 +17,10 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzCtxtDlg.h"
-#include "tz/ui/TzNDisplayDlg.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/dialogs/TzCtxtDlg.h"
+#include "tz/ui/dialogs/TzNDisplayDlg.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace tzedits {
 

@@ -11,11 +11,11 @@
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzIndxfDlg.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
-#include "tz/ui/TzPtrDlg.h"
-#include "tz/ui/dialogs/TzSmallDlgModels.h"
+#include "tz/ui/dialogs/TzIndxfDlg.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
+#include "tz/ui/dialogs/TzPtrDlg.h"
+#include "tz/ui/dialogs/models/TzSmallDlgModels.h"
 
 namespace tzindex {
 constexpr uint8_t kKnowledgeNode = 0x40;

@@ -16,10 +16,10 @@
 #include "tz/kb/TzPtr.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzAliasDlg.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
-#include "tz/ui/TzPtrDlg.h"
+#include "tz/ui/dialogs/TzAliasDlg.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
+#include "tz/ui/dialogs/TzPtrDlg.h"
 
 namespace tzlinks {
 

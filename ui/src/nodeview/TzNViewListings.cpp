@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "TzReportFormat.h"
+#include "nodeview/TzReportFormat.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
@@ -16,10 +16,10 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzFindDlg.h"
-#include "tz/ui/TzLocateDlg.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
+#include "tz/ui/dialogs/TzLocateDlg.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace tzlistings {
 using tzreport::Printf;

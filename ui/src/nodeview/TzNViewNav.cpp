@@ -22,11 +22,11 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/Process.h"
 #include "tz/core/TzRefDll.h"
-#include "tz/ui/TzFindDlg.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
-#include "tz/ui/TzNodeListDlg.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
+#include "tz/ui/dialogs/TzNodeListDlg.h"
 
 namespace tznav {
 constexpr uint32_t kOptSupport = 0x8000;

@@ -16,9 +16,9 @@
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
-#include "tz/ui/TzPtrDlg.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
+#include "tz/ui/dialogs/TzPtrDlg.h"
 
 namespace tzptredits {
 

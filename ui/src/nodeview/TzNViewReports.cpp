@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "TzReportFormat.h"
+#include "nodeview/TzReportFormat.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/gui/Desktop.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace tzreports {
 using tzreport::Number;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TzReportFormat.h"
+#include "nodeview/TzReportFormat.h"
 #include "tz/core/TzBSelf.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
@@ -22,8 +22,8 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzLocateDlg.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/dialogs/TzLocateDlg.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace tzstats {
 using tzreport::Printf;

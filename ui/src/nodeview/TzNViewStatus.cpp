@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "TzReportFormat.h"
+#include "nodeview/TzReportFormat.h"
 #include "tz/core/TzParm.h"
 #include "tz/core/TzStore.h"
 #include "tz/kb/TzApp.h"
@@ -14,7 +14,7 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace tzstatus {
 using tzreport::Printf;

@@ -25,8 +25,8 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace {
 constexpr uint32_t kOptTest = 0x4;

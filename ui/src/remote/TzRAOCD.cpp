@@ -1,12 +1,12 @@
 // The administered side's session log: document, view, and the view base
 // that the console's view shares.
-#include "tz/ui/TzRAOCD.h"
+#include "tz/ui/remote/TzRAOCD.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
 
-#include "TzUiPost.h"
+#include "frame/TzUiPost.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/gui/Frame.h"
@@ -16,7 +16,7 @@
 #include "tz/kb/TzPath.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzPopupMenus.h"
+#include "tz/ui/frame/TzPopupMenus.h"
 
 namespace tzraocd {
 

@@ -1,6 +1,6 @@
 // The console of remote administration: document, view, the environment
 // and its configuration table.
-#include "tz/ui/TzRAOSD.h"
+#include "tz/ui/remote/TzRAOSD.h"
 
 #include <strings.h>
 
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "TzUiPost.h"
+#include "frame/TzUiPost.h"
 #include "tz/core/TzMFrame.h"
 #include "tz/core/TzUser.h"
 #include "tz/gui/Frame.h"
@@ -22,8 +22,8 @@
 #include "tz/net/TzRAOOps.h"
 #include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzFileListDlg.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/dialogs/TzFileListDlg.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace tzraosd {
 

@@ -1,4 +1,4 @@
-#include "tz/ui/ScrollViewEx.h"
+#include "tz/ui/textview/ScrollViewEx.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The base text view: the class, the screen buffer, drawing and sizing.
-#include "tz/ui/TzSView.h"
+#include "tz/ui/textview/TzSView.h"
 
 #include <QAbstractScrollArea>
 #include <QFontDatabase>
@@ -12,7 +12,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzSDoc.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 using tz::screen::ColorRef;
 using tz::screen::ScreenColors;

@@ -1,7 +1,7 @@
 // The base text view: its message map, the clipboard, Copy and Copy Listing,
 // the size reports, Default Size and the node displays of the thinking
 // plug-in.
-#include "tz/ui/TzSView.h"
+#include "tz/ui/textview/TzSView.h"
 
 #include <QApplication>
 #include <QFontInfo>

@@ -7,7 +7,7 @@
 // words with the word test and talks to the thinking plug-in through the
 // view's m_spellMsg (state 0 a word is ready, 1 replace it, 2 stop); the
 // older word-by-word check goes through the prompt plug-in.
-#include "tz/ui/TzSViewFind.h"
+#include "tz/ui/textview/TzSViewFind.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -26,9 +26,9 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzFindDlg.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/textview/TzSView.h"
 
 namespace {
 

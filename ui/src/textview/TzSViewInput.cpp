@@ -1,5 +1,5 @@
 // The base text view: links, keys, mouse selection and the context menu.
-#include "tz/ui/TzSView.h"
+#include "tz/ui/textview/TzSView.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -10,7 +10,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzSDoc.h"
-#include "tz/ui/TzPopupMenus.h"
+#include "tz/ui/frame/TzPopupMenus.h"
 
 using tz::screen::ScreenPoint;
 

@@ -22,8 +22,8 @@
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Clock.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/textview/TzSView.h"
 
 namespace tzsprint {
 constexpr const char* kSection = "Font";

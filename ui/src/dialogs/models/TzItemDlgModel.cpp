@@ -1,10 +1,10 @@
-#include "tz/ui/dialogs/TzItemDlgModel.h"
+#include "tz/ui/dialogs/models/TzItemDlgModel.h"
 
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/kb/TzItemDlg.h"
 #include "tz/kb/TzItemNames.h"
-#include "tz/ui/dialogs/TzPlaceLists.h"
+#include "tz/ui/dialogs/models/TzPlaceLists.h"
 
 namespace {
 

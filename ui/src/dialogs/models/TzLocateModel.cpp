@@ -1,4 +1,4 @@
-#include "tz/ui/dialogs/TzLocateModel.h"
+#include "tz/ui/dialogs/models/TzLocateModel.h"
 
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
@@ -7,7 +7,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzItemNames.h"
 #include "tz/kb/TzNetMsg.h"
-#include "tz/ui/dialogs/TzPlaceLists.h"
+#include "tz/ui/dialogs/models/TzPlaceLists.h"
 
 namespace {
 constexpr char kSection[] = "Locate";

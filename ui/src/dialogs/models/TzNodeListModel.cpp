@@ -1,8 +1,8 @@
-#include "tz/ui/dialogs/TzNodeListModel.h"
+#include "tz/ui/dialogs/models/TzNodeListModel.h"
 
 #include <algorithm>
 
-#include "tz/ui/dialogs/TzPlaceLists.h"
+#include "tz/ui/dialogs/models/TzPlaceLists.h"
 
 namespace tz::dlg {
 

@@ -1,4 +1,4 @@
-#include "tz/ui/dialogs/TzNodeSource.h"
+#include "tz/ui/dialogs/models/TzNodeSource.h"
 
 #include <strings.h>
 

@@ -1,4 +1,4 @@
-#include "tz/ui/dialogs/TzPlaceLists.h"
+#include "tz/ui/dialogs/models/TzPlaceLists.h"
 
 #include <strings.h>
 

@@ -1,4 +1,4 @@
-#include "tz/ui/dialogs/TzSmallDlgModels.h"
+#include "tz/ui/dialogs/models/TzSmallDlgModels.h"
 
 #include <strings.h>
 
@@ -7,7 +7,7 @@
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/kb/TzEntries.h"
-#include "tz/ui/dialogs/TzPlaceLists.h"
+#include "tz/ui/dialogs/models/TzPlaceLists.h"
 
 namespace tz::dlg {
 

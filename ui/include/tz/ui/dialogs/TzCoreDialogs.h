@@ -7,7 +7,7 @@
 
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzPrgDlg.h"
-#include "tz/ui/TzQtMsgWindows.h"
+#include "tz/ui/frame/TzQtMsgWindows.h"
 #include "tz/core/TzUserDlg.h"
 #include "tz/kb/TzItemDlg.h"
 

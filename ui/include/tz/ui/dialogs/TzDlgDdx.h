@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 
 class QComboBox;
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tz/ui/dialogs/TzLocateModel.h"
+#include "tz/ui/dialogs/models/TzLocateModel.h"
 
 class QComboBox;
 class QLineEdit;

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "tz/kb/TzItemDlg.h"
-#include "tz/ui/dialogs/TzItemDlgModel.h"
+#include "tz/ui/dialogs/models/TzItemDlgModel.h"
 
 class CTzSDoc;
 class QCheckBox;

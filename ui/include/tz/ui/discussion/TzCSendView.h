@@ -12,7 +12,7 @@
 #include <string>
 
 #include "tz/gui/View.h"
-#include "tz/ui/TzChatDoc.h"
+#include "tz/ui/discussion/TzChatDoc.h"
 
 class CCmdUI;
 class CTzApp;

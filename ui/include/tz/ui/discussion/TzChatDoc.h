@@ -20,7 +20,7 @@
 #include <string>
 
 #include "tz/net/TzChatClient.h"
-#include "tz/ui/TzBDoc.h"
+#include "tz/ui/nodeview/TzBDoc.h"
 
 class CCmdUI;
 class CTzCSendView;

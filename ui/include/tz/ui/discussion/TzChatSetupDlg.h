@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tz/ui/TzChatDoc.h"
+#include "tz/ui/discussion/TzChatDoc.h"
 
 class QComboBox;
 class QLineEdit;

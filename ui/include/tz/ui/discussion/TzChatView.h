@@ -13,7 +13,7 @@
 #include <string>
 
 #include "tz/gui/RichEditView.h"
-#include "tz/ui/TzChatDoc.h"
+#include "tz/ui/discussion/TzChatDoc.h"
 
 class CCmdUI;
 class CTzApp;

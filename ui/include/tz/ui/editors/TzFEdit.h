@@ -20,9 +20,9 @@
 
 #include <QFont>
 
-#include "tz/ui/TzECView.h"
-#include "tz/ui/TzSEditCmds.h"
-#include "tz/ui/TzSEditShared.h"
+#include "tz/ui/editors/TzECView.h"
+#include "tz/ui/editors/TzSEditCmds.h"
+#include "tz/ui/editors/TzSEditShared.h"
 
 class CTzNDoc;
 class CTzNode;

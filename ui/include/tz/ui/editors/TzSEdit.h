@@ -22,8 +22,8 @@
 #include <QFont>
 
 #include "tz/gui/RichEditView.h"
-#include "tz/ui/TzSEditCmds.h"
-#include "tz/ui/TzSEditShared.h"
+#include "tz/ui/editors/TzSEditCmds.h"
+#include "tz/ui/editors/TzSEditShared.h"
 
 class CTzApp;
 class CTzNDoc;

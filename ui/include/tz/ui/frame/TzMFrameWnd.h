@@ -15,7 +15,7 @@
 #include "tz/core/TzNet.h"
 #include "tz/gui/Bars.h"
 #include "tz/gui/Frame.h"
-#include "tz/ui/TzMFrameStatusText.h"
+#include "tz/ui/frame/TzMFrameStatusText.h"
 
 class CTzApp;
 class CTzRefMgr;
@@ -166,7 +166,7 @@ public:
 
     // ==== status boxes and window diagnostics (TzMFrameDisplays.cpp) ====
     // Each shows a box with the frame as owner; the texts are those of
-    // tz/ui/TzMFrameStatusText.h. Missing tables, components or documents
+    // tz/ui/frame/TzMFrameStatusText.h. Missing tables, components or documents
     // leave their lines out (or the box, where that is the rule).
     // "TzB Status"; nothing without the three tables or the focus list.
     void OnDisplayTzBStatus();

@@ -7,7 +7,7 @@
 // Created by class name ("CTzNCFrame").
 #pragma once
 
-#include "tz/ui/TzCFrame.h"
+#include "tz/ui/frame/TzCFrame.h"
 
 // Width and height of a frame in pixels.
 struct TzFrameSize {

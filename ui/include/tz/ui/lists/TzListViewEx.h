@@ -29,7 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tz/ui/ScrollViewEx.h"
+#include "tz/ui/textview/ScrollViewEx.h"
 
 class CListViewEx;
 class QKeyEvent;

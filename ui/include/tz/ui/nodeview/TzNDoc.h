@@ -22,7 +22,7 @@
 #include <string>
 
 #include "tz/core/TzMFrame.h"
-#include "tz/ui/TzBDoc.h"
+#include "tz/ui/nodeview/TzBDoc.h"
 
 class CArchive;
 class CTzNetMsg;

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tz/ui/TzNDrvScript.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/nodeview/TzNDrvScript.h"
+#include "tz/ui/textview/TzSView.h"
 
 class CCmdUI;
 class CTzNode;

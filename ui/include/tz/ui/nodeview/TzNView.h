@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tz/ui/TzSView.h"
+#include "tz/ui/textview/TzSView.h"
 
 class CTzNode;
 class CTzBSelf;

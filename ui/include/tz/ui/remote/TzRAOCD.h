@@ -22,8 +22,8 @@ class QMenu;
 
 #include "tz/core/TzNet.h"
 #include "tz/net/TzRAOClient.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/textview/TzSView.h"
 
 class CTzRAOCV;
 

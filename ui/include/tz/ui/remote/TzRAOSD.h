@@ -35,7 +35,7 @@
 #include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzNetLink.h"
 #include "tz/net/TzRAOServer.h"
-#include "tz/ui/TzRAOCD.h"
+#include "tz/ui/remote/TzRAOCD.h"
 
 class CTzRAOSV;
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "tz/kb/TzNetMsg.h"
-#include "tz/ui/ScrollViewEx.h"
+#include "tz/ui/textview/ScrollViewEx.h"
 #include "tz/ui/screen/ScreenModel.h"
 
 class CTzEList;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tz/ui/dialogs/TzItemDlgModel.h"
+#include "tz/ui/dialogs/models/TzItemDlgModel.h"
 
 class CTzApp;
 class CTzUser;
