@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -262,6 +265,57 @@ TEST_F(TzTree, CloseTzTreeOnlyForTheActiveTreeFrame) {
     // closed with it: look for a tree view among the documents still open.
     for (CDocument* open : AfxGetDocManager()->GetDocuments())
         if (auto* node = dynamic_cast<CTzNDoc*>(open)) EXPECT_EQ(TreeView(node), nullptr);
+}
+
+// The tree's frame shows its own menus whichever pane is active; its View
+// menu carries TzB Tree, which hides and shows the tree column through the
+// node document's command, and Close Tree View.
+TEST_F(TzTree, TheTreeFrameHasItsOwnMenus) {
+    CTzNDoc* doc = Open(TzMiniKb::FirstPage());
+    ASSERT_NE(doc, nullptr);
+    Settle();
+    EXPECT_NE(m_frame->GetMenuId(), 152u);
+    ASSERT_EQ(Run(), 10);
+    Settle();
+    ASSERT_EQ(m_frame->GetMenuId(), 152u);
+    QStringList titles;
+    QMenu* view = nullptr;
+    for (QAction* top : static_cast<QMainWindow*>(m_frame->GetWidget())->menuBar()->actions()) {
+        titles << top->text();
+        if (top->text() == "&View") view = top->menu();
+    }
+    EXPECT_EQ(titles, (QStringList{"&File", "&View", "&Edit", "&Navigate", "&Show", "&Options", "TzB &Tools",
+                                   "&Window", "&Help"}));
+    ASSERT_NE(view, nullptr);
+    QAction* tzbTree = nullptr;
+    QStringList viewIds;
+    for (QAction* a : view->actions()) {
+        if (a->data().toUInt() == 33245) tzbTree = a;
+        if (a->data().isValid()) viewIds << QString::number(a->data().toUInt());
+    }
+    EXPECT_EQ(viewIds.mid(viewIds.size() - 2), (QStringList{"33245", "33264"}));
+    ASSERT_NE(tzbTree, nullptr);
+    EXPECT_EQ(tzbTree->text(), "TzB T&ree");
+    m_frame->UpdateCommandActions({tzbTree});
+    EXPECT_TRUE(tzbTree->isEnabled());
+
+    // The node view is the active pane; the tree view active keeps the menus.
+    auto* treeFrame = dynamic_cast<CFrameWnd*>(TreeView(doc)->GetParentFrame());
+    ASSERT_NE(treeFrame, nullptr);
+    EXPECT_EQ(treeFrame->GetActiveView(), doc->GetNodeView());
+    ASSERT_TRUE(m_frame->RunFrameCommand(33245));
+    EXPECT_FALSE(TreeShown(doc));
+    ASSERT_TRUE(m_frame->RunFrameCommand(33245));
+    EXPECT_TRUE(TreeShown(doc));
+    treeFrame->SetActiveView(TreeView(doc));
+    static_cast<CMDIChildWnd*>(treeFrame)->MDIActivate();
+    Settle();
+    EXPECT_EQ(m_frame->GetMenuId(), 152u);
+
+    // Another document's window brings the node window's menus back.
+    ASSERT_NE(Open("C:\\KB1\\Home\\HTX\\Notes\\Notes.htx"), nullptr);
+    Settle();
+    EXPECT_NE(m_frame->GetMenuId(), 152u);
 }
 
 // With two trees open the bit stays set until the last goes, and then has
