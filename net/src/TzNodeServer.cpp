@@ -71,6 +71,7 @@ public:
             TzLog("SBS132 Discard SendMsg[" + std::to_string(m_taskNo) + "] " + RecordLine(reply.get()), 10);
             return true;
         }
+        if (TzLogs(45)) TzLog("SBS130 TzNodeServer " + RecordLine(reply.get()), 45);
         if (TzLogs(48)) TzLog("SBS132 SendMsg[" + std::to_string(m_taskNo) + "] " + RecordLine(reply.get()), 48);
         switch (m_writer.Write(*reply)) {
             case tz::net::TzSocketWriter::Outcome::Sent: break;
