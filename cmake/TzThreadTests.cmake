@@ -26,7 +26,8 @@ set(TZ_THREAD_TESTS
   "^(SockTls|SockLoop|NetSrv)[.]"
   "^NodeServer[.](TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased|AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused)$"
   "^(RefIndexes|ReadInParts)[.]"
-  "^TitleList[.]ManyKeys")
+  "^TitleList[.]ManyKeys"
+  "^TzLineListTest[.]ReadersOnTwoThreadsReadTheSameLoadedLines$")
 
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)
