@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "tz/gui/QtUiLoop.h"
-#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 
 namespace {
 
