@@ -51,18 +51,26 @@ private:
         const size_t rest = m_size - pos - 1;
         return rest == 0 || m_data[pos + 1] == '\n' || (rest >= 2 && m_data[pos + 1] == '\r' && m_data[pos + 2] == '\n');
     }
-    // The line `line` starting at offset: noted when it is a start or end line.
+    // The line `line` starting at offset: noted when it is a start or end
+    // line. The keywords are compared with the bytes from there on, which
+    // needs no search for the line's end: a keyword holds no line end. Only
+    // a byte outside ASCII where they part needs the line itself.
     void Candidate(size_t offset, size_t line) {
         if (m_size - offset < 5 || m_data[offset] != ';') return;
-        const auto second = static_cast<unsigned char>(m_data[offset + 1]);
-        if ((second | 0x20) != 's' && (second | 0x20) != 'e' && second < 0x80) return;
+        const auto* p = reinterpret_cast<const unsigned char*>(m_data + offset);
+        const size_t n = m_size - offset;
+        const int start = StartsWithAscii(p, n, ";start(");
+        const int end = start == 1 ? 0 : StartsWithAscii(p, n, ";end(");
+        int mark = start == 1 ? 1 : end == 1 ? 2 : 0;
+        if (start < 0 || end < 0) mark = TopicLineMarkOf(Line(offset));
+        if (mark != 0) m_out.marked.emplace_back(offset, line, mark);
+    }
+    // The text of the line starting at offset.
+    std::string_view Line(size_t offset) const {
         const void* feed = std::memchr(m_data + offset, '\n', m_size - offset);
         size_t end = feed ? static_cast<size_t>(static_cast<const char*>(feed) - m_data) : m_size;
         if (feed && end > offset && m_data[end - 1] == '\r') --end;
-        const int mark = TopicLineMarkOf(std::string_view(m_data + offset, end - offset));
-        if (mark != 0)
-            m_out.marked.push_back(TopicMarkedLine{static_cast<uint32_t>(line), static_cast<uint32_t>(offset),
-                                                   static_cast<uint32_t>(end - offset), static_cast<uint32_t>(mark)});
+        return std::string_view(m_data + offset, end - offset);
     }
 
     const char* m_data;
@@ -88,78 +96,81 @@ constexpr size_t kEnded = ~size_t(0);
 
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
-                             __builtin_cpu_supports("bmi");
+                            __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
     return has;
 }
 
-// A place in a block of 32 bytes where a start or end line may begin (the
-// line feed before it) or a Ctrl-Z is.
+// A place where a start or end line may begin (the line feed before it) or
+// a Ctrl-Z is, with the line feeds before it.
 struct Hit {
-    uint32_t block;   // the block's offset
-    uint32_t bit;     // the place in the block
-    uint32_t feeds;   // the line feeds before the block
-    uint32_t bits;    // the line feeds of the block, a bit each
+    uint64_t place;
+    uint64_t feeds;
 };
 
 // Hands the hits to the survey in order; false when the bytes end at one.
 bool TakeHits(Survey& survey, const Hit* hits, size_t count) {
-    for (size_t k = 0; k < count; ++k) {
-        const Hit& hit = hits[k];
-        const size_t before = hit.feeds + static_cast<size_t>(std::popcount(hit.bits & ((1u << hit.bit) - 1)));
-        if (!survey.Rare(size_t(hit.block) + hit.bit, before)) return false;
-    }
+    for (size_t k = 0; k < count; ++k)
+        if (!survey.Rare(hits[k].place, hits[k].feeds)) return false;
     return true;
 }
 
-// Blocks of 32 bytes while 34 bytes are left: a line feed followed by ';'
-// and a letter 's' or 'e' of either case or a byte outside ASCII (what a
-// start or end line begins with), or a Ctrl-Z, is a hit. The hits are noted
-// without a branch for the first two of a block and handed to the survey a
-// batch at a time, so that the pass over the blocks runs on unbroken. Where
-// the blocks stopped, with `feeds` the line feeds before it; kEnded when the
-// bytes end at a Ctrl-Z line.
-__attribute__((target("avx2,popcnt,bmi"))) size_t SurveyBlocks(Survey& survey, const char* data, size_t size,
-                                                               size_t& feeds) {
-    const __m256i feed = _mm256_set1_epi8('\n');
-    const __m256i semicolon = _mm256_set1_epi8(';');
-    const __m256i eof = _mm256_set1_epi8(kTopicEof);
-    const __m256i caseBit = _mm256_set1_epi8(0x20);
-    const __m256i letterS = _mm256_set1_epi8('s');
-    const __m256i letterE = _mm256_set1_epi8('e');
-    const __m256i zero = _mm256_setzero_si256();
+// The bits of 32 bytes: the line feeds, and the places of a line feed
+// followed by ';' and a letter 's' or 'e' of either case or a byte outside
+// ASCII (what a start or end line begins with) or of a Ctrl-Z.
+struct BlockBits {
+    uint32_t feeds;
+    uint32_t hits;
+};
+
+__attribute__((target("avx2"), always_inline)) inline BlockBits Bits32(const char* at) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+    const __m256i feeds = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'));
+    const __m256i folded = _mm256_or_si256(third, _mm256_set1_epi8(0x20));
+    const __m256i letter = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('s')),
+                                                           _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('e'))),
+                                           _mm256_cmpgt_epi8(_mm256_setzero_si256(), third));
+    const __m256i statement =
+        _mm256_and_si256(_mm256_and_si256(feeds, _mm256_cmpeq_epi8(second, _mm256_set1_epi8(';'))), letter);
+    const __m256i eof = _mm256_cmpeq_epi8(block, _mm256_set1_epi8(kTopicEof));
+    return {static_cast<uint32_t>(_mm256_movemask_epi8(feeds)),
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(statement, eof)))};
+}
+
+// Blocks of 64 bytes while 66 bytes are left. The first two hits of a block
+// are noted without a branch, whether there are any or not (only as many
+// as there are count), and handed to the survey a batch at a time, so that
+// the pass over the blocks runs on unbroken. Where the blocks stopped, with
+// `feeds` the line feeds before it; kEnded when the bytes end at a Ctrl-Z
+// line.
+__attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t SurveyBlocks(Survey& survey, const char* data, size_t size,
+                                                                    size_t& feeds) {
     constexpr size_t kBatch = 256;
-    Hit hits[kBatch + 32];
+    Hit hits[kBatch + 64];
     size_t held = 0;
-    uint32_t count = 0;
+    uint64_t count = 0;
     size_t i = 0;
-    for (; i + 34 <= size; i += 32) {
-        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 1));
-        const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 2));
-        const __m256i feeds32 = _mm256_cmpeq_epi8(block, feed);
-        const __m256i folded = _mm256_or_si256(third, caseBit);
-        const __m256i letter = _mm256_or_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi8(folded, letterS), _mm256_cmpeq_epi8(folded, letterE)),
-            _mm256_cmpgt_epi8(zero, third));
-        const __m256i statement =
-            _mm256_and_si256(_mm256_and_si256(feeds32, _mm256_cmpeq_epi8(second, semicolon)), letter);
-        const auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(feeds32));
-        const auto rare =
-            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(statement, _mm256_cmpeq_epi8(block, eof))));
-        const auto block32 = static_cast<uint32_t>(i);
-        // The first two places are written whether there are hits or not;
-        // only as many as there are count.
-        const uint32_t later = rare & (rare - 1);
-        hits[held] = Hit{block32, _tzcnt_u32(rare), count, bits};
-        hits[held + 1] = Hit{block32, _tzcnt_u32(later), count, bits};
-        const auto found = static_cast<size_t>(_mm_popcnt_u32(rare));
+    for (; i + 66 <= size; i += 64) {
+        const BlockBits low = Bits32(data + i);
+        const BlockBits high = Bits32(data + i + 32);
+        const uint64_t bits = low.feeds | uint64_t(high.feeds) << 32;
+        const uint64_t rare = low.hits | uint64_t(high.hits) << 32;
+        const uint64_t first = _tzcnt_u64(rare);
+        const uint64_t later = rare & (rare - 1);
+        const uint64_t second = _tzcnt_u64(later);
+        hits[held] = Hit{i + first, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(first)))};
+        hits[held + 1] = Hit{i + second, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(second)))};
+        const auto found = static_cast<size_t>(_mm_popcnt_u64(rare));
         if (found > 2) [[unlikely]] {
             size_t k = held + 2;
-            for (uint32_t rest = later & (later - 1); rest != 0; rest &= rest - 1)
-                hits[k++] = Hit{block32, _tzcnt_u32(rest), count, bits};
+            for (uint64_t rest = later & (later - 1); rest != 0; rest &= rest - 1) {
+                const uint64_t place = _tzcnt_u64(rest);
+                hits[k++] = Hit{i + place, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(place)))};
+            }
         }
         held += found;
-        count += static_cast<uint32_t>(_mm_popcnt_u32(bits));
+        count += _mm_popcnt_u64(bits);
         if (held >= kBatch) [[unlikely]] {
             if (!TakeHits(survey, hits, held)) return kEnded;
             held = 0;

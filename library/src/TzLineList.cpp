@@ -295,13 +295,14 @@ constexpr size_t kWalkBudget = 4096;
 bool TzLineList::TakeSurvey() {
     if (m_size >= std::numeric_limits<uint32_t>::max()) return false;
     tz::detail::TopicLineSurvey survey = tz::detail::SurveyTopicLines(std::string_view(m_bytes.get(), m_size));
-    if (survey.lines >= static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2)) return false;
+    if (survey.lines > tz::detail::TopicMarkedLine::kLineMask) return false;
     m_count = survey.lines;
     m_marked = std::move(survey.marked);
     const size_t words = (m_count + 63) / 64;
     m_markBits.assign(words, 0);
     m_markRank.resize(words);
-    for (const tz::detail::TopicMarkedLine& marked : m_marked) m_markBits[marked.line >> 6] |= uint64_t(1) << (marked.line & 63);
+    for (const tz::detail::TopicMarkedLine& marked : m_marked)
+        m_markBits[marked.Line() >> 6] |= uint64_t(1) << (marked.Line() & 63);
     uint32_t before = 0;
     for (size_t w = 0; w < words; ++w) {
         m_markRank[w] = before;
@@ -322,7 +323,7 @@ const tz::detail::TopicMarkedLine& TzLineList::MarkedLine(size_t index) const { 
 TzLineMark TzLineList::SurveyedMark(TzLinePos pos) const {
     const int64_t index = SurveyedIndex(pos);
     if (index < 0 || !IsMarkedLine(static_cast<size_t>(index))) return TzLineMark::None;
-    return static_cast<TzLineMark>(MarkedLine(static_cast<size_t>(index)).mark);
+    return MarkedLine(static_cast<size_t>(index)).Mark();
 }
 
 TzLinePos TzLineList::SurveyedNextMarked(TzLinePos pos, int& passed, TzLinePos& last) const {
@@ -342,10 +343,7 @@ std::string_view TzLineList::SurveyedText(TzLinePos pos) const {
     if (signedIndex < 0) return {};
     const auto index = static_cast<size_t>(signedIndex);
     const char* data = m_bytes.get();
-    if (IsMarkedLine(index)) {
-        const tz::detail::TopicMarkedLine& marked = MarkedLine(index);
-        return {data + marked.offset, marked.length};
-    }
+    if (IsMarkedLine(index)) return LineFrom(MarkedLine(index).Offset());
     // The nearest marked line before it, a few words of bits back at most,
     // or else the first line.
     size_t line = 0;
@@ -355,7 +353,7 @@ std::string_view TzLineList::SurveyedText(TzLinePos pos) const {
     for (int back = 0; bits == 0 && word > 0 && back < 4; ++back) bits = m_markBits[--word];
     if (bits != 0) {
         line = word * 64 + 63 - static_cast<size_t>(std::countl_zero(bits));
-        offset = MarkedLine(line).offset;
+        offset = MarkedLine(line).Offset();
     }
     const size_t walk = index - line;
     const size_t walked = m_walked.fetch_add(walk, std::memory_order_relaxed) + walk;
@@ -368,6 +366,11 @@ std::string_view TzLineList::SurveyedText(TzLinePos pos) const {
         assert(feed);
         offset = static_cast<size_t>(static_cast<const char*>(feed) - data) + 1;
     }
+    return LineFrom(offset);
+}
+
+std::string_view TzLineList::LineFrom(size_t offset) const {
+    const char* data = m_bytes.get();
     const void* feed = std::memchr(data + offset, '\n', m_size - offset);
     size_t end = feed ? static_cast<size_t>(static_cast<const char*>(feed) - data) : m_size;
     if (feed && end > offset && data[end - 1] == '\r') --end;

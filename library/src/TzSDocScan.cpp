@@ -106,14 +106,14 @@ TzLinePos CTzSDoc::ScanToNodeStart(CTzNode& node, std::string& wanted) {
     int after = 0;
     TzLinePos last = 0;
     const TzLinePos start = m_lines.VisitMarked(
-        m_lines.First(), after, last, [&](TzLinePos pos, TzLineMark mark, std::string_view line, int passed) {
+        m_lines.First(), after, last, [&](TzLinePos pos, TzLineMark mark, int passed, auto text) {
             m_lineIndex += passed;
             m_linePos = pos;
             if (mark == TzLineMark::Start) {
                 ++m_startCount;
                 if (m_firstStartLevel == 0) m_firstStartLevel = m_startCount;
                 node.SetLineNumber(m_lineIndex);
-                node.ParseStart(line, pos, wanted);
+                node.ParseStart(text(), pos, wanted);
             } else {
                 ++m_endCount;
                 if (m_endCount == m_startCount) m_firstStartLevel = 0;

@@ -34,20 +34,31 @@
 
 #include "tz/kb/TzNode.h"
 
-namespace tz::detail {
-// A start or end line of a topic file's bytes.
-struct TopicMarkedLine {
-    uint32_t line;    // its index among the lines
-    uint32_t offset;  // where its text starts in the bytes
-    uint32_t length;  // the length of its text
-    uint32_t mark;    // a TzLineMark: Start or End
-};
-}  // namespace tz::detail
-
 // What a scanner of topic lines looks for first: whether the line is a start
 // or an end line (tz::IsStartLine, tz::IsEndLine). Set whenever a line is
 // given its text.
 enum class TzLineMark : uint8_t { None = 0, Start = 1, End = 2 };
+
+namespace tz::detail {
+// A start or end line of a topic file's bytes: where its text starts, its
+// index among the lines and its mark.
+class TopicMarkedLine {
+public:
+    TopicMarkedLine(size_t offset, size_t line, int mark)
+        : m_offset(static_cast<uint32_t>(offset)), m_lineAndMark(static_cast<uint32_t>(line) | uint32_t(mark) << kMarkShift) {}
+    size_t Offset() const { return m_offset; }
+    size_t Line() const { return m_lineAndMark & kLineMask; }
+    TzLineMark Mark() const { return static_cast<TzLineMark>(m_lineAndMark >> kMarkShift); }
+
+    // Lines and offsets reach below 2^30 and 2^32.
+    static constexpr int kMarkShift = 30;
+    static constexpr uint32_t kLineMask = (1u << kMarkShift) - 1;
+
+private:
+    uint32_t m_offset;
+    uint32_t m_lineAndMark;
+};
+}  // namespace tz::detail
 
 class TzLineList {
 public:
@@ -117,8 +128,9 @@ public:
     // number of lines before it and `last` the last of them (0: none).
     TzLinePos NextMarked(TzLinePos pos, int& passed, TzLinePos& last) const;
     // From the line `pos` on (pos itself included), each marked line in
-    // order: visit(handle, mark, text, passed), with `passed` the lines since
-    // the marked line before it (or since pos), until visit returns false;
+    // order: visit(handle, mark, passed, text), with `passed` the lines
+    // since the marked line before it (or since pos) and text() giving the
+    // line's text (as At), until visit returns false;
     // returns the handle of that line. When none is left: 0, with `after`
     // the lines after the last marked one and `last` the last line (0: none).
     template <class Visit>
@@ -188,7 +200,8 @@ private:
         const int64_t index = int64_t(pos) - m_base;
         return pos > 0 && index >= 0 && index < static_cast<int64_t>(m_count) ? index : -1;
     }
-    // Takes the survey of m_bytes; false when the lines are too many for it.
+    // Takes the survey of m_bytes; false when the lines are too many for it
+    // or the bytes too large.
     bool TakeSurvey();
     // The number of marked lines before a line.
     size_t MarkedBefore(size_t index) const;
@@ -196,6 +209,8 @@ private:
     // The entry of m_marked of a marked line.
     const tz::detail::TopicMarkedLine& MarkedLine(size_t index) const;
     std::string_view SurveyedText(TzLinePos pos) const;
+    // The text of the line that starts at offset.
+    std::string_view LineFrom(size_t offset) const;
     TzLineMark SurveyedMark(TzLinePos pos) const;
     TzLinePos SurveyedNextMarked(TzLinePos pos, int& passed, TzLinePos& last) const;
     // The lines as ForEachTopicLine gives them from m_bytes.
@@ -242,7 +257,7 @@ TzLinePos TzLineList::VisitMarked(TzLinePos pos, int& after, TzLinePos& last, Vi
     last = 0;
     if (!IsSurveyed()) {
         for (TzLinePos p = NextMarked(pos, after, last); p; p = NextMarked(Next(p), after, last)) {
-            if (!visit(p, Mark(p), At(p), after)) return p;
+            if (!visit(p, Mark(p), after, [&] { return At(p); })) return p;
         }
         return 0;
     }
@@ -251,10 +266,11 @@ TzLinePos TzLineList::VisitMarked(TzLinePos pos, int& after, TzLinePos& last, Vi
     size_t next = static_cast<size_t>(from);
     for (size_t k = MarkedBefore(next); k < m_marked.size(); ++k) {
         const tz::detail::TopicMarkedLine& marked = m_marked[k];
-        const TzLinePos p = HandleOf(static_cast<int32_t>(marked.line));
-        const std::string_view text(m_bytes.get() + marked.offset, marked.length);
-        if (!visit(p, static_cast<TzLineMark>(marked.mark), text, static_cast<int>(marked.line - next))) return p;
-        next = size_t(marked.line) + 1;
+        const size_t line = marked.Line();
+        const TzLinePos p = HandleOf(static_cast<int32_t>(line));
+        if (!visit(p, marked.Mark(), static_cast<int>(line - next), [&] { return LineFrom(marked.Offset()); }))
+            return p;
+        next = line + 1;
     }
     after = static_cast<int>(m_count - next);
     if (after > 0) last = HandleOf(static_cast<int32_t>(m_count - 1));
