@@ -27,7 +27,8 @@ set(TZ_THREAD_TESTS
   "^NodeServer[.](TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased|AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused)$"
   "^NodeServer[.](ManyClientsAtOnceGetTheirRepliesInTheOrderOfTheirRequests|ConnectionsEndedWhileTheirAnswersAreWrittenCloseCleanly)$"
   "^(RefIndexes|ReadInParts)[.]"
-  "^TitleList[.]ManyKeys")
+  "^TitleList[.]ManyKeys"
+  "^TzLineListTest[.]ReadersOnTwoThreadsReadTheSameLoadedLines$")
 
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)
