@@ -185,7 +185,8 @@ struct TopicLineSurvey {
     std::vector<TopicMarkedLine> marked;  // in line order
 };
 
-// The survey of bytes of less than 4 GiB.
-TopicLineSurvey SurveyTopicLines(std::string_view bytes);
+// The survey of bytes of less than 4 GiB: by blocks of bytes where the
+// processor can (blocks), else one byte at a time; both give one answer.
+TopicLineSurvey SurveyTopicLines(std::string_view bytes, bool blocks = true);
 
 }  // namespace tz::detail

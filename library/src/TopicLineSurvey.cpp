@@ -184,13 +184,13 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t SurveyBlocks(Survey& surv
 
 }  // namespace
 
-TopicLineSurvey SurveyTopicLines(std::string_view bytes) {
+TopicLineSurvey SurveyTopicLines(std::string_view bytes, bool blocks) {
     Survey survey(bytes);
     if (!survey.Begin()) return survey.Take();
     size_t feeds = 0;
     size_t from = 0;
 #if defined(__x86_64__)
-    if (HasAvx2()) {
+    if (blocks && HasAvx2()) {
         from = SurveyBlocks(survey, bytes.data(), bytes.size(), feeds);
         if (from == kEnded) return survey.Take();
     }

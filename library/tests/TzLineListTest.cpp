@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "TopicLineSplit.h"
 #include "tz/kb/TopicFormat.h"
 
 namespace {
@@ -277,6 +278,37 @@ TEST(TzLineListTest, ALoadedFileAnswersAsItsRecordsDo) {
     for (const std::string& bytes : cases) {
         ExpectSameAnswers(bytes, false);
         ExpectSameAnswers(bytes, true);
+    }
+}
+
+// The survey by blocks of bytes and the one a byte at a time agree, on the
+// cases above and on bytes made of the characters that matter to it, so the
+// byte-at-a-time way is checked on processors that take the other one.
+TEST(TzLineListTest, TheSurveyByBlocksAndByBytesAgree) {
+    std::vector<std::string> inputs = {"", ";start(A)", "\x1A\r\n;start(A)\r\n", MixedTopicBytes(),
+                                       MixedTopicBytes() + "\n\x1A\r\n;start(Lost)\r\n"};
+    const char alphabet[] = {'\n', '\r', ';', 's', 'S', 'e', 'E', 'n', 'd', '(', ')', 't', 'a', 'r', '\x1A', '\xC5', 'x'};
+    uint32_t seed = 12345;
+    for (int n = 0; n < 400; ++n) {
+        std::string bytes;
+        const size_t length = n % 200 + (n % 7) * 37;
+        for (size_t i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bytes += alphabet[(seed >> 16) % sizeof(alphabet)];
+        }
+        inputs.push_back(bytes);
+    }
+    for (const std::string& bytes : inputs) {
+        const auto fast = tz::detail::SurveyTopicLines(bytes, true);
+        const auto plain = tz::detail::SurveyTopicLines(bytes, false);
+        const std::string label = testing::PrintToString(bytes.substr(0, 60));
+        ASSERT_EQ(fast.lines, plain.lines) << label;
+        ASSERT_EQ(fast.marked.size(), plain.marked.size()) << label;
+        for (size_t k = 0; k < fast.marked.size(); ++k) {
+            ASSERT_EQ(fast.marked[k].Offset(), plain.marked[k].Offset()) << label;
+            ASSERT_EQ(fast.marked[k].Line(), plain.marked[k].Line()) << label;
+            ASSERT_EQ(fast.marked[k].Mark(), plain.marked[k].Mark()) << label;
+        }
     }
 }
 
