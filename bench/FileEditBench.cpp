@@ -29,9 +29,9 @@
 #include "tz/gui/Text.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzFEdit.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/editors/TzFEdit.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzNetMsg.h"
-#include "tz/ui/TzFocusBar.h"
+#include "tz/ui/frame/TzFocusBar.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 // The lab plug-in's export, built into the bench.
 extern "C" int GetTzBLab(void* arg);

@@ -24,9 +24,9 @@
 #include "TzProgramWindows.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace {
 

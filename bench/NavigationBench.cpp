@@ -31,9 +31,9 @@
 #include "tz/core/TzF.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/kb/TzSDoc.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "tz/kb/TzItemDlg.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/dialogs/TzItemDlgModel.h"
+#include "tz/ui/dialogs/models/TzItemDlgModel.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzBDoc.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzBDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

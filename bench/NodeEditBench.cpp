@@ -39,10 +39,10 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNEdit.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/editors/TzNEdit.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace {
 

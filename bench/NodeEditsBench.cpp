@@ -31,7 +31,7 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace {
 

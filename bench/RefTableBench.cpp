@@ -36,7 +36,7 @@
 #include "TzRefGen.h"
 #include "TzRefIndexes.h"
 #include "TzRefTable.h"
-#include "tz/ui/TzListViewEx.h"
+#include "tz/ui/lists/TzListViewEx.h"
 
 namespace {
 

@@ -42,10 +42,10 @@
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzIndxfDlg.h"
-#include "tz/ui/TzNView.h"
-#include "tz/ui/TzSubMapDlg.h"
-#include "tz/ui/dialogs/TzSmallDlgModels.h"
+#include "tz/ui/dialogs/TzIndxfDlg.h"
+#include "tz/ui/nodeview/TzNView.h"
+#include "tz/ui/dialogs/TzSubMapDlg.h"
+#include "tz/ui/dialogs/models/TzSmallDlgModels.h"
 
 namespace {
 

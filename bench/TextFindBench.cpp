@@ -20,8 +20,8 @@
 #include "BenchMeasure.h"
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzLStr.h"
-#include "tz/ui/TzSView.h"
-#include "tz/ui/TzSViewFind.h"
+#include "tz/ui/textview/TzSView.h"
+#include "tz/ui/textview/TzSViewFind.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "BenchMeasure.h"
 #include "tz/kb/TzLStr.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/textview/TzSView.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "tz/gui/DocTemplate.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

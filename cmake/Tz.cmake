@@ -4,13 +4,19 @@
 set(TZ_TEST_COMPILE_OPTIONS -O0 -g1 CACHE STRING "Compile options of the test programs")
 option(TZ_UNITY "Unity builds of the libraries that build cleanly that way" ON)
 
-# tz_library(<name> DIR <dir> DEPS <libs...> [UNITY])
-# A shared library made of <dir>/src/*.cpp with public headers in <dir>/include,
+# tz_library(<name> DIR <dir> DEPS <libs...> [SUBDIRS <folders...>] [UNITY])
+# A shared library made of <dir>/src/*.cpp (or, with SUBDIRS, of the sources of
+# those folders of <dir>/src) with public headers in <dir>/include,
 # and, when tests are on, one GoogleTest program of <dir>/tests/*.cpp. UNITY
 # compiles its sources in batches (when TZ_UNITY is on).
 function(tz_library name)
-  cmake_parse_arguments(T "UNITY" "DIR" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${T_DIR}/src/*.cpp)
+  cmake_parse_arguments(T "UNITY" "DIR" "DEPS;TEST_DEPS;SUBDIRS" ${ARGN})
+  set(_globs ${T_DIR}/src/*.cpp)
+  if(T_SUBDIRS)
+    list(TRANSFORM T_SUBDIRS PREPEND ${T_DIR}/src/ OUTPUT_VARIABLE _globs)
+    list(TRANSFORM _globs APPEND /*.cpp)
+  endif()
+  file(GLOB _src CONFIGURE_DEPENDS ${_globs})
   add_library(${name} SHARED ${_src})
   target_include_directories(${name} PUBLIC ${T_DIR}/include)
   target_link_libraries(${name} PUBLIC ${T_DEPS})

@@ -9,6 +9,10 @@
 # reaches the core only through the core's contract headers listed below, and
 # only the gui, ui and plug-in layers may include Qt.
 #
+# The window layer keeps its sources and headers in folders by role
+# (ui/src/<role>/, tz/ui/<role>/). Its plain models (screen/ and
+# dialogs/models/) stand with the core: they use no Qt and no window code.
+#
 #   check-layers.sh [source root]     (default: the project's root)
 #
 # Prints one line for each upward include and exits 1 when there is one.
@@ -24,7 +28,7 @@ contracts="TzUser.h TzD.h TzF.h TzL.h TzEntryList.h TzBSelf.h TzPrgDlg.h TzCompo
 # rank <layer>: sets R to the layer's place (99: not a layer).
 rank() {
     case $1 in
-        platform) R=0 ;; kb) R=1 ;; core) R=2 ;; net) R=3 ;;
+        platform) R=0 ;; kb) R=1 ;; core|uimodel) R=2 ;; net) R=3 ;;
         gui) R=4 ;; ui) R=5 ;; plugin) R=6 ;; *) R=99 ;;
     esac
 }
@@ -37,6 +41,8 @@ layer_of() {
         library/*) L=kb ;;
         app/*) L=core ;;
         net/*) L=net ;;
+        ui/src/screen/*|ui/src/dialogs/models/*) L=uimodel ;;
+        ui/include/tz/ui/screen/*|ui/include/tz/ui/dialogs/models/*) L=uimodel ;;
         ui/*) L=ui ;;
         plugins/*) L=plugin ;;
         *) L="" ;;
@@ -48,6 +54,13 @@ complain() {
     echo "$1: $2"
     failed=1
 }
+
+for d in ui/src ui/include/tz/ui; do
+    [ -d "$d" ] || continue
+    while IFS= read -r file; do
+        complain "$file" "a window-layer file belongs in a folder by role ($d/<role>/)"
+    done < <(find "$d" -maxdepth 1 -type f | sort)
+done
 
 include_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"]'
 dirs=()
@@ -65,6 +78,7 @@ while IFS= read -r hit; do
             prefix=${inc#tz/}; prefix=${prefix%%/*}
             name=${inc##*/}
             rank "$prefix"; r=$R
+            case $inc in tz/ui/screen/*|tz/ui/dialogs/models/*) rank uimodel; r=$R ;; esac
             if [ "$r" = 99 ]; then
                 complain "$file" "includes $inc: unknown layer '$prefix'"
             elif [ "$r" -gt "$own" ]; then

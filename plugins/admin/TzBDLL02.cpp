@@ -41,7 +41,7 @@
 #include <QScreen>
 #include "tz/gui/Frame.h"
 #include "tz/gui/Wnd.h"
-#include "tz/ui/TzBDoc.h"
+#include "tz/ui/nodeview/TzBDoc.h"
 #endif
 
 namespace {

@@ -21,12 +21,12 @@
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzFNameDlg.h"
-#include "tz/ui/TzFindDlg.h"
-#include "tz/ui/TzIndxfDlg.h"
-#include "tz/ui/TzLocateDlg.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/dialogs/TzSmallDlgModels.h"
+#include "tz/ui/dialogs/TzFNameDlg.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
+#include "tz/ui/dialogs/TzIndxfDlg.h"
+#include "tz/ui/dialogs/TzLocateDlg.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/dialogs/models/TzSmallDlgModels.h"
 
 namespace {
 CTzBView* g_cachedBrowseView = nullptr;

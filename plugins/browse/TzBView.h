@@ -19,7 +19,7 @@
 // structure plug-ins; and it tells the plug-in when it goes.
 #pragma once
 
-#include "tz/ui/TzNView.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 class CTzBView : public CTzNView {
     TZ_DECLARE_DYNCREATE(CTzBView)

@@ -16,7 +16,7 @@
 
 #include "TzLabReport.h"
 #include "TzLabScan.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/textview/TzSView.h"
 
 class CTzNode;
 class CTzF;

@@ -29,7 +29,7 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
-#include "tz/ui/TzFNameDlg.h"
+#include "tz/ui/dialogs/TzFNameDlg.h"
 #include "tz/core/TzOwner.h"
 
 using tz::lab::Fmt;

@@ -25,8 +25,8 @@
 #include "tz/kb/TzEntries.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzFNameDlg.h"
-#include "tz/ui/TzFindDlg.h"
+#include "tz/ui/dialogs/TzFNameDlg.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
 
 using tz::lab::Fmt;
 

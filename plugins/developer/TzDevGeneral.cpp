@@ -12,8 +12,8 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzFNameDlg.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/dialogs/TzFNameDlg.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 using tz::lab::Fmt;
 

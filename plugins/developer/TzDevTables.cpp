@@ -24,8 +24,8 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzFindDlg.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 using tz::lab::Fmt;
 

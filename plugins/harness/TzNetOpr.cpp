@@ -20,7 +20,7 @@
 #include "tz/net/TzNetManager.h"
 #include "tz/net/TzSocket.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzNetOprTask, CTzNetSrv)
 

@@ -13,9 +13,9 @@
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/textview/TzSView.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzScanNodeTask, CTzTask)
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tz/platform/Object.h"
-#include "tz/ui/TzPopupMenus.h"
+#include "tz/ui/frame/TzPopupMenus.h"
 
 // The plug-in's own menu.
 inline constexpr unsigned kTzTestMenuId = 238;

@@ -15,7 +15,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/Thread.h"
-#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 
 bool TzAskUserId(std::string& userId) {
     if (!QApplication::instance()) return false;

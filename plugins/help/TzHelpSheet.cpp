@@ -22,7 +22,7 @@
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 
 namespace {
 

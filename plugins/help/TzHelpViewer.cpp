@@ -21,7 +21,7 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 
 namespace {
 

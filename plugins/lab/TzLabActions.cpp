@@ -9,7 +9,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

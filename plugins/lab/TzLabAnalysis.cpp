@@ -30,7 +30,7 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 // What one scan does, shared by the three scan operations.
 struct CTzLabScanRun {

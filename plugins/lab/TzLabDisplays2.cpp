@@ -15,7 +15,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzSDoc.h"
-#include "tz/ui/TzFindDlg.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
 
 using tz::lab::Fmt;
 using tz::lab::Say;

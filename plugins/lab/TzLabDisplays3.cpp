@@ -23,7 +23,7 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzFindDlg.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
 
 using tz::lab::Fmt;
 using tz::lab::Say;

@@ -14,7 +14,7 @@
 
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgDdx.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
 
 namespace {
 constexpr int kIdCalculate = 1451;

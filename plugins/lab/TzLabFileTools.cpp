@@ -20,7 +20,7 @@
 #include "tz/kb/TzEntries.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 constexpr uint32_t kPauseAtPageEnd = 0x8000000;  // user option "Pause at end of page"

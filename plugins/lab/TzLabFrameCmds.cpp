@@ -15,7 +15,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzPList.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 template <class... Args>

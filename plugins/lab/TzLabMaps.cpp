@@ -30,8 +30,8 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzLocateDlg.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/dialogs/TzLocateDlg.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

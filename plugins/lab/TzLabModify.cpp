@@ -15,8 +15,8 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzFNameDlg.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/dialogs/TzFNameDlg.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "TzLabDisplayKit.h"
 #include "tz/gui/Frame.h"
-#include "tz/ui/TzPopupMenus.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/frame/TzPopupMenus.h"
+#include "tz/ui/textview/TzSView.h"
 
 namespace tz::lab {
 

@@ -8,7 +8,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzSDoc.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 CTzLabV* g_cachedLabView = nullptr;

@@ -20,7 +20,7 @@
 #include "TzLabNodeIndex.h"
 #include "TzLabScan.h"
 #include "tz/core/TzAList.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/textview/TzSView.h"
 
 class CTzAList;
 class CTzNode;

@@ -12,7 +12,7 @@
 #include <functional>
 #include <strings.h>
 
-#include "tz/ui/TzListIcons.h"
+#include "tz/ui/lists/TzListIcons.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzECCntrItem, CObject)
 TZ_IMPLEMENT_DYNCREATE(CTzECMDoc, CDocument)

@@ -10,8 +10,8 @@
 #include "tz/gui/Document.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/RichEditView.h"
-#include "tz/ui/TzBDoc.h"
-#include "tz/ui/TzListViewEx.h"
+#include "tz/ui/nodeview/TzBDoc.h"
+#include "tz/ui/lists/TzListViewEx.h"
 
 class QSplitter;
 class QTreeWidget;

@@ -24,7 +24,7 @@
 #include "tz/gui/Text.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 
 namespace {
 class TzProjDialog;

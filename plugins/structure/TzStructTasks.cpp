@@ -17,7 +17,7 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzFNameDlg.h"
+#include "tz/ui/dialogs/TzFNameDlg.h"
 
 namespace {
 

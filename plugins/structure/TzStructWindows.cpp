@@ -16,8 +16,8 @@
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/TzDlgDdx.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <QApplication>
 
 #include "TzQtTaskWindows.h"
-#include "tz/ui/TzFNameDlg.h"
+#include "tz/ui/dialogs/TzFNameDlg.h"
 #endif
 
 namespace {

@@ -32,8 +32,8 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PluginExport.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/textview/TzSView.h"
 
 namespace {
 

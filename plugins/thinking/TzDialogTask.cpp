@@ -13,7 +13,7 @@
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/textview/TzSView.h"
 
 void TzViewHandle::Set(CTzSView* view) {
     m_view = view;

@@ -19,7 +19,7 @@
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgDdx.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
 
 namespace {
 

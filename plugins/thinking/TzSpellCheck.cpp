@@ -26,8 +26,8 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgDdx.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
+#include "tz/ui/textview/TzSView.h"
 
 namespace {
 

@@ -35,8 +35,8 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/dialogs/TzPlaceLists.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/dialogs/models/TzPlaceLists.h"
 
 namespace {
 

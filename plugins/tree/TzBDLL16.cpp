@@ -14,7 +14,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/PluginExport.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

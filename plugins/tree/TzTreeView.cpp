@@ -22,7 +22,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzSDoc.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

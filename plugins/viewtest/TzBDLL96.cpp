@@ -20,7 +20,7 @@
 #include "tz/gui/View.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/PluginExport.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 constexpr unsigned kTestViewTemplateId = 129;

@@ -36,7 +36,7 @@
 #include "TzProgramWindows.h"
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzDLM.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/platform/MessageBox.h"

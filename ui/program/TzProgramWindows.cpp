@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "tz/ui/TzAppDlgs.h"
+#include "tz/ui/dialogs/TzAppDlgs.h"
 #include "tz/core/TzMainApp.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/RecentFiles.h"

@@ -7,9 +7,9 @@
 
 #include "TzProgramWindows.h"
 #include "TzWindowSteps.h"
-#include "tz/ui/TzChatSetupDlg.h"
-#include "tz/ui/TzCoreDialogs.h"
-#include "tz/ui/TzQuitSignals.h"
+#include "tz/ui/discussion/TzChatSetupDlg.h"
+#include "tz/ui/dialogs/TzCoreDialogs.h"
+#include "tz/ui/frame/TzQuitSignals.h"
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/gui/DocTemplate.h"

@@ -17,8 +17,8 @@
 
 #include "TzProgramWindows.h"
 #include "TzQtTestApp.h"
-#include "tz/ui/TzAppDlgs.h"
-#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzAppDlgs.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/platform/MessageBox.h"
 

@@ -37,8 +37,8 @@
 #include "tz/net/TzNetManager.h"
 #include "tz/net/TzSocket.h"
 #include "tz/platform/Clock.h"
-#include "tz/ui/TzChatDoc.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/discussion/TzChatDoc.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;

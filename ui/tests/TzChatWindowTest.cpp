@@ -41,12 +41,12 @@
 #include "tz/net/TzNetManager.h"
 #include "tz/net/TzSocket.h"
 #include "tz/platform/Clock.h"
-#include "tz/ui/TzCSendView.h"
-#include "tz/ui/TzChatSetupDlg.h"
-#include "tz/ui/TzChatView.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNCFrame.h"
-#include "tz/ui/TzNetMsgDlg.h"
+#include "tz/ui/discussion/TzCSendView.h"
+#include "tz/ui/discussion/TzChatSetupDlg.h"
+#include "tz/ui/discussion/TzChatView.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/frame/TzNCFrame.h"
+#include "tz/ui/discussion/TzNetMsgDlg.h"
 
 namespace fs = std::filesystem;
 

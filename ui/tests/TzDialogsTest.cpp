@@ -25,13 +25,13 @@
 #include "tz/core/TzFocus.h"
 #include "tz/gui/Text.h"
 #include "tz/kb/TzSDoc.h"
-#include "tz/ui/TzAliasDlg.h"
-#include "tz/ui/TzCoreDialogs.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/TzFindDlg.h"
-#include "tz/ui/TzLocateDlg.h"
-#include "tz/ui/TzNDisplayDlg.h"
-#include "tz/ui/TzQtItemDlg.h"
+#include "tz/ui/dialogs/TzAliasDlg.h"
+#include "tz/ui/dialogs/TzCoreDialogs.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
+#include "tz/ui/dialogs/TzLocateDlg.h"
+#include "tz/ui/dialogs/TzNDisplayDlg.h"
+#include "tz/ui/dialogs/TzQtItemDlg.h"
 
 namespace {
 

@@ -39,11 +39,11 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/Process.h"
-#include "tz/ui/TzCoreDialogs.h"
-#include "tz/ui/TzFocusBar.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/dialogs/TzCoreDialogs.h"
+#include "tz/ui/frame/TzFocusBar.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <QImage>
 
 #include "TzQtTestApp.h"
-#include "tz/ui/TzListIcons.h"
+#include "tz/ui/lists/TzListIcons.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Document.h"
 #include "tz/gui/Text.h"
-#include "tz/ui/TzListViewEx.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/lists/TzListViewEx.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace {
 

@@ -32,9 +32,9 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/Profile.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzPopupMenus.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/frame/TzPopupMenus.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzOptions.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace {
 const char* const kGarden = "C:\\KB1\\Garden\\HTX\\Garden\\Garden.top";

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tz/kb/TzOptions.h"
-#include "tz/ui/TzMFrameStatusText.h"
+#include "tz/ui/frame/TzMFrameStatusText.h"
 
 namespace {
 TzKbStatusParts FullKb() {

@@ -32,9 +32,9 @@
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzLog.h"
 #include "tz/kb/TzOptions.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzQtUserDlg.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/dialogs/TzQtUserDlg.h"
 
 namespace fs = std::filesystem;
 

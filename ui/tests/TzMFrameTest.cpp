@@ -15,9 +15,9 @@
 
 #include "TzQtTestApp.h"
 #include "TzTestApp.h"
-#include "tz/ui/TzCFrame.h"
+#include "tz/ui/frame/TzCFrame.h"
 #include "tz/core/TzDLM.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Document.h"

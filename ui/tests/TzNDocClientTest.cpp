@@ -51,8 +51,8 @@
 #include "tz/net/TzNodeServer.h"
 #include "tz/net/TzSockets.h"
 #include "tz/net/TzTls.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace fs = std::filesystem;
 

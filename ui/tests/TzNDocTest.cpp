@@ -30,9 +30,9 @@
 #include "tz/platform/Archive.h"
 #include "tz/platform/File.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzBDoc.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzBDoc.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace fs = std::filesystem;
 

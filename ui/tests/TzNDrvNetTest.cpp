@@ -31,9 +31,9 @@
 #include "tz/net/TzNetManager.h"
 #include "tz/net/TzNodeServer.h"
 #include "tz/net/TzTls.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNDrv.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDrv.h"
 
 namespace fs = std::filesystem;
 

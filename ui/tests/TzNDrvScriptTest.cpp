@@ -13,7 +13,7 @@
 #include "TzTestFolder.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzNDrvScript.h"
+#include "tz/ui/nodeview/TzNDrvScript.h"
 
 namespace {
 

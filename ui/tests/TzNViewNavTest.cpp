@@ -37,14 +37,14 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Clock.h"
-#include "tz/ui/TzCoreDialogs.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/TzFindDlg.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
-#include "tz/ui/TzNodeListDlg.h"
-#include "tz/ui/TzQtItemDlg.h"
+#include "tz/ui/dialogs/TzCoreDialogs.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
+#include "tz/ui/dialogs/TzNodeListDlg.h"
+#include "tz/ui/dialogs/TzQtItemDlg.h"
 
 namespace {
 

@@ -37,13 +37,13 @@
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Clock.h"
-#include "tz/ui/TzCoreDialogs.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/TzFindDlg.h"
-#include "tz/ui/TzLocateDlg.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/dialogs/TzCoreDialogs.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
+#include "tz/ui/dialogs/TzLocateDlg.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace fs = std::filesystem;
 

@@ -24,9 +24,9 @@
 #include "tz/kb/TzLStr.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzSDoc.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace {
 

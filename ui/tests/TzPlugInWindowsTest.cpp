@@ -36,7 +36,7 @@
 #include "tz/gui/View.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/Profile.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace fs = std::filesystem;
 

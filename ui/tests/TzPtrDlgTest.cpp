@@ -15,8 +15,8 @@
 
 #include "TzQtTestApp.h"
 #include "TzTestApp.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/TzPtrDlg.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzPtrDlg.h"
 #include "tz/platform/MessageBox.h"
 
 namespace {

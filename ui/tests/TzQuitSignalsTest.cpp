@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TzQtTestApp.h"
-#include "tz/ui/TzQuitSignals.h"
+#include "tz/ui/frame/TzQuitSignals.h"
 
 namespace {
 

@@ -52,9 +52,9 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Format.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzRAOCD.h"
-#include "tz/ui/TzRAOSD.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/remote/TzRAOCD.h"
+#include "tz/ui/remote/TzRAOSD.h"
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;

@@ -41,11 +41,11 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Clock.h"
-#include "tz/ui/TzFEdit.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzSEdit.h"
-#include "tz/ui/TzSEditShared.h"
+#include "tz/ui/editors/TzFEdit.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/editors/TzSEdit.h"
+#include "tz/ui/editors/TzSEditShared.h"
 
 namespace fs = std::filesystem;
 

@@ -25,10 +25,10 @@
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzLStr.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzPopupMenus.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/frame/TzPopupMenus.h"
+#include "tz/ui/textview/TzSView.h"
 
 using tz::screen::ScreenRow;
 

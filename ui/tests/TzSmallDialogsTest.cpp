@@ -22,11 +22,11 @@
 #include "TzTestFolder.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzCtxtDlg.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/TzFileListDlg.h"
-#include "tz/ui/TzIndxfDlg.h"
-#include "tz/ui/TzSubMapDlg.h"
+#include "tz/ui/dialogs/TzCtxtDlg.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzFileListDlg.h"
+#include "tz/ui/dialogs/TzIndxfDlg.h"
+#include "tz/ui/dialogs/TzSubMapDlg.h"
 
 namespace {
 

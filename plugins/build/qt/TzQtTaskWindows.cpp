@@ -16,7 +16,7 @@
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 
 namespace {
 

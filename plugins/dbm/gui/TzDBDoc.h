@@ -7,7 +7,7 @@
 #pragma once
 
 #include "TzDBDocCore.h"
-#include "tz/ui/TzBDoc.h"
+#include "tz/ui/nodeview/TzBDoc.h"
 
 class CTzDBDoc : public CTzBDoc, public CTzDBDocCore {
     TZ_DECLARE_DYNCREATE(CTzDBDoc)

@@ -19,7 +19,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzListViewEx.h"
+#include "tz/ui/lists/TzListViewEx.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "tz/kb/TzString.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/StringTable.h"
-#include "tz/ui/TzListIcons.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzPopupMenus.h"
+#include "tz/ui/lists/TzListIcons.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/frame/TzPopupMenus.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "TzFldSpec.h"
-#include "tz/ui/TzCFrame.h"
-#include "tz/ui/TzListViewEx.h"
+#include "tz/ui/frame/TzCFrame.h"
+#include "tz/ui/lists/TzListViewEx.h"
 
 class CTzDBDoc;
 class CTzDBF;

@@ -18,7 +18,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzCFrame.h"
+#include "tz/ui/frame/TzCFrame.h"
 
 namespace {
 

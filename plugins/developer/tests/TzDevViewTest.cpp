@@ -42,10 +42,10 @@
 #include "tz/gui/View.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/gui/Desktop.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzPopupMenus.h"
+#include "tz/ui/frame/TzPopupMenus.h"
 #include "tz/core/TzOwner.h"
 
 namespace {

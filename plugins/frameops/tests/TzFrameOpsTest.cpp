@@ -39,8 +39,8 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzCFrame.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzCFrame.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace fs = std::filesystem;
 

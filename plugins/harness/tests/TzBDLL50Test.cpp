@@ -21,7 +21,7 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/Thread.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
 #include "tz/gui/DocTemplate.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/textview/TzSView.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "tz/core/TzBSelf.h"
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzPList.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,7 @@
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzEntries.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

@@ -41,10 +41,10 @@
 #include "tz/kb/TzLog.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/TzFindDlg.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace fs = std::filesystem;
 

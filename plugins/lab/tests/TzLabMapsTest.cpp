@@ -26,9 +26,9 @@
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzPList.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/TzLocateDlg.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzLocateDlg.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "TzLabTestKit.h"
 #include "TzMiniKb.h"
 #include "TzTopicEdits.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace fs = std::filesystem;
 

@@ -30,7 +30,7 @@
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzItemDlg.h"
 #include "tz/kb/TzPList.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace fs = std::filesystem;
 

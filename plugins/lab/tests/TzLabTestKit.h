@@ -36,7 +36,7 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 // Plug-ins loaded by name stay loaded to the end of the run: the templates
 // they add to the program's document manager name their classes.

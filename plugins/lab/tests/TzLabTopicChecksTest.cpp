@@ -17,7 +17,7 @@
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzPList.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

@@ -35,8 +35,8 @@
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/StringTable.h"
-#include "tz/ui/TzPopupMenus.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/frame/TzPopupMenus.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "tz/platform/PluginExport.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 TZ_PLUGIN_EXPORT int RunEMSC(void*);
 

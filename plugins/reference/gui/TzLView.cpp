@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "TzRefDoc.h"
-#include "tz/ui/TzPopupMenus.h"
+#include "tz/ui/frame/TzPopupMenus.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzLView, CTzView)
 

@@ -11,8 +11,8 @@
 #include "TzRefTable.h"
 #include "tz/core/TzMFrame.h"
 #include "tz/gui/Frame.h"
-#include "tz/ui/TzListIcons.h"
-#include "tz/ui/TzPopupMenus.h"
+#include "tz/ui/lists/TzListIcons.h"
+#include "tz/ui/frame/TzPopupMenus.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "tz/ui/TzListViewEx.h"
+#include "tz/ui/lists/TzListViewEx.h"
 
 class CTzRefDocument;
 class QMenu;

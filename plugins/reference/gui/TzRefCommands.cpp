@@ -19,8 +19,8 @@
 #include "tz/gui/View.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 TZ_IMPLEMENT_DYNCREATE(CFixedLenRecHint, CObject)
 

@@ -24,7 +24,7 @@
 #include "TzRefIndexes.h"
 #include "tz/core/TzRefDll.h"
 #include "tz/gui/CmdTarget.h"
-#include "tz/ui/TzBDoc.h"
+#include "tz/ui/nodeview/TzBDoc.h"
 
 // Hint kinds (high 16 bits of the hint number).
 inline constexpr int kRefHintSelected = 1;   // another record became current

@@ -14,7 +14,7 @@
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 #include "TzRefSheetModel.h"
 #include "TzRefText.h"
 

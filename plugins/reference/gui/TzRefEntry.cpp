@@ -14,7 +14,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

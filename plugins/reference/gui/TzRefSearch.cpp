@@ -5,7 +5,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/gui/View.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzFindDlg.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
 
 namespace {
 

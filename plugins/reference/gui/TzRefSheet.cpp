@@ -17,7 +17,7 @@
 #include "tz/gui/Text.h"
 #include "tz/gui/View.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
 
 namespace {
 

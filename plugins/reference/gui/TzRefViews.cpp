@@ -12,7 +12,7 @@
 #include "tz/gui/Document.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/Text.h"
-#include "tz/ui/TzCFrame.h"
+#include "tz/ui/frame/TzCFrame.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "tz/kb/TzApp.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 // The view's widget: it paints the rows through the view and hands the
 // view its keys, clicks and size changes.

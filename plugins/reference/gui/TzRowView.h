@@ -8,7 +8,7 @@
 // to RowTop(r + 1)); the widget shows them shifted by its scroll position.
 #pragma once
 
-#include "tz/ui/ScrollViewEx.h"
+#include "tz/ui/textview/ScrollViewEx.h"
 
 class QFont;
 class QPrinter;

@@ -5,7 +5,7 @@
 
 #include "TzRefViews.h"
 #include "tz/gui/View.h"
-#include "tz/ui/TzCFrame.h"
+#include "tz/ui/frame/TzCFrame.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzSCFrame, CMDIChildWnd)
 

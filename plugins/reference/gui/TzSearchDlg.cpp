@@ -15,8 +15,8 @@
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/TzDlgDdx.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/gui/Text.h"
 #include "tz/kb/TzEList.h"
-#include "tz/ui/TzPopupMenus.h"
+#include "tz/ui/frame/TzPopupMenus.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzTView, CView)
 

@@ -11,8 +11,8 @@
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzSView.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/textview/TzSView.h"
 
 using tz::screen::ColorRef;
 using tz::screen::ScreenRow;

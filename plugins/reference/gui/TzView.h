@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "TzLinkLines.h"
-#include "tz/ui/ScrollViewEx.h"
+#include "tz/ui/textview/ScrollViewEx.h"
 
 class CTzView : public CScrollViewEx {
     TZ_DECLARE_DYNCREATE(CTzView)

@@ -32,10 +32,10 @@
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzCFrame.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/TzFindDlg.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzCFrame.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzFindDlg.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace fs = std::filesystem;
 

@@ -22,7 +22,7 @@
 #include "tz/core/TzUser.h"
 #include "tz/gui/Bars.h"
 #include "tz/gui/QtUiLoop.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 #include "tz/gui/View.h"
 #include "tz/platform/PathMap.h"
 

@@ -34,8 +34,8 @@
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzDlgCtrl.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace fs = std::filesystem;
 

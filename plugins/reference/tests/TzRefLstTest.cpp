@@ -27,7 +27,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace fs = std::filesystem;
 

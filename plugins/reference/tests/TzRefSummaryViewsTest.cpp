@@ -29,7 +29,7 @@
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Text.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace fs = std::filesystem;
 

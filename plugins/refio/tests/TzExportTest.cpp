@@ -31,7 +31,7 @@
 #include "tz/kb/TopicScan.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace fs = std::filesystem;
 

@@ -28,7 +28,7 @@
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzRList.h"
 #include "tz/platform/PathMap.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace fs = std::filesystem;
 

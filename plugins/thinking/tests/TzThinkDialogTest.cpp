@@ -29,9 +29,9 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
-#include "tz/ui/TzNView.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/ui/nodeview/TzNView.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/View.h"
 #include "tz/kb/TzSDoc.h"
-#include "tz/ui/TzMFrameWnd.h"
-#include "tz/ui/TzNDoc.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/ui/nodeview/TzNDoc.h"
 
 namespace {
 

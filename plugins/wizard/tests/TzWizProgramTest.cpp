@@ -36,7 +36,7 @@
 #include "tz/gui/QtMessageBox.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Wnd.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/Profile.h"

@@ -12,9 +12,9 @@
 #include "tz/core/TzFocus.h"
 #include "tz/kb/TzItemDlg.h"
 #include "tz/kb/TzItemNames.h"
-#include "tz/ui/dialogs/TzItemDlgModel.h"
-#include "tz/ui/dialogs/TzLocateModel.h"
-#include "tz/ui/dialogs/TzNodeListModel.h"
+#include "tz/ui/dialogs/models/TzItemDlgModel.h"
+#include "tz/ui/dialogs/models/TzLocateModel.h"
+#include "tz/ui/dialogs/models/TzNodeListModel.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/kb/TzEntries.h"
-#include "tz/ui/dialogs/TzNodeSource.h"
-#include "tz/ui/dialogs/TzSmallDlgModels.h"
+#include "tz/ui/dialogs/models/TzNodeSource.h"
+#include "tz/ui/dialogs/models/TzSmallDlgModels.h"
 
 namespace {
 

@@ -29,7 +29,7 @@ inline constexpr TzLParam TZ_HINT_OPERATION_REPLY = 2;       // an operation or 
 inline constexpr TzLParam TZ_HINT_TABLES_VALID = 0x100000;   // the knowledge-base tables are valid again
 
 // What the library and the core use of the node document (the window
-// layer's CTzNDoc, tz/ui/TzNDoc.h): the document that shows one topic
+// layer's CTzNDoc, tz/ui/nodeview/TzNDoc.h): the document that shows one topic
 // document in a node view and owns the client connection to another
 // system's node server. Plug-ins use CTzNDoc itself; this contract keeps the
 // lower layers free of the window layer.

@@ -14,7 +14,7 @@
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/QtUiLoop.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 inline int g_dbViewBeeps = 0;
 

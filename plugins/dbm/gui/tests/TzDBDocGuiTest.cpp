@@ -9,7 +9,7 @@
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/View.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 // A view that keeps the record numbers its updates carried.
 class HintView : public CView {

@@ -16,7 +16,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzString.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/View.h"
-#include "tz/ui/TzMFrameWnd.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace {
 

@@ -1,0 +1,57 @@
+#include "tz/ui/dialogs/TzFindDlg.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "tz/gui/Text.h"
+#include "tz/platform/MessageBox.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
+
+CTzFindDlg::CTzFindDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(TzDlgName(IDD_TZ_FIND));
+    setWindowTitle(QStringLiteral("Enter word(s) to locate"));
+    m_edFind = TzNamed(new QLineEdit(this), IDC_FIND_TEXT);
+    m_edFind->setMaxLength(kTzFindMax);
+    auto* ok = TzNamed(new QPushButton(QStringLiteral("OK"), this), IDOK);
+    auto* cancel = TzNamed(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
+    ok->setDefault(true);
+    cancel->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_edFind);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+}
+
+bool CTzFindDlg::OnInitDialog() {
+    DoDataExchange(false);
+    m_edFind->setFocus();
+    return true;
+}
+
+int CTzFindDlg::DoModal() {
+    OnInitDialog();
+    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+bool CTzFindDlg::DoDataExchange(bool save) {
+    if (!save) {
+        // The caller's text as it is: a longer one is refused at OK.
+        m_edFind->setMaxLength(std::max<int>(kTzFindMax, int(m_strFind.size())));
+        m_edFind->setText(TzToQString(m_strFind));
+        return true;
+    }
+    const std::string text = TzText(m_edFind);
+    if (!TzDdvMaxChars(m_edFind, text, kTzFindMax)) return false;
+    m_strFind = text;
+    return true;
+}
+
+void CTzFindDlg::OnOK() {
+    if (DoDataExchange(true)) accept();
+}
