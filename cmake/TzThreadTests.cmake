@@ -6,7 +6,7 @@
 # (gtest_discover_tests, PRE_TEST), so the labels are set then too: a file
 # read after the discovery labels the listed tests whose names match.
 set(TZ_THREAD_TESTS
-  "^(Thread|ThreadStress|UiQueue|TaskMgr|TaskMgrTest|StmTest|LogTest|TzDLMList)[.]"
+  "^(Thread|ThreadStress|UiQueue|TaskMgr|TaskMgrTest|TaskListTest|StmTest|LogTest|TzDLMList)[.]"
   "^TopicDocument[.]OnlyTheLockingThreadMayUnlockOrMark$"
   "^PathTable[.]LockTimeOutAsksAndWaitsOn$"
   "^FileTableTest[.]LockTimeOutAsksAndWaitsAgain$"

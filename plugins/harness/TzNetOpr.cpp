@@ -9,11 +9,10 @@
 
 #include <strings.h>
 
-#include <mutex>
-#include <vector>
 
 #include "TzTaskWindow.h"
 #include "tz/core/TzNet.h"
+#include "tz/core/TzTaskList.h"
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
@@ -33,8 +32,9 @@ constexpr uint32_t kTraceNet = 0x4;
 constexpr uint32_t kTraceWait = 0x10000;
 constexpr int kPacketLineLimit = 20;
 
-std::mutex g_tasksMutex;
-std::vector<TzThreadHandle> g_tasks;
+// The plug-in's network operation tasks, so that it can end them before it
+// goes.
+TzTaskList g_tasks;
 
 std::string Num(int n) { return std::to_string(n); }
 
@@ -187,31 +187,11 @@ CTzNetOprTask::~CTzNetOprTask() {
 }
 
 bool CTzNetOprTask::Start() {
-    auto* task = new CTzNetOprTask;
-    if (!task->CreateThread(true, THREAD_PRIORITY_BELOW_NORMAL)) {
-        delete task;
-        return false;
-    }
-    task->SetAutoDelete(false);
-    {
-        std::lock_guard lock(g_tasksMutex);
-        g_tasks.push_back(task->GetHandle());
-    }
-    if (CTzApp* app = TzGetApp()) app->AddThread(task, true);
-    task->ResumeThread();
-    return true;
+    return static_cast<bool>(g_tasks.Start(new CTzNetOprTask, THREAD_PRIORITY_BELOW_NORMAL));
 }
 
 bool CTzNetOprTask::EndAll(unsigned timeoutMs) {
-    std::vector<TzThreadHandle> tasks;
-    {
-        std::lock_guard lock(g_tasksMutex);
-        tasks.swap(g_tasks);
-    }
-    for (const TzThreadHandle& task : tasks) task.PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
-    bool ended = true;
-    for (const TzThreadHandle& task : tasks) ended = task.WaitForEnd(timeoutMs) && ended;
-    return ended;
+    return g_tasks.EndAll(timeoutMs);
 }
 
 bool CTzNetOprTask::InitInstance() {

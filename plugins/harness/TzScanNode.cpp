@@ -5,11 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <mutex>
-#include <vector>
 
 #include "TzTaskWindow.h"
 #include "tz/core/TzMFrame.h"
+#include "tz/core/TzTaskList.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
@@ -116,8 +115,8 @@ private:
     QLineEdit* m_text2 = nullptr;
 };
 
-std::mutex g_tasksMutex;
-std::vector<TzThreadHandle> g_tasks;
+// The plug-in's scan tasks, so that it can end them before it goes.
+TzTaskList g_tasks;
 
 }  // namespace
 
@@ -133,30 +132,11 @@ CTzScanNodeTask::~CTzScanNodeTask() = default;
 bool CTzScanNodeTask::Start(std::optional<CTzLStr> buffer) {
     auto* task = new CTzScanNodeTask;
     task->m_buffer = std::move(buffer);
-    if (!task->CreateThread(true, THREAD_PRIORITY_NORMAL)) {
-        delete task;
-        return false;
-    }
-    task->SetAutoDelete(false);
-    {
-        std::lock_guard lock(g_tasksMutex);
-        g_tasks.push_back(task->GetHandle());
-    }
-    if (CTzApp* app = TzGetApp()) app->AddThread(task, true);
-    task->ResumeThread();
-    return true;
+    return static_cast<bool>(g_tasks.Start(task));
 }
 
 bool CTzScanNodeTask::EndAll(unsigned timeoutMs) {
-    std::vector<TzThreadHandle> tasks;
-    {
-        std::lock_guard lock(g_tasksMutex);
-        tasks.swap(g_tasks);
-    }
-    for (const TzThreadHandle& task : tasks) task.PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
-    bool ended = true;
-    for (const TzThreadHandle& task : tasks) ended = task.WaitForEnd(timeoutMs) && ended;
-    return ended;
+    return g_tasks.EndAll(timeoutMs);
 }
 
 bool CTzScanNodeTask::InitInstance() {

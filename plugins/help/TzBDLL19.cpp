@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "TzHelpViewer.h"
+#include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/PluginExport.h"
 
@@ -26,7 +27,13 @@ TZ_PLUGIN_EXPORT int TzPluginAttach(void*) {
     return 1;
 }
 
-TZ_PLUGIN_EXPORT int TzPluginDetach(void*) { return TzEndHelpView(10000) ? 1 : 0; }
+// The viewer ends, and its window's last work queued to the user-interface
+// thread runs, before the library goes.
+TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
+    const bool ended = TzEndHelpView(10000);
+    TzFlushUiThread(5000);
+    return ended ? 1 : 0;
+}
 
 TZ_PLUGIN_EXPORT int ShowView(void* arg) {
     auto* msg = static_cast<CTzNetMsg*>(arg);

@@ -13,8 +13,8 @@
 #include <memory>
 #include <mutex>
 
+#include "TzAnalysisTask.h"
 #include "TzHelpData.h"
-#include "tz/core/TzTask.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kHelpTaskLevel = 1;
 constexpr int kMaxText = 65535;
 
 void LogTest(const char* text) {
@@ -170,17 +169,27 @@ private:
 
 class CTzViewTsk;
 
-// The running viewer, or none; its thread, for the wait at unload.
+// The plug-in's viewer tasks, ended before it goes.
+TzTaskHost g_host;
+
+// The viewer's kind: a task without worker or progress dialog.
+TzTaskKind ViewKind() {
+    TzTaskKind kind{};
+    kind.taskName = "TzViewTsk";
+    kind.host = &g_host;
+    kind.startAtInit = false;
+    return kind;
+}
+const TzTaskKind kViewKind = ViewKind();
+
+// One ShowView at a time; the running viewer, or none.
+std::mutex g_startMutex;
 std::mutex g_mutex;
 CTzViewTsk* g_task = nullptr;
-TzThreadHandle g_thread;
 
-class CTzViewTsk : public CTzTask {
+class CTzViewTsk : public CTzAnalysisTask {
 public:
-    explicit CTzViewTsk(TzHelpRequest first) : m_first(std::move(first)) {
-        m_strName = "TzViewTsk";
-        m_nSrvLevel = kHelpTaskLevel;
-    }
+    explicit CTzViewTsk(TzHelpRequest first) : CTzAnalysisTask(kViewKind), m_first(std::move(first)) {}
     ~CTzViewTsk() override {
         {
             std::lock_guard lock(g_mutex);
@@ -205,8 +214,7 @@ protected:
             std::lock_guard lock(g_mutex);
             if (g_task == this) g_task = nullptr;
         }
-        if (CTzApp* app = TzGetApp()) app->RemoveThread(this);
-        return CTzTask::ExitInstance();
+        return CTzAnalysisTask::ExitInstance();
     }
     void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override {
         if (message == WM_TZ_TASK_COMMAND) {
@@ -230,42 +238,31 @@ private:
 
 int TzShowHelpView(const TzHelpRequest& request, bool* started) {
     if (started) *started = false;
-    std::lock_guard lock(g_mutex);
-    if (g_task) {
-        auto copy = std::make_unique<TzHelpRequest>(request);
-        // Still queued when the viewer's thread ends, the request goes with
-        // its queue.
-        if (g_task->PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_CONTINUE, reinterpret_cast<TzLParam>(copy.get()),
-                                      &TzDeletePayload<TzHelpRequest>)) {
-            copy.release();
-            return 10;
+    std::lock_guard start(g_startMutex);
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_task) {
+            auto copy = std::make_unique<TzHelpRequest>(request);
+            // Still queued when the viewer's thread ends, the request goes
+            // with its queue.
+            if (g_task->PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_CONTINUE,
+                                          reinterpret_cast<TzLParam>(copy.get()), &TzDeletePayload<TzHelpRequest>)) {
+                copy.release();
+                return 10;
+            }
+            // Its thread is ending: a new viewer takes the request.
+            g_task = nullptr;
         }
-        // Its thread is ending: a new viewer takes the request.
-        g_task = nullptr;
     }
     auto* task = new CTzViewTsk(request);
-    if (!task->CreateThread(true, THREAD_PRIORITY_NORMAL)) {
-        delete task;
-        return -2;
+    {
+        std::lock_guard lock(g_mutex);
+        g_task = task;
     }
-    g_thread = task->GetHandle();
-    g_task = task;
-    // A task the program lists is deleted through its list once its end
-    // takes it off (a task that deleted itself could still be listed, and
-    // the program's end would stop and delete it again); a task nothing
-    // lists keeps the thread's own delete at its end.
-    if (CTzApp* app = TzGetApp()) app->AddThread(task, true);
-    task->ResumeThread();
+    // A task whose thread cannot be made is deleted, and forgets itself.
+    if (!g_host.Start(task)) return -2;
     if (started) *started = true;
     return 10;
 }
 
-bool TzEndHelpView(unsigned timeoutMs) {
-    TzThreadHandle thread;
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_task) g_task->PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
-        thread = g_thread;
-    }
-    return !thread || thread.WaitForEnd(timeoutMs);
-}
+bool TzEndHelpView(unsigned timeoutMs) { return TzEndTasks(g_host, nullptr, 0, timeoutMs); }

@@ -1,5 +1,6 @@
-// The help viewer: one task thread (CTzViewTsk, "TzViewTsk", level 1) that
-// owns the viewer dialog's logic (CTzViewDlg, template 286). The dialog's
+// The help viewer: one task thread (CTzViewTsk, "TzViewTsk", level 1, a task
+// of the analysis-task layer without worker, TzAnalysisTask.h) that owns the
+// viewer dialog's logic (CTzViewDlg, template 286). The dialog's
 // window is a Qt dialog on the user-interface thread; the task thread drives
 // it by queued calls and gets its buttons back as posted WM_COMMANDs.
 //

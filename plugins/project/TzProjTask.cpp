@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tz/core/TzProj.h"
+#include "tz/core/TzTaskList.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
@@ -14,8 +15,7 @@ TZ_IMPLEMENT_DYNCREATE(CTzProjTask, CTzTask)
 namespace {
 
 // The plug-in's task threads, so that it can end them before it goes.
-std::mutex g_tasksMutex;
-std::vector<TzThreadHandle> g_tasks;
+TzTaskList g_tasks;
 
 void ShowMessages(TzProjSelector& selector) {
     for (const std::string& text : selector.TakeMessages()) TzMessageBox(text, MB_OK | MB_ICONINFORMATION);
@@ -65,30 +65,11 @@ bool CTzProjTask::Start() {
     // The copy of the project object is taken here, on the caller's thread,
     // so the task never waits for the user-interface thread.
     task->m_link = std::make_unique<TzProjPostLink>();
-    if (!task->CreateThread(true, THREAD_PRIORITY_NORMAL)) {
-        delete task;
-        return false;
-    }
-    task->SetAutoDelete(false);
-    {
-        std::lock_guard lock(g_tasksMutex);
-        g_tasks.push_back(task->GetHandle());
-    }
-    if (CTzApp* app = TzGetApp()) app->AddThread(task, true);
-    task->ResumeThread();
-    return true;
+    return static_cast<bool>(g_tasks.Start(task));
 }
 
 bool CTzProjTask::EndAll(unsigned timeoutMs) {
-    std::vector<TzThreadHandle> tasks;
-    {
-        std::lock_guard lock(g_tasksMutex);
-        tasks.swap(g_tasks);
-    }
-    for (const TzThreadHandle& task : tasks) task.PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
-    bool ended = true;
-    for (const TzThreadHandle& task : tasks) ended = task.WaitForEnd(timeoutMs) && ended;
-    return ended;
+    return g_tasks.EndAll(timeoutMs);
 }
 
 bool CTzProjTask::InitInstance() {

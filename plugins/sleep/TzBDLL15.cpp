@@ -2,10 +2,9 @@
 // topic of the knowledge base (TzSleepRun.h), its task with the progress
 // dialog 282 (TzScanTzBTask.h), the same repairs on the open topic, and the
 // share-level audit of all pointers. Exports: TzSleepExports.h.
-#include <QCoreApplication>
-
 #include <atomic>
 
+#include "TzQtTaskWindows.h"
 #include "TzScanTzBTask.h"
 #include "TzSleepExports.h"
 #include "TzSleepModule.h"
@@ -20,18 +19,9 @@ namespace {
 
 uint32_t TypeWord(void* arg) { return arg ? static_cast<CTzNetMsg*>(arg)->m_nType : 0; }
 
-
-// Lets the user-interface thread run what the dialog queued there (its code
-// is in this library) before the library goes.
-void FlushUiThread() {
-    if (!QCoreApplication::instance()) return;
-    if (!TzIsUiThread()) {
-        TzRunOnUiThread([] {});
-        return;
-    }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    if (TzPostToUiThread([done] { *done = true; })) TzPumpUntil([done] { return done->load(); }, 5000);
-}
+// The dialog's Qt windows, installed at attach when a QApplication runs.
+bool g_qtWindows = false;
+std::atomic<bool> g_failNextTask{false};
 
 }  // namespace
 
@@ -39,10 +29,9 @@ int TzRunSleep(void* arg) {
     if (TzSleepProduction()) TzSleepLog("LNS120 RunSleep is Starting.", 3);
     TzSleepModule& sleep = TzSleep();
     if (sleep.running.load()) return 0;
-    // A worker whose stop wait gave up still shares the control block.
-    if (sleep.HasWorker() || sleep.IsAnyRetired()) return -2;
+    // A worker whose stop wait gave up still holds the control block.
+    if (sleep.HasWorker() || sleep.control.State() != TZ_WORKER_IDLE) return -2;
     sleep.control.options.store(TypeWord(arg));
-    sleep.control.stop.store(TZ_SLEEP_IDLE);
     // Set before the worker starts: a worker that ends at once clears it.
     sleep.running.store(true);
     if (!sleep.StartWorker(&TzScanAllFilesWorker)) {
@@ -61,7 +50,7 @@ int TzStopSleep(void*) {
     // to stop; the worker then ends by itself.
     if (sleep.IsWorkerActive()) TzSleepLog("LNS123 Request for ScanAllFiles to shutdown issued.", 25);
     else TzSleepLog("LNX123 ScanAllFiles Thread not active.", 25);
-    if (sleep.StopWorker(TzIsUiThread() ? 0 : kTzSleepStopWaitMs) == 1 && sleep.IsAnyRetired())
+    if (sleep.StopWorker(TzIsUiThread() ? 0 : kTzSleepStopWaitMs) == TzSleepModule::Stop::StillRunning)
         TzSleepLog("LNE123 Stop ScanAllFiles logic error.", 2);
     return 0;
 }
@@ -71,11 +60,14 @@ int TzRunSleepMode(void* arg) {
     TzSleepModule& sleep = TzSleep();
     if (sleep.HasTask()) return -4;
     sleep.savedOptions.store(TypeWord(arg));
-    CTzScanTzBTask* task = CTzScanTzBTask::Start();
-    if (!task) return -4;
-    sleep.SetTask(task, task->GetHandle());
-    task->ResumeThread();
-    return 4;
+    // Known as the task before its thread runs, so that its exit forgets it.
+    auto* task = new CTzScanTzBTask;
+    if (!sleep.SetTask(task, task->GetHandle())) {
+        delete task;
+        return -4;
+    }
+    if (g_failNextTask.exchange(false)) sleep.Host().FailNextStart();
+    return sleep.Host().Start(task) ? 4 : -4;
 }
 
 int TzStopSleepMode(void*) {
@@ -89,16 +81,23 @@ int TzStopSleepMode(void*) {
 // Each attach starts with an idle module.
 TZ_PLUGIN_EXPORT int TzPluginAttach(void*) {
     TzSleep().Reset();
+    g_qtWindows = TzInstallQtTaskWindows();
     return 1;
 }
 
 // The task is told to stop and the worker is stopped and joined before the
 // library goes.
 TZ_PLUGIN_EXPORT int TzPluginDetach(void*) {
+    TzSleepModule& sleep = TzSleep();
     TzStopSleepMode(nullptr);
-    TzSleep().JoinAll();
-    const bool ended = TzSleep().WaitForTask(10000);
-    FlushUiThread();
+    sleep.StopWorker(0);
+    TzWorkerBlock* blocks[] = {&sleep.control};
+    const bool ended = TzEndTasks(sleep.Host(), blocks, 1, 10000);
+    // The dialog's last work queued to the user-interface thread runs before
+    // the library (and the window library with it) goes.
+    TzFlushUiThread(5000);
+    if (g_qtWindows) TzRemoveQtTaskWindows();
+    g_qtWindows = false;
     return ended ? 1 : 0;
 }
 
@@ -133,12 +132,12 @@ TZ_PLUGIN_EXPORT int SleepRunning(void*) { return TzSleep().running.load() ? 1 :
 // For the tests: waits (up to 20 s) until the worker has ended and the last
 // task's thread too; 1 when so.
 TZ_PLUGIN_EXPORT int SleepWaitIdle(void*) {
-    return TzSleep().WaitWorkerEnded(20000) && TzSleep().WaitForTask(20000) ? 1 : 0;
+    return TzSleep().WaitWorkerEnded(20000) && TzSleep().Host().WaitForTasks(20000) ? 1 : 0;
 }
 
 // For the tests: the next RunSleepMode cannot make its task thread.
 TZ_PLUGIN_EXPORT int SleepFailNextTask(void*) {
-    TzFailNextSleepTask();
+    g_failNextTask = true;
     return 1;
 }
 #endif

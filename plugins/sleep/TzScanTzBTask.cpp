@@ -1,40 +1,46 @@
 #include "TzScanTzBTask.h"
 
-#include <atomic>
-
 #include "TzSleepExports.h"
 #include "TzSleepModule.h"
-#include "TzSleepWindow.h"
-#include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/platform/MessageBox.h"
 
 namespace {
-std::atomic<bool> g_failNextTask{false};
-}  // namespace
 
-void TzFailNextSleepTask() { g_failNextTask = true; }
+const TzTaskTemplate kSleepTemplate{
+    IDD_TZ_SLEEP_PROGRESS, "SleepMode Progress Report", {IDC_TZ_SLEEP_STEP, IDC_TZ_SLEEP_FILE}};
 
-CTzScanTzBTask::~CTzScanTzBTask() = default;
-
-CTzScanTzBTask* CTzScanTzBTask::Start() {
-    if (g_failNextTask.exchange(false)) return nullptr;
-    auto* task = new CTzScanTzBTask;
-    if (!task->CreateThread(true, THREAD_PRIORITY_NORMAL)) {
-        delete task;
-        return nullptr;
-    }
-    task->SetAutoDelete(false);
-    task->m_strName = "RunSleepMode";
-    if (CTzApp* app = TzGetApp()) app->AddThread(task, true);
-    return task;
+// The task's kind: no lifecycle lines, and the run's worker is started by
+// RunSleep, never by the task.
+TzTaskKind MakeSleepKind() {
+    TzTaskKind kind{};
+    kind.taskName = "RunSleepMode";
+    kind.block = &TzSleep().control;
+    kind.host = &TzSleep().Host();
+    kind.startAtInit = false;
+    return kind;
 }
 
+const TzTaskKind& SleepKind() {
+    static const TzTaskKind kind = MakeSleepKind();
+    return kind;
+}
+
+}  // namespace
+
+CTzScanTzBTask::CTzScanTzBTask() : CTzAnalysisTask(SleepKind()) {}
+
+// A task whose thread could not be made is deleted here at once.
+CTzScanTzBTask::~CTzScanTzBTask() { TzSleep().ForgetTask(this); }
+
 bool CTzScanTzBTask::InitInstance() {
-    m_window = TzSleepWindow::Create(this);
+    m_window = TzGetTaskWindowFactory().CreateTaskWindow(kSleepTemplate, this);
     if (!m_window) return false;
     m_window->SetLine(IDC_TZ_SLEEP_STEP, "SleepMode has started");
-    TzSleep().SetProgress(m_window);
+    m_window->Show();
+    m_sink = std::make_shared<TzWindowSink>(GetHandle());
+    TzSleep().SetProgress(m_sink);
     CTzNetMsg msg;
     msg.m_nType = TzSleep().savedOptions.load();
     TzRunSleep(&msg);
@@ -43,34 +49,39 @@ bool CTzScanTzBTask::InitInstance() {
 
 void CTzScanTzBTask::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
     if (message == WM_TZ_TASK_COMMAND) {
-        if (wParam == TASK_CMD_STOP) StopSubTask();
-    } else if (message == WM_CLOSE) {
-        OnDialogDestroyed();
-    } else {
-        CTzTask::OnThreadMessage(message, wParam, lParam);
+        OnTaskCommand(wParam, lParam);
+    } else if (message == WM_CLOSE || (message == WM_COMMAND && wParam == static_cast<TzWParam>(IDCANCEL))) {
+        OnDestroy();
+    } else if (message == kTzProgressMessage && m_sink && m_window) {
+        m_sink->Apply(*m_window);
     }
 }
 
-void CTzScanTzBTask::StopSubTask() {
+void CTzScanTzBTask::OnTaskCommand(TzWParam command, TzLParam) {
+    if (command != TASK_CMD_STOP) return;
     if (TzSleepProduction()) TzSleepLog("LNS121 TzScanTzBTask::StopSubTask.", 1);
-    if (m_window) m_window->Close();
+    if (m_window) PostThreadMessage(WM_CLOSE, 0, 0);
     else PostQuitMessage(0);
 }
 
-// The dialog went: it is withdrawn as the run's progress and the task ends.
-void CTzScanTzBTask::OnDialogDestroyed() {
+// The dialog goes: it is withdrawn as the run's progress, its window is
+// destroyed and the task ends.
+void CTzScanTzBTask::OnDestroy() {
+    if (!m_window) return;
     TzSleep().SetProgress(nullptr);
+    if (m_sink) m_sink->Detach();
+    m_window.reset();
     PostQuitMessage(0);
 }
 
 int CTzScanTzBTask::ExitInstance() {
-    // The worker is stopped before the dialog goes; the wait is bounded and
-    // made here on the task thread.
+    // The worker is stopped before the dialog's logic goes; the wait is
+    // bounded and made here on the task thread.
     TzStopSleep(nullptr);
     TzSleep().SetProgress(nullptr);
-    if (m_window) m_window->Release();
+    if (m_sink) m_sink->Detach();
+    m_sink.reset();
     m_window.reset();
     TzSleep().ForgetTask(this);
-    if (CTzApp* app = TzGetApp()) app->RemoveThread(this);
-    return CTzTask::ExitInstance();
+    return CTzAnalysisTask::ExitInstance();
 }

@@ -15,32 +15,23 @@ bool TzSleepProduction() { return TzIsOpt(TZOPT_PRODUCTION); }
 void TzSleepLog(const std::string& text, int level) { TzLog(text, level); }
 
 void TzSleepModule::Reset() {
-    control.stop.store(TZ_SLEEP_IDLE);
+    control.Release();
+    control.SetSink(nullptr);
     control.options.store(0);
     running.store(false);
     savedOptions.store(0);
     std::lock_guard lock(m_mutex);
-    m_progress.reset();
     m_task = nullptr;
     m_taskHandle = {};
-    m_lastTask = {};
+    m_worker.reset();
+    m_lastWorker.reset();
     m_scale.store(100);
     m_hold = 0;
     m_arrived = false;
 }
 
-void TzSleepModule::SetProgress(std::shared_ptr<TzSleepProgress> progress) {
-    std::lock_guard lock(m_mutex);
-    m_progress = std::move(progress);
-}
-
-void TzSleepModule::ShowLine(int control, const std::string& text) {
-    std::shared_ptr<TzSleepProgress> progress;
-    {
-        std::lock_guard lock(m_mutex);
-        progress = m_progress;
-    }
-    if (progress) progress->SetLine(control, text);
+void TzSleepModule::ShowLine(int id, const std::string& text) {
+    if (std::shared_ptr<TzProgressSink> progress = control.Sink()) progress->SetLine(id, text);
 }
 
 bool TzSleepModule::HasTask() {
@@ -52,8 +43,7 @@ bool TzSleepModule::SetTask(CTzScanTzBTask* task, TzThreadHandle handle) {
     std::lock_guard lock(m_mutex);
     if (m_task) return false;
     m_task = task;
-    m_taskHandle = handle;
-    m_lastTask = std::move(handle);
+    m_taskHandle = std::move(handle);
     return true;
 }
 
@@ -70,15 +60,6 @@ void TzSleepModule::ForgetTask(CTzScanTzBTask* task) {
     m_taskHandle = {};
 }
 
-bool TzSleepModule::WaitForTask(unsigned timeoutMs) {
-    TzThreadHandle last;
-    {
-        std::lock_guard lock(m_mutex);
-        last = m_lastTask;
-    }
-    return !last || last.WaitForEnd(timeoutMs);
-}
-
 bool TzSleepModule::HasWorker() {
     std::lock_guard lock(m_mutex);
     return m_worker != nullptr;
@@ -86,87 +67,44 @@ bool TzSleepModule::HasWorker() {
 
 bool TzSleepModule::IsWorkerActive() {
     std::lock_guard lock(m_mutex);
-    return m_worker && !m_worker->ended;
-}
-
-bool TzSleepModule::IsAnyRetired() {
-    std::lock_guard lock(m_mutex);
-    for (const auto& worker : m_retired)
-        if (!worker->ended) return true;
-    return false;
+    return m_worker && m_worker->IsActive();
 }
 
 bool TzSleepModule::WaitWorkerEnded(unsigned timeoutMs) {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        if (m_worker && !m_worker->ended) return false;
-        for (const auto& worker : m_retired)
-            if (!worker->ended) return false;
-        return true;
-    });
-}
-
-void TzSleepModule::ReapLocked() {
-    for (auto it = m_retired.begin(); it != m_retired.end();) {
-        if ((*it)->ended) {
-            if ((*it)->thread.joinable()) (*it)->thread.join();
-            it = m_retired.erase(it);
-        } else {
-            ++it;
-        }
+    std::shared_ptr<TzWorkerRun> last;
+    {
+        std::lock_guard lock(m_mutex);
+        last = m_lastWorker;
     }
+    return !last || last->WaitForEnd(timeoutMs);
 }
 
-bool TzSleepModule::StartWorker(void (*proc)(TzSleepControl*)) {
+bool TzSleepModule::StartWorker(TzWorkerProc proc) {
     std::lock_guard lock(m_mutex);
-    if (m_worker) return false;
-    ReapLocked();
-    auto worker = std::make_shared<Worker>();
-    try {
-        worker->thread = std::thread([this, worker, proc] {
-            proc(&control);
-            std::lock_guard inner(m_mutex);
-            worker->ended = true;
-            m_changed.notify_all();
-        });
-    } catch (const std::system_error&) {
+    if (m_worker || !control.Claim()) return false;
+    // The run logs its own refusal when it finds a stop before its checks.
+    m_worker = m_host.Workers().Start(control, proc, true);
+    if (!m_worker) {
+        control.Release();
         return false;
     }
-    m_worker = std::move(worker);
+    m_lastWorker = m_worker;
     return true;
 }
 
-int TzSleepModule::StopWorker(unsigned waitMs) {
-    std::unique_lock lock(m_mutex);
-    std::shared_ptr<Worker> worker = std::move(m_worker);
-    if (!worker) return 0;
-    const bool active = !worker->ended;
-    if (active) {
-        control.stop.store(TZ_SLEEP_STOP);
-        m_hold = 0;
-        m_changed.notify_all();
-        if (waitMs > 0)
-            m_changed.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return worker->ended; });
-    }
-    if (worker->ended) {
-        std::thread thread = std::move(worker->thread);
-        lock.unlock();
-        if (thread.joinable()) thread.join();
-    } else {
-        m_retired.push_back(std::move(worker));
-    }
-    return active ? 1 : 2;
-}
-
-void TzSleepModule::JoinAll() {
-    StopWorker(0);
-    std::vector<std::shared_ptr<Worker>> retired;
+TzSleepModule::Stop TzSleepModule::StopWorker(unsigned waitMs) {
+    std::shared_ptr<TzWorkerRun> worker;
     {
         std::lock_guard lock(m_mutex);
-        retired.swap(m_retired);
+        worker = std::move(m_worker);
+        if (!worker) return Stop::None;
+        if (!worker->RequestStop()) return Stop::Ended;
+        // The pauses and the test hold end at once.
+        m_hold = 0;
+        m_changed.notify_all();
     }
-    for (auto& worker : retired)
-        if (worker->thread.joinable()) worker->thread.join();
+    if (waitMs > 0 && !worker->WaitForEnd(waitMs)) return Stop::StillRunning;
+    return Stop::Requested;
 }
 
 bool TzSleepModule::Pause(unsigned ms) {

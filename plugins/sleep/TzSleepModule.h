@@ -2,7 +2,9 @@
 // the library is attached: the run control block (stop word and option
 // word) that the ScanAllFiles worker reads, the worker thread, the running
 // flag, the sleep-mode task and its saved options, and the progress dialog
-// the worker writes its lines into.
+// the worker writes its lines into. The block, the worker thread, the task
+// threads and the dialog's window are the analysis-task layer's
+// (TzWorker.h, TzAnalysisTask.h, TzTaskWindow.h).
 //
 // Waits of the run (the pauses between deletions and in portable-device
 // mode) go through TzSleepPause: they scale with the module's time scale
@@ -15,14 +17,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "TzAnalysisTask.h"
+#include "TzWorker.h"
 #include "tz/platform/Thread.h"
-
-inline constexpr int32_t TZ_SLEEP_IDLE = 0;
-inline constexpr int32_t TZ_SLEEP_STOP = 1;
-inline constexpr int32_t TZ_SLEEP_RUNNING = 2;
 
 // Option bits of a run (the profile value "Options"/"SleepOpt" ORed with the
 // caller's type word).
@@ -50,20 +48,12 @@ inline constexpr int IDD_TZ_SLEEP_PROGRESS = 282;
 inline constexpr int IDC_TZ_SLEEP_STEP = 1066;
 inline constexpr int IDC_TZ_SLEEP_FILE = 1067;
 
-// The run control block: the stop word (0 idle, 2 running, 1 stop requested)
-// and the option word of the current run.
-struct TzSleepControl {
-    std::atomic<int32_t> stop{TZ_SLEEP_IDLE};
+// The run control block: the worker block, whose state word is the stop word
+// (0 idle, 2 running, 1 stop requested; a start claims it), and the option
+// word of the current run.
+struct TzSleepControl : TzWorkerBlock {
     std::atomic<uint32_t> options{0};
-    bool Stopped() const { return stop.load() == TZ_SLEEP_STOP; }
-};
-
-// Where the worker's progress lines go: the sleep-mode task's dialog. Calls
-// are safe from any thread and return at once.
-class TzSleepProgress {
-public:
-    virtual ~TzSleepProgress() = default;
-    virtual void SetLine(int control, const std::string& text) = 0;
+    bool Stopped() const { return IsStopRequested(); }
 };
 
 class CTzScanTzBTask;
@@ -77,9 +67,13 @@ public:
     // Resets the state at attach.
     void Reset();
 
-    // The progress dialog, published by the dialog and withdrawn when it goes.
-    void SetProgress(std::shared_ptr<TzSleepProgress> progress);
-    void ShowLine(int control, const std::string& text);
+    // The plug-in's task and worker threads.
+    TzTaskHost& Host() { return m_host; }
+
+    // The progress dialog, published by the dialog and withdrawn when it
+    // goes; the worker writes its lines into the one published now.
+    void SetProgress(std::shared_ptr<TzProgressSink> progress) { control.SetSink(std::move(progress)); }
+    void ShowLine(int id, const std::string& text);
 
     // The sleep-mode task, kept as its thread's handle (posting to a task
     // that has ended does nothing). SetTask refuses (false) while one is set.
@@ -89,26 +83,25 @@ public:
     TzThreadHandle TakeTask();
     // Forgets the task only when it is still `task`.
     void ForgetTask(CTzScanTzBTask* task);
-    // Waits up to timeoutMs for the last task's thread to end.
-    bool WaitForTask(unsigned timeoutMs);
 
-    // The worker thread. Start is refused (false) while a worker object
-    // exists or when the thread cannot be made.
+    // The worker object: from a successful start until a stop forgets it.
     bool HasWorker();
     // A worker object exists and its procedure has not ended.
     bool IsWorkerActive();
-    // A stopped worker that had not ended when its stop wait gave up.
-    bool IsAnyRetired();
-    // Waits up to timeoutMs until no worker procedure runs; true when so.
+    // Waits up to timeoutMs until the last worker's procedure has ended.
     bool WaitWorkerEnded(unsigned timeoutMs);
-    bool StartWorker(void (*proc)(TzSleepControl*));
+    // Claims the block and starts proc, which runs also when a stop comes
+    // before it begins; refused (false) while a worker
+    // object exists, while the block is held (by a stopped worker that has
+    // not ended) or when the thread cannot be made.
+    bool StartWorker(TzWorkerProc proc);
+    enum class Stop { None, Ended, Requested, StillRunning };
     // Requests a stop of the running worker and waits up to waitMs for it to
-    // end (no wait with 0). The worker object is forgotten either way; one
-    // that did not end yet is kept aside until JoinAll. Returns 0 when there
-    // was no worker, 1 when it was still running, 2 when it had ended.
-    int StopWorker(unsigned waitMs);
-    // Before the library goes: stops the worker and joins every thread.
-    void JoinAll();
+    // end (no wait with 0). The worker object is forgotten either way; its
+    // thread stays with the host's workers until it ends. None: no worker;
+    // Ended: it had ended; Requested: asked to stop (and ended within a
+    // wait); StillRunning: it had not ended when the wait gave up.
+    Stop StopWorker(unsigned waitMs);
 
     // The time scale of the run's pauses, in percent (100: real time).
     void SetTimeScale(int percent) { m_scale.store(percent < 0 ? 0 : percent); }
@@ -126,20 +119,13 @@ public:
     bool Arrived();
 
 private:
-    struct Worker {
-        std::thread thread;
-        bool ended = false;
-    };
-    void ReapLocked();
-
+    TzTaskHost m_host;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::shared_ptr<Worker> m_worker;
-    std::vector<std::shared_ptr<Worker>> m_retired;
-    std::shared_ptr<TzSleepProgress> m_progress;
+    std::shared_ptr<TzWorkerRun> m_worker;
+    std::shared_ptr<TzWorkerRun> m_lastWorker;
     CTzScanTzBTask* m_task = nullptr;
     TzThreadHandle m_taskHandle;
-    TzThreadHandle m_lastTask;
     std::atomic<int> m_scale{100};
     int m_hold = 0;
     bool m_arrived = false;

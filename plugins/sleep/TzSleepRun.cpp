@@ -167,7 +167,7 @@ std::string TzSleepSummary(const CTzStatPak& stats, const std::string& stamp, bo
     return text;
 }
 
-void TzScanAllFilesWorker(TzSleepControl* control) { ScanAllFiles(*control); }
+int TzScanAllFilesWorker(TzWork& work) { return ScanAllFiles(static_cast<TzSleepControl&>(work.Block())); }
 
 int ScanAllFiles(TzSleepControl& control) {
     TzSleepModule& sleep = TzSleep();
@@ -180,7 +180,7 @@ int ScanAllFiles(TzSleepControl& control) {
 
     // 1. Checks.
     std::string refusal = "LNS123 ScanAllFiles process error.";
-    bool ok = app && files && control.stop.load() == TZ_SLEEP_IDLE;
+    bool ok = app && files && !control.Stopped();
     uint32_t options = control.options.load();
     bool u3 = false;
     CTzUser* user = nullptr;
@@ -210,8 +210,8 @@ int ScanAllFiles(TzSleepControl& control) {
         TzSleepLog(refusal, 10);
     } else {
         result = 0;
-        // 2. Running; the focus list and the statistics.
-        control.stop.store(TZ_SLEEP_RUNNING);
+        // 2. Running (the start claimed the stop word); the focus list and
+        // the statistics.
         TzSetPointerListFresh(false);
         if (CTzFocus* focus = user->GetFocus()) focus->ExportFocus();
         std::unique_ptr<CTzStatPak> stats = TzMakeSleepStats();
@@ -351,9 +351,8 @@ int ScanAllFiles(TzSleepControl& control) {
         }
     }
 
-    // 11. The end.
+    // 11. The end; the stop word goes back to 0 as the worker returns.
     StepLine(11);
-    control.stop.store(TZ_SLEEP_IDLE);
     sleep.running.store(false);
     if (lockHeld && state) state->TzUnLock();
     TzStopSleepMode(nullptr);

@@ -1,6 +1,7 @@
 // The sleep-mode run and the two other exports' work:
 //
-//   TzScanAllFilesWorker  the ScanAllFiles worker: checks, table build, the
+//   TzScanAllFilesWorker  the ScanAllFiles worker (on the module's control
+//                         block, TzSleepModule.h): checks, table build, the
 //                         scan of every topic (TzSleepScan.h), the normalise
 //                         decision and pass, the summary node "TzB Summary"
 //                         of "WorkArea.htx", the index and pointer-list
@@ -19,7 +20,7 @@
 class CTzNetMsg;
 class CTzStatPak;
 
-void TzScanAllFilesWorker(TzSleepControl* control);
+int TzScanAllFilesWorker(TzWork& work);
 int ScanAllFiles(TzSleepControl& control);
 int TzScanOneTopic(CTzNetMsg* msg);
 int TzScanAllPointers(CTzNetMsg* msg);

@@ -461,16 +461,8 @@ TzTaskHost& TzStructHost() { return g_host; }
 bool TzStartStructTask(int kind) {
     const TzStructKind& k = g_kinds[kind];
     if (k.task.block->State() != TZ_WORKER_IDLE) return false;
-    auto* task = new CTzStructTask(k);
-    if (g_failNextTask.exchange(false) || !task->CreateThread(true, THREAD_PRIORITY_NORMAL)) {
-        delete task;
-        return false;
-    }
-    task->SetAutoDelete(false);
-    g_host.KeepThread(task->GetHandle());
-    if (CTzApp* app = TzGetApp()) app->AddThread(task, true);
-    task->ResumeThread();
-    return true;
+    if (g_failNextTask.exchange(false)) g_host.FailNextStart();
+    return g_host.Start(new CTzStructTask(k));
 }
 
 void TzFailNextStructTask() { g_failNextTask = true; }

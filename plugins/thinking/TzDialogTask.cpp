@@ -5,10 +5,9 @@
 #include <QWidget>
 
 #include <memory>
-#include <mutex>
-#include <vector>
 
 #include "tz/core/TzTask.h"
+#include "tz/core/TzTaskList.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Document.h"
 #include "tz/gui/QtUiLoop.h"
@@ -66,14 +65,7 @@ constexpr int kTaskLevel = 1;
 
 // Every viewer task the plug-in started, to stop them and wait for them
 // before it is unloaded.
-std::mutex g_tasksMutex;
-std::vector<TzThreadHandle> g_tasks;
-
-void KeepTask(const TzThreadHandle& task) {
-    std::lock_guard lock(g_tasksMutex);
-    std::erase_if(g_tasks, [](const TzThreadHandle& t) { return t.WaitForEnd(0); });
-    g_tasks.push_back(task);
-}
+TzTaskList g_tasks;
 
 // The dialog as the task thread knows it: only the user-interface thread
 // looks inside.
@@ -134,30 +126,11 @@ private:
 }  // namespace
 
 TzThreadHandle TzStartDialogTask(const std::string& name, TzDialogFactory factory) {
-    auto* task = new CTzDialogTask(name, std::move(factory));
-    if (!task->CreateThread(true, THREAD_PRIORITY_NORMAL)) {
-        delete task;
-        return {};
-    }
-    task->SetAutoDelete(false);
-    const TzThreadHandle handle = task->GetHandle();
-    KeepTask(handle);
-    // The registry owns the task from here: it deletes it when the task
-    // unregisters at its end, or when it stops the task.
-    if (CTzApp* app = TzGetApp()) app->AddThread(task, true);
-    handle.ResumeThread();
-    return handle;
+    return g_tasks.Start(new CTzDialogTask(name, std::move(factory)));
 }
 
 bool TzEndDialogTasks(unsigned timeoutMs) {
-    std::vector<TzThreadHandle> tasks;
-    {
-        std::lock_guard lock(g_tasksMutex);
-        tasks = g_tasks;
-    }
-    for (const TzThreadHandle& task : tasks) task.PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
-    bool ended = true;
-    for (const TzThreadHandle& task : tasks) ended = task.WaitForEnd(timeoutMs) && ended;
+    const bool ended = g_tasks.EndAll(timeoutMs);
     // The dialogs' Cancel and deletion were left for this thread: run them
     // while the plug-in's code is still there.
     if (TzIsUiThread()) {

@@ -26,6 +26,7 @@
 #include "tz/core/TzF.h"
 #include "tz/core/TzFocus.h"
 #include "tz/core/TzTask.h"
+#include "tz/core/TzTaskList.h"
 #include "tz/core/TzUser.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Text.h"
@@ -56,19 +57,10 @@ constexpr const char* kHelpBox =
 
 std::atomic<bool> g_failNextStart{false};
 
-// Every thread the plug-in started, so that it can wait for them before it
-// is unloaded, and the running tasks, to stop them.
-std::mutex g_threadsMutex;
-std::vector<TzThreadHandle> g_threads;
-std::vector<TzThreadHandle> g_tasks;
-
-void KeepThread(const TzThreadHandle& thread, bool task) {
-    std::lock_guard lock(g_threadsMutex);
-    std::erase_if(g_threads, [](const TzThreadHandle& t) { return t.WaitForEnd(0); });
-    std::erase_if(g_tasks, [](const TzThreadHandle& t) { return t.WaitForEnd(0); });
-    g_threads.push_back(thread);
-    if (task) g_tasks.push_back(thread);
-}
+// The think tasks and their thinking workers, so that the plug-in can stop
+// the tasks and wait for every thread before it is unloaded.
+TzTaskList g_tasks;
+TzTaskList g_workers;
 
 // ---------------------------------------------------------------- the window
 
@@ -585,17 +577,8 @@ private:
             return;
         }
         auto* worker = new CTzRTask(std::move(criteria), m_sink);
-        if (!worker->CreateThread(true, THREAD_PRIORITY_NORMAL)) {
-            delete worker;
-            return;
-        }
-        worker->SetAutoDelete(false);
         worker->m_nFlags |= m_nFlags;
-        const TzThreadHandle handle = worker->GetHandle();
-        KeepThread(handle, false);
-        if (m_app) m_app->AddThread(worker, true);
-        m_worker = handle;
-        handle.ResumeThread();
+        if (TzThreadHandle handle = g_workers.Start(worker)) m_worker = std::move(handle);
     }
 
     CTzThread* m_owner;
@@ -678,31 +661,13 @@ private:
 
 bool TzStartThinkTask(const TzThinkCaller& caller, bool nodeMode) {
     if (g_failNextStart.exchange(false)) return false;
-    auto* task = new CTzThinkTask(caller, nodeMode);
-    if (!task->CreateThread(true, THREAD_PRIORITY_NORMAL)) {
-        delete task;
-        return false;
-    }
-    task->SetAutoDelete(false);
-    const TzThreadHandle handle = task->GetHandle();
-    KeepThread(handle, true);
-    // The registry owns the task from here: it deletes it when the task
-    // unregisters at its end, or when it stops the task.
-    if (CTzApp* app = TzGetApp()) app->AddThread(task, true);
-    handle.ResumeThread();
-    return true;
+    return static_cast<bool>(g_tasks.Start(new CTzThinkTask(caller, nodeMode)));
 }
 
+// The tasks are told to stop; their workers end with them.
 bool TzEndThinkTasks(unsigned timeoutMs) {
-    std::vector<TzThreadHandle> threads;
-    {
-        std::lock_guard lock(g_threadsMutex);
-        for (const TzThreadHandle& task : g_tasks) task.PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
-        threads = g_threads;
-    }
-    bool ended = true;
-    for (const TzThreadHandle& thread : threads) ended = thread.WaitForEnd(timeoutMs) && ended;
-    return ended;
+    const bool tasks = g_tasks.EndAll(timeoutMs);
+    return g_workers.WaitAll(timeoutMs) && tasks;
 }
 
 void TzFailNextThinkStart() { g_failNextStart = true; }

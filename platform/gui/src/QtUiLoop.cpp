@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
+#include <memory>
+
 #include "tz/gui/QtSocketLoop.h"
 #include "tz/platform/MessageQueue.h"
 
@@ -70,6 +73,13 @@ bool TzRunOnUiThread(const std::function<void()>& fn) {
 bool TzPostToUiThread(std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
     return app && QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+bool TzFlushUiThread(unsigned timeoutMs) {
+    if (!QCoreApplication::instance()) return true;
+    if (!TzIsUiThread()) return TzRunOnUiThread([] {});
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    return TzPostToUiThread([done] { *done = true; }) && TzPumpUntil([done] { return done->load(); }, timeoutMs);
 }
 
 bool TzPumpUntil(const std::function<bool()>& done, unsigned timeoutMs) {

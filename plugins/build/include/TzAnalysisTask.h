@@ -23,33 +23,38 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TzTaskWindow.h"
 #include "TzWorker.h"
 #include "tz/core/TzTask.h"
+#include "tz/core/TzTaskList.h"
 
 inline constexpr int TZ_TASK_LEVEL = 1;
 inline constexpr int TZ_LOG_LIFECYCLE = 43;
 
-// What one plug-in holds for its tasks: its worker threads and a count of
-// its live task objects, so that the plug-in can end them all before it is
-// unloaded.
+// What one plug-in holds for its tasks: its worker threads, its started
+// task threads and a count of its live task objects, so that the plug-in
+// can end them all before it is unloaded.
 class CTzAnalysisTask;
 
 class TzTaskHost {
 public:
     TzWorkers& Workers() { return m_workers; }
+    // Starts a task of the plug-in (tz/core/TzTaskList.h: suspended at
+    // normal priority, registered, resumed); false when its thread cannot
+    // be made, the task deleted then.
+    bool Start(CTzTask* task);
+    // For tests: the next start cannot make its thread.
+    void FailNextStart() { m_threads.FailNextStart(); }
     void TaskBorn(CTzAnalysisTask* task);
     void TaskGone(CTzAnalysisTask* task);
     int LiveTasks() const;
-    // Posts the task command (WM_TZ_TASK_COMMAND) to every live task of the
-    // plug-in; StopTasks posts TASK_CMD_STOP.
+    // Posts the task command (WM_TZ_TASK_COMMAND) to every running task of
+    // the plug-in; StopTasks posts TASK_CMD_STOP.
     void PostToTasks(unsigned command);
     void StopTasks();
-    // Keeps a hold on a started task's thread, so that the wait below can
-    // see the thread's very end.
-    void KeepThread(TzThreadHandle thread);
     // Waits up to timeoutMs until no task object of the plug-in lives and
     // every task thread has ended: a task's destructor runs in the plug-in's
     // code, so the library may be unloaded only once the thread is past it.
@@ -57,10 +62,10 @@ public:
 
 private:
     TzWorkers m_workers;
+    TzTaskList m_threads;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::set<CTzAnalysisTask*> m_tasks;
-    std::vector<TzThreadHandle> m_threads;
 };
 
 // One kind of analysis task: its block, worker, host and log lines (a null
@@ -89,7 +94,45 @@ struct TzTaskKind {
 };
 
 class CTzAnalysisTask;
-class TzDialogSink;
+
+// Thread message of a task: its window sink has progress for the window.
+inline constexpr unsigned kTzProgressMessage = 0x8410;
+
+// The worker's side of a task's window: keeps the latest progress and
+// wakes the owner's thread (kTzProgressMessage), whose handler applies it
+// to the window (Apply). Posting never waits for the owner's thread; once
+// detached, nothing is posted any more.
+class TzWindowSink : public TzProgressSink {
+public:
+    explicit TzWindowSink(TzThreadHandle owner) : m_owner(std::move(owner)) {}
+
+    void SetCaption(const std::string& caption) override;
+    void SetStatus(const std::string& text) override { SetLine(IDC_TZ_TASK_LINE, text); }
+    void SetLine(int control, const std::string& text) override;
+    void SetPercent(int percent) override;
+    void Show() override;
+    void Close() override;
+
+    // The owner let its worker go: nothing is posted from now on.
+    void Detach();
+    // On the owner's thread: what came since the last call, onto the window.
+    void Apply(TzTaskWindow& window);
+
+private:
+    struct Pending {
+        bool caption = false, show = false;
+        std::string captionText;
+        std::vector<std::pair<int, std::string>> lines;  // the latest of each
+    };
+    template <class F>
+    void Update(F change);
+
+    TzThreadHandle m_owner;
+    std::mutex m_mutex;
+    Pending m_pending;
+    bool m_posted = false;
+    bool m_detached = false;
+};
 
 // The dialog's logic, on the task thread. It deletes itself once its
 // window is destroyed (PostNcDestroy).
@@ -129,7 +172,7 @@ private:
     const TzTaskKind& m_kind;
     CTzAnalysisTask* m_task;
     std::unique_ptr<TzTaskWindow> m_window;
-    std::shared_ptr<TzDialogSink> m_sink;
+    std::shared_ptr<TzWindowSink> m_sink;
     std::shared_ptr<TzWorkerRun> m_run;
     std::string m_strPercent;
     bool m_ownsClaim = true;  // the export's claim, until a worker takes it

@@ -1,7 +1,9 @@
-// The window of an analysis task's dialog (template 144 "Progress Report":
-// one progress line, edit control 1067, and a Cancel button), as the task's
-// thread sees it. The desktop installs a factory with real windows; until
-// then a headless one stands in that records what the windows would show.
+// The window of a task's progress dialog, as the task's thread sees it: a
+// caption, one or more read-only lines and a Cancel button. The analysis
+// tasks' dialog is template 144 "Progress Report" with the one progress
+// line 1067; a plug-in may describe a dialog of its own the same way. The
+// desktop installs a factory with real windows; until then a headless one
+// stands in that records what the windows would show.
 //
 // Every call returns at once: the real window is made, changed and
 // destroyed on the user-interface thread. The window reports its Cancel
@@ -11,6 +13,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,12 +25,24 @@ inline constexpr int IDD_TZ_TASK_PROGRESS = 144;
 inline constexpr int IDC_TZ_TASK_LINE = 1067;
 inline constexpr const char* kTzTaskProgressCaption = "Progress Report";
 
+// A progress dialog's template: its id (the window's object name is
+// "dlg<id>"), its caption and its read-only lines, top to bottom (each
+// named "ctl<id>").
+struct TzTaskTemplate {
+    int id;
+    const char* caption;
+    std::vector<int> lines;
+};
+
+inline const TzTaskTemplate kTzProgressTemplate{IDD_TZ_TASK_PROGRESS, kTzTaskProgressCaption, {IDC_TZ_TASK_LINE}};
+
 class TzTaskWindow {
 public:
     virtual ~TzTaskWindow() = default;  // destroys the window
     virtual void SetCaption(const std::string& caption) = 0;
-    // The line replaces the one shown and is painted at once.
-    virtual void SetLine(const std::string& text) = 0;
+    // The text replaces the one the line shows and is painted at once.
+    virtual void SetLine(int control, const std::string& text) = 0;
+    void SetLine(const std::string& text) { SetLine(IDC_TZ_TASK_LINE, text); }
     virtual void Show() = 0;  // shows it (created hidden) and gives it the focus
 };
 
@@ -36,7 +51,7 @@ public:
     virtual ~TzTaskWindowFactory() = default;
     // A hidden window of the template; null when it cannot be made. Called
     // on the owner's thread, which alone uses the window and deletes it.
-    virtual std::unique_ptr<TzTaskWindow> CreateTaskWindow(int templateId, TzMessageTarget* owner) = 0;
+    virtual std::unique_ptr<TzTaskWindow> CreateTaskWindow(const TzTaskTemplate& dialog, TzMessageTarget* owner) = 0;
 };
 
 // The factory in use (a headless one until another is set); setting null
@@ -51,14 +66,15 @@ public:
     struct Shown {
         int templateId = 0;
         std::string caption;
-        std::string line;
+        std::string line;              // line 1067
+        std::map<int, std::string> lines;  // every line by its id
         int linesShown = 0;
         bool visible = false;
         bool destroyed = false;
     };
 
     TzHeadlessTaskWindows();
-    std::unique_ptr<TzTaskWindow> CreateTaskWindow(int templateId, TzMessageTarget* owner) override;
+    std::unique_ptr<TzTaskWindow> CreateTaskWindow(const TzTaskTemplate& dialog, TzMessageTarget* owner) override;
     // Makes the next window fail.
     void FailNext() { m_record->failNext = true; }
 

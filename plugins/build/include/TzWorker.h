@@ -37,6 +37,12 @@ public:
     virtual ~TzProgressSink() = default;
     virtual void SetCaption(const std::string& caption) = 0;
     virtual void SetStatus(const std::string& text) = 0;
+    // One line of a dialog with several (by its control id); a dialog with
+    // one line shows the text as its status.
+    virtual void SetLine(int control, const std::string& text) {
+        (void)control;
+        SetStatus(text);
+    }
     virtual void SetPercent(int percent) = 0;
     virtual void Show() = 0;   // shows the dialog and gives it the focus
     virtual void Close() = 0;  // asks the dialog to close (as its close box)
@@ -156,7 +162,10 @@ public:
 
     // Runs proc on a block that the caller has claimed. Null when the
     // thread cannot be started: the claim is then the caller's to release.
-    std::shared_ptr<TzWorkerRun> Start(TzWorkerBlock& block, TzWorkerProc proc);
+    // A worker asked to stop before it began leaves without running proc,
+    // unless `evenIfStopped` is set: proc then runs and finds the stop itself
+    // (a procedure whose refusal has work of its own).
+    std::shared_ptr<TzWorkerRun> Start(TzWorkerBlock& block, TzWorkerProc proc, bool evenIfStopped = false);
     // Waits for every worker to end and deletes their thread objects.
     void JoinAll();
     // Worker threads not yet deleted (ended ones are deleted at the next

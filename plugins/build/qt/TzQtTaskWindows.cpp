@@ -40,12 +40,10 @@ struct WindowState {
 
 class TzProgressDialog : public QDialog {
 public:
-    explicit TzProgressDialog(std::shared_ptr<WindowState> state) : QDialog(nullptr), m_state(std::move(state)) {
-        setObjectName(TzDlgName(IDD_TZ_TASK_PROGRESS));
-        setWindowTitle(QString::fromLatin1(kTzTaskProgressCaption));
-        m_line = new QLineEdit(this);
-        m_line->setObjectName(TzCtrlName(IDC_TZ_TASK_LINE));
-        m_line->setReadOnly(true);
+    TzProgressDialog(const TzTaskTemplate& dialog, std::shared_ptr<WindowState> state)
+        : QDialog(nullptr), m_state(std::move(state)) {
+        setObjectName(TzDlgName(dialog.id));
+        setWindowTitle(QString::fromLatin1(dialog.caption));
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
         cancel->setObjectName(TzCtrlName(IDCANCEL));
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -54,13 +52,20 @@ public:
         top->addWidget(cancel);
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(top);
-        layout->addWidget(m_line);
-        resize(260, 100);
+        for (int id : dialog.lines) {
+            auto* line = new QLineEdit(this);
+            line->setObjectName(TzCtrlName(id));
+            line->setReadOnly(true);
+            layout->addWidget(line);
+        }
+        resize(260, 80 + 20 * static_cast<int>(dialog.lines.size()));
     }
 
-    void SetLine(const std::string& text) {
-        m_line->setText(TzToQString(text));
-        m_line->repaint();
+    void SetLine(int control, const std::string& text) {
+        if (auto* line = findChild<QLineEdit*>(TzCtrlName(control))) {
+            line->setText(TzToQString(text));
+            line->repaint();
+        }
     }
     void reject() override { m_state->Report(WM_COMMAND, IDCANCEL); }
 
@@ -72,7 +77,6 @@ protected:
 
 private:
     std::shared_ptr<WindowState> m_state;
-    QLineEdit* m_line = nullptr;
 };
 
 class TzQtTaskWindow : public TzTaskWindow {
@@ -87,9 +91,9 @@ public:
             if (state->dialog) state->dialog->setWindowTitle(TzToQString(caption));
         });
     }
-    void SetLine(const std::string& text) override {
-        TzPostToUiThread([state = m_state, text] {
-            if (state->dialog) state->dialog->SetLine(text);
+    void SetLine(int control, const std::string& text) override {
+        TzPostToUiThread([state = m_state, control, text] {
+            if (state->dialog) state->dialog->SetLine(control, text);
         });
     }
     void Show() override {
@@ -115,12 +119,11 @@ TzQtTaskWindows& Shared() {
 
 }  // namespace
 
-std::unique_ptr<TzTaskWindow> TzQtTaskWindows::CreateTaskWindow(int templateId, TzMessageTarget* owner) {
-    if (templateId != IDD_TZ_TASK_PROGRESS || !qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return nullptr;
+std::unique_ptr<TzTaskWindow> TzQtTaskWindows::CreateTaskWindow(const TzTaskTemplate& dialog, TzMessageTarget* owner) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
     auto state = std::make_shared<WindowState>();
     state->owner = owner;
-    if (!TzPostToUiThread([state] { state->dialog = new TzProgressDialog(state); })) return nullptr;
+    if (!TzPostToUiThread([state, dialog] { state->dialog = new TzProgressDialog(dialog, state); })) return nullptr;
     return std::make_unique<TzQtTaskWindow>(state);
 }
 

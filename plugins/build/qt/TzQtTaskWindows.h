@@ -1,6 +1,7 @@
-// The desktop's window of the analysis tasks' dialog, template 144
-// "Progress Report": the progress line (a one-line read-only field, object
-// name "ctl1067") and the Cancel button ("ctl2"). The task's thread drives
+// The desktop's windows of the tasks' progress dialogs (TzTaskTemplate):
+// the template's lines as one-line read-only fields (object names
+// "ctl<id>", for template 144 "Progress Report" the progress line
+// "ctl1067") and the Cancel button ("ctl2"). The task's thread drives
 // it without touching a widget: creating, the caption, the line, showing
 // and destroying are queued to the user-interface thread, and the task
 // thread never waits for them. Cancel and the close box post to the owner
@@ -13,8 +14,8 @@
 
 class TzQtTaskWindows : public TzTaskWindowFactory {
 public:
-    // Null for another template or when no QApplication runs.
-    std::unique_ptr<TzTaskWindow> CreateTaskWindow(int templateId, TzMessageTarget* owner) override;
+    // Null when no QApplication runs.
+    std::unique_ptr<TzTaskWindow> CreateTaskWindow(const TzTaskTemplate& dialog, TzMessageTarget* owner) override;
 };
 
 // Installs one shared TzQtTaskWindows as the task window factory when a

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Thread message of the task: the sink has progress for the window.
-constexpr unsigned kTzProgressMessage = 0x8410;
-
 std::atomic<bool> g_failNextTask{false};
 
 void Log(const char* line, int level) {
@@ -23,6 +20,8 @@ void Log(const char* line, int level) {
 }  // namespace
 
 // ---- host ----
+
+bool TzTaskHost::Start(CTzTask* task) { return static_cast<bool>(m_threads.Start(task)); }
 
 void TzTaskHost::TaskBorn(CTzAnalysisTask* task) {
     std::lock_guard lock(m_mutex);
@@ -40,113 +39,86 @@ int TzTaskHost::LiveTasks() const {
     return static_cast<int>(m_tasks.size());
 }
 
-void TzTaskHost::PostToTasks(unsigned command) {
-    // Under the lock a listed task cannot finish its destructor.
-    std::lock_guard lock(m_mutex);
-    for (CTzAnalysisTask* task : m_tasks) task->PostThreadMessage(WM_TZ_TASK_COMMAND, command, 0);
-}
+void TzTaskHost::PostToTasks(unsigned command) { m_threads.PostToAll(command); }
 
 void TzTaskHost::StopTasks() { PostToTasks(TASK_CMD_STOP); }
 
-void TzTaskHost::KeepThread(TzThreadHandle thread) {
-    std::lock_guard lock(m_mutex);
-    // Threads that have ended need no hold any more.
-    std::erase_if(m_threads, [](const TzThreadHandle& t) { return t.WaitForEnd(0); });
-    m_threads.push_back(std::move(thread));
-}
-
 bool TzTaskHost::WaitForTasks(unsigned timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::vector<TzThreadHandle> threads;
     {
         std::unique_lock lock(m_mutex);
         if (!m_changed.wait_until(lock, deadline, [this] { return m_tasks.empty(); })) return false;
-        threads.swap(m_threads);
     }
-    for (const TzThreadHandle& thread : threads) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (!thread.WaitForEnd(static_cast<unsigned>(std::max<long long>(left.count(), 0)))) {
-            // Still ending: keep the hold for the next wait.
-            std::lock_guard lock(m_mutex);
-            m_threads.insert(m_threads.end(), threads.begin(), threads.end());
-            return false;
-        }
-    }
-    return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return m_threads.WaitAll(static_cast<unsigned>(std::max<long long>(left.count(), 0)));
 }
 
-// ---- the sink: the worker's side of the dialog ----
+// ---- the window sink ----
 
-// Keeps the latest progress and wakes the task thread, which applies it.
-// Posting never waits for the task thread.
-class TzDialogSink : public TzProgressSink {
-public:
-    struct Pending {
-        bool caption = false, line = false, show = false;
-        std::string captionText, lineText;
-    };
+template <class F>
+void TzWindowSink::Update(F change) {
+    std::lock_guard lock(m_mutex);
+    if (m_detached) return;
+    change(m_pending);
+    if (!m_posted) m_posted = m_owner.PostThreadMessage(kTzProgressMessage, 0, 0);
+}
 
-    explicit TzDialogSink(TzThreadHandle thread) : m_thread(std::move(thread)) {}
+void TzWindowSink::SetCaption(const std::string& caption) {
+    Update([&](Pending& p) {
+        p.caption = true;
+        p.captionText = caption;
+    });
+}
 
-    void SetCaption(const std::string& caption) override {
-        Update([&](Pending& p) {
-            p.caption = true;
-            p.captionText = caption;
-        });
-    }
-    void SetStatus(const std::string& text) override {
-        Update([&](Pending& p) {
-            p.line = true;
-            p.lineText = text;
-        });
-    }
-    void SetPercent(int percent) override {
-        char text[64];
-        std::snprintf(text, sizeof text, "Percentage complete = %d%%", percent);
-        SetStatus(text);
-    }
-    void Show() override {
-        Update([](Pending& p) { p.show = true; });
-    }
-    void Close() override {
+void TzWindowSink::SetLine(int control, const std::string& text) {
+    Update([&](Pending& p) {
+        for (auto& line : p.lines)
+            if (line.first == control) {
+                line.second = text;
+                return;
+            }
+        p.lines.emplace_back(control, text);
+    });
+}
+
+void TzWindowSink::SetPercent(int percent) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Percentage complete = %d%%", percent);
+    SetStatus(text);
+}
+
+void TzWindowSink::Show() {
+    Update([](Pending& p) { p.show = true; });
+}
+
+void TzWindowSink::Close() {
+    std::lock_guard lock(m_mutex);
+    if (!m_detached) m_owner.PostThreadMessage(WM_CLOSE, 0, 0);
+}
+
+void TzWindowSink::Detach() {
+    std::lock_guard lock(m_mutex);
+    m_detached = true;
+    m_pending = {};
+}
+
+void TzWindowSink::Apply(TzTaskWindow& window) {
+    Pending p;
+    {
         std::lock_guard lock(m_mutex);
-        if (!m_detached) m_thread.PostThreadMessage(WM_CLOSE, 0, 0);
-    }
-
-    // The dialog let its worker go: nothing is posted from now on.
-    void Detach() {
-        std::lock_guard lock(m_mutex);
-        m_detached = true;
-        m_pending = {};
-    }
-    Pending Take() {
-        std::lock_guard lock(m_mutex);
-        Pending taken = std::move(m_pending);
+        p = std::move(m_pending);
         m_pending = {};
         m_posted = false;
-        return taken;
     }
-
-private:
-    template <class F>
-    void Update(F change) {
-        std::lock_guard lock(m_mutex);
-        if (m_detached) return;
-        change(m_pending);
-        if (!m_posted) m_posted = m_thread.PostThreadMessage(kTzProgressMessage, 0, 0);
-    }
-
-    TzThreadHandle m_thread;
-    std::mutex m_mutex;
-    Pending m_pending;
-    bool m_posted = false;
-    bool m_detached = false;
-};
+    if (p.caption) window.SetCaption(p.captionText);
+    for (const auto& [control, text] : p.lines) window.SetLine(control, text);
+    if (p.show) window.Show();
+}
 
 // ---- dialog ----
 
 CTzAnalysisDlg::CTzAnalysisDlg(const TzTaskKind& kind, CTzAnalysisTask* task) : m_kind(kind), m_task(task) {
-    m_window = TzGetTaskWindowFactory().CreateTaskWindow(IDD_TZ_TASK_PROGRESS, task);
+    m_window = TzGetTaskWindowFactory().CreateTaskWindow(kTzProgressTemplate, task);
     Log(m_kind.dlgCreated, TZ_LOG_LIFECYCLE);
 }
 
@@ -155,7 +127,7 @@ CTzAnalysisDlg::~CTzAnalysisDlg() = default;
 void CTzAnalysisDlg::StartWorker() {
     if (m_run || !m_ownsClaim) return;
     m_ownsClaim = false;
-    m_sink = std::make_shared<TzDialogSink>(m_task->GetHandle());
+    m_sink = std::make_shared<TzWindowSink>(m_task->GetHandle());
     m_kind.block->SetSink(m_sink);
     m_run = m_kind.host->Workers().Start(*m_kind.block, m_kind.worker);
     if (!m_run) {
@@ -228,11 +200,7 @@ void CTzAnalysisDlg::SetPercent(int percent) {
 }
 
 void CTzAnalysisDlg::ApplyProgress() {
-    if (!m_sink || !m_window) return;
-    TzDialogSink::Pending p = m_sink->Take();
-    if (p.caption) m_window->SetCaption(p.captionText);
-    if (p.line) m_window->SetLine(p.lineText);
-    if (p.show) m_window->Show();
+    if (m_sink && m_window) m_sink->Apply(*m_window);
 }
 
 bool CTzAnalysisDlg::OnWindowMessage(unsigned message, TzWParam wParam) {
@@ -308,16 +276,12 @@ void CTzAnalysisTask::StopSubTask() {
 bool TzStartTask(const TzTaskKind& kind) { return kind.block->Claim() && TzStartClaimedTask(kind); }
 
 bool TzStartClaimedTask(const TzTaskKind& kind) {
+    if (g_failNextTask.exchange(false)) kind.host->FailNextStart();
     CTzAnalysisTask* task = kind.createTask ? kind.createTask(kind) : new CTzAnalysisTask(kind);
-    if (g_failNextTask.exchange(false) || !task->CreateThread(true, THREAD_PRIORITY_NORMAL)) {
-        delete task;
+    if (!kind.host->Start(task)) {
         kind.block->Release();
         return false;
     }
-    task->SetAutoDelete(false);
-    kind.host->KeepThread(task->GetHandle());
-    if (CTzApp* app = TzGetApp()) app->AddThread(task, true);
-    task->ResumeThread();
     return true;
 }
 

@@ -35,9 +35,10 @@ public:
     void SetCaption(const std::string& caption) override {
         Change([&](TzHeadlessTaskWindows::Shown& w) { w.caption = caption; });
     }
-    void SetLine(const std::string& text) override {
+    void SetLine(int control, const std::string& text) override {
         Change([&](TzHeadlessTaskWindows::Shown& w) {
-            w.line = text;
+            if (control == IDC_TZ_TASK_LINE) w.line = text;
+            w.lines[control] = text;
             ++w.linesShown;
         });
     }
@@ -61,15 +62,16 @@ private:
 
 TzHeadlessTaskWindows::TzHeadlessTaskWindows() : m_record(std::make_shared<Record>()) {}
 
-std::unique_ptr<TzTaskWindow> TzHeadlessTaskWindows::CreateTaskWindow(int templateId, TzMessageTarget* owner) {
+std::unique_ptr<TzTaskWindow> TzHeadlessTaskWindows::CreateTaskWindow(const TzTaskTemplate& dialog,
+                                                                      TzMessageTarget* owner) {
     std::lock_guard lock(m_record->mutex);
     if (m_record->failNext) {
         m_record->failNext = false;
         return nullptr;
     }
     Shown shown;
-    shown.templateId = templateId;
-    shown.caption = kTzTaskProgressCaption;
+    shown.templateId = dialog.id;
+    shown.caption = dialog.caption;
     m_record->windows.push_back(shown);
     m_record->owners.push_back(owner);
     m_record->changed.notify_all();

@@ -87,7 +87,8 @@ std::shared_ptr<TzProgressSink> TzWork::TakeSink() { return std::move(m_sink); }
 // ends; its exit code is the procedure's result.
 class TzWorkerThread : public CTzThread {
 public:
-    TzWorkerThread(std::shared_ptr<TzWorkerRun> run, TzWorkerProc proc) : m_run(std::move(run)), m_proc(proc) {}
+    TzWorkerThread(std::shared_ptr<TzWorkerRun> run, TzWorkerProc proc, bool evenIfStopped)
+        : m_run(std::move(run)), m_proc(proc), m_evenIfStopped(evenIfStopped) {}
 
 protected:
     bool InitInstance() override {
@@ -95,7 +96,7 @@ protected:
         int result = -1;
         std::shared_ptr<TzProgressSink> sink;
         // A stop that came before the worker began: it leaves at once.
-        if (!block.IsStopRequested()) {
+        if (m_evenIfStopped || !block.IsStopRequested()) {
             TzWork work(block);
             result = m_proc(work);
             sink = block.IsStopRequested() ? nullptr : work.TakeSink();
@@ -114,6 +115,7 @@ protected:
 private:
     std::shared_ptr<TzWorkerRun> m_run;
     TzWorkerProc m_proc;
+    bool m_evenIfStopped;
     int m_result = 0;
 };
 
@@ -152,12 +154,12 @@ void TzWorkerRun::End(int result) {
 
 TzWorkers::~TzWorkers() { JoinAll(); }
 
-std::shared_ptr<TzWorkerRun> TzWorkers::Start(TzWorkerBlock& block, TzWorkerProc proc) {
+std::shared_ptr<TzWorkerRun> TzWorkers::Start(TzWorkerBlock& block, TzWorkerProc proc, bool evenIfStopped) {
     Reap(false);
     if (m_failNext.exchange(false)) return nullptr;
     auto run = std::make_shared<TzWorkerRun>();
     run->m_block = &block;
-    auto* thread = new TzWorkerThread(run, proc);
+    auto* thread = new TzWorkerThread(run, proc, evenIfStopped);
     if (!thread->CreateThread(true, THREAD_PRIORITY_BELOW_NORMAL)) {
         delete thread;
         return nullptr;

@@ -245,6 +245,20 @@ TEST_F(TzHelp, EmptyTopicFallsBackAndCancelThenShowViewMakesANewTask) {
     EXPECT_EQ(CountTopLevel("dlg286"), 1);
 }
 
+// Unloading the plug-in ends a running viewer before the library goes,
+// without the program's stop-all.
+TEST_F(TzHelp, UnloadEndsTheRunningViewer) {
+    ASSERT_EQ(ShowView({"AppCore.htx", "Application Help"}), 10);
+    ASSERT_TRUE(WaitUntil([] { return ViewerText().startsWith("Welcome"); }));
+    ASSERT_EQ(m_app.m_mgr->GetCount(), 1u);
+
+    delete m_app.m_dlls;
+    m_app.m_dlls = new CTzDLMList;
+    EXPECT_EQ(m_app.m_mgr->GetCount(), 0u);
+    EXPECT_TRUE(m_app.Logged("LPS999 CTzViewTsk is released."));
+    EXPECT_TRUE(WaitUntil([] { return CountTopLevel("dlg286") == 0; }));
+}
+
 TEST_F(TzHelp, TopicsOpensTheSheetAndADoubleClickShowsTheEntry) {
     ASSERT_EQ(ShowView({"AppCore.htx", "Application Help"}), 10);
     ASSERT_TRUE(WaitUntil([] { return ViewerText().startsWith("Welcome"); }));

@@ -78,6 +78,22 @@ TEST_F(SleepTask, TaskShowsDialog282AndCancelStopsTheWorkerBeforeTheTaskEnds) {
     EXPECT_EQ(app.Sleep("StopSleepMode"), -5);
 }
 
+// Unloading the plug-in ends its task and its worker (held at its start)
+// before the library goes, without the program's stop-all.
+TEST_F(SleepTask, UnloadEndsTheTaskAndTheWorker) {
+    ASSERT_EQ(app.Sleep("SleepHold", reinterpret_cast<void*>(1)), 1);
+    ASSERT_EQ(app.Sleep("RunSleepMode"), 4);
+    ASSERT_TRUE(SleepPump([&] { return app.Sleep("SleepArrived") == 1 && FindSleepDialog() != nullptr; }));
+    ASSERT_EQ(app.m_mgr->GetCount(), 1u);
+
+    delete app.m_dlls;
+    app.m_dlls = new CTzDLMList;
+    EXPECT_EQ(app.m_mgr->GetCount(), 0u);
+    EXPECT_TRUE(SleepPump([] { return FindSleepDialog() == nullptr; }));
+    // Stopped before its checks: the worker refused as on a stopped base.
+    EXPECT_EQ(app.LinesWith("LNS123 ScanAllFiles process error.").size(), 1u);
+}
+
 TEST_F(SleepTask, TaskThreadThatCannotBeMadeGivesMinusFour) {
     ASSERT_EQ(app.Sleep("SleepFailNextTask"), 1);
     EXPECT_EQ(app.Sleep("RunSleepMode"), -4);

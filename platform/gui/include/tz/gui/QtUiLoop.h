@@ -36,3 +36,8 @@ bool TzRunOnUiThread(const std::function<void()>& fn);
 bool TzPostToUiThread(std::function<void()> fn);
 // Runs the Qt loop until done() is true or timeoutMs passed; true when done.
 bool TzPumpUntil(const std::function<bool()>& done, unsigned timeoutMs);
+// Lets the user-interface thread run what was queued to it before the call
+// (a plug-in's windows' last work, before its library goes): on that thread
+// it runs the Qt loop until then (at most timeoutMs), elsewhere it waits.
+// True when done, and without a QApplication.
+bool TzFlushUiThread(unsigned timeoutMs);
