@@ -33,6 +33,7 @@
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/platform/File.h"
+#include "tz/platform/WorkPool.h"
 
 class CTzD;
 class CTzF;
@@ -119,10 +120,11 @@ private:
 
 class TzTableBuild {
 public:
-    // The topics are read and walked on `threads` worker threads beside the
-    // build thread (none: on the build thread alone); the tables are the same.
+    // The topics are read and walked on up to `threads` pool threads beside
+    // the build thread, no more than the cores beside the build thread's
+    // (none: on the build thread alone); the tables are the same.
     TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks, size_t threads = DefaultThreads());
-    // min(hardware threads, 4), 0 on a machine with one.
+    // Four.
     static size_t DefaultThreads();
     ~TzTableBuild();
 
@@ -192,7 +194,6 @@ private:
     };
     class Harvester;
     class Reader;
-    class Pool;
     struct Job;
     // Room reserved per file of the folders for the lists that grow with the
     // read topics.
@@ -247,10 +248,10 @@ private:
     std::unique_ptr<Reader> m_reader;
     std::unique_ptr<Harvester> m_harvester;  // the build thread's own
     Harvest m_harvest;                       // and its result
-    std::unique_ptr<Pool> m_pool;            // while the file build runs
+    std::unique_ptr<tz::TzWorkPool> m_pool;  // while the file build runs
+    std::vector<std::unique_ptr<Harvester>> m_poolHarvesters;  // by pool thread
     std::vector<std::unique_ptr<Job>> m_jobs;  // by file id - 1: handed to the pool, not yet taken
     std::vector<std::unique_ptr<Job>> m_spareJobs;
-    std::vector<Job*> m_batch;  // the read-ahead's jobs, handed over together
     size_t m_inFlight = 0;
     std::string m_aheadNext;  // the read-ahead goes on from this name
     std::string m_buildAt;    // the name the build reads now
