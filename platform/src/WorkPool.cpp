@@ -168,15 +168,25 @@ void TzWorkPool::Unqueue(const Batch* batch, const TzWorkTicket::Task* task) {
 }
 
 TzWorkTicket TzWorkPool::Post(std::function<void(unsigned)> work) {
-    auto task = std::make_shared<TzWorkTicket::Task>();
-    task->work = std::move(work);
-    std::unique_lock lock(m_mutex);
-    if (m_limit > 0) {
-        m_queue.push_back({nullptr, task});
-        Wake(1, lock);
+    std::vector<std::function<void(unsigned)>> works;
+    works.push_back(std::move(work));
+    return std::move(Post(std::move(works)).front());
+}
+
+std::vector<TzWorkTicket> TzWorkPool::Post(std::vector<std::function<void(unsigned)>> works) {
+    std::vector<TzWorkTicket> tickets;
+    tickets.reserve(works.size());
+    for (std::function<void(unsigned)>& work : works) {
+        auto task = std::make_shared<TzWorkTicket::Task>();
+        task->work = std::move(work);
+        tickets.push_back(TzWorkTicket(this, std::move(task)));
     }
-    // Without threads the task is not queued: the ticket's Wait does it.
-    return TzWorkTicket(this, std::move(task));
+    // Without threads the tasks are not queued: the tickets' Wait does them.
+    if (m_limit == 0 || tickets.empty()) return tickets;
+    std::unique_lock lock(m_mutex);
+    for (const TzWorkTicket& ticket : tickets) m_queue.push_back({nullptr, ticket.m_task});
+    Wake(tickets.size(), lock);
+    return tickets;
 }
 
 void TzWorkPool::RunTask(TzWorkTicket::Task& task, unsigned number, std::unique_lock<std::mutex>& lock) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -137,10 +138,12 @@ TEST(WorkPool, PostedWorkIsDoneOnceOrWithdrawn) {
     EXPECT_FALSE(ticket.Withdraw());
     EXPECT_TRUE(ended);
     EXPECT_LT(number, pool.Threads());
-    // Many at once, each done once, by whichever thread.
+    // Many handed over at once, each done once, by whichever thread.
     std::vector<std::atomic<int>> runs(200);
-    std::vector<TzWorkTicket> tickets;
-    for (std::atomic<int>& run : runs) tickets.push_back(pool.Post([&run](unsigned) { ++run; }));
+    std::vector<std::function<void(unsigned)>> works;
+    for (std::atomic<int>& run : runs) works.push_back([&run](unsigned) { ++run; });
+    std::vector<TzWorkTicket> tickets = pool.Post(std::move(works));
+    ASSERT_EQ(tickets.size(), runs.size());
     for (std::size_t k = 0; k < tickets.size(); k += 2) tickets[k].Wait();
     for (std::size_t k = 1; k < tickets.size(); k += 2) {
         const bool withdrawn = tickets[k].Withdraw();

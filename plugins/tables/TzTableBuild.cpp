@@ -652,6 +652,7 @@ void TzTableBuild::ReadAhead(const std::string& from) {
         m_aheadNext = name;
         Dispatch(name, slot);
     }
+    PostBatch();
 }
 
 // The read-ahead has passed by the names the build takes next (added behind
@@ -659,6 +660,18 @@ void TzTableBuild::ReadAhead(const std::string& from) {
 void TzTableBuild::ReadNear(std::map<std::string, uint16_t, TzNoCaseLess>::const_iterator next) {
     if (!m_pool || next == m_pending.end() || Dispatched(next->second - 1u)) return;
     for (size_t n = 0; n < kNear && next != m_pending.end(); ++n, ++next) Dispatch(next->first, next->second - 1u);
+    PostBatch();
+}
+
+void TzTableBuild::PostBatch() {
+    if (m_batch.empty()) return;
+    std::vector<std::function<void(unsigned)>> works;
+    works.reserve(m_batch.size());
+    for (Job* job : m_batch)
+        works.push_back([job, harvesters = m_poolHarvesters.data()](unsigned thread) { job->Run(*harvesters[thread]); });
+    std::vector<tz::TzWorkTicket> tickets = m_pool->Post(std::move(works));
+    for (size_t k = 0; k < m_batch.size(); ++k) m_batch[k]->ticket = std::move(tickets[k]);
+    m_batch.clear();
 }
 
 bool TzTableBuild::Dispatch(const std::string& name, size_t slot) {
@@ -678,9 +691,7 @@ bool TzTableBuild::Dispatch(const std::string& name, size_t slot) {
     job->folder = folder;
     job->read = false;
     if (m_jobs.size() <= slot) m_jobs.resize(std::max(slot + 1, m_yields.size()));
-    job->ticket = m_pool->Post([job = job.get(), harvesters = m_poolHarvesters.data()](unsigned thread) {
-        job->Run(*harvesters[thread]);
-    });
+    m_batch.push_back(job.get());
     m_jobs[slot] = std::move(job);
     ++m_inFlight;
     return true;
@@ -738,6 +749,7 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
     struct PoolScope {
         TzTableBuild& build;
         ~PoolScope() {
+            build.m_batch.clear();
             build.m_jobs.clear();
             build.m_spareJobs.clear();
             build.m_pool.reset();

@@ -229,6 +229,8 @@ private:
     // Hands the pool the pending topic (file id slot + 1) unless it has it or
     // the build thread must read it; false then.
     bool Dispatch(const std::string& name, size_t slot);
+    // Hands the pool the jobs dispatched since it was last handed any.
+    void PostBatch();
     bool Dispatched(size_t slot) const { return slot < m_jobs.size() && m_jobs[slot]; }
     // A name just added: the read-ahead looks at it next when it lies before
     // the read-ahead's place.
@@ -252,6 +254,7 @@ private:
     std::vector<std::unique_ptr<Harvester>> m_poolHarvesters;  // by pool thread
     std::vector<std::unique_ptr<Job>> m_jobs;  // by file id - 1: handed to the pool, not yet taken
     std::vector<std::unique_ptr<Job>> m_spareJobs;
+    std::vector<Job*> m_batch;  // the read-ahead's jobs, handed over together
     size_t m_inFlight = 0;
     std::string m_aheadNext;  // the read-ahead goes on from this name
     std::string m_buildAt;    // the name the build reads now

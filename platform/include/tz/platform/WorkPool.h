@@ -85,6 +85,9 @@ public:
     // Hands work to the pool: a pool thread does it, given its number (below
     // Threads()), when one is free, else the ticket's Wait does it.
     TzWorkTicket Post(std::function<void(unsigned thread)> work);
+    // The same for several works at once, queued in their order with one
+    // wake of the threads: their tickets, in that order.
+    std::vector<TzWorkTicket> Post(std::vector<std::function<void(unsigned thread)>> works);
 
 private:
     friend class TzWorkTicket;
