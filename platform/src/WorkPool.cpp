@@ -19,6 +19,8 @@ struct TzWorkTicket::Task {
 // The parts of one Split, on the stack of the thread that split the work:
 // it returns only once no other thread is at one of them.
 struct TzWorkPool::Batch {
+    Batch(const std::function<void(std::size_t)>& w, std::vector<std::exception_ptr>& f, std::size_t n)
+        : work(w), failures(f), parts(n) {}
     const std::function<void(std::size_t)>& work;
     std::vector<std::exception_ptr>& failures;
     const std::size_t parts;
@@ -126,7 +128,7 @@ void TzWorkPool::Serve(unsigned number) {
 void TzWorkPool::Split(std::size_t parts, const std::function<void(std::size_t)>& work) {
     if (parts == 0) return;
     std::vector<std::exception_ptr> failures(parts);
-    Batch batch{work, failures, parts};
+    Batch batch(work, failures, parts);
     std::unique_lock lock(m_mutex);
     if (parts > 1 && m_limit > 0) {
         try {
