@@ -33,18 +33,18 @@ TEST(WorkPool, SplitDoesEveryPartOnceOnTheCallerAndThePoolsThreads) {
         ASSERT_LE(pool.Threads(), c.limit);
         std::vector<int> done(c.parts, 0);
         std::mutex mutex;
-        std::set<std::thread::id> threads;
         for (int round = 0; round < 3; ++round) {
+            std::set<std::thread::id> threads;
             pool.Split(c.parts, [&](std::size_t part) {
                 ++done[part];
                 std::this_thread::sleep_for(200us);
                 std::lock_guard lock(mutex);
                 threads.insert(std::this_thread::get_id());
             });
+            EXPECT_LE(threads.size(), std::min<std::size_t>(pool.Threads() + 1, c.parts)) << c.limit << " " << c.parts;
+            if (pool.Threads() == 0 || c.parts == 1) EXPECT_EQ(threads, std::set{std::this_thread::get_id()});
         }
         EXPECT_EQ(done, std::vector<int>(c.parts, 3)) << c.limit << " " << c.parts;
-        EXPECT_LE(threads.size(), std::min<std::size_t>(pool.Threads() + 1, c.parts)) << c.limit << " " << c.parts;
-        if (pool.Threads() == 0 || c.parts == 1) EXPECT_EQ(threads, std::set{std::this_thread::get_id()});
     }
     // Parts long enough that the pool's threads take some.
     TzWorkPool pool(3);
