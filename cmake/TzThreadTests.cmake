@@ -7,6 +7,7 @@
 # read after the discovery labels the listed tests whose names match.
 set(TZ_THREAD_TESTS
   "^(Thread|ThreadStress|UiQueue|TaskMgr|TaskMgrTest|TaskListTest|StmTest|LogTest|TzDLMList)[.]"
+  "^WorkPool[.]"
   "^TopicDocument[.]OnlyTheLockingThreadMayUnlockOrMark$"
   "^PathTable[.]LockTimeOutAsksAndWaitsOn$"
   "^FileTableTest[.]LockTimeOutAsksAndWaitsAgain$"

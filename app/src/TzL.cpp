@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
-#include <thread>
 
 #include "TzTableEngine.h"
 #include "tz/kb/TzKeyOrder.h"
@@ -239,10 +238,9 @@ void CTzL::ReplaceAll(std::vector<CTzLLE> entries) {
     // is the one AddLink would have kept; the ids follow the order given.
     // A long list is sorted on a few threads.
     std::vector<char> samePrefix;
-    const unsigned threads = std::min(std::thread::hardware_concurrency(), 4u);
     const std::vector<uint32_t> order = tz::TzKeyOrder(
         taken, [&](uint32_t n) -> const std::string& { return entries[n].m_strName; }, fileOrder, &samePrefix,
-        threads);
+        tz::TzKeyOrderThreads(taken.size()));
     std::vector<char> kept(entries.size(), 0);
     std::vector<uint32_t> placed;  // the kept entries in list order
     placed.reserve(order.size());

@@ -13,6 +13,7 @@
 #include "tz/kb/TzString.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/Pages.h"
+#include "tz/platform/WorkPool.h"
 
 TZ_IMPLEMENT_SERIAL(CTzNumObj, CObject, 9044)
 TZ_IMPLEMENT_SERIAL(CTzRNum, CObject, 9043)
@@ -640,7 +641,7 @@ void CTzRList::AddNameList(std::span<const TzNameBatch> batches, bool split, boo
         }
     };
     try {
-        tz::TzSideBySide(parts, make);
+        tz::TzWorkPool::Shared().Split(parts, make);
     } catch (...) {
         std::erase(m_entries, nullptr);  // the entries made stay, in order
         throw;

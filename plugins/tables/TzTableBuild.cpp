@@ -6,16 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <numeric>
-#include <system_error>
-#include <thread>
 
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
@@ -504,111 +499,36 @@ private:
     tz::TopicScan m_scan;                // the lines of a topic whose nodes nest
 };
 
-// A topic handed to the pool: read and harvested on a worker thread, unless
-// the build thread claims it first.
+// A topic handed to the pool: read and harvested by a pool thread, unless
+// the build thread withdraws it first.
 struct TzTableBuild::Job {
-    enum State : uint8_t { kQueued, kRunning, kDone, kClaimed };
     std::string name;
     const std::string* dir = nullptr;  // the folder's name in the snapshot
     TzFolderFiles* folder = nullptr;   // listed, without a journal, kept open
-    State state = kQueued;             // under the pool's lock
     bool read = false;
-    bool failed = false;               // the worker gave up on it
+    bool failed = false;               // the pool thread gave up on it
     Harvest harvest;
-};
+    tz::TzWorkTicket ticket;           // last: withdrawn, or waited for, first
 
-// Worker threads that read and harvest queued topics, first come first
-// served. A job's results are the build thread's once its state is kDone.
-class TzTableBuild::Pool {
-public:
-    // As many threads as can be started, up to `threads`: with none, every
-    // job is claimed by the build thread.
-    explicit Pool(size_t threads) {
-        m_threads.reserve(threads);
+    // Reads and harvests the topic with the pool thread's harvester. A job
+    // that fails (no memory) is left to the build thread, which reads the
+    // topic again as it would have without the pool.
+    void Run(Harvester& harvester) {
         try {
-            for (size_t n = 0; n < threads; ++n) m_threads.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
+            failed = false;
+            read = folder->ReadAll(name, harvester.bytes);
+            if (read) harvester.Run(name, harvest);
+        } catch (...) {
+            failed = true;
         }
-    }
-    // Jobs still queued are dropped; running ones finish their topic.
-    ~Pool() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_quit = true;
-        }
-        m_ready.notify_all();
-        for (std::thread& thread : m_threads) thread.join();
-    }
-
-    void Post(const std::vector<Job*>& jobs) {
-        {
-            std::lock_guard lock(m_mutex);
-            for (Job* job : jobs) {
-                job->state = Job::kQueued;
-                m_queue.push_back(job);
-            }
-        }
-        if (jobs.size() == 1)
-            m_ready.notify_one();
-        else
-            m_ready.notify_all();
-    }
-    // The job for the build thread: true when no worker had started it (the
-    // build thread reads it itself), false once a worker has done it.
-    bool Claim(Job* job) {
-        std::unique_lock lock(m_mutex);
-        if (job->state == Job::kQueued) {
-            job->state = Job::kClaimed;
-            return true;
-        }
-        m_waited = job;
-        m_done.wait(lock, [job] { return job->state == Job::kDone; });
-        m_waited = nullptr;
-        return false;
-    }
-
-private:
-    void Work() {
-        Harvester harvester;
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_ready.wait(lock, [this] { return m_quit || !m_queue.empty(); });
-            if (m_quit) return;
-            Job* job = m_queue.front();
-            m_queue.pop_front();
-            if (job->state != Job::kQueued) continue;  // claimed meanwhile
-            job->state = Job::kRunning;
-            lock.unlock();
-            // A job that fails (no memory) is left to the build thread,
-            // which reads the topic again as it would have without the pool.
-            try {
-                job->failed = false;
-                job->read = job->folder->ReadAll(job->name, harvester.bytes);
-                if (job->read) harvester.Run(job->name, job->harvest);
-            } catch (...) {
-                job->failed = true;
-            }
-            // A large topic's buffer is not kept for the rest of the build.
-            if (harvester.bytes.capacity() > kKeptBytes) std::string().swap(harvester.bytes);
-            lock.lock();
-            job->state = Job::kDone;
-            if (m_waited == job) m_done.notify_one();
-        }
+        // A large topic's buffer is not kept for the rest of the build.
+        if (harvester.bytes.capacity() > kKeptBytes) std::string().swap(harvester.bytes);
     }
 
     static constexpr size_t kKeptBytes = size_t(1) << 20;
-    std::mutex m_mutex;
-    std::condition_variable m_ready, m_done;
-    std::deque<Job*> m_queue;
-    const Job* m_waited = nullptr;  // the job the build thread waits for
-    bool m_quit = false;
-    std::vector<std::thread> m_threads;
 };
 
-size_t TzTableBuild::DefaultThreads() {
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware <= 1 ? 0 : std::min<size_t>(hardware, 4);
-}
+size_t TzTableBuild::DefaultThreads() { return 4; }
 
 TzTableBuild::TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks, size_t threads)
     : m_paths(std::move(paths)),
@@ -673,7 +593,7 @@ void TzTableBuild::ReadTopic(TzBuiltFile& file) {
     if (slot < m_jobs.size() && m_jobs[slot]) {
         std::unique_ptr<Job> job = std::move(m_jobs[slot]);
         --m_inFlight;
-        const bool claimed = m_pool->Claim(job.get()) || job->failed;
+        const bool claimed = job->ticket.Withdraw() || job->failed;
         if (!claimed && job->dir == dir) {
             if (job->read)
                 TakeHarvest(file, *dir, job->harvest);
@@ -732,8 +652,7 @@ void TzTableBuild::ReadAhead(const std::string& from) {
         m_aheadNext = name;
         Dispatch(name, slot);
     }
-    if (!m_batch.empty()) m_pool->Post(m_batch);
-    m_batch.clear();
+    PostBatch();
 }
 
 // The read-ahead has passed by the names the build takes next (added behind
@@ -741,7 +660,17 @@ void TzTableBuild::ReadAhead(const std::string& from) {
 void TzTableBuild::ReadNear(std::map<std::string, uint16_t, TzNoCaseLess>::const_iterator next) {
     if (!m_pool || next == m_pending.end() || Dispatched(next->second - 1u)) return;
     for (size_t n = 0; n < kNear && next != m_pending.end(); ++n, ++next) Dispatch(next->first, next->second - 1u);
-    if (!m_batch.empty()) m_pool->Post(m_batch);
+    PostBatch();
+}
+
+void TzTableBuild::PostBatch() {
+    if (m_batch.empty()) return;
+    std::vector<std::function<void(unsigned)>> works;
+    works.reserve(m_batch.size());
+    for (Job* job : m_batch)
+        works.push_back([job, harvesters = m_poolHarvesters.data()](unsigned thread) { job->Run(*harvesters[thread]); });
+    std::vector<tz::TzWorkTicket> tickets = m_pool->Post(std::move(works));
+    for (size_t k = 0; k < m_batch.size(); ++k) m_batch[k]->ticket = std::move(tickets[k]);
     m_batch.clear();
 }
 
@@ -814,19 +743,27 @@ bool TzTableBuild::BuildFileList(const std::string& rootName) {
         m_names.reserve(files * kNodesPerTopic * kBytesPerName);
         m_keys.reserve(files * kKeysPerTopic);
     }
-    // The pool lives for this build only: however it ends, the workers
-    // finish the topic they read and are gone.
+    // The pool lives for this build only: however it ends, the topics still
+    // queued are withdrawn, the pool threads finish the topic they read and
+    // are gone.
     struct PoolScope {
         TzTableBuild& build;
         ~PoolScope() {
-            build.m_pool.reset();
+            build.m_batch.clear();
             build.m_jobs.clear();
             build.m_spareJobs.clear();
+            build.m_pool.reset();
+            build.m_poolHarvesters.clear();
             build.m_inFlight = 0;
             std::string().swap(build.m_harvester->bytes);
         }
     } scope{*this};
-    if (m_threads > 0 && m_paths.FileCount() > 0) m_pool = std::make_unique<Pool>(m_threads);
+    if (m_threads > 0 && m_paths.FileCount() > 0) {
+        m_pool = std::make_unique<tz::TzWorkPool>(unsigned(m_threads), "tz table read");
+        // A harvester for each pool thread; none when the pool has no thread.
+        for (unsigned n = 0; n < m_pool->Threads(); ++n) m_poolHarvesters.push_back(std::make_unique<Harvester>());
+        if (m_poolHarvesters.empty()) m_pool.reset();
+    }
     m_aheadNext.clear();
     m_buildAt.clear();
     m_aheadWrapped = false;

@@ -33,6 +33,7 @@
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/platform/File.h"
+#include "tz/platform/WorkPool.h"
 
 class CTzD;
 class CTzF;
@@ -119,10 +120,11 @@ private:
 
 class TzTableBuild {
 public:
-    // The topics are read and walked on `threads` worker threads beside the
-    // build thread (none: on the build thread alone); the tables are the same.
+    // The topics are read and walked on up to `threads` pool threads beside
+    // the build thread, no more than the cores beside the build thread's
+    // (none: on the build thread alone); the tables are the same.
     TzTableBuild(TzDirSnapshot paths, TzBuildHooks hooks, size_t threads = DefaultThreads());
-    // min(hardware threads, 4), 0 on a machine with one.
+    // Four.
     static size_t DefaultThreads();
     ~TzTableBuild();
 
@@ -192,7 +194,6 @@ private:
     };
     class Harvester;
     class Reader;
-    class Pool;
     struct Job;
     // Room reserved per file of the folders for the lists that grow with the
     // read topics.
@@ -228,6 +229,8 @@ private:
     // Hands the pool the pending topic (file id slot + 1) unless it has it or
     // the build thread must read it; false then.
     bool Dispatch(const std::string& name, size_t slot);
+    // Hands the pool the jobs dispatched since it was last handed any.
+    void PostBatch();
     bool Dispatched(size_t slot) const { return slot < m_jobs.size() && m_jobs[slot]; }
     // A name just added: the read-ahead looks at it next when it lies before
     // the read-ahead's place.
@@ -247,7 +250,8 @@ private:
     std::unique_ptr<Reader> m_reader;
     std::unique_ptr<Harvester> m_harvester;  // the build thread's own
     Harvest m_harvest;                       // and its result
-    std::unique_ptr<Pool> m_pool;            // while the file build runs
+    std::unique_ptr<tz::TzWorkPool> m_pool;  // while the file build runs
+    std::vector<std::unique_ptr<Harvester>> m_poolHarvesters;  // by pool thread
     std::vector<std::unique_ptr<Job>> m_jobs;  // by file id - 1: handed to the pool, not yet taken
     std::vector<std::unique_ptr<Job>> m_spareJobs;
     std::vector<Job*> m_batch;  // the read-ahead's jobs, handed over together

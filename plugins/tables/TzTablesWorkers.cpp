@@ -2,10 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <exception>
 #include <functional>
-#include <optional>
-#include <system_error>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +19,7 @@
 #include "tz/kb/TzPList.h"
 #include "tz/kb/TzPath.h"
 #include "tz/kb/TzTableSupport.h"
+#include "tz/platform/WorkPool.h"
 
 extern "C" int BuildTzBIndex(void* arg);
 
@@ -75,42 +73,6 @@ TzBuildHooks HooksOf(TzWork& work) {
     hooks.percent = [&work](int percent) { work.Percent(percent); };
     return hooks;
 }
-
-// Runs a step on a thread of its own (here when no thread can be started);
-// Result waits for it and gives its result, or the exception it ended with.
-class Aside {
-public:
-    explicit Aside(std::function<bool()> step) : m_step(std::move(step)) {
-        try {
-            m_thread = std::thread([this] { Run(); });
-        } catch (const std::system_error&) {
-            Run();
-        }
-    }
-    ~Aside() {
-        if (m_thread.joinable()) m_thread.join();
-    }
-    Aside(const Aside&) = delete;
-    Aside& operator=(const Aside&) = delete;
-    bool Result() {
-        if (m_thread.joinable()) m_thread.join();
-        if (m_error) std::rethrow_exception(m_error);
-        return m_result;
-    }
-
-private:
-    void Run() {
-        try {
-            m_result = m_step();
-        } catch (...) {
-            m_error = std::current_exception();
-        }
-    }
-    std::function<bool()> m_step;
-    bool m_result = false;
-    std::exception_ptr m_error;
-    std::thread m_thread;
-};
 
 // The steps that run under the state record's lock. Returns 0 when every
 // table was rebuilt, swapped in and saved; `text` is the result line and
@@ -175,27 +137,32 @@ int RunSteps(TablesContext& c, TzWork& work, std::string& text, bool& buildIndex
     if (!files || !links || (pointerList && !pointers)) return -10;
     text = "LJS122 Table Build did not save.";
     app.SetTzBaseValid(0);
-    // The pointer list is ordered, swapped in and saved on a thread of its
-    // own while the link table is (each under its own lock).
-    std::optional<Aside> pointersSaved;
+    // The pointer list is ordered, swapped in and saved on a pool thread
+    // while the link table is (each under its own lock); so is the file
+    // table, and the link table is saved once the file table is. A step no
+    // pool thread has begun is done here when it is waited for.
+    bool pointersSaved = false, filesSaved = false;
+    tz::TzWorkPool& pool = tz::TzWorkPool::Shared();
+    tz::TzWorkTicket pointersStep, filesStep;
     const int entries = int(build.Pointers().size());
     if (pointers) {
         std::string when;
         app.GetDateTimeText(when);
-        pointersSaved.emplace([pointers, built = build.TakePointers(), when]() mutable {
+        pointersStep = pool.Post([&pointersSaved, pointers, built = build.TakePointers(), when](unsigned) mutable {
             TzSwapPointerList(*pointers, std::move(built), when);
-            return pointers->SaveModified();
+            pointersSaved = pointers->SaveModified();
         });
     }
-    // So is the file table; the link table is saved once the file table is.
-    Aside filesSaved([files, built = build.Files()] {
+    filesStep = pool.Post([&filesSaved, files, built = build.Files()](unsigned) {
         TzSwapFileTable(*files, built);
-        return files->SaveIfModified();
+        filesSaved = files->SaveIfModified();
     });
     TzSwapLinkTable(*links, build.TakeLinks());
-    bool saved = filesSaved.Result() && links->SaveIfModified();
+    filesStep.Wait();
+    bool saved = filesSaved && links->SaveIfModified();
     if (pointers) {
-        saved = pointersSaved->Result() && saved;
+        pointersStep.Wait();
+        saved = pointersSaved && saved;
         const std::string done = Format("KPS120 TzP build complete with %d valid entries.", entries);
         TzLog(done, 3);
         TzLog("KPS122 E BuildPointerList.", 43);

@@ -9,10 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <thread>
 #include <vector>
 
-#include "tz/kb/TzSideBySide.h"
+#include "tz/platform/WorkPool.h"
 
 namespace tzref {
 
@@ -30,8 +29,9 @@ inline std::size_t PartCount(uint32_t from, uint32_t to, uint32_t perRun) {
     return to <= from ? 0 : (std::size_t(to - from) + perRun - 1) / perRun;
 }
 
-// The threads a reading in parts is worth: up to four, as the machine has.
-inline unsigned PartThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
+// The threads a reading in parts is worth: up to four, as the shared work
+// pool has.
+inline unsigned PartThreads() { return tz::TzWorkPool::Shared().Parts(4); }
 
 // Reads the records with indices from..to-1 of `length` bytes in parts of
 // perRun records: part k holds the indices from from + k * perRun up to the
@@ -80,7 +80,7 @@ void ReadRecordsInParts(uint32_t from, uint32_t to, uint32_t length, uint32_t pe
             }
         }
     };
-    tz::TzSideBySide(std::min<std::size_t>(std::max(threads, 1u), parts), [&](std::size_t) { work(); });
+    tz::TzWorkPool::Shared().Split(std::min<std::size_t>(std::max(threads, 1u), parts), [&](std::size_t) { work(); });
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
 }

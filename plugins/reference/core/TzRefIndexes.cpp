@@ -9,7 +9,7 @@
 
 #include "TzRefCore.h"
 #include "tz/kb/TzEList.h"
-#include "tz/kb/TzSideBySide.h"
+#include "tz/platform/WorkPool.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ void TzRefIndexes::AddRecord(const char* record, uint32_t length, uint32_t numbe
 
 // The seven lists share nothing, so each is filed from its own batches
 // (those of the parts in part order): the title list on the
-// calling thread, the name lists on threads of their own, each thread
+// calling thread, the name lists on the shared work pool's threads, each thread
 // taking the next list not yet taken (longest first, in the order Start
 // gives them) until none is left, the calling one too once the titles are
 // filed, so that a thread that gets no processor for a while holds up no
@@ -175,7 +175,7 @@ void TzRefIndexes::Finish() {
     };
     std::exception_ptr failure;
     try {
-        tz::TzSideBySide(kNameLists + 1, [&](std::size_t part) {
+        tz::TzWorkPool::Shared().Split(kNameLists + 1, [&](std::size_t part) {
             if (part == 0) m_titles->AddEntries(m_titleParts);
             file();
         });

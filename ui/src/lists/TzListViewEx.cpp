@@ -13,15 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <condition_variable>
-#include <exception>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <pthread.h>
 #include <strings.h>
 
 #include "tz/gui/Text.h"
+#include "tz/platform/WorkPool.h"
 #include "tz/ui/dialogs/TzDlgCtrl.h"
 
 namespace tzlistex {
@@ -617,117 +613,17 @@ constexpr size_t kThreadedRows = 50000;
 constexpr size_t kChunk = 4096;
 constexpr size_t kShares = 8;
 // At most this many threads help the calling one.
-constexpr size_t kHelpers = 3;
+constexpr unsigned kHelpers = 3;
 
-// Threads that help with tasks, started when first needed and kept for the
-// next long list (starting a thread costs about as much as a long list's
-// share of the work). Each Run hands out tasks to the calling thread and to
-// whichever helpers are awake, so the caller never waits for a helper to
-// wake: it does what no helper has taken. A helper with nothing to do sleeps
-// on the condition variable at once: no thread spins while the pool is idle.
-class TaskPool {
-public:
-    static TaskPool& Instance() {
-        static TaskPool pool;
-        return pool;
-    }
-
-    ~TaskPool() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& thread : m_threads) thread.join();
-    }
-
-    // Runs work(task) for tasks 0 to count - 1, each once, on this thread
-    // and the helpers, and returns when all are done. Each task must write
-    // only its own part; the first exception a task throws is thrown here
-    // once all are done. While another thread has the pool, or when no
-    // helper can be started, this thread does every task.
-    void Run(size_t count, const std::function<void(size_t)>& work) {
-        std::vector<std::exception_ptr> failures(count);
-        const std::function<void(size_t)> task = [&](size_t t) {
-            try {
-                work(t);
-            } catch (...) {
-                failures[t] = std::current_exception();
-            }
-        };
-        std::unique_lock use(m_use, std::try_to_lock);
-        if (use.owns_lock() && Start()) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_task = &task;
-                m_count = count;
-                m_next = m_done = 0;
-                ++m_posted;  // under the lock, so that no helper misses the wake
-            }
-            m_wake.notify_all();
-            std::unique_lock lock(m_mutex);
-            while (m_next < m_count) {
-                const size_t t = m_next++;
-                lock.unlock();
-                task(t);
-                lock.lock();
-                ++m_done;
-            }
-            m_finished.wait(lock, [&] { return m_done == m_count; });
-            m_task = nullptr;
-        } else {
-            for (size_t t = 0; t < count; ++t) task(t);
-        }
-        for (const std::exception_ptr& failure : failures)
-            if (failure) std::rethrow_exception(failure);
-    }
-
-private:
-    // True when there is at least one helper.
-    bool Start() {
-        try {
-            const size_t cores = std::thread::hardware_concurrency();  // 0: not known
-            const size_t wanted = cores == 0 ? kHelpers : std::min(kHelpers, cores - 1);
-            while (m_threads.size() < wanted)
-                m_threads.emplace_back([this] {
-                    pthread_setname_np(pthread_self(), "tz column sort");
-                    Help();
-                });
-        } catch (const std::exception&) {
-            // The helpers there are, if any, do.
-        }
-        return !m_threads.empty();
-    }
-
-    void Help() {
-        uint64_t seen = 0;
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [&] { return m_stop || m_posted != seen; });
-            if (m_stop) return;
-            seen = m_posted;
-            while (m_task && m_next < m_count) {
-                const size_t t = m_next++;
-                const std::function<void(size_t)>* task = m_task;
-                lock.unlock();
-                (*task)(t);
-                lock.lock();
-                if (++m_done == m_count) m_finished.notify_one();
-            }
-        }
-    }
-
-    std::mutex m_use;  // held by the thread whose tasks the pool runs
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_finished;
-    std::vector<std::thread> m_threads;
-    uint64_t m_posted = 0;  // the Runs that handed out tasks so far
-    const std::function<void(size_t)>* m_task = nullptr;
-    size_t m_count = 0, m_next = 0, m_done = 0;
-    bool m_stop = false;
-};
-
-void RunTasks(size_t count, const std::function<void(size_t)>& work) { TaskPool::Instance().Run(count, work); }
+// Runs work(task) for tasks 0 to count - 1 on this thread and the column
+// sort's helpers; the first exception a task throws is thrown here once all
+// are done. The helpers are started when first needed and kept for the next
+// long list (starting a thread costs about as much as a long list's share of
+// the work), asleep in between.
+void RunTasks(size_t count, const std::function<void(size_t)>& work) {
+    static tz::TzWorkPool helpers(kHelpers, "tz column sort");
+    helpers.Split(count, work);
+}
 
 // The order of a stable sort of texts by strcasecmp, in linear time: a radix
 // sort on the first 16 bytes (most significant first, so that the buckets

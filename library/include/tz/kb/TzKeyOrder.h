@@ -15,13 +15,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "tz/kb/TzEList.h"
-#include "tz/kb/TzSideBySide.h"
 #include "tz/platform/Pages.h"
+#include "tz/platform/WorkPool.h"
 
 namespace tz {
 
@@ -108,10 +106,10 @@ void RadixSortKeys(Keyed* keys, Keyed* spare, size_t n, size_t byte, const Less&
 }  // namespace detail
 
 // The threads worth ordering a list of `count` entries on: one for a short
-// list, for a long one up to four as the machine has.
+// list, for a long one up to four as the shared work pool has.
 inline unsigned TzKeyOrderThreads(size_t count) {
     constexpr size_t kPartsFrom = 16384;
-    return count < kPartsFrom ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    return count < kPartsFrom ? 1u : TzWorkPool::Shared().Parts(4);
 }
 
 // The indices in `indices` ordered by the name nameOf(index) gives
@@ -123,7 +121,7 @@ inline unsigned TzKeyOrderThreads(size_t count) {
 // differ (TzKeyCompare is not 0). With threads above 1, a long list is
 // sorted in that many parts at once, then merged: the same order (no two
 // entries compare equal), for nameOf and tie that may be called from several
-// threads at once.
+// threads at once: the caller's and those of the shared work pool.
 template <class NameOf, class Tie>
 std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf nameOf, Tie tie,
                                  std::vector<char>* samePrefix = nullptr, unsigned threads = 1) {
@@ -179,7 +177,8 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
         // Parts sorted side by side, then merged two by two, side by side.
         std::vector<size_t> bounds;
         for (size_t p = 0; p <= parts; ++p) bounds.push_back(n * p / parts);
-        TzSideBySide(parts, [&](size_t p) {
+        TzWorkPool& pool = TzWorkPool::Shared();
+        pool.Split(parts, [&](size_t p) {
             makeKeys(bounds[p], bounds[p + 1]);
             detail::RadixSortKeys(keyed.get() + bounds[p], other.get() + bounds[p], bounds[p + 1] - bounds[p], 0,
                                   less);
@@ -222,7 +221,7 @@ std::vector<uint32_t> TzKeyOrder(const std::vector<uint32_t>& indices, NameOf na
                     pieces.push_back({begin + i, begin + iEnd, middle + k - i, middle + kEnd - iEnd, begin + k});
                 }
             }
-            TzSideBySide(pieces.size(), [&](size_t p) {
+            pool.Split(pieces.size(), [&](size_t p) {
                 const Piece& piece = pieces[p];
                 std::merge(from + piece.a, from + piece.aEnd, from + piece.b, from + piece.bEnd, to + piece.out, less);
             });

@@ -1,0 +1,207 @@
+#include "tz/platform/WorkPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using tz::TzWorkPool;
+using tz::TzWorkTicket;
+
+// Each part done once, on the caller and at most the pool's threads: many
+// parts and few threads, one part, pools without threads and with one.
+TEST(WorkPool, SplitDoesEveryPartOnceOnTheCallerAndThePoolsThreads) {
+    struct Case {
+        unsigned limit;
+        std::size_t parts;
+    };
+    for (const Case c : {Case{0, 50}, Case{1, 1}, Case{1, 50}, Case{3, 2}, Case{3, 50}}) {
+        TzWorkPool pool(c.limit);
+        ASSERT_LE(pool.Threads(), c.limit);
+        std::vector<int> done(c.parts, 0);
+        std::mutex mutex;
+        for (int round = 0; round < 3; ++round) {
+            std::set<std::thread::id> threads;
+            pool.Split(c.parts, [&](std::size_t part) {
+                ++done[part];
+                std::this_thread::sleep_for(200us);
+                std::lock_guard lock(mutex);
+                threads.insert(std::this_thread::get_id());
+            });
+            EXPECT_LE(threads.size(), std::min<std::size_t>(pool.Threads() + 1, c.parts)) << c.limit << " " << c.parts;
+            if (pool.Threads() == 0 || c.parts == 1) EXPECT_EQ(threads, std::set{std::this_thread::get_id()});
+        }
+        EXPECT_EQ(done, std::vector<int>(c.parts, 3)) << c.limit << " " << c.parts;
+    }
+    // Parts long enough that the pool's threads take some.
+    TzWorkPool pool(3);
+    if (pool.Threads() == 0) return;
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    pool.Split(40, [&](std::size_t) {
+        std::this_thread::sleep_for(2ms);
+        std::lock_guard lock(mutex);
+        threads.insert(std::this_thread::get_id());
+    });
+    EXPECT_GT(threads.size(), 1u);
+}
+
+// Work split inside a part, and posted work waited for there, on a pool
+// whose threads are all busy: what no thread is free for is done by the
+// thread that waits, so nothing waits for ever.
+TEST(WorkPool, NestedUseOfABusyPoolEnds) {
+    TzWorkPool pool(2);
+    std::atomic<int> inner{0}, posted{0};
+    pool.Split(6, [&](std::size_t) {
+        pool.Split(5, [&](std::size_t) {
+            std::this_thread::sleep_for(100us);
+            ++inner;
+        });
+        TzWorkTicket ticket = pool.Post([&](unsigned) {
+            pool.Split(3, [&](std::size_t) { ++inner; });
+            ++posted;
+        });
+        ticket.Wait();
+    });
+    EXPECT_EQ(inner, 6 * 8);
+    EXPECT_EQ(posted, 6);
+}
+
+// A failing part does not stop the others: the failure is raised once all
+// have ended, that of the lowest part when several fail; posted work's
+// failure is raised by Wait, whichever thread did it.
+TEST(WorkPool, FailuresAreRaisedInTheCallerAfterAllPartsEnd) {
+    for (const unsigned limit : {0u, 3u}) {
+        TzWorkPool pool(limit);
+        std::atomic<int> ended{0};
+        try {
+            pool.Split(8, [&](std::size_t part) {
+                std::this_thread::sleep_for(part == 5 ? 0ms : 2ms);
+                if (part == 2 || part == 5) throw std::runtime_error("part " + std::to_string(part));
+                ++ended;
+            });
+            ADD_FAILURE() << "no failure raised";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_STREQ(failure.what(), "part 2");
+            EXPECT_EQ(ended, 6) << "raised before every part ended";
+        }
+        TzWorkTicket ticket = pool.Post([](unsigned) { throw std::logic_error("posted"); });
+        EXPECT_THROW(ticket.Wait(), std::logic_error);
+        ticket.Wait();  // raised once: the ticket is empty now
+        pool.Split(3, [](std::size_t) {});  // the pool goes on
+    }
+}
+
+// Posted work: done by a pool thread (numbered below Threads()) or, when
+// none has begun it, by Wait on the waiting thread (numbered Threads()) or
+// not at all once withdrawn; withdrawing work a thread is at waits for its
+// end; a ticket that goes away withdraws its work.
+TEST(WorkPool, PostedWorkIsDoneOnceOrWithdrawn) {
+    {
+        TzWorkPool none(0);
+        int runs = 0;
+        unsigned number = 99;
+        TzWorkTicket done = none.Post([&](unsigned n) { ++runs, number = n; });
+        TzWorkTicket withdrawn = none.Post([&](unsigned) { ++runs; });
+        { TzWorkTicket dropped = none.Post([&](unsigned) { ++runs; }); }
+        EXPECT_TRUE(withdrawn.Withdraw());
+        done.Wait();
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(number, none.Threads());
+        EXPECT_FALSE(done.Withdraw()) << "nothing left to withdraw";
+    }
+    TzWorkPool pool(2);
+    if (pool.Threads() == 0) GTEST_SKIP() << "one core: no pool threads";
+    // A thread at the work: Withdraw waits for its end.
+    std::atomic<bool> begun{false}, ended{false};
+    unsigned number = 99;
+    TzWorkTicket ticket = pool.Post([&](unsigned n) {
+        number = n;
+        begun = true;
+        std::this_thread::sleep_for(20ms);
+        ended = true;
+    });
+    while (!begun) std::this_thread::sleep_for(100us);
+    EXPECT_FALSE(ticket.Withdraw());
+    EXPECT_TRUE(ended);
+    EXPECT_LT(number, pool.Threads());
+    // Many handed over at once, each done once, by whichever thread.
+    std::vector<std::atomic<int>> runs(200);
+    std::vector<std::function<void(unsigned)>> works;
+    for (std::atomic<int>& run : runs) works.push_back([&run](unsigned) { ++run; });
+    std::vector<TzWorkTicket> tickets = pool.Post(std::move(works));
+    ASSERT_EQ(tickets.size(), runs.size());
+    for (std::size_t k = 0; k < tickets.size(); k += 2) tickets[k].Wait();
+    for (std::size_t k = 1; k < tickets.size(); k += 2) {
+        const bool withdrawn = tickets[k].Withdraw();
+        EXPECT_EQ(runs[k], withdrawn ? 0 : 1) << k;
+    }
+    for (std::size_t k = 0; k < tickets.size(); k += 2) EXPECT_EQ(runs[k], 1) << k;
+}
+
+// The run time in nanoseconds of each thread of the process named `name`,
+// by thread id.
+std::map<std::string, uint64_t> RunTimes(const std::string& name) {
+    std::map<std::string, uint64_t> times;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(entry.path() / "comm"), comm);
+        if (comm != name) continue;
+        std::ifstream stat(entry.path() / "schedstat");
+        uint64_t ns = 0;
+        if (stat >> ns) times[entry.path().filename().string()] = ns;
+    }
+    return times;
+}
+
+// Between pieces of work the pool's threads sleep: in the 20 ms after a
+// split or a posted work has ended, none runs for more than a trace of time
+// (a wake that came late), where one watching for work would run on.
+TEST(WorkPool, IdleThreadsSleep) {
+    if (!std::ifstream("/proc/thread-self/schedstat")) GTEST_SKIP() << "no scheduler statistics";
+    const std::string name = "tz pool idle";
+    TzWorkPool pool(3, name);
+    if (pool.Threads() == 0) GTEST_SKIP() << "one core: no pool threads";
+    const auto busy = [] {
+        const auto until = std::chrono::steady_clock::now() + 1ms;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    };
+    int helpers = 0;
+    for (int round = 0; round < 10; ++round) {
+        const std::map<std::string, uint64_t> start = RunTimes(name);
+        if (round % 2 == 0) {
+            pool.Split(8, [&](std::size_t) { busy(); });
+        } else {
+            std::vector<TzWorkTicket> tickets;
+            for (int k = 0; k < 4; ++k) tickets.push_back(pool.Post([&](unsigned) { busy(); }));
+            for (TzWorkTicket& ticket : tickets) ticket.Wait();
+        }
+        const std::map<std::string, uint64_t> worked = RunTimes(name);
+        std::this_thread::sleep_for(20ms);
+        const std::map<std::string, uint64_t> settled = RunTimes(name);
+        for (const auto& [tid, ns] : worked) {
+            const auto before = start.find(tid);
+            const auto after = settled.find(tid);
+            if ((before != start.end() && before->second == ns) || after == settled.end()) continue;
+            ++helpers;
+            EXPECT_LT(after->second - ns, 300000u) << "thread " << tid << " ran after round " << round;
+        }
+    }
+    EXPECT_GT(helpers, 0) << "no round had a pool thread";
+}
+
+}  // namespace
