@@ -27,6 +27,7 @@
 #include "tz/platform/PathMap.h"
 #include "tz/ui/dialogs/TzFNameDlg.h"
 #include "tz/ui/dialogs/TzFindDlg.h"
+#include "tz/platform/Text.h"
 
 using tz::lab::Fmt;
 
@@ -38,19 +39,13 @@ constexpr const char* kDumpRule = "------ ----------- ---------- -------" "--- -
 constexpr int kDumpRowsPerPage = 20;
 constexpr size_t kDumpRowBytes = 20;
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::string_view WithoutCr(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
 }
 
 bool BeginsWithEnd(std::string_view line) {
-    return line.size() >= 5 && Lower(line.substr(0, 5)) == ";end(";
+    return line.size() >= 5 && tz::Lowered(line.substr(0, 5)) == ";end(";
 }
 
 // The census line of one file, with or without the ends column.
@@ -95,7 +90,7 @@ bool CTzDev::CountFile(const std::string& path, FileCensus& census) {
         ++c.records;
         TzCountLine(line, counts);
         if (BeginsWithEnd(line)) ++c.ends;
-        if (Lower(line).find(";end(") != std::string::npos)
+        if (tz::Lowered(line).find(";end(") != std::string::npos)
             ++c.endMatches;
     });
     if (!opened) return false;
@@ -197,7 +192,7 @@ void CTzDev::OnFindString() {
     CTzFindDlg dlg(nullptr);
     dlg.m_strFind = ";start(";
     if (dlg.DoModal() != IDOK) return;
-    const std::string key = Lower(dlg.m_strFind.substr(0, 63));
+    const std::string key = tz::Lowered(dlg.m_strFind.substr(0, 63));
     BeginReport();
     m_strPrintTitle = "Find String In File";
     WriteLine("Line Source");
@@ -206,7 +201,7 @@ void CTzDev::OnFindString() {
     TzForEachLine(tz::NativePath(TopicPath()), [&](std::string_view raw) {
         ++number;
         const std::string_view line = WithoutCr(raw);
-        if (key.empty() || Lower(line).find(key) == std::string::npos) return;
+        if (key.empty() || tz::Lowered(line).find(key) == std::string::npos) return;
         WriteLine(Fmt("%4d %s", number, std::string(line.substr(0, 40)).c_str()));
     });
     WriteLine("---- ----------------------------------------");

@@ -17,30 +17,19 @@
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/frame/TzOwnedDialog.h"
 
 namespace {
 
 class TzProgressDialog;
 
-// Shared by the task's handle and the widget, so either may go first.
-struct WindowState {
-    std::mutex mutex;
-    TzMessageTarget* owner = nullptr;  // null once the task let go
+struct WindowState : TzOwnerLink {
     QPointer<TzProgressDialog> dialog;  // user-interface thread only
-
-    void Report(unsigned message, TzWParam wParam) {
-        std::lock_guard lock(mutex);
-        if (owner) owner->PostMessage(message, wParam, 0);
-    }
-    void Release() {
-        std::lock_guard lock(mutex);
-        owner = nullptr;
-    }
 };
 
-class TzProgressDialog : public QDialog {
+class TzProgressDialog : public TzOwnedDialog {
 public:
-    explicit TzProgressDialog(std::shared_ptr<WindowState> state) : QDialog(nullptr), m_state(std::move(state)) {
+    explicit TzProgressDialog(std::shared_ptr<WindowState> state) : TzOwnedDialog(std::move(state)) {
         setObjectName(TzDlgName(IDD_TZ_TASK_PROGRESS));
         setWindowTitle(QString::fromLatin1(kTzTaskProgressCaption));
         m_line = new QLineEdit(this);
@@ -62,16 +51,8 @@ public:
         m_line->setText(TzToQString(text));
         m_line->repaint();
     }
-    void reject() override { m_state->Report(WM_COMMAND, IDCANCEL); }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        m_state->Report(WM_CLOSE, 0);
-    }
 
 private:
-    std::shared_ptr<WindowState> m_state;
     QLineEdit* m_line = nullptr;
 };
 

@@ -121,10 +121,6 @@ bool IsRemoteOperation(const std::string& name);
 // A request text of file and node: the file runs up to the first blank.
 void SplitFileNode(const std::string& text, std::string& file, std::string& node);
 
-// A file name a peer may name: a plain name, resolved through the
-// knowledge base's tables (no separators, drive or parent parts).
-bool IsPlainTopicName(const std::string& name);
-
 // Is the path (native), with its links and parent parts resolved, an
 // existing entry strictly inside the folder? The folder is a real path (no
 // links, parent parts or trailing slash), empty for none.
@@ -231,6 +227,10 @@ private:
     // Replaces the document's lines by list 1 and saves them: "OK", or "NG"
     // when the save failed.
     void ReplaceAndSave(CTzNetMsg* msg, const std::string& name);
+    // A replace request for a served document: "NF" when it names another
+    // file (`named` false), "NL" when the file is not locked, else
+    // ReplaceAndSave.
+    void ReplaceNamed(CTzNetMsg* msg, bool named, const std::string& name);
 
     // Topic files (TzNTaskFiles.cpp).
     bool GetFile(CTzNetMsg* msg);
