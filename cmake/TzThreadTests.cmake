@@ -25,8 +25,10 @@ set(TZ_THREAD_TESTS
   "^Dialler[.]TheDialEndsWhenTheServerAnswers$"
   "^(SockTls|SockLoop|NetSrv)[.]"
   "^NodeServer[.](TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased|AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused)$"
+  "^NodeServer[.](ManyClientsAtOnceGetTheirRepliesInTheOrderOfTheirRequests|ConnectionsEndedWhileTheirAnswersAreWrittenCloseCleanly)$"
   "^(RefIndexes|ReadInParts)[.]"
-  "^TitleList[.]ManyKeys")
+  "^TitleList[.]ManyKeys"
+  "^TzLineListTest[.]ReadersOnTwoThreadsReadTheSameLoadedLines$")
 
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)

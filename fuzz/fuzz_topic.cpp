@@ -2,7 +2,8 @@
 // parsed as the topic document's scanner does (once taking any name, once
 // taking the first name met), the node's text operations run over it, and the
 // lines are written back. Malformed statements must end in log lines, never a
-// crash.
+// crash. The topic document's line list, loaded from the bytes, must give
+// the same lines and marks as the reader.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzEList.h"
+#include "tz/kb/TzLineList.h"
 #include "tz/kb/TzNode.h"
 
 namespace {
@@ -50,11 +52,26 @@ void ParseEveryNode(const std::vector<std::string>& lines, const std::string& wa
     Exercise(node);
 }
 
+void CheckLineList(const std::string& bytes, const std::vector<std::string>& lines) {
+    TzLineList list;
+    list.Load(bytes);
+    if (list.size() != lines.size()) __builtin_trap();
+    size_t i = 0;
+    for (TzLinePos p = list.First(); p; p = list.Next(p), ++i) {
+        const TzLineMark mark = tz::IsStartLine(lines[i]) ? TzLineMark::Start
+                                : tz::IsEndLine(lines[i])  ? TzLineMark::End
+                                                           : TzLineMark::None;
+        if (list.At(p) != lines[i] || list.Mark(p) != mark) __builtin_trap();
+    }
+    if (i != lines.size()) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> lines = tz::ReadTopicLines(bytes);
+    CheckLineList(bytes, lines);
     ParseEveryNode(lines, "*");
     ParseEveryNode(lines, "");
 

@@ -20,9 +20,12 @@ stage_end
 
 # The test programs build and run once, in the sanitizer build below; this
 # build checks that the program, the plug-ins (linked with --no-undefined)
-# and the benchmarks build; the benchmarks then run once in a short mode.
+# and the benchmarks build; the benchmarks then run once in a short mode, to
+# find crashes, not to time anything: so it builds light (-O1, no debug
+# information), which halves its compile time on a small machine.
 stage_begin build
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTZ_BUILD_TESTS=OFF
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTZ_BUILD_TESTS=OFF \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
 # The plug-ins of this build are the shipped ones: no test-only exports.
 scripts/check-exports.sh build
 stage_end

@@ -241,12 +241,12 @@ bool CTzD::SaveModified() {
 // ---------------------------------------------------------------- lock
 
 int CTzD::TzLock() {
-    ++m_nLockCount;
     while (!m_mutex.Lock(kLockWaitMs)) {
         if (CTzLog* log = m_pApp ? m_pApp->GetLog() : nullptr) log->FlushTrace();
         while (TzMessageBox("KAS162 CTzD::TzLock Ignore Timeout.", MB_YESNO | MB_ICONQUESTION) == IDYES)
             std::this_thread::sleep_for(kIgnoredTimeoutPause);
     }
+    ++m_nLockCount;  // counted under the lock: sessions lock the table side by side
     return 0;
 }
 

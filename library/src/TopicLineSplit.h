@@ -6,13 +6,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "tz/kb/TopicFormat.h"
+#include "tz/kb/TzLineList.h"
 
 namespace tz::detail {
 
@@ -172,5 +175,17 @@ inline size_t CountLineFeeds(std::string_view bytes) {
     for (; i < bytes.size(); ++i) count += data[i] == '\n';
     return count;
 }
+
+// What one pass over a topic file's bytes tells without making a record for
+// each line: how many lines they hold, by the rule of ForEachTopicLine, and
+// which of them are start and end lines. The pass only counts line feeds and
+// looks closer at the lines that start with ';' and at Ctrl-Z bytes.
+struct TopicLineSurvey {
+    size_t lines = 0;
+    std::vector<TopicMarkedLine> marked;  // in line order
+};
+
+// The survey of bytes of less than 4 GiB.
+TopicLineSurvey SurveyTopicLines(std::string_view bytes);
 
 }  // namespace tz::detail

@@ -156,8 +156,9 @@ bool CTzPList::GetListStatus(std::string& text) const {
 void CTzPList::TzUnLock() { m_mutex.Unlock(); }
 
 int CTzPList::TzLock() {
-    ++m_nLockCount;
-    return tztable::LockWithQuestion(m_mutex, m_pApp, "KPS162 CTzP::TzLock Ignore Timeout.");
+    const int result = tztable::LockWithQuestion(m_mutex, m_pApp, "KPS162 CTzP::TzLock Ignore Timeout.");
+    ++m_nLockCount;  // counted under the lock: sessions lock the list side by side
+    return result;
 }
 
 bool CTzPList::AddItemLocked(const std::string& key, uint32_t value, uint8_t flag) {

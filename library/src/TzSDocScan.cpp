@@ -101,19 +101,39 @@ void CTzSDoc::CountLevelTo(TzLinePos position) {
 
 // ---------------------------------------------------------------- the first node
 
+TzLinePos CTzSDoc::ScanToNodeStart(CTzNode& node, std::string& wanted) {
+    // Outside the node only start and end lines count: the lines between
+    // them are passed over at once.
+    int after = 0;
+    TzLinePos last = 0;
+    const TzLinePos start = m_lines.VisitMarked(
+        m_lines.First(), after, last, [&](TzLinePos pos, TzLineMark mark, int passed, auto text) {
+            m_lineIndex += passed;
+            m_linePos = pos;
+            if (mark == TzLineMark::Start) {
+                ++m_startCount;
+                if (m_firstStartLevel == 0) m_firstStartLevel = m_startCount;
+                node.SetLineNumber(m_lineIndex);
+                node.ParseStart(text(), pos, wanted);
+            } else {
+                ++m_endCount;
+                if (m_endCount == m_startCount) m_firstStartLevel = 0;
+            }
+            ++m_lineIndex;
+            return !node.IsStarted();
+        });
+    if (start) return m_scanPos = m_lines.Next(start);
+    m_lineIndex += after;
+    if (last) m_linePos = last;
+    return 0;
+}
+
 void CTzSDoc::ScanForNode(CTzNode& node, std::string& wanted, bool markLateStatements) {
     ResetScan();
     m_lineIndex = 0;
-    for (TzLinePos pos = m_lines.First(); pos; pos = m_scanPos) {
+    const TzLinePos first = node.IsStarted() ? m_lines.First() : ScanToNodeStart(node, wanted);
+    for (TzLinePos pos = first; pos; pos = m_scanPos) {
         const TzLineMark mark = m_lines.Mark(pos);
-        if (mark == TzLineMark::None && !node.IsStarted()) {
-            // Outside the node only start and end lines count: the lines
-            // between them are passed over at once.
-            int passed = 0;
-            m_scanPos = m_lines.NextMarked(pos, passed, m_linePos);
-            m_lineIndex += passed;
-            continue;
-        }
         const std::string_view line = TakeScanLine(pos);
         bool stop = false;
         if (mark == TzLineMark::Start) {

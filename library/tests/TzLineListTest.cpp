@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tz/kb/TopicFormat.h"
@@ -203,6 +206,99 @@ TEST(TzLineListTest, NextMarkedPassesTheSameLinesInAnyOrderOfRecords) {
     EXPECT_EQ(loaded.NextMarked(0, passed, last), 0);
     EXPECT_EQ(passed, 0);
     EXPECT_EQ(last, 0);
+}
+
+// Topic bytes with start and end lines at every place around the 16-byte
+// blocks, some without line feeds or with carriage returns of their own, a
+// Ctrl-Z that ends nothing, statement lines with bytes outside ASCII, and a
+// long stretch of lines far from any marked line.
+std::string MixedTopicBytes() {
+    std::string bytes = ";start(First)\n";
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = i % 7 == 0    ? ";start(N" + std::to_string(i) + ")"
+                           : i % 7 == 3  ? ";END(N)"
+                           : i % 11 == 0 ? ";cdate:03/05/24"
+                           : i % 13 == 0 ? ";s\xE9lection(" + std::to_string(i) + ")"
+                           : i % 17 == 0 ? "a\x1A" + std::string(i % 5, 'z')
+                                         : std::string(i % 37, static_cast<char>('a' + i % 26));
+        bytes += line + (i % 3 ? "\r\n" : i % 9 ? "\n" : "\r\r\n");
+    }
+    for (int i = 0; i < 1000; ++i) bytes += "plain text line " + std::to_string(i) + "\r\n";
+    return bytes + ";end(First)\r";
+}
+
+// Every question asked of a list fresh from a load, in the given order of
+// lines, against a list of the same bytes that was changed once, so that it
+// answers from records made at once.
+void ExpectSameAnswers(const std::string& bytes, bool backwards) {
+    TzLineList loaded;
+    loaded.Load(bytes);
+    TzLineList changed;
+    changed.Load(bytes);
+    if (!changed.empty()) changed.Replace(changed.First(), std::string(changed.At(changed.First())));
+    const std::string label = testing::PrintToString(bytes.substr(0, 40));
+    ASSERT_EQ(loaded.size(), changed.size()) << label;
+    EXPECT_EQ(loaded.First(), changed.First()) << label;
+    EXPECT_EQ(loaded.Last(), changed.Last()) << label;
+    EXPECT_EQ(MarkedRuns(loaded), MarkedRuns(changed)) << label;
+    EXPECT_EQ(loaded.TextLength(), changed.TextLength()) << label;
+    EXPECT_EQ(loaded.FileBytes(), changed.FileBytes()) << label;
+    std::vector<TzLinePos> handles = Forwards(changed);
+    if (backwards) std::reverse(handles.begin(), handles.end());
+    for (TzLinePos p : handles) {
+        ASSERT_EQ(loaded.At(p), changed.At(p)) << label << " line " << p;
+        ASSERT_EQ(loaded.Mark(p), changed.Mark(p)) << label << " line " << p;
+        ASSERT_EQ(loaded.Next(p), changed.Next(p)) << label << " line " << p;
+        ASSERT_EQ(loaded.Prev(p), changed.Prev(p)) << label << " line " << p;
+    }
+    EXPECT_EQ(loaded.Texts(), tz::ReadTopicLines(bytes)) << label;
+    const TzLinePos unknown = loaded.Last() + 1;
+    EXPECT_FALSE(loaded.Contains(unknown));
+    EXPECT_EQ(loaded.At(unknown), "");
+    EXPECT_EQ(loaded.Next(unknown), 0);
+}
+
+TEST(TzLineListTest, ALoadedFileAnswersAsItsRecordsDo) {
+    const std::string cases[] = {
+        "",
+        ";start(A)",
+        ";end(A)\r",
+        "\x1A",
+        "\x1A\r",
+        "\x1A\r\n;start(A)\r\n",
+        ";start(A)\r\ntext\r\n\x1A\n;end(A)\r\n",
+        ";start(A)\r\ntext\r\n\x1A",
+        "one\n\n;\n;s\n;e(\n;start\n;end(\n",
+        ";\xC5start(A)\r\n;end(\xE9)\r\n;s\xE9\r\n",
+        "a\x1A\r\n\x1A" "b\n;start(B)\r\n",
+        MixedTopicBytes(),
+        MixedTopicBytes() + "\n\x1A\r\n;start(Lost)\r\n",
+    };
+    for (const std::string& bytes : cases) {
+        ExpectSameAnswers(bytes, false);
+        ExpectSameAnswers(bytes, true);
+    }
+}
+
+TEST(TzLineListTest, ReadersOnTwoThreadsReadTheSameLoadedLines) {
+    const std::string bytes = MixedTopicBytes();
+    const Lines expected = tz::ReadTopicLines(bytes);
+    TzLineList list;
+    list.Load(bytes);
+    // Both start far from any marked line, so that either may be the one
+    // that makes the records while the other reads.
+    const auto read = [&](int* mismatches) {
+        size_t i = expected.size();
+        for (TzLinePos p = list.Last(); p; p = list.Prev(p))
+            if (list.At(p) != expected[--i]) ++*mismatches;
+    };
+    int first = 0;
+    int second = 0;
+    std::thread other(read, &second);
+    read(&first);
+    other.join();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
 }
 
 TEST(TzLineListTest, AssignKeepsTheTextsAsGiven) {

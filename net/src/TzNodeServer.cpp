@@ -42,17 +42,51 @@ CTzNodeServer::StatusPaneSetter& Setter() {
 
 }  // namespace
 
-// A session's reply interface: replies go to the server thread, named by the
-// task number. Once the server let go of the task (Detach), the task's
-// replies are refused and it deletes them itself.
+// A session's reply interface. The task writes its replies on the session's
+// connection itself, through the connection's writer (under the
+// connection's lock, so a reply is never cut by another and the replies of
+// one session go out in the order made). Only what ends the connection, a
+// CLOSE_RPL or CLOSE_SERVER_RPL, goes to the server thread as a record; the
+// server is told by a notice (WM_TZ_NET_CONNECTION, named by the task
+// number) of a logon answered, of bytes left for the loop to send, and of a
+// connection that takes no more. Once the server let go of the task
+// (Detach), the task's replies are refused and it deletes them itself.
 class CTzNodeServer::Port : public tz::net::TzNTaskPorts {
 public:
     Port(CTzNodeServer* server, int taskNo, tz::net::TzSessionKind kind)
         : m_server(server), m_taskNo(taskNo), m_console(kind == tz::net::TzSessionKind::RemoteAdmin) {}
     bool ReplyToClient(CTzNetMsg* msg) override {
         std::lock_guard lock(m_mutex);
-        return m_server && m_server->PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(m_taskNo),
-                                                       reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
+        if (!m_server || !msg) return false;
+        const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
+        if (code == CLOSE_RPL || code == CLOSE_SERVER_RPL)
+            return m_server->PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(m_taskNo),
+                                               reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
+        const TzNetMsgPtr reply(msg);
+        // Counted before the client can read the answer and try again.
+        if (code == LOGON_REQ || code == RAO_LOGON_RPL)
+            Tell(IsAcceptedLogon(*reply) ? kLogonAccepted : kLogonRefused);
+        if (m_task && (m_task->m_nTaskFlags & TASKF_CLOSING)) {
+            TzLog("SBX132 TzNodeServer discarded Message to Client.", 10);
+            TzLog("SBS132 Discard SendMsg[" + std::to_string(m_taskNo) + "] " + RecordLine(reply.get()), 10);
+            return true;
+        }
+        if (TzLogs(45)) TzLog("SBS130 TzNodeServer " + RecordLine(reply.get()), 45);
+        if (TzLogs(48)) TzLog("SBS132 SendMsg[" + std::to_string(m_taskNo) + "] " + RecordLine(reply.get()), 48);
+        switch (m_writer.Write(*reply)) {
+            case tz::net::TzSocketWriter::Outcome::Sent: break;
+            case tz::net::TzSocketWriter::Outcome::Pending: Tell(kResume); break;
+            case tz::net::TzSocketWriter::Outcome::Refused:
+                TzLog("SBX130 CTzNodeServer::ProcessMessage Error sending socket.", 2);
+                Tell(kClose);
+                break;
+            case tz::net::TzSocketWriter::Outcome::Gone:
+                TzLog("SBX130 Reply for TzNTask[" + std::to_string(m_taskNo) +
+                          "] without connection discarded: " + RecordLine(reply.get()),
+                      10);
+                break;
+        }
+        return true;
     }
     bool ReplyToRAOClient(CTzNetMsg*) override { return false; }
     bool ForwardReplyToConsole(CTzNetMsg* msg) override { return m_console && tz::net::TzRAOConsoleForward(msg); }
@@ -69,11 +103,24 @@ public:
         std::lock_guard lock(m_mutex);
         m_server = nullptr;
     }
+    // Set on the server thread before any record reaches the task.
+    void Connect(CTzClientSocket* socket, CTzNodeTask* task) {
+        m_pSocket = socket;
+        m_writer = socket->Writer();
+        m_task = task;
+    }
 
     CTzClientSocket* m_pSocket = nullptr;  // read and written on the server thread only
 
 private:
+    void Tell(ConnectionNotice notice) {
+        m_server->PostThreadMessage(WM_TZ_NET_CONNECTION, static_cast<TzWParam>(m_taskNo),
+                                    static_cast<TzLParam>(notice));
+    }
+
     std::mutex m_mutex;
+    tz::net::TzSocketWriter m_writer;
+    CTzNodeTask* m_task = nullptr;  // the task whose replies these are
     CTzNodeServer* m_server;
     int m_taskNo;
     bool m_console;  // a remote-administration session: lines and replies go to the console
@@ -123,6 +170,8 @@ int CTzNodeServer::ExitInstance() {
 void CTzNodeServer::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
     if (message == WM_TZ_NET_MESSAGE)
         return ProcessMessage(static_cast<int>(wParam), reinterpret_cast<CTzNetMsg*>(lParam));
+    if (message == WM_TZ_NET_CONNECTION)
+        return OnConnectionNotice(static_cast<int>(wParam), static_cast<ConnectionNotice>(lParam));
     CTzNetSrv::OnThreadMessage(message, wParam, lParam);
 }
 
@@ -205,6 +254,7 @@ void CTzNodeServer::ProcessPendingAccept() {
     // links below are set on this thread.
     CTzNodeTask* task = CTzNodeTask::Start(m_sessionKind, taskNo, ports, true);
     if (task) {
+        ports->Connect(socket, task);
         TzLock();
         m_TaskList.push_back(task);
         m_ports.emplace(task, std::move(port));
@@ -350,7 +400,7 @@ CTzNetMsg* CTzNodeServer::ReadMsg(CTzClientSocket* socket) {
     return msg;
 }
 
-std::string CTzNodeServer::RecordLine(CTzNetMsg* msg) {
+std::string CTzNodeServer::RecordLine(const CTzNetMsg* msg) {
     return std::to_string(msg->m_nType & NETMSG_CODE_MASK) + " [" + std::to_string(msg->m_List1.size()) + "/" +
            std::to_string(msg->m_List2.size()) + "] '" + tz::net::TzLogSafe(msg->m_strText) + "'";
 }
@@ -463,7 +513,7 @@ void CTzNodeServer::ProcessMessage(int taskNo, CTzNetMsg* posted) {
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
     if (Logs(45)) Log("SBS130 TzNodeServer " + RecordLine(msg.get()), 45);
     CTzClientSocket* socket = SocketOfTask(taskNo);
-    if (socket && (code == LOGON_REQ || code == RAO_LOGON_RPL)) NoteLogonReply(*socket, *msg);
+    if (socket && (code == LOGON_REQ || code == RAO_LOGON_RPL)) NoteLogonReply(*socket, IsAcceptedLogon(*msg));
     if (!socket) {
         // The connection was closed and deleted while the reply was queued.
         Log("SBX130 Reply for TzNTask[" + std::to_string(taskNo) + "] without connection discarded: " +
@@ -488,10 +538,25 @@ void CTzNodeServer::ProcessMessage(int taskNo, CTzNetMsg* posted) {
     Timing("E", "TzNodeServer::ProcessMessage", kTraceServer);
 }
 
-void CTzNodeServer::NoteLogonReply(CTzClientSocket& socket, const CTzNetMsg& reply) {
-    const bool accepted = strcasecmp(reply.m_strText.c_str(), "Logon Accepted") == 0;
+bool CTzNodeServer::IsAcceptedLogon(const CTzNetMsg& reply) {
+    return strcasecmp(reply.m_strText.c_str(), "Logon Accepted") == 0;
+}
+
+void CTzNodeServer::NoteLogonReply(CTzClientSocket& socket, bool accepted) {
     CountLogon(socket, accepted);
     if (accepted) LoggedOn(socket);
+}
+
+void CTzNodeServer::OnConnectionNotice(int taskNo, ConnectionNotice notice) {
+    // A connection closed since the notice was posted has nothing to do.
+    CTzClientSocket* socket = SocketOfTask(taskNo);
+    if (!socket) return;
+    switch (notice) {
+        case kLogonAccepted:
+        case kLogonRefused: NoteLogonReply(*socket, notice == kLogonAccepted); break;
+        case kResume: socket->Resume(); break;
+        case kClose: CloseSocket(socket); break;
+    }
 }
 
 bool CTzNodeServer::SendMsg(CTzClientSocket* socket, CTzNetMsg* msg) {

@@ -122,6 +122,24 @@ bool TzIsLogonRequest(uint32_t type) {
     return code == 0x10 || code == 0x12 || code == 0x14;
 }
 
+struct TzSocketLink {
+    explicit TzSocketLink(CTzSocket* s) : socket(s) {}
+    std::mutex mutex;
+    CTzSocket* socket;  // null once the connection is closed
+};
+
+TzSocketWriter::Outcome TzSocketWriter::Write(CTzNetMsg& msg) const {
+    if (!m_link) return Outcome::Gone;
+    std::lock_guard lock(m_link->mutex);
+    if (!m_link->socket) return Outcome::Gone;
+    switch (m_link->socket->WriteLocked(msg)) {
+        case CTzSocket::Written::sent: return Outcome::Sent;
+        case CTzSocket::Written::pending: return Outcome::Pending;
+        case CTzSocket::Written::refused: break;
+    }
+    return Outcome::Refused;
+}
+
 CTzSocket::CTzSocket() : m_alive(std::make_shared<bool>(true)) {}
 
 CTzSocket::~CTzSocket() {
@@ -135,7 +153,38 @@ void CTzSocket::Unwatch() {
     if (m_loop && m_fd >= 0) m_loop->Unwatch(m_fd);
 }
 
+std::unique_lock<std::mutex> CTzSocket::LockChannel() const {
+    return m_link ? std::unique_lock<std::mutex>(m_link->mutex) : std::unique_lock<std::mutex>();
+}
+
+void CTzSocket::DetachWriters() {
+    if (!m_link) return;
+    {
+        // Waits for a write under way: the descriptor is closed only after it.
+        std::lock_guard lock(m_link->mutex);
+        m_link->socket = nullptr;
+    }
+    m_link.reset();
+}
+
+TzSocketWriter CTzSocket::Writer() const { return TzSocketWriter(m_link); }
+
+std::size_t CTzSocket::OutputWaiting() const {
+    auto lock = LockChannel();
+    return m_out.size();
+}
+
+bool CTzSocket::TakePendingFailure(int& error, std::string& why) {
+    auto lock = LockChannel();
+    if (!m_pendingError) return false;
+    error = m_pendingError;
+    why = m_pendingWhy;
+    m_pendingError = 0;
+    return true;
+}
+
 void CTzSocket::Close() {
+    DetachWriters();
     Unwatch();
     m_loop.reset();
     if (m_ssl) SSL_free(m_ssl);  // frees both memory BIOs
@@ -144,6 +193,8 @@ void CTzSocket::Close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     m_role = Role::none;
+    m_secure = false;
+    m_sendingEnded = false;
     m_out.clear();
     m_decoder = TzNetMsgDecoder();
     m_eof = false;
@@ -158,25 +209,29 @@ void CTzSocket::Close() {
 void CTzSocket::ShutDownSending(TzSockClock::time_point end) {
     if (m_fd < 0) return;
     Unwatch();
-    if (IsSecure() && !m_pendingError) {
-        ClearTlsErrors();
-        SSL_shutdown(m_ssl);  // the channel's end of stream
-        DrainBio();
-    }
-    while (!m_out.empty() && !m_pendingError) {
-        const ssize_t n = send(m_fd, m_out.data(), m_out.size(), MSG_NOSIGNAL);
-        if (n > 0) {
-            m_out.erase(0, static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitFor(m_fd, POLLOUT, end)) break;
-        } else {
-            break;
+    {
+        auto lock = LockChannel();
+        m_sendingEnded = true;
+        if (IsSecure() && !m_pendingError) {
+            ClearTlsErrors();
+            SSL_shutdown(m_ssl);  // the channel's end of stream
+            DrainBio();
         }
+        while (!m_out.empty() && !m_pendingError) {
+            const ssize_t n = send(m_fd, m_out.data(), m_out.size(), MSG_NOSIGNAL);
+            if (n > 0) {
+                m_out.erase(0, static_cast<std::size_t>(n));
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!WaitFor(m_fd, POLLOUT, end)) break;
+            } else {
+                break;
+            }
+        }
+        m_out.clear();
+        ::shutdown(m_fd, SHUT_WR);
     }
-    m_out.clear();
-    ::shutdown(m_fd, SHUT_WR);
     // Unread bytes at the close would reset the connection and could cost
     // the peer what it has not read yet: wait a moment for its end.
     const auto linger = std::min(end, TzSockClock::now() + std::chrono::milliseconds(500));
@@ -188,7 +243,7 @@ void CTzSocket::ShutDownSending(TzSockClock::time_point end) {
     }
 }
 
-bool CTzSocket::IsSecure() const { return m_ssl && SSL_is_init_finished(m_ssl); }
+bool CTzSocket::IsSecure() const { return m_secure; }
 
 uint16_t CTzSocket::LocalPort() const {
     sockaddr_in a{};
@@ -200,6 +255,7 @@ uint16_t CTzSocket::LocalPort() const {
 void CTzSocket::Attach(int fd, Role role) {
     m_fd = fd;
     m_role = role;
+    m_link = std::make_shared<TzSocketLink>(this);
     SetNonBlocking(fd);
     m_loop = TzSocketLoop::ForThisThread();
     if (!m_loop) return;
@@ -395,10 +451,14 @@ bool CTzSocket::Connect(const std::string& host, uint16_t port) {
     std::string message;
     if (presented.empty()) return refuse(kWsaEConnAborted, notTls);
     if (!TzCheckServerTrust(m_peer, presented, message)) return refuse(kWsaEConnAborted, message);
+    m_secure = true;
     Attach(m_fd, Role::client);
     // Records that came with the end of the handshake are told as soon as
     // the loop runs.
-    PullPlain();
+    {
+        auto lock = LockChannel();
+        PullPlain();
+    }
     if (m_decoder.HasRecord() && m_loop) {
         m_notifyPending = true;
         m_loop->SetDeadline(m_fd, TzSockClock::now());
@@ -416,11 +476,9 @@ void CTzSocket::OnReady(unsigned ready) {
         if (ready & kSockRead) OnAccept(0);
         return;
     }
-    if (m_pendingError) {
-        const int error = m_pendingError;
-        m_pendingError = 0;
-        return Fail(error, m_pendingWhy);
-    }
+    int error = 0;
+    std::string why;
+    if (TakePendingFailure(error, why)) return Fail(error, why);
     if (ready & kSockTimeout) {
         m_armed.reset();  // the loop has let go of the deadline that fired
         if (m_notifyPending) {
@@ -439,9 +497,16 @@ void CTzSocket::OnReady(unsigned ready) {
         return;
     }
     if (ready & kSockWrite) {
-        const bool wasWaiting = !m_out.empty();
-        if (!FlushOut()) return;
-        if (wasWaiting && m_out.empty()) {
+        bool flushed = false;
+        bool drained = false;
+        {
+            auto lock = LockChannel();
+            const bool wasWaiting = !m_out.empty();
+            flushed = FlushOut();
+            drained = wasWaiting && m_out.empty();
+        }
+        if (!flushed) return;
+        if (drained) {
             OnSend(0);
             if (gone()) return;
         }
@@ -450,28 +515,15 @@ void CTzSocket::OnReady(unsigned ready) {
 }
 
 void CTzSocket::ReadChannel() {
-    std::size_t total = 0;
-    while (total < kReadPerEvent && !m_eof) {
-        char buf[kReadChunk];
-        ssize_t n = recv(m_fd, buf, sizeof buf, 0);
-        if (n > 0) {
-            BIO_write(m_in, buf, static_cast<int>(n));
-            total += static_cast<std::size_t>(n);
-            // A short read took all there was: what comes later (or the end
-            // of the stream) the next poll tells, without a read to learn it.
-            if (static_cast<std::size_t>(n) < sizeof buf) break;
-            continue;
-        }
-        if (n == 0) {
-            m_eof = true;
-            break;
-        }
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-        return Fail(WsaFromErrno(errno), "receive failed");
+    int error = 0;
+    std::string why;
+    Step step;
+    {
+        auto lock = LockChannel();
+        step = ReadLocked(error, why);
     }
-    if (!IsSecure() && !PumpHandshake()) return;
-    if (IsSecure()) PullPlain();
+    if (step == Step::fail) return Fail(error, why);
+    if (step == Step::stop) return;
     std::weak_ptr<bool> alive = m_alive;
     if (m_decoder.HasRecord()) {
         Notify();
@@ -491,22 +543,57 @@ void CTzSocket::ReadChannel() {
     UpdateDeadline();
 }
 
-// The server end's handshake; false when it failed (the connection is gone).
-bool CTzSocket::PumpHandshake() {
+CTzSocket::Step CTzSocket::ReadLocked(int& error, std::string& why) {
+    std::size_t total = 0;
+    while (total < kReadPerEvent && !m_eof) {
+        char buf[kReadChunk];
+        ssize_t n = recv(m_fd, buf, sizeof buf, 0);
+        if (n > 0) {
+            BIO_write(m_in, buf, static_cast<int>(n));
+            total += static_cast<std::size_t>(n);
+            // A short read took all there was: what comes later (or the end
+            // of the stream) the next poll tells, without a read to learn it.
+            if (static_cast<std::size_t>(n) < sizeof buf) break;
+            continue;
+        }
+        if (n == 0) {
+            m_eof = true;
+            break;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        error = WsaFromErrno(errno);
+        why = "receive failed";
+        return Step::fail;
+    }
+    if (!IsSecure()) {
+        const Step step = PumpHandshake(why);
+        if (step == Step::fail) error = kWsaEConnAborted;
+        if (step != Step::go) return step;
+    }
+    if (IsSecure()) PullPlain();
+    return Step::go;
+}
+
+// The server end's handshake; under the lock.
+CTzSocket::Step CTzSocket::PumpHandshake(std::string& why) {
     ClearTlsErrors();
     const int r = SSL_do_handshake(m_ssl);
     DrainBio();
     if (r != 1 && SSL_get_error(m_ssl, r) != SSL_ERROR_WANT_READ) {
-        Fail(kWsaEConnAborted, "the peer does not speak TLS 1.3");
-        return false;
+        why = "the peer does not speak TLS 1.3";
+        return Step::fail;
     }
-    if (!FlushOut()) return false;
-    if (r == 1 && m_loop) {
-        m_loop->SetDeadline(m_fd, std::nullopt);
-        m_armed.reset();
-        UpdateDeadline();  // the logon time, when one is set
+    if (!FlushOut()) return Step::stop;  // the failure is told from the loop
+    if (r == 1) {
+        m_secure = true;
+        if (m_loop) {
+            m_loop->SetDeadline(m_fd, std::nullopt);
+            m_armed.reset();
+            UpdateDeadline();  // the logon time, when one is set
+        }
     }
-    return true;
+    return Step::go;
 }
 
 void CTzSocket::PullPlain() {
@@ -569,12 +656,31 @@ void CTzSocket::SendFailed(int error) {
     m_pendingError = WsaFromErrno(error);
     m_pendingWhy = "send failed";
     m_out.clear();
-    if (m_loop) m_loop->SetDeadline(m_fd, TzSockClock::now());
 }
 
-// Sends what the peer takes now; false when the connection failed (the
-// failure is told from the loop, never from inside a caller's send).
+// The failure is told from the loop, never from inside a caller's send.
 bool CTzSocket::FlushOut() {
+    const bool sent = SendOut();
+    ArmLoop();
+    return sent;
+}
+
+void CTzSocket::ArmLoop() {
+    if (!m_loop || m_fd < 0) return;
+    if (m_pendingError)
+        m_loop->SetDeadline(m_fd, TzSockClock::now());
+    else
+        m_loop->SetEvents(m_fd, m_out.empty() ? kSockRead : kSockRead | kSockWrite);
+}
+
+void CTzSocket::Resume() {
+    auto lock = LockChannel();
+    if (m_fd < 0) return;
+    if (!m_pendingError) SendOut();
+    ArmLoop();
+}
+
+bool CTzSocket::SendOut() {
     while (!m_out.empty()) {
         ssize_t n = send(m_fd, m_out.data(), m_out.size(), MSG_NOSIGNAL);
         if (n > 0) {
@@ -591,10 +697,8 @@ bool CTzSocket::FlushOut() {
         m_pendingWhy = "the peer stopped reading: " + std::to_string(m_out.size()) + " bytes wait";
         m_out.clear();
         ::shutdown(m_fd, SHUT_RDWR);
-        if (m_loop) m_loop->SetDeadline(m_fd, TzSockClock::now());
         return false;
     }
-    if (m_loop) m_loop->SetEvents(m_fd, m_out.empty() ? kSockRead : kSockRead | kSockWrite);
     return true;
 }
 
@@ -618,9 +722,12 @@ void CTzSocket::Fail(int wsaError, const std::string& why) {
     LogLine("IAX146 Connection " + m_peer + " closed: " + why + " (" + TzSocketReasonText(wsaError) + ").",
             kRefusalLevel);
     Unwatch();
-    if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR);
-    m_out.clear();
-    m_eof = true;
+    {
+        auto lock = LockChannel();
+        if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR);
+        m_out.clear();
+        m_eof = true;
+    }
     OnClose(wsaError);
 }
 
@@ -651,14 +758,24 @@ void CTzSocket::SetLogonTime(std::optional<std::chrono::milliseconds> limit) {
     UpdateDeadline();
 }
 
-bool CTzSocket::WriteMsg(CTzNetMsg& msg) {
-    if (m_fd < 0 || !IsSecure() || m_pendingError || m_eof) return false;
+CTzSocket::Written CTzSocket::WriteLocked(CTzNetMsg& msg) {
+    if (m_fd < 0 || !IsSecure() || m_pendingError || m_eof || m_sendingEnded || !AcceptsWrites())
+        return Written::refused;
     const std::string bytes = TzEncodeNetMsg(msg);
     ClearTlsErrors();
-    if (!bytes.empty() && SSL_write(m_ssl, bytes.data(), static_cast<int>(bytes.size())) <= 0) return false;
-    if (!SendBioDirect()) return false;
+    if (!bytes.empty() && SSL_write(m_ssl, bytes.data(), static_cast<int>(bytes.size())) <= 0)
+        return Written::refused;
+    if (!SendBioDirect()) return Written::pending;
     DrainBio();
-    return FlushOut();
+    if (!SendOut() || !m_out.empty()) return Written::pending;
+    return Written::sent;
+}
+
+bool CTzSocket::WriteMsg(CTzNetMsg& msg) {
+    auto lock = LockChannel();
+    if (WriteLocked(msg) == Written::refused) return false;
+    ArmLoop();
+    return m_pendingError == 0;
 }
 
 bool CTzSocket::ReadMsg(CTzNetMsg& msg) {
@@ -672,32 +789,38 @@ bool CTzSocket::WaitForRecord(TzSockClock::time_point end) {
     for (;;) {
         if (m_decoder.HasRecord()) return true;
         if (m_fd < 0 || !IsSecure() || m_eof || m_failedWith) return false;
-        if (m_pendingError) {
-            const int error = m_pendingError;
-            m_pendingError = 0;
-            Fail(error, m_pendingWhy);
+        int error = 0;
+        std::string why;
+        if (TakePendingFailure(error, why)) {
+            Fail(error, why);
             return false;
         }
         if (!WaitFor(m_fd, POLLIN, end)) return false;
-        std::size_t total = 0;
-        while (total < kReadPerEvent && !m_eof) {
-            char buf[kReadChunk];
-            const ssize_t n = recv(m_fd, buf, sizeof buf, 0);
-            if (n > 0) {
-                BIO_write(m_in, buf, static_cast<int>(n));
-                total += static_cast<std::size_t>(n);
-            } else if (n == 0) {
-                m_eof = true;
-            } else if (errno == EINTR) {
-                continue;
-            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                break;
-            } else {
-                Fail(WsaFromErrno(errno), "receive failed");
-                return false;
+        {
+            auto lock = LockChannel();
+            std::size_t total = 0;
+            while (total < kReadPerEvent && !m_eof && !error) {
+                char buf[kReadChunk];
+                const ssize_t n = recv(m_fd, buf, sizeof buf, 0);
+                if (n > 0) {
+                    BIO_write(m_in, buf, static_cast<int>(n));
+                    total += static_cast<std::size_t>(n);
+                } else if (n == 0) {
+                    m_eof = true;
+                } else if (errno == EINTR) {
+                    continue;
+                } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    break;
+                } else {
+                    error = WsaFromErrno(errno);
+                }
             }
+            if (!error) PullPlain();
         }
-        PullPlain();
+        if (error) {
+            Fail(error, "receive failed");
+            return false;
+        }
         if (auto a = alive.lock(); !a || !*a) return false;
         if (m_decoder.HasRecord()) {
             UpdateDeadline();
@@ -713,6 +836,7 @@ bool CTzSocket::WaitForRecord(TzSockClock::time_point end) {
 }
 
 bool CTzSocket::HasBytesWaiting() const {
+    auto lock = LockChannel();
     if (m_ssl && (SSL_pending(m_ssl) > 0 || BIO_ctrl_pending(m_in) > 0)) return true;
     int n = 0;
     return m_fd >= 0 && !m_eof && ioctl(m_fd, FIONREAD, &n) == 0 && n > 0;

@@ -19,22 +19,23 @@ void Timing(const char* mark, const char* name) {
     if (CTzApp* app = TzGetApp()) app->LogTiming(mark, name, 48);
 }
 
-// The start and end lines of a traced notification.
+// The start and end lines of a traced notification (made only when traced:
+// a notification comes with every record).
 struct Trace {
-    Trace(uint32_t bits, const char* name, std::string start, std::string end)
-        : on(Sup(bits)), name(name), endLine(std::move(end)) {
+    Trace(uint32_t bits, const char* name, const char* start, const char* end)
+        : on(Sup(bits)), name(name), endLine(end) {
         if (!on) return;
-        if (!start.empty()) TzLog(start, 24);
+        if (*start) TzLog(start, 24);
         Timing("S", name);
     }
     ~Trace() {
         if (!on) return;
         Timing("E", name);
-        if (!endLine.empty()) TzLog(endLine, 24);
+        if (*endLine) TzLog(endLine, 24);
     }
     bool on;
     const char* name;
-    std::string endLine;
+    const char* endLine;
 };
 
 // Calls read while complete records wait and each call takes one.

@@ -431,6 +431,87 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeAndTheCapRefusesMore) {
     limits.logon = saved;
 }
 
+// Many clients at once, each sending all its requests before it reads any:
+// every session's answers come in the order of its requests. A refusal names
+// the file asked for, so each answer shows which request it belongs to.
+TEST_F(NodeServer, ManyClientsAtOnceGetTheirRepliesInTheOrderOfTheirRequests) {
+    ASSERT_TRUE(Start());
+    constexpr int kClients = 12, kRequests = 60;
+    auto asked = [](int client, int i) {
+        return i % 4 == 0 ? std::string("Roses.htx") : "Missing" + std::to_string(client) + "x" + std::to_string(i) + ".htx";
+    };
+    std::vector<std::string> faults(kClients);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            Client client;
+            if (!client.Connect(Port()) || client.Logon("ann", "ANN") != "Logon Accepted") {
+                faults[c] = "no session";
+                return;
+            }
+            for (int i = 0; i < kRequests; ++i)
+                if (!client.Send(GET_FILE, asked(c, i))) {
+                    faults[c] = "request " + std::to_string(i) + " unsent";
+                    return;
+                }
+            for (int i = 0; i < kRequests; ++i) {
+                CTzNetMsg reply;
+                if (!client.Receive(reply)) {
+                    faults[c] = "closed before answer " + std::to_string(i);
+                    return;
+                }
+                const std::string named = reply.m_strText == "NF" && reply.m_List2.size() == 1 ? reply.m_List2[0]
+                                                                                                : reply.m_strText;
+                if (named != asked(c, i)) {
+                    faults[c] = "answer " + std::to_string(i) + " is for " + named;
+                    return;
+                }
+            }
+        });
+    for (std::thread& client : clients) client.join();
+    for (int c = 0; c < kClients; ++c) EXPECT_EQ(faults[c], "") << "client " << c;
+    EXPECT_TRUE(Eventually([&] { return Sockets() == 0 && Tasks() == 0; }));
+}
+
+// Clients that end their connections while their tasks write long answers
+// (more than the kernel takes at once, and more than the server keeps for a
+// peer that does not read): every session ends with its task, and the
+// server serves on.
+TEST_F(NodeServer, ConnectionsEndedWhileTheirAnswersAreWrittenCloseCleanly) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string roses = m_kb.Read(kRosesRel);
+    std::string notes;
+    for (int i = 0; i < 40000; ++i) notes += "Notes on planting, pruning and feeding the roses of the garden, line " + std::to_string(i) + ".\r\n";
+    m_kb.Write(kRosesRel, roses + notes);
+    auto& limits = tz::net::TzSocketLimits();
+    const std::size_t savedOutput = limits.maxOutput;
+    for (const std::size_t maxOutput : {savedOutput, std::size_t(1) << 20}) {
+        SCOPED_TRACE(maxOutput);
+        limits.maxOutput = maxOutput;
+        ASSERT_TRUE(Start());
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 6; ++c)
+            clients.emplace_back([&, c] {
+                Client client;
+                if (!client.Connect(Port()) || client.Logon("ann", "ANN") != "Logon Accepted") return;
+                for (int i = 0; i < 4; ++i) client.Send(GET_FILE, "Roses.htx");
+                CTzNetMsg reply;
+                if (c % 2 == 1) client.Receive(reply);  // some take one answer first
+                std::this_thread::sleep_for(std::chrono::milliseconds(5 * c));
+                client.Drop();
+            });
+        for (std::thread& client : clients) client.join();
+        EXPECT_TRUE(Eventually([&] { return Sockets() == 0 && Tasks() == 0; }));
+        EXPECT_FALSE(Ended());
+        Client next;
+        ASSERT_TRUE(next.Connect(Port()));
+        ASSERT_EQ(next.Logon("bob", "BOB"), "Logon Accepted");
+        EXPECT_EQ(next.Ask(GET_FILE, "Missing.htx"), "NF");
+        Stop();
+    }
+    limits.maxOutput = savedOutput;
+}
+
 TEST_F(NodeServer, ListsNameOnlyTopicsOfSubjectsTheUserMayRead) {
     // "Roses" (directory 2) is shared with its group Garden only, whose
     // member ann is and bob is not.

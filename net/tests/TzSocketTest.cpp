@@ -62,6 +62,8 @@ struct Got {
 constexpr unsigned kFlood = 0x8101;       // send wParam records of 1 MiB to every connection
 constexpr unsigned kAbortAndSend = 0x8102;
 constexpr unsigned kCloseAll = 0x8103;
+constexpr unsigned kTakeWriter = 0x8104;  // keep a writer of the newest connection
+constexpr unsigned kResume = 0x8105;      // resume every connection after a writer's Pending
 
 // A server thread: listens on a port of 127.0.0.1 and echoes every record.
 class TestServer : public CTzThread, public TzServerSockOwner {
@@ -82,6 +84,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_clients.size();
     }
+    // The writer of the newest connection at the last kTakeWriter.
+    TzSocketWriter Writer() {
+        std::lock_guard lock(m_mutex);
+        return m_writer;
+    }
+    std::atomic<int> writersTaken{0};
     bool echo = true;
     bool oneAtATime = false;  // ends each read loop after one record
 
@@ -123,6 +131,12 @@ protected:
             std::lock_guard lock(m_mutex);
             for (CTzClientSocket* c : m_clients) delete c;
             m_clients.clear();
+        } else if (message == kTakeWriter && !clients.empty()) {
+            std::lock_guard lock(m_mutex);
+            m_writer = clients.back()->Writer();
+            ++writersTaken;
+        } else if (message == kResume) {
+            for (CTzClientSocket* c : clients) c->Resume();
         }
     }
 
@@ -166,6 +180,7 @@ private:
     std::vector<CTzClientSocket*> m_clients;  // changed on the server thread only
     std::vector<Got> m_got;
     std::vector<std::string> m_closed;
+    TzSocketWriter m_writer;
 };
 
 constexpr unsigned kConnect = 0x8201;  // wParam: the port
@@ -262,6 +277,17 @@ public:
         }
         return out;
     }
+    // The next whole record, or false when the connection ends first.
+    bool ReadRecord(CTzNetMsg& msg) {
+        char buf[4096];
+        while (!m_decoder.HasRecord()) {
+            if (m_decoder.Failed()) return false;
+            const int got = m_ssl ? SSL_read(m_ssl, buf, sizeof buf) : int(recv(m_fd, buf, sizeof buf, 0));
+            if (got <= 0) return false;
+            m_decoder.Feed(std::string_view(buf, std::size_t(got)));
+        }
+        return m_decoder.Take(msg);
+    }
     // True when the peer ends the connection (reading until it does).
     bool ClosedByPeer() {
         char buf[4096];
@@ -279,6 +305,7 @@ public:
 private:
     int m_fd = -1;
     SSL* m_ssl = nullptr;
+    TzNetMsgDecoder m_decoder;
 };
 
 class SockTls : public ::testing::Test {
@@ -535,6 +562,92 @@ TEST_F(SockTls, SendMsgAfterAbortWritesNothing) {
     EXPECT_TRUE(app.Logged("IAS900 TzClientSocket Abort."));
     EXPECT_TRUE(app.Logged("IAX120 TzClientSocket: No ArchiveOut."));
     EXPECT_TRUE(app.LoggedPrefix("IAS135 TzClientSocket ["));
+}
+
+// A writer on another thread and the owning thread (echoing what the peer
+// sends) write on one connection at once: every record arrives whole, and
+// each side's records in the order written.
+TEST_F(SockTls, AWriterOnAnotherThreadAndTheOwnerWriteWholeRecordsEachInOrder) {
+    constexpr int kEach = 300;
+    TestServer* server = StartServer();
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(server->port, true));
+    ASSERT_TRUE(Eventually([server] { return server->Connections() == 1; }));
+    server->PostThreadMessage(kTakeWriter, 0, 0);
+    ASSERT_TRUE(Eventually([server] { return server->writersTaken == 1; }));
+    std::thread writer([server] {
+        TzSocketWriter w = server->Writer();
+        for (int i = 0; i < kEach; ++i) {
+            CTzNetMsg m;
+            m.m_nType = 7;
+            m.m_strText = "w" + std::to_string(i);
+            m.m_List1.assign(std::size_t(i % 5), std::string(std::size_t(i * 37 % 3000), 'x'));
+            const TzSocketWriter::Outcome sent = w.Write(m);
+            ASSERT_TRUE(sent == TzSocketWriter::Outcome::Sent || sent == TzSocketWriter::Outcome::Pending);
+            if (sent == TzSocketWriter::Outcome::Pending) server->PostThreadMessage(kResume, 0, 0);
+        }
+    });
+    for (int i = 0; i < kEach; ++i) {
+        CTzNetMsg m;
+        m.m_nType = 8;
+        m.m_strText = "e" + std::to_string(i);
+        ASSERT_TRUE(peer.Write(TzEncodeNetMsg(m)));
+    }
+    int written = 0, echoed = 0;
+    for (int n = 0; n < 2 * kEach; ++n) {
+        CTzNetMsg got;
+        ASSERT_TRUE(peer.ReadRecord(got)) << n;
+        if (got.m_nType == 7) {
+            EXPECT_EQ(got.m_strText, "w" + std::to_string(written));
+            EXPECT_EQ(got.m_List1.size(), std::size_t(written % 5));
+            ++written;
+        } else {
+            EXPECT_EQ(got.m_strText, "e" + std::to_string(echoed++));
+        }
+    }
+    writer.join();
+    EXPECT_EQ(written, kEach);
+    EXPECT_EQ(echoed, kEach);
+}
+
+// A writer belongs to its connection: once that is closed and its object
+// deleted, it writes nothing, also when the next connection gets the same
+// descriptor number.
+TEST_F(SockTls, AWriterOfAClosedConnectionWritesNothingToTheNextOne) {
+    TestServer* server = StartServer();
+    CTzNetMsg m;
+    m.m_nType = 7;
+    m.m_strText = "first";
+    TzSocketWriter old;
+    {
+        RawPeer first;
+        ASSERT_TRUE(first.Connect(server->port, true));
+        ASSERT_TRUE(Eventually([server] { return server->Connections() == 1; }));
+        server->PostThreadMessage(kTakeWriter, 0, 0);
+        ASSERT_TRUE(Eventually([server] { return server->writersTaken == 1; }));
+        old = server->Writer();
+        EXPECT_EQ(old.Write(m), TzSocketWriter::Outcome::Sent);
+        CTzNetMsg got;
+        ASSERT_TRUE(first.ReadRecord(got));
+        EXPECT_EQ(got.m_strText, "first");
+        server->PostThreadMessage(kCloseAll, 0, 0);
+        ASSERT_TRUE(Eventually([server] { return server->Connections() == 0; }));
+        EXPECT_EQ(old.Write(m), TzSocketWriter::Outcome::Gone);
+        EXPECT_TRUE(first.ClosedByPeer());
+    }
+    RawPeer second;
+    ASSERT_TRUE(second.Connect(server->port, true));
+    ASSERT_TRUE(Eventually([server] { return server->Connections() == 1; }));
+    server->PostThreadMessage(kTakeWriter, 0, 0);
+    ASSERT_TRUE(Eventually([server] { return server->writersTaken == 2; }));
+    m.m_strText = "stale";
+    EXPECT_EQ(old.Write(m), TzSocketWriter::Outcome::Gone);
+    m.m_strText = "second";
+    EXPECT_EQ(server->Writer().Write(m), TzSocketWriter::Outcome::Sent);
+    CTzNetMsg got;
+    ASSERT_TRUE(second.ReadRecord(got));
+    EXPECT_EQ(got.m_strText, "second");
+    EXPECT_EQ(TzSocketWriter().Write(m), TzSocketWriter::Outcome::Gone);
 }
 
 // A deadline is told, and waited for, whatever became of the other entries'

@@ -49,6 +49,9 @@ public:
     CView* GetNodePane() const { return m_nodePane; }
     void OnToggleTree() { ToggleTree(); }
     void OnUpdateTzTree(CCmdUI* ui) { ui->Enable(true); }
+    // The tree frame's menus are its template's, with the tree or the node
+    // view active.
+    unsigned GetOwnMenuId() const override { return kTzTreeTemplateId; }
 
     TZ_DECLARE_MESSAGE_MAP()
 

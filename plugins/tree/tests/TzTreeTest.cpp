@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -136,6 +139,17 @@ protected:
     }
     int Run() { return m_app.CallDll("TzBDLL16", "RunTzTree", nullptr); }
     int Close() { return m_app.CallDll("TzBDLL16", "CloseTzTree", nullptr); }
+    QMenuBar* MenuBar() { return static_cast<QMainWindow*>(m_frame->GetWidget())->menuBar(); }
+    // The command ids of the View menu shown.
+    QStringList ViewMenuIds() {
+        QStringList ids;
+        for (QAction* top : MenuBar()->actions()) {
+            if (top->text() != "&View" || !top->menu()) continue;
+            for (QAction* a : top->menu()->actions())
+                if (a->data().isValid()) ids << QString::number(a->data().toUInt());
+        }
+        return ids;
+    }
     bool TreeShown(CTzNDoc* doc) {
         auto* splitter = qobject_cast<QSplitter*>(Tree(doc)->parentWidget());
         return splitter && splitter->sizes().value(0) > 0;
@@ -262,6 +276,53 @@ TEST_F(TzTree, CloseTzTreeOnlyForTheActiveTreeFrame) {
     // closed with it: look for a tree view among the documents still open.
     for (CDocument* open : AfxGetDocManager()->GetDocuments())
         if (auto* node = dynamic_cast<CTzNDoc*>(open)) EXPECT_EQ(TreeView(node), nullptr);
+}
+
+// The node window's View menu opens the tree with TzB Tree. The tree's
+// frame then shows its own menus whichever pane is active; its View menu
+// carries TzB Tree, which hides and shows the tree column, and Close Tree
+// View.
+TEST_F(TzTree, TheTreeFrameHasItsOwnMenus) {
+    CTzNDoc* doc = Open(TzMiniKb::FirstPage());
+    ASSERT_NE(doc, nullptr);
+    Settle();
+    EXPECT_EQ(m_frame->GetMenuId(), 129u);
+    EXPECT_EQ(ViewMenuIds().mid(ViewMenuIds().size() - 2), (QStringList{"33245", "33264"}));
+    ASSERT_TRUE(m_frame->RunFrameCommand(33245));
+    Settle();
+    ASSERT_NE(TreeView(doc), nullptr);
+    ASSERT_EQ(m_frame->GetMenuId(), 152u);
+    QStringList titles;
+    for (QAction* top : MenuBar()->actions()) titles << top->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&View", "&Edit", "&Navigate", "&Show", "&Options", "TzB &Tools",
+                                   "&Window", "&Help"}));
+    EXPECT_EQ(ViewMenuIds().mid(ViewMenuIds().size() - 2), (QStringList{"33245", "33264"}));
+    QAction* tzbTree = nullptr;
+    for (QAction* a : m_frame->GetWidget()->actions())
+        if (a->data().toUInt() == 33245) tzbTree = a;
+    ASSERT_NE(tzbTree, nullptr);
+    EXPECT_EQ(tzbTree->text(), "TzB T&ree");
+    m_frame->UpdateCommandActions({tzbTree});
+    EXPECT_TRUE(tzbTree->isEnabled());
+
+    // The node view is the active pane; with the tree view active the menus
+    // stay.
+    auto* treeFrame = dynamic_cast<CMDIChildWnd*>(TreeView(doc)->GetParentFrame());
+    ASSERT_NE(treeFrame, nullptr);
+    EXPECT_EQ(treeFrame->GetActiveView(), doc->GetNodeView());
+    ASSERT_TRUE(m_frame->RunFrameCommand(33245));
+    EXPECT_FALSE(TreeShown(doc));
+    ASSERT_TRUE(m_frame->RunFrameCommand(33245));
+    EXPECT_TRUE(TreeShown(doc));
+    treeFrame->SetActiveView(TreeView(doc));
+    treeFrame->MDIActivate();
+    Settle();
+    EXPECT_EQ(m_frame->GetMenuId(), 152u);
+
+    // Another document's window (a content topic) shows its node menus.
+    ASSERT_NE(Open("C:\\KB1\\Home\\HTX\\Notes\\Notes.htx"), nullptr);
+    Settle();
+    EXPECT_EQ(m_frame->GetMenuId(), 132u);
 }
 
 // With two trees open the bit stays set until the last goes, and then has

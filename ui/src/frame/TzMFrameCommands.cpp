@@ -508,11 +508,13 @@ std::vector<unsigned> CTzMFrameWnd::MenuCommandIds() const {
     return ids;
 }
 
-// The menus of the active child's template: the document's own, unless the
-// active view is a second view of another template (an editor opened on a
-// node document), whose menus are then those of the view's template.
+// The menus of the active child's template: the frame's own when it has
+// them, else the document's, unless the active view is a second view of
+// another template (an editor opened on a node document), whose menus are
+// then those of the view's template.
 unsigned CTzMFrameWnd::ActiveChildMenuId() const {
     CMDIChildWnd* child = MDIGetActive();
+    if (const unsigned own = child ? child->GetOwnMenuId() : 0) return own;
     CDocument* doc = child ? child->GetActiveDocument() : nullptr;
     CDocTemplate* tmpl = doc ? doc->GetDocTemplate() : nullptr;
     if (!tmpl) return kMainMenuId;

@@ -13,11 +13,20 @@
 // bytes in one array, indexed by handle, with the order kept as links between
 // records; a removed line's record stays, unused, until the list is cleared
 // or loaded again. Clearing frees a few blocks, not one per line.
+//
+// A load makes no records: one pass over the bytes counts the lines and notes
+// the start and end lines (with a bit per line saying which are marked), and
+// the loaded lines are answered from that, the text of a line between marked
+// lines found from the marked line before it. The records are made at the
+// first change, or once lines far from a marked line, or many lines in all,
+// were asked for; the handles stay the same.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,9 +39,30 @@
 // given its text.
 enum class TzLineMark : uint8_t { None = 0, Start = 1, End = 2 };
 
+namespace tz::detail {
+// A start or end line of a topic file's bytes: where its text starts, its
+// index among the lines and its mark.
+class TopicMarkedLine {
+public:
+    TopicMarkedLine(size_t offset, size_t line, int mark)
+        : m_offset(static_cast<uint32_t>(offset)), m_lineAndMark(static_cast<uint32_t>(line) | uint32_t(mark) << kMarkShift) {}
+    size_t Offset() const { return m_offset; }
+    size_t Line() const { return m_lineAndMark & kLineMask; }
+    TzLineMark Mark() const { return static_cast<TzLineMark>(m_lineAndMark >> kMarkShift); }
+
+    // Lines and offsets reach below 2^30 and 2^32.
+    static constexpr int kMarkShift = 30;
+    static constexpr uint32_t kLineMask = (1u << kMarkShift) - 1;
+
+private:
+    uint32_t m_offset;
+    uint32_t m_lineAndMark;
+};
+}  // namespace tz::detail
+
 class TzLineList {
 public:
-    TzLineList() = default;
+    TzLineList();
     ~TzLineList();
     TzLineList(const TzLineList&) = delete;
     TzLineList& operator=(const TzLineList&) = delete;
@@ -54,28 +84,41 @@ public:
     void Assign(std::span<const std::string> texts);
 
     // The handles of the first and last line; 0 when empty.
-    TzLinePos First() const { return m_head < 0 ? 0 : HandleOf(m_head); }
-    TzLinePos Last() const { return m_tail < 0 ? 0 : HandleOf(m_tail); }
+    TzLinePos First() const {
+        if (IsSurveyed()) return m_count > 0 ? m_base : 0;
+        return m_head < 0 ? 0 : HandleOf(m_head);
+    }
+    TzLinePos Last() const {
+        if (IsSurveyed()) return m_count > 0 ? HandleOf(static_cast<int32_t>(m_count - 1)) : 0;
+        return m_tail < 0 ? 0 : HandleOf(m_tail);
+    }
     // The line after / before a line; 0 at the ends and for an unknown handle.
     TzLinePos Next(TzLinePos pos) const {
+        if (IsSurveyed()) {
+            const int64_t index = SurveyedIndex(pos);
+            return index >= 0 && index + 1 < static_cast<int64_t>(m_count) ? pos + 1 : 0;
+        }
         const Line* line = Record(pos);
         return line && line->next >= 0 ? HandleOf(line->next) : 0;
     }
     TzLinePos Prev(TzLinePos pos) const {
+        if (IsSurveyed()) return SurveyedIndex(pos) > 0 ? pos - 1 : 0;
         const Line* line = Record(pos);
         return line && line->prev >= 0 ? HandleOf(line->prev) : 0;
     }
-    bool Contains(TzLinePos pos) const { return Record(pos) != nullptr; }
+    bool Contains(TzLinePos pos) const { return IsSurveyed() ? SurveyedIndex(pos) >= 0 : Record(pos) != nullptr; }
 
     // The text of a line; empty for an unknown handle. The view stays valid
     // until that line is replaced or removed, or the list is cleared or
     // loaded; changes to other lines leave it alone.
     std::string_view At(TzLinePos pos) const {
+        if (IsSurveyed()) return SurveyedText(pos);
         const Line* line = Record(pos);
         return line ? Text(*line) : std::string_view();
     }
     // The line's mark; None for an unknown handle.
     TzLineMark Mark(TzLinePos pos) const {
+        if (IsSurveyed()) return SurveyedMark(pos);
         const Line* line = Record(pos);
         return line ? static_cast<TzLineMark>((line->info >> kMarkShift) & kMarkMask) : TzLineMark::None;
     }
@@ -84,6 +127,14 @@ public:
     // mark; 0 when none follows or pos is unknown. `passed` becomes the
     // number of lines before it and `last` the last of them (0: none).
     TzLinePos NextMarked(TzLinePos pos, int& passed, TzLinePos& last) const;
+    // From the line `pos` on (pos itself included), each marked line in
+    // order: visit(handle, mark, passed, text), with `passed` the lines
+    // since the marked line before it (or since pos) and text() giving the
+    // line's text (as At), until visit returns false;
+    // returns the handle of that line. When none is left: 0, with `after`
+    // the lines after the last marked one and `last` the last line (0: none).
+    template <class Visit>
+    TzLinePos VisitMarked(TzLinePos pos, int& after, TzLinePos& last, Visit&& visit) const;
 
     // Gives a line another text; false for an unknown handle.
     bool Replace(TzLinePos pos, std::string text);
@@ -101,7 +152,7 @@ public:
     // The lines as the bytes of a topic file (tz::WriteTopicLines).
     std::string FileBytes() const;
     // The sum of the lengths of all lines (line ends not counted).
-    size_t TextLength() const { return m_textLength; }
+    size_t TextLength() const;
 
 private:
     // offset: into the block, or, for a line that owns its text, the index
@@ -139,11 +190,36 @@ private:
     // once all are there, the ends of the order.
     void AddView(size_t offset, size_t length);
     void LinkViews();
-    // The records to reserve when `lines` lines fill the reserve and the
-    // next starts at `offset` of `size` bytes.
-    static size_t GrownCapacity(size_t lines, size_t offset, size_t size);
-    // The first bytes of a file whose lines give the first reserve.
-    static constexpr size_t kSampleBytes = 64 * 1024;
+    // A record for each line of m_bytes.
+    void MakeRecords();
+
+    // ---- a loaded file answered from its survey, before any record is made
+    bool IsSurveyed() const { return m_surveyed.load(std::memory_order_acquire); }
+    // The line index of a handle while surveyed; -1 for an unknown handle.
+    int64_t SurveyedIndex(TzLinePos pos) const {
+        const int64_t index = int64_t(pos) - m_base;
+        return pos > 0 && index >= 0 && index < static_cast<int64_t>(m_count) ? index : -1;
+    }
+    // Takes the survey of m_bytes; false when the lines are too many for it
+    // or the bytes too large.
+    bool TakeSurvey();
+    // The number of marked lines before a line.
+    size_t MarkedBefore(size_t index) const;
+    bool IsMarkedLine(size_t index) const { return (m_markBits[index >> 6] >> (index & 63)) & 1; }
+    // The entry of m_marked of a marked line.
+    const tz::detail::TopicMarkedLine& MarkedLine(size_t index) const;
+    std::string_view SurveyedText(TzLinePos pos) const;
+    // The text of the line that starts at offset.
+    std::string_view LineFrom(size_t offset) const;
+    TzLineMark SurveyedMark(TzLinePos pos) const;
+    TzLinePos SurveyedNextMarked(TzLinePos pos, int& passed, TzLinePos& last) const;
+    // The lines as ForEachTopicLine gives them from m_bytes.
+    template <class Take>
+    void ForEachSurveyedLine(Take&& take) const;
+    // Makes the records of a surveyed list: for a reader, keeping the survey
+    // for readers on other threads; before a change, dropping it.
+    void MakeRecordsNow() const;
+    void MakeRecordsToChange();
     // The owned text of a line set to text; the line's old text is released.
     void SetOwned(Line& line, std::string text);
     void ReleaseOwned(Line& line);
@@ -151,6 +227,7 @@ private:
     TzLinePos Place(int32_t before, std::string text);
 
     std::unique_ptr<char[]> m_bytes;
+    size_t m_size = 0;                             // of m_bytes
     std::vector<Line> m_lines;                     // by handle - m_base
     std::vector<std::unique_ptr<std::string>> m_owned;
     std::vector<uint32_t> m_freeOwned;             // unused entries of m_owned
@@ -161,4 +238,42 @@ private:
     uint64_t m_version = 0;
     bool m_inOrder = true;  // record i is the i-th line, and none is removed
     TzLinePos m_base = 1;  // the handle of record 0
+
+    // While surveyed (no records yet): the start and end lines in order, a
+    // bit per line for them, the number of them before each word of bits,
+    // and the lines walked over to find texts, which in the end makes the
+    // records. Kept until the list changes, cleared or loaded.
+    mutable std::atomic<bool> m_surveyed{false};
+    std::vector<tz::detail::TopicMarkedLine> m_marked;
+    std::vector<uint64_t> m_markBits;
+    std::vector<uint32_t> m_markRank;
+    mutable std::atomic<size_t> m_walked{0};
+    mutable std::mutex m_recordsMade;
 };
+
+template <class Visit>
+TzLinePos TzLineList::VisitMarked(TzLinePos pos, int& after, TzLinePos& last, Visit&& visit) const {
+    after = 0;
+    last = 0;
+    if (!IsSurveyed()) {
+        for (TzLinePos p = NextMarked(pos, after, last); p; p = NextMarked(Next(p), after, last)) {
+            if (!visit(p, Mark(p), after, [&] { return At(p); })) return p;
+        }
+        return 0;
+    }
+    const int64_t from = SurveyedIndex(pos);
+    if (from < 0) return 0;
+    size_t next = static_cast<size_t>(from);
+    for (size_t k = MarkedBefore(next); k < m_marked.size(); ++k) {
+        const tz::detail::TopicMarkedLine& marked = m_marked[k];
+        const size_t line = marked.Line();
+        const TzLinePos p = HandleOf(static_cast<int32_t>(line));
+        if (!visit(p, marked.Mark(), static_cast<int>(line - next), [&] { return LineFrom(marked.Offset()); }))
+            return p;
+        next = line + 1;
+    }
+    after = static_cast<int>(m_count - next);
+    if (after > 0) last = HandleOf(static_cast<int32_t>(m_count - 1));
+    return 0;
+}
+

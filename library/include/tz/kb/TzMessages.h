@@ -28,6 +28,9 @@ inline constexpr unsigned APP_CMD_TABLES_BUILT = 2;
 // One network message (lParam) between a server thread, a node task and the
 // application thread.
 inline constexpr unsigned WM_TZ_NET_MESSAGE = 0x81AB;
+// A node session's notice about its connection to the server thread (the
+// session number in wParam, the notice in lParam).
+inline constexpr unsigned WM_TZ_NET_CONNECTION = 0x81AC;
 
 // Window messages to the main frame and the views.
 inline constexpr unsigned WM_TZ_AFTER_STARTUP = 0x7D17;

@@ -473,6 +473,10 @@ private:
     // start line inside the node, or an inner end line after node text,
     // marks a statement after text.
     void ScanForNode(CTzNode& node, std::string& wanted, bool markLateStatements);
+    // The part of that scan before the node starts, over the start and end
+    // lines alone: the line after the node's start line, or 0 when no start
+    // line is accepted.
+    TzLinePos ScanToNodeStart(CTzNode& node, std::string& wanted);
 
     // Finding.
     // A pointer to another workstation: opens a remote view of it.

@@ -6,6 +6,9 @@
 // this thread only moves records, counts them, polls once a second and ends
 // sessions.
 //
+// Replies: a task writes its replies on its connection itself (see Port in
+// the .cpp), so this thread mostly reads and routes.
+//
 // Ownership: the server owns the listening socket, every accepted socket and
 // every task object. Every record has one owner at a time, held in a
 // TzNetMsgPtr: a record read from a connection is the routing's until
@@ -26,8 +29,9 @@
 // The server starts only while NetOpt has NETOPT_CHECK_USER or
 // NETOPT_PUBLIC_ACCESS; otherwise it shows why and ends.
 //
-// Threads: every operation runs on the server thread. Tasks only post to it
-// (through their ports) and never touch its lists; the network manager's
+// Threads: every operation runs on the server thread. Tasks write on their
+// own connections through its writer and otherwise only post to the server
+// (through their ports), never touching its lists; the network manager's
 // FindSessionUser runs on another thread under the server lock.
 #pragma once
 
@@ -134,6 +138,16 @@ protected:
 
 private:
     class Port;
+    // What a session's port tells the server about its connection
+    // (WM_TZ_NET_CONNECTION, the task number in wParam).
+    enum ConnectionNotice : int {
+        kLogonAccepted = 1,  // a logon reply, accepted or not, is being written
+        kLogonRefused,
+        kResume,             // bytes wait for the peer, or the send failed
+        kClose               // the connection took no reply: close it
+    };
+    void OnConnectionNotice(int taskNo, ConnectionNotice notice);
+    static bool IsAcceptedLogon(const CTzNetMsg& reply);
     CTzClientSocket* SocketOfTask(int taskNo);
     CTzClientSocket* SocketOf(CTzNodeTask* task);
     static CTzNodeTask* TaskOf(CTzClientSocket* socket);
@@ -142,14 +156,14 @@ private:
     // from this server and deletes itself when it ends.
     void PostStop(CTzNodeTask* task);
     void Reap(CTzNodeTask* task);
-    std::string RecordLine(CTzNetMsg* msg);
+    static std::string RecordLine(const CTzNetMsg* msg);
     bool Route(CTzClientSocket* socket);
     // Hands the record to the connection's task, which then owns it; false
     // (the record freed) without socket, task or a successful post.
     bool PostToTask(CTzClientSocket* socket, TzNetMsgPtr msg);
     // The task's answer to a logon: an accepted one ends the connection's
     // logon time; either is counted for the refusal of repeated failures.
-    void NoteLogonReply(CTzClientSocket& socket, const CTzNetMsg& reply);
+    void NoteLogonReply(CTzClientSocket& socket, bool accepted);
 
     std::map<CTzNodeTask*, std::unique_ptr<Port>> m_ports;
     // The listed connection of each task number that has a task; kept with

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -60,6 +61,33 @@ std::string TzSocketReasonText(int wsaError);
 // program's config folder beside the profile (TzServerIdentity).
 void TzSetServerIdentityFolder(const std::string& folder);
 std::string TzServerIdentityFolder();
+
+class CTzSocket;
+struct TzSocketLink;
+
+// Writes records on one connection from a thread other than the socket's
+// owner. It is bound to the connection, not to the object: once the
+// connection is closed or its object deleted, a write does nothing and says
+// so, also when the object or its descriptor number is in use again. Records
+// go out whole, in the order they are written.
+class TzSocketWriter {
+public:
+    enum class Outcome {
+        Sent,     // written, and the peer took it
+        Pending,  // written, but bytes wait for the peer or the send failed:
+                  // the owning thread must call Resume
+        Refused,  // nothing written: the channel is not open or secure, it
+                  // failed, or the socket takes no more records
+        Gone      // nothing written: the connection was closed
+    };
+    TzSocketWriter() = default;
+    Outcome Write(CTzNetMsg& msg) const;
+
+private:
+    friend class CTzSocket;
+    explicit TzSocketWriter(std::shared_ptr<TzSocketLink> link) : m_link(std::move(link)) {}
+    std::shared_ptr<TzSocketLink> m_link;
+};
 
 class CTzSocket {
 public:
@@ -118,6 +146,11 @@ public:
     // the rest goes as the peer reads. False (nothing written) when the
     // channel is not open or secure.
     bool WriteMsg(CTzNetMsg& msg);
+    // A writer for other threads, bound to the connection open now.
+    TzSocketWriter Writer() const;
+    // On the owning thread, after a writer's Pending: sends what the peer
+    // takes now and has the loop watch for the rest, or tells the failure.
+    void Resume();
     // Loads the oldest complete record into msg; false when none is buffered.
     bool ReadMsg(CTzNetMsg& msg);
     // For a client that awaits its answer on its own thread: reads the
@@ -138,9 +171,12 @@ public:
     // logon).
     void SetLogonTime(std::optional<std::chrono::milliseconds> limit);
     // Bytes written but not yet taken by the peer.
-    std::size_t OutputWaiting() const { return m_out.size(); }
+    std::size_t OutputWaiting() const;
 
 protected:
+    // Whether records may be written now; asked under the connection's
+    // lock, also from a writer's thread.
+    virtual bool AcceptsWrites() const { return true; }
     // The notifications, on the owning thread. A handler may delete the
     // socket.
     virtual void OnAccept(int /*error*/) {}
@@ -154,25 +190,47 @@ protected:
 
 private:
     enum class Role { none, listening, server, client };
+    enum class Step { go, stop, fail };
+    // The connection's lock (no lock while nothing is attached).
+    std::unique_lock<std::mutex> LockChannel() const;
+    // Cuts the writers off the connection (they find it gone).
+    void DetachWriters();
+    // Takes a send failure left for the loop to tell; false when none.
+    bool TakePendingFailure(int& error, std::string& why);
+    enum class Written { refused, sent, pending };
+    // Writes one record; under the lock.
+    Written WriteLocked(CTzNetMsg& msg);
     void Attach(int fd, Role role);
     void OnReady(unsigned ready);
     void ReadChannel();
-    bool PumpHandshake();
+    // Reads what the socket has into the channel; under the lock.
+    Step ReadLocked(int& error, std::string& why);
+    Step PumpHandshake(std::string& why);
     void PullPlain();
+    // Sends what the peer takes now; false when the connection failed or
+    // the peer lets too much wait (the failure is then pending). Touches
+    // nothing of the loop, so a writer's thread may call it.
+    bool SendOut();
+    // SendOut, then the loop is told (owning thread).
     bool FlushOut();
+    // The loop watches for the peer's room while bytes wait, or tells a
+    // pending failure at once (owning thread).
+    void ArmLoop();
     // Moves the channel's encrypted output to the output queue.
     void DrainBio();
     // With nothing queued, sends the channel's encrypted output straight
     // from the channel's buffer and queues only what the peer does not take
     // now; false when the connection failed (as FlushOut).
     bool SendBioDirect();
-    // Records a send that failed with the error (errno) and drops the queue.
+    // Records a send that failed with the error (errno) and drops the queue;
+    // the loop tells it (ArmLoop).
     void SendFailed(int error);
     void Notify();
     // Ends the connection with a logged reason; tells the owner OnClose.
     void Fail(int wsaError, const std::string& why);
     void UpdateDeadline();
     void Unwatch();
+    friend class TzSocketWriter;
 
     int m_fd = -1;
     Role m_role = Role::none;
@@ -181,6 +239,9 @@ private:
     bio_st* m_out_bio = nullptr;  // network bytes out of the channel
     std::shared_ptr<TzSocketLoop> m_loop;
     std::shared_ptr<bool> m_alive;  // false once the object is gone
+    std::shared_ptr<TzSocketLink> m_link;  // while attached
+    bool m_secure = false;          // the handshake is done
+    bool m_sendingEnded = false;    // ShutDownSending began
     std::string m_out;              // bytes the peer has not taken yet
     TzNetMsgDecoder m_decoder;
     bool m_eof = false;

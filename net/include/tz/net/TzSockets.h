@@ -11,6 +11,7 @@
 // implement them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -95,9 +96,11 @@ protected:
     void OnReceive(int error) override;
     void OnSend(int error) override;
     void OnClose(int error) override;
+    // Not after Abort: a session task's writer finds it refused.
+    bool AcceptsWrites() const override { return !m_bAborted; }
 
 private:
-    bool m_bAborted = false;  // the store side is gone
+    std::atomic<bool> m_bAborted{false};  // the store side is gone
 };
 
 class CTzChatSocket : public CTzSocket {

@@ -174,6 +174,10 @@ public:
     void MDIMaximize();
     void ActivateFrame(int showCmd = -1) override;
     bool OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) override;
+    // The menu resource of a frame whose menus are its own whichever of its
+    // views is active (a frame of several views of different classes); 0
+    // lets the main frame choose them by the active view.
+    virtual unsigned GetOwnMenuId() const { return 0; }
 
 protected:
     void OnClose() override;

@@ -1,0 +1,201 @@
+// The one pass over a topic file's bytes that counts its lines and notes its
+// start and end lines (TopicLineSplit.h). Where the processor has AVX2,
+// blocks of 32 bytes are compared at once and only the few places where a
+// start or end line may begin are looked at closer; elsewhere, and for the
+// last bytes, one byte at a time.
+#include <bit>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "TopicLineSplit.h"
+
+namespace tz::detail {
+namespace {
+
+class Survey {
+public:
+    explicit Survey(std::string_view bytes) : m_data(bytes.data()), m_size(bytes.size()) {}
+
+    // Looks at the first line; false when the bytes end before it.
+    bool Begin() {
+        // About one start or end line in a hundred bytes: one reserve for
+        // most topics, not a row of ever larger ones.
+        m_out.marked.reserve(m_size / 96 + 16);
+        if (m_size > 0 && IsEofLine(0)) return false;
+        Candidate(0, 0);
+        return true;
+    }
+    // A line feed followed by ';', or a Ctrl-Z, at pos, with `feeds` line
+    // feeds before pos; false when the bytes end at pos.
+    bool Rare(size_t pos, size_t feeds) {
+        if (m_data[pos] == '\n') {
+            Candidate(pos + 1, feeds + 1);
+            return true;
+        }
+        if (!IsEofLine(pos)) return true;
+        // Every line before the Ctrl-Z line ended with a line feed.
+        m_out.lines = feeds;
+        return false;
+    }
+    // The bytes ended after `feeds` line feeds.
+    void End(size_t feeds) { m_out.lines = feeds + (m_size > 0 && m_data[m_size - 1] != '\n' ? 1 : 0); }
+    TopicLineSurvey Take() { return std::move(m_out); }
+
+private:
+    // A line of exactly Ctrl-Z at pos: it and all after it are not read.
+    bool IsEofLine(size_t pos) const {
+        if (m_data[pos] != kTopicEof || (pos > 0 && m_data[pos - 1] != '\n')) return false;
+        const size_t rest = m_size - pos - 1;
+        return rest == 0 || m_data[pos + 1] == '\n' || (rest >= 2 && m_data[pos + 1] == '\r' && m_data[pos + 2] == '\n');
+    }
+    // The line `line` starting at offset: noted when it is a start or end
+    // line. The keywords are compared with the bytes from there on, which
+    // needs no search for the line's end: a keyword holds no line end. Only
+    // a byte outside ASCII where they part needs the line itself.
+    void Candidate(size_t offset, size_t line) {
+        if (m_size - offset < 5 || m_data[offset] != ';') return;
+        const auto* p = reinterpret_cast<const unsigned char*>(m_data + offset);
+        const size_t n = m_size - offset;
+        const int start = StartsWithAscii(p, n, ";start(");
+        const int end = start == 1 ? 0 : StartsWithAscii(p, n, ";end(");
+        int mark = start == 1 ? 1 : end == 1 ? 2 : 0;
+        if (start < 0 || end < 0) mark = TopicLineMarkOf(Line(offset));
+        if (mark != 0) m_out.marked.emplace_back(offset, line, mark);
+    }
+    // The text of the line starting at offset.
+    std::string_view Line(size_t offset) const {
+        const void* feed = std::memchr(m_data + offset, '\n', m_size - offset);
+        size_t end = feed ? static_cast<size_t>(static_cast<const char*>(feed) - m_data) : m_size;
+        if (feed && end > offset && m_data[end - 1] == '\r') --end;
+        return std::string_view(m_data + offset, end - offset);
+    }
+
+    const char* m_data;
+    size_t m_size;
+    TopicLineSurvey m_out;
+};
+
+// From byte `from` on, one byte at a time.
+TopicLineSurvey SurveyBytes(Survey& survey, std::string_view bytes, size_t from, size_t feeds) {
+    const char* data = bytes.data();
+    for (size_t i = from; i < bytes.size(); ++i) {
+        const char c = data[i];
+        const bool rare = c == kTopicEof || (c == '\n' && i + 1 < bytes.size() && data[i + 1] == ';');
+        if (rare && !survey.Rare(i, feeds)) return survey.Take();
+        feeds += c == '\n';
+    }
+    survey.End(feeds);
+    return survey.Take();
+}
+
+#if defined(__x86_64__)
+constexpr size_t kEnded = ~size_t(0);
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+                            __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return has;
+}
+
+// A place where a start or end line may begin (the line feed before it) or
+// a Ctrl-Z is, with the line feeds before it.
+struct Hit {
+    uint64_t place;
+    uint64_t feeds;
+};
+
+// Hands the hits to the survey in order; false when the bytes end at one.
+bool TakeHits(Survey& survey, const Hit* hits, size_t count) {
+    for (size_t k = 0; k < count; ++k)
+        if (!survey.Rare(hits[k].place, hits[k].feeds)) return false;
+    return true;
+}
+
+// The bits of 32 bytes: the line feeds, and the places of a line feed
+// followed by ';' and a letter 's' or 'e' of either case or a byte outside
+// ASCII (what a start or end line begins with) or of a Ctrl-Z.
+struct BlockBits {
+    uint32_t feeds;
+    uint32_t hits;
+};
+
+__attribute__((target("avx2"), always_inline)) inline BlockBits Bits32(const char* at) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+    const __m256i feeds = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'));
+    const __m256i folded = _mm256_or_si256(third, _mm256_set1_epi8(0x20));
+    const __m256i letter = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('s')),
+                                                           _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('e'))),
+                                           _mm256_cmpgt_epi8(_mm256_setzero_si256(), third));
+    const __m256i statement =
+        _mm256_and_si256(_mm256_and_si256(feeds, _mm256_cmpeq_epi8(second, _mm256_set1_epi8(';'))), letter);
+    const __m256i eof = _mm256_cmpeq_epi8(block, _mm256_set1_epi8(kTopicEof));
+    return {static_cast<uint32_t>(_mm256_movemask_epi8(feeds)),
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(statement, eof)))};
+}
+
+// Blocks of 64 bytes while 66 bytes are left. The first two hits of a block
+// are noted without a branch, whether there are any or not (only as many
+// as there are count), and handed to the survey a batch at a time, so that
+// the pass over the blocks runs on unbroken. Where the blocks stopped, with
+// `feeds` the line feeds before it; kEnded when the bytes end at a Ctrl-Z
+// line.
+__attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t SurveyBlocks(Survey& survey, const char* data, size_t size,
+                                                                    size_t& feeds) {
+    constexpr size_t kBatch = 256;
+    Hit hits[kBatch + 64];
+    size_t held = 0;
+    uint64_t count = 0;
+    size_t i = 0;
+    for (; i + 66 <= size; i += 64) {
+        const BlockBits low = Bits32(data + i);
+        const BlockBits high = Bits32(data + i + 32);
+        const uint64_t bits = low.feeds | uint64_t(high.feeds) << 32;
+        const uint64_t rare = low.hits | uint64_t(high.hits) << 32;
+        const uint64_t first = _tzcnt_u64(rare);
+        const uint64_t later = rare & (rare - 1);
+        const uint64_t second = _tzcnt_u64(later);
+        hits[held] = Hit{i + first, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(first)))};
+        hits[held + 1] = Hit{i + second, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(second)))};
+        const auto found = static_cast<size_t>(_mm_popcnt_u64(rare));
+        if (found > 2) [[unlikely]] {
+            size_t k = held + 2;
+            for (uint64_t rest = later & (later - 1); rest != 0; rest &= rest - 1) {
+                const uint64_t place = _tzcnt_u64(rest);
+                hits[k++] = Hit{i + place, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(place)))};
+            }
+        }
+        held += found;
+        count += _mm_popcnt_u64(bits);
+        if (held >= kBatch) [[unlikely]] {
+            if (!TakeHits(survey, hits, held)) return kEnded;
+            held = 0;
+        }
+    }
+    if (!TakeHits(survey, hits, held)) return kEnded;
+    feeds = count;
+    return i;
+}
+#endif
+
+}  // namespace
+
+TopicLineSurvey SurveyTopicLines(std::string_view bytes) {
+    Survey survey(bytes);
+    if (!survey.Begin()) return survey.Take();
+    size_t feeds = 0;
+    size_t from = 0;
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        from = SurveyBlocks(survey, bytes.data(), bytes.size(), feeds);
+        if (from == kEnded) return survey.Take();
+    }
+#endif
+    return SurveyBytes(survey, bytes, from, feeds);
+}
+
+}  // namespace tz::detail
