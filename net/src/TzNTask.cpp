@@ -76,6 +76,15 @@ void SplitFileNode(const std::string& text, std::string& file, std::string& node
     node = blank == std::string::npos ? std::string() : text.substr(blank + 1);
 }
 
+void AppendFileLines(CTzSDoc& doc, std::vector<std::string>& list) {
+    std::string line;
+    TzLinePos position = 0;
+    while (doc.GetNextLine(line, position)) {
+        list.push_back(line);
+        if (position == 0) break;
+    }
+}
+
 }  // namespace tz::net
 
 CTzNodeTask::CTzNodeTask() {

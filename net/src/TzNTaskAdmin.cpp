@@ -20,6 +20,8 @@
 using tz::net::SplitFileNode;
 using tz::net::TzSessionKind;
 
+using tz::net::AppendFileLines;
+
 namespace {
 
 constexpr uint8_t kPointerKind = 0x40;
@@ -36,15 +38,6 @@ bool IsOneOf(const std::string& name, const std::array<const char*, N>& names) {
     for (const char* n : names)
         if (tz::EqualNoCase(name, n)) return true;
     return false;
-}
-
-void AppendFileLines(CTzSDoc& doc, std::vector<std::string>& list) {
-    std::string line;
-    TzLinePos position = 0;
-    while (doc.GetNextLine(line, position)) {
-        list.push_back(line);
-        if (position == 0) break;
-    }
 }
 
 }  // namespace

@@ -25,20 +25,13 @@ namespace fs = std::filesystem;
 
 using tz::net::SplitFileNode;
 
+using tz::net::AppendFileLines;
+
 namespace {
 
 constexpr uint8_t kPointerKind = 0x40;
 constexpr int kFound = 0x40;
 
-
-void AppendFileLines(CTzSDoc& doc, std::vector<std::string>& list) {
-    std::string line;
-    TzLinePos position = 0;
-    while (doc.GetNextLine(line, position)) {
-        list.push_back(line);
-        if (position == 0) break;
-    }
-}
 
 void AppendNodeLines(CTzSDoc& doc, std::vector<std::string>& list) {
     std::string line;

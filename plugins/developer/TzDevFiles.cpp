@@ -234,36 +234,49 @@ CTzF* FileTableOrSay() {
 }
 }  // namespace
 
+CTzDev::CensusTotals CTzDev::ReadAllFiles(CTzF& files,
+                                          const std::function<void(const CTzFLE&, const FileCensus*)>& each) {
+    CensusTotals totals;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        const CTzFLE* e = files.GetFileAt(i);
+        if (!e) continue;
+        ++totals.listed;
+        FileCensus c;
+        if (!OpenTopicFile(e->m_strName) || !CountFile(tz::NativePath(TopicPath()), c)) {
+            ++totals.unopened;
+            each(*e, nullptr);
+            continue;
+        }
+        each(*e, &c);
+        totals.sums.starts += c.starts;
+        totals.sums.files += c.files;
+        totals.sums.titles += c.titles;
+        totals.sums.bdates += c.bdates;
+        totals.sums.endMatches += c.endMatches;
+    }
+    return totals;
+}
+
 void CTzDev::RunScreenCensus() {
     CTzF* files = FileTableOrSay();
     if (!files) return;
     if (TzMessageBox("Starting to read all files: ENTER to Continue", MB_OKCANCEL, "File Report") != IDOK) return;
-    size_t listed = 0, unopened = 0;
-    FileCensus sums;
+    CensusTotals totals;
     {
         CWaitCursor wait;
         BeginReport();
         if (m_bDetail) WriteLine(kScreenRule);
-        for (int i = 0; i < files->GetCount(); ++i) {
-            const CTzFLE* e = files->GetFileAt(i);
-            if (!e) continue;
-            ++listed;
-            FileCensus c;
-            if (!OpenTopicFile(e->m_strName) || !CountFile(tz::NativePath(TopicPath()), c)) {
-                ++unopened;
-                if (m_bMissing) WriteLine(Fmt("VAS503 Unable to open %s.", e->m_strName.c_str()));
-                continue;
-            }
-            if (m_bDetail) {
-                WriteLine(CensusLine(e->m_strName, c, false));
+        totals = ReadAllFiles(*files, [this](const CTzFLE& e, const FileCensus* c) {
+            if (!c) {
+                if (m_bMissing) WriteLine(Fmt("VAS503 Unable to open %s.", e.m_strName.c_str()));
+            } else if (m_bDetail) {
+                WriteLine(CensusLine(e.m_strName, *c, false));
                 FinishReport();
             }
-            sums.starts += c.starts;
-            sums.files += c.files;
-            sums.titles += c.titles;
-            sums.bdates += c.bdates;
-        }
+        });
     }
+    const size_t listed = totals.listed, unopened = totals.unopened;
+    const FileCensus& sums = totals.sums;
     if (m_bDetail) WriteLine(kScreenRule);
     const std::string lines[] = {"VAP528 File summary report",
                                  Fmt("VAP528 Total files in list ..:%6zu", listed),
@@ -324,24 +337,11 @@ void CTzDev::OnFileReportToRpt() {
         m_strNow = tz::lab::TimeText();
         put("\n" + program + ": started " + m_strNow);
         put(std::string("\n") + kRptRule);
-        size_t listed = 0, unopened = 0;
-        FileCensus sums;
-        for (int i = 0; i < files->GetCount(); ++i) {
-            const CTzFLE* e = files->GetFileAt(i);
-            if (!e) continue;
-            ++listed;
-            FileCensus c;
-            if (!OpenTopicFile(e->m_strName) || !CountFile(tz::NativePath(TopicPath()), c)) {
-                ++unopened;
-                continue;
-            }
-            put("\n" + CensusLine(e->m_strName, c, true));
-            sums.starts += c.starts;
-            sums.files += c.files;
-            sums.titles += c.titles;
-            sums.bdates += c.bdates;
-            sums.endMatches += c.endMatches;
-        }
+        const CensusTotals totals = ReadAllFiles(*files, [&](const CTzFLE& e, const FileCensus* c) {
+            if (c) put("\n" + CensusLine(e.m_strName, *c, true));
+        });
+        const size_t listed = totals.listed, unopened = totals.unopened;
+        const FileCensus& sums = totals.sums;
         put(std::string("\n") + kRptRule);
         m_strNow = tz::lab::TimeText();
         put("\n" + program + ": ended   " + m_strNow);

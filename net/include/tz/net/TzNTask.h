@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tz/core/TzNet.h"
 #include "tz/core/TzTask.h"
@@ -120,6 +121,9 @@ bool IsRemoteOperation(const std::string& name);
 
 // A request text of file and node: the file runs up to the first blank.
 void SplitFileNode(const std::string& text, std::string& file, std::string& node);
+
+// Appends every line of the document's file to `list`.
+void AppendFileLines(CTzSDoc& doc, std::vector<std::string>& list);
 
 // Is the path (native), with its links and parent parts resolved, an
 // existing entry strictly inside the folder? The folder is a real path (no
