@@ -17,6 +17,7 @@
 #include "tz/kb/TzLineRule.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/File.h"
+#include "tz/platform/Text.h"
 
 namespace fuzztext {
 
@@ -107,7 +108,7 @@ inline void RequireOneLineRule(CTzString& record) {
     const std::vector<std::string> split = tz::SplitTextLines(record.GetText());
     Require(split.size() == lines.size(), "the table splitter counts the same lines");
     for (std::size_t i = 0; i < split.size(); ++i)
-        Require(TzTrimmed(split[i]) == lines[i], "the table splitter reads the same lines");
+        Require(tz::Trimmed(split[i]) == lines[i], "the table splitter reads the same lines");
 }
 
 // Load, store, load, store through the text table gives the same bytes.
@@ -133,7 +134,7 @@ inline void RequireEditStaysInItsLine(const std::string& text, int n, int field,
     table.SetField(value, field);
     const std::string edited = table.GetCurrentLine();
     Require(table.StoreCurrentLine(n), "store the current line");
-    expected[static_cast<std::size_t>(n) - 1] = TzTrimmed(edited);
+    expected[static_cast<std::size_t>(n) - 1] = tz::Trimmed(edited);
     Require(LinesOf(table) == expected, "an edit changes its own line only");
 }
 

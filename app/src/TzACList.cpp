@@ -4,6 +4,7 @@
 
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzString.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzACList, CObject)
 
@@ -22,7 +23,7 @@ bool CTzACList::Lookup(const std::string& name, uint32_t& value) const {
 }
 
 bool CTzACList::AddName(const std::string& name, uint32_t value) {
-    const std::string trimmed = TzTrimmed(name);
+    const std::string trimmed = tz::Trimmed(name);
     if (trimmed.empty()) return false;
     auto it = LowerBound(trimmed);
     if (it != m_entries.end() && TzKeyCompare((*it)->m_strName, trimmed) == 0) return true;

@@ -25,6 +25,7 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzD, CObject)
 
@@ -33,17 +34,6 @@ namespace {
 constexpr unsigned kLockWaitMs = 2000;
 constexpr auto kIgnoredTimeoutPause = std::chrono::milliseconds(600000);
 constexpr uint8_t kKindNoShareCheck = 8;
-
-bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && TzKeyCompare(a, b) == 0;
-}
-
-std::string Trim(const std::string& text) {
-    const char* blanks = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 // Hands each line of a list file to take(line), from the first, until take
 // returns false. False when the file did not load.
@@ -183,7 +173,7 @@ public:
             const std::string* state = table.GetField(1);
             if (!state || *state != "0") continue;
             const std::string* kind = table.GetField(6);
-            if (!kind || !SameText(*kind, "Subject")) continue;
+            if (!kind || !tz::EqualNoCase(*kind, "Subject")) continue;
             const std::string* subjectField = table.GetField(7);
             const std::string subject = subjectField ? *subjectField : std::string();
             if (!m_held.insert(CTzDBFile::MatchKey(subject)).second) continue;
@@ -272,8 +262,8 @@ void CTzD::ClearLists() {
 }
 
 int CTzD::AddSubject(const CTzPath& path, uint8_t kind, int dirNumber) {
-    const std::string subject = Trim(path.m_subject);
-    const std::string group = Trim(path.m_group);
+    const std::string subject = tz::Trimmed(path.m_subject);
+    const std::string group = tz::Trimmed(path.m_group);
     if (dirNumber == 0 || subject.empty() || group.empty()) return 0;
     auto entry = std::make_unique<CTzSLE>();
     entry->m_nSID = static_cast<uint16_t>(m_subjects.size() + 1);
@@ -357,13 +347,13 @@ void CTzD::TakePathLine(std::string line, const std::string& u3Drive, const std:
         return;
     }
     if (!m_bSubjectsNotLoaded) {
-        if (!u3Drive.empty() && SameText(path.m_drive, "D:") && SameText(path.m_prefix, "Prefix")) {
+        if (!u3Drive.empty() && tz::EqualNoCase(path.m_drive, "D:") && tz::EqualNoCase(path.m_prefix, "Prefix")) {
             path.m_drive = u3Drive;
             path.m_prefix = u3Prefix;
             line = path.BuildTzBPath();
         }
         const int accepted = AddSubject(path, TZD_KIND_PATH_TABLE, static_cast<int>(m_dirs.size()) + 1);
-        AddGroup(Trim(path.m_group));
+        AddGroup(tz::Trimmed(path.m_group));
         if (!accepted) return;
         if (path.IsComplete() && !isFolder(line)) path.MakeDirectories(line);
     }
@@ -374,7 +364,7 @@ void CTzD::TakeListedPath(CTzPath& path, uint8_t kind) {
     const std::string composed = path.BuildTzBPath();
     if (!m_bSubjectsNotLoaded) {
         const int accepted = AddSubject(path, kind, static_cast<int>(m_dirs.size()) + 1);
-        AddGroup(Trim(path.m_group));
+        AddGroup(tz::Trimmed(path.m_group));
         if (!accepted) return;
     }
     m_dirs.push_back(composed);
@@ -387,7 +377,7 @@ bool CTzD::LoadGroupPaths() {
         if (IsCommentOrEmpty(line)) return true;
         CTzPath path;
         path.SetTzBPath(line);
-        const std::string group = Trim(path.m_group);
+        const std::string group = tz::Trimmed(path.m_group);
         if (!group.empty() && tz::IsPlainName(group) && tz::IsDrivePart(path.m_drive))
             LoadGroupPathFile(path.m_drive, group);
         else
@@ -411,7 +401,7 @@ bool CTzD::LoadGroupPathFile(const std::string& drive, const std::string& group)
         path.SetTzBPath(line);
         path.m_drive = drive;
         const std::string composed = path.BuildTzBPath();
-        if (SameText(Trim(path.m_group), group) && path.IsComplete() && HasPlainParts(path)) {
+        if (tz::EqualNoCase(tz::Trimmed(path.m_group), group) && path.IsComplete() && HasPlainParts(path)) {
             TakeListedPath(path, TZD_KIND_GROUP_PATH);
         } else {
             Log("KAI123 For Group: " + group + ".", 3);
@@ -470,7 +460,7 @@ void CTzD::RebuildSubjects() {
         CTzPath path;
         path.SetTzBPath(m_dirs[i]);
         AddSubject(path, TZD_KIND_REBUILT, static_cast<int>(i + 1));
-        AddGroup(Trim(path.m_group));
+        AddGroup(tz::Trimmed(path.m_group));
     }
 }
 
@@ -503,11 +493,11 @@ int CTzD::GetSubjectCount() { return static_cast<int>(m_subjects.size()); }
 int CTzD::GetGroupCount() { return static_cast<int>(m_groups.size()); }
 
 CTzSLE* CTzD::FindSubject(const std::string& name) {
-    const std::string wanted = Trim(name);
+    const std::string wanted = tz::Trimmed(name);
     if (wanted.empty()) return nullptr;
     TzDLock lock(*this);
     const auto it = std::lower_bound(m_subjects.begin(), m_subjects.end(), wanted, SubjectBefore);
-    return it != m_subjects.end() && SameText((*it)->m_strSubject, wanted) ? it->get() : nullptr;
+    return it != m_subjects.end() && tz::EqualNoCase((*it)->m_strSubject, wanted) ? it->get() : nullptr;
 }
 
 CTzSLE* CTzD::GetSubjectAt(int n) {
@@ -528,7 +518,7 @@ const std::string* CTzD::GetDirAt(int n) {
 int CTzD::FindDirIndex(const std::string& dir) {
     TzDLock lock(*this);
     for (std::size_t i = 0; i < m_dirs.size(); ++i)
-        if (SameText(m_dirs[i], dir)) return static_cast<int>(i + 1);
+        if (tz::EqualNoCase(m_dirs[i], dir)) return static_cast<int>(i + 1);
     return 0;
 }
 
@@ -549,7 +539,7 @@ int CTzD::FindDirOfPath(CTzPath* path, const std::string& subject) {
     for (const std::string& dir : m_dirs) {
         path->SetFilePath(dir);
         path->ParseTzBPath();
-        if (SameText(path->m_subject, subject)) return 1;
+        if (tz::EqualNoCase(path->m_subject, subject)) return 1;
     }
     return 0;
 }
@@ -574,7 +564,7 @@ void CTzD::FilterSubjects(CTzNetMsg* msg) {
     const uint32_t mask = (msg->m_nType >> 24) & 0xF;
     TzDLock lock(*this);
     for (const auto& entry : m_subjects) {
-        const bool groupPasses = filter.empty() || SameText(entry->m_strGroup, filter);
+        const bool groupPasses = filter.empty() || tz::EqualNoCase(entry->m_strGroup, filter);
         const bool kindPasses = mask == 0 || (entry->m_nKind & mask) != 0;
         if (groupPasses && kindPasses) msg->m_List1.push_back(entry->m_strSubject);
     }
@@ -651,7 +641,7 @@ const std::string* CTzD::CheckKnownLocked(CTzF& files, const std::string& name, 
     };
     if (!namedDir.empty())
         for (std::size_t i = 0; i < m_dirs.size(); ++i)
-            if (SameText(m_dirs[i], namedDir)) {
+            if (tz::EqualNoCase(m_dirs[i], namedDir)) {
                 if (const std::string* dir = take(static_cast<int>(i + 1))) return dir;
                 break;
             }
@@ -740,7 +730,7 @@ int CTzD::ValidatePathTable() {
     TzDLock lock(*this);
     CTzDBFile backup;
     backup.LoadTzStr(m_pApp->GetTzBaseDir() + "TzBBkp.pth", true);
-    m_bValid = SameText(DirListText(), backup.GetText());
+    m_bValid = tz::EqualNoCase(DirListText(), backup.GetText());
     if (!m_bValid && m_pTzBMgr) m_pTzBMgr->SetFlags(0, TZB_STRUCTURE_MODIFIED);
     SetStatus(std::string("KAS126 Path Table ") + (m_bValid ? "is" : "is NOT") + " Valid.", 0);
     return m_bValid ? 1 : 0;
@@ -768,7 +758,7 @@ int CTzD::ShowShareLevelReport(std::string& out) {
         TzDLock lock(*this);
         for (const auto& entry : m_subjects)
             if ((entry->m_nKind & kKindNoShareCheck) == 0 && entry->m_nShareLevel == 0 &&
-                !SameText(entry->m_strGroup, exempt))
+                !tz::EqualNoCase(entry->m_strGroup, exempt))
                 ++count;
     }
     out = "KAS133 There are " + std::to_string(count) + " active Subjects with no default Share Level.\n";

@@ -9,6 +9,7 @@
 
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzDLM, CObject)
 TZ_IMPLEMENT_DYNCREATE(CTzDLMList, CObject)
@@ -30,8 +31,6 @@ std::string DefaultPluginDir() {
     return (exe.parent_path() / "plugins").string();
 }
 
-bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
 // The full path of plugin's library in the plug-in folder: the exact file
 // name first, else the first entry that matches without regard to case.
 // Only entries of the folder itself can match, so a name can never reach
@@ -45,14 +44,9 @@ fs::path FindLibrary(const std::string& plugin) {
     fs::path exact = dir / file;
     if (exact.filename() == file && fs::is_regular_file(exact, ec)) return exact;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (SameName(it->path().filename().string(), file) && fs::is_regular_file(it->path(), ec)) return it->path();
+        if (tz::EqualNoCase(it->path().filename().string(), file) && fs::is_regular_file(it->path(), ec)) return it->path();
     }
     return {};
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // The dynamic loader's text for the latest failure on this thread; empty when
@@ -111,15 +105,15 @@ std::vector<std::string> CTzDLMList::GetNames() const {
 
 void* CTzDLMList::FindLoaded(const std::string& plugin) const {
     for (const auto& module : m_list)
-        if (SameName(module->GetName(), plugin)) return module->GetHandle();
+        if (tz::EqualNoCase(module->GetName(), plugin)) return module->GetHandle();
     return nullptr;
 }
 
-CTzDLMList::Attempt& CTzDLMList::Record(const std::string& plugin) { return m_attempts[Lower(plugin)]; }
+CTzDLMList::Attempt& CTzDLMList::Record(const std::string& plugin) { return m_attempts[tz::Lowered(plugin)]; }
 
 CTzDLMList::Attempt CTzDLMList::Recorded(const std::string& plugin) const {
     std::lock_guard lock(m_mutex);
-    auto it = m_attempts.find(Lower(plugin));
+    auto it = m_attempts.find(tz::Lowered(plugin));
     return it == m_attempts.end() ? Attempt{} : it->second;
 }
 

@@ -21,6 +21,7 @@
 #include "tz/platform/PathMap.h"
 #include "tz/platform/Process.h"
 #include "tz/platform/Thread.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzEvent, CObject)
 TZ_IMPLEMENT_COMPONENT(CTzEvent)
@@ -30,7 +31,6 @@ namespace {
 constexpr int kFieldCount = 13;
 constexpr int kReminderLevel = 1;
 
-bool Is(const std::string& text, const char* name) { return strcasecmp(text.c_str(), name) == 0; }
 
 // A program named without a folder is looked up on PATH; any other name is a
 // path in the system's form (or a native one).
@@ -201,36 +201,36 @@ int CTzEvent::CheckEvent(unsigned timerId, unsigned) {
 
 void CTzEvent::RunEvent(const TzEventRecord& record, const std::string& date, const std::string& time) {
     const std::string& kind = record.Field(6);
-    if (Is(kind, "RunProcess")) {
+    if (tz::EqualNoCase(kind, "RunProcess")) {
         RunProcess(record);
-    } else if (Is(kind, "ShowReminder")) {
+    } else if (tz::EqualNoCase(kind, "ShowReminder")) {
         ShowReminder("At " + date + " " + time + " Reminder: " + record.Field(11) + " " + record.Field(12) + " ");
-    } else if (Is(kind, "LogReminder")) {
+    } else if (tz::EqualNoCase(kind, "LogReminder")) {
         Log("KXS123 Reminder: " + record.Field(11) + " " + record.Field(12) + ".", 3);
-    } else if (Is(kind, "LogSwitch")) {
+    } else if (tz::EqualNoCase(kind, "LogSwitch")) {
         SwitchLogs();
-    } else if (Is(kind, "StartRAOClient")) {
+    } else if (tz::EqualNoCase(kind, "StartRAOClient")) {
         StartRAOClient();
-    } else if (Is(kind, "StartSleep")) {
+    } else if (tz::EqualNoCase(kind, "StartSleep")) {
         StartSleep();
-    } else if (Is(kind, "StopSleep")) {
+    } else if (tz::EqualNoCase(kind, "StopSleep")) {
         m_pApp->CallDll(kTzSleepModeDll, kTzExportStopSleepMode, nullptr);
     }
 }
 
 void CTzEvent::RunProcess(const TzEventRecord& record) {
     const std::string& sub = record.Field(11);
-    if (Is(sub, "BackupTzB")) {
+    if (tz::EqualNoCase(sub, "BackupTzB")) {
         CopyKnowledgeBase(record.Field(13), false);
-    } else if (Is(sub, "ArchiveTzB")) {
+    } else if (tz::EqualNoCase(sub, "ArchiveTzB")) {
         CopyKnowledgeBase(record.Field(13), true);
-    } else if (Is(sub, "GenBackup")) {
+    } else if (tz::EqualNoCase(sub, "GenBackup")) {
         RunGenBackup(record.Field(12), record.Field(13));
-    } else if (Is(sub, "General")) {
+    } else if (tz::EqualNoCase(sub, "General")) {
         RunGeneral(record.Field(12));
-    } else if (Is(sub, "LocalTzBBackup")) {
+    } else if (tz::EqualNoCase(sub, "LocalTzBBackup")) {
         m_pApp->RunBackup(2);
-    } else if (Is(sub, "RemoteTzBBackup")) {
+    } else if (tz::EqualNoCase(sub, "RemoteTzBBackup")) {
         m_pApp->RunBackup(4);
     }
 }

@@ -9,11 +9,11 @@
 #include "tz/kb/TzPath.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_SERIAL(CTzF, CObject, 1)
 
 using tztable::Format;
-using tztable::SameName;
 
 namespace {
 
@@ -26,7 +26,7 @@ bool IsFileName(const std::string& name) { return tz::IsPlainName(name); }
 bool IsIndexFile(const std::string& name) {
     CTzPath path;
     path.SetFilePath(name);
-    return SameName(path.GetExtension(), "IDX") || SameName(path.GetExtension(), "LDX");
+    return tz::EqualNoCase(path.GetExtension(), "IDX") || tz::EqualNoCase(path.GetExtension(), "LDX");
 }
 
 }  // namespace
@@ -241,13 +241,13 @@ uint16_t CTzF::NextFileId() const {
 // - Otherwise a new entry with the next file id goes in front of the first
 //   greater name, or at the end.
 bool CTzF::IsListableName(const std::string& name) {
-    const std::string stripped = tztable::StripBlanks(name);
+    const std::string stripped = tz::Trimmed(name, " ");
     return IsFileName(stripped) && !IsIndexFile(stripped);
 }
 
 bool CTzF::AddFile(CTzFLE& entry) {
     m_engine->CountAdd();
-    const std::string name = tztable::StripBlanks(entry.m_strName);
+    const std::string name = tz::Trimmed(entry.m_strName, " ");
     if (!IsListableName(name)) return false;
     Engine::Guard lock(*this);
     return AddFileLocked(name, entry);
@@ -280,7 +280,7 @@ bool CTzF::AddFileLocked(const std::string& name, CTzFLE& entry) {
 bool CTzF::InsertEntry(std::unique_ptr<CTzFLE>& entry) {
     m_engine->CountAdd();
     if (!entry) return false;
-    entry->m_strName = tztable::StripBlanks(entry->m_strName);
+    entry->m_strName = tz::Trimmed(entry->m_strName, " ");
     if (!IsFileName(entry->m_strName) || IsIndexFile(entry->m_strName)) return false;
     Engine::Guard lock(*this);
     const Position pos = Entries().FirstNotLess(entry->m_strName);
@@ -297,7 +297,7 @@ void CTzF::ReplaceAll(std::vector<CTzFLE> entries) {
     for (uint32_t n = 0; n < entries.size(); ++n) {
         m_engine->CountAdd();
         CTzFLE& entry = entries[n];
-        entry.m_strName = tztable::StripBlanks(entry.m_strName);
+        entry.m_strName = tz::Trimmed(entry.m_strName, " ");
         if (IsFileName(entry.m_strName) && !IsIndexFile(entry.m_strName)) order.push_back(n);
     }
     const auto less = [&](uint32_t a, uint32_t b) { return TzKeyCompare(entries[a].m_strName, entries[b].m_strName) < 0; };
@@ -345,7 +345,7 @@ bool CTzF::RenameFile(const std::string& oldName, const std::string& newName) {
     Engine::Guard lock(*this);
     Position pos;
     if (!FindByName(oldName, pos)) return false;
-    const bool caseOnly = SameName(oldName, newName);
+    const bool caseOnly = tz::EqualNoCase(oldName, newName);
     do {
         Position at = Entries().FirstNotLess(oldName);
         if (!RenameAt(at, newName)) {

@@ -21,6 +21,8 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
+#include "tz/kb/TzTableSupport.h"
 
 TZ_IMPLEMENT_SERIAL(CTzFE, CObject, 1)
 TZ_IMPLEMENT_SERIAL(CTzFocus, CObject, 1)
@@ -60,11 +62,6 @@ std::string Count3(uint32_t count) {
 }
 
 std::string TitleOf(const std::string& fileName) { return CTzPath().ExtractTitle(fileName); }
-
-std::string WithoutLeadingBlanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first);
-}
 
 // A listing line with the key it is sorted by.
 struct Line {
@@ -255,12 +252,8 @@ bool CTzFocus::StoreFocus() {
 bool CTzFocus::WriteFocusFile(const std::string& path) {
     Lock lock(m_mutex);
     CTzPath().MakeDirectories(path);
-    TzMemoryStream stream;
-    CArchive ar(stream, CArchive::store);
-    Serialize(ar);
-    ar.Flush();
     std::string error;
-    if (!tz::SaveFileAtomic(path, stream.Data(), &error)) {
+    if (!tztable::StoreArchive(path, [this](CArchive& ar) { Serialize(ar); }, &error)) {
         m_modified = true;  // still to be written
         Log("OCE120 User TzFocus not stored: " + error + ".", 2);
         return false;
@@ -358,7 +351,7 @@ void CTzFocus::ListEntriesLocked(std::string& out, int lines) const {
     for (const auto& e : m_entries) {
         const std::string& key = e->m_strSecond;
         if (composed) {
-            const std::string title = LeftAligned(TitleOf(WithoutLeadingBlanks(Piece(key, 7, 12))), 8);
+            const std::string title = LeftAligned(TitleOf(tz::TrimmedLeft(Piece(key, 7, 12), " ")), 8);
             listed.push_back({Count3(e->m_nCount) + " " + RightAligned(Piece(key, 0, 2), 2) + " " +
                                   RightAligned(Piece(key, 3, 2), 2) + " [" + title + "]\t" + Piece(key, 21) + "\r\n",
                               title, key});

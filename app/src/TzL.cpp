@@ -9,24 +9,18 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/File.h"
 #include "tz/platform/Pages.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_SERIAL(CTzL, CObject, 1)
 
 using tztable::Format;
 using tztable::Held;
-using tztable::SameName;
 
 namespace {
 
 constexpr int kMaxNameList = 100;
 constexpr size_t kMaxListLines = 500;
 constexpr const char* kMissingFile = "**error*";
-
-std::string Lower(std::string_view view) {
-    std::string text(view);
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 // The names the table never holds.
 constexpr std::string_view kReservedNames[] = {"Alias List", "NodeIndex", "TOC"};
@@ -198,7 +192,7 @@ void CTzL::SetModified(bool modified) { m_engine->SetModified(modified); }
 // name (a smaller name, which only an unsorted list has, is passed).
 bool CTzL::AddLink(const CTzLLE& given) {
     m_engine->CountAdd();
-    const std::string name = tztable::StripBlanks(given.m_strName);
+    const std::string name = tz::Trimmed(given.m_strName, " ");
     if (name.empty() || m_reserved.Lookup(name)) return false;
     Engine::Guard lock(*this);
     if (m_nHighestId == UINT32_MAX) return false;  // no link id left
@@ -228,7 +222,7 @@ void CTzL::ReplaceAll(std::vector<CTzLLE> entries) {
     for (uint32_t n = 0; n < entries.size(); ++n) {
         m_engine->CountAdd();
         std::string& name = entries[n].m_strName;
-        if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) name = tztable::StripBlanks(name);
+        if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) name = tz::Trimmed(name, " ");
         if (!name.empty() && !(HasReservedLength(name) && m_reserved.Lookup(name))) taken.push_back(n);
     }
     const auto fileOrder = [&](uint32_t a, uint32_t b) {
@@ -357,7 +351,7 @@ void CTzL::Select(CTzNetMsg& msg, bool useKey, Visit visit) {
     const uint32_t selector = (msg.m_nType >> 16) & 0xFFF;
     const unsigned view = selector >> 8;
     const int8_t leastLevel = int8_t(selector & 0xFF);
-    const std::string key = Lower(msg.m_strText);
+    const std::string key = tz::Lowered(msg.m_strText);
     auto place = [&](size_t n) { return n < msg.m_List2.size() ? msg.m_List2[n] : std::string(); };
     const std::string group = place(0), subject = place(1), topic = place(2);
 
@@ -367,12 +361,12 @@ void CTzL::Select(CTzNetMsg& msg, bool useKey, Visit visit) {
     for (size_t index = 0; index < Entries().Count(); ++index) {
         Candidate c;
         c.link = Entries().RefAt(index);
-        if (useKey && Lower(c.link.m_strName).find(key) == std::string::npos) continue;
+        if (useKey && tz::Lowered(c.link.m_strName).find(key) == std::string::npos) continue;
         c.file = files->FindById(c.link.m_nFID);
         c.fileName = c.file ? c.file->m_strName : kMissingFile;
         paths->GetDirParts(files->GetDirId(c.fileName), c.subject, c.group);
-        bool taken = view == 1 || (view == 2 && SameName(c.group, group)) ||
-                     (view == 3 && SameName(c.subject, subject)) || (view == 4 && SameName(c.fileName, topic));
+        bool taken = view == 1 || (view == 2 && tz::EqualNoCase(c.group, group)) ||
+                     (view == 3 && tz::EqualNoCase(c.subject, subject)) || (view == 4 && tz::EqualNoCase(c.fileName, topic));
         uint8_t level = 0;
         if (taken && paths->GetSubjectLevel(c.subject, level) && level != 0 && int8_t(level) < leastLevel)
             taken = false;

@@ -6,6 +6,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/core/TzComponent.h"
 #include "tz/core/TzD.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzParm, CObject)
 TZ_IMPLEMENT_COMPONENT(CTzParm)
@@ -22,7 +23,6 @@ std::mutex& SystemStateGuard() {
     return guard;
 }
 
-bool EqualNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 }  // namespace
 
@@ -125,19 +125,19 @@ std::string CTzParm::HomeBase() const {
 }
 
 bool CTzParm::GetParmValue(const std::string& name, std::string& text) {
-    if (EqualNoCase(name, "TzBPrefix")) {
+    if (tz::EqualNoCase(name, "TzBPrefix")) {
         text = m_homePath.m_prefix;
-    } else if (EqualNoCase(name, "TzBFolder")) {
+    } else if (tz::EqualNoCase(name, "TzBFolder")) {
         text = HomeBase() + m_homePath.m_base;
-    } else if (EqualNoCase(name, "TzBBase")) {
+    } else if (tz::EqualNoCase(name, "TzBBase")) {
         text = HomeBase();
-    } else if (EqualNoCase(name, "TzBDrive")) {
+    } else if (tz::EqualNoCase(name, "TzBDrive")) {
         text = m_homePath.m_drive;
-    } else if (EqualNoCase(name, "AppFolder")) {
+    } else if (tz::EqualNoCase(name, "AppFolder")) {
         text = m_pApp ? m_pApp->GetAppFolder() : std::string();
-    } else if (EqualNoCase(name, "AppDrive")) {
+    } else if (tz::EqualNoCase(name, "AppDrive")) {
         text = m_programPath.m_drive;
-    } else if (EqualNoCase(name, "HomePage")) {
+    } else if (tz::EqualNoCase(name, "HomePage")) {
         text = m_homePath.m_path;
     } else {
         return false;

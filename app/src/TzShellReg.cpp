@@ -1,4 +1,5 @@
 #include "tz/core/TzShellReg.h"
+#include "tz/platform/Text.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -23,25 +24,6 @@ std::string DocField(const std::string& docString, int n) {
         ++start;
     }
     return docString.substr(start, docString.find('\n', start) - start);
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string XmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 // The program as the first word of an Exec line: quoted, with the characters
@@ -103,7 +85,7 @@ std::vector<MimeType> MimeTypes(const std::vector<TzDocTemplateSpec>& specs) {
     std::vector<MimeType> types;
     std::set<std::string> seen;
     for (const TzDocTemplateSpec& spec : specs) {
-        const std::string ext = Lower(DocField(spec.docString, 4));
+        const std::string ext = tz::Lowered(DocField(spec.docString, 4));
         const std::string type = TzMimeTypeOf(DocField(spec.docString, 5));
         if (ext.size() < 2 || ext[0] != '.' || type.empty() || !seen.insert(type).second) continue;
         types.push_back({type, DocField(spec.docString, 2), "*" + ext});
@@ -115,7 +97,7 @@ std::vector<MimeType> MimeTypes(const std::vector<TzDocTemplateSpec>& specs) {
 
 std::string TzMimeTypeOf(const std::string& typeId) {
     if (typeId.empty()) return {};
-    std::string sub = Lower(typeId);
+    std::string sub = tz::Lowered(typeId);
     for (char& c : sub)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
     return "application/x-" + sub;
@@ -130,8 +112,8 @@ bool TzRegisterShellTypes(const std::string& programPath, const std::vector<TzDo
                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     std::string mimeList;
     for (const MimeType& t : types) {
-        xml += "  <mime-type type=\"" + t.type + "\">\n    <comment>" + XmlEscape(t.comment) +
-               "</comment>\n    <glob pattern=\"" + XmlEscape(t.glob) + "\"/>\n  </mime-type>\n";
+        xml += "  <mime-type type=\"" + t.type + "\">\n    <comment>" + tz::MarkupEscaped(t.comment) +
+               "</comment>\n    <glob pattern=\"" + tz::MarkupEscaped(t.glob) + "\"/>\n  </mime-type>\n";
         mimeList += t.type + ";";
     }
     xml += "</mime-info>\n";

@@ -11,6 +11,7 @@
 #include "tz/core/TzComponent.h"
 #include "tz/kb/TzPath.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzStore, CObject)
 TZ_IMPLEMENT_COMPONENT(CTzStore)
@@ -25,10 +26,6 @@ constexpr auto kIgnoredTimeoutPause = std::chrono::minutes(10);
 
 // Field numbers of an entry record.
 enum Field { kState = 1, kId = 3, kKindField = 6, kSection = 7, kEntry = 8, kType = 9, kValue = 10 };
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
 
 std::string FieldOf(CTzString& table, int n) {
     const std::string* field = table.GetField(n);
@@ -204,7 +201,7 @@ private:
 CTzStore::Found CTzStore::Lookup(const std::string& section, const std::string& entry) {
     Found found;
     const int end = WalkEntries(m_store, [&](int line) {
-        if (!EqualNoCase(FieldOf(m_store, kSection), section) || !EqualNoCase(FieldOf(m_store, kEntry), entry))
+        if (!tz::EqualNoCase(FieldOf(m_store, kSection), section) || !tz::EqualNoCase(FieldOf(m_store, kEntry), entry))
             return true;
         found.match = true;
         found.type = FieldOf(m_store, kType);

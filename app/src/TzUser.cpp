@@ -17,6 +17,7 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/kb/TzString.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzUser, CObject)
 
@@ -235,7 +236,7 @@ int CTzUser::CountMemberGroups() const {
 
 bool CTzUser::IsGroupMember(const std::string& groupName) {
     if (!m_pApp || !m_pApp->IsOpt(TZOPT_SYSTEM)) return true;
-    const std::string group = TzTrimmed(groupName);
+    const std::string group = tz::Trimmed(groupName);
     if (group.empty()) return false;
     if (!m_userID.empty() && strcasecmp(group.c_str(), m_userID.c_str()) == 0) return true;
     auto cached = m_memberGroups.find(group);
@@ -252,7 +253,7 @@ bool CTzUser::IsGroupMember(const std::string& groupName) {
 void CTzUser::SetMemberGroups(const CTzNetMsg* msg) {
     if (!msg) return;
     for (const std::string& group : msg->m_List2) {
-        const std::string name = TzTrimmed(group);
+        const std::string name = tz::Trimmed(group);
         if (!name.empty()) m_memberGroups.emplace(name, 1);
     }
 }

@@ -19,6 +19,7 @@
 #include "tz/core/TzUserToken.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ constexpr char kAdminQuestion[] =
     "\t\tContact the System Administrator for instructions\n"
     "\t\tto join an existing Knowledge Base System.";
 
-bool SameNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 std::string Field(CTzDBFile& table, int n) {
     const std::string* field = table.GetField(n);
@@ -133,7 +133,7 @@ bool CTzUser::LoadUserProfile() {
 }
 
 bool CTzUser::VerifyUserRecord(CTzDBFile& table, int line, bool& changed) {
-    if (!SameNoCase(Field(table, 8), m_userName)) return false;
+    if (!tz::EqualNoCase(Field(table, 8), m_userName)) return false;
     TzLog("KES117 Verify User Token.", 47);
     const std::string id = Field(table, 7);
     const std::string stored = Field(table, 9);
@@ -180,7 +180,7 @@ void CTzUser::LoadGroupRecord(CTzDBFile& table) {
         TzLog("KES121 Group record skipped: the group name is not a plain name.", 2);
         return;
     }
-    if (!m_userID.empty() && SameNoCase(Field(table, 9), m_userID)) m_ownedGroups.emplace(group, 1);
+    if (!m_userID.empty() && tz::EqualNoCase(Field(table, 9), m_userID)) m_ownedGroups.emplace(group, 1);
     if (TestUserOpt(TZUSR_NO_SAVE)) IsGroupMember(group);
 }
 
@@ -207,11 +207,11 @@ bool CTzUser::ReadGroupFile(const std::string& group) const {
     CTzDBFile file;
     if (!file.LoadTzStr(UserBaseDir() + group + ".gac", false)) return false;
     file.GetLineText(1);
-    if (!IsActive(file, "Group") || !SameNoCase(Field(file, 7), group)) return false;
+    if (!IsActive(file, "Group") || !tz::EqualNoCase(Field(file, 7), group)) return false;
     const int lines = file.CountLines();
     for (int n = 2; n <= lines; ++n) {
         file.GetLineText(n);
-        if (IsActive(file, "User") && SameNoCase(Field(file, 8), m_userName)) {
+        if (IsActive(file, "User") && tz::EqualNoCase(Field(file, 8), m_userName)) {
             TzLog("KES118 User is a member of the Group.", 47);
             return true;
         }

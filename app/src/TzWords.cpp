@@ -57,7 +57,6 @@ void CTzWords::Log(const std::string& text, int level) const {
     if (m_pApp) m_pApp->LogMsg(text, level);
 }
 
-bool CTzWords::IsPlainFileName(const std::string& name) { return tz::IsPlainName(name); }
 
 std::string CTzWords::FilePath() const {
     if (!m_pApp) return {};
@@ -94,7 +93,7 @@ void CTzWords::ClearQuietly() {
 bool CTzWords::LoadWords(const std::string& fileName) {
     const auto lock = Lock();
     const std::string name = fileName.empty() ? std::string(kDefaultFile) : fileName;
-    if (!IsPlainFileName(name)) {
+    if (!tz::IsPlainName(name)) {
         if (CTzApp* app = TzGetApp()) app->LogMsg("KQE126 Word list name refused: '" + name + "'.", 2);
         return false;
     }
@@ -232,7 +231,7 @@ int CTzWords::GetStatusText(std::string& text) {
 
 int CTzWords::SetAuxWordsFile(const std::string& fileName) {
     const auto lock = Lock();
-    if (!IsPlainFileName(fileName)) {
+    if (!tz::IsPlainName(fileName)) {
         Log("KQE126 Word list name refused: '" + fileName + "'.", 2);
         return 0;
     }

@@ -4,19 +4,17 @@
 #include <string>
 
 class CTzBSelf;
+class CTzD;
+class CTzF;
 class CTzUser;
 
 namespace tz::sdoc {
 
-bool EqualNoCase(const std::string& a, const std::string& b);
-
 // The knowledge-base state record (component "TzBMgr"); null when missing.
 CTzBSelf* StateRecord();
-
-// A file name without any folder part: not empty, no slash or backslash, not
-// "." or "..". Names that come from outside pass here before they are joined
-// to a knowledge-base folder.
-bool IsPlainFileName(const std::string& name);
+// The application's path and file tables; null without them.
+CTzD* PathTable();
+CTzF* FileTable();
 
 // The user's author right and group membership as the update rule needs them.
 bool UserMayAuthor(const CTzUser& user);

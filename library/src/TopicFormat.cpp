@@ -6,6 +6,7 @@
 
 #include "TopicLineSplit.h"
 #include "tz/platform/Clock.h"
+#include "tz/platform/Text.h"
 
 namespace tz {
 namespace {
@@ -46,10 +47,6 @@ constexpr std::array<uint32_t, 128> kKeywordsBySecond = [] {
 }();
 static_assert(kKeywords.size() <= 32);
 
-bool StartsNoCase(std::string_view line, std::string_view keyword) {
-    return line.size() >= keyword.size() && strncasecmp(line.data(), keyword.data(), keyword.size()) == 0;
-}
-
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 }  // namespace
@@ -87,7 +84,7 @@ const TopicKeyword* MatchStatement(std::string_view line, unsigned pointerMask) 
     const auto second = static_cast<unsigned char>(line[1]);
     for (uint32_t left = second < 0x80 ? kKeywordsBySecond[second] : kAllKeywords; left != 0; left &= left - 1) {
         const TopicKeyword& k = kKeywords[static_cast<size_t>(__builtin_ctz(left))];
-        if (!StartsNoCase(line, k.keyword)) continue;
+        if (!tz::StartsWithNoCase(line, k.keyword)) continue;
         if (k.pointerKind != 0 && k.stmt != TopicStmt::Show && !(pointerMask & k.pointerKind)) return nullptr;
         return &k;
     }
@@ -99,8 +96,8 @@ TopicLineKind ClassifyLine(std::string_view line, unsigned pointerMask) {
     return MatchStatement(line, pointerMask) ? TopicLineKind::Statement : TopicLineKind::Ignored;
 }
 
-bool IsStartLine(std::string_view line) { return StartsNoCase(line, kKeywords[0].keyword); }
-bool IsEndLine(std::string_view line) { return StartsNoCase(line, kKeywords[1].keyword); }
+bool IsStartLine(std::string_view line) { return tz::StartsWithNoCase(line, kKeywords[0].keyword); }
+bool IsEndLine(std::string_view line) { return tz::StartsWithNoCase(line, kKeywords[1].keyword); }
 bool IsSeparatorLine(std::string_view line) { return line.starts_with(";==="); }
 
 std::optional<std::string> ParenArgument(std::string_view line, size_t offset) {
@@ -124,12 +121,6 @@ int ParseDecimal(std::string_view text) {
     if (negative) value = -value;
     if (value > INT_MAX) value = INT_MAX;
     return static_cast<int>(value);
-}
-
-std::string TrimLeft(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    return std::string(text.substr(i));
 }
 
 std::string RenderPointer(uint8_t kind, std::string_view first, std::string_view second) {

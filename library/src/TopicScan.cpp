@@ -10,6 +10,7 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/Clock.h"
+#include "tz/platform/Text.h"
 
 static_assert(tz::kTopicScanText == static_cast<int>(SDOC_SCAN_TEXT));
 static_assert(tz::kTopicScanNoEnd == SDOC_KIND_NO_END);
@@ -143,7 +144,7 @@ std::string TopicScan::PointerFileOf(std::string_view line, uint8_t pointerKind,
             const size_t blank = arg.find(' ');
             if (blank != std::string::npos) {
                 if (remote) *remote = true;
-                arg = TrimLeft(arg.substr(blank + 1));
+                arg = tz::TrimmedLeft(arg.substr(blank + 1));
             }
         }
         first = arg.substr(0, arg.find(' '));

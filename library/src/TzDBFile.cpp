@@ -14,6 +14,7 @@
 #include "tz/kb/TzPath.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzDBFile, CTzString)
 TZ_IMPLEMENT_DYNCREATE(CTzKBFile, CTzString)
@@ -22,24 +23,12 @@ namespace {
 
 constexpr uint32_t kSupTopicFileTiming = 0x10;
 constexpr int kFieldsOfNewRecord = 6;
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
 }  // namespace
 
-// Two texts have the same key exactly when EqualNoCase holds for them: the
-// same length and the same characters folded as strncasecmp folds them, up
-// to a first NUL.
+// Two texts have the same key exactly when they have the same length and the
+// same bytes once ASCII capitals are lowered, up to a first NUL.
 std::string CTzDBFile::MatchKey(const std::string& text) {
-    std::string key = std::to_string(text.size());
-    key += ':';
-    for (char c : text) {
-        if (c == '\0') break;
-        key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return key;
+    return std::to_string(text.size()) + ':' + tz::Lowered(std::string_view(text).substr(0, text.find('\0')));
 }
 
 namespace {
@@ -48,7 +37,7 @@ namespace {
 std::string FieldOf(const std::string& line, int n) {
     std::size_t length = 0;
     const std::ptrdiff_t offset = CTzString::FindSegment(line, n, "<>", length);
-    return offset < 0 ? std::string() : TzTrimmed(line.substr(static_cast<std::size_t>(offset), length));
+    return offset < 0 ? std::string() : tz::Trimmed(line.substr(static_cast<std::size_t>(offset), length));
 }
 
 bool IsInUse(const std::string& line) { return !line.empty() && FieldOf(line, 1) == "0"; }
@@ -151,7 +140,7 @@ bool CTzDBFile::NewRecord(int id, const std::string& text, int fieldCount) {
 
 std::string CTzDBFile::WalkedLine(int n) {
     const LineSpan& span = Lines()[static_cast<std::size_t>(n) - 1];
-    return TzTrimmed(GetText().substr(span.begin, span.end - span.begin));
+    return tz::Trimmed(GetText().substr(span.begin, span.end - span.begin));
 }
 
 const CTzDBFile::RecordIndex& CTzDBFile::CurrentIndex() {
@@ -184,7 +173,7 @@ void CTzDBFile::ReplayWalkEnd(int stop, int filled, int field) {
     if (filled > 0) {
         GetLine(filled);
         const std::string* state = GetField(1);
-        if (state && EqualNoCase(*state, "0")) GetField(field);
+        if (state && tz::EqualNoCase(*state, "0")) GetField(field);
     }
     if (stop > 0 && stop != filled) GetLine(stop);
 }
@@ -246,7 +235,7 @@ void CTzKBFile::ReadPointer() {
 bool CTzKBFile::IsNodeEnd() {
     if (!m_inNode) return false;
     const auto name = NameUpToFirstParen(GetCurrentLine(), ArgumentOffset(tz::TopicStmt::End));
-    if (!name || !EqualNoCase(*name, m_nodeName)) return false;
+    if (!name || !tz::EqualNoCaseToNul(*name, m_nodeName)) return false;
     m_inNode = false;
     return true;
 }

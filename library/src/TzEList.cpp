@@ -6,6 +6,7 @@
 #include "tz/kb/TzKeyOrder.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/Pages.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_SERIAL(CTzItem, CObject, 1)
 TZ_IMPLEMENT_SERIAL(CTzEList, CObject, 1)
@@ -18,12 +19,6 @@ bool HasUpper(const std::string& s) {
     return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-std::string Trim(const std::string& s) {
-    static const char* const kBlank = " \t\r\n\v\f";
-    size_t b = s.find_first_not_of(kBlank);
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(kBlank) - b + 1);
-}
 }  // namespace
 
 int TzKeyCompare(const std::string& a, const std::string& b) { return TzKeyCompareFrom(a, b, 0); }
@@ -238,7 +233,7 @@ CTzItem* CTzEList::Insert(Cursor before, std::string key, uint32_t value, uint8_
 }
 
 CTzItem* CTzEList::AddKey(const std::string& key, uint8_t flag) {
-    std::string k = Trim(key);
+    std::string k = tz::Trimmed(key);
     if (k.empty()) return nullptr;
     Found f = Search(k);
     if (!f.exact) return Insert(f.at, std::move(k), 1, flag);
@@ -251,7 +246,7 @@ CTzItem* CTzEList::AddKey(const std::string& key, uint8_t flag) {
 }
 
 bool CTzEList::AddKeyValue(const std::string& key, uint32_t value, uint8_t flag) {
-    std::string k = Trim(key);
+    std::string k = tz::Trimmed(key);
     if (k.empty()) return false;
     Found f = Search(k);
     if (f.exact && !m_bAllowDuplicates) return false;
@@ -274,13 +269,13 @@ void CTzEList::RemoveAll() {
 }
 
 void CTzEList::ReplaceAll(std::vector<CTzItem> items) {
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };  // as Trim's white space
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };  // as tz::Trimmed's white space
     std::vector<uint32_t> taken;
     taken.reserve(items.size());
     tz::PrepareWrite(taken);
     for (uint32_t n = 0; n < items.size(); ++n) {
         std::string& key = items[n].m_strKey;
-        if (!key.empty() && (blank(key.front()) || blank(key.back()))) key = Trim(key);
+        if (!key.empty() && (blank(key.front()) || blank(key.back()))) key = tz::Trimmed(key);
         if (!key.empty()) taken.push_back(n);
     }
     // Equal keys keep the order they came in; with duplicates they ascend by

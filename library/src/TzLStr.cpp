@@ -1,4 +1,5 @@
 #include "tz/kb/TzLStr.h"
+#include "tz/platform/Text.h"
 
 #include <algorithm>
 
@@ -9,13 +10,6 @@ constexpr int kWordBuffer = 128;
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 }  // namespace
 
@@ -361,7 +355,7 @@ bool CTzLStr::FindWord(const std::string& word, int& pos, int& line, int& column
     // the search goes on past it.
     while (pos < static_cast<int>(size())) {
         GetNextWord(found, pos, line, column);
-        if (!found.empty() && EqualNoCase(found, word)) return true;
+        if (!found.empty() && tz::EqualNoCase(found, word)) return true;
     }
     return false;
 }

@@ -11,6 +11,7 @@
 #include "tz/kb/TzTrace.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzLog, CObject)
 
@@ -42,13 +43,6 @@ int ProfileInt(const char* key, int def) {
 
 void StoreInt(const char* key, int value) {
     if (CTzApp* app = TzGetApp()) app->WriteProfileInt(kSection, key, value);
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
-    return true;
 }
 
 // The error beep: a bell on a terminal, silence otherwise.
@@ -271,7 +265,7 @@ void CTzLog::LogSwitch() {
     CTzApp* app = TzGetApp();
     m_mutex.Lock(TZ_INFINITE);
     const std::string today = app ? app->GetDateText() : m_fileDate;
-    const bool newDay = !EqualNoCase(today, m_fileDate);
+    const bool newDay = !tz::EqualNoCase(today, m_fileDate);
     if (newDay) {
         std::string status;
         GetStatus(status);

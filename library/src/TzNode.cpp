@@ -12,6 +12,7 @@
 #include "tz/kb/TzString.h"
 #include "tz/core/TzUser.h"
 #include "tz/platform/Clock.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzNode, CObject)
 
@@ -21,7 +22,6 @@ constexpr const char* kDefaultCopyright = "(c)Copyright yyyy TzB Owner, Owner Ci
 constexpr const char* kOwnerAuthor = "&Owner";
 constexpr size_t kMaxMarkedWord = 254;
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 // The argument of a statement line from the reader's offset on (empty when
 // the line ends before it).
@@ -32,7 +32,7 @@ std::string Arg(std::string_view line, size_t offset) {
 bool IsAsciiLetter(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 
 // A name as the file holds it against a name in hand, compared as
-// EqualNoCase compares them: up to the first NUL of each, no regard to case.
+// tz::EqualNoCaseToNul compares them: up to the first NUL of each, no regard to case.
 bool EqualNameNoCase(const std::string& a, std::string_view b) {
     for (size_t i = 0;; ++i) {
         const auto ca = static_cast<unsigned char>(i < a.size() ? a[i] : '\0');
@@ -136,7 +136,7 @@ void CTzNode::ParseLine(std::string_view line, TzLinePos position, unsigned poin
     case tz::TopicStmt::CDate: TakeFirst(m_cDate, TzNodeLine::CDate, Arg(line, k->offset), position); break;
     case tz::TopicStmt::Access: TakeAccess(line, position); break;
     case tz::TopicStmt::Author:
-        TakeFirst(m_author, TzNodeLine::Author, tz::TrimLeft(Arg(line, k->offset)), position);
+        TakeFirst(m_author, TzNodeLine::Author, tz::TrimmedLeft(Arg(line, k->offset)), position);
         break;
     case tz::TopicStmt::Copyright: TakeCopyright(line, position); break;
     case tz::TopicStmt::Editor: TakeEditor(line, position); break;
@@ -183,7 +183,7 @@ bool CTzNode::ParseEnd(std::string_view line, TzLinePos position) {
         TzLog("DAX116 Stmt = " + std::string(line) + ".", 10);
         return false;
     }
-    if (!m_started || !EqualNoCase(*name, m_name)) return false;
+    if (!m_started || !tz::EqualNoCaseToNul(*name, m_name)) return false;
     m_ended = true;
     if (!m_pointerPresent) m_complete = true;
     return true;
@@ -204,7 +204,7 @@ void CTzNode::TakeFirst(std::string& value, TzNodeLine which, const std::string&
 
 void CTzNode::TakeTitle(std::string_view line, TzLinePos position) {
     if (m_stmtAfterText) return;
-    TakeFirst(m_title, TzNodeLine::Title, tz::TrimLeft(Arg(line, 8)), position);
+    TakeFirst(m_title, TzNodeLine::Title, tz::TrimmedLeft(Arg(line, 8)), position);
 }
 
 void CTzNode::ReportBadLine(const std::string& message) {
@@ -248,15 +248,15 @@ void CTzNode::TakeCopyright(std::string_view line, TzLinePos position) {
         TzLog("DAX215 Multiple Copyright stmts found for '" + m_fileName + "'.", 40);
         return;
     }
-    TakeFirst(m_copyright, TzNodeLine::Copyright, tz::TrimLeft(Arg(line, 11)), position);
+    TakeFirst(m_copyright, TzNodeLine::Copyright, tz::TrimmedLeft(Arg(line, 11)), position);
 }
 
 void CTzNode::TakeEditor(std::string_view line, TzLinePos position) {
     std::string name, since, last;
-    CTzStr(tz::TrimLeft(Arg(line, 8))).SplitBracketed(name, since, last);
+    CTzStr(tz::TrimmedLeft(Arg(line, 8))).SplitBracketed(name, since, last);
     AddEditorEntry(name, since, last);
     CTzUser* user = GetUser();
-    if (!user || !EqualNoCase(name, user->GetName())) return;
+    if (!user || !tz::EqualNoCaseToNul(name, user->GetName())) return;
     m_editor = name;
     m_editorSince = since;
     m_editorLast = last;
@@ -295,15 +295,15 @@ void CTzNode::TakePointer(std::string_view line, TzLinePos position, uint8_t kin
             size_t blank = arg.find(' ');
             if (blank != std::string::npos) {
                 m_remoteSystem = arg.substr(0, blank);
-                arg = tz::TrimLeft(arg.substr(blank + 1));
+                arg = tz::TrimmedLeft(arg.substr(blank + 1));
             }
         }
         SplitPointerText(arg);
         m_tablePointer = m_tablePointer || kind == tz::TZPTR_DBF;
         m_webPointer = m_webPointer || kind == tz::TZPTR_HTM;
     }
-    if (EqualNoCase(m_name, std::string(tz::kNotesNodeName)) &&
-        EqualNoCase(m_pointerFirst, std::string(tz::kNotesDirFile))) {
+    if (tz::EqualNoCaseToNul(m_name, std::string(tz::kNotesNodeName)) &&
+        tz::EqualNoCaseToNul(m_pointerFirst, std::string(tz::kNotesDirFile))) {
         GetNotesFileName(m_pointerFirst, m_pointerSecond);
         m_status = "special";
     }
@@ -398,7 +398,7 @@ void CTzNode::GetCaption(std::string& out) const {
 void CTzNode::GetAuthor(std::string& out) const {
     out = m_author;
     if (out.empty() && m_parent) out = m_parent->m_author;
-    if (!EqualNoCase(out, kOwnerAuthor)) return;
+    if (!tz::EqualNoCaseToNul(out, kOwnerAuthor)) return;
     if (m_doc && IsRemoteDocument(m_doc)) {
         out = "TzB Owner";
         return;
@@ -455,7 +455,7 @@ const std::string* CTzNode::GetNthTextLine(const std::string& name, int n) {
 }
 
 bool CTzNode::GetAccessRule(std::string& out) const {
-    if (!m_parent || EqualNoCase(m_name, m_parent->m_name)) {
+    if (!m_parent || tz::EqualNoCaseToNul(m_name, m_parent->m_name)) {
         out = m_updateRule;
         return true;
     }
@@ -484,9 +484,9 @@ bool CTzNode::GetStartEndName(std::string_view line, std::string& out) {
 
 // ---------------------------------------------------------------- setters
 
-bool CTzNode::NameMatches(const std::string& name) const { return EqualNoCase(name, m_name); }
+bool CTzNode::NameMatches(const std::string& name) const { return tz::EqualNoCaseToNul(name, m_name); }
 
-bool CTzNode::NamesOwnFile(const std::string& file) const { return EqualNoCase(file, m_fileName); }
+bool CTzNode::NamesOwnFile(const std::string& file) const { return tz::EqualNoCaseToNul(file, m_fileName); }
 
 bool CTzNode::Refuse(const std::string& message, int logLevel) {
     m_message = message;
@@ -657,7 +657,7 @@ void CTzNode::AddEditorEntry(const std::string& name, const std::string& since, 
     if (name.empty()) return;
     constexpr size_t kNameColumn = 34;
     for (auto it = m_editorHistory.begin(); it != m_editorHistory.end(); ++it) {
-        if (it->size() >= kNameColumn && EqualNoCase(it->substr(kNameColumn), name)) {
+        if (it->size() >= kNameColumn && tz::EqualNoCaseToNul(it->substr(kNameColumn), name)) {
             m_editorHistory.erase(it);
             break;
         }

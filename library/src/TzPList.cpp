@@ -27,6 +27,7 @@
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_SERIAL(CTzPList, CTzEList, 1)
 
@@ -38,22 +39,15 @@ constexpr uint8_t kEntryFlag = 1;
 // The support option that logs the time of each topic file read.
 constexpr uint32_t kSupTopicFileTiming = 0x10;
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-bool SameNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
 // Whether an entry of a report passes the request's filter.
 bool PassesFilter(uint32_t kind, const std::vector<std::string>& values, const std::string& fileName,
                   const std::string& subject, const std::string& group) {
     auto value = [&values](size_t i) { return i < values.size() ? values[i] : std::string(); };
     switch (kind) {
         case TZP_FILTER_ALL: return true;
-        case TZP_FILTER_GROUP: return SameNoCase(group, value(0));
-        case TZP_FILTER_SUBJECT: return SameNoCase(subject, value(1));
-        case TZP_FILTER_TOPIC: return SameNoCase(fileName, value(2));
+        case TZP_FILTER_GROUP: return tz::EqualNoCaseToNul(group, value(0));
+        case TZP_FILTER_SUBJECT: return tz::EqualNoCaseToNul(subject, value(1));
+        case TZP_FILTER_TOPIC: return tz::EqualNoCaseToNul(fileName, value(2));
         default: return false;
     }
 }
@@ -215,17 +209,13 @@ size_t ArgumentAt(tz::TopicStmt stmt) {
     return 0;
 }
 
-bool StartsNoCase(std::string_view line, std::string_view tag) {
-    return line.size() >= tag.size() && strncasecmp(line.data(), tag.data(), tag.size()) == 0;
-}
-
-// StartsNoCase for a keyword of lower-case letters and signs: compared in
+// tz::StartsWithNoCase for a keyword of lower-case letters and signs: compared in
 // ASCII, and case-blind only where a byte outside ASCII leaves it open.
 template <size_t N>
 bool StartsKeyword(std::string_view line, const char (&keyword)[N]) {
     const int ascii =
         tz::detail::StartsWithAscii(reinterpret_cast<const unsigned char*>(line.data()), line.size(), keyword);
-    return ascii == 1 || (ascii < 0 && StartsNoCase(line, keyword));
+    return ascii == 1 || (ascii < 0 && tz::StartsWithNoCase(line, keyword));
 }
 
 // The text from `from` up to the first ")" at or after it; false without one.
@@ -441,7 +431,7 @@ bool CTzPList::GetPointerList(CTzNetMsg* msg, CTzStatPak* counters) {
     CTzF* files = m_pApp->GetFileTable();
     if (!paths || !files) return false;
 
-    const std::string search = Lower(msg->m_strText);
+    const std::string search = tz::Lowered(msg->m_strText);
     const int minLevel = int((msg->m_nType >> 16) & 0xFF);
     const uint32_t filter = (msg->m_nType >> 24) & 0xF;
     CTzStatPak topics, subjects, groups;
@@ -454,7 +444,7 @@ bool CTzPList::GetPointerList(CTzNetMsg* msg, CTzStatPak* counters) {
         Position pos;
         for (size_t n = GetCount(); n > 0 && msg->m_List1.size() < TZP_REPORT_MAX_LINES; --n) {
             const CTzItem* item = GetNext(pos);
-            if (!search.empty() && Lower(item->m_strKey).find(search) == std::string::npos) continue;
+            if (!search.empty() && tz::Lowered(item->m_strKey).find(search) == std::string::npos) continue;
             const CTzFLE* file = files->FindById(uint16_t(item->m_nValue));
             if (!file) continue;
             const std::string name = file->m_strName;

@@ -8,14 +8,11 @@
 #include "TzWholeFile.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzPath, CObject)
 
 namespace {
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
 
 std::string ProfileString(const char* section, const char* key, const char* def) {
     CTzApp* app = TzGetApp();
@@ -82,7 +79,7 @@ std::string CTzPath::BuildTzBPath() {
         m_path += m_fileName;
         return m_path;
     }
-    m_extension = EqualNoCase(m_title, m_group) ? "top" : "htx";
+    m_extension = tz::EqualNoCase(m_title, m_group) ? "top" : "htx";
     m_fileName = m_title + "." + m_extension;
     m_path += m_fileName;
     return m_path;

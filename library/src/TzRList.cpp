@@ -13,6 +13,7 @@
 #include "tz/kb/TzString.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/Pages.h"
+#include "tz/platform/Text.h"
 #include "tz/platform/WorkPool.h"
 
 TZ_IMPLEMENT_SERIAL(CTzNumObj, CObject, 9044)
@@ -21,12 +22,6 @@ TZ_IMPLEMENT_SERIAL(CTzRLE, CObject, 9042)
 TZ_IMPLEMENT_SERIAL(CTzRList, CObject, 9041)
 
 namespace {
-
-// Lower case as the C locale has it: ASCII letters only.
-std::string Lower(std::string text) {
-    for (char& c : text) c = tz::FoldAscii(c);
-    return text;
-}
 
 std::size_t CountParts(const std::string& name) { return std::size_t(std::count(name.begin(), name.end(), '\\')) + 1; }
 
@@ -180,7 +175,7 @@ std::string CTzRLE::GetLeafName() const {
     if (end == std::string::npos) return {};
     const std::size_t slash = m_name.rfind('\\', end);
     const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
-    return TzTrimmed(m_name.substr(begin, end + 1 - begin));
+    return tz::Trimmed(m_name.substr(begin, end + 1 - begin));
 }
 
 // ---------------------------------------------------------------- CTzRList: storage
@@ -226,7 +221,7 @@ std::size_t CTzRList::IndexOf(const CTzRLE* entry) {
 
 void CTzRList::IndexEntry(CTzRLE* entry) {
     m_byId.emplace(entry->GetId(), entry);  // keeps an earlier entry of the same identifier
-    m_byLeaf.emplace(Lower(entry->GetLeafName()), entry);
+    m_byLeaf.emplace(tz::Lowered(entry->GetLeafName()), entry);
 }
 
 void CTzRList::RebuildIndexes() {
@@ -252,7 +247,7 @@ void CTzRList::Erase(Entries::iterator where) {
         m_entries.erase(where);
         return;
     }
-    auto leaves = m_byLeaf.equal_range(Lower(entry->GetLeafName()));
+    auto leaves = m_byLeaf.equal_range(tz::Lowered(entry->GetLeafName()));
     for (auto it = leaves.first; it != leaves.second; ++it) {
         if (it->second == entry) {
             m_byLeaf.erase(it);
@@ -282,12 +277,12 @@ CTzRLE* CTzRList::FindName(const std::string& text) {
 }
 
 CTzRLE* CTzRList::FindLeafName(const std::string& text) {
-    const std::string leaf = TzTrimmed(text);
+    const std::string leaf = tz::Trimmed(text);
     if (leaf.empty()) return nullptr;
     NeedIndexes();
     // The first in list order is the one with the smallest name.
     CTzRLE* first = nullptr;
-    auto matches = m_byLeaf.equal_range(Lower(leaf));
+    auto matches = m_byLeaf.equal_range(tz::Lowered(leaf));
     for (auto it = matches.first; it != matches.second; ++it)
         if (!first || TzKeyCompare(it->second->GetName(), first->GetName()) < 0) first = it->second;
     return first;
@@ -304,7 +299,7 @@ CTzRLE* CTzRList::FindId(uint32_t id) {
 
 bool CTzRList::AddName(const std::string& name, uint32_t number) {
     m_created = false;
-    const std::string s = TzTrimmed(name);
+    const std::string s = tz::Trimmed(name);
     if (s.empty()) return true;
     auto where = LowerBound(s);
     if (where != m_entries.end() && TzKeyCompare((*where)->GetName(), s) == 0) {
@@ -362,7 +357,7 @@ void CTzRList::RemoveNames(const std::string& names, uint32_t number, bool split
             PersonNameForFiling(part, name);
         else
             name.assign(part);
-        CTzRLE* entry = FindName(TzTrimmed(name));
+        CTzRLE* entry = FindName(tz::Trimmed(name));
         if (entry && entry->GetNumbers().RemoveNumber(number) && entry->GetNumbers().IsEmpty())
             RemoveId(entry->GetId());
     };
@@ -388,7 +383,7 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-// As TzTrimmed.
+// As tz::Trimmed.
 std::string_view TrimmedView(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
@@ -685,13 +680,13 @@ uint32_t CTzRList::TakeNumber(std::size_t index) {
         m_current = &entry;
         m_currentNumber = 0;
     }
-    if (m_search.empty()) m_search = Lower(entry.GetName());
+    if (m_search.empty()) m_search = tz::Lowered(entry.GetName());
     if (!tz::ContainsLowered(entry.GetName(), m_search)) return 0;
     return entry.GetNumbers().NextAfter(m_currentNumber);
 }
 
 uint32_t CTzRList::FindNextNumber(const std::string& text) {
-    m_search = Lower(text);
+    m_search = tz::Lowered(text);
     std::size_t index = 0;
     if (!m_current) {
         if (m_end) {

@@ -15,12 +15,11 @@
 #include "tz/core/TzUser.h"
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzSDoc, CObject)
 
 namespace tz::sdoc {
-
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 CTzBSelf* StateRecord() {
     CTzApp* app = TzGetApp();
@@ -29,9 +28,19 @@ CTzBSelf* StateRecord() {
                                                                           : nullptr;
 }
 
+CTzD* PathTable() {
+    CTzApp* app = TzGetApp();
+    return app ? app->GetPathTable() : nullptr;
+}
+
+CTzF* FileTable() {
+    CTzApp* app = TzGetApp();
+    return app ? app->GetFileTable() : nullptr;
+}
+
 }  // namespace tz::sdoc
 
-using tz::sdoc::EqualNoCase;
+using tz::EqualNoCaseToNul;
 
 // ---------------------------------------------------------------- lifetime
 

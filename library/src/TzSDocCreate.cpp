@@ -25,8 +25,10 @@
 #include "tz/core/TzUser.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
 
-using tz::sdoc::EqualNoCase;
+using tz::EqualNoCaseToNul;
 
 // What a new topic file is made of.
 struct CTzSDoc::NewTopic {
@@ -46,16 +48,6 @@ namespace {
 constexpr const char* kDefaultTopicName = "Topic01";
 // The longest node name that BuildNewTopic proposes as a topic name.
 constexpr size_t kProposedTopicMax = 8;
-
-CTzD* PathTable() {
-    CTzApp* app = TzGetApp();
-    return app ? app->GetPathTable() : nullptr;
-}
-
-CTzF* FileTable() {
-    CTzApp* app = TzGetApp();
-    return app ? app->GetFileTable() : nullptr;
-}
 
 // The title of a new file ends before its first '.'; false when the '.' is
 // its first character.
@@ -100,8 +92,8 @@ bool CheckPlaceNames(CTzSDoc& doc, const CTzItemDlg& dlg, const std::string& cod
 // ---------------------------------------------------------------- shared steps
 
 bool CTzSDoc::AddNewFileEntry(const NewTopic& topic) {
-    CTzD* paths = PathTable();
-    CTzF* files = FileTable();
+    CTzD* paths = tz::sdoc::PathTable();
+    CTzF* files = tz::sdoc::FileTable();
     if (!paths || !files) return false;
     CTzFLE entry;
     entry.m_strName = topic.fileName;
@@ -129,7 +121,7 @@ void CTzSDoc::DiscardNewFile(const NewTopic& topic) {
     SetModified(false);
     std::error_code error;
     std::filesystem::remove(tz::NativePath(topic.path), error);
-    CTzF* files = FileTable();
+    CTzF* files = tz::sdoc::FileTable();
     if (files && files->GetCount() > topic.entriesBefore) files->RemoveFile(topic.fileName);
     DeleteContents();
     TzLog("DIE166 New File '" + topic.fileName + "' taken back.", 2);
@@ -145,8 +137,8 @@ bool CTzSDoc::NewDocument(const std::string& topicName, const std::string& subje
     if (CTzUser* user = GetUser()) SetNewFileState(user->IsAuthor() != 0);
     CTzApp* app = TzGetApp();
     const std::string defaultTopic = app ? app->GetProfileString("Configuration", "DefaultTopic", "") : "";
-    CTzD* paths = PathTable();
-    CTzF* files = FileTable();
+    CTzD* paths = tz::sdoc::PathTable();
+    CTzF* files = tz::sdoc::FileTable();
     if (!paths || !files) return false;
 
     CTzPath path;
@@ -178,7 +170,7 @@ bool CTzSDoc::NewDocument(const std::string& topicName, const std::string& subje
     path.m_title = topic.title;
     path.BuildTzBPath();
     // The name becomes a file of the subject's folder: it may name no other.
-    if (!tz::sdoc::IsPlainFileName(path.m_fileName) || topic.title.empty()) return false;
+    if (!tz::IsPlainName(path.m_fileName) || topic.title.empty()) return false;
     topic.path = path.m_path;
     topic.directory = path.m_directory;
     topic.fileName = path.m_fileName;
@@ -230,8 +222,8 @@ bool CTzSDoc::CreateSubjectTopic(CTzNetMsg* request) {
     const std::string file = m_fileName;
     const std::string node = m_node ? m_node->GetNodeName() : std::string();
     const bool lockedBefore = IsFileLocked();
-    CTzD* paths = PathTable();
-    CTzF* files = FileTable();
+    CTzD* paths = tz::sdoc::PathTable();
+    CTzF* files = tz::sdoc::FileTable();
     if (!request || IsRemote() || !CanUpdate({}, false) || !paths || !files) return false;
 
     // A refusal with a reason goes back in the request's first list.
@@ -257,14 +249,14 @@ bool CTzSDoc::CreateSubjectTopic(CTzNetMsg* request) {
     // The file goes into the subject's folder under its own name only.
     const std::string fileName = path.m_fileName;
     path.SetTzBPath(found.m_directory + fileName);
-    if (!tz::sdoc::IsPlainFileName(fileName) || path.m_title.empty() ||
+    if (!tz::IsPlainName(fileName) || path.m_title.empty() ||
         (!topic.extraNode.empty() && !IsNodeName(topic.extraNode)))
         return refuse("DIX166 '" + fileName + "' Name is Invalid.");
     topic.path = path.m_path;
     topic.directory = path.m_directory;
     topic.fileName = fileName;
     topic.title = topic.levelNode = path.m_title;
-    if (EqualNoCase(topic.extraNode, topic.title)) topic.extraNode.clear();
+    if (EqualNoCaseToNul(topic.extraNode, topic.title)) topic.extraNode.clear();
     const std::string target = topic.extraNode.empty() ? topic.title : topic.extraNode;
 
     CTzF::Position pos{};
@@ -399,7 +391,7 @@ bool CTzSDoc::BuildNewTopic(const std::string& name) {
     request.m_nType = NEW_DOCUMENT | NETMSG_EXTENDED | (level << 16) |
                       (static_cast<uint32_t>(dlg->m_nUpdatePermission & 0xFF) << 24);
     request.m_strText = path.m_path;
-    if (!nodeName.empty() && !EqualNoCase(nodeName, path.m_title)) request.m_strText += " " + nodeName;
+    if (!nodeName.empty() && !EqualNoCaseToNul(nodeName, path.m_title)) request.m_strText += " " + nodeName;
     const std::string target = nodeName.empty() ? path.m_title : nodeName;
 
     // The pointer operations below use the message buffer as scratch: the

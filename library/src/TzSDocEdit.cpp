@@ -14,8 +14,9 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/core/TzUser.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
 
-using tz::sdoc::EqualNoCase;
+using tz::EqualNoCaseToNul;
 
 namespace {
 
@@ -114,7 +115,7 @@ bool CTzSDoc::InsertTemplate(const std::string& name, TzLinePos after, TzLinePos
 
 bool CTzSDoc::ReplaceNode(const std::string& name, const std::string& text) {
     m_messages = "DAX108 Node not found";
-    if (!m_node || !EqualNoCase(name, m_node->GetNodeName()) || !m_node->GetLinePos(TzNodeLine::Start) ||
+    if (!m_node || !EqualNoCaseToNul(name, m_node->GetNodeName()) || !m_node->GetLinePos(TzNodeLine::Start) ||
         !m_node->GetLinePos(TzNodeLine::End))
         return false;
     if (text.empty()) {
@@ -194,7 +195,7 @@ bool CTzSDoc::AppendToNode(const std::string& name, const std::string& text) {
         TzLog("DIS169 Missing pNode [Logic error].", 2);
         return false;
     }
-    if (!EqualNoCase(name, m_node->GetNodeName()) || !LockForEdit(name)) return false;
+    if (!EqualNoCaseToNul(name, m_node->GetNodeName()) || !LockForEdit(name)) return false;
     m_node->m_text.AppendText(text);
     m_node->SetFlags(0, TZNODE_CHG_TEXT);
     if (SaveFile(true)) {
@@ -209,7 +210,7 @@ bool CTzSDoc::AppendToNode(const std::string& name, const std::string& text) {
 bool CTzSDoc::LockForEdit(const std::string& name) {
     if (!LockThisFile(name)) return false;
     // Taking the lock reads the file again: the node must still be there.
-    if (m_node && m_node->IsStarted() && EqualNoCase(name, m_node->GetNodeName())) return true;
+    if (m_node && m_node->IsStarted() && EqualNoCaseToNul(name, m_node->GetNodeName())) return true;
     UnLockThisFile(name);
     return false;
 }
@@ -217,7 +218,7 @@ bool CTzSDoc::LockForEdit(const std::string& name) {
 // ---------------------------------------------------------------- copy, cut and paste
 
 bool CTzSDoc::IsCurrentCompleteNode(const std::string& name) const {
-    return m_node && EqualNoCase(name, m_node->GetNodeName()) && m_node->IsStarted() &&
+    return m_node && EqualNoCaseToNul(name, m_node->GetNodeName()) && m_node->IsStarted() &&
            m_node->GetLinePos(TzNodeLine::Start) && m_node->IsComplete();
 }
 
@@ -285,7 +286,7 @@ bool CTzSDoc::CutNode(const std::string& name, std::string& source) {
 }
 
 bool CTzSDoc::PasteNode(const std::string& name, const std::string& text) {
-    if (!m_node || !EqualNoCase(name, m_node->GetNodeName()) || !m_node->IsComplete() || !GetNodeEndPos() ||
+    if (!m_node || !EqualNoCaseToNul(name, m_node->GetNodeName()) || !m_node->IsComplete() || !GetNodeEndPos() ||
         text.empty() || !LockForEdit(name))
         return false;
     // The lock may have read the file again: the place is taken afterwards.
@@ -317,7 +318,7 @@ void CTzSDoc::PasteLines(const std::string& text, TzLinePos after) {
 }
 
 bool CTzSDoc::CopyNodeSource(const std::string& name) {
-    if (!IsTzBAvailable() || !m_node || !m_node->HasPointer() || !EqualNoCase(name, m_node->GetNodeName()) ||
+    if (!IsTzBAvailable() || !m_node || !m_node->HasPointer() || !EqualNoCaseToNul(name, m_node->GetNodeName()) ||
         !m_node->GetLinePos(TzNodeLine::Start) || !m_node->GetLinePos(TzNodeLine::Pointer))
         return false;
     const TzLinePos end = m_node->GetLinePos(TzNodeLine::End);

@@ -18,26 +18,16 @@
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/Text.h"
 
-using tz::sdoc::EqualNoCase;
+using tz::EqualNoCaseToNul;
 
 namespace {
 
 constexpr int64_t kWholeFile = INT64_C(4294967295);
 
-CTzD* PathTable() {
-    CTzApp* app = TzGetApp();
-    return app ? app->GetPathTable() : nullptr;
-}
-
-CTzF* FileTable() {
-    CTzApp* app = TzGetApp();
-    return app ? app->GetFileTable() : nullptr;
-}
-
 }  // namespace
 
-bool tz::sdoc::IsPlainFileName(const std::string& name) { return tz::IsPlainName(name); }
 
 // ---------------------------------------------------------------- opening
 
@@ -65,14 +55,14 @@ bool CTzSDoc::OpenDocument(const TzTopicLocation* where, const std::string& path
 
 bool CTzSDoc::OpenTopic(const std::string& name) {
     if (name.empty()) return false;
-    CTzD* table = PathTable();
+    CTzD* table = tz::sdoc::PathTable();
     // One resolution gives both the candidate and the identity of the file
     // that is then opened.
     const std::optional<TzTopicLocation> where =
-        table && tz::sdoc::IsPlainFileName(name) ? table->LocateTopic(name) : std::nullopt;
+        table && tz::IsPlainName(name) ? table->LocateTopic(name) : std::nullopt;
     std::string candidate = where ? where->fullPath : name;
     m_topicName = name;
-    if (where && EqualNoCase(candidate, m_path)) return true;
+    if (where && EqualNoCaseToNul(candidate, m_path)) return true;
     DeleteContents();
     m_path = candidate;
     if (!where || !OpenDocument(&*where, candidate)) {
@@ -86,7 +76,7 @@ bool CTzSDoc::OpenTopic(const std::string& name) {
 }
 
 bool CTzSDoc::CheckFileInTzB(const std::string& path) {
-    CTzD* table = PathTable();
+    CTzD* table = tz::sdoc::PathTable();
     const std::optional<TzTopicLocation> where = table ? table->LocateTopic(path) : std::nullopt;
     if (!where) {
         m_messages = "DIX145 File is not in the knowledge base";
@@ -276,14 +266,14 @@ bool CTzSDoc::CreateNewFile(const std::string& path) {
 }
 
 bool CTzSDoc::CreateTopic(CTzPath& path) {
-    CTzD* table = PathTable();
-    CTzF* files = FileTable();
+    CTzD* table = tz::sdoc::PathTable();
+    CTzF* files = tz::sdoc::FileTable();
     if (IsRemote() || IsModified() || !table || !files) return false;
     CTzPath found;
-    if (table->FindDirOfPath(&found, path.m_subject) != 1 || !EqualNoCase(found.m_group, path.m_group) ||
-        !EqualNoCase(found.m_base, path.m_base) || !EqualNoCase(found.m_drive, path.m_drive))
+    if (table->FindDirOfPath(&found, path.m_subject) != 1 || !EqualNoCaseToNul(found.m_group, path.m_group) ||
+        !EqualNoCaseToNul(found.m_base, path.m_base) || !EqualNoCaseToNul(found.m_drive, path.m_drive))
         return false;
-    if (EqualNoCase(path.m_title, path.m_group)) path.BuildTzBPath();
+    if (EqualNoCaseToNul(path.m_title, path.m_group)) path.BuildTzBPath();
     CTzF::Position pos{};
     if (files->FindByName(path.m_fileName, pos)) {
         if (CanShowMessages()) TzMessageBox("DIS156 " + path.m_fileName + " already exist!", MB_ICONEXCLAMATION);

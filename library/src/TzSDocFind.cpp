@@ -13,8 +13,9 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/core/TzUser.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
 
-using tz::sdoc::EqualNoCase;
+using tz::EqualNoCaseToNul;
 using tz::sdoc::kNodeTextLimit;
 
 namespace {
@@ -23,13 +24,6 @@ namespace {
 constexpr uint32_t kFocusFollowsNode = 0x400000;
 
 bool FindOption() { return TzIsOpt(TZOPT_SUPPORT); }
-
-std::string Lower(const std::string& text) {
-    std::string lower = text;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 std::string Hex(unsigned value, int width) {
     char buffer[16];
@@ -100,7 +94,7 @@ TzLinePos CTzSDoc::FindNode(const std::string* name) {
     std::set<std::string> passed;
     for (int hops = 0; name;) {
         if (m_fileName.empty() || !m_node || !m_node->IsNodeAvailable()) break;
-        if (!passed.insert(Lower(m_fileName) + '\n' + Lower(m_searchName)).second) {
+        if (!passed.insert(tz::Lowered(m_fileName) + '\n' + tz::Lowered(m_searchName)).second) {
             m_messageBuffer = "DIX170 Knowledge Pointer loop at '" + m_searchName + "' in '" + m_fileName + "'.";
             AddMessage(m_messageBuffer);
             TzLog(m_messageBuffer, 10);
@@ -130,7 +124,7 @@ TzLinePos CTzSDoc::FindNode(const std::string* name) {
         }
         if (!node.GetPointerNode().empty()) {
             m_searchName = node.GetPointerNode();
-        } else if (EqualNoCase(node.GetPointerFile(), m_fileName)) {
+        } else if (EqualNoCaseToNul(node.GetPointerFile(), m_fileName)) {
             m_messageBuffer =
                 "DIX170 Knowledge Pointer '" + m_searchName + "' Invalid in '" + node.GetPointerFile() + "'.";
             AddMessage(m_messageBuffer);
@@ -173,7 +167,7 @@ void CTzSDoc::OpenRemotePointer(CTzNode& node) {
     std::string address;
     if (!GetSiteAddress(address, node.GetRemoteSystem())) {
         std::string system = node.GetRemoteSystem();
-        if (system.size() >= 4 && EqualNoCase(system.substr(0, 4), "rso:")) system.erase(0, 4);
+        if (system.size() >= 4 && EqualNoCaseToNul(system.substr(0, 4), "rso:")) system.erase(0, 4);
         ShowMessage("DIX170 '" + system + "' not found in System Name Table.", 0, true);
         return;
     }
@@ -193,10 +187,10 @@ CTzNode* CTzSDoc::FindRNode(const std::string& file, const std::string& node, ui
         TzLog("DIS151 S FindRNode " + file + " '" + node + "' Type:" + Hex(kind, 2) + " Result:" + Hex(result, 2) + ".",
               27);
     result = 0;
-    const bool sameFile = EqualNoCase(file, m_fileName);
+    const bool sameFile = EqualNoCaseToNul(file, m_fileName);
     if (sameFile) {
         if (!m_node) TzLog("DIS151 Missing pNode [Logic error].", 2);
-        if (m_node && EqualNoCase(m_node->GetNodeName(), node) && m_node->GetPointerType() == kind) {
+        if (m_node && EqualNoCaseToNul(m_node->GetNodeName(), node) && m_node->GetPointerType() == kind) {
             result = m_node->GetPointerType();
         } else {
             FindNode(&node);
@@ -221,7 +215,7 @@ bool CTzSDoc::ChangeFile(const std::string& file, const std::string& node) {
     bool changed = false;
     if (file.empty()) {
         m_messages = "DIX123 No File Name";
-    } else if (EqualNoCase(file, m_fileName)) {
+    } else if (EqualNoCaseToNul(file, m_fileName)) {
         changed = true;
     } else if (IsFileLocked()) {
         m_messages = "DIX123 File Locked";

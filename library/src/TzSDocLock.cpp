@@ -8,8 +8,9 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/core/TzUser.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
 
-using tz::sdoc::EqualNoCase;
+using tz::EqualNoCaseToNul;
 
 bool tz::sdoc::UserMayAuthor(const CTzUser& user) { return user.IsAuthor() != 0; }
 bool tz::sdoc::UserInGroup(CTzUser& user, const std::string& group) { return user.IsGroupMember(group); }
@@ -54,7 +55,7 @@ bool CTzSDoc::CanUserModify(const std::string& name, bool report) {
     std::string author;
     GetNodeAuthor(author);
     const std::string& who = name.empty() ? user->GetName() : name;
-    const bool isAuthor = EqualNoCase(author, who);
+    const bool isAuthor = EqualNoCaseToNul(author, who);
     if (rule == "update=author" && isAuthor) return true;
     if (rule == "update=group" && (isAuthor || IsSessionGroupMember(m_group))) return true;
     m_messageBuffer = "DIW191 Warning: User NOT authorized to modify document '" + m_fileName + "'.";

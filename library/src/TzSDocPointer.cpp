@@ -13,8 +13,9 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/kb/TzString.h"
 #include "tz/core/TzUser.h"
+#include "tz/platform/Text.h"
 
-using tz::sdoc::EqualNoCase;
+using tz::EqualNoCaseToNul;
 
 namespace {
 
@@ -34,7 +35,7 @@ bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") !
 // The pointer text: the file, then a blank and the node when there is one
 // that is not the pointer node's own name.
 std::string PointerText(const std::string& file, const std::string& node, const std::string& name) {
-    if (node.empty() || EqualNoCase(node, name)) return file;
+    if (node.empty() || EqualNoCaseToNul(node, name)) return file;
     return file + " " + node;
 }
 
@@ -48,8 +49,8 @@ bool CTzSDoc::AddPointer(const std::string& name, const std::string& file, const
         if (!GetUser() || file.empty() || name.empty()) return false;
         // The name becomes a node name: no control byte, no link mark, at most 60.
         if (!tz::IsItemName(name) || HasLineBreak(file) || HasLineBreak(node)) return false;
-        const bool same = EqualNoCase(file, m_fileName);
-        if (same && EqualNoCase(node, name)) return false;  // a pointer to itself
+        const bool same = EqualNoCaseToNul(file, m_fileName);
+        if (same && EqualNoCaseToNul(node, name)) return false;  // a pointer to itself
         if (LocateNode(name) != 0) return false;             // the name is taken
         const bool lockHere = !IsFileLocked();
         if (lockHere && !LockThisFile(name)) return false;
@@ -84,7 +85,7 @@ int CTzSDoc::AddPointers(const std::vector<PointerAdd>& pointers) {
     for (const PointerAdd& p : pointers) {
         if (p.file.empty() || p.name.empty()) continue;
         if (!tz::IsItemName(p.name) || HasLineBreak(p.file) || HasLineBreak(p.node)) continue;
-        if (EqualNoCase(p.file, m_fileName) && EqualNoCase(p.node, p.name)) continue;
+        if (EqualNoCaseToNul(p.file, m_fileName) && EqualNoCaseToNul(p.node, p.name)) continue;
         if (LocateNode(p.name) != 0) continue;
         uint8_t kind = p.kind;
         const bool alias = kind == kAliasKind;
@@ -137,7 +138,7 @@ bool CTzSDoc::PastePointer(const std::string& name) {
         TzLog("DIP203 Paste Pointer with " + std::to_string(m_workText.size()) + " characters.", 7);
         PasteLines(m_workText, last);
         SetModified(true);
-        const bool same = EqualNoCase(m_node->GetPointerFile(), m_fileName);
+        const bool same = EqualNoCaseToNul(m_node->GetPointerFile(), m_fileName);
         m_node->SetStatus(name, same ? kOwnFileStatus : "");
         if (!SaveFile(true)) {
             UnLockThisFile(name);
@@ -158,7 +159,7 @@ bool CTzSDoc::ModifyPointer(const std::string& name, const std::string& file, co
     const bool lockedBefore = IsFileLocked();
     if (!GetUser() || file.empty() || !m_node) return false;
     if (HasLineBreak(file) || HasLineBreak(node)) return false;
-    if (EqualNoCase(file, m_fileName) && EqualNoCase(node, name)) return false;
+    if (EqualNoCaseToNul(file, m_fileName) && EqualNoCaseToNul(node, name)) return false;
     if (!lockedBefore && !LockThisFile(name)) return false;
     if (!m_node->SetPointer(name, PointerText(file, node, name), kind)) {
         if (!lockedBefore) UnLockThisFile(name);
@@ -265,7 +266,7 @@ bool CTzSDoc::AddLLE(char flag) {
 
 void CTzSDoc::AddPointerLink(uint8_t kind, const std::string& file) {
     CTzUser* user = GetUser();
-    const bool otherFile = !EqualNoCase(file, m_fileName);
+    const bool otherFile = !EqualNoCaseToNul(file, m_fileName);
     if ((kind & tz::TZPTR_KINDS) == tz::TZPTR_FILE && otherFile && !(user && user->TestNDocOpt(kLinkFilePointers)))
         return;
     AddLLE(kPointerLinkFlag);
@@ -284,7 +285,7 @@ bool CTzSDoc::ChangeIndxf(const std::string& name, const std::string& text) {
 bool CTzSDoc::DeleteIndxf(const std::string& name) { return EditIndxf(name, {}, IndxfEdit::Delete); }
 
 bool CTzSDoc::EditIndxf(const std::string& name, const std::string& text, IndxfEdit edit) {
-    if (!m_node || !EqualNoCase(name, m_node->GetNodeName()) || !m_node->GetLinePos(TzNodeLine::Start)) return false;
+    if (!m_node || !EqualNoCaseToNul(name, m_node->GetNodeName()) || !m_node->GetLinePos(TzNodeLine::Start)) return false;
     const bool hasLine = m_node->GetLinePos(TzNodeLine::Indxf) != 0;
     if ((edit == IndxfEdit::Add && hasLine) || (edit == IndxfEdit::Delete && !hasLine)) return false;
     if (edit != IndxfEdit::Delete && (text.empty() || HasLineBreak(text))) return false;

@@ -9,8 +9,9 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/core/TzUser.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
 
-using tz::sdoc::EqualNoCase;
+using tz::EqualNoCaseToNul;
 
 namespace {
 
@@ -80,7 +81,7 @@ bool CTzSDoc::OnConnectLogonReply(CTzNetMsg* msg) { return TakeLogonReply(msg, "
 bool CTzSDoc::TakeLogonReply(CTzNetMsg* msg, const char* code, bool requestFile) {
     if (!msg) return false;
     const std::string prefix = std::string(code) + " ";
-    if (!EqualNoCase(msg->m_strText, "Logon Accepted")) {
+    if (!EqualNoCaseToNul(msg->m_strText, "Logon Accepted")) {
         m_remoteGroups.clear();
         m_messageBuffer = prefix + "Logon rejected by Remote system!";
         TzLog(m_messageBuffer, 47);
@@ -94,7 +95,7 @@ bool CTzSDoc::TakeLogonReply(CTzNetMsg* msg, const char* code, bool requestFile)
     const std::vector<std::string>& items = msg->m_List1;
     const bool hasMode = items.size() > kItemAccessMode;
     const std::string mode = hasMode ? items[kItemAccessMode] : std::string("ReadOnly");
-    const bool modify = EqualNoCase(mode, "Modify");
+    const bool modify = EqualNoCaseToNul(mode, "Modify");
     SetRemoteUpdate(modify);
     CTzUser* user = GetUser();
     if (hasMode && !modify && user && user->IsRSOModify())
@@ -106,7 +107,7 @@ bool CTzSDoc::TakeLogonReply(CTzNetMsg* msg, const char* code, bool requestFile)
 
 bool CTzSDoc::OnClientLogonReply(CTzNetMsg* msg) {
     if (!msg) return false;
-    TzLog(EqualNoCase(msg->m_strText, "Logon Accepted") ? "DIS147 Logon accepted by Client system."
+    TzLog(EqualNoCaseToNul(msg->m_strText, "Logon Accepted") ? "DIS147 Logon accepted by Client system."
                                                         : "DIS147 Logon rejected by Client system!",
           47);
     SetMode(SDOC_MODE_UPDATE_VIEW, SDOC_MODE_REMOTE);
@@ -131,7 +132,7 @@ bool CTzSDoc::OnServiceRequest(CTzNetMsg*) {
 bool CTzSDoc::IsSessionGroupMember(const std::string& group) {
     if (IsRemote()) {
         for (const std::string& name : m_remoteGroups)
-            if (EqualNoCase(name, group)) return true;
+            if (EqualNoCaseToNul(name, group)) return true;
         return false;
     }
     CTzUser* user = GetUser();
@@ -215,9 +216,9 @@ bool CTzSDoc::ReplaceNetFile(CTzNetMsg* msg) {
 bool CTzSDoc::OnLockReleasedReply(CTzNetMsg* msg) {
     if (msg) {
         TzLog("DIS155 Remote LockReleased returned " + msg->m_strText + ".", 47);
-        if (EqualNoCase(msg->m_strText, "OK")) {
+        if (EqualNoCaseToNul(msg->m_strText, "OK")) {
             SetUpdateAllowed(false);
-            if (!msg->m_List2.empty() && EqualNoCase(msg->m_List2.front(), m_path)) SetTopicPath(msg->m_List2.front());
+            if (!msg->m_List2.empty() && EqualNoCaseToNul(msg->m_List2.front(), m_path)) SetTopicPath(msg->m_List2.front());
         }
     }
     RelWaitForServer(true);
@@ -229,7 +230,7 @@ bool CTzSDoc::OnRemoteOperationReply(CTzNetMsg* msg) {
     if (!msg) return false;
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
     // A replaced file counts as written only on the other system's "OK".
-    const bool ok = code != kCreateFileFailed && (code != REPLACE_FILE || EqualNoCase(msg->m_strText, "OK"));
+    const bool ok = code != kCreateFileFailed && (code != REPLACE_FILE || EqualNoCaseToNul(msg->m_strText, "OK"));
     if (code == REPLACE_FILE && ok) SetModified(false);
     m_messageBuffer = "DIS146 Remote Operation " + std::to_string(static_cast<int32_t>(msg->m_nType)) +
                       " returned " + msg->m_strText + ".";

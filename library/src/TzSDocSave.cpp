@@ -9,8 +9,9 @@
 #include "tz/core/TzBSelf.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Clock.h"
+#include "tz/platform/Text.h"
 
-using tz::sdoc::EqualNoCase;
+using tz::EqualNoCaseToNul;
 
 bool CTzSDoc::SaveFile(bool unlock) {
     if (!IsCurrentNodeLocked()) {
@@ -107,7 +108,7 @@ bool CTzSDoc::RemovePointerLine(CTzNode& node) {
 // ---------------------------------------------------------------- text
 
 bool CTzSDoc::RemoveNodeText(const std::string& name) {
-    if (!m_node || !EqualNoCase(name, m_node->GetNodeName())) return false;
+    if (!m_node || !EqualNoCaseToNul(name, m_node->GetNodeName())) return false;
     CTzNode& node = *m_node;
     const TzLinePos start = node.GetLinePos(TzNodeLine::Start);
     if (!m_lines.Contains(start)) return false;
@@ -163,7 +164,7 @@ void CTzSDoc::WriteStatements(CTzNode& node) {
     }
     if (changed(TZNODE_CHG_TITLE)) {
         putOrDrop(TzNodeLine::Title, node.m_title.empty(), tz::RenderTitle(node.m_title));
-        if (EqualNoCase(node.GetNodeName(), GetFirstNodePointer()->GetNodeName()))
+        if (EqualNoCaseToNul(node.GetNodeName(), GetFirstNodePointer()->GetNodeName()))
             if (CTzBSelf* state = tz::sdoc::StateRecord()) state->SetFlags(0, TZB_DESCRIPTION_MODIFIED);
     }
     if (changed(TZNODE_CHG_COPYRIGHT) && !node.m_copyright.empty() && !has(TzNodeLine::Copyright))

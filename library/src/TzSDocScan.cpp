@@ -7,8 +7,9 @@
 #include "tz/core/TzD.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzSDoc.h"
+#include "tz/platform/Text.h"
 
-using tz::sdoc::EqualNoCase;
+using tz::EqualNoCaseToNul;
 
 namespace {
 
@@ -45,11 +46,11 @@ CTzNode* CTzSDoc::GetNodePointer(const std::string& name, unsigned kinds) {
     CTzNode* node = nullptr;
     if (!m_firstNode) {
         node = GetFirstNodePointer();
-    } else if (EqualNoCase(m_firstNode->GetNodeName(), name) && m_firstNode->GetPointerType() == kinds) {
+    } else if (EqualNoCaseToNul(m_firstNode->GetNodeName(), name) && m_firstNode->GetPointerType() == kinds) {
         node = m_firstNode.get();
     } else if (!m_cNode) {
         node = GetCNodePointer();
-    } else if (EqualNoCase(m_cNode->GetNodeName(), name) && m_cNode->GetPointerType() == kinds) {
+    } else if (EqualNoCaseToNul(m_cNode->GetNodeName(), name) && m_cNode->GetPointerType() == kinds) {
         node = m_cNode.get();
     } else {
         m_cNode->Reset();
@@ -234,7 +235,7 @@ const std::string* CTzSDoc::ScanStatements(TzLinePos& position, int& kind, unsig
             ++m_endCount;
             if (!node.IsStarted()) continue;
             m_wantedName = GetStatementArgument();
-            if (!EqualNoCase(m_wantedName, node.GetNodeName())) continue;  // an inner node ends
+            if (!EqualNoCaseToNul(m_wantedName, node.GetNodeName())) continue;  // an inner node ends
             const bool wanted = ((mask & SDOC_SCAN_TEXT) && node.HasTextSeen()) ||
                                 ((mask & tz::TZPTR_KINDS) && node.HasPointer());
             if (wanted) {
@@ -280,7 +281,7 @@ const std::string* CTzSDoc::GetNextStatement(TzLinePos& position, unsigned mask)
 bool CTzSDoc::FindStatement(const std::string& text, std::string& name, TzLinePos& position, unsigned mask) {
     while (const std::string* found = GetNextStatement(position, mask)) {
         if (found->empty()) return false;
-        if (EqualNoCase(*found, text) || EqualNoCase(m_node->GetPointerNode(), text)) {
+        if (EqualNoCaseToNul(*found, text) || EqualNoCaseToNul(m_node->GetPointerNode(), text)) {
             name = *found;
             return true;
         }
@@ -348,7 +349,7 @@ TzLinePos CTzSDoc::FindEmbedPosition(int count) {
     if (!p) return m_lines.Last();
     std::string name;
     CTzNode::GetStartEndName(m_lines.At(p), name);
-    if (!EqualNoCase(name, m_node->GetNodeName())) {
+    if (!EqualNoCaseToNul(name, m_node->GetNodeName())) {
         TzLinePos next = m_lines.Next(p);
         return next ? m_lines.Next(next) : 0;
     }
@@ -360,8 +361,8 @@ TzLinePos CTzSDoc::FindEmbedPosition(int count) {
 bool CTzSDoc::CollectIndexEntry() {
     if (!m_node || m_node->GetIndexKey().empty() || m_node->GetIndexValue().empty()) return false;
     for (const auto& entry : m_indexEntries) {
-        if (EqualNoCase(entry->m_strIndexFile, m_node->GetIndexKey()) &&
-            EqualNoCase(entry->m_strIndexNode, m_node->GetIndexValue()))
+        if (EqualNoCaseToNul(entry->m_strIndexFile, m_node->GetIndexKey()) &&
+            EqualNoCaseToNul(entry->m_strIndexNode, m_node->GetIndexValue()))
             return true;
     }
     auto entry = std::make_unique<CTzIndxf>();

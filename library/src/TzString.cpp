@@ -8,6 +8,7 @@
 #include "tz/kb/TzLineRule.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzPersonName.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ std::string Trimmed(const std::string& text, std::size_t begin, std::size_t end)
     return text.substr(begin, end - begin);
 }
 
-std::string Trimmed(const std::string& text) { return Trimmed(text, 0, text.size()); }
 
 // Removes the piece at `offset` of `length` characters and the separator
 // that follows it, when one does.
@@ -339,7 +339,7 @@ void CTzString::NormalizeBlanks() {
         if (c == ' ' && !out.empty() && out.back() == ' ') continue;
         out += c;
     }
-    m_text = Trimmed(out);
+    m_text = tz::Trimmed(out);
     TextChanged();
 }
 
@@ -438,8 +438,6 @@ std::string_view TrimmedView(std::string_view text) {
 
 }  // namespace
 
-std::string TzTrimmed(const std::string& text) { return Trimmed(text); }
-
 bool SplitPersonName(std::string_view name, TzPersonNameParts& parts) {
     parts = {};
     const std::string_view text = TrimmedView(name);
@@ -494,7 +492,7 @@ double TopicIQ(int nodes, int pointers) {
 bool SplitCommandLine(const std::string& line, std::string& program, std::string& arguments) {
     program.clear();
     arguments.clear();
-    std::string text = Trimmed(line);
+    std::string text = tz::Trimmed(line);
     if (text.empty()) return false;
     if (text.front() != '"') {
         std::size_t blank = text.find(' ');

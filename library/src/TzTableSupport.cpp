@@ -34,16 +34,6 @@ std::string Format(const char* pattern, ...) {
     return text;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string StripBlanks(const std::string& name) {
-    const auto first = name.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return name.substr(first, name.find_last_not_of(' ') - first + 1);
-}
-
 int LockWithQuestion(CTzMutex& mutex, CTzApp* app, const std::string& question) {
     while (!mutex.Lock(kLockWaitMs)) {
         if (app) app->FlushTrace(0);

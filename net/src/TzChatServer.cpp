@@ -18,6 +18,7 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/net/TzNetManager.h"
 #include "tz/platform/Thread.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzChatServer, CTzNetSrv)
 
@@ -37,7 +38,6 @@ const char* const kShutdownLine = "The server has shutdown";
 const char* const kClearedLine = "Discussion messages cleared by Moderator ";
 
 std::string Id(const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); }
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 std::string Item(const CTzNetMsg& msg, std::size_t n) { return n < msg.m_List1.size() ? msg.m_List1[n] : std::string(); }
 
 bool IsLoopback(const std::string& ip) { return ip.starts_with("127.") || ip == "::1"; }
@@ -58,7 +58,7 @@ bool CheckTokenInUserTable(const std::string& user, const std::string& token) {
     const int lines = table.CountLines();
     for (int n = 1; n <= lines; ++n) {
         table.GetLineText(n);
-        if (Field(table, 1) != "0" || Field(table, 6) != "User" || !EqualNoCase(Field(table, 8), user)) continue;
+        if (Field(table, 1) != "0" || Field(table, 6) != "User" || !tz::EqualNoCase(Field(table, 8), user)) continue;
         if (TzVerifyUserToken(Field(table, 9), Field(table, 7), token) != TzTokenMatch::None) return true;
     }
     return false;
@@ -119,7 +119,7 @@ void CTzChatServer::StopServer() {
 
 CTzGDQ* CTzChatServer::FindGroup(const std::string& group) const {
     for (CTzGDQ* gdq : m_GroupList)
-        if (EqualNoCase(gdq->m_strGroup, group)) return gdq;
+        if (tz::EqualNoCase(gdq->m_strGroup, group)) return gdq;
     return nullptr;
 }
 
@@ -282,7 +282,7 @@ void CTzChatServer::RemoveSocket(CTzClientSocket* socket) {
 bool CTzChatServer::IsModerator(CTzClientSocket* socket, const std::string& requester) {
     if (!socket || !m_pApp) return false;
     const std::string moderator = m_pApp->GetProfileString("Network", "ChatModerator", "");
-    if (moderator.empty() || !EqualNoCase(requester, moderator) || !EqualNoCase(socket->m_strUser, moderator))
+    if (moderator.empty() || !tz::EqualNoCase(requester, moderator) || !tz::EqualNoCase(socket->m_strUser, moderator))
         return false;
     if (m_Verified.count(socket)) return true;
     std::string ip;
@@ -299,15 +299,15 @@ int CTzChatServer::HandleCmdRequest(CTzClientSocket* socket, CTzNetMsg* msg) {
     const std::string& command = msg->m_strText;
     const bool hasParameter = msg->m_List1.size() > 3;
     const std::string parameter = Item(*msg, 3);
-    if (EqualNoCase(command, "Clear Discussion")) {
+    if (tz::EqualNoCase(command, "Clear Discussion")) {
         Log("SAS130 ClearDiscussion issued.", 47);
         return ClearMsgQue(socket->m_strGroup);
     }
     if (!hasParameter) return 0;
-    if (EqualNoCase(command, "Set SysAdmin")) return SetSysAdmin(socket, parameter, requester);
-    if (EqualNoCase(command, "Stop RSO")) return StopRSO(socket, parameter, requester);
-    if (EqualNoCase(command, "Start RSO")) return StartRSO(socket, parameter, requester);
-    if (EqualNoCase(command, "Run Test")) CheckInput();
+    if (tz::EqualNoCase(command, "Set SysAdmin")) return SetSysAdmin(socket, parameter, requester);
+    if (tz::EqualNoCase(command, "Stop RSO")) return StopRSO(socket, parameter, requester);
+    if (tz::EqualNoCase(command, "Start RSO")) return StartRSO(socket, parameter, requester);
+    if (tz::EqualNoCase(command, "Run Test")) CheckInput();
     return 0;
 }
 
@@ -441,13 +441,7 @@ int CTzChatServer::DeleteNetContents() {
     // one time limit serves the whole shutdown.
     const auto end = tz::net::TzSockClock::now() + tz::net::TzSocketLimits().record;
     for (;;) {
-        TzLock();
-        CTzClientSocket* socket = nullptr;
-        if (!m_SocketList.empty()) {
-            socket = m_SocketList.front();
-            m_SocketList.pop_front();
-        }
-        TzUnLock();
+        CTzClientSocket* socket = TakeFirstSocket();
         if (!socket) break;
         m_Verified.erase(socket);
         ShutDownConnection(socket, work, end);

@@ -1,4 +1,5 @@
 #include "tz/net/TzLogonThrottle.h"
+#include "tz/platform/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,9 +7,7 @@
 namespace tz::net {
 
 std::string TzLogonThrottle::UserKey(const std::string& user) {
-    std::string key = "u:" + user;
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
+    return "u:" + tz::Lowered(user);
 }
 
 TzLogonThrottle::Clock::duration TzLogonThrottle::Left(const std::string& key, Clock::time_point now) const {

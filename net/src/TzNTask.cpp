@@ -12,6 +12,7 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/net/TzNetManager.h"
 #include "tz/platform/Format.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzNodeTask, CTzTask)
 
@@ -24,7 +25,6 @@ constexpr const char* kAccepted = "Logon Accepted";
 constexpr const char* kNotAccepted = "Logon NOT Accepted";
 constexpr std::size_t kModeItem = 5;
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 // The first 15 characters are "Service request", case ignored.
 bool IsServiceRequest(const std::string& text) {
@@ -60,7 +60,7 @@ bool IsRecordedUser(const std::string& name, const std::string& id) {
     const int lines = table.CountLines();
     for (int n = 1; n <= lines; ++n) {
         table.GetLineText(n);
-        if (field(1) == "0" && field(6) == "User" && EqualNoCase(field(8), name) && EqualNoCase(field(7), id))
+        if (field(1) == "0" && field(6) == "User" && tz::EqualNoCase(field(8), name) && tz::EqualNoCase(field(7), id))
             return true;
     }
     return false;
@@ -76,9 +76,13 @@ void SplitFileNode(const std::string& text, std::string& file, std::string& node
     node = blank == std::string::npos ? std::string() : text.substr(blank + 1);
 }
 
-bool IsPlainTopicName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of("/\\:") == std::string::npos;
+void AppendFileLines(CTzSDoc& doc, std::vector<std::string>& list) {
+    std::string line;
+    TzLinePos position = 0;
+    while (doc.GetNextLine(line, position)) {
+        list.push_back(line);
+        if (position == 0) break;
+    }
 }
 
 }  // namespace tz::net
@@ -323,7 +327,7 @@ bool CTzNodeTask::DecideLogon(CTzNetMsg* msg) {
     if (accepted) {
         m_identityChecked = checked;
         const std::string* mode = Item(*msg, kModeItem);
-        const bool modify = mode && EqualNoCase(*mode, "Modify");
+        const bool modify = mode && tz::EqualNoCase(*mode, "Modify");
         if (modify && checked && m_pUser->IsRSOModify() && m_pSDoc) {
             m_pSDoc->SetRemoteUpdate(true);
         } else if (modify || (!checked && mode)) {
@@ -407,7 +411,7 @@ bool CTzNodeTask::AcceptRAOClose(CTzNetMsg* msg) {
 }
 
 bool CTzNodeTask::AcceptRAOServerLogonReply(CTzNetMsg* msg) {
-    DisplayOnRAOServer(EqualNoCase(msg->m_strText, kAccepted) ? "KYS131 Logon accepted by Client system."
+    DisplayOnRAOServer(tz::EqualNoCase(msg->m_strText, kAccepted) ? "KYS131 Logon accepted by Client system."
                                                                : "KYS131 Logon rejected by Client system!");
     return ForwardReplyToConsole(msg);
 }

@@ -15,9 +15,12 @@
 #include "tz/net/TzNTask.h"
 #include "tz/net/TzRAOOps.h"
 #include "tz/platform/Format.h"
+#include "tz/platform/Text.h"
 
 using tz::net::SplitFileNode;
 using tz::net::TzSessionKind;
+
+using tz::net::AppendFileLines;
 
 namespace {
 
@@ -27,24 +30,14 @@ constexpr uint32_t kRemoteSupportState = 0x2;
 // A user option bit that lets the user past the nodes' access levels.
 constexpr uint32_t kIgnoreAccessLevels = 0x4000;
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 bool TestSwitch() { return TzIsOpt(TZOPT_TEST); }
 
 template <std::size_t N>
 bool IsOneOf(const std::string& name, const std::array<const char*, N>& names) {
     for (const char* n : names)
-        if (EqualNoCase(name, n)) return true;
+        if (tz::EqualNoCase(name, n)) return true;
     return false;
-}
-
-void AppendFileLines(CTzSDoc& doc, std::vector<std::string>& list) {
-    std::string line;
-    TzLinePos position = 0;
-    while (doc.GetNextLine(line, position)) {
-        list.push_back(line);
-        if (position == 0) break;
-    }
 }
 
 }  // namespace
@@ -65,7 +58,7 @@ void CTzNodeTask::StopRAOClient() {
 }
 
 bool CTzNodeTask::AcceptRAOLogonReply(CTzNetMsg* msg) {
-    const std::string line = EqualNoCase(msg->m_strText, "Logon Accepted") ? "KYS129 Logon accepted by Server system."
+    const std::string line = tz::EqualNoCase(msg->m_strText, "Logon Accepted") ? "KYS129 Logon accepted by Server system."
                                                                            : "KYS129 Logon rejected by Server system!";
     TzLog(line, 47);
     DisplayOnRAOClient(line);
@@ -176,6 +169,15 @@ void CTzNodeTask::ReplaceAndSave(CTzNetMsg* msg, const std::string& name) {
     }
 }
 
+void CTzNodeTask::ReplaceNamed(CTzNetMsg* msg, bool named, const std::string& name) {
+    if (!named)
+        msg->m_strText = "NF";
+    else if (!m_pSDoc->IsFileLocked())
+        msg->m_strText = "NL";
+    else
+        ReplaceAndSave(msg, name);
+}
+
 bool CTzNodeTask::ReplaceFileForRAO(CTzNetMsg* msg) {
     if (!m_pSDoc) return false;
     const std::string path = msg->m_strText;
@@ -184,12 +186,8 @@ bool CTzNodeTask::ReplaceFileForRAO(CTzNetMsg* msg) {
         msg->m_strText = "NA";
     } else if (m_docKind != NTASK_DOC_RAO) {
         // "NS": not served here.
-    } else if (path.empty() || !EqualNoCase(path, m_pSDoc->GetPathName())) {
-        msg->m_strText = "NF";
-    } else if (!m_pSDoc->IsFileLocked()) {
-        msg->m_strText = "NL";
     } else {
-        ReplaceAndSave(msg, path);
+        ReplaceNamed(msg, !path.empty() && tz::EqualNoCase(path, m_pSDoc->GetPathName()), path);
     }
     msg->m_List1.clear();
     msg->m_nType += 1;
@@ -199,7 +197,7 @@ bool CTzNodeTask::ReplaceFileForRAO(CTzNetMsg* msg) {
 bool CTzNodeTask::ReleaseFileForRAO(CTzNetMsg* msg) {
     if (!m_pSDoc) return false;
     const std::string path = msg->m_strText;
-    if (!path.empty() && EqualNoCase(path, m_pSDoc->GetPathName())) {
+    if (!path.empty() && tz::EqualNoCase(path, m_pSDoc->GetPathName())) {
         const bool released = m_pSDoc->UnLockThisFile();
         msg->m_strText = released ? "OK" : "ER";
         DisplayOnRAOClient(TzFormat(released ? "KYS130 File '%s' released." : "KYS130 File '%s' not released.",

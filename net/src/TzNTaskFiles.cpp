@@ -20,25 +20,18 @@ namespace fs = std::filesystem;
 #include "tz/net/TzNTask.h"
 #include "tz/platform/Format.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/Text.h"
+#include "tz/platform/PlainName.h"
 
-using tz::net::IsPlainTopicName;
 using tz::net::SplitFileNode;
+
+using tz::net::AppendFileLines;
 
 namespace {
 
 constexpr uint8_t kPointerKind = 0x40;
 constexpr int kFound = 0x40;
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
-void AppendFileLines(CTzSDoc& doc, std::vector<std::string>& list) {
-    std::string line;
-    TzLinePos position = 0;
-    while (doc.GetNextLine(line, position)) {
-        list.push_back(line);
-        if (position == 0) break;
-    }
-}
 
 void AppendNodeLines(CTzSDoc& doc, std::vector<std::string>& list) {
     std::string line;
@@ -51,7 +44,7 @@ void AppendNodeLines(CTzSDoc& doc, std::vector<std::string>& list) {
 
 // A peer's file name that the tables may resolve, else an empty one, which
 // no switch accepts.
-std::string ConfinedName(const std::string& file) { return IsPlainTopicName(file) ? file : std::string(); }
+std::string ConfinedName(const std::string& file) { return tz::IsPlainName(file) ? file : std::string(); }
 
 // Is the file (drive form), with its links and parent parts resolved,
 // inside the folder (a real path already; empty for none)?
@@ -65,7 +58,7 @@ bool CTzNodeTask::SwitchFile(const std::string& file, const std::string& node) {
     // The administered side also serves its own files by their full name
     // (the console asks for its system files so), only those inside its
     // folders, checked before the file is opened.
-    const bool byPath = m_docKind == NTASK_DOC_RAO && !IsPlainTopicName(file) && IsConfined(file);
+    const bool byPath = m_docKind == NTASK_DOC_RAO && !tz::IsPlainName(file) && IsConfined(file);
     if (!m_pSDoc->ChangeFile(byPath ? file : ConfinedName(file), node)) return false;
     if (IsConfined(m_pSDoc->GetPathName())) return true;
     TzLog("KYX124 File '" + file + "' is outside the knowledge base.", 10);
@@ -248,12 +241,8 @@ bool CTzNodeTask::ReplaceFile(CTzNetMsg* msg) {
         msg->m_strText = "NA";
     } else if (m_docKind != NTASK_DOC_TOPIC) {
         // "NS": not served here.
-    } else if (!EqualNoCase(name, m_pSDoc->GetFileName())) {
-        msg->m_strText = "NF";
-    } else if (!m_pSDoc->IsFileLocked()) {
-        msg->m_strText = "NL";
     } else {
-        ReplaceAndSave(msg, name);
+        ReplaceNamed(msg, tz::EqualNoCase(name, m_pSDoc->GetFileName()), name);
     }
     msg->m_List1.clear();
     return ReplyToClient(msg);
@@ -263,7 +252,7 @@ bool CTzNodeTask::ReleaseFile(CTzNetMsg* msg) {
     if (!m_pSDoc) return false;
     std::string file, node;
     SplitFileNode(msg->m_strText, file, node);
-    if (EqualNoCase(file, m_pSDoc->GetFileName())) {
+    if (tz::EqualNoCase(file, m_pSDoc->GetFileName())) {
         msg->m_List2.push_back(m_pSDoc->GetPathName());
         msg->m_nType |= NETMSG_EXTENDED;
         const bool released = m_pSDoc->UnLockThisFile();

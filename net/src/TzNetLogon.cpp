@@ -12,6 +12,7 @@
 
 #include "tz/kb/TzApp.h"
 #include "tz/net/TzNetSrv.h"
+#include "tz/platform/Text.h"
 
 using tz::net::CTzClientSocket;
 
@@ -29,14 +30,13 @@ std::mutex& UserListLock() {
     return lock;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 // Item n of the first list; a missing item counts as empty.
 std::string Item(const CTzNetMsg& msg, std::size_t n) { return n < msg.m_List1.size() ? msg.m_List1[n] : std::string(); }
 
 bool IsRecordedKind(const std::string& kindKey) {
     for (const char* kind : {"RSOUser", "GDFUser", "NetUser", "ChatUser"})
-        if (EqualNoCase(kindKey, kind)) return true;
+        if (tz::EqualNoCase(kindKey, kind)) return true;
     return false;
 }
 
@@ -156,7 +156,7 @@ bool CTzNetSrv::FindNetUser(const std::string& kindKey, const std::string& userN
     int line = 0;
     if (m_UserList.FindRecord(userName, kFieldUser, line)) {
         const std::string* known = m_UserList.GetField(kFieldAddress);
-        if (known && EqualNoCase(*known, address)) return false;
+        if (known && tz::EqualNoCase(*known, address)) return false;
         m_UserList.SetField(m_pApp ? m_pApp->GetDateText() : std::string(), kFieldDate);
         m_UserList.SetField(m_pApp ? m_pApp->GetTimeText() : std::string(), kFieldTime);
         m_UserList.SetField(address, kFieldAddress);

@@ -11,6 +11,7 @@
 
 #include "tz/kb/TzApp.h"
 #include "tz/net/TzSockErr.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ constexpr std::size_t kComputerNameMax = 15;
 
 constexpr int kDefaultBasePort = 904;
 
-int CompareNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()); }
 
 }  // namespace
 
@@ -116,7 +116,7 @@ bool CTzNetManager::LookupRSOAddress(std::string& address, const std::string& sy
         return false;
     }
     const std::string* type = m_NetTable.GetField(6);
-    if (!type || CompareNoCase(*type, "SNT") != 0) return false;
+    if (!type || tz::CompareNoCase(*type, "SNT") != 0) return false;
     const std::string* ip = m_NetTable.GetField(8);
     address = ip ? *ip : std::string();
     Log("KNS132 RSO IPAddress '" + address + "' located.", 25);
@@ -136,7 +136,7 @@ bool CTzNetManager::GetNextSystemAddress(std::string& address, int& offset) {
         const std::string* state = m_NetTable.GetField(1);
         if (!state || *state != "0") continue;
         const std::string* type = m_NetTable.GetField(6);
-        if (!type || CompareNoCase(*type, "SNT") != 0) continue;
+        if (!type || tz::CompareNoCase(*type, "SNT") != 0) continue;
         const std::string* ip = m_NetTable.GetField(8);
         address = ip ? *ip : std::string();
         return true;
@@ -150,7 +150,7 @@ bool CTzNetManager::AddUser(const std::string& group) {
     if (group.empty()) return false;
     auto it = m_lstUsers.begin();
     for (; it != m_lstUsers.end(); ++it) {
-        const int order = CompareNoCase(*it, group);
+        const int order = tz::CompareNoCase(*it, group);
         if (order == 0) return false;
         if (order > 0) break;
     }
@@ -161,7 +161,7 @@ bool CTzNetManager::AddUser(const std::string& group) {
 bool CTzNetManager::RemoveUser(const std::string& group) {
     if (group.empty()) return false;
     for (auto it = m_lstUsers.begin(); it != m_lstUsers.end(); ++it) {
-        const int order = CompareNoCase(*it, group);
+        const int order = tz::CompareNoCase(*it, group);
         if (order == 0) {
             m_lstUsers.erase(it);
             return true;
@@ -174,7 +174,7 @@ bool CTzNetManager::RemoveUser(const std::string& group) {
 bool CTzNetManager::IsUser(const std::string& group) {
     if (group.empty()) return false;
     for (const std::string& name : m_lstUsers) {
-        const int order = CompareNoCase(name, group);
+        const int order = tz::CompareNoCase(name, group);
         if (order == 0) return true;
         if (order > 0) break;
     }
@@ -193,4 +193,12 @@ void CTzNetManager::TzUnLock() { m_hLock.Unlock(); }
 
 void CTzNetManager::GetSocketErrorText(std::string& text, int wsaError) {
     text = "Reason[" + tz::net::WsaReasonText(wsaError);
+}
+
+bool TzDialInternet(CTzNet& net) {
+    auto* manager = dynamic_cast<CTzNetManager*>(&net);
+    if (manager) manager->DialMutex().Lock();
+    const bool dialled = net.DialInternet();
+    if (manager) manager->DialMutex().Unlock();
+    return dialled;
 }

@@ -216,13 +216,7 @@ bool CTzNetSrv::OpenPort(uint32_t kind) {
         Log("SCS120 TzNetSrv::OpenNetPort: No computer name", 2);
         return false;
     }
-    if (netOpt & NETOPT_DIAL) {
-        auto* manager = dynamic_cast<CTzNetManager*>(net);
-        if (manager) manager->DialMutex().Lock();
-        const bool dialled = net->DialInternet();
-        if (manager) manager->DialMutex().Unlock();
-        if (!dialled) return false;
-    }
+    if ((netOpt & NETOPT_DIAL) && !TzDialInternet(*net)) return false;
     const std::string address = TzListenAddress(m_pApp->GetProfileString("Network", "NetAddr", ""), computer);
     m_nBasePort = m_pApp->GetProfileInt("Network", "NetChatPort", kDefaultBasePort);
     const int most = m_pApp->GetProfileInt("Network", "MaxConnections", kTzDefaultMaxConnections);
@@ -347,17 +341,22 @@ void CTzNetSrv::CloseSocket(CTzClientSocket* socket) {
     delete socket;
 }
 
+CTzClientSocket* CTzNetSrv::TakeFirstSocket() {
+    TzLock();
+    CTzClientSocket* socket = nullptr;
+    if (!m_SocketList.empty()) {
+        socket = m_SocketList.front();
+        m_SocketList.pop_front();
+    }
+    TzUnLock();
+    return socket;
+}
+
 void CTzNetSrv::CloseAllSockets() {
     if (TzIsOpt(TZOPT_TEST)) Log("SCS902 S TzNetSrv::CloseAllSockets.", 43);
     Log("SCS902 TzNetSrv::CloseAllSockets [" + std::to_string(m_SocketList.size()) + " open]", 41);
     for (;;) {
-        TzLock();
-        CTzClientSocket* socket = nullptr;
-        if (!m_SocketList.empty()) {
-            socket = m_SocketList.front();
-            m_SocketList.pop_front();
-        }
-        TzUnLock();
+        CTzClientSocket* socket = TakeFirstSocket();
         if (!socket) break;
         LogSocket("SCS902 TzNetSrv::CloseAllSockets", socket);
         socket->Close();

@@ -17,6 +17,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/net/TzRAOServer.h"
 #include "tz/platform/Format.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzNodeServer, CTzNetSrv)
 
@@ -28,7 +29,6 @@ constexpr uint32_t kTraceServer = 0x20;  // support option: servers and connecti
 const char* const kRule = "SBS148 -----------------------------";
 
 std::string Id(const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); }
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 bool TestSwitch() { return TzIsOpt(TZOPT_TEST); }
 
 std::mutex& SetterMutex() {
@@ -152,7 +152,7 @@ bool CTzNodeServer::InitInstance() {
     // The "VXA" edition writes every log line through at once.
     std::string edition;
     if (CTzParm* parm = m_pApp ? m_pApp->GetParm() : nullptr) parm->GetEditionCode(edition);
-    if (EqualNoCase(edition, "VXA"))
+    if (tz::EqualNoCase(edition, "VXA"))
         if (CTzLog* log = m_pApp->GetLog()) log->SetWriteAll(true);
     return CTzNetSrv::InitInstance();
 }
@@ -658,7 +658,7 @@ void CTzNodeServer::SessionRequest(CTzNetMsg* posted) {
         for (CTzClientSocket* socket : m_SocketList) {
             CTzNodeTask* task = TaskOf(socket);
             CTzUser* user = task ? task->GetUser() : nullptr;
-            if (user && EqualNoCase(user->GetUserName(), msg->m_strText)) {
+            if (user && tz::EqualNoCase(user->GetUserName(), msg->m_strText)) {
                 found = socket;
                 break;
             }
@@ -679,7 +679,7 @@ CTzUser* CTzNodeServer::FindSessionUser(const std::string& userName) {
     for (CTzClientSocket* socket : m_SocketList) {
         CTzNodeTask* task = TaskOf(socket);
         CTzUser* user = task ? task->GetUser() : nullptr;
-        if (user && EqualNoCase(user->GetUserName(), userName)) {
+        if (user && tz::EqualNoCase(user->GetUserName(), userName)) {
             found = user;
             break;
         }
@@ -711,7 +711,7 @@ void CTzNodeServer::OrderlyShutdown() {
 bool CTzNodeServer::GetStatusReport(std::string& text) {
     std::string note;
     CTzNet* net = Net();
-    if (EqualNoCase(m_strServerName, "RSO") && net && !(net->GetNetOpt(false) & NETOPT_CHECK_USER))
+    if (tz::EqualNoCase(m_strServerName, "RSO") && net && !(net->GetNetOpt(false) & NETOPT_CHECK_USER))
         note = "RSO is NOT using control by User ID";
     std::string when;
     if (m_pApp) m_pApp->GetDateTimeText(when);

@@ -1,6 +1,7 @@
 #include "tz/platform/PathMap.h"
 
 #include "tz/platform/Profile.h"
+#include "tz/platform/Text.h"
 
 #include <algorithm>
 #include <array>
@@ -52,15 +53,6 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool SameNoCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size(); ++i)
-        if (b[i] == '\0' || Lower(a[i]) != Lower(b[i])) return false;
-    return b[i] == '\0';
-}
-
 // The entry of folder dir whose name equals name without regard to case; the
 // first in name order, so the choice does not depend on the listing order.
 std::string MatchEntry(const std::string& dir, const std::string& name) {
@@ -68,7 +60,7 @@ std::string MatchEntry(const std::string& dir, const std::string& name) {
     if (!d) return {};
     std::string best;
     while (const dirent* e = ::readdir(d)) {
-        if (SameNoCase(name, e->d_name) && (best.empty() || best > e->d_name)) best = e->d_name;
+        if (tz::EqualNoCase(name, e->d_name) && (best.empty() || best > e->d_name)) best = e->d_name;
     }
     ::closedir(d);
     return best;

@@ -1,6 +1,7 @@
 #include "tz/platform/Profile.h"
 
 #include "tz/platform/File.h"
+#include "tz/platform/Text.h"
 
 #include <cerrno>
 #include <charconv>
@@ -16,22 +17,6 @@
 namespace {
 
 const char* const kVendor = "Harrow Lane Software";
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
 
 bool NeedsQuotes(const std::string& v) {
     if (v.empty()) return false;
@@ -56,7 +41,7 @@ std::string EncodeValue(const std::string& v) {
 }
 
 std::string DecodeValue(const std::string& raw) {
-    std::string v = Trim(raw);
+    std::string v = tz::Trimmed(raw, " \t");
     if (v.size() < 2 || v.front() != '"' || v.back() != '"') return v;
     std::string out;
     for (size_t i = 1; i + 1 < v.size(); ++i) {
@@ -100,14 +85,14 @@ struct Document {
     }
 
     void AddLine(const std::string& text) {
-        std::string t = Trim(text);
+        std::string t = tz::Trimmed(text, " \t");
         if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
-            sections.push_back(Section{Trim(t.substr(1, t.size() - 2)), text, {}});
+            sections.push_back(Section{tz::Trimmed(t.substr(1, t.size() - 2), " \t"), text, {}});
             return;
         }
         Line line{text, {}};
         size_t eq = text.find('=');
-        if (!t.empty() && t[0] != ';' && t[0] != '#' && eq != std::string::npos) line.key = Trim(text.substr(0, eq));
+        if (!t.empty() && t[0] != ';' && t[0] != '#' && eq != std::string::npos) line.key = tz::Trimmed(text.substr(0, eq), " \t");
         sections.back().lines.push_back(std::move(line));
     }
 
@@ -123,14 +108,14 @@ struct Document {
     template <class Doc>
     static auto* FindSection(Doc& doc, const std::string& name) {
         for (size_t i = 1; i < doc.sections.size(); ++i)
-            if (SameNoCase(doc.sections[i].name, name)) return &doc.sections[i];
+            if (tz::EqualNoCase(doc.sections[i].name, name)) return &doc.sections[i];
         return decltype(&doc.sections[0])(nullptr);
     }
 
     template <class Sec>
     static auto* FindKey(Sec& s, const std::string& key) {
         for (auto& l : s.lines)
-            if (!l.key.empty() && SameNoCase(l.key, key)) return &l;
+            if (!l.key.empty() && tz::EqualNoCase(l.key, key)) return &l;
         return decltype(&s.lines[0])(nullptr);
     }
 
@@ -148,7 +133,7 @@ struct Document {
         if (!s) {
             const Section& last = sections.back();
             bool empty = sections.size() == 1 && last.lines.empty();
-            if (!empty && (last.lines.empty() || !Trim(last.lines.back().text).empty()))
+            if (!empty && (last.lines.empty() || !tz::Trimmed(last.lines.back().text, " \t").empty()))
                 sections.back().lines.push_back(Line{});
             sections.push_back(Section{section, "[" + section + "]", {}});
             s = &sections.back();
@@ -163,7 +148,7 @@ struct Document {
         while (at > 0 && s->lines[at - 1].key.empty()) --at;
         if (at == 0) {
             at = s->lines.size();
-            while (at > 0 && Trim(s->lines[at - 1].text).empty()) --at;
+            while (at > 0 && tz::Trimmed(s->lines[at - 1].text, " \t").empty()) --at;
         }
         s->lines.insert(s->lines.begin() + long(at), Line{key + "=" + EncodeValue(value), key});
     }
@@ -171,11 +156,11 @@ struct Document {
     void Remove(const std::string& section, const std::string& key) {
         Section* s = FindSection(*this, section);
         if (!s) return;
-        std::erase_if(s->lines, [&](const Line& l) { return !l.key.empty() && SameNoCase(l.key, key); });
+        std::erase_if(s->lines, [&](const Line& l) { return !l.key.empty() && tz::EqualNoCase(l.key, key); });
     }
 
     void RemoveSection(const std::string& section) {
-        std::erase_if(sections, [&](const Section& s) { return !s.header.empty() && SameNoCase(s.name, section); });
+        std::erase_if(sections, [&](const Section& s) { return !s.header.empty() && tz::EqualNoCase(s.name, section); });
     }
 };
 
@@ -199,7 +184,7 @@ bool ReadFile(const std::string& path, std::string& bytes, bool& exists) {
 }
 
 bool ParseInt(const std::string& text, int& value) {
-    std::string t = Trim(text);
+    std::string t = tz::Trimmed(text, " \t");
     const char* b = t.data();
     if (!t.empty() && t[0] == '+') ++b;
     auto [p, ec] = std::from_chars(b, t.data() + t.size(), value);
@@ -309,7 +294,7 @@ int TzIniProfile::GetInt(const std::string& section, const std::string& key, int
 }
 
 bool TzIniProfile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    std::string k = Trim(key), s = Trim(section);
+    std::string k = tz::Trimmed(key, " \t"), s = tz::Trimmed(section, " \t");
     std::lock_guard lock(m->mutex);
     if (k.empty() || s.empty() || k.find_first_of("=;#[\r\n") == 0 || k.find_first_of("=\r\n") != std::string::npos ||
         s.find_first_of("]\r\n") != std::string::npos) {
@@ -328,14 +313,14 @@ bool TzIniProfile::WriteInt(const std::string& section, const std::string& key, 
 bool TzIniProfile::DeleteKey(const std::string& section, const std::string& key) {
     std::lock_guard lock(m->mutex);
     Document next = m->user;
-    next.Remove(Trim(section), Trim(key));
+    next.Remove(tz::Trimmed(section, " \t"), tz::Trimmed(key, " \t"));
     return m->Save(next);
 }
 
 bool TzIniProfile::DeleteSection(const std::string& section) {
     std::lock_guard lock(m->mutex);
     Document next = m->user;
-    next.RemoveSection(Trim(section));
+    next.RemoveSection(tz::Trimmed(section, " \t"));
     return m->Save(next);
 }
 

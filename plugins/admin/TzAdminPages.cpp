@@ -19,10 +19,10 @@
 #include "tz/platform/PlainName.h"
 #include "tz/platform/StringTable.h"
 #include "tz/core/TzOwner.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
-bool Same(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 std::string Field(CTzString& text, int n) {
     const std::string* f = text.GetField(n);
@@ -36,7 +36,7 @@ int FindRecord(CTzString& text, const char* kind, int keyField, const std::strin
     for (int n = 1; n <= lines; ++n) {
         text.GetLineText(n);
         if (!anyState && Field(text, 1) != "0") continue;
-        if (Same(Field(text, 6), kind) && Same(Field(text, keyField), key)) return n;
+        if (tz::EqualNoCase(Field(text, 6), kind) && tz::EqualNoCase(Field(text, keyField), key)) return n;
     }
     return 0;
 }
@@ -61,8 +61,8 @@ void FillGroups(CTzSAdminPS& sheet, TzPageList& list) {
     const int lines = users.CountLines();
     for (int n = 1; n <= lines; ++n) {
         users.GetLineText(n);
-        if (Field(users, 1) != "0" || !Same(Field(users, 6), "Group")) continue;
-        if (sheet.m_nMode == ADM_MODE_GROUP && !Same(Field(users, 9), sheet.m_strUserID)) continue;
+        if (Field(users, 1) != "0" || !tz::EqualNoCase(Field(users, 6), "Group")) continue;
+        if (sheet.m_nMode == ADM_MODE_GROUP && !tz::EqualNoCase(Field(users, 9), sheet.m_strUserID)) continue;
         list.Add(Field(users, 7));
     }
     if (sheet.m_strGroup.empty() || !list.SelectPrefix(sheet.m_strGroup)) {
@@ -108,7 +108,7 @@ int TzPageList::Add(const std::string& item) {
 
 int TzPageList::Find(const std::string& text) const {
     for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (Same(m_items[i], text)) return static_cast<int>(i);
+        if (tz::EqualNoCase(m_items[i], text)) return static_cast<int>(i);
     return -1;
 }
 
@@ -198,7 +198,7 @@ void CTzGUserPg::FillUserNames() {
     const int lines = users.CountLines();
     for (int n = 1; n <= lines; ++n) {
         users.GetLineText(n);
-        if (Field(users, 1) == "0" && Same(Field(users, 6), "User")) m_names.Add(Field(users, 8));
+        if (Field(users, 1) == "0" && tz::EqualNoCase(Field(users, 6), "User")) m_names.Add(Field(users, 8));
     }
     if (m_strUserName.empty()) m_names.Select(0);
     m_names.Select(m_names.Find(m_strUserName));
@@ -235,7 +235,7 @@ void CTzGUserPg::OnSelectUser(const std::string& name) {
 }
 
 void CTzGUserPg::OnKillFocusUser(const std::string& typed) {
-    if (typed.empty() || Same(typed, m_names.SelectedText())) return;
+    if (typed.empty() || tz::EqualNoCase(typed, m_names.SelectedText())) return;
     m_names.Select(m_names.Add(typed));
     m_strUserName = typed;
     LoadUser();
@@ -355,7 +355,7 @@ void CTzGroupPg::OnSelectGroup() {
 }
 
 void CTzGroupPg::OnKillFocusGroup(const std::string& typed) {
-    if (Mode() == ADM_MODE_GROUP || typed.empty() || Same(typed, m_groups.SelectedText())) return;
+    if (Mode() == ADM_MODE_GROUP || typed.empty() || tz::EqualNoCase(typed, m_groups.SelectedText())) return;
     m_groups.Select(m_groups.Add(typed));
     m_sheet.m_strGroup = typed;
     LoadGroup();
@@ -388,9 +388,9 @@ bool CTzGroupPg::FillMembers() {
         access.GetLineText(n);
         if (Field(access, 1) != "0") continue;
         const std::string kind = Field(access, 6);
-        if (Same(kind, "User"))
+        if (tz::EqualNoCase(kind, "User"))
             m_members.Add(Field(access, 8));
-        else if (Same(kind, "Group") && !Same(Field(access, 7), group))
+        else if (tz::EqualNoCase(kind, "Group") && !tz::EqualNoCase(Field(access, 7), group))
             return false;
     }
     if (m_members.Items().empty()) {
@@ -583,8 +583,8 @@ void CTzSubjectPg::FillSubjects() {
             if (!line || line->empty() || line->front() == ';') continue;
             CTzPath path;
             path.SetTzBPath(*line);
-            if (Same(path.m_group, m_sheet.m_strGroup) && Same(path.m_drive, m_strDrive) &&
-                Same(path.m_base, m_strTzBaseID))
+            if (tz::EqualNoCase(path.m_group, m_sheet.m_strGroup) && tz::EqualNoCase(path.m_drive, m_strDrive) &&
+                tz::EqualNoCase(path.m_base, m_strTzBaseID))
                 m_subjects.Add(path.m_subject);
         }
     }
@@ -666,7 +666,7 @@ void CTzSubjectPg::OnSelectSubject(const std::string& subject) {
 }
 
 void CTzSubjectPg::OnKillFocusSubject(const std::string& typed) {
-    if (typed.empty() || Same(typed, m_subjects.SelectedText())) return;
+    if (typed.empty() || tz::EqualNoCase(typed, m_subjects.SelectedText())) return;
     m_bAdd = true;
     m_subjects.Select(m_subjects.Add(typed));
     m_strSubjectID = typed;

@@ -15,6 +15,7 @@
 #include "tz/platform/File.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/UiQueue.h"
+#include "tz/platform/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -247,8 +248,7 @@ bool TzParseBackupCommand(const std::string& command, const std::string& sourceT
     job.source = sourceText.substr(0, sourceText.size() - 4);
     job.target = target;
     if (job.source.empty()) return false;
-    std::string switches = command.substr(head.size());
-    for (char& c : switches) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string switches = tz::Lowered(command.substr(head.size()));
     job.subfolders = switches.find("/s") != std::string::npos;
     job.modifiedOnly = switches.find("/m") != std::string::npos;
     job.verify = switches.find("/v") != std::string::npos;

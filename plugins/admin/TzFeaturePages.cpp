@@ -12,28 +12,23 @@
 #include "tz/kb/TzOptions.h"
 
 using tzbits::Bit;
+using tzbits::BitBox;
 using tzbits::Put;
 
 namespace {
 
-struct BitBox {
-    int id;
-    const char* text;
-    uint32_t bit;
-};
-
 constexpr BitBox kLabBoxes[] = {
-    {1397, "Report Exceptions", 0x1},       {1011, "Summary Report", 0x20},     {1012, "Detail Report", 0x40},
-    {1013, "Map Report", 0x80},             {1398, "Display end point Name", 0x2},
-    {1400, "Allow Extensions", 0x10},       {1433, "Report for the month", 0x10000},
-    {1000, "Recomended Changes", 0x20000},  {1005, "Extract by Phrase", 0x40000},
+    {1397, "Report Exceptions", 0x1, false},       {1011, "Summary Report", 0x20, false},     {1012, "Detail Report", 0x40, false},
+    {1013, "Map Report", 0x80, false},             {1398, "Display end point Name", 0x2, false},
+    {1400, "Allow Extensions", 0x10, false},       {1433, "Report for the month", 0x10000, false},
+    {1000, "Recomended Changes", 0x20000, false},  {1005, "Extract by Phrase", 0x40000, false},
 };
 
 constexpr BitBox kSleepBoxes[] = {
-    {1013, "Verify Spelling", 0x4},       {1012, "One Subject at a time", 0x2}, {1433, "Clear Bad Nodes", 0x8},
-    {1000, "Alias List Node", 0x10},      {1005, "TOC Node", 0x20},             {1009, "Node Index", 0x40},
-    {1457, "Normalize Nodes", 0x400},     {1075, "Normalize Titles", 0x200},    {1049, "Normalize Pointers", 0x100},
-    {1458, "Normalize TzB", 0x800},       {1011, "Apply Recommendations", 0x10000},
+    {1013, "Verify Spelling", 0x4, false},       {1012, "One Subject at a time", 0x2, false}, {1433, "Clear Bad Nodes", 0x8, false},
+    {1000, "Alias List Node", 0x10, false},      {1005, "TOC Node", 0x20, false},             {1009, "Node Index", 0x40, false},
+    {1457, "Normalize Nodes", 0x400, false},     {1075, "Normalize Titles", 0x200, false},    {1049, "Normalize Pointers", 0x100, false},
+    {1458, "Normalize TzB", 0x800, false},       {1011, "Apply Recommendations", 0x10000, false},
 };
 constexpr int kSubjects = 1018;
 
@@ -56,10 +51,10 @@ constexpr const char* kDefaultDialer = "C:\\Sys\\Pgm\\Dialer.exe";
 enum : int { kSupportMode = 1011, kTestMode = 1012, kProductionMode = 1013, kTraceRunning = 1459,
              kWriteTrace = 1460, kLogWriteAll = 1461 };
 constexpr BitBox kSupportBoxes[] = {
-    {1433, "Module Calls", 0x10},       {1000, "Network Traffic", 0x20}, {1471, "GDF Traffic", 0x200},
-    {1005, "Driver Script", 0x40},      {1462, "Performance Events", 0x80}, {1472, "TzB Access", 0x400},
-    {1473, "Task Events", 0x100},       {1474, "Lock Events", 0x800},       {1463, "F1", 0x10000},
-    {1464, "F2", 0x20000},              {1465, "F3", 0x40000},              {1466, "F4", 0x80000},
+    {1433, "Module Calls", 0x10, false},       {1000, "Network Traffic", 0x20, false}, {1471, "GDF Traffic", 0x200, false},
+    {1005, "Driver Script", 0x40, false},      {1462, "Performance Events", 0x80, false}, {1472, "TzB Access", 0x400, false},
+    {1473, "Task Events", 0x100, false},       {1474, "Lock Events", 0x800, false},       {1463, "F1", 0x10000, false},
+    {1464, "F2", 0x20000, false},              {1465, "F3", 0x40000, false},              {1466, "F4", 0x80000, false},
 };
 struct FixedBox {
     int id;

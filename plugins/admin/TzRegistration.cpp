@@ -24,6 +24,7 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +78,6 @@ std::string Field(CTzString& text, int n) {
     return f ? *f : std::string();
 }
 
-bool Equal(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 // The group folder of the access file when it names the user, else empty.
 std::string UserGroupEntry(CTzSAdminPS& sheet, const std::string& groupId, const std::string& drive,
@@ -88,11 +88,11 @@ std::string UserGroupEntry(CTzSAdminPS& sheet, const std::string& groupId, const
         access.GetLineText(n);
         if (Field(access, 1) != "0") continue;
         const std::string kind = Field(access, 6);
-        if (Equal(kind, "User")) {
+        if (tz::EqualNoCase(kind, "User")) {
             if (strcasecmp(Field(access, 8).c_str(), userName.c_str()) != 0) continue;
             const std::string entry = Compose(drive, sheet.m_strTzBaseID, groupId, groupId, {});
             if (!entry.empty()) return entry;
-        } else if (Equal(kind, "Group")) {
+        } else if (tz::EqualNoCase(kind, "Group")) {
             if (Field(access, 7) != groupId) return {};
         }
     }
@@ -177,7 +177,7 @@ bool TzIsManualGroupList(const std::string& bytes) {
         const auto close = line.find(')', equal);
         const std::string value = Trim(line.substr(equal + 1, close == std::string::npos ? std::string::npos
                                                                                          : close - equal - 1));
-        if (Equal(value, "manual")) return true;
+        if (tz::EqualNoCase(value, "manual")) return true;
     }
     return false;
 }
@@ -204,7 +204,7 @@ int TzBuildGroupList(CTzApp* app, CTzSAdminObj* admin) {
     const int records = users.CountLines();
     for (int n = 1; n <= records; ++n) {
         users.GetLineText(n);
-        if (Field(users, 1) != "0" || !Equal(Field(users, 6), "Group")) continue;
+        if (Field(users, 1) != "0" || !tz::EqualNoCase(Field(users, 6), "Group")) continue;
         const std::string groupId = Field(users, 7);
         const std::string drive = Field(users, 10);
         if (!sheet.LoadGACFile(groupId)) continue;

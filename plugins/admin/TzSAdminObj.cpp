@@ -21,16 +21,13 @@
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
 constexpr const char* kUserFile = "TzBUsr.utf";
 constexpr const char* kSubjectFile = "TzBSub.acf";
 constexpr const char* kSAdminFile = "TzSAdmin.bin";
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
 
 std::string Field(CTzString& table, int n) {
     const std::string* field = table.GetField(n);
@@ -43,7 +40,7 @@ int FindKindAndId(CTzDBFile& table, const std::string& kind, const std::string& 
     const int lines = table.CountLines();
     for (int n = 1; n <= lines; ++n) {
         table.GetLineText(n);
-        if (EqualNoCase(Field(table, 6), kind) && EqualNoCase(Field(table, 7), id)) return n;
+        if (tz::EqualNoCase(Field(table, 6), kind) && tz::EqualNoCase(Field(table, 7), id)) return n;
     }
     return 0;
 }
@@ -272,7 +269,7 @@ bool CTzSAdminObj::InitSystem() {
 bool CTzSAdminObj::SaveGroup(CTzNetMsg* record, bool active) {
     if (!record) return false;
     const std::string kind = record->m_strText;
-    const bool group = EqualNoCase(kind, "Group");
+    const bool group = tz::EqualNoCase(kind, "Group");
     const std::size_t need = group ? 5 : 4;
     if (record->m_List1.size() < need) return false;
     const std::vector<std::string> values(record->m_List1.begin(), record->m_List1.begin() + need);
@@ -357,7 +354,7 @@ void CTzSAdminObj::AppendIds(const std::string& file, const char* kind, bool cre
     const int lines = table.CountLines();
     for (int n = 1; n <= lines; ++n) {
         table.GetLineText(n);
-        if (Field(table, 1) != "0" || !EqualNoCase(Field(table, 6), kind)) continue;
+        if (Field(table, 1) != "0" || !tz::EqualNoCase(Field(table, 6), kind)) continue;
         const std::string id = Field(table, 7);
         bool present = false;
         const int listed = list.CountLines();
@@ -389,7 +386,7 @@ bool CTzSAdminObj::FillSubjectCombo(CComboBox* combo, const std::string& groupId
     const int lines = m_SubjectTable.CountLines();
     for (int n = 1; n <= lines; ++n) {
         m_SubjectTable.GetLineText(n);
-        if (Field(m_SubjectTable, 1) != "0" || !EqualNoCase(Field(m_SubjectTable, 6), "Subject")) continue;
+        if (Field(m_SubjectTable, 1) != "0" || !tz::EqualNoCase(Field(m_SubjectTable, 6), "Subject")) continue;
         if (Field(m_SubjectTable, 9) != groupId) continue;
         const std::string subject = Field(m_SubjectTable, 7);
         if (combo->FindStringExact(-1, subject) != CB_ERR) continue;
@@ -412,7 +409,7 @@ bool CTzSAdminObj::FindGroupPath(std::string& drive, const std::string& groupId,
         if (!line || line->empty()) continue;
         CTzPath path;
         path.SetTzBPath(*line);
-        if (EqualNoCase(path.m_group, groupId) && EqualNoCase(path.m_subject, subjectId)) {
+        if (tz::EqualNoCase(path.m_group, groupId) && tz::EqualNoCase(path.m_subject, subjectId)) {
             drive = path.m_drive;
             return true;
         }

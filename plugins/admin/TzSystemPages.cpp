@@ -19,10 +19,10 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/core/TzOwner.h"
 #include "tz/core/TzUserToken.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
-bool Same(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 constexpr const char* kOwner = kTzOwnerSection;
 
@@ -124,7 +124,7 @@ void CTzSystemPg::OnLoad() {
     if (F(1079).text.empty()) {
         F(1080).text = Sheet()->LookupOrganization();
         F(1079).text = Sheet()->LookupUserName();
-        if (Same(F(1079).text, "User Name")) F(1079).text = "Owner Name";
+        if (tz::EqualNoCase(F(1079).text, "User Name")) F(1079).text = "Owner Name";
         SetModified(true);
     } else {
         // The owner recorded once stays.
@@ -214,7 +214,7 @@ void CTzKBasePg::OnStore() {
     const std::pair<int, const char*> keys[] = {
         {1087, "TzBaseID"}, {1088, "TzBaseName"}, {1089, "TzBOwnerName"}, {1090, "Copyright"}, {1100, "CopyDate"}};
     for (const auto& [field, key] : keys) app->WriteProfileString("TzBase", key, F(field).text);
-    if (Same(m_strOldBaseID, id)) return;
+    if (tz::EqualNoCase(m_strOldBaseID, id)) return;
     app->LogMsg("CFS126 TzB changed from " + m_strOldBaseID + " to " + id + ".", 3);
     if (!m_strOldBaseID.empty()) RequestRestart();
     m_strOldBaseID = id;
@@ -456,7 +456,7 @@ namespace {
 // A stored value that the list lacks is kept: it is offered as it is.
 void KeepStored(CTzSettingsPage::Field& field) {
     for (const std::string& choice : field.choices)
-        if (Same(choice, field.text)) return;
+        if (tz::EqualNoCase(choice, field.text)) return;
     if (!field.text.empty()) field.choices.insert(field.choices.begin(), field.text);
 }
 
@@ -470,7 +470,7 @@ void CTzDefaultPg::FillSubjects() {
     for (int n = 1;; ++n) {
         CTzSLE* entry = paths->GetSubjectAt(n);
         if (!entry) break;
-        if (Same(entry->m_strGroup, F(1044).text)) subjects.choices.push_back(entry->m_strSubject);
+        if (tz::EqualNoCase(entry->m_strGroup, F(1044).text)) subjects.choices.push_back(entry->m_strSubject);
     }
 }
 
@@ -492,7 +492,7 @@ void CTzDefaultPg::OnLoad() {
             if (!file) continue;
             const std::string& name = file->m_strName;
             const auto dot = name.rfind('.');
-            if (dot != std::string::npos && dot > 0 && Same(name.substr(dot + 1), "Top"))
+            if (dot != std::string::npos && dot > 0 && tz::EqualNoCase(name.substr(dot + 1), "Top"))
                 F(1046).choices.push_back(name.substr(0, dot));
         }
     for (int id : {1044, 1045, 1046}) KeepStored(F(id));

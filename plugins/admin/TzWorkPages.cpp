@@ -8,18 +8,10 @@
 #include "tz/kb/TzOptions.h"
 
 using tzbits::Bit;
+using tzbits::BitBox;
 using tzbits::Put;
 
 namespace {
-
-// A box over one bit of an option word; an inverted box is ticked while the
-// bit is clear (the bit switches a prompt or feature off).
-struct BitBox {
-    int id;
-    const char* text;
-    uint32_t bit;
-    bool inverted;
-};
 
 // NDocOpt boxes of the Display page; "Show Tabs" (0x4, also 0x4000) apart.
 constexpr BitBox kDisplayDocBoxes[] = {

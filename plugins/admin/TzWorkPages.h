@@ -104,4 +104,12 @@ namespace tzbits {
 inline uint32_t Bit(bool on, uint32_t bit) { return on ? bit : 0; }
 // The word with `bit` set or cleared.
 inline uint32_t Put(uint32_t word, uint32_t bit, bool on) { return on ? word | bit : word & ~bit; }
+// A box over one bit of an option word; an inverted box is ticked while the
+// bit is clear (the bit switches a prompt or feature off).
+struct BitBox {
+    int id;
+    const char* text;
+    uint32_t bit;
+    bool inverted;
+};
 }  // namespace tzbits

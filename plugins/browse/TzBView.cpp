@@ -27,6 +27,7 @@
 #include "tz/ui/dialogs/TzLocateDlg.h"
 #include "tz/ui/nodeview/TzNDoc.h"
 #include "tz/ui/dialogs/models/TzSmallDlgModels.h"
+#include "tz/platform/Text.h"
 
 namespace {
 CTzBView* g_cachedBrowseView = nullptr;
@@ -376,30 +377,17 @@ void CTzBView::ShowPointersByType(const char* typeName, unsigned kindMask) {
 }
 
 void CTzBView::OnShowNodesOfTable() {
-    CTzL* links = m_pApp ? m_pApp->GetLinkTable() : nullptr;
-    CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
     CTzSDoc* sdoc = GetSDoc();
-    if (!links || !files || !sdoc) return;
-    if (links->GetCount() == 0) {
-        TzMessageBox("VBS109 Link List One is empty.", MB_OK, "Show Links");
-        return;
-    }
+    if (!sdoc) return;
+    CTzF* files = nullptr;
+    CTzL* links = ListingLinks(files, "VBS109 Link List One is empty.", "Show Links");
+    if (!links) return;
     CTzFindDlg dlg;
     dlg.m_strFind = sdoc->GetSearchName();
     if (dlg.DoModal() != IDOK) return;
-    PushPosition();
-    m_bReportPage = true;
     CTzL::Position pos;
-    CTzLLE* link = links->FindByName(dlg.m_strFind, pos);
-    if (!link) link = links->GetNext(pos);
-    if (!link) {
-        QApplication::beep();
-        PopPosition();
-        return;
-    }
-    m_strPrintTitle = "LL1 Show Links Report";
-    m_strNodeName = "*";
-    ClearReportScreen();
+    CTzLLE* link = BeginLinksReport(*links, dlg.m_strFind, pos);
+    if (!link) return;
     const std::string rule = "----- --- - ---- ------------------------------------------ ------------";
     WriteReportLine("LID   Len F FID  Node Name                                  File Name");
     WriteReportLine(rule);
@@ -424,19 +412,11 @@ void CTzBView::OnShowNodesOfTable() {
 }
 
 void CTzBView::OnCountNodesByDir() {
-    CTzL* links = m_pApp ? m_pApp->GetLinkTable() : nullptr;
-    CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
-    CTzD* paths = m_pApp ? m_pApp->GetPathTable() : nullptr;
-    if (!links || !files || !paths) return;
-    m_strCaption = "Count Nodes By Directory";
-    if (links->GetCount() == 0) {
-        TzMessageBox("VBS162 Link List One is empty.", MB_OK, m_strCaption);
-        return;
-    }
+    CTzL* links = nullptr;
+    CTzF* files = nullptr;
+    CTzD* paths = nullptr;
+    if (!BeginNodesByDirectory(links, files, paths)) return;
     CWaitCursor wait;
-    BeginScreenReport();
-    ClearReportScreen();
-    m_strPrintTitle = m_strCaption;
 
     std::vector<TzLinkDir> walked;
     const int total = links->GetCount();
@@ -466,10 +446,6 @@ void CTzBView::OnCountNodesByDir() {
 }
 
 namespace {
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 constexpr const char* kLinkColumns = "LID   Len F FID  Node Name                                  File Name";
 constexpr const char* kLinkDashes = "----- --- - ---- ------------------------------------------ ------------";
 constexpr int kLocatePage = 200;
@@ -478,7 +454,7 @@ constexpr const char* kDefaultTopic = "Topic01";
 constexpr char kLinkEntryFlag = '4';
 constexpr int8_t kFilePointer = 1;
 
-bool SameNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool SameNoCase(const std::string& a, const std::string& b) { return tz::Lowered(a) == tz::Lowered(b); }
 }  // namespace
 
 void CTzBView::OnLocateNodeInTables() {
@@ -501,7 +477,7 @@ void CTzBView::OnLocateNodeInTables() {
     dlg.m_strTopicFile = sdoc->GetFileName();
     if (dlg.DoModal() != IDOK) return;
 
-    const std::string phrase = Lower(dlg.m_strFind);
+    const std::string phrase = tz::Lowered(dlg.m_strFind);
     const TzLocatePlace wanted{dlg.m_strGroup, dlg.m_strSubject, dlg.m_strTopicFile};
     BeginScreenReport();
     ClearReportScreen();
@@ -511,7 +487,7 @@ void CTzBView::OnLocateNodeInTables() {
     int rows = 0;
     char row[160];
     while (const CTzLLE* link = links->GetNext(pos)) {
-        if (Lower(link->m_strName).find(phrase) == std::string::npos) continue;
+        if (tz::Lowered(link->m_strName).find(phrase) == std::string::npos) continue;
         const CTzFLE* file = files->FindById(link->m_nFID);
         TzLocatePlace place;
         place.file = file ? file->m_strName : "**error*";

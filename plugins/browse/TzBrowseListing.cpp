@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "tz/platform/Text.h"
+
 namespace {
 constexpr size_t kValueWidth = 43;
 
@@ -58,21 +60,11 @@ std::vector<std::string> TzDirectoryCountLines(const std::vector<TzLinkDir>& lin
     return lines;
 }
 
-namespace {
-bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-}  // namespace
-
 bool TzLocateAccepts(int scope, int chosenLevel, const TzLocatePlace& wanted, const TzLocatePlace& candidate,
                      bool known, int subjectLevel) {
-    const bool inScope = scope == 1 || (scope == 2 && SameNoCase(candidate.group, wanted.group)) ||
-                         (scope == 3 && SameNoCase(candidate.subject, wanted.subject)) ||
-                         (scope == 4 && SameNoCase(candidate.file, wanted.file));
+    const bool inScope = scope == 1 || (scope == 2 && tz::EqualNoCase(candidate.group, wanted.group)) ||
+                         (scope == 3 && tz::EqualNoCase(candidate.subject, wanted.subject)) ||
+                         (scope == 4 && tz::EqualNoCase(candidate.file, wanted.file));
     if (!inScope) return false;
     return !known || subjectLevel == 0 || subjectLevel >= chosenLevel;
 }

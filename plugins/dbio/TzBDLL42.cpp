@@ -24,6 +24,7 @@
 #include "tz/platform/File.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PluginExport.h"
+#include "tz/platform/Text.h"
 
 using namespace tz::dbio;
 
@@ -200,7 +201,7 @@ TZ_PLUGIN_EXPORT int RecImport(void* arg) {
     bool any = false;
     for (std::size_t c = 0; c < heading.fields.size(); ++c) {
         for (std::size_t e = 0; e < names.size(); ++e)
-            if (!names[e].empty() && tz::dbm::EqualNoCase(names[e], heading.fields[c])) element[c] = static_cast<int>(e) + 1;
+            if (!names[e].empty() && tz::EqualNoCase(names[e], heading.fields[c])) element[c] = static_cast<int>(e) + 1;
         if (element[c]) any = true;
         else notes.push_back("Column '" + heading.fields[c] + "' is not an element of " + doc->GetFileTypeName() + ": ignored.");
     }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 
 class CTzNode;
 class CTzF;
+class CTzFLE;
 class CTzL;
 
 class CTzDev : public CTzSView, public CTzLabReportSink {
@@ -213,6 +215,14 @@ private:
     std::string TopicPath() const { return m_strFileDir + m_strFileName; }
     // The screen census of the file table (summary, detail, missing).
     void RunScreenCensus();
+    // Reads every file of the file table: each(entry, census) for each, the
+    // census null for a file that cannot be opened. The census sums of the
+    // files read, the files listed and the files not opened come back.
+    struct CensusTotals {
+        size_t listed = 0, unopened = 0;
+        FileCensus sums;
+    };
+    CensusTotals ReadAllFiles(CTzF& files, const std::function<void(const CTzFLE&, const FileCensus*)>& each);
     // One census report under its title, between its code's start and end
     // log lines.
     void RunCensusReport(const char* code, const char* name, const char* title, bool detail, bool missing);

@@ -31,6 +31,7 @@
 #include "tz/platform/PlainName.h"
 #include "tz/ui/dialogs/TzFNameDlg.h"
 #include "tz/core/TzOwner.h"
+#include "tz/platform/Text.h"
 
 using tz::lab::Fmt;
 
@@ -144,8 +145,7 @@ std::string CTzDev::ReadTitleAhead(const std::string& path) {
     bool done = false;
     TzForEachLine(path, [&](std::string_view line) {
         if (done) return;
-        std::string low(line);
-        for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string low = tz::Lowered(line);
         if (low.find(";end(") != std::string::npos) {
             done = true;
         } else if (low.find(";title()") != std::string::npos) {

@@ -27,6 +27,7 @@
 #include "tz/platform/PathMap.h"
 #include "tz/ui/dialogs/TzFNameDlg.h"
 #include "tz/ui/dialogs/TzFindDlg.h"
+#include "tz/platform/Text.h"
 
 using tz::lab::Fmt;
 
@@ -38,19 +39,13 @@ constexpr const char* kDumpRule = "------ ----------- ---------- -------" "--- -
 constexpr int kDumpRowsPerPage = 20;
 constexpr size_t kDumpRowBytes = 20;
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::string_view WithoutCr(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
 }
 
 bool BeginsWithEnd(std::string_view line) {
-    return line.size() >= 5 && Lower(line.substr(0, 5)) == ";end(";
+    return line.size() >= 5 && tz::Lowered(line.substr(0, 5)) == ";end(";
 }
 
 // The census line of one file, with or without the ends column.
@@ -95,7 +90,7 @@ bool CTzDev::CountFile(const std::string& path, FileCensus& census) {
         ++c.records;
         TzCountLine(line, counts);
         if (BeginsWithEnd(line)) ++c.ends;
-        if (Lower(line).find(";end(") != std::string::npos)
+        if (tz::Lowered(line).find(";end(") != std::string::npos)
             ++c.endMatches;
     });
     if (!opened) return false;
@@ -197,7 +192,7 @@ void CTzDev::OnFindString() {
     CTzFindDlg dlg(nullptr);
     dlg.m_strFind = ";start(";
     if (dlg.DoModal() != IDOK) return;
-    const std::string key = Lower(dlg.m_strFind.substr(0, 63));
+    const std::string key = tz::Lowered(dlg.m_strFind.substr(0, 63));
     BeginReport();
     m_strPrintTitle = "Find String In File";
     WriteLine("Line Source");
@@ -206,7 +201,7 @@ void CTzDev::OnFindString() {
     TzForEachLine(tz::NativePath(TopicPath()), [&](std::string_view raw) {
         ++number;
         const std::string_view line = WithoutCr(raw);
-        if (key.empty() || Lower(line).find(key) == std::string::npos) return;
+        if (key.empty() || tz::Lowered(line).find(key) == std::string::npos) return;
         WriteLine(Fmt("%4d %s", number, std::string(line.substr(0, 40)).c_str()));
     });
     WriteLine("---- ----------------------------------------");
@@ -239,36 +234,49 @@ CTzF* FileTableOrSay() {
 }
 }  // namespace
 
+CTzDev::CensusTotals CTzDev::ReadAllFiles(CTzF& files,
+                                          const std::function<void(const CTzFLE&, const FileCensus*)>& each) {
+    CensusTotals totals;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        const CTzFLE* e = files.GetFileAt(i);
+        if (!e) continue;
+        ++totals.listed;
+        FileCensus c;
+        if (!OpenTopicFile(e->m_strName) || !CountFile(tz::NativePath(TopicPath()), c)) {
+            ++totals.unopened;
+            each(*e, nullptr);
+            continue;
+        }
+        each(*e, &c);
+        totals.sums.starts += c.starts;
+        totals.sums.files += c.files;
+        totals.sums.titles += c.titles;
+        totals.sums.bdates += c.bdates;
+        totals.sums.endMatches += c.endMatches;
+    }
+    return totals;
+}
+
 void CTzDev::RunScreenCensus() {
     CTzF* files = FileTableOrSay();
     if (!files) return;
     if (TzMessageBox("Starting to read all files: ENTER to Continue", MB_OKCANCEL, "File Report") != IDOK) return;
-    size_t listed = 0, unopened = 0;
-    FileCensus sums;
+    CensusTotals totals;
     {
         CWaitCursor wait;
         BeginReport();
         if (m_bDetail) WriteLine(kScreenRule);
-        for (int i = 0; i < files->GetCount(); ++i) {
-            const CTzFLE* e = files->GetFileAt(i);
-            if (!e) continue;
-            ++listed;
-            FileCensus c;
-            if (!OpenTopicFile(e->m_strName) || !CountFile(tz::NativePath(TopicPath()), c)) {
-                ++unopened;
-                if (m_bMissing) WriteLine(Fmt("VAS503 Unable to open %s.", e->m_strName.c_str()));
-                continue;
-            }
-            if (m_bDetail) {
-                WriteLine(CensusLine(e->m_strName, c, false));
+        totals = ReadAllFiles(*files, [this](const CTzFLE& e, const FileCensus* c) {
+            if (!c) {
+                if (m_bMissing) WriteLine(Fmt("VAS503 Unable to open %s.", e.m_strName.c_str()));
+            } else if (m_bDetail) {
+                WriteLine(CensusLine(e.m_strName, *c, false));
                 FinishReport();
             }
-            sums.starts += c.starts;
-            sums.files += c.files;
-            sums.titles += c.titles;
-            sums.bdates += c.bdates;
-        }
+        });
     }
+    const size_t listed = totals.listed, unopened = totals.unopened;
+    const FileCensus& sums = totals.sums;
     if (m_bDetail) WriteLine(kScreenRule);
     const std::string lines[] = {"VAP528 File summary report",
                                  Fmt("VAP528 Total files in list ..:%6zu", listed),
@@ -329,24 +337,11 @@ void CTzDev::OnFileReportToRpt() {
         m_strNow = tz::lab::TimeText();
         put("\n" + program + ": started " + m_strNow);
         put(std::string("\n") + kRptRule);
-        size_t listed = 0, unopened = 0;
-        FileCensus sums;
-        for (int i = 0; i < files->GetCount(); ++i) {
-            const CTzFLE* e = files->GetFileAt(i);
-            if (!e) continue;
-            ++listed;
-            FileCensus c;
-            if (!OpenTopicFile(e->m_strName) || !CountFile(tz::NativePath(TopicPath()), c)) {
-                ++unopened;
-                continue;
-            }
-            put("\n" + CensusLine(e->m_strName, c, true));
-            sums.starts += c.starts;
-            sums.files += c.files;
-            sums.titles += c.titles;
-            sums.bdates += c.bdates;
-            sums.endMatches += c.endMatches;
-        }
+        const CensusTotals totals = ReadAllFiles(*files, [&](const CTzFLE& e, const FileCensus* c) {
+            if (c) put("\n" + CensusLine(e.m_strName, *c, true));
+        });
+        const size_t listed = totals.listed, unopened = totals.unopened;
+        const FileCensus& sums = totals.sums;
         put(std::string("\n") + kRptRule);
         m_strNow = tz::lab::TimeText();
         put("\n" + program + ": ended   " + m_strNow);

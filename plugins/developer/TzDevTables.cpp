@@ -26,6 +26,7 @@
 #include "tz/platform/PathMap.h"
 #include "tz/ui/dialogs/TzFindDlg.h"
 #include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/platform/Text.h"
 
 using tz::lab::Fmt;
 
@@ -94,11 +95,6 @@ void AddLinkRows(CTzLabPagedListing& listing, CTzL& links, CTzL::Position pos, i
     }
 }
 
-bool StartsWithNoCase(const std::string& text, const char* word) {
-    for (size_t i = 0; word[i]; ++i)
-        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
-    return true;
-}
 }  // namespace
 
 // ---- paging ----
@@ -321,32 +317,8 @@ void CTzDev::OnListFilesMissing() {
         return tz::lab::Say("VAS501 File List One is empty.", "Display FL1", 26);
     CTzUser* user = User();
     if (!user) return;
-    const char* header = "FID Len F DID Contents";
-    const char* separator = "--- --- - --- ------------------------------------------";
-    const bool pause = user->TestNDocOpt(kPauseAtPageEnd);
-    BeginReport();
     m_strPrintTitle = "Missing Files Report";
-    WriteLine(header);
-    WriteLine(separator);
-    int onPage = 0;
-    for (int i = 0; i < files->GetCount(); ++i) {
-        const CTzFLE* e = files->GetFileAt(i);
-        if (!e || e->m_cFlag != '2') continue;
-        WriteLine(Fmt("%3d %3d %c %3d %s", int(e->m_nFID), int(e->m_strName.size()), '2', int(e->m_nDID), e->m_strName.c_str()));
-        // A pause only when the page has just got its 20th row and the
-        // entries read so far are a multiple of 20.
-        if (!pause || ++onPage != CTzLabPagedListing::kPageEntries || (i + 1) % CTzLabPagedListing::kPageEntries != 0)
-            continue;
-        WriteLine(separator);
-        FinishReport();
-        if (!tz::lab::AskNextPage("Display FL1")) return;
-        BeginReport();
-        WriteLine(header);
-        onPage = 0;
-    }
-    WriteLine(separator);
-    WriteLine(header);
-    WriteLine("");
+    tz::lab::ListFilesMissing(*this, *files, 3, user->TestNDocOpt(kPauseAtPageEnd), [this] { FinishReport(); });
     FinishReport();
 }
 
@@ -417,12 +389,7 @@ void CTzDev::OnShowNodes() {
 }
 
 bool CTzDev::NameBefore(const std::string& a, const std::string& b) {
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb;
-    }
-    return a.size() < b.size();
+    return tz::LessNoCase(a, b);
 }
 
 // ---- link checks ----
@@ -602,7 +569,7 @@ bool CTzDev::ReadFileStatements() {
     TzForEachLine(tz::NativePath(TopicPath()), [&](std::string_view raw) {
         std::string line(raw);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!StartsWithNoCase(line, ";file()")) return;
+        if (!tz::StartsWithNoCase(line, ";file()")) return;
         std::string name = line.size() > 8 ? line.substr(8) : std::string();
         name.erase(0, name.find_first_not_of(' '));
         name = name.substr(0, name.find(' '));

@@ -31,6 +31,7 @@
 #include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/platform/Text.h"
 
 // What one scan does, shared by the three scan operations.
 struct CTzLabScanRun {
@@ -61,13 +62,6 @@ const char* const kDictHeader = "R TextLen Count   Word ";
 const char* const kDictRule = "- ------- ------- ---------------------------- ";
 const char* const kStatKeys[8] = {"TextLen", "#Nodes", "#Links", "#Pts", "Missing", "non Grp", "non Sub", "Bad Ptr"};
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Where the topics of one directory belong.
 struct DirPlace {
     std::string subject;
@@ -93,10 +87,10 @@ public:
     }
     // The directory of a file of the file table (0 when it is not listed).
     uint16_t DirOf(const std::string& name) {
-        auto it = m_dirs.find(Lower(name));
+        auto it = m_dirs.find(tz::Lowered(name));
         if (it != m_dirs.end()) return it->second;
         const uint16_t dir = m_files ? m_files->GetDirId(name) : 0;
-        m_dirs.emplace(Lower(name), dir);
+        m_dirs.emplace(tz::Lowered(name), dir);
         return dir;
     }
     const DirPlace& OfFile(const std::string& name) { return OfDir(DirOf(name)); }
@@ -184,7 +178,7 @@ public:
             ++total;
             bool selected = false;
             switch (m_run.kind) {
-            case ScanKind::Group: selected = EqualNoCase(m_places.OfDir(entry->m_nDID).group, startGroup); break;
+            case ScanKind::Group: selected = tz::EqualNoCase(m_places.OfDir(entry->m_nDID).group, startGroup); break;
             case ScanKind::Subject: selected = entry->m_nDID == startDir; break;
             case ScanKind::ShareLevel: {
                 const DirPlace& place = m_places.OfDir(entry->m_nDID);
@@ -244,12 +238,9 @@ private:
 }  // namespace
 
 void CTzLabV::RunFileScan(const CTzLabScanRun& run) {
-    CTzSDoc* doc = GetSDoc();
-    const std::string* current = doc ? doc->GetNodeName() : nullptr;
-    if (!current || current->empty()) {
-        QApplication::beep();
-        return;
-    }
+    CTzSDoc* doc = DocAtNamedNode();
+    if (!doc) return;
+    const std::string* current = doc->GetNodeName();
     CTzApp* app = TzGetApp();
     CTzF* files = app ? app->GetFileTable() : nullptr;
     if (!files) return;

@@ -22,10 +22,9 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Format.h"
 #include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/platform/Text.h"
 
 namespace {
-
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 int PerNode(int value, int nodes) { return nodes > 0 ? value / nodes : 0; }
 
@@ -98,17 +97,12 @@ private:
     Counts m_counts;
 };
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 char ContentsReport::Classify(const std::string& target) {
-    if (EqualNoCase(target, m_file)) return 'A';
+    if (tz::EqualNoCase(target, m_file)) return 'A';
     const Place to = PlaceOf(m_paths, m_files, target);
     char letter = 'E';
-    if (!m_own.group.empty() && EqualNoCase(to.group, m_own.group)) letter = 'G';
-    if (!m_own.subject.empty() && EqualNoCase(to.subject, m_own.subject)) {
+    if (!m_own.group.empty() && tz::EqualNoCase(to.group, m_own.group)) letter = 'G';
+    if (!m_own.subject.empty() && tz::EqualNoCase(to.subject, m_own.subject)) {
         letter = 'S';
     } else if (m_compact) {
         if (to.entry && m_level >= to.entry->m_nShareLevel && m_level != 1 && to.entry->m_nShareLevel != 127)
@@ -137,9 +131,9 @@ void ContentsReport::CollectStatements() {
         if (pointerKind == tz::TZPTR_FILE) {
             const CTzNode* node = m_doc.GetCurrentNode();
             letter = Classify(node->GetPointerFile());
-            m_linkNames[Lower(name)] = node->GetPointerNode();
+            m_linkNames[tz::Lowered(name)] = node->GetPointerNode();
             std::string status;
-            if (!node->GetStatus(status) || !EqualNoCase(status, "special")) m_linkNames[Lower(name)] += '\n';
+            if (!node->GetStatus(status) || !tz::EqualNoCase(status, "special")) m_linkNames[tz::Lowered(name)] += '\n';
         } else if (pointerKind == tz::TZPTR_HTM) {
             letter = 'W';
             ++m_counts.web;
@@ -218,7 +212,7 @@ void ContentsReport::ListPointers(bool lines) {
         if (lines) Write(TzFormat("%c    P%.3d = %s", pointer->m_cFlag, static_cast<int>(pointer->m_nValue),
                                   found->c_str()));
         if (m_compact || letter == 'A' || (kind & tz::TZPTR_KINDS) != tz::TZPTR_FILE) continue;
-        const std::string& link = m_linkNames[Lower(*found)];
+        const std::string& link = m_linkNames[tz::Lowered(*found)];
         // A trailing LF marks a node whose status is not "special".
         if (link.size() > 1 && link.back() == '\n') {
             ++m_counts.rule3;
@@ -233,7 +227,7 @@ void ContentsReport::WriteRuleLines() {
     for (CTzItem* p = m_pointers.GetNext(pos); p; p = pos ? m_pointers.GetNext(pos) : nullptr) {
         const char* name = p->m_strKey.c_str();
         if (p->m_cFlag == 'A') {
-            std::string link = m_linkNames[Lower(p->m_strKey)];
+            std::string link = m_linkNames[tz::Lowered(p->m_strKey)];
             if (!link.empty() && link.back() == '\n') link.pop_back();
             if (!m_nodes.Lookup(link)) {
                 ++m_counts.badAlias;
@@ -353,12 +347,9 @@ void ContentsReport::Run(bool row, bool full, bool mapLines, CTzStatPak* stats) 
 }  // namespace
 
 void CTzLabV::DisplayTopicContents(bool row, bool full, CTzStatPak* stats) {
-    CTzSDoc* doc = GetSDoc();
-    const std::string* current = doc ? doc->GetNodeName() : nullptr;
-    if (!current || current->empty()) {
-        QApplication::beep();
-        return;
-    }
+    CTzSDoc* doc = DocAtNamedNode();
+    if (!doc) return;
+    const std::string* current = doc->GetNodeName();
     CTzApp* app = TzGetApp();
     auto* racf = app ? dynamic_cast<CTzRACF*>(app->GetComponent("TzRacf")) : nullptr;
     if (!racf) return;
@@ -377,12 +368,9 @@ void CTzLabV::ShowTopicSummary(bool row, bool full) {
         SetLabOptions(~0u & ~LABOPT_INTERNAL,
                       static_cast<uint32_t>(app->GetProfileInt("Options", "LabOpt", static_cast<int>(m_nLabOpt))) &
                           ~LABOPT_INTERNAL);
-    CTzSDoc* doc = GetSDoc();
-    const std::string* current = doc ? doc->GetNodeName() : nullptr;
-    if (!current || current->empty()) {
-        QApplication::beep();
-        return;
-    }
+    CTzSDoc* doc = DocAtNamedNode();
+    if (!doc) return;
+    const std::string* current = doc->GetNodeName();
     const std::string start = *current;
     ContentsReport report(*this, *doc, true, nullptr);
     report.Run(row, full, full && TestLabOption(LABOPT_MAP), nullptr);

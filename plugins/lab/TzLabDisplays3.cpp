@@ -24,19 +24,14 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
 #include "tz/ui/dialogs/TzFindDlg.h"
+#include "tz/platform/Text.h"
+#include "tz/kb/TzString.h"
 
 using tz::lab::Fmt;
 using tz::lab::Say;
 
 namespace {
 constexpr uint32_t kStateAuxWords = 0x100000;  // system state: the dictionary is the auxiliary list
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
 // One of the keyed-list displays: its texts.
 struct KeyedDisplay {
@@ -71,14 +66,10 @@ bool ReadTable(const std::string& path, std::string& text) {
 
 // Field n (from 1) of a text-table record; fields end in "<>".
 std::string FieldOf(const std::string& record, int n) {
-    size_t at = 0;
-    for (int i = 1; i < n; ++i) {
-        at = record.find("<>", at);
-        if (at == std::string::npos) return {};
-        at += 2;
-    }
-    const size_t end = record.find("<>", at);
-    return end == std::string::npos ? std::string() : record.substr(at, end - at);
+    size_t length = 0;
+    const std::ptrdiff_t at = CTzString::FindSegment(record, n, "<>", length);
+    if (at < 0 || record.compare(size_t(at) + length, 2, "<>") != 0) return {};
+    return record.substr(size_t(at), length);
 }
 
 // Field 7 of every record whose field 6 is `kind` (without regard to case)
@@ -91,7 +82,7 @@ std::vector<std::string> ProjectRows(const std::string& text, const char* kind) 
         if (end == std::string::npos) end = text.size();
         const std::string record = text.substr(at, end - at);
         at = end + 1;
-        if (EqualNoCase(FieldOf(record, 6), kind)) {
+        if (tz::EqualNoCase(FieldOf(record, 6), kind)) {
             std::string row = FieldOf(record, 7);
             if (!row.empty()) rows.push_back(row);
         }
@@ -114,7 +105,7 @@ void CTzLabV::OnDisplaySubjects() {
     for (int g = 1; const std::string* group = paths->GetGroupAt(g); ++g) {
         bool first = true;
         for (int s = 1; const CTzSLE* subject = paths->GetSubjectAt(s); ++s) {
-            if (!EqualNoCase(subject->m_strGroup, *group)) continue;
+            if (!tz::EqualNoCase(subject->m_strGroup, *group)) continue;
             const std::string name = "~" + subject->m_strSubject + ";;sub~";
             const std::string groupText = first ? "~" + *group + ";;grp~" : *group;
             first = false;
@@ -239,12 +230,12 @@ void CTzLabV::OnLocatePointer() {
                                "-- ---- ------------------------------------------ ------------ ------------ -------");
     tz::lab::SetUserPaging(listing, *user, "Display LL1", CTzLabPagedListing::LimitForm::kAfterAdding);
     listing.Begin();
-    const std::string wanted = Lower(text);
+    const std::string wanted = tz::Lowered(text);
     CTzF* files = app->GetFileTable();
     CTzEList::Position pos;
     list->GetHeadPosition(pos);
     for (const CTzItem* item = list->GetNext(pos); item; item = pos ? list->GetNext(pos) : nullptr) {
-        if (Lower(item->m_strKey).find(wanted) == std::string::npos) continue;
+        if (tz::Lowered(item->m_strKey).find(wanted) == std::string::npos) continue;
         std::string file, ptrFile, ptrLink;
         if (files) files->GetFileName(static_cast<uint16_t>(item->m_nValue), file);
         if (!file.empty() && doc.ChangeFile(file, item->m_strKey) && doc.LocateNode(item->m_strKey) != 0) {

@@ -73,7 +73,7 @@ CTzIdDlg::CTzIdDlg(const Layout& layout, QWidget* parent) : QDialog(parent) {
 int CTzIdDlg::DoModal() {
     DoDataExchange(false);
     m_edValue->setFocus();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 bool CTzIdDlg::DoDataExchange(bool save) {
@@ -147,7 +147,7 @@ CTzCalIQ::CTzCalIQ(QWidget* parent) : QDialog(parent) {
 
 int CTzCalIQ::DoModal() {
     DoDataExchange(false);
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 bool CTzCalIQ::DoDataExchange(bool save) {

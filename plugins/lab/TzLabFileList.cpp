@@ -1,22 +1,21 @@
 #include "TzLabFileList.h"
 
+#include <algorithm>
 #include <cctype>
 #include <system_error>
 
 #include "TzLabDisplayKit.h"
+#include "TzLabReport.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/gui/Desktop.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
 
 namespace {
-bool IsTopicExtension(const std::string& ext) {
-    std::string lower;
-    for (char c : ext) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == ".htx" || lower == ".top";
-}
+bool IsTopicExtension(const std::string& ext) { return tz::EqualNoCase(ext, ".htx") || tz::EqualNoCase(ext, ".top"); }
 }  // namespace
 
 bool TzTopicFilesOf(const std::filesystem::path& dir, std::vector<std::string>& names) {
@@ -66,6 +65,34 @@ void LocateFileName(CTzF* files, const std::string& name, int& fileId) {
     } else {
         TzMessageBox(Fmt("File %s was NOT Found in FLE", name.c_str()), MB_OK, "Locate File Name");
     }
+}
+
+void ListFilesMissing(CTzLabReportSink& sink, CTzF& files, int idWidth, bool pause,
+                      const std::function<void()>& showPage) {
+    const std::string header = "FID" + std::string(size_t(std::max(idWidth - 2, 1)), ' ') + "Len F DID Contents";
+    const std::string dashes = std::string(size_t(std::max(idWidth, 3)), '-') + " --- - --- " + std::string(42, '-');
+    sink.BeginReport();
+    sink.WriteLine(header);
+    sink.WriteLine(dashes);
+    constexpr int kPage = CTzLabPagedListing::kPageEntries;
+    int onPage = 0;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        const CTzFLE* e = files.GetFileAt(i);
+        if (!e || e->m_cFlag != '2') continue;
+        sink.WriteLine(Fmt("%*d %3d %c %3d %s", idWidth, int(e->m_nFID), int(e->m_strName.size()), '2', int(e->m_nDID),
+                           e->m_strName.c_str()));
+        if (!pause || ++onPage != kPage || (i + 1) % kPage != 0) continue;
+        sink.WriteLine(dashes);
+        showPage();
+        if (!AskNextPage("Display FL1")) break;
+        sink.BeginReport();
+        sink.WriteLine(header);
+        sink.WriteLine(dashes);
+        onPage = 0;
+    }
+    sink.WriteLine(dashes);
+    sink.WriteLine(header);
+    sink.WriteLine("");
 }
 
 }  // namespace tz::lab

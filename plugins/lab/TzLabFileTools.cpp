@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "TzLabDisplayKit.h"
 #include "TzLabFileList.h"
 #include "TzLabScan.h"
 #include "TzLabV.h"
@@ -26,17 +27,8 @@ namespace {
 constexpr uint32_t kPauseAtPageEnd = 0x8000000;  // user option "Pause at end of page"
 constexpr const char* kRuleLine = "-------- ------------  ------- -----  ------ -----  -------- -----  ------ -----";
 
-template <typename... Args>
-std::string Fmt(const char* format, Args... args) {
-    const int n = std::snprintf(nullptr, 0, format, args...);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, args...);
-    return out;
-}
-
-void Log(const std::string& text, int level) {
-    if (CTzApp* app = TzGetApp()) app->LogMsg(text, level);
-}
+using tz::lab::Fmt;
+using tz::lab::Log;
 
 CTzUser* CurrentUser() { return TzGetApp() ? TzGetApp()->GetUser() : nullptr; }
 CTzF* FileTable() { return TzGetApp() ? TzGetApp()->GetFileTable() : nullptr; }
@@ -87,33 +79,8 @@ void CTzLabV::OnListFilesMissing() {
     CTzUser* user = CurrentUser();
     CTzF* files = FileTable();
     if (!user || EmptyFileTable(files, 26)) return;
-    const char* const header = "FID  Len F DID Contents";
-    const char* const dashes = "---- --- - --- ------------------------------------------";
-    const bool pause = (user->GetUserOpt() & kPauseAtPageEnd) != 0;
-    BeginReport();
     m_strPrintTitle = "Missing Files Report";
-    WriteLine(header);
-    WriteLine(dashes);
-    int lines = 0;
-    for (int i = 0; i < files->GetCount(); ++i) {
-        const CTzFLE* e = files->GetFileAt(i);
-        if (!e) break;
-        if (e->m_cFlag != '2') continue;
-        WriteLine(Fmt("%4d %3d %c %3d %s", int(e->m_nFID), int(e->m_strName.size()), '2', int(e->m_nDID),
-                      e->m_strName.c_str()));
-        ++lines;
-        if (!pause || (i + 1) % 20 != 0 || lines != 20) continue;
-        WriteLine(dashes);
-        UpdateLabViews();
-        if (TzMessageBox("ENTER to Continue", MB_OKCANCEL, "Display FL1") != IDOK) break;
-        BeginReport();
-        WriteLine("FID Len F DID Contents");
-        WriteLine(dashes);
-        lines = 0;
-    }
-    WriteLine(dashes);
-    WriteLine(header);
-    WriteLine("");
+    tz::lab::ListFilesMissing(*this, *files, 4, (user->GetUserOpt() & kPauseAtPageEnd) != 0, [this] { UpdateLabViews(); });
     UpdateLabViews();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TzActionList.h"
+#include "TzTopicOps.h"
 #include "TzLabV.h"
 #include "TzLinkWalk.h"
 #include "tz/core/TzAList.h"
@@ -32,6 +33,7 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/dialogs/TzLocateDlg.h"
 #include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
@@ -46,17 +48,10 @@ constexpr const char* kTargetTopic = "Target.htx";
 constexpr size_t kNodeCandidateLimit = 10;
 constexpr size_t kLinkDisplayLimit = 99;
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Generated index and service nodes: never weighed.
 bool IsServiceNode(const std::string& name) {
     for (const char* excluded : {"Alias List", "NodeIndex", "TOC", "Bad Nodes"})
-        if (EqualNoCase(name, excluded)) return true;
+        if (tz::EqualNoCase(name, excluded)) return true;
     return false;
 }
 
@@ -126,17 +121,14 @@ void CTzLabV::OfferPlan(const char* action, const std::string& first) {
     }
     // A first argument this list took before is still pending: the list
     // would refuse it again.
-    if (!m_pOffered->insert(Lower(first)).second) return;
+    if (!m_pOffered->insert(tz::Lowered(first)).second) return;
     m_pActionList->AddAction(action, first, m_strRelocSource, m_strRelocTarget);
 }
 
 int CTzLabV::RunLinkMap(bool row, bool tree, bool extended) {
-    CTzSDoc* doc = GetSDoc();
-    const std::string* current = doc ? doc->GetNodeName() : nullptr;
-    if (!current || current->empty()) {
-        QApplication::beep();
-        return 0;
-    }
+    CTzSDoc* doc = DocAtNamedNode();
+    if (!doc) return 0;
+    const std::string* current = doc->GetNodeName();
     const std::string start = *current;
     if (m_bRelocate) {
         if (!m_pActionList) RelocationList();
@@ -164,7 +156,7 @@ int CTzLabV::RunLinkMap(bool row, bool tree, bool extended) {
     int plans = 0;
     TzWalkEvents events;
     events.onEnter = [&](const std::string& node, size_t) {
-        if (!m_bRelocate || EqualNoCase(node, title)) return;
+        if (!m_bRelocate || tz::EqualNoCase(node, title)) return;
         OfferPlan("MoveNode", node);
         ++plans;
     };
@@ -276,7 +268,7 @@ void CTzLabV::WeighNodes() {
     CTzEList candidates;
     const bool titleIsNode = topic.NodeNumber(doc->GetTitle()) != 0;
     for (const std::string& name : topic.Nodes())
-        if (!IsServiceNode(name) && !(titleIsNode && EqualNoCase(name, doc->GetTitle())))
+        if (!IsServiceNode(name) && !(titleIsNode && tz::EqualNoCase(name, doc->GetTitle())))
             candidates.AddKeyNext(name, 0);
     std::vector<TzWeighed> weighed;
     CTzEList::Position pos;
@@ -390,20 +382,10 @@ void CTzLabV::CheckReferenceCount() {
         // Every topic whose file pointer of that name leads to this node's
         // topic: its nodes that link to the pointer.
         int others = 0;
-        CTzEList::Position pos;
-        for (CTzItem* entry = plist->FindNearest(node, pos); entry && EqualNoCase(entry->m_strKey, node);
-             entry = pos ? plist->GetNext(pos) : nullptr) {
-            if (entry->m_cFlag != 1) continue;
-            std::string owner;
-            files->GetFileName(static_cast<uint16_t>(entry->m_nValue & 0xFFFF), owner);
-            if (owner.empty() || EqualNoCase(owner, file)) continue;
-            if (!other.ChangeFile(owner, std::string()) || other.LocateNode(node) == 0) continue;
-            std::string target;
-            std::string targetNode;
-            uint8_t kind = 0;
-            other.GetCurrentNode()->GetPointer(target, targetNode, kind);
-            if ((kind & 0x1F) == 1 && EqualNoCase(target, file)) others += CountTopicReferences(owner, node);
-        }
+        tz::topicops::ForEachPointingTopic(*plist, *files, other, node, file,
+                                           [&](const std::string& owner, uint8_t kind) {
+                                               if ((kind & 0x1F) == 1) others += CountTopicReferences(owner, node);
+                                           });
         WriteLine("");
         WriteLine(TzFormat("There are %d references to '%s' from other Topics.", others, node.c_str()));
     }

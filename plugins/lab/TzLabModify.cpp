@@ -17,13 +17,13 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/dialogs/TzFNameDlg.h"
 #include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
 const char* const kRule = "--- -- -------------------------------------------------------------------";
 const char* const kCaption = "Modify Pointers";
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 // A file name without its extension.
 std::string TitleOf(const std::string& name) {
@@ -55,15 +55,21 @@ bool CTzLabV::ModifyPointers(const std::string& oldName, const std::string& newN
 
 // Only the letter case of the file's name changes here; a real rename is
 // planned as an action.
+bool CTzLabV::AskFileName(const std::string& current, std::string& chosen) {
+    CTzFNameDlg dialog;
+    dialog.m_strFileName = current;
+    if (dialog.DoModal() != IDOK) return false;
+    chosen = dialog.m_strFileName;
+    return true;
+}
+
 void CTzLabV::OnModifyAllPointers() {
     CTzSDoc* doc = GetSDoc();
     if (!doc) return;
     const std::string oldName = doc->GetFileName();
-    CTzFNameDlg dialog;
-    dialog.m_strFileName = oldName;
-    if (dialog.DoModal() != IDOK) return;
-    const std::string newName = dialog.m_strFileName;
-    if (!EqualNoCase(oldName, newName)) {
+    std::string newName;
+    if (!AskFileName(oldName, newName)) return;
+    if (!tz::EqualNoCase(oldName, newName)) {
         QApplication::beep();
         return;
     }

@@ -1,6 +1,7 @@
 // Reference counts of a node: inside one topic, and from the other topics
 // whose pointers lead to it.
 #include "TzLabRefs.h"
+#include "TzTopicOps.h"
 
 #include <strings.h>
 
@@ -13,15 +14,15 @@
 #include "tz/kb/TzPList.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Format.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 // Generated index and service nodes: never counted.
 bool IsExcluded(const std::string& name) {
     for (const char* excluded : {"Alias List", "NodeIndex", "TOC", "Bad Nodes"})
-        if (EqualNoCase(name, excluded)) return true;
+        if (tz::EqualNoCase(name, excluded)) return true;
     return false;
 }
 
@@ -91,24 +92,12 @@ bool CTzLabV::HasOtherTopicReferences() {
 
     int references = 0;
     bool uncertain = false;
-    CTzEList::Position pos;
-    for (CTzItem* entry = plist->FindNearest(node, pos); entry && EqualNoCase(entry->m_strKey, node);
-         entry = pos ? plist->GetNext(pos) : nullptr) {
-        if (entry->m_cFlag != 1) continue;
-        std::string owner;
-        files->GetFileName(static_cast<uint16_t>(entry->m_nValue & 0xFFFF), owner);
-        if (owner.empty() || EqualNoCase(owner, file)) continue;
-        if (!other.ChangeFile(owner, std::string())) {
-            uncertain = true;
-            continue;
-        }
-        if (other.LocateNode(node) == 0) continue;
-        std::string target;
-        std::string targetNode;
-        uint8_t kind = 0;
-        other.GetCurrentNode()->GetPointer(target, targetNode, kind);
-        if (kind == 1 && EqualNoCase(target, file)) references += CountTopicReferences(owner, node);
-    }
+    tz::topicops::ForEachPointingTopic(
+        *plist, *files, other, node, file,
+        [&](const std::string& owner, uint8_t kind) {
+            if (kind == 1) references += CountTopicReferences(owner, node);
+        },
+        &uncertain);
     if (TestLabOption(LABOPT_DETAIL))
         WriteLine(TzFormat("There are %d references to '%s' from other Topics.", references, node.c_str()));
     doc->ChangeFile(file, node);

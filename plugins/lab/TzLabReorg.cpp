@@ -151,12 +151,11 @@ void CTzLabV::OnPlanFileNameChange() {
     CTzSDoc* doc = GetSDoc();
     if (!doc) return;
     const std::string oldName = doc->GetFileName();
-    CTzFNameDlg dialog;
-    dialog.m_strFileName = oldName;
-    if (dialog.DoModal() != IDOK) return;
+    std::string newName;
+    if (!AskFileName(oldName, newName)) return;
     CTzAList* list = MainActionList();
     if (!list) return;
-    if (list->AddAction("ChangeFileName", oldName, oldName, dialog.m_strFileName))
+    if (list->AddAction("ChangeFileName", oldName, oldName, newName))
         TzMessageBox(TzFormat("VAS238 File Name Change for '%s' scheduled by user.", oldName.c_str()), MB_OK,
                      "ChangeFileName");
     else

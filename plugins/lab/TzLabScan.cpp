@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "tz/platform/Text.h"
+
 namespace {
 // The line in lower case, in a buffer kept between calls.
 std::string_view Lower(std::string_view line, std::string& buffer) {
     buffer.resize(line.size());
-    std::transform(line.begin(), line.end(), buffer.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    std::transform(line.begin(), line.end(), buffer.begin(), tz::FoldAscii);
     return buffer;
 }
 

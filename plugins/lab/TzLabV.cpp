@@ -1,5 +1,7 @@
 #include "TzLabV.h"
 
+#include <QApplication>
+
 #include "TzLabRefs.h"
 #include "tz/kb/TzPList.h"
 #include "tz/kb/TzOptions.h"
@@ -236,4 +238,12 @@ void CTzLabV::OnFileClose() {
 void CTzLabV::OnUpdateTzBBuild(CCmdUI* ui) {
     ui->Enable(TzIsOpt(TZOPT_DEVVIEW));
     ui->SetCheck(m_pLabDoc && m_pLabDoc->IsDevViewActive() ? 1 : 0);
+}
+
+CTzSDoc* CTzLabV::DocAtNamedNode() {
+    CTzSDoc* doc = GetSDoc();
+    const std::string* current = doc ? doc->GetNodeName() : nullptr;
+    if (current && !current->empty()) return doc;
+    QApplication::beep();
+    return nullptr;
 }

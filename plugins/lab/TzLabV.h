@@ -348,6 +348,10 @@ private:
     void RunFileReport(const char* title, bool detail, bool missingMode);
     static std::vector<std::string> SummaryLines(const FileReadTotals& totals, const std::string& prefix);
     void UpdateLabViews();
+    // The document when its current node has a name; else a beep and null.
+    CTzSDoc* DocAtNamedNode();
+    // The file-name dialog on `current`: true with the name chosen on OK.
+    static bool AskFileName(const std::string& current, std::string& chosen);
     int WriteNodeIndex(int dirId, const TzNodeIndexSource& source);
     // The node index file of a directory; false when it has no folder name.
     bool NodeIndexJob(int dirId, TzNodeIndexJob& job);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tz/core/TzProj.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
@@ -16,14 +17,6 @@ constexpr const char* kLoadFailed[kTzCombos] = {"CRS120 Unable to Load Proj Tabl
 constexpr const char* kSaveFailed[kTzCombos] = {"CRS121 Unable to Save Proj Table.",
                                                 "CRS123 Unable to Save Task Table.",
                                                 "CRS125 Unable to Save Aptd Table."};
-
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && strncasecmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
-}
 
 std::string Part(const std::string& text, std::size_t from, std::size_t count) {
     return from < text.size() ? text.substr(from, count) : std::string();
@@ -191,7 +184,7 @@ void TzProjSelector::ClearEntry(int combo) {
     CTzString& table = m_tables[combo];
     const int lines = table.CountLines();
     for (int n = 1; n <= lines; ++n) {
-        if (!EqualNoCase(FieldOf(table, n, 7), gone)) continue;
+        if (!tz::EqualNoCase(FieldOf(table, n, 7), gone)) continue;
         table.DeleteLine(n);
         m_modified[combo] = true;
         break;
@@ -207,7 +200,7 @@ void TzProjSelector::StoreEntry(int combo, const std::string& text) {
     Combo& box = m_combos[combo];
     const std::string key = combo == kTzComboRecent ? text : text.substr(0, 2);
     for (auto it = box.entries.begin(); it != box.entries.end(); ++it) {
-        if (!StartsWithNoCase(*it, key)) continue;
+        if (!tz::StartsWithNoCase(*it, key)) continue;
         box.entries.erase(it);
         break;
     }
@@ -220,7 +213,7 @@ void TzProjSelector::StoreEntry(int combo, const std::string& text) {
     const int lines = table.CountLines();
     int line = 0;
     for (int n = 1; n <= lines && !line; ++n)
-        if (StartsWithNoCase(FieldOf(table, n, 7), key)) line = n;
+        if (tz::StartsWithNoCase(FieldOf(table, n, 7), key)) line = n;
     const std::string number = std::to_string(line ? line : lines + 1);
     if (line) {
         table.GetLine(line);

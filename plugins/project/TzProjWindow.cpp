@@ -25,6 +25,7 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
 
 namespace {
 class TzProjDialog;
@@ -113,17 +114,8 @@ public:
             codeRow->addWidget(edit);
             m_codes[k] = edit;
         }
-        auto* ok = Named(new QPushButton(QStringLiteral("OK"), this), IDOK);
-        auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
-        ok->setDefault(true);
-        connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-        connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
         grid->addLayout(codeRow, 4, 0, 1, 2);
-        grid->addLayout(buttons, 5, 0, 1, 2);
+        grid->addLayout(TzOkCancelRow(this, [this] { accept(); }).row, 5, 0, 1, 2);
         Accelerator(Qt::CTRL | Qt::Key_M, kTzComboProject);
         Accelerator(Qt::CTRL | Qt::Key_R, kTzComboRecent);
         resize(kDialogWidth, kDialogHeight);

@@ -22,6 +22,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzExport, CObject)
 
@@ -41,12 +42,6 @@ std::string TitleOf(const std::string& path) {
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
     return name;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
 }
 
 struct ListLine {
@@ -279,7 +274,7 @@ int CTzExport::WriteTopicFile(std::ostream& out, const std::string& topicName) {
         << "\r\n;bdate:" << date << "\r\n;author:" << author << "\r\nSelected references exported from " << kProgram
         << " " << when << "\r\n;end(" << topicName << ")\r\n"
         << kSeparator << "\r\n";
-    m_usedNames = {Lower(topicName)};
+    m_usedNames = {tz::Lowered(topicName)};
     m_wrapper.SetText(std::string(18, ' ') + ": ");
     int count = 0;
     for (int n = m_pDoc->GetFirstRefNo(); n <= m_pDoc->GetLastRefNo(); ++n) {
@@ -296,8 +291,8 @@ std::string CTzExport::NodeName(const RefRecord& ref, std::set<std::string>& use
     bool usable = !key.empty();
     for (char c : key)
         if (c == ')' || c == ';' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) usable = false;
-    std::string name = usable && !used.count(Lower(key)) ? key : "Ref" + std::to_string(ref.refNo);
-    used.insert(Lower(name));
+    std::string name = usable && !used.count(tz::Lowered(key)) ? key : "Ref" + std::to_string(ref.refNo);
+    used.insert(tz::Lowered(name));
     return name;
 }
 
@@ -318,28 +313,14 @@ int CTzExport::FormatTopicRecord(std::string& text) {
     return 1;
 }
 
-std::string CTzExport::HtmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string CTzExport::HtmlEscape(const std::string& text) { return tz::MarkupEscaped(text); }
 
 namespace {
 
 // An escaped value with its line breaks as <br>; an http or https address
 // as a link when `link` is set.
 std::string HtmlValue(const std::string& value, bool link) {
-    const std::string lower = Lower(value.substr(0, 8));
+    const std::string lower = tz::Lowered(value.substr(0, 8));
     const bool address = link && (lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0) &&
                          value.find_first_of(" \t\r\n") == std::string::npos;
     std::string text;

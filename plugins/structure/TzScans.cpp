@@ -16,6 +16,7 @@
 #include "tz/kb/TzString.h"
 #include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
@@ -29,8 +30,6 @@ constexpr const char* kWorkArea = "WorkArea.htx";
 constexpr const char* kCDateNode = "CDate for Files";
 // Generated nodes that say nothing of when a topic was last written to.
 constexpr const char* kCDateSkipNodes[] = {"Alias List", "NodeIndex", "TOC", "Bad Nodes"};
-
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 // ---- hooks ----
 
@@ -144,7 +143,7 @@ std::vector<std::string> SplitNames(const std::string& text) {
     std::string name;
     for (char c : text + ",") {
         if (c == ',' || c == ';') {
-            name = TzTrimmed(name);
+            name = tz::Trimmed(name);
             if (!name.empty()) names.push_back(name);
             name.clear();
         } else {
@@ -253,7 +252,7 @@ bool TopicScan::ScanEntry(const Entry& entry) {
     Status(m_hooks, m_topic);
     ++m_counts.read;
     const std::string first = m_doc->GetFirstNodePointer()->GetNodeName();
-    if (!EqualNoCase(first, m_doc->GetTitle())) {
+    if (!tz::EqualNoCase(first, m_doc->GetTitle())) {
         Append(m_hooks, TzFormat("LIS125 File %-12s has invalid format. \r\n", m_topic.c_str()));
         return true;
     }
@@ -336,7 +335,7 @@ void TopicScan::CheckTextNode(const std::string& name, TzLinePos& position) {
 void TopicScan::NoteCDate(const std::string& name) {
     if (IsCDateSkipped(m_topic)) return;
     for (const char* skipped : kCDateSkipNodes)
-        if (EqualNoCase(name, skipped)) return;
+        if (tz::EqualNoCase(name, skipped)) return;
     const std::string& cdate = m_doc->GetCurrentNode()->GetCDate();
     const long key = TzScanDateKey(cdate);
     if (key > m_latestKey) {
@@ -346,9 +345,9 @@ void TopicScan::NoteCDate(const std::string& name) {
 }
 
 bool TopicScan::IsCDateSkipped(const std::string& topic) const {
-    if (EqualNoCase(topic, kWorkArea)) return true;
+    if (tz::EqualNoCase(topic, kWorkArea)) return true;
     for (const std::string& skipped : m_cdateSkips)
-        if (EqualNoCase(topic, skipped)) return true;
+        if (tz::EqualNoCase(topic, skipped)) return true;
     return false;
 }
 
@@ -357,15 +356,15 @@ void TopicScan::CheckPointer(const std::string& name, const std::string& status)
     std::string file, target;
     uint8_t type = 0;
     node->GetPointer(file, target, type);
-    const bool own = EqualNoCase(file, m_topic);
+    const bool own = tz::EqualNoCase(file, m_topic);
     bool invalid = own && target.empty();
     if (Has(kTzScanRepair) && !target.empty() && status != "NoAutoDelete") {
         if (node->SetStatus(name, "NoAutoDelete") && m_doc->SaveFile(false)) ++m_counts.changes;
     }
     if (Has(kTzScanPointerRules | kTzScanDoubleSemicolon) && target.find(";;") != std::string::npos) invalid = true;
     if (Has(kTzScanPointerRules | kTzScanTargetName)) {
-        if (!EqualNoCase(status, "special")) {
-            if (type == tz::TZPTR_FILE && !own && !target.empty() && !EqualNoCase(target, name)) invalid = true;
+        if (!tz::EqualNoCase(status, "special")) {
+            if (type == tz::TZPTR_FILE && !own && !target.empty() && !tz::EqualNoCase(target, name)) invalid = true;
         } else if (Has(kTzScanSpecial)) {
             Report("LIS125 File %-12s has Special Pointer = '%s'. \r\n", m_topic, name);
         }
@@ -445,8 +444,8 @@ int PointerScan(CTzF& files, const std::string& wanted, const TzScanHooks& hooks
             if (!name || name->empty()) break;
             ++c.pointers;
             const CTzNode* node = doc->GetCurrentNode();
-            const std::string file = TzTrimmed(node->GetPointerFile());
-            if (!EqualNoCase(file, wanted)) continue;
+            const std::string file = tz::Trimmed(node->GetPointerFile());
+            if (!tz::EqualNoCase(file, wanted)) continue;
             Append(hooks, TzFormat("%-12s %-25.25s %-12s %s\r\n", topic.c_str(), name->c_str(), file.c_str(),
                                    node->GetPointerNode().c_str()));
             ++c.matches;
@@ -616,7 +615,7 @@ void Analysis::AnalyzeTopicFile() {
             std::string target, node;
             uint8_t type = 0;
             m_doc->GetCurrentNode()->GetPointer(target, node, type);
-            if (EqualNoCase(target, file)) {
+            if (tz::EqualNoCase(target, file)) {
                 ++aliasCount;
                 aliases.AddKeyValue(name, 0);
             }
@@ -670,7 +669,7 @@ int TzScanAllPointers(const std::string& wanted, const TzScanHooks& hooks, TzPoi
     CTzF* files = app ? app->GetFileTable() : nullptr;
     if (!files) return -1;
     TzPointerScanCounts local;
-    return PointerScan(*files, TzTrimmed(wanted), hooks, counts ? *counts : local);
+    return PointerScan(*files, tz::Trimmed(wanted), hooks, counts ? *counts : local);
 }
 
 int TzAnalyzeAllTopics(uint32_t options, const std::string& startFile, const std::string& startNode,
@@ -684,7 +683,7 @@ int TzAnalyzeAllTopics(uint32_t options, const std::string& startFile, const std
 }
 
 long TzScanDateKey(const std::string& text) {
-    const std::string t = TzTrimmed(text);
+    const std::string t = tz::Trimmed(text);
     int parts[3] = {};
     int part = 0, digits = 0;
     for (char c : t) {

@@ -12,6 +12,7 @@
 #include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
@@ -22,14 +23,12 @@ constexpr int kTargetField = 9;
 constexpr unsigned kWalkMask = 0x5F;
 constexpr int kDeepestCountedLevel = 8;
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
 // The first piece of `text` up to `separator` and the rest behind it, both
 // trimmed (all of it and nothing without a separator).
 std::pair<std::string, std::string> SplitAtFirst(const std::string& text, char separator) {
     const std::size_t at = text.find(separator);
-    if (at == std::string::npos) return {TzTrimmed(text), {}};
-    return {TzTrimmed(text.substr(0, at)), TzTrimmed(text.substr(at + 1))};
+    if (at == std::string::npos) return {tz::Trimmed(text), {}};
+    return {tz::Trimmed(text.substr(0, at)), tz::Trimmed(text.substr(at + 1))};
 }
 
 // The record in the current line is in use.
@@ -137,7 +136,7 @@ void StructWalk::ScanTopic() {
             if (type & tz::TZPTR_REMOTE) continue;
             // A pointer to its own topic is no step outward; a target that
             // is no plain name never reaches the table.
-            if (EqualNoCase(file, m_topic) || !tz::IsPlainName(file)) continue;
+            if (tz::EqualNoCase(file, m_topic) || !tz::IsPlainName(file)) continue;
             if (m_table.AddPointerRecord(pointer, file, node, m_level) == 1) {
                 ++m_counts.added;
             } else {

@@ -18,6 +18,7 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/dialogs/TzDlgCtrl.h"
 #include "tz/ui/dialogs/TzDlgDdx.h"
+#include "tz/ui/frame/TzOwnedDialog.h"
 
 namespace {
 
@@ -36,24 +37,17 @@ const char* CaptionOf(int templateId) {
 }  // namespace
 
 // Shared by the owner's handle, the worker's sink and the widget.
-struct TzStructWindow::State {
-    std::mutex mutex;
-    TzMessageTarget* owner = nullptr;  // null once the owner let go
+struct TzStructWindow::State : TzOwnerLink {
     std::string startName;
-    QPointer<TzStructDialog> dialog;   // user-interface thread only
-
-    void Report(unsigned message, TzWParam wParam) {
-        std::lock_guard lock(mutex);
-        if (owner) owner->PostMessage(message, wParam, 0);
-    }
+    QPointer<TzStructDialog> dialog;  // user-interface thread only
 };
 
 namespace {
 
-class TzStructDialog : public QDialog {
+class TzStructDialog : public TzOwnedDialog {
 public:
     TzStructDialog(int templateId, std::shared_ptr<TzStructWindow::State> state)
-        : QDialog(nullptr), m_state(std::move(state)) {
+        : TzOwnedDialog(state), m_state(std::move(state)) {
         setObjectName(TzDlgName(templateId));
         setWindowTitle(QString::fromLatin1(CaptionOf(templateId)));
         auto* layout = new QVBoxLayout(this);
@@ -74,16 +68,8 @@ public:
         m_status->setReadOnly(true);
         layout->addWidget(m_status);
         const bool scan = templateId == IDD_TZ_SCAN_POINTERS || templateId == IDD_TZ_ANALYZE_TOPICS;
-        auto* ok = Named(new QPushButton(scan ? QStringLiteral("Scan") : QStringLiteral("OK"), this), IDOK);
-        auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
-        ok->setDefault(true);
-        connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-        connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
-        layout->addLayout(buttons);
+        layout->addLayout(
+            TzOkCancelRow(this, [this] { accept(); }, scan ? QStringLiteral("Scan") : QStringLiteral("OK")).row);
         resize(templateId == IDD_TZ_BUILD_STRUCTURE ? 300 : 520, templateId == IDD_TZ_BUILD_STRUCTURE ? 110 : 360);
     }
 
@@ -117,14 +103,7 @@ public:
             std::lock_guard lock(m_state->mutex);
             m_state->startName = TzText(m_name);
         }
-        m_state->Report(WM_COMMAND, IDOK);
-    }
-    void reject() override { m_state->Report(WM_COMMAND, IDCANCEL); }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        m_state->Report(WM_CLOSE, 0);
+        TzOwnedDialog::accept();
     }
 
 private:

@@ -86,20 +86,12 @@ private:
         }
         auto* boxes = new QVBoxLayout;
         for (QCheckBox* box : {m_new, m_setCurrent, m_keepCursor, m_clear, m_save, m_export}) boxes->addWidget(box);
-        auto* ok = TzNamed(new QPushButton(QStringLiteral("OK"), this), IDOK);
-        auto* cancel = TzNamed(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
-        ok->setDefault(true);
-        cancel->setAutoDefault(false);
-        connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
+        const TzOkCancel buttons = TzOkCancelRow(this, [this] { OnOK(); });
+        buttons.cancel->setAutoDefault(false);
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(grid);
         layout->addLayout(boxes);
-        layout->addLayout(buttons);
+        layout->addLayout(buttons.row);
     }
 
     void SetBit(uint32_t bit, bool on) { m_msg.m_nType = on ? (m_msg.m_nType | bit) : (m_msg.m_nType & ~bit); }

@@ -1,4 +1,5 @@
 #include "TzNodeRefs.h"
+#include "TzTopicOps.h"
 
 #include <QApplication>
 
@@ -17,35 +18,25 @@
 #include "tz/kb/TzPList.h"
 #include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
+#include "tz/kb/TzString.h"
 
 namespace {
 
 constexpr const char* kTargetTopic = "Target.htx";
 constexpr unsigned kNodeStatements = 0x40;
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool IsReservedNode(const std::string& name) {
     for (const char* reserved : {"Alias List", "Index", "TOC", "Bad Nodes"})
-        if (EqualNoCase(name, reserved)) return true;
+        if (tz::EqualNoCase(name, reserved)) return true;
     return false;
 }
 
 // Field `n` (1-based) of an action record ("field<>field<>...").
 std::string Field(const std::string& record, int n) {
-    size_t at = 0;
-    for (int i = 1; i < n; ++i) {
-        at = record.find("<>", at);
-        if (at == std::string::npos) return {};
-        at += 2;
-    }
-    const size_t end = record.find("<>", at);
-    return record.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    size_t length = 0;
+    const std::ptrdiff_t at = CTzString::FindSegment(record, n, "<>", length);
+    return at < 0 ? std::string() : record.substr(size_t(at), length);
 }
 
 }  // namespace
@@ -97,21 +88,10 @@ bool TzNodeReferences::Count(const std::string& file, const std::string& node) {
     if (plist && files) {
         CTzSDoc other;
         other.SetMode(8, 0);
-        CTzEList::Position pos;
-        for (CTzItem* entry = plist->FindNearest(node, pos); entry && EqualNoCase(entry->m_strKey, node);
-             entry = pos ? plist->GetNext(pos) : nullptr) {
-            if (entry->m_cFlag != 1) continue;
-            std::string owner;
-            files->GetFileName(static_cast<uint16_t>(entry->m_nValue & 0xFFFF), owner);
-            if (owner.empty() || EqualNoCase(owner, file)) continue;
-            if (!other.ChangeFile(owner, std::string()) || other.LocateNode(node) == 0 || !other.GetCurrentNode())
-                continue;
-            std::string target;
-            std::string targetNode;
-            uint8_t kind = 0;
-            other.GetCurrentNode()->GetPointer(target, targetNode, kind);
-            if ((kind & 0x1F) == 1 && EqualNoCase(target, file)) others += CountInTopic(other, owner, node);
-        }
+        tz::topicops::ForEachPointingTopic(*plist, *files, other, node, file,
+                                           [&](const std::string& owner, uint8_t kind) {
+                                               if ((kind & 0x1F) == 1) others += CountInTopic(other, owner, node);
+                                           });
     }
     Line("");
     Line(TzFormat("There are %d references to '%s' from other Topics.", others, node.c_str()));
@@ -120,7 +100,7 @@ bool TzNodeReferences::Count(const std::string& file, const std::string& node) {
 }
 
 void TzNodeReferences::Plan(const char* action, const std::string& first, const std::string& source) {
-    if (!m_pending.insert(Lower(first)).second) return;  // pending already: the list would refuse it
+    if (!m_pending.insert(tz::Lowered(first)).second) return;  // pending already: the list would refuse it
     m_list->AddAction(action, first, source, kTargetTopic);
 }
 
@@ -130,7 +110,7 @@ void TzNodeReferences::Map(const std::string& file, const std::string& node) {
         // What the file holds pending, once; later plans keep the index.
         size_t offset = 0;
         while (const std::string* record = tz::topicops::GetNextEntry(*m_list, offset)) {
-            if (Field(*record, 1) == "0") m_pending.insert(Lower(Field(*record, 7)));
+            if (Field(*record, 1) == "0") m_pending.insert(tz::Lowered(Field(*record, 7)));
             if (offset == 0) break;
         }
     }
@@ -149,7 +129,7 @@ void TzNodeReferences::Map(const std::string& file, const std::string& node) {
     int moves = 0;
     tz::topicops::TzWalkEvents events;
     events.onEnter = [&](const std::string& entered, size_t) {
-        if (EqualNoCase(entered, title)) return;
+        if (tz::EqualNoCase(entered, title)) return;
         Plan("MoveNode", entered, file);
         ++moves;
     };

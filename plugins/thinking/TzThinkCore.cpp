@@ -21,6 +21,7 @@
 #include "tz/kb/TzPath.h"
 #include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
@@ -29,25 +30,8 @@ using namespace tz::think;
 constexpr uint8_t kFoundPointerKind = 0x41;
 constexpr const char* kCrLf = "\r\n";
 
-bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
 std::string Column(const std::string& line, size_t pos, size_t length) {
     return pos < line.size() ? line.substr(pos, length) : std::string();
-}
-
-std::string TrimRight(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-std::string TrimLeft(const std::string& s) {
-    const size_t first = s.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : s.substr(first);
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // "<phrase> is found in %3d <what>."
@@ -62,7 +46,7 @@ CTzBSelf* StateRecord(CTzApp& app) { return dynamic_cast<CTzBSelf*>(app.GetCompo
 // The path table knows group "Thk" with subject "Abt".
 bool KnowsThinkSubject(CTzD& paths) {
     CTzPath found;
-    return paths.FindDirOfPath(&found, kSubject) == 1 && SameName(found.m_group, kGroup);
+    return paths.FindDirOfPath(&found, kSubject) == 1 && tz::EqualNoCase(found.m_group, kGroup);
 }
 
 void AddCounterKeys(CTzStatPak& counters) {
@@ -75,19 +59,19 @@ void AddCounterKeys(CTzStatPak& counters) {
 
 TzListLine TzParseListLine(const std::string& line) {
     TzListLine out;
-    out.lid = TrimLeft(Column(line, 0, 5));
-    out.fileName = TrimRight(Column(line, 17, 12));
-    out.subject = TrimRight(Column(line, 30, 8));
-    out.group = TrimRight(Column(line, 39, 8));
-    out.nodeName = TrimRight(Column(line, 48, std::string::npos));
+    out.lid = tz::TrimmedLeft(Column(line, 0, 5), " ");
+    out.fileName = tz::TrimmedRight(Column(line, 17, 12), " ");
+    out.subject = tz::TrimmedRight(Column(line, 30, 8), " ");
+    out.group = tz::TrimmedRight(Column(line, 39, 8), " ");
+    out.nodeName = tz::TrimmedRight(Column(line, 48, std::string::npos), " ");
     return out;
 }
 
 bool TzThinkSkips(const TzListLine& line, const std::string& referenceFile) {
-    if (SameName(line.fileName, referenceFile)) return true;
+    if (tz::EqualNoCase(line.fileName, referenceFile)) return true;
     for (const char* hub : kHubTopics)
-        if (SameName(line.fileName, hub)) return true;
-    return SameName(line.group, kGroup) && SameName(line.subject, kSubject);
+        if (tz::EqualNoCase(line.fileName, hub)) return true;
+    return tz::EqualNoCase(line.group, kGroup) && tz::EqualNoCase(line.subject, kSubject);
 }
 
 void TzSortListLines(std::vector<std::string>& lines) {
@@ -99,13 +83,13 @@ void TzSortListLines(std::vector<std::string>& lines) {
     keyed.reserve(lines.size());
     // Fixed-width columns: the concatenation compares column by column.
     for (std::string& line : lines) {
-        std::string key = Lower(Column(line, 39, 8));
+        std::string key = tz::Lowered(Column(line, 39, 8));
         key.resize(8, '\0');
-        std::string subject = Lower(Column(line, 30, 8));
+        std::string subject = tz::Lowered(Column(line, 30, 8));
         subject.resize(8, '\0');
-        std::string file = Lower(Column(line, 17, 12));
+        std::string file = tz::Lowered(Column(line, 17, 12));
         file.resize(12, '\0');
-        std::string flag = Lower(Column(line, 10, 1));
+        std::string flag = tz::Lowered(Column(line, 10, 1));
         flag.resize(1, '\0');
         keyed.push_back({key + subject + file + flag, std::move(line)});
     }
@@ -153,7 +137,7 @@ bool CreateReference(CTzApp& app, const std::string& reference) {
     CTzD* paths = app.GetPathTable();
     if (!state || !paths) return false;
     CTzPath found;
-    if (paths->FindDirOfPath(&found, kSubject) != 1 || !SameName(found.m_group, kGroup)) {
+    if (paths->FindDirOfPath(&found, kSubject) != 1 || !tz::EqualNoCase(found.m_group, kGroup)) {
         state->SetFlags(TZB_THINK_SUBJECT_EXISTS, 0);
         const std::string text = "OES127 Logic error: Subject 'Abt' not in Path Table.";
         TzLog(text, 2);

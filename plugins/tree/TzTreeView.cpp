@@ -23,6 +23,7 @@
 #include "tz/kb/TzEntries.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
@@ -41,18 +42,6 @@ constexpr unsigned ID_DELETE_REFERENCE = 32976;
 constexpr unsigned ID_FILE_SAVE = 57603;
 constexpr unsigned ID_TEST_FUNCTION_ONE = 33189;
 constexpr unsigned ID_TZB_TREE = 33245;
-
-int CompareNoCase(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) { return CompareNoCase(a, b) == 0; }
 
 std::string Text(const QTreeWidgetItem* item) { return TzFromQString(item->text(0)); }
 
@@ -142,7 +131,7 @@ void TzSortNodeNames(std::vector<std::string>& names) {
     if (names.size() < 2) return;
     TzLog("VSS123 Start Sort String List.", 16);
     std::stable_sort(names.begin(), names.end(),
-                     [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
+                     [](const std::string& a, const std::string& b) { return tz::CompareNoCase(a, b) < 0; });
 }
 
 // ---------------------------------------------------------------- the frame
@@ -298,7 +287,7 @@ QTreeWidgetItem* CTzTreeView::AddItem(QTreeWidgetItem* parent, const std::string
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
             const QTreeWidgetItem* other = parent ? parent->child(mid) : tree->topLevelItem(mid);
-            if (CompareNoCase(Text(other), text) <= 0) lo = mid + 1;
+            if (tz::CompareNoCase(Text(other), text) <= 0) lo = mid + 1;
             else hi = mid;
         }
         at = lo;
@@ -314,7 +303,7 @@ QTreeWidgetItem* CTzTreeView::AddItem(QTreeWidgetItem* parent, const std::string
 
 void CTzTreeView::AddSorted(QTreeWidgetItem* parent, std::vector<std::pair<std::string, int>>& entries) {
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return CompareNoCase(a.first, b.first) < 0; });
+                     [](const auto& a, const auto& b) { return tz::CompareNoCase(a.first, b.first) < 0; });
     for (const auto& [text, data] : entries) AddItem(parent, text, data, true, false);
 }
 
@@ -373,7 +362,7 @@ void CTzTreeView::BuildChildren(QTreeWidgetItem* item, bool force) {
         std::vector<std::pair<std::string, int>> subjects;
         paths->TzLock();
         for (int n = 1; CTzSLE* subject = paths->GetSubjectAt(n); ++n) {
-            if (EqualNoCase(subject->m_strGroup, text)) subjects.emplace_back(subject->m_strSubject, subject->m_nDID);
+            if (tz::EqualNoCase(subject->m_strGroup, text)) subjects.emplace_back(subject->m_strSubject, subject->m_nDID);
         }
         paths->TzUnLock();
         AddSorted(item, subjects);
@@ -433,7 +422,7 @@ QTreeWidgetItem* CTzTreeView::FindChild(QTreeWidgetItem* parent, const std::stri
     const int count = parent ? parent->childCount() : tree->topLevelItemCount();
     for (int i = 0; i < count; ++i) {
         QTreeWidgetItem* child = parent ? parent->child(i) : tree->topLevelItem(i);
-        if (EqualNoCase(Text(child), text)) return child;
+        if (tz::EqualNoCase(Text(child), text)) return child;
     }
     return nullptr;
 }
@@ -448,7 +437,7 @@ void CTzTreeView::SyncWithDocument() {
     std::vector<QTreeWidgetItem*> path;
     for (QTreeWidgetItem* item = tree->currentItem(); item; item = item->parent()) path.insert(path.begin(), item);
     std::size_t level = 0;
-    while (level < wanted.size() && level < path.size() && EqualNoCase(Text(path[level]), wanted[level])) ++level;
+    while (level < wanted.size() && level < path.size() && tz::EqualNoCase(Text(path[level]), wanted[level])) ++level;
     if (level == wanted.size()) return;
     if (wanted[0].empty()) return;
     m_syncing = true;

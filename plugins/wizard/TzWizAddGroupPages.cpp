@@ -12,6 +12,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzPath.h"
 #include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
 
 namespace {
 TzWizTables* TablesOf(TzWizRun* run) { return run && run->Admin() ? run->Admin()->Tables() : nullptr; }
@@ -24,7 +25,7 @@ void Message(CTzNetMsg& msg, uint32_t type, const std::string& text, std::vector
 }
 
 bool Listed(const std::vector<std::string>& items, const std::string& id) {
-    return std::any_of(items.begin(), items.end(), [&](const std::string& i) { return TzWizSameNoCase(i, id); });
+    return std::any_of(items.begin(), items.end(), [&](const std::string& i) { return tz::EqualNoCase(i, id); });
 }
 
 bool CheckDrive(CTzApp* app, const std::string& drive) {
@@ -215,7 +216,7 @@ void TzWizAddSubjectPage::OnEveryShow(TzWizRun& run) {
     const std::string workstation = run.Admin()->System().workstationId;
     for (const TzWizRecord& r : TzWizActiveRecords(tables->UserTable(), "Group")) {
         if (r.f7.empty() || Listed(items, r.f7)) continue;
-        if (run.Admin()->Mode() == TZWIZ_MODE_JOIN && !TzWizSameNoCase(r.f9, workstation)) continue;
+        if (run.Admin()->Mode() == TZWIZ_MODE_JOIN && !tz::EqualNoCase(r.f9, workstation)) continue;
         items.push_back(r.f7);
     }
     SetItems(1017, items);
@@ -234,7 +235,7 @@ void TzWizAddSubjectPage::LoadSubjects() {
     for (const std::string& s : filter.m_List1)
         if (!Listed(items, s)) items.push_back(s);
     for (const TzWizRecord& r : TzWizActiveRecords(TablesOf(m_run)->SubjectTable(), "Subject"))
-        if (TzWizSameNoCase(r.f9, group) && !Listed(items, r.f7)) items.push_back(r.f7);
+        if (tz::EqualNoCase(r.f9, group) && !Listed(items, r.f7)) items.push_back(r.f7);
     SetItems(1018, items);
     Put(1018, items.empty() ? std::string() : items.front());
     Enable(1441, false);

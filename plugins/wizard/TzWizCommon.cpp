@@ -13,6 +13,7 @@
 #include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
 
 namespace {
 std::string Field(CTzDBFile& table, int n) {
@@ -21,7 +22,6 @@ std::string Field(CTzDBFile& table, int n) {
 }
 }  // namespace
 
-bool TzWizSameNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 std::vector<TzWizRecord> TzWizActiveRecords(CTzDBFile* table, const char* kind) {
     std::vector<TzWizRecord> records;
@@ -29,7 +29,7 @@ std::vector<TzWizRecord> TzWizActiveRecords(CTzDBFile* table, const char* kind) 
     const int lines = table->CountLines();
     for (int n = 1; n <= lines; ++n) {
         table->GetLineText(n);
-        if (Field(*table, 1) != "0" || (kind && !TzWizSameNoCase(Field(*table, 6), kind))) continue;
+        if (Field(*table, 1) != "0" || (kind && !tz::EqualNoCase(Field(*table, 6), kind))) continue;
         records.push_back({n, Field(*table, 6), Field(*table, 7), Field(*table, 8), Field(*table, 9),
                            Field(*table, 10), Field(*table, 11)});
     }
@@ -38,7 +38,7 @@ std::vector<TzWizRecord> TzWizActiveRecords(CTzDBFile* table, const char* kind) 
 
 bool TzWizFindRecord(CTzDBFile* table, const char* kind, const std::string& id, TzWizRecord& out) {
     for (const TzWizRecord& r : TzWizActiveRecords(table, kind)) {
-        if (!TzWizSameNoCase(r.f7, id)) continue;
+        if (!tz::EqualNoCase(r.f7, id)) continue;
         out = r;
         return true;
     }
@@ -47,7 +47,7 @@ bool TzWizFindRecord(CTzDBFile* table, const char* kind, const std::string& id, 
 
 bool TzWizFindByName(CTzDBFile* table, const char* kind, const std::string& name, TzWizRecord& out) {
     for (const TzWizRecord& r : TzWizActiveRecords(table, kind)) {
-        if (!TzWizSameNoCase(r.f8, name)) continue;
+        if (!tz::EqualNoCase(r.f8, name)) continue;
         out = r;
         return true;
     }

@@ -15,8 +15,6 @@ inline constexpr int TZWIZ_MODE_LOCAL = 1;
 inline constexpr int TZWIZ_MODE_JOIN = 2;
 inline constexpr int TZWIZ_MODE_SYSTEM = 4;
 
-bool TzWizSameNoCase(const std::string& a, const std::string& b);
-
 // Fields 7 to 11 of one active record of a text table, with its line.
 struct TzWizRecord {
     int line = 0;

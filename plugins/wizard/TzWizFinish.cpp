@@ -15,6 +15,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/core/TzOwner.h"
+#include "tz/platform/Text.h"
 
 namespace {
 constexpr uint32_t kRemoteOperation = 0x2;     // SystemState: remote operation allowed
@@ -82,11 +83,7 @@ void SetDialBit(CTzApp* app, bool dial) {
     if (changed != word) app->WriteProfileInt("Options", "NetOpt", static_cast<int>(changed));
 }
 
-bool IsDefaultUser(const std::string& name) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower == "usr";
-}
+bool IsDefaultUser(const std::string& name) { return tz::EqualNoCase(name, "usr"); }
 }  // namespace
 
 TzWizSetup TzWizGatherSetup(const TzWizPage& user, const TzWizPage& org, const TzWizPage& base,

@@ -18,6 +18,7 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
 
 namespace {
 constexpr const char* kConcern = "* - Configuration concern: need changes to continue.";
@@ -95,9 +96,9 @@ void TzWizGroupDefPage::Fill(TzWizRun& run) {
     const std::string workstation = m_admin->System().workstationId;
     for (const TzWizRecord& r : TzWizActiveRecords(m_admin->Tables()->UserTable(), "Group")) {
         if (r.f7.empty()) continue;
-        if (m_admin->Mode() == TZWIZ_MODE_JOIN && !TzWizSameNoCase(r.f9, workstation)) continue;
+        if (m_admin->Mode() == TZWIZ_MODE_JOIN && !tz::EqualNoCase(r.f9, workstation)) continue;
         const bool listed = std::any_of(items.begin(), items.end(),
-                                        [&](const std::string& i) { return TzWizSameNoCase(i, r.f7); });
+                                        [&](const std::string& i) { return tz::EqualNoCase(i, r.f7); });
         if (!listed) items.push_back(r.f7);
     }
     SetItems(1017, items);
@@ -482,7 +483,7 @@ void TzWizJoinPage::ReadGroupList(TzWizRun& run) {
         path.SetTzBPath(*line);
         if (!TzIsAdminId(path.m_group)) continue;
         const bool listed = std::any_of(groups.begin(), groups.end(),
-                                        [&](const std::string& g) { return TzWizSameNoCase(g, path.m_group); });
+                                        [&](const std::string& g) { return tz::EqualNoCase(g, path.m_group); });
         if (!listed) groups.push_back(path.m_group);
     }
     SetItems(1097, groups);
@@ -498,7 +499,7 @@ void TzWizJoinPage::OnEveryShow(TzWizRun& run) {
     std::vector<std::string> groups;
     for (const TzWizRecord& r : TzWizActiveRecords(tables->UserTable(), "Group")) {
         const bool listed = std::any_of(groups.begin(), groups.end(),
-                                        [&](const std::string& g) { return TzWizSameNoCase(g, r.f7); });
+                                        [&](const std::string& g) { return tz::EqualNoCase(g, r.f7); });
         if (!r.f7.empty() && !listed) groups.push_back(r.f7);
     }
     SetItems(1096, groups);
@@ -513,8 +514,8 @@ std::string TzWizJoinPage::JoinPath(const std::string& userName, const std::stri
     if (!tables->LoadGACFile(groupId)) return {};
     bool member = false;
     for (const TzWizRecord& r : TzWizActiveRecords(tables->GACTable(), nullptr)) {
-        if (TzWizSameNoCase(r.kind, "Group") && !TzWizSameNoCase(r.f7, groupId)) break;
-        if (TzWizSameNoCase(r.kind, "User") && TzWizSameNoCase(r.f8, userName)) {
+        if (tz::EqualNoCase(r.kind, "Group") && !tz::EqualNoCase(r.f7, groupId)) break;
+        if (tz::EqualNoCase(r.kind, "User") && tz::EqualNoCase(r.f8, userName)) {
             member = true;
             break;
         }
@@ -572,7 +573,7 @@ bool TzWizJoinPage::OnNext(TzWizRun& run) {
     const std::string user = TzWizUserName(app);
     std::vector<std::string> paths, done;
     for (const TzWizRecord& r : TzWizActiveRecords(tables->UserTable(), "Group")) {
-        const bool once = std::none_of(done.begin(), done.end(), [&](const std::string& g) { return TzWizSameNoCase(g, r.f7); });
+        const bool once = std::none_of(done.begin(), done.end(), [&](const std::string& g) { return tz::EqualNoCase(g, r.f7); });
         if (!once || !HasItem(1097, r.f7)) continue;
         done.push_back(r.f7);
         const std::string path = JoinPath(user, r.f7);

@@ -7,12 +7,11 @@
 #include <cstdlib>
 
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
 
 namespace {
 const std::vector<std::string> kNone;
 
-bool LessNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
-bool SameNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 // The whole text as a number; false for anything else.
 bool ParseNumber(const std::string& text, long long& value) {
@@ -145,7 +144,7 @@ void TzWizPage::SetVisible(int id, bool on) {
 void TzWizPage::SetItems(int id, std::vector<std::string> items) {
     TzWizControl* c = Get(id);
     if (!c) return;
-    if (c->kind == TzWizKind::List) std::stable_sort(items.begin(), items.end(), LessNoCase);
+    if (c->kind == TzWizKind::List) std::stable_sort(items.begin(), items.end(), tz::LessNoCase);
     c->items = std::move(items);
     SetSelected(id, c->selected);
 }
@@ -169,7 +168,7 @@ void TzWizPage::SetSelected(int id, std::vector<std::string> items) {
 
 bool TzWizPage::HasItem(int id, const std::string& text) const {
     for (const std::string& item : Items(id))
-        if (SameNoCase(item, text)) return true;
+        if (tz::EqualNoCase(item, text)) return true;
     return false;
 }
 

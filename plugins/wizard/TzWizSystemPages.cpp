@@ -11,6 +11,7 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/core/TzOwner.h"
+#include "tz/platform/Text.h"
 
 namespace {
 constexpr uint32_t kRemoteSetup = 0x1;      // SystemState: remote setup allowed
@@ -293,7 +294,7 @@ bool TzWizSystemPage::OnNext(TzWizRun& run) {
     if (!user) return true;
     TzWizSystemDef def = admin->System();
     // A holder of the right takes the role over.
-    if (!def.adminName.empty() && !TzWizSameNoCase(def.adminName, user->GetUserName()))
+    if (!def.adminName.empty() && !tz::EqualNoCase(def.adminName, user->GetUserName()))
         app->LogMsg("LAS100 Sys Admin changed from " + def.adminName + " to " + user->GetUserName() + ".", 0);
     def.type = m_type;
     def.adminName = user->GetUserName();

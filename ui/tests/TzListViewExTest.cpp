@@ -31,6 +31,7 @@
 #include "tz/gui/Document.h"
 #include "tz/gui/Text.h"
 #include "tz/ui/lists/TzListViewEx.h"
+#include "tz/platform/Text.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
 
 namespace {
@@ -281,20 +282,14 @@ TEST(TzListViewExSort, CaseOrderIsAStableCaseBlindSort) {
     EXPECT_EQ(CListViewEx::CaseOrder(pointers), expected);
 }
 
-// The order CaseOrder must give: a stable sort by the first 16 bytes up to
-// case, within which a NUL compares as a byte, then by strcasecmp.
+// The order CaseOrder must give: a stable sort by the key order (ASCII
+// letters folded, a NUL a byte like any other, a text before its longer
+// continuations).
 static std::vector<int> ExpectedCaseOrder(const std::vector<std::string>& texts) {
     std::vector<int> expected(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) expected[i] = int(i);
-    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-        const std::string &x = texts[size_t(a)], &y = texts[size_t(b)];
-        for (size_t k = 0; k < 16; ++k) {
-            const int cx = k < x.size() ? tolower(static_cast<unsigned char>(x[k])) : 0;
-            const int cy = k < y.size() ? tolower(static_cast<unsigned char>(y[k])) : 0;
-            if (cx != cy) return cx < cy;
-        }
-        return strcasecmp(x.c_str(), y.c_str()) < 0;
-    });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](int a, int b) { return tz::LessNoCase(texts[size_t(a)], texts[size_t(b)]); });
     return expected;
 }
 
@@ -324,6 +319,15 @@ static std::vector<const std::string*> PointersTo(const std::vector<std::string>
     std::vector<const std::string*> pointers;
     for (const std::string& t : texts) pointers.push_back(&t);
     return pointers;
+}
+
+// A NUL does not end a text: texts that agree up to a NUL are ordered by
+// what follows it, at either side of the first 16 bytes.
+TEST(TzListViewExSort, CaseOrderReadsPastANul) {
+    using namespace std::string_literals;
+    const std::vector<std::string> texts = {"a\0c"s, "A\0B"s, "a"s, "0123456789abcdef-\0z"s,
+                                            "0123456789ABCDEF-\0Y"s, "0123456789abcdef-"s};
+    EXPECT_EQ(CListViewEx::CaseOrder(PointersTo(texts)), (std::vector<int>{5, 4, 3, 2, 1, 0}));
 }
 
 // A list long enough to be sorted on threads: first bytes with only two
@@ -363,15 +367,16 @@ TEST(TzListViewExSort, LongListsSortedAtOnceFromTwoThreads) {
     EXPECT_EQ(orders[1], expected);
 }
 
-// The time in nanoseconds each helper thread of the column sort has been
-// running so far, by thread id (the helpers name themselves; other threads
-// of the process are not the sort's).
-static std::map<std::string, uint64_t> OtherThreadsRunTime() {
+// The time in nanoseconds each thread of the shared work pool, which the
+// column sort's key order splits a long list on, has been running so far, by
+// thread id (the pool's threads name themselves; other threads of the
+// process are not the sort's).
+static std::map<std::string, uint64_t> PoolThreadsRunTime() {
     std::map<std::string, uint64_t> times;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
         std::string name;
         std::getline(std::ifstream(entry.path() / "comm"), name);
-        if (name != "tz column sort") continue;
+        if (name != "tz work") continue;
         std::ifstream stat(entry.path() / "schedstat");
         uint64_t ns = 0;
         if (stat >> ns) times[entry.path().filename().string()] = ns;
@@ -384,7 +389,6 @@ static std::map<std::string, uint64_t> OtherThreadsRunTime() {
 // wake that came late), where one watching for more work would run on.
 TEST(TzListViewExSort, HelperThreadsSleepBetweenSorts) {
     if (!std::ifstream("/proc/thread-self/schedstat")) GTEST_SKIP() << "no scheduler statistics";
-    // Even texts, so that the helpers' shares end about when the caller's does.
     std::mt19937 random(11);
     std::vector<std::string> texts(60000);
     for (std::string& text : texts)
@@ -392,11 +396,11 @@ TEST(TzListViewExSort, HelperThreadsSleepBetweenSorts) {
     const std::vector<const std::string*> pointers = PointersTo(texts);
     int helpers = 0;  // threads that ran during a sort, over all rounds
     for (int round = 0; round < 10; ++round) {
-        const std::map<std::string, uint64_t> start = OtherThreadsRunTime();
+        const std::map<std::string, uint64_t> start = PoolThreadsRunTime();
         CListViewEx::CaseOrder(pointers);
-        const std::map<std::string, uint64_t> sorted = OtherThreadsRunTime();
+        const std::map<std::string, uint64_t> sorted = PoolThreadsRunTime();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const std::map<std::string, uint64_t> settled = OtherThreadsRunTime();
+        const std::map<std::string, uint64_t> settled = PoolThreadsRunTime();
         for (const auto& [tid, ns] : sorted) {
             const auto before = start.find(tid);
             const auto after = settled.find(tid);
@@ -407,7 +411,7 @@ TEST(TzListViewExSort, HelperThreadsSleepBetweenSorts) {
             EXPECT_LT(after->second - ns, 300000u) << "thread " << tid << " ran after sort " << round;
         }
     }
-    // On a busy machine the caller may take every task of a round itself.
+    // On a busy machine the caller may take every part of a round itself.
     if (std::thread::hardware_concurrency() > 1) EXPECT_GT(helpers, 0) << "no sort had a helper";
 }
 

@@ -15,14 +15,7 @@
 #include "tz/gui/Wnd.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/WinApp.h"
-
-namespace {
-bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-}  // namespace
+#include "tz/platform/Text.h"
 
 CDocTemplate::CDocTemplate(unsigned resourceId, std::string docString, const CRuntimeClass* docClass,
                            const CRuntimeClass* frameClass, const CRuntimeClass* viewClass)
@@ -51,7 +44,7 @@ std::string CDocTemplate::GetDocString(DocStringIndex index) const {
 
 bool CDocTemplate::MatchDocType(const std::string& path) const {
     std::string ext = GetDocString(filterExt);
-    return !ext.empty() && path.size() > ext.size() && SameText(path.substr(path.size() - ext.size()), ext);
+    return !ext.empty() && path.size() > ext.size() && tz::EqualNoCase(path.substr(path.size() - ext.size()), ext);
 }
 
 void CDocTemplate::AddDocument(CDocument* doc) {
@@ -196,7 +189,7 @@ std::vector<CDocument*> CDocManager::GetDocuments() const {
 
 CDocument* CDocManager::OpenDocumentFile(const std::string& path) {
     for (CDocument* doc : GetDocuments()) {
-        if (!path.empty() && SameText(doc->GetPathName(), path)) {
+        if (!path.empty() && tz::EqualNoCase(doc->GetPathName(), path)) {
             if (!doc->GetViews().empty()) {
                 if (CFrameWnd* frame = doc->GetViews().front()->GetParentFrame()) frame->ActivateFrame();
             }
@@ -215,8 +208,7 @@ std::string CDocManager::OpenFileFilter() const {
         std::string ext = t->GetDocString(CDocTemplate::filterExt);
         if (name.empty() || ext.empty()) continue;
         // Files on this platform may carry their extension in any case.
-        std::string lower = ext, upper = ext;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string lower = tz::Lowered(ext), upper = ext;
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const size_t open = name.find(" (");
         std::string pattern = "*" + lower;

@@ -17,31 +17,20 @@
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/frame/TzOwnedDialog.h"
 
 namespace {
 
 class TzProgressDialog;
 
-// Shared by the task's handle and the widget, so either may go first.
-struct WindowState {
-    std::mutex mutex;
-    TzMessageTarget* owner = nullptr;  // null once the task let go
+struct WindowState : TzOwnerLink {
     QPointer<TzProgressDialog> dialog;  // user-interface thread only
-
-    void Report(unsigned message, TzWParam wParam) {
-        std::lock_guard lock(mutex);
-        if (owner) owner->PostMessage(message, wParam, 0);
-    }
-    void Release() {
-        std::lock_guard lock(mutex);
-        owner = nullptr;
-    }
 };
 
-class TzProgressDialog : public QDialog {
+class TzProgressDialog : public TzOwnedDialog {
 public:
     TzProgressDialog(const TzTaskTemplate& dialog, std::shared_ptr<WindowState> state)
-        : QDialog(nullptr), m_state(std::move(state)) {
+        : TzOwnedDialog(std::move(state)) {
         setObjectName(TzDlgName(dialog.id));
         setWindowTitle(QString::fromLatin1(dialog.caption));
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -67,16 +56,6 @@ public:
             line->repaint();
         }
     }
-    void reject() override { m_state->Report(WM_COMMAND, IDCANCEL); }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        m_state->Report(WM_CLOSE, 0);
-    }
-
-private:
-    std::shared_ptr<WindowState> m_state;
 };
 
 class TzQtTaskWindow : public TzTaskWindow {

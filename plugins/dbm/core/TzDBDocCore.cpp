@@ -8,6 +8,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/Text.h"
 
 using namespace tz::dbm;
 
@@ -134,7 +135,7 @@ bool CTzDBDocCore::OpenTables(const std::string& path) {
     m_DBType = LastPart(FolderOf(path));
     std::string dataName;
     std::string dictionary;
-    if (EqualNoCase(ExtensionOf(path), "DBD")) {
+    if (tz::EqualNoCase(ExtensionOf(path), "DBD")) {
         m_bFuncDBM = true;
         dataName = m_app->GetDBMFileName(m_DBType);
         m_DBFType = ExtensionOf(dataName);
@@ -182,8 +183,8 @@ bool CTzDBDocCore::OpenTables(const std::string& path) {
 bool CTzDBDocCore::LoadDictionary(const std::string& text) {
     const CTzCtrlRecords records(text);
     for (const CtrlRecord& r : records.Records()) {
-        if (EqualNoCase(r.section, "DBF")) m_tables.AddTable(r.value);
-        else if (EqualNoCase(r.section, "DBV")) m_views.AddView(r.value);
+        if (tz::EqualNoCase(r.section, "DBF")) m_tables.AddTable(r.value);
+        else if (tz::EqualNoCase(r.section, "DBV")) m_views.AddView(r.value);
     }
     return true;
 }
@@ -446,10 +447,10 @@ bool CTzDBDocCore::AppendFromClipboard() {
             return false;
         }
         CTzString record;
-        if (EqualNoCase(m_strClipSource, m_pDBF->GetFileType())) {
+        if (tz::EqualNoCase(m_strClipSource, m_pDBF->GetFileType())) {
             record.SetCurrentLine(line);
             ReplaceRecordText(nullptr, r, record);
-        } else if (map.IsLoaded() && EqualNoCase(map.GetInputName(), m_strClipSource)) {
+        } else if (map.IsLoaded() && tz::EqualNoCase(map.GetInputName(), m_strClipSource)) {
             CTzString input;
             input.SetCurrentLine(line);
             map.Apply(input, record, &specs);
@@ -476,7 +477,7 @@ bool CTzDBDocCore::SumField(const std::string& type, int field, std::string& out
             break;
         }
         const std::string line = record->GetCurrentLine();
-        if (typeField > 0 && !EqualNoCase(FieldOf(line, typeField), type)) continue;
+        if (typeField > 0 && !tz::EqualNoCase(FieldOf(line, typeField), type)) continue;
         sum += LeadingNumber(FieldOf(line, field));
     }
     EndWait();

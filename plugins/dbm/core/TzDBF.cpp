@@ -8,6 +8,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzDBF, CObject)
 
@@ -359,7 +360,7 @@ bool CTzDBF::BuildIndex() {
             if (static_cast<std::size_t>(flag) >= flags.size() || flags[static_cast<std::size_t>(flag)] != '1')
                 continue;
         }
-        if (selectField > 0 && !EqualNoCase(FieldOf(line, selectField), selectValue)) continue;
+        if (selectField > 0 && !tz::EqualNoCase(FieldOf(line, selectField), selectValue)) continue;
         entries.push_back({sortField > 0 ? FieldOf(line, sortField) : std::string(), static_cast<uint32_t>(r)});
     }
     if (sortField > 0)
@@ -422,7 +423,7 @@ CTzDBF* CTzDBFList::OpenDBF(const std::string& dbType, const std::string& fileTy
           71);
     LogTo(m_app, "KHS140 TzDBFList record cnt = " + std::to_string(GetCount()), 71);
     for (auto& item : m_items) {
-        if (!EqualNoCase(item->m_strName, fileType)) continue;
+        if (!tz::EqualNoCase(item->m_strName, fileType)) continue;
         CTzDBF* dbf = item->OpenDBF(m_app, dbType, management);
         LogTo(m_app, "KHS140 pFItem->Name = " + item->m_strName, 71);
         LogTo(m_app, "KHS140 pFItem->pDBF = " + std::to_string(dbf ? 1 : 0), 71);

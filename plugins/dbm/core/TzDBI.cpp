@@ -5,6 +5,7 @@
 
 #include "TzDbmText.h"
 #include "tz/kb/TzApp.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzDBI, CObject)
 
@@ -83,7 +84,7 @@ void CTzDBI::Assign(const std::vector<uint32_t>& recNos) {
 CTzDBI* CTzDBIList::OpenIndex(const std::string& dbType, const std::string& dataPath, const std::string& fileType,
                               const std::string& indexName) {
     for (auto& item : m_items) {
-        if (!EqualNoCase(item->m_strName, indexName)) continue;
+        if (!tz::EqualNoCase(item->m_strName, indexName)) continue;
         if (!item->m_pDBI) {
             auto index = std::make_unique<CTzDBI>(m_app);
             if (!index->Open(dbType, dataPath, fileType, indexName)) return nullptr;
@@ -105,13 +106,7 @@ int IndexFlagPosition(const std::string& indexName) {
 }
 
 bool IndexKeyLess(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return a.size() < b.size();
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb;
-    }
-    return false;
+    return a.size() != b.size() ? a.size() < b.size() : tz::LessNoCase(a, b);
 }
 
 }  // namespace tz::dbm

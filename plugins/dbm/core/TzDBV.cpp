@@ -4,6 +4,7 @@
 #include "TzDbmText.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzLineRule.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzDBV, CObject)
 
@@ -12,29 +13,22 @@ CTzDBV::CTzDBV(CTzApp* app) : m_app(app ? app : TzGetApp()) {}
 bool CTzDBV::Load(const std::string& dbType, const std::string& viewName) {
     if (!m_app || !tz::dbm::AcceptFileName(dbType) || !tz::dbm::AcceptFileName(viewName)) return false;
     const std::string path = tz::dbm::DefinitionPath(*m_app, dbType, viewName, "DBV");
-    std::string bytes;
-    if (!tz::dbm::ReadDictionaryText(path, "MAW101", bytes)) return false;
-    std::string why;
-    if (!Parse(bytes, why)) {
-        tz::dbm::Report(tz::dbm::RefusedText("MAW101", path, why));
-        return false;
-    }
-    return true;
+    return tz::dbm::LoadDefinitionFile(path, [this](const std::string& bytes, std::string& why) { return Parse(bytes, why); });
 }
 
 bool CTzDBV::Parse(const std::string& text, std::string& why) {
-    using tz::dbm::EqualNoCase;
+    using tz::EqualNoCase;
     const tz::dbm::CTzCtrlRecords records(text);
     CTzDBV parsed(m_app);
     int column = 0;
     for (const tz::dbm::CtrlRecord& r : records.Records()) {
-        if (EqualNoCase(r.section, "DBVH") && EqualNoCase(r.key, "Format")) {
+        if (tz::EqualNoCase(r.section, "DBVH") && tz::EqualNoCase(r.key, "Format")) {
             parsed.m_nFormat = tz::dbm::LeadingDecimal(r.value);
-        } else if (EqualNoCase(r.section, "DBVH") && EqualNoCase(r.key, "Title")) {
+        } else if (tz::EqualNoCase(r.section, "DBVH") && tz::EqualNoCase(r.key, "Title")) {
             parsed.m_strTitle = r.value;
-        } else if (EqualNoCase(r.section, "DBF") && EqualNoCase(r.key, "Name")) {
+        } else if (tz::EqualNoCase(r.section, "DBF") && tz::EqualNoCase(r.key, "Name")) {
             parsed.m_fileNames.push_back(r.value);
-        } else if (EqualNoCase(r.section, "FLD") && EqualNoCase(r.key, "FldNo")) {
+        } else if (tz::EqualNoCase(r.section, "FLD") && tz::EqualNoCase(r.key, "FldNo")) {
             bool over = false;
             const int field = tz::dbm::LeadingDecimal(r.value, &over);
             if (over || field < 0 || field > tz::dbm::kMaxFieldsPerRecord) {
@@ -46,7 +40,7 @@ bool CTzDBV::Parse(const std::string& text, std::string& why) {
                 return false;
             }
             parsed.m_fieldMap.SetAtGrow(column, static_cast<unsigned>(field));
-        } else if (EqualNoCase(r.section, "DBI")) {
+        } else if (tz::EqualNoCase(r.section, "DBI")) {
             parsed.m_strIndexName = "I" + r.value;
         }
     }
@@ -71,7 +65,7 @@ void CTzDBVList::AddView(const std::string& name) { m_items.push_back(std::make_
 
 CTzDBV* CTzDBVList::OpenView(const std::string& dbType, const std::string& viewName) {
     for (auto& item : m_items) {
-        if (!tz::dbm::EqualNoCase(item->m_strName, viewName)) continue;
+        if (!tz::EqualNoCase(item->m_strName, viewName)) continue;
         if (!item->m_pDBV) {
             auto dbv = std::make_unique<CTzDBV>(m_app);
             if (!dbv->Load(dbType, viewName)) return nullptr;

@@ -3,6 +3,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzLineRule.h"
 #include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
 
 namespace tz::dbm {
 
@@ -30,14 +31,22 @@ bool KeyNumber(const CTzCtrlRecords& records, std::string_view section, std::str
 }
 
 int AlignmentOf(const std::string& text, int previous) {
-    if (EqualNoCase(text, "Left")) return kAlignLeft;
-    if (EqualNoCase(text, "Right")) return kAlignRight;
-    if (EqualNoCase(text, "Center")) return kAlignCenter;
+    if (tz::EqualNoCase(text, "Left")) return kAlignLeft;
+    if (tz::EqualNoCase(text, "Right")) return kAlignRight;
+    if (tz::EqualNoCase(text, "Center")) return kAlignCenter;
     return previous;
 }
 
-
 }  // namespace
+
+bool LoadDefinitionFile(const std::string& path, const std::function<bool(const std::string&, std::string&)>& parse) {
+    std::string bytes;
+    if (!ReadDictionaryText(path, "MAW101", bytes)) return false;
+    std::string why;
+    if (parse(bytes, why)) return true;
+    Report(RefusedText("MAW101", path, why));
+    return false;
+}
 
 bool ReadDictionaryText(const std::string& path, const char* code, std::string& bytes) {
     std::string why;
@@ -115,7 +124,7 @@ bool CTzElementDef::Parse(std::string_view text, std::string& why) {
     elements.clear();
     int alignment = kAlignLeft;
     for (const std::string& line : SplitTextLines(text)) {
-        if (!EqualNoCase(FieldOf(line, 6), "DBE")) continue;
+        if (!tz::EqualNoCase(FieldOf(line, 6), "DBE")) continue;
         if (static_cast<int>(elements.size()) >= kMaxSpecs) {
             why = "more than " + std::to_string(kMaxSpecs) + " elements";
             elements.clear();
@@ -146,11 +155,11 @@ bool CTzIndexDef::Parse(std::string_view text, const std::string& today, std::st
         return false;
     // The two selections share one setting: the later line decides.
     for (const CtrlRecord& r : records.Records()) {
-        if (!EqualNoCase(r.section, "DBII")) continue;
-        if (EqualNoCase(r.key, "Record Type")) {
+        if (!tz::EqualNoCase(r.section, "DBII")) continue;
+        if (tz::EqualNoCase(r.key, "Record Type")) {
             selection = kRecordType;
             selectValue = r.value;
-        } else if (EqualNoCase(r.key, "Action Date")) {
+        } else if (tz::EqualNoCase(r.key, "Action Date")) {
             selection = kActionDate;
             selectValue = today;
         }

@@ -1,6 +1,5 @@
 #include "TzDbmText.h"
 
-
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
 
 namespace tz::dbm {
 
@@ -58,7 +58,7 @@ std::string FieldOf(std::string_view line, int n) {
     if (begin > line.size()) return {};
     std::size_t end = line.find(kFieldSep, begin);
     if (end == std::string_view::npos) end = line.size();
-    return TzTrimmed(std::string(line.substr(begin, end - begin)));
+    return tz::Trimmed(std::string(line.substr(begin, end - begin)));
 }
 
 int LeadingDecimal(std::string_view text, bool* over) {
@@ -79,14 +79,6 @@ int LeadingDecimal(std::string_view text, bool* over) {
     return static_cast<int>(negative ? -value : value);
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 CTzCtrlRecords::CTzCtrlRecords(std::string_view text) {
     for (const std::string& line : SplitTextLines(text)) {
         if (FieldOf(line, 1) != "0") continue;
@@ -96,14 +88,14 @@ CTzCtrlRecords::CTzCtrlRecords(std::string_view text) {
 
 const std::string* CTzCtrlRecords::Find(std::string_view section, std::string_view key) const {
     for (auto it = m_records.rbegin(); it != m_records.rend(); ++it)
-        if (EqualNoCase(it->section, section) && EqualNoCase(it->key, key)) return &it->value;
+        if (tz::EqualNoCase(it->section, section) && tz::EqualNoCase(it->key, key)) return &it->value;
     return nullptr;
 }
 
 std::vector<std::string> CTzCtrlRecords::Values(std::string_view section) const {
     std::vector<std::string> values;
     for (const CtrlRecord& record : m_records)
-        if (EqualNoCase(record.section, section)) values.push_back(record.value);
+        if (tz::EqualNoCase(record.section, section)) values.push_back(record.value);
     return values;
 }
 

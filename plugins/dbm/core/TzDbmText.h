@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +57,6 @@ std::string FieldOf(std::string_view line, int n);
 // when the digits are more than kMaxNumberDigits, and the result is then 0.
 int LeadingDecimal(std::string_view text, bool* over = nullptr);
 
-bool EqualNoCase(std::string_view a, std::string_view b);
-
 // The active records of a dictionary: lines whose field 1 is "0"; field 6 is
 // the section, 7 the key, 8 the value, all trimmed.
 struct CtrlRecord {
@@ -103,6 +102,10 @@ std::string RefusedText(const std::string& code, const std::string& path, const 
 // limits; a missing file reads as empty. A file over a limit, or one that
 // cannot be read, is reported under `code` and answers false.
 bool ReadDictionaryText(const std::string& path, const char* code, std::string& bytes);
+// Reads a definition file as ReadDictionaryText does (under "MAW101") and
+// hands its bytes to parse(bytes, why); a refusal is reported with `why`.
+// True when read and parsed.
+bool LoadDefinitionFile(const std::string& path, const std::function<bool(const std::string&, std::string&)>& parse);
 
 // True when a name read from a dictionary may become (part of) a file name:
 // a plain name (tz::IsPlainName) of at most kMaxNameLength bytes. Otherwise

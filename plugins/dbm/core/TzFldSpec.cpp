@@ -6,6 +6,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzLineRule.h"
 #include "tz/kb/TzString.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzRecMap, CObject)
 
@@ -107,24 +108,17 @@ bool CTzRecMap::Load(const std::string& dbType, const std::string& mapName) {
     if (mapName.empty() || !m_app) return false;
     if (!tz::dbm::AcceptFileName(dbType) || !tz::dbm::AcceptFileName(mapName)) return false;
     const std::string path = tz::dbm::TypeFolder(*m_app, dbType) + mapName + ".map";
-    std::string bytes;
-    if (!tz::dbm::ReadDictionaryText(path, "MAW101", bytes)) return false;
-    std::string why;
-    if (!Parse(bytes, why)) {
-        tz::dbm::Report(tz::dbm::RefusedText("MAW101", path, why));
-        return false;
-    }
-    return true;
+    return tz::dbm::LoadDefinitionFile(path, [this](const std::string& bytes, std::string& why) { return Parse(bytes, why); });
 }
 
 bool CTzRecMap::Parse(const std::string& text, std::string& why) {
-    using tz::dbm::EqualNoCase;
+    using tz::EqualNoCase;
     using tz::dbm::FieldOf;
     const std::vector<std::string> lines = tz::SplitTextLines(text);
     // Counted first, so that a map past the limit changes nothing.
     int items = 0;
     for (const std::string& line : lines)
-        if (FieldOf(line, 1) == "0" && EqualNoCase(FieldOf(line, 6), "MI")) ++items;
+        if (FieldOf(line, 1) == "0" && tz::EqualNoCase(FieldOf(line, 6), "MI")) ++items;
     if (items > tz::dbm::kMaxSpecs) {
         why = "more than " + std::to_string(tz::dbm::kMaxSpecs) + " map items";
         return false;
@@ -134,7 +128,7 @@ bool CTzRecMap::Parse(const std::string& text, std::string& why) {
         if (FieldOf(line, 1) != "0") continue;
         const std::string section = FieldOf(line, 6);
         const std::string key = FieldOf(line, 7);
-        if (EqualNoCase(section, "MI")) {
+        if (tz::EqualNoCase(section, "MI")) {
             bool over = false;
             const int field = tz::dbm::LeadingDecimal(key, &over);
             bool overOp = false;
@@ -152,13 +146,13 @@ bool CTzRecMap::Parse(const std::string& text, std::string& why) {
         if (FieldOf(line, 1) != "0") continue;
         const std::string section = FieldOf(line, 6);
         const std::string key = FieldOf(line, 7);
-        if (EqualNoCase(section, "DBMap")) {
-            if (EqualNoCase(key, "Format")) m_map.m_nFormat = tz::dbm::LeadingDecimal(FieldOf(line, 8));
-            if (EqualNoCase(key, "Title")) m_map.m_strTitle = FieldOf(line, 8);
-        } else if (EqualNoCase(section, "DBR")) {
-            if (EqualNoCase(key, "Input")) m_map.m_strInputName = FieldOf(line, 8);
-            if (EqualNoCase(key, "Output")) m_map.m_strOutputName = FieldOf(line, 8);
-        } else if (EqualNoCase(section, "MI")) {
+        if (tz::EqualNoCase(section, "DBMap")) {
+            if (tz::EqualNoCase(key, "Format")) m_map.m_nFormat = tz::dbm::LeadingDecimal(FieldOf(line, 8));
+            if (tz::EqualNoCase(key, "Title")) m_map.m_strTitle = FieldOf(line, 8);
+        } else if (tz::EqualNoCase(section, "DBR")) {
+            if (tz::EqualNoCase(key, "Input")) m_map.m_strInputName = FieldOf(line, 8);
+            if (tz::EqualNoCase(key, "Output")) m_map.m_strOutputName = FieldOf(line, 8);
+        } else if (tz::EqualNoCase(section, "MI")) {
             const CTzMapItem& item = read[static_cast<std::size_t>(number)];
             m_map.m_items.SetItem(item, ++number);
         }

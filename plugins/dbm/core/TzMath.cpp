@@ -11,6 +11,7 @@
 #include "tz/kb/TzString.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzMath, CObject)
 
@@ -94,9 +95,9 @@ bool CTzMath::Parse(std::string_view text, std::string& why) {
         if (FieldOf(line, 1) != "0") continue;
         const std::string phase = FieldOf(line, 6);
         Statement s{Phase::other, FieldOf(line, 7), 0, FieldOf(line, 9)};
-        if (EqualNoCase(phase, "MathBegin")) s.phase = Phase::begin;
-        else if (EqualNoCase(phase, "ForRecord")) s.phase = Phase::forRecord;
-        else if (EqualNoCase(phase, "MathEnd")) s.phase = Phase::end;
+        if (tz::EqualNoCase(phase, "MathBegin")) s.phase = Phase::begin;
+        else if (tz::EqualNoCase(phase, "ForRecord")) s.phase = Phase::forRecord;
+        else if (tz::EqualNoCase(phase, "MathEnd")) s.phase = Phase::end;
         else continue;
         bool over = false;
         s.field = LeadingDecimal(FieldOf(line, 8), &over);
@@ -107,15 +108,15 @@ bool CTzMath::Parse(std::string_view text, std::string& why) {
 }
 
 std::string* CTzMath::Key(const std::string& name) {
-    if (EqualNoCase(name, "Str01")) return &m_keys[0];
-    if (EqualNoCase(name, "Str02")) return &m_keys[1];
+    if (tz::EqualNoCase(name, "Str01")) return &m_keys[0];
+    if (tz::EqualNoCase(name, "Str02")) return &m_keys[1];
     return nullptr;
 }
 
 double* CTzMath::Counter(const std::string& name) {
     static constexpr const char* kNames[] = {"Cnt01", "Cnt02", "Cnt03", "Cnt04"};
     for (std::size_t i = 0; i < 4; ++i)
-        if (EqualNoCase(name, kNames[i])) return &m_counters[i];
+        if (tz::EqualNoCase(name, kNames[i])) return &m_counters[i];
     return nullptr;
 }
 
@@ -123,11 +124,11 @@ bool CTzMath::MathBegin(CTzString& record) {
     const std::string line = record.GetCurrentLine();
     for (const Statement& s : m_statements) {
         if (s.phase != Phase::begin) continue;
-        if (EqualNoCase(s.verb, "BuildRecord")) {
+        if (tz::EqualNoCase(s.verb, "BuildRecord")) {
             m_strBuild = s.name;
-        } else if (EqualNoCase(s.verb, "AppendRecord")) {
+        } else if (tz::EqualNoCase(s.verb, "AppendRecord")) {
             m_bAppend = true;
-        } else if (EqualNoCase(s.verb, "SaveFld")) {
+        } else if (tz::EqualNoCase(s.verb, "SaveFld")) {
             if (std::string* key = Key(s.name)) *key = FieldOf(line, s.field);
         }
     }
@@ -138,10 +139,10 @@ bool CTzMath::ForRecord(CTzString& record) {
     const std::string line = record.GetCurrentLine();
     for (const Statement& s : m_statements) {
         if (s.phase != Phase::forRecord) continue;
-        if (EqualNoCase(s.verb, "SelectOnFld")) {
+        if (tz::EqualNoCase(s.verb, "SelectOnFld")) {
             const std::string* key = Key(s.name);
-            if (!EqualNoCase(FieldOf(line, s.field), key ? *key : std::string())) return false;
-        } else if (EqualNoCase(s.verb, "SumFld")) {
+            if (!tz::EqualNoCase(FieldOf(line, s.field), key ? *key : std::string())) return false;
+        } else if (tz::EqualNoCase(s.verb, "SumFld")) {
             if (double* counter = Counter(s.name)) *counter += LeadingNumber(FieldOf(line, s.field));
         }
     }
@@ -152,11 +153,11 @@ bool CTzMath::MathEnd(CTzString& record) {
     std::string text;
     for (const Statement& s : m_statements) {
         if (s.phase != Phase::end || s.field < 1) continue;
-        if (EqualNoCase(s.verb, "SetFld")) {
+        if (tz::EqualNoCase(s.verb, "SetFld")) {
             if (const double* counter = Counter(s.name)) text = FormatSum(*counter);
             else if (const std::string* key = Key(s.name)) text = *key;
             record.SetField(text, s.field);
-        } else if (EqualNoCase(s.verb, "SetFldValue")) {
+        } else if (tz::EqualNoCase(s.verb, "SetFldValue")) {
             record.SetField(s.name, s.field);
         }
     }

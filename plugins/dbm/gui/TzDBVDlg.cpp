@@ -20,6 +20,7 @@
 #include "tz/kb/TzString.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/lists/TzListViewEx.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::string S(const QString& text) { return text.toLatin1().toStdString(); }
 // The entry that is the text whole, without regard to case; -1 when none.
 int FindWhole(QComboBox* combo, const std::string& text) {
     for (int i = 0; i < combo->count(); ++i)
-        if (tz::dbm::EqualNoCase(S(combo->itemText(i)), text)) return i;
+        if (tz::EqualNoCase(S(combo->itemText(i)), text)) return i;
     return -1;
 }
 
@@ -37,7 +38,7 @@ int FindWhole(QComboBox* combo, const std::string& text) {
 int FindPrefix(QComboBox* combo, const std::string& text) {
     for (int i = 0; i < combo->count(); ++i) {
         const std::string entry = S(combo->itemText(i));
-        if (entry.size() >= text.size() && tz::dbm::EqualNoCase(entry.substr(0, text.size()), text)) return i;
+        if (entry.size() >= text.size() && tz::EqualNoCase(entry.substr(0, text.size()), text)) return i;
     }
     return -1;
 }

@@ -16,6 +16,7 @@
 #include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PlainName.h"
+#include "tz/platform/Text.h"
 
 namespace tz::topicops {
 
@@ -27,7 +28,6 @@ constexpr const char* kDone = "1";
 constexpr const char* kFailed = "3";
 constexpr uint32_t kAllPointerKinds = 0x1F;
 
-bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 std::string Field(CTzDBFile& table, int n) { return table.GetField(n) ? table.GetCurrentField() : std::string(); }
 
@@ -58,20 +58,20 @@ struct Place {
 bool RunAction(CTzSDoc& doc, TzActionLab* lab, const std::string& action, const std::string& a1,
                const std::string& a2, const std::string& a3, bool& counted) {
     counted = true;
-    if (SameText(action, "MoveFile")) return MoveFileAction(a1, a2, a3);
-    if (SameText(action, "MoveNode") || SameText(action, "CopyPointer")) {
+    if (tz::EqualNoCase(action, "MoveFile")) return MoveFileAction(a1, a2, a3);
+    if (tz::EqualNoCase(action, "MoveNode") || tz::EqualNoCase(action, "CopyPointer")) {
         doc.SetMode8(false);
-        const bool done = SameText(action, "MoveNode") ? MoveNode(doc, a1, a2, a3, true) : CopyPointer(doc, a1, a2, a3);
+        const bool done = tz::EqualNoCase(action, "MoveNode") ? MoveNode(doc, a1, a2, a3, true) : CopyPointer(doc, a1, a2, a3);
         doc.SetMode8(true);
         return done;
     }
-    if (SameText(action, "RemovePointer")) {
+    if (tz::EqualNoCase(action, "RemovePointer")) {
         auto other = std::make_unique<CTzSDoc>();
         other->SetMode8(false);
         return RemovePointerAction(*other, a1, a2);
     }
-    if (SameText(action, "ChangeFileName")) return ChangeFileNameAction(lab, a2, a3);
-    if (SameText(action, "NormalizeTopic")) return NormalizeTopicAction(lab, a1);
+    if (tz::EqualNoCase(action, "ChangeFileName")) return ChangeFileNameAction(lab, a2, a3);
+    if (tz::EqualNoCase(action, "NormalizeTopic")) return NormalizeTopicAction(lab, a1);
     counted = false;
     return false;
 }
@@ -105,7 +105,7 @@ void ProcessActionList(CTzAList& list, TzActionLab* lab) {
     if (app) app->LogTiming("S", "ProcessActionList", 3);
     int processed = 0;
     for (int n = 1; n <= lines; ++n) {
-        if (!table.GetLine(n) || !SameText(Field(table, kFieldState), "0")) continue;
+        if (!table.GetLine(n) || !tz::EqualNoCase(Field(table, kFieldState), "0")) continue;
         const std::string action = Field(table, kFieldAction);
         const std::string a1 = Field(table, kFieldAction + 1);
         const std::string a2 = Field(table, kFieldAction + 2);
@@ -129,7 +129,7 @@ bool MoveFileAction(const std::string& file, const std::string& fromDir, const s
     // The record may have been edited by hand: only the file the table knows
     // in that directory is moved, never one of the same name elsewhere.
     const std::string* dir = paths->GetDirAt(files->GetDirId(file));
-    if (!dir || !SameText(*dir, fromDir)) {
+    if (!dir || !tz::EqualNoCase(*dir, fromDir)) {
         Log(TzFormat("KTW125 MoveFile of '%s' refused: it is not listed in '%s'.", file.c_str(), fromDir.c_str()), 3);
         return false;
     }
@@ -141,7 +141,7 @@ static char LinkFlagOf(CTzL& links, CTzF& files, const std::string& name, const 
     uint16_t id = 0;
     if (!files.GetFileId(id, file)) return 0;
     CTzL::Position pos;
-    for (CTzLLE* link = links.FindByName(name, pos); link && SameText(link->m_strName, name); link = links.GetNext(pos))
+    for (CTzLLE* link = links.FindByName(name, pos); link && tz::EqualNoCase(link->m_strName, name); link = links.GetNext(pos))
         if (link->m_nFID == id) return link->m_cFlag;
     return 0;
 }
@@ -177,12 +177,12 @@ bool ChangeFileNameAction(TzActionLab* lab, const std::string& oldName, const st
     }
     if (auto* state = dynamic_cast<CTzBSelf*>(app->GetComponent("TzBMgr"))) state->SetFlags(0, TZB_STRUCTURE_MODIFIED);
     if (files) {
-        if (!SameText(oldName, newName)) files->RemoveFile(newName);
+        if (!tz::EqualNoCase(oldName, newName)) files->RemoveFile(newName);
         if (!files->RenameFile(oldName, newName)) app->SetTzBaseValid(false);
     }
     lab->ModifyPointers(oldName, newName, kAllPointerKinds);
-    if (SameText(back.file, oldName)) back.file = newName;
-    if (SameText(back.node, oldTitle)) back.node = newTitle;
+    if (tz::EqualNoCase(back.file, oldName)) back.file = newName;
+    if (tz::EqualNoCase(back.node, oldTitle)) back.node = newTitle;
     doc->SetMode8(true);
     doc->ChangeFile(back.file, back.node);
     lab->UpdateViews();

@@ -11,17 +11,13 @@
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
+#include "tz/platform/Text.h"
 
 namespace tz::topicops {
 
 namespace {
 
 constexpr unsigned kScanMask = 0x5F;  // node statements and the five pointer kinds
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The keys of a keyed list in its order.
 std::vector<std::string> Keys(const CTzEList& list) {
@@ -62,14 +58,14 @@ void TzTopicLinks::AddNode(const std::string& name, std::vector<std::string> lin
     CTzEList ordered;
     for (const std::string& link : links)
         if (!link.empty()) ordered.AddKeyNext(link, 0);
-    if (!m_nodeIndex.emplace(Lower(name), m_nodes.size()).second) return;
+    if (!m_nodeIndex.emplace(tz::Lowered(name), m_nodes.size()).second) return;
     m_nodes.push_back(name);
     m_links.push_back(Keys(ordered));
     m_targets.clear();
 }
 
 void TzTopicLinks::AddPointer(const std::string& name, int kind) {
-    m_pointers.emplace(Lower(name), KindLetter(kind));
+    m_pointers.emplace(tz::Lowered(name), KindLetter(kind));
     m_targets.clear();
 }
 
@@ -88,7 +84,7 @@ bool TzTopicLinks::Load(CTzSDoc& doc) {
             CTzEList links;
             std::string text;
             if (CTzNode* node = doc.GetCurrentNode()) node->GetTextLinks(text, links);
-            if (m_nodeIndex.emplace(Lower(*name), m_nodes.size()).second) {
+            if (m_nodeIndex.emplace(tz::Lowered(*name), m_nodes.size()).second) {
                 m_nodes.push_back(*name);
                 m_links.push_back(Keys(links));
             }
@@ -102,12 +98,12 @@ bool TzTopicLinks::Load(CTzSDoc& doc) {
 }
 
 size_t TzTopicLinks::NodeNumber(const std::string& name) const {
-    const auto it = m_nodeIndex.find(Lower(name));
+    const auto it = m_nodeIndex.find(tz::Lowered(name));
     return it == m_nodeIndex.end() ? 0 : it->second + 1;
 }
 
 char TzTopicLinks::PointerLetter(const std::string& name) const {
-    const auto it = m_pointers.find(Lower(name));
+    const auto it = m_pointers.find(tz::Lowered(name));
     return it == m_pointers.end() ? 0 : it->second;
 }
 
@@ -117,7 +113,7 @@ const std::vector<std::string>& TzTopicLinks::Links(const std::string& name) con
 }
 
 const TzTopicLinks& TzTopicCache::Get(CTzSDoc& doc) {
-    const std::string key = Lower(doc.GetFileName());
+    const std::string key = tz::Lowered(doc.GetFileName());
     for (auto& [file, topic] : m_topics)
         if (file == key) return *topic;
     if (m_topics.size() >= m_capacity) m_topics.erase(m_topics.begin());
@@ -138,7 +134,7 @@ TzWalkCounts WalkLinks(const TzTopicLinks& topic, const std::string& start, cons
     std::vector<Frame> stack;
     std::vector<char> visited(topic.Nodes().size(), 0);
     const size_t startNumber = topic.NodeNumber(start);
-    const std::string startKey = startNumber ? std::string() : Lower(start);  // a start that is no node
+    const std::string startKey = startNumber ? std::string() : tz::Lowered(start);  // a start that is no node
     static const std::vector<Target> kNone;
 
     auto line = [&](char letter, size_t depth, const std::string& name) {
@@ -172,7 +168,7 @@ TzWalkCounts WalkLinks(const TzTopicLinks& topic, const std::string& start, cons
         if (target.kind == Target::Pointer) {
             ++counts.pointerLinks;
             line('P', depth, link);
-        } else if (target.kind == Target::Node ? visited[target.node] != 0 : (!startKey.empty() && Lower(link) == startKey)) {
+        } else if (target.kind == Target::Node ? visited[target.node] != 0 : (!startKey.empty() && tz::Lowered(link) == startKey)) {
             ++counts.repeats;
             line('*', depth, link);
         } else if (target.kind == Target::Node) {
@@ -191,7 +187,7 @@ const std::vector<TzTopicLinks::Target>& TzTopicLinks::Targets(size_t index) con
         for (size_t i = 0; i < m_nodes.size(); ++i) {
             m_targets[i].reserve(m_links[i].size());
             for (const std::string& link : m_links[i]) {
-                const std::string key = Lower(link);
+                const std::string key = tz::Lowered(link);
                 if (m_pointers.count(key)) {
                     m_targets[i].push_back({Target::Pointer, 0});
                 } else if (const auto it = m_nodeIndex.find(key); it != m_nodeIndex.end()) {

@@ -22,6 +22,7 @@
 #include "tz/platform/Format.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/Text.h"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -30,7 +31,6 @@
 namespace tz::topicops {
 namespace {
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 CTzPList* PointerList() {
     CTzApp* app = TzGetApp();
@@ -148,9 +148,9 @@ void RewritePointers(CTzSDoc& doc, const std::string& node, const std::string& s
     std::string name;
     while (doc.FindStatement(node, name, position, TZPTR_FILE)) {
         const CTzNode* item = doc.GetCurrentNode();
-        if (!item || Kind(*item) != TZPTR_FILE || !EqualNoCase(item->GetPointerFile(), source)) continue;
+        if (!item || Kind(*item) != TZPTR_FILE || !tz::EqualNoCase(item->GetPointerFile(), source)) continue;
         const std::string& leadsTo = item->GetPointerNode().empty() ? name : item->GetPointerNode();
-        if (!EqualNoCase(leadsTo, node)) continue;
+        if (!tz::EqualNoCase(leadsTo, node)) continue;
         ++found;
         if (!locked) continue;
         if (!doc.ModifyPointer(name, target, node, TZPTR_FILE)) break;
@@ -224,8 +224,8 @@ std::string MoveSteps(CTzSDoc& doc, CTzPList& list, MoveState& move, bool ask) {
     // A pointer of the node's name back to the source gives way.
     if (doc.FindPointer(N, false) != 0) {
         const CTzNode* back = doc.GetCurrentNode();
-        if (back && Kind(*back) == TZPTR_FILE && EqualNoCase(back->GetPointerFile(), move.source) &&
-            (back->GetPointerNode().empty() || EqualNoCase(back->GetPointerNode(), N)) && doc.DeletePointer(N))
+        if (back && Kind(*back) == TZPTR_FILE && tz::EqualNoCase(back->GetPointerFile(), move.source) &&
+            (back->GetPointerNode().empty() || tz::EqualNoCase(back->GetPointerNode(), N)) && doc.DeletePointer(N))
             move.backDeleted = true;
     }
     if (doc.LocateNode(N) != 0) return TzFormat("DIS208 Item '%s' already in Target Topic.", N.c_str());
@@ -301,7 +301,7 @@ bool HoldsPointerTo(CTzSDoc& doc, const std::string& file, uint32_t mask) {
     TzLinePos position = 0;
     while (const std::string* name = doc.GetNextStatement(position, mask)) {
         if (name->empty()) break;
-        if (EqualNoCase(doc.GetCurrentNode()->GetPointerFile(), file)) return true;
+        if (tz::EqualNoCase(doc.GetCurrentNode()->GetPointerFile(), file)) return true;
         if (position == 0) break;
     }
     return false;
@@ -406,7 +406,7 @@ bool CopyPointer(CTzSDoc& doc, const std::string& pointer, const std::string& so
             TzLog(TzFormat("DIS207 Source: %s_%s %x", source.c_str(), pointer.c_str(), kind), 1);
             TzLog(TzFormat("DIS207 Target: %s_%s %x", file2.c_str(), link2.c_str(), kind2), 1);
             done = (kind2 == TZPTR_HAS_TEXT && kind == TZPTR_FILE && link2.empty()) ||
-                   (kind2 == kind && EqualNoCase(file2, file) && EqualNoCase(link2, linkName));
+                   (kind2 == kind && tz::EqualNoCase(file2, file) && tz::EqualNoCase(link2, linkName));
             return;
         }
         if (!doc.PastePointer(pointer)) {
@@ -450,7 +450,7 @@ bool RemovePointerAction(CTzSDoc& doc, const std::string& pointer, const std::st
 
 bool DeleteNode(CTzSDoc& doc, const std::string& node, std::string& text) {
     const CTzNode* current = doc.GetCurrentNode();
-    if (!current || !EqualNoCase(current->GetNodeName(), node) || !current->IsComplete()) return false;
+    if (!current || !tz::EqualNoCase(current->GetNodeName(), node) || !current->IsComplete()) return false;
     if (current->GetPointerType() != TZPTR_HAS_TEXT) return false;
     // Found again by a scan of its own: the node must stand outside every
     // other node, and be the node that was current (not another of its name).
@@ -459,7 +459,7 @@ bool DeleteNode(CTzSDoc& doc, const std::string& node, std::string& text) {
     if (!doc.LockThisFile(node)) return false;
     // The lock may have read the file again.
     current = doc.GetCurrentNode();
-    if (!current || !EqualNoCase(current->GetNodeName(), node) || !current->IsComplete() ||
+    if (!current || !tz::EqualNoCase(current->GetNodeName(), node) || !current->IsComplete() ||
         !doc.Lines().Contains(current->GetLinePos(TzNodeLine::Start))) {
         doc.UnLockThisFile(node);
         return false;
@@ -505,10 +505,10 @@ bool RenameTopicFile(CTzSDoc& doc, const std::string& oldName, const std::string
         SetMessages(doc, text);
         return false;
     };
-    if (!EqualNoCase(doc.GetFileName(), oldName)) return refuse("DAX206 Not current File");
+    if (!tz::EqualNoCase(doc.GetFileName(), oldName)) return refuse("DAX206 Not current File");
     if (doc.IsFileLocked()) return refuse("DAX206 File is Locked");
     if (!CTzF::IsListableName(newName)) return refuse("DAX206 Invalid File Name");
-    const bool caseOnly = EqualNoCase(oldName, newName);
+    const bool caseOnly = tz::EqualNoCase(oldName, newName);
     const std::string directory = doc.GetDirectory();
     const std::string from = tz::NativePath(directory + oldName);
     const std::string to = NativeBeside(directory, newName);
@@ -552,7 +552,7 @@ PointerRewriteCounts RewriteFilePointers(CTzSDoc& doc, const std::string& oldNam
     for (const std::string& file : names) {
         // A topic that cannot be read is passed over (not the previous one
         // read again); one without such a pointer is not locked.
-        if (!doc.ChangeFile(file, {}) || !EqualNoCase(doc.GetFileName(), file)) continue;
+        if (!doc.ChangeFile(file, {}) || !tz::EqualNoCase(doc.GetFileName(), file)) continue;
         if (doc.LocateNode({}) == 0 || !HoldsPointerTo(doc, oldName, mask)) continue;
         const bool locked = doc.LockThisFile();
         std::vector<Rewrite> changes;
@@ -566,16 +566,16 @@ PointerRewriteCounts RewriteFilePointers(CTzSDoc& doc, const std::string& oldNam
             std::string second = node->GetPointerNode();
             const uint8_t kind = node->GetPointerType() & TZPTR_KINDS;
             const TzLinePos line = node->GetLinePos(TzNodeLine::Pointer);
-            if (!EqualNoCase(first, oldName) && kind == TZPTR_FILE) kept.insert(ListKey(item, second));
-            if (EqualNoCase(first, oldName)) {
+            if (!tz::EqualNoCase(first, oldName) && kind == TZPTR_FILE) kept.insert(ListKey(item, second));
+            if (tz::EqualNoCase(first, oldName)) {
                 ++counts.found;
                 const std::string oldKey = kind == TZPTR_FILE ? ListKey(item, second) : std::string();
                 if (counts.rewritten + static_cast<int>(changes.size()) > 0) report({});
                 report(PointerLine("BC", file, item, first, second));
                 if (kind == TZPTR_FILE) {
-                    if (EqualNoCase(second, oldTitle))
+                    if (tz::EqualNoCase(second, oldTitle))
                         second = newTitle;
-                    else if (EqualNoCase(item, oldTitle) && second.empty())
+                    else if (tz::EqualNoCase(item, oldTitle) && second.empty())
                         second = newTitle;
                 }
                 // A node part spelled as the pointer's own name is not

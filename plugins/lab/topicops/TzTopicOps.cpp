@@ -7,14 +7,17 @@
 #include "tz/core/TzRACF.h"
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzEList.h"
 #include "tz/kb/TzEntries.h"
+#include "tz/kb/TzNode.h"
+#include "tz/kb/TzPList.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Format.h"
+#include "tz/platform/Text.h"
 
 namespace tz::topicops {
 namespace {
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 // A title that ends in a date of the form mm/dd/yy.
 bool TitleHasDate(const std::string& title) {
@@ -27,7 +30,7 @@ bool TitleHasDate(const std::string& title) {
 std::string NodeRuleMessage(const CTzNode& node) {
     if (TitleHasDate(node.GetTitle())) return "Title has date field";
     if (node.GetBDate().empty()) return "Node has no Build Date";
-    if (EqualNoCase(node.GetTitle(), node.GetNodeName())) return "Node has redundant Title";
+    if (tz::EqualNoCase(node.GetTitle(), node.GetNodeName())) return "Node has redundant Title";
     // A node without a ";seclvl(" line of its own takes its parent's level.
     int8_t parent = 0;
     int8_t own = 0;
@@ -66,7 +69,7 @@ void CheckPointer(CTzSDoc& doc, const CTzNode& node, std::string& message, uint3
     node.GetPointer(target, linkName, kind);
     const std::string self = node.GetNodeName();
     if (options & TZRULE_OPT_SECURITY) CheckTargetLevel(doc, target, message, result);
-    const bool alias = EqualNoCase(target, doc.GetFileName());
+    const bool alias = tz::EqualNoCase(target, doc.GetFileName());
     if ((options & TZRULE_OPT_ALIAS1) && alias) {
         if (linkName.empty()) {
             result |= TZRULE_ALIAS1;
@@ -154,6 +157,28 @@ double TopicIQ(int nodes, int pointers) {
     if (nodes <= 0) return 0.0;
     const double n = nodes;
     return (n + pointers) / n * (-0.00515 * n * n + 5.35 * n + 4.65515);
+}
+
+void ForEachPointingTopic(CTzPList& plist, CTzF& files, CTzSDoc& other, const std::string& node,
+                          const std::string& file, const std::function<void(const std::string&, uint8_t)>& found,
+                          bool* unreadable) {
+    CTzEList::Position pos;
+    for (CTzItem* entry = plist.FindNearest(node, pos); entry && tz::EqualNoCase(entry->m_strKey, node);
+         entry = pos ? plist.GetNext(pos) : nullptr) {
+        if (entry->m_cFlag != 1) continue;
+        std::string owner;
+        files.GetFileName(static_cast<uint16_t>(entry->m_nValue & 0xFFFF), owner);
+        if (owner.empty() || tz::EqualNoCase(owner, file)) continue;
+        if (!other.ChangeFile(owner, std::string())) {
+            if (unreadable) *unreadable = true;
+            continue;
+        }
+        if (other.LocateNode(node) == 0 || !other.GetCurrentNode()) continue;
+        std::string target, targetNode;
+        uint8_t kind = 0;
+        other.GetCurrentNode()->GetPointer(target, targetNode, kind);
+        if (tz::EqualNoCase(target, file)) found(owner, kind);
+    }
 }
 
 }  // namespace tz::topicops

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+class CTzF;
+class CTzPList;
 class CTzSDoc;
 
 // Rule option bits (which optional rules run).
@@ -40,5 +43,15 @@ bool ScanTopicNodes(CTzSDoc& doc, std::string& report);
 // Topic IQ of a topic of `nodes` nodes and `pointers` pointers:
 // (N + P) / N x (-0.00515 N^2 + 5.35 N + 4.65515); 0 without nodes.
 double TopicIQ(int nodes, int pointers);
+
+// The other topics whose node named `node` points to `file`: for each node
+// entry of that name in the pointer list whose owner (by the file table) is
+// not `file`, `other` is opened on the owner's node and, when its pointer's
+// target is `file`, found(owner, kind) is called with the pointer's kind. An
+// owner that cannot be opened is skipped and sets `unreadable` when given; a
+// topic without that node is skipped.
+void ForEachPointingTopic(CTzPList& plist, CTzF& files, CTzSDoc& other, const std::string& node,
+                          const std::string& file, const std::function<void(const std::string&, uint8_t)>& found,
+                          bool* unreadable = nullptr);
 
 }  // namespace tz::topicops

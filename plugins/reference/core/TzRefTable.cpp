@@ -10,6 +10,7 @@
 
 #include "TzIList.h"
 #include "tz/kb/TzRList.h"
+#include "tz/platform/Text.h"
 
 namespace tzref {
 
@@ -54,7 +55,6 @@ void MakeTableRow(const char* record, uint32_t recordLength, int refNo, TableRow
     }
 }
 
-bool TableTextLess(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 
 namespace {
 

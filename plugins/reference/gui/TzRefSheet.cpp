@@ -18,6 +18,7 @@
 #include "tz/gui/View.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ void CTzRefSh::OnOK() {
 
 int CTzRefSh::DoModal() {
     if (g_runner) return g_runner(*this);
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 CTzRefSh::Runner CTzRefSh::SetRunner(Runner runner) {

@@ -125,7 +125,7 @@ bool CTzSearchDlg::OnInitDialog() {
 
 int CTzSearchDlg::DoModal() {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 void CTzSearchDlg::SelectList(int kind) {

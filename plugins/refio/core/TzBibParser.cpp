@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 
+#include "tz/platform/Text.h"
+
 namespace tzbib {
 namespace {
 
@@ -13,22 +15,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 
 // Characters of type names, field names, keys' neighbours and macro names.
 bool IsNameChar(char c) { return !IsBlank(c) && !std::strchr("=,{}()\"#@%", c) && c != '\0'; }
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
-char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerChar(a[i]) != LowerChar(b[i])) return false;
-    return true;
-}
 
 // Blanks, tabs and line breaks collapsed to one blank, trimmed.
 std::string Collapse(std::string_view s) {
@@ -117,7 +103,7 @@ private:
         result.anyEntry = true;
         const size_t nameStart = SkipBlanks(at + 1);
         const std::string type = m_text.substr(nameStart, NameEnd(nameStart) - nameStart);
-        const std::string kind = Lower(type);
+        const std::string kind = tz::Lowered(type);
         const char close = At(*open) == '{' ? '}' : ')';
         Entry entry;
         entry.line = LineOf(at);
@@ -169,7 +155,7 @@ private:
         if (At(pos) == ',') pos = SkipBlanks(pos + 1);
         if (At(pos) != close) return Failure{"no closing " + std::string(1, close) + " after the macro", NextLineEntry(pos)};
         end = pos + 1;
-        const std::string name = Lower(field.name);
+        const std::string name = tz::Lowered(field.name);
         if (!m_macros.count(name) && m_userMacros >= m_limits.macroCount)
             return Failure{"more than " + std::to_string(m_limits.macroCount) + " macros", end};
         if (!m_macros.count(name)) ++m_userMacros;
@@ -205,7 +191,7 @@ private:
             if (pos >= m_text.size()) return Failure{"unbalanced braces", m_text.size()};
             Field field;
             if (auto failure = ReadField(pos, close, field, pos)) return failure;
-            const std::string name = Lower(field.name);
+            const std::string name = tz::Lowered(field.name);
             if (auto it = seen.find(name); it != seen.end()) {
                 result.problems.push_back({LineOf(pos), entry.key, "field " + field.name + " given twice; the later value kept", true});
                 entry.fields[it->second].value = std::move(field.value);
@@ -267,7 +253,7 @@ private:
         const size_t end = NameEnd(pos);
         if (end == pos || c == close) return Failure{"no value for field " + fieldName, NextLineEntry(pos)};
         const std::string word = m_text.substr(pos, end - pos);
-        auto it = m_macros.find(Lower(word));
+        auto it = m_macros.find(tz::Lowered(word));
         raw += it != m_macros.end() ? it->second : word;
         if (it == m_macros.end() && word.find_first_not_of("0123456789") != std::string::npos)
             m_warnings.push_back(
@@ -316,8 +302,8 @@ private:
 void ReportDuplicateKeys(Result& result) {
     std::map<std::string, int> lines;
     for (const Entry& entry : result.entries) {
-        if (EqualNoCase(entry.type, "comment") || entry.key.empty()) continue;
-        auto [it, added] = lines.emplace(Lower(entry.key), entry.line);
+        if (tz::EqualNoCase(entry.type, "comment") || entry.key.empty()) continue;
+        auto [it, added] = lines.emplace(tz::Lowered(entry.key), entry.line);
         if (!added)
             result.problems.push_back(
                 {entry.line, entry.key, "duplicate key; the earlier one at line " + std::to_string(it->second), true});
@@ -328,12 +314,12 @@ void ReportDuplicateKeys(Result& result) {
 // parent's title fills an empty booktitle.
 void ResolveCrossrefs(Result& result) {
     std::map<std::string, const Entry*> byKey;
-    for (const Entry& entry : result.entries) byKey.emplace(Lower(entry.key), &entry);
+    for (const Entry& entry : result.entries) byKey.emplace(tz::Lowered(entry.key), &entry);
     std::vector<std::pair<Entry*, std::vector<Field>>> additions;
     for (Entry& entry : result.entries) {
         const std::string* parentKey = entry.Find("crossref");
         if (!parentKey) continue;
-        auto it = byKey.find(Lower(Collapse(*parentKey)));
+        auto it = byKey.find(tz::Lowered(Collapse(*parentKey)));
         if (it == byKey.end() || it->second == &entry) {
             result.problems.push_back({entry.line, entry.key, "crossref parent " + *parentKey + " not found", true});
             continue;
@@ -347,7 +333,7 @@ void ResolveCrossrefs(Result& result) {
             if (from) add.push_back({"booktitle", *from});
         }
         for (const Field& field : parent.fields) {
-            const std::string name = Lower(field.name);
+            const std::string name = tz::Lowered(field.name);
             if (name == "title" || name == "booktitle" || name == "crossref" || name == "key") continue;
             if (!entry.Find(name)) add.push_back(field);
         }
@@ -357,7 +343,7 @@ void ResolveCrossrefs(Result& result) {
     for (auto& [entry, add] : additions) {
         for (Field& field : add) {
             auto own = std::find_if(entry->fields.begin(), entry->fields.end(),
-                                    [&](const Field& f) { return EqualNoCase(f.name, field.name); });
+                                    [&](const Field& f) { return tz::EqualNoCase(f.name, field.name); });
             if (own != entry->fields.end()) own->value = std::move(field.value);
             else entry->fields.push_back(std::move(field));
         }
@@ -368,7 +354,7 @@ void ResolveCrossrefs(Result& result) {
 
 const std::string* Entry::Find(std::string_view name) const {
     for (const Field& field : fields)
-        if (EqualNoCase(field.name, name)) return &field.value;
+        if (tz::EqualNoCase(field.name, name)) return &field.value;
     return nullptr;
 }
 

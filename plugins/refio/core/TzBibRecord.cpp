@@ -6,24 +6,12 @@
 #include "TzBibWriter.h"
 #include <string_view>
 
+#include "tz/platform/Text.h"
+
 namespace tzbib {
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsSpace(s[b])) ++b;
-    while (e > b && IsSpace(s[e - 1])) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 // Blanks (and with lineBreaks, CR and LF too) collapse to one blank; braces
 // dropped with dropBraces; trimmed.
@@ -38,7 +26,7 @@ std::string Collapse(std::string_view s, bool lineBreaks, bool dropBraces) {
             out += ' ';
         }
     }
-    return Trim(out);
+    return tz::Trimmed(out);
 }
 
 struct TypeMap {
@@ -75,7 +63,7 @@ int FieldIndex(const std::string& lowerName) {
 
 // The reference type; false when the type is not known.
 bool SetType(const Entry& entry, RefTexts& texts) {
-    const std::string type = Lower(entry.type);
+    const std::string type = tz::Lowered(entry.type);
     if (type == "phdthesis" || type == "mastersthesis") {
         texts[kTypeText] = "TechRpt";
         texts[kReportTypeText] = entry.type;
@@ -136,19 +124,19 @@ bool FillTexts(const Entry& entry, const ImportOptions& options, RefTexts& texts
     for (std::string& text : texts) text.clear();
     texts[kKeyText] = CollapseBlanksIn(entry.key);
     const bool known = SetType(entry, texts);
-    const std::string type = Lower(entry.type);
+    const std::string type = tz::Lowered(entry.type);
     const bool thesis = IsThesis(type);
-    if (known && !thesis && type != "comment" && type != Lower(EntryType(texts)))
+    if (known && !thesis && type != "comment" && type != tz::Lowered(EntryType(texts)))
         changed.push_back("type " + entry.type + " stored as " + texts[kTypeText]);
     std::vector<std::string> extra;  // fields without a reference field of their own
     std::array<const Field*, kRefFieldCount> from{};  // the field that filled each text
     const Field* journalTitle = nullptr;
     const Field* date = nullptr;
     for (const Field& field : entry.fields) {
-        const std::string name = Lower(field.name);
+        const std::string name = tz::Lowered(field.name);
         const int index = FieldIndex(name);
         const std::string value = Clean(field.value, index, options);
-        if (index == kReportTypeText && thesis && Lower(value) != type) {
+        if (index == kReportTypeText && thesis && tz::Lowered(value) != type) {
             // The report type names the thesis; its own kind stays a field.
             extra.push_back(KeptLine(field.name, value));
         } else if (index >= 0) {
@@ -241,14 +229,14 @@ std::string CollapseTabsAndBlanks(std::string_view text) { return Collapse(text,
 std::string RemoveBraces(std::string_view text) { return Collapse(text, false, true); }
 
 std::string AndsToSemicolons(std::string_view text) {
-    const std::string s = Trim(text);
+    const std::string s = tz::Trimmed(text);
     std::string out;
     int depth = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
         if (c == '{') ++depth;
         if (c == '}' && depth > 0) --depth;
-        if (depth == 0 && IsSpace(c) && i + 4 < s.size() && Lower(s.substr(i + 1, 3)) == "and" && IsSpace(s[i + 4])) {
+        if (depth == 0 && IsSpace(c) && i + 4 < s.size() && tz::Lowered(s.substr(i + 1, 3)) == "and" && IsSpace(s[i + 4])) {
             out += "; ";
             i += 4;
             while (i + 1 < s.size() && IsSpace(s[i + 1])) ++i;
@@ -263,7 +251,7 @@ std::string CommasToSemicolons(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c == ',') c = ';';
-    return Trim(out);
+    return tz::Trimmed(out);
 }
 
 }  // namespace tzbib

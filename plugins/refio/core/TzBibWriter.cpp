@@ -4,15 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tz/platform/Text.h"
+
 namespace tzbib {
 namespace {
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
 
 // For each position of `value`, whether it is a brace without a partner.
 std::vector<bool> UnbalancedBraces(std::string_view value) {
@@ -120,14 +115,14 @@ std::string CitationKey(std::string_view key, bool comment) {
 }
 
 std::string CitationKey(const RefTexts& texts) {
-    return CitationKey(texts[kKeyText], Lower(texts[kTypeText]) == "comment");
+    return CitationKey(texts[kKeyText], tz::Lowered(texts[kTypeText]) == "comment");
 }
 
 std::string EntryType(const RefTexts& texts) {
     const std::string& type = texts[kTypeText];
-    const std::string lower = Lower(type);
+    const std::string lower = tz::Lowered(type);
     if (lower == "techrpt") {
-        const std::string report = Lower(texts[kReportTypeText]);
+        const std::string report = tz::Lowered(texts[kReportTypeText]);
         if (report == "phdthesis" || report == "mastersthesis") return texts[kReportTypeText];
         return "techreport";
     }
@@ -191,7 +186,7 @@ std::string FormatEntry(const RefTexts& texts, const ExportOptions& options) {
                 put(field.name, JoinNames(value));
                 break;
             case 6:
-                if (Lower(value) != "english") put(field.name, value);
+                if (tz::Lowered(value) != "english") put(field.name, value);
                 break;
             case kAbstractText:
                 if (options.abstract) put(field.name, value);

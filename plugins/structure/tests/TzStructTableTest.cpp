@@ -20,6 +20,7 @@
 #include "TzTestFolder.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Clock.h"
+#include "tz/platform/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -54,9 +55,9 @@ protected:
         while (FindNextRecord(pointer, 8, offset)) {
             std::string rest = *GetField(9);
             std::size_t comma = rest.find(',');
-            rest = comma == std::string::npos ? std::string() : TzTrimmed(rest.substr(comma + 1));
+            rest = comma == std::string::npos ? std::string() : tz::Trimmed(rest.substr(comma + 1));
             comma = rest.find(',');
-            const std::string target = TzTrimmed(comma == std::string::npos ? rest : rest.substr(0, comma));
+            const std::string target = tz::Trimmed(comma == std::string::npos ? rest : rest.substr(0, comma));
             if (strcasecmp(target.c_str(), file.c_str()) == 0) return true;
         }
         return false;

@@ -15,12 +15,8 @@ CTzAliasDlg::CTzAliasDlg(QWidget* parent) : QDialog(parent) {
     m_edNode = TzNamed(new QLineEdit(this), IDC_ALIAS_NODE);
     m_edNode->setReadOnly(true);
     m_edAlias = TzNamed(new QLineEdit(this), IDC_ALIAS_NAME);
-    auto* ok = TzNamed(new QPushButton(QStringLiteral("OK"), this), IDOK);
-    auto* cancel = TzNamed(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
-    ok->setDefault(true);
+    const auto [ok, cancel, row] = TzOkCancelButtons(this, [this] { OnOK(); });
     cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Node Name"), this), 0, 0);
@@ -39,7 +35,7 @@ bool CTzAliasDlg::OnInitDialog() {
 
 int CTzAliasDlg::DoModal() {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 bool CTzAliasDlg::DoDataExchange(bool save) {

@@ -53,12 +53,8 @@ CTzCtxtDlg::CTzCtxtDlg(QWidget* parent) : QDialog(parent), m_pApp(TzGetApp()) {
     m_rbPrivate = TzNamed(new QRadioButton(QStringLiteral("Private"), this), IDC_CTXT_PRIVATE);
     m_rbShare = TzNamed(new QRadioButton(QStringLiteral("Share"), this), IDC_CTXT_SHARE);
     m_rbPublic = TzNamed(new QRadioButton(QStringLiteral("Public"), this), IDC_CTXT_PUBLIC);
-    auto* ok = TzNamed(new QPushButton(QStringLiteral("OK"), this), IDOK);
-    auto* cancel = TzNamed(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
-    ok->setDefault(true);
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TzOkCancel buttons = TzOkCancelRow(this, [this] { OnOK(); });
+    buttons.cancel->setAutoDefault(false);
 
     auto* what = new QGroupBox(QStringLiteral("What"), this);
     auto* whatGrid = new QGridLayout(what);
@@ -83,11 +79,7 @@ CTzCtxtDlg::CTzCtxtDlg(QWidget* parent) : QDialog(parent), m_pApp(TzGetApp()) {
     for (QWidget* group : {static_cast<QWidget*>(what), static_cast<QWidget*>(when), static_cast<QWidget*>(who),
                            static_cast<QWidget*>(share)})
         layout->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 bool CTzCtxtDlg::OnInitDialog() {
@@ -113,7 +105,7 @@ bool CTzCtxtDlg::OnInitDialog() {
 
 int CTzCtxtDlg::DoModal() {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 bool CTzCtxtDlg::DoDataExchange(bool save) {

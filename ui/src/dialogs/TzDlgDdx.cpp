@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
 
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
@@ -23,3 +25,23 @@ bool TzFocusOutFilter::eventFilter(QObject*, QEvent* event) {
 std::string TzText(const QLineEdit* edit) { return edit ? TzFromQString(edit->text()) : std::string(); }
 
 std::string TzText(const QComboBox* combo) { return combo ? TzFromQString(combo->currentText()) : std::string(); }
+
+TzOkCancel TzOkCancelButtons(QDialog* dialog, std::function<void()> onOk, const QString& okText) {
+    auto* ok = TzNamed(new QPushButton(okText, dialog), IDOK);
+    auto* cancel = TzNamed(new QPushButton(QStringLiteral("Cancel"), dialog), IDCANCEL);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, std::move(onOk));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return {ok, cancel, nullptr};
+}
+
+TzOkCancel TzOkCancelRow(QDialog* dialog, std::function<void()> onOk, const QString& okText) {
+    TzOkCancel buttons = TzOkCancelButtons(dialog, std::move(onOk), okText);
+    buttons.row = new QHBoxLayout;
+    buttons.row->addStretch();
+    buttons.row->addWidget(buttons.ok);
+    buttons.row->addWidget(buttons.cancel);
+    return buttons;
+}
+
+int TzExecModal(QDialog& dialog) { return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL; }

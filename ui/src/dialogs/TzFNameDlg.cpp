@@ -16,20 +16,12 @@ CTzFNameDlg::CTzFNameDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("File Name"));
     m_edName = TzNamed(new QLineEdit(this), IDC_FNAME_EDIT);
     m_edName->setMaxLength(kTzFileNameMax);
-    auto* ok = TzNamed(new QPushButton(QStringLiteral("OK"), this), IDOK);
-    auto* cancel = TzNamed(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
-    ok->setDefault(true);
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TzOkCancel buttons = TzOkCancelRow(this, [this] { OnOK(); });
+    buttons.cancel->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Update the File Name as required and press OK."), this));
     layout->addWidget(m_edName);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 bool CTzFNameDlg::OnInitDialog() {
@@ -40,7 +32,7 @@ bool CTzFNameDlg::OnInitDialog() {
 
 int CTzFNameDlg::DoModal() {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 bool CTzFNameDlg::DoDataExchange(bool save) {

@@ -17,20 +17,12 @@ CTzFileListDlg::CTzFileListDlg(QWidget* parent) : QDialog(parent) {
     m_combo = TzNamed(new QComboBox(this), IDC_NAMELIST_COMBO);
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
-    auto* ok = TzNamed(new QPushButton(QStringLiteral("OK"), this), IDOK);
-    auto* cancel = TzNamed(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
-    ok->setDefault(true);
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TzOkCancel buttons = TzOkCancelRow(this, [this] { OnOK(); });
+    buttons.cancel->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Update the Name as required and press OK."), this));
     layout->addWidget(m_combo);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 bool CTzFileListDlg::OnInitDialog() {
@@ -44,7 +36,7 @@ bool CTzFileListDlg::OnInitDialog() {
 
 int CTzFileListDlg::DoModal() {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 void CTzFileListDlg::OnOK() {

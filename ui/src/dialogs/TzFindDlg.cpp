@@ -13,19 +13,11 @@ CTzFindDlg::CTzFindDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Enter word(s) to locate"));
     m_edFind = TzNamed(new QLineEdit(this), IDC_FIND_TEXT);
     m_edFind->setMaxLength(kTzFindMax);
-    auto* ok = TzNamed(new QPushButton(QStringLiteral("OK"), this), IDOK);
-    auto* cancel = TzNamed(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
-    ok->setDefault(true);
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TzOkCancel buttons = TzOkCancelRow(this, [this] { OnOK(); });
+    buttons.cancel->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_edFind);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 bool CTzFindDlg::OnInitDialog() {
@@ -36,7 +28,7 @@ bool CTzFindDlg::OnInitDialog() {
 
 int CTzFindDlg::DoModal() {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 bool CTzFindDlg::DoDataExchange(bool save) {

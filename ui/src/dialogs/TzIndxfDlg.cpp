@@ -20,12 +20,8 @@ CTzIndxfDlg::CTzIndxfDlg(QWidget* parent) : QDialog(parent), m_pApp(TzGetApp()) 
     setObjectName(TzDlgName(IDD_TZ_INDEX_LIST));
     setWindowTitle(QStringLiteral("Index List"));
     m_list = TzNamed(new QListWidget(this), IDC_INDEX_LIST);
-    auto* ok = TzNamed(new QPushButton(QStringLiteral("OK"), this), IDOK);
-    auto* cancel = TzNamed(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
-    ok->setDefault(true);
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TzOkCancel buttons = TzOkCancelRow(this, [this] { OnOK(); });
+    buttons.cancel->setAutoDefault(false);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
 
     auto* layout = new QVBoxLayout(this);
@@ -34,11 +30,7 @@ CTzIndxfDlg::CTzIndxfDlg(QWidget* parent) : QDialog(parent), m_pApp(TzGetApp()) 
         labels->addWidget(new QLabel(QString::fromLatin1(label), this));
     layout->addLayout(labels);
     layout->addWidget(m_list);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 CTzSDoc* CTzIndxfDlg::ActiveSDoc() const {
@@ -65,7 +57,7 @@ bool CTzIndxfDlg::OnInitDialog() {
 
 int CTzIndxfDlg::DoModal() {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 void CTzIndxfDlg::OnOK() {

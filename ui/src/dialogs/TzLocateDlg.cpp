@@ -158,7 +158,7 @@ bool CTzLocateDlg::OnInitDialog() {
 
 int CTzLocateDlg::DoModal() {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 void CTzLocateDlg::CheckRadios() {

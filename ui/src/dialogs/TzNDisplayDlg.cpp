@@ -21,12 +21,8 @@ CTzNDisplayDlg::CTzNDisplayDlg(QWidget* parent) : QDialog(parent) {
     m_chkKeep = TzNamed(new QCheckBox(QStringLiteral("Maintain Cursor Position"), this), IDC_NDISPLAY_KEEP_CURSOR);
     connect(m_edWrap, &QLineEdit::textEdited, this, [this] { OnChange(); });
     connect(m_chkKeep, &QCheckBox::clicked, this, [this] { OnChange(); });
-    auto* ok = TzNamed(new QPushButton(QStringLiteral("OK"), this), IDOK);
-    auto* cancel = TzNamed(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
-    ok->setDefault(true);
+    const auto [ok, cancel, row] = TzOkCancelButtons(this, [this] { OnOK(); });
     cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_edWrap, 0, 0);
@@ -43,7 +39,7 @@ bool CTzNDisplayDlg::OnInitDialog() {
 
 int CTzNDisplayDlg::DoModal() {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 bool CTzNDisplayDlg::DoDataExchange(bool save) {

@@ -20,12 +20,8 @@ CTzNodeListDlg::CTzNodeListDlg(QWidget* parent) : QDialog(parent) {
     m_edFile = TzNamed(new QLineEdit(this), IDC_NODELIST_FILE);
     m_edNode = TzNamed(new QLineEdit(this), IDC_NODELIST_NODE);
     m_list = TzNamed(new QListWidget(this), IDC_NODELIST_LIST);
-    auto* ok = TzNamed(new QPushButton(QStringLiteral("OK"), this), IDOK);
-    auto* cancel = TzNamed(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
-    ok->setDefault(true);
+    const auto [ok, cancel, row] = TzOkCancelButtons(this, [this] { OnOK(); });
     cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
 
     auto* grid = new QGridLayout(this);
@@ -65,7 +61,7 @@ bool CTzNodeListDlg::OnInitDialog() {
 
 int CTzNodeListDlg::DoModal() {
     if (!OnInitDialog()) return IDCANCEL;
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 void CTzNodeListDlg::DoDataExchange(bool save) {

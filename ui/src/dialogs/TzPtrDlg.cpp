@@ -24,6 +24,8 @@
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
+#include "tz/platform/Text.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ QString QtFilters(const std::string& filters) {
         if (!items.CopyItem(description, n) || !items.CopyItem(pattern, n + 1)) break;
         if (pattern == "*.*") pattern = "*";
         const std::size_t paren = description.find('(');
-        out << TzToQString(TzTrimmed(description.substr(0, paren)) + " (" + pattern + ")");
+        out << TzToQString(tz::Trimmed(description.substr(0, paren)) + " (" + pattern + ")");
     }
     return out.join(QStringLiteral(";;"));
 }
@@ -190,7 +192,7 @@ void CTzPtrDlg::BuildControls() {
 
 int CTzPtrDlg::DoModal() {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 bool CTzPtrDlg::OnInitDialog() {

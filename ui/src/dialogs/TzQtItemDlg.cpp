@@ -208,7 +208,7 @@ bool CTzQtItemDlg::OnInitDialog() {
 
 int CTzQtItemDlg::DoModal() {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 bool CTzQtItemDlg::DoDataExchange(bool save) {

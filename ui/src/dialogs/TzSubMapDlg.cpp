@@ -28,12 +28,8 @@ CTzSubMapDlg::CTzSubMapDlg(QWidget* parent) : QDialog(parent), m_pApp(TzGetApp()
     m_Tree->setHeaderHidden(true);
     m_Tree->setRootIsDecorated(true);
     m_chkBrowse = TzNamed(new QCheckBox(QStringLiteral("Browse Selected File"), this), IDC_SUBMAP_BROWSE);
-    auto* ok = TzNamed(new QPushButton(QStringLiteral("OK"), this), IDOK);
-    auto* cancel = TzNamed(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
-    ok->setDefault(true);
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TzOkCancel buttons = TzOkCancelRow(this, [this] { OnOK(); });
+    buttons.cancel->setAutoDefault(false);
     connect(m_Tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnItemExpanding(item); });
     connect(m_Tree, &QTreeWidget::currentItemChanged, this, [this] { OnSelChanged(); });
     connect(m_Tree, &QTreeWidget::itemDoubleClicked, this, [this] { OnOK(); });
@@ -41,11 +37,7 @@ CTzSubMapDlg::CTzSubMapDlg(QWidget* parent) : QDialog(parent), m_pApp(TzGetApp()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_Tree);
     layout->addWidget(m_chkBrowse);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 bool CTzSubMapDlg::OnInitDialog() {
@@ -66,7 +58,7 @@ bool CTzSubMapDlg::OnInitDialog() {
 
 int CTzSubMapDlg::DoModal() {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return TzExecModal(*this);
 }
 
 void CTzSubMapDlg::OnItemExpanding(QTreeWidgetItem* item) {

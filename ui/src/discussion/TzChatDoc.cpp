@@ -166,13 +166,7 @@ bool CTzChatDoc::StartChatClient() {
     }
     const uint32_t netOpt = net->GetNetOpt(false);
     if ((netOpt & NETOPT_AUTOSTART) && !(netOpt & NETOPT_DIAL)) net->StartChatServer();
-    if (netOpt & NETOPT_DIAL) {
-        auto* manager = dynamic_cast<CTzNetManager*>(net);
-        if (manager) manager->DialMutex().Lock();
-        const bool dialled = net->DialInternet();
-        if (manager) manager->DialMutex().Unlock();
-        if (!dialled) return false;
-    }
+    if ((netOpt & NETOPT_DIAL) && !TzDialInternet(*net)) return false;
     for (;;) {
         m_client.m_strGroup = choice.group;
         // Refused before any connection: the name becomes a folder of the

@@ -20,16 +20,16 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
 constexpr uint32_t kSetupTrace = 0x200;  // support option: the discussion
 
-bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 // Adds the name unless the list holds it (without regard to case).
 void AddOnce(std::vector<std::string>& list, const std::string& name) {
-    if (std::none_of(list.begin(), list.end(), [&](const std::string& n) { return SameName(n, name); }))
+    if (std::none_of(list.begin(), list.end(), [&](const std::string& n) { return tz::EqualNoCase(n, name); }))
         list.push_back(name);
 }
 
@@ -60,7 +60,7 @@ TzChatSetupProposal TzProposeChatSetup(const TzChatSetupInputs& in) {
     const std::string host = in.supportEntry.substr(0, colon);
     const std::string portText = colon == std::string::npos ? std::string() : in.supportEntry.substr(colon + 1);
     std::string server = in.storedServer;
-    if (SameName(in.group, "Support")) {
+    if (tz::EqualNoCase(in.group, "Support")) {
         p.port = portText.empty() ? kTzSupportChatPort : std::atoi(portText.c_str());
         if (!host.empty()) server = host;
     }
@@ -68,7 +68,7 @@ TzChatSetupProposal TzProposeChatSetup(const TzChatSetupInputs& in) {
     if (!server.empty()) AddOnce(p.servers, server);
     p.server = server;
 
-    p.group = SameName(in.group, "ChatP00") ? "Team" : in.group;
+    p.group = tz::EqualNoCase(in.group, "ChatP00") ? "Team" : in.group;
     for (const std::string& g : in.nodeGroups) AddOnce(p.groups, g);
     for (const char* g : {"Family", "Friends", "General", "Support", "Team"}) AddOnce(p.groups, g);
     if (in.production) AddOnce(p.groups, "text4");

@@ -23,6 +23,7 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
 #include "tz/ui/nodeview/TzNView.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
@@ -83,7 +84,6 @@ public:
     std::array<CWnd, 2> buttons;
 };
 
-bool LessNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 
 }  // namespace
 
@@ -158,7 +158,7 @@ void TzFillFocusBox(CComboBox& box, std::vector<std::string> names) {
     if (!combo) return;
     const QString edit = combo->currentText();
     const std::string text = TzFromQString(edit);
-    std::stable_sort(names.begin(), names.end(), LessNoCase);
+    std::stable_sort(names.begin(), names.end(), tz::LessNoCase);
     const QSignalBlocker quiet(combo);
     box.ResetContent();
     // All items in one call; an item whose shown text does not give back its

@@ -28,6 +28,7 @@
 #include "tz/platform/Process.h"
 #include "tz/ui/frame/TzCFrame.h"
 #include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/platform/Text.h"
 
 namespace {
 // The first view of exactly that class: a view class built on another (the
@@ -240,18 +241,11 @@ struct Launch {
     bool desktop = false;
 };
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
-std::string RightTrimmed(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-    return text;
-}
-
 // The name of a program without its folder and without ".exe", for the
 // comparison with the platform defaults.
 std::string BareProgramName(const std::string& program) {
     std::string name = program.substr(program.find_last_of("\\/") + 1);
-    if (name.size() > 4 && EqualNoCase(name.substr(name.size() - 4), ".exe")) name.resize(name.size() - 4);
+    if (name.size() > 4 && tz::EqualNoCase(name.substr(name.size() - 4), ".exe")) name.resize(name.size() - 4);
     return name;
 }
 
@@ -267,10 +261,10 @@ std::string NativeProgramPath(const std::string& program) {
 Launch ConfiguredLaunch(const std::string& key, const std::string& defaultValue, const char* defaultProgram,
                         const std::string& target) {
     CTzApp* app = TzGetApp();
-    const std::string value = RightTrimmed(app ? app->GetProfileString("Function", key, defaultValue) : defaultValue);
+    const std::string value = tz::TrimmedRight(app ? app->GetProfileString("Function", key, defaultValue) : defaultValue, " \t");
     Launch launch;
     launch.argv = TzSplitCommandLine(value);
-    if (launch.argv.empty() || EqualNoCase(BareProgramName(launch.argv.front()), defaultProgram)) {
+    if (launch.argv.empty() || tz::EqualNoCase(BareProgramName(launch.argv.front()), defaultProgram)) {
         launch.argv = {"xdg-open"};
         launch.desktop = true;
     }
@@ -374,7 +368,7 @@ bool IsLauncherName(const std::filesystem::path& file) {
                                             ".jar",     ".appimage", ".run", ".sh",  ".flatpakref", ".deb", ".rpm"};
     const std::string ext = file.extension().string();
     for (const char* runnable : kRunnable)
-        if (EqualNoCase(ext, runnable)) return true;
+        if (tz::EqualNoCase(ext, runnable)) return true;
     return false;
 }
 
@@ -388,7 +382,7 @@ std::optional<std::string> OpenableFileAddress(const std::string& address) {
     if (rest.rfind("//", 0) == 0) {
         const size_t slash = rest.find('/', 2);
         const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
-        if (!host.empty() && !EqualNoCase(host, "localhost")) return std::nullopt;
+        if (!host.empty() && !tz::EqualNoCase(host, "localhost")) return std::nullopt;
         rest = slash == std::string::npos ? std::string() : rest.substr(slash);
     }
     std::optional<std::string> path = PercentDecoded(rest);
@@ -473,13 +467,21 @@ bool CTzMFrameWnd::IsActiveDocumentRemote() {
     return sdoc && sdoc->IsRemote();
 }
 
+bool CTzMFrameWnd::ConfirmRun(CTzUser& user, const std::string& prompt) {
+    if (user.TestUserOpt(kRunWithoutAsking) && !IsActiveDocumentRemote()) return true;
+    bool dontAskAgain = false;
+    const bool yes = AskThroughPrompt(prompt, dontAskAgain);
+    if (dontAskAgain) user.SetUserOpt(0, kRunWithoutAsking);
+    return yes;
+}
+
 bool CTzMFrameWnd::RunFunction(std::string& question, std::string& command) {
     CTzApp* app = TzGetApp();
     CTzUser* user = app ? app->GetUser() : nullptr;
     if (question.empty() || command.empty() || !user) return false;
 
     // Speech output is espeak-ng's, which comes with the program.
-    if (EqualNoCase(command, "RunInstallSpeech ")) {
+    if (tz::EqualNoCase(command, "RunInstallSpeech ")) {
         TzMessageBox("WAS135 Speech output uses espeak-ng, which is part of the program: there is nothing to install.",
                      MB_OK | MB_ICONINFORMATION);
         return true;
@@ -493,7 +495,7 @@ bool CTzMFrameWnd::RunFunction(std::string& question, std::string& command) {
     } kTables[] = {{"EditNetTable ", "NetTable.DBF"}, {"EditNetScript ", "NScript.dbf"}, {"EditEventTable ", "EList.dbf"}};
     Launch launch;
     for (const auto& t : kTables) {
-        if (!EqualNoCase(command, t.name)) continue;
+        if (!tz::EqualNoCase(command, t.name)) continue;
         launch = TextEditorLaunch("NotePad.exe", app->GetTzBaseDir() + t.table);
         command = Describe(launch);
     }
@@ -506,12 +508,7 @@ bool CTzMFrameWnd::RunFunction(std::string& question, std::string& command) {
         return false;
     }
 
-    if (!user->TestUserOpt(kRunWithoutAsking) || IsActiveDocumentRemote()) {
-        bool dontAskAgain = false;
-        const bool yes = AskThroughPrompt(QuestionWithLaunch(question, launch), dontAskAgain);
-        if (dontAskAgain) user->SetUserOpt(0, kRunWithoutAsking);
-        if (!yes) return false;
-    }
+    if (!ConfirmRun(*user, QuestionWithLaunch(question, launch))) return false;
 
     const TzProcessResult started = Start(launch);
     if (started.started) return true;
@@ -530,12 +527,7 @@ bool CTzMFrameWnd::RunProgram(const std::string& question, const std::vector<std
         Report("WAX135 Unable to Run " + Describe(Launch{argv, false}) + " RC[0]");
         return false;
     }
-    if (!user->TestUserOpt(kRunWithoutAsking) || IsActiveDocumentRemote()) {
-        bool dontAskAgain = false;
-        const bool yes = AskThroughPrompt(QuestionWithLaunch(question, launch), dontAskAgain);
-        if (dontAskAgain) user->SetUserOpt(0, kRunWithoutAsking);
-        if (!yes) return false;
-    }
+    if (!ConfirmRun(*user, QuestionWithLaunch(question, launch))) return false;
     const TzProcessResult started = Start(launch);
     if (started.started) return true;
     Report("WAX135 Unable to Run " + Describe(launch) + " RC[" + std::to_string(started.errorNumber) + "]");

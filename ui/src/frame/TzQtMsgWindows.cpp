@@ -13,6 +13,8 @@
 
 #include "frame/TzUiPost.h"
 #include "tz/ui/dialogs/TzDlgCtrl.h"
+#include "tz/ui/dialogs/TzDlgDdx.h"
+#include "tz/ui/frame/TzOwnedDialog.h"
 #include "tz/gui/Text.h"
 #include "tz/platform/MessageBox.h"
 
@@ -20,47 +22,23 @@ namespace {
 
 class TzMsgDlgWidget;
 
-// Shared by the monitor's handle and the widget, so either may go first.
-struct MsgState {
-    std::mutex mutex;
-    TzMessageTarget* owner = nullptr;  // null once the monitor let go of the window
-    QPointer<TzMsgDlgWidget> dialog;   // user-interface thread only
-
-    void Report(unsigned message, TzWParam wParam) {
-        std::lock_guard lock(mutex);
-        if (owner) owner->PostMessage(message, wParam, 0);
-    }
-    void Release() {
-        std::lock_guard lock(mutex);
-        owner = nullptr;
-    }
+struct MsgState : TzOwnerLink {
+    QPointer<TzMsgDlgWidget> dialog;  // user-interface thread only
 };
 
-// The buttons and the close box only report; the owner decides.
-class TzMsgDlgWidget : public QDialog {
+class TzMsgDlgWidget : public TzOwnedDialog {
 public:
     TzMsgDlgWidget(int templateId, const char* caption, std::shared_ptr<MsgState> state)
-        : QDialog(nullptr), m_state(std::move(state)) {
+        : TzOwnedDialog(std::move(state)) {
         setObjectName(TzDlgName(templateId));
         setWindowTitle(QString::fromLatin1(caption));
         m_text = new QPlainTextEdit(this);
         m_text->setObjectName(TzCtrlName(IDC_TZ_MSG_TEXT));
         m_text->setReadOnly(true);
         m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        auto* ok = new QPushButton(QStringLiteral("OK"), this);
-        ok->setObjectName(TzCtrlName(IDOK));
-        ok->setDefault(true);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(TzCtrlName(IDCANCEL));
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(m_text);
-        layout->addLayout(buttons);
+        layout->addLayout(TzOkCancelRow(this, [this] { accept(); }).row);
         resize(360, 200);
     }
 
@@ -70,17 +48,7 @@ public:
         m_text->setPlainText(shown);
     }
 
-    void accept() override { m_state->Report(WM_COMMAND, IDOK); }
-    void reject() override { m_state->Report(WM_COMMAND, IDCANCEL); }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        m_state->Report(WM_CLOSE, 0);
-    }
-
 private:
-    std::shared_ptr<MsgState> m_state;
     QPlainTextEdit* m_text = nullptr;
 };
 

@@ -47,22 +47,6 @@ constexpr uint32_t kReqTopicList = 0x43;
 constexpr uint32_t kReqNodeFile = 0x44;
 constexpr uint32_t kReqNodeList = 0x45;
 
-const char* RequestName(uint32_t code) {
-    switch (code) {
-    case NUL_REQ: return "NUL_REQ";
-    case CLOSE_REQ: return "CLOSE_REQ";
-    case LOGON_REQ: return "LOGON_REQ";
-    case GET_FILE: return "GET_FILE";
-    case GET_FILE_F_NODE: return "GET_FILE_F_NODE";
-    case GET_FILE_NODE: return "GET_FILE_NODE";
-    case GET_FILE_NODE_LOCKED: return "GET_FILE_NODE_LOCKED";
-    case RPL_FILE_NODE: return "RPL_FILE_NODE";
-    case REPLACE_FILE: return "REPLACE_FILE";
-    case REL_FILE_NODE: return "REL_FILE_NODE";
-    default: return "";
-    }
-}
-
 // A small number that tells message objects apart in the log.
 int ObjectNumber(const void* object) { return static_cast<int>(reinterpret_cast<uintptr_t>(object) & 0xFFFF); }
 
@@ -360,7 +344,9 @@ void CTzNDoc::LogNetMsg(const std::string& prefix, CTzNetMsg* msg) {
         const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
         char counts[64];
         std::snprintf(counts, sizeof counts, " %u [%zu/%zu] '", code, msg->m_List1.size(), msg->m_List2.size());
-        TzLog(prefix + " [" + std::to_string(ObjectNumber(msg)) + ":" + RequestName(code) + "]" + counts +
+        std::string name;
+        msg->GetRequestName(name);
+        TzLog(prefix + " [" + std::to_string(ObjectNumber(msg)) + ":" + name + "]" + counts +
                   msg->m_strText + "'",
               48);
         if (TzIsOpt(TZOPT_NET_LOG)) {

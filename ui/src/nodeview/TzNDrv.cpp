@@ -17,6 +17,7 @@
 #include "tz/ui/frame/TzFocusBar.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
 #include "tz/ui/nodeview/TzNDoc.h"
+#include "tz/kb/TzTableSupport.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzNDrv, CTzSView)
 
@@ -34,15 +35,6 @@ constexpr uint32_t kSupTrace = 0x20;       // support switch: traced operations
 constexpr uint32_t kSupEntryTrace = 0x40;  // support switch: the script's entry lines
 constexpr uint8_t kKindNode = 0x40;        // a located statement that is a node
 
-std::string Format(const char* pattern, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
-
 bool Waiting(const CTzNode* node) { return node && node->TestFlags(TZNODE_WAIT_SERVER); }
 
 }  // namespace tzndrv
@@ -59,7 +51,7 @@ CTzNDrv::CTzNDrv() {
 }
 
 CTzNDrv::~CTzNDrv() {
-    LogMsg(tzndrv::Format("IBS998 %d/%d RSO Sessions/Nodes processed.", static_cast<int>(m_script.m_nCycle),
+    LogMsg(tztable::Format("IBS998 %d/%d RSO Sessions/Nodes processed.", static_cast<int>(m_script.m_nCycle),
                   static_cast<int>(m_script.m_nActions)),
            3);
     if (TzIsOpt(TZOPT_TEST)) LogMsg("IBS999 TzNDrv Deconstructor.", 44);
@@ -110,7 +102,7 @@ void CTzNDrv::OnNEXT() {
         if (m_pApp) m_pApp->LogTiming("S", "TzNDrv::OnNEXT", 48);
     }
     if (TzIsSupOpt(tzndrv::kSupEntryTrace))
-        LogMsg(tzndrv::Format("IBS136 [%2d] %s: '%s'/'%s'", static_cast<int>(m_script.m_nEntry), m_script.m_strAction.c_str(),
+        LogMsg(tztable::Format("IBS136 [%2d] %s: '%s'/'%s'", static_cast<int>(m_script.m_nEntry), m_script.m_strAction.c_str(),
                       m_script.m_strFile.c_str(), m_script.m_strNode.c_str()),
                3);
     m_script.CloseSession([this] { OnStartScript(); });
@@ -184,7 +176,7 @@ void CTzNDrv::NextNode() {
     const std::string file = m_script.m_strFile;
     SetNode(m_script.m_strNode);
     if (m_script.m_bDetail) {
-        const std::string line = tzndrv::Format("IBS126 [%2d] Find: '%s'/'%s'", entry, file.c_str(), m_strNodeName.c_str());
+        const std::string line = tztable::Format("IBS126 [%2d] Find: '%s'/'%s'", entry, file.c_str(), m_strNodeName.c_str());
         LogMsg(line, 44);
         ShowLine(line);
     }
@@ -203,7 +195,7 @@ void CTzNDrv::NextNode() {
     } else {
         if (result != tzndrv::kKindNode) {
             const std::string line =
-                tzndrv::Format("IBS126 Knowledge Node '%s' not found at %d ", m_strNodeName.c_str(), entry);
+                tztable::Format("IBS126 Knowledge Node '%s' not found at %d ", m_strNodeName.c_str(), entry);
             LogMsg(line, 10);
             ShowLine(line);
             LogMsg("IBS126 TzB Script Error", 44);
@@ -219,7 +211,7 @@ void CTzNDrv::ChangeTopic() {
     CTzSDoc* sdoc = GetSDoc();
     SetNode(m_script.m_strNode);
     if (m_script.m_bDetail) {
-        const std::string line = tzndrv::Format("IBS127 [%2d] Change to: '%s'/'%s'", static_cast<int>(m_script.m_nEntry),
+        const std::string line = tztable::Format("IBS127 [%2d] Change to: '%s'/'%s'", static_cast<int>(m_script.m_nEntry),
                                         m_script.m_strFile.c_str(), m_strNodeName.c_str());
         LogMsg(line, 44);
         ShowLine(line);
@@ -234,7 +226,7 @@ void CTzNDrv::OpenSession() {
     if (!sdoc) return;
     const std::string& system = m_script.m_strSystem;
     const std::string line =
-        tzndrv::Format("IBS122 [%2d] Open RSO Client Session to '%s'", static_cast<int>(m_script.m_nEntry), system.c_str());
+        tztable::Format("IBS122 [%2d] Open RSO Client Session to '%s'", static_cast<int>(m_script.m_nEntry), system.c_str());
     LogMsg(line, 44);
     ShowLine(line);
     // A system missing from the name table is tried under its own name.
@@ -299,7 +291,7 @@ void CTzNDrv::DisplayNode() {
         }
         std::string nodeFile, nodeName;
         m_pCurNode->GetFileAndName(nodeFile, nodeName);
-        LogMsg(tzndrv::Format("IBP521 DisplayNode '%s' in '%s'", nodeName.c_str(), nodeFile.c_str()), 4);
+        LogMsg(tztable::Format("IBP521 DisplayNode '%s' in '%s'", nodeName.c_str(), nodeFile.c_str()), 4);
         std::string caption;
         m_pCurNode->GetCaption(caption);
         if (frame) frame->SetWindowText(sitePrefix + caption);
@@ -345,7 +337,7 @@ void CTzNDrv::UpdateStatusBar() {
     bar.SetPaneText(2, path.m_group);
     bar.SetPaneText(3, path.m_subject);
     bar.SetPaneText(4, path.m_title);
-    bar.SetPaneText(8, tzndrv::Format("TzL=%2d", static_cast<int>(m_script.m_nCycle)));
+    bar.SetPaneText(8, tztable::Format("TzL=%2d", static_cast<int>(m_script.m_nCycle)));
     TzShowFocusBarPlace(path.m_group, path.m_subject, path.m_title);
 }
 

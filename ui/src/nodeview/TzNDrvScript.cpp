@@ -10,25 +10,15 @@
 
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzOptions.h"
+#include "tz/platform/Text.h"
+#include "tz/kb/TzTableSupport.h"
 
 namespace tzndrvscript {
 
 constexpr uint32_t kSupEntryTrace = 0x40;  // support switch: the script's entry lines
 
-std::string Format(const char* pattern, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
-
-bool Is(const std::string& text, const char* word) { return strcasecmp(text.c_str(), word) == 0; }
-
 }  // namespace tzndrvscript
 
-using tzndrvscript::Is;
 using tzndrvscript::kSupEntryTrace;
 
 uint32_t TzNDrvScript::ParseNumber(const std::string& text) {
@@ -59,9 +49,9 @@ bool TzNDrvScript::InitScript() {
     for (uint32_t n = 1; n <= m_nEntries; ++n) {
         if (!m_table.GetLine(static_cast<int>(n))) continue;
         const std::string* state = m_table.GetField(1);
-        if (state && Is(*state, "0")) ++active;
+        if (state && tz::EqualNoCase(*state, "0")) ++active;
     }
-    Report(tzndrvscript::Format("IBS121 Driver Script has %d entries: with %d active.", static_cast<int>(m_nEntries),
+    Report(tztable::Format("IBS121 Driver Script has %d entries: with %d active.", static_cast<int>(m_nEntries),
                   static_cast<int>(active)),
            3);
     m_nEntry = 0;
@@ -85,7 +75,7 @@ void TzNDrvScript::Step(intptr_t wParam, intptr_t lParam) {
         case TzNDrvSession::Readiness::WaitingForServer:
             if (support) {
                 TzLog("IBS128 TzNDrv GetNextScriptEntry [Wait for File].", 44);
-                TzLog(tzndrvscript::Format("IBS128 WPARAM = %d LPARAM = %d .", static_cast<int>(wParam), static_cast<int>(lParam)),
+                TzLog(tztable::Format("IBS128 WPARAM = %d LPARAM = %d .", static_cast<int>(wParam), static_cast<int>(lParam)),
                       44);
             }
             return;
@@ -109,9 +99,9 @@ bool TzNDrvScript::RunRecord() {
     const int entry = static_cast<int>(m_nEntry);
     if (!m_table.GetLine(entry)) return false;
     const std::string* state = m_table.GetField(1);
-    if (!state || !Is(*state, "0")) return false;
+    if (!state || !tz::EqualNoCase(*state, "0")) return false;
     const std::string* kind = m_table.GetField(6);
-    if (!kind || !Is(*kind, "RSO")) return false;
+    if (!kind || !tz::EqualNoCase(*kind, "RSO")) return false;
     auto field = [this](int n) {
         const std::string* f = m_table.GetField(n);
         return f ? *f : std::string();
@@ -120,23 +110,23 @@ bool TzNDrvScript::RunRecord() {
     m_strFile = field(8);
     m_strNode = field(9);
     if (TzIsSupOpt(kSupEntryTrace)) {
-        TzLog(tzndrvscript::Format("IBS123 [%2d] TzNDrv ScriptEntry", entry), 44);
-        TzLog(tzndrvscript::Format("IBS123 [%2d] %s: '%s'/'%s'", entry, m_strAction.c_str(), m_strFile.c_str(), m_strNode.c_str()),
+        TzLog(tztable::Format("IBS123 [%2d] TzNDrv ScriptEntry", entry), 44);
+        TzLog(tztable::Format("IBS123 [%2d] %s: '%s'/'%s'", entry, m_strAction.c_str(), m_strFile.c_str(), m_strNode.c_str()),
               44);
     }
-    if (Is(m_strAction, "Next")) {
-        TzLog(tzndrvscript::Format("IBS123 Next Topic/Node = '%s'/'%s'", m_strFile.c_str(), m_strNode.c_str()), 4);
+    if (tz::EqualNoCase(m_strAction, "Next")) {
+        TzLog(tztable::Format("IBS123 Next Topic/Node = '%s'/'%s'", m_strFile.c_str(), m_strNode.c_str()), 4);
         m_session.NextNode(*this);
         ++m_nActions;
         return true;
     }
-    if (Is(m_strAction, "OpenTopic")) {
-        TzLog(tzndrvscript::Format("IBS124 New  Topic/Node = '%s'/'%s'", m_strFile.c_str(), m_strNode.c_str()), 4);
+    if (tz::EqualNoCase(m_strAction, "OpenTopic")) {
+        TzLog(tztable::Format("IBS124 New  Topic/Node = '%s'/'%s'", m_strFile.c_str(), m_strNode.c_str()), 4);
         m_session.ChangeTopic(*this);
         ++m_nActions;
         return true;
     }
-    if (Is(m_strAction, "Open Session")) {
+    if (tz::EqualNoCase(m_strAction, "Open Session")) {
         m_strSystem = field(8);
         m_strFile = field(9);
         m_strNode = field(10);
@@ -144,20 +134,20 @@ bool TzNDrvScript::RunRecord() {
         ++m_nActions;
         return true;
     }
-    if (Is(m_strAction, "Close Session")) {
+    if (tz::EqualNoCase(m_strAction, "Close Session")) {
         ++m_nActions;
         if (m_nEntry == m_nEntries) CloseSession([this] { FinishCycle(); });
         else CloseSession();
         return true;
     }
-    if (Is(m_strAction, "End Script")) {
+    if (tz::EqualNoCase(m_strAction, "End Script")) {
         CloseSession([this] { FinishCycle(); });
         return true;
     }
-    if (Is(m_strAction, "Set Limit")) m_nLimit = ParseNumber(m_strFile);
-    else if (Is(m_strAction, "Detail")) m_bDetail = Is(m_strFile, "On");
-    else if (Is(m_strAction, "Delay")) m_bDelay = Is(m_strFile, "On");
-    else if (Is(m_strAction, "Test")) m_session.SetBusy(Is(m_strFile, "On"));
+    if (tz::EqualNoCase(m_strAction, "Set Limit")) m_nLimit = ParseNumber(m_strFile);
+    else if (tz::EqualNoCase(m_strAction, "Detail")) m_bDetail = tz::EqualNoCase(m_strFile, "On");
+    else if (tz::EqualNoCase(m_strAction, "Delay")) m_bDelay = tz::EqualNoCase(m_strFile, "On");
+    else if (tz::EqualNoCase(m_strAction, "Test")) m_session.SetBusy(tz::EqualNoCase(m_strFile, "On"));
     return false;
 }
 
@@ -170,14 +160,14 @@ void TzNDrvScript::FinishCycle() {
 void TzNDrvScript::EndScript() {
     m_session.StopTimer();
     m_bRunning = false;
-    Report(tzndrvscript::Format("IBS130 Script complete with %d cycle(s).", static_cast<int>(m_nCycle)), 3);
+    Report(tztable::Format("IBS130 Script complete with %d cycle(s).", static_cast<int>(m_nCycle)), 3);
     m_session.UpdateViews();
 }
 
 void TzNDrvScript::CloseSession(std::function<void()> then) {
     Pause(kClosePauseMs, [this, then = std::move(then)] {
         if (m_session.HasClientSocket()) m_session.StopClient();
-        Report(tzndrvscript::Format("IBS125 [%2d] Close RSO Client Session", static_cast<int>(m_nEntry)), 44);
+        Report(tztable::Format("IBS125 [%2d] Close RSO Client Session", static_cast<int>(m_nEntry)), 44);
         m_session.UpdateViews();
         if (then) then();
     });
@@ -189,7 +179,7 @@ void TzNDrvScript::NodeNotAvailable() {
     if (!m_bRunning) return;
     m_bRunning = false;
     // The line names the node and place of the failure, as they are now.
-    const std::string line = tzndrvscript::Format("IBS131 Node '%s' not Available at %d in cycle %d", m_strNode.c_str(),
+    const std::string line = tztable::Format("IBS131 Node '%s' not Available at %d in cycle %d", m_strNode.c_str(),
                                     static_cast<int>(m_nEntry), static_cast<int>(m_nCycle));
     CloseSession([this, line] { Report(line, 3); });
 }

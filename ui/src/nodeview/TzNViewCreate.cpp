@@ -26,26 +26,12 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/nodeview/TzNDoc.h"
 #include "tz/ui/nodeview/TzNView.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
 constexpr uint32_t kBuildOtherTopicNode = 0x20000;
 constexpr char kPromptDll[] = "TzBDLL07";
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 // What differs between a new and an embedded node.
 struct Creation {
@@ -156,7 +142,7 @@ bool NodeCreator::Run(std::string* fileOut, bool* editOut) {
     const std::string target = dlg->m_strTopicFile;
     if (fileOut) *fileOut = target;
     if (editOut) *editOut = dlg->m_bEditNew;
-    const std::string chosen = Trimmed(dlg->m_strThisItem);
+    const std::string chosen = tz::Trimmed(dlg->m_strThisItem, " ");
     if (RefuseName(chosen)) return false;
     m_how.remember = dlg->m_bRememberPos;
     return Write(target, chosen);
@@ -170,7 +156,7 @@ bool NodeCreator::GiveUp(bool reread) {
         doc->SetModified(false);
         doc->OnOpenDocument(path);
     }
-    if (reread || !SameText(doc->GetFileName(), m_v.m_strFileName))
+    if (reread || !tz::EqualNoCase(doc->GetFileName(), m_v.m_strFileName))
         m_v.RefreshNode(m_v.m_strFileName, m_v.m_strNodeName);
     return false;
 }
@@ -192,7 +178,7 @@ bool NodeCreator::Write(const std::string& target, const std::string& name) {
         return GiveUp(false);
     }
     if (!AskOtherTopic(name) || !doc->LockThisFile(m_v.m_strNodeName)) return GiveUp(false);
-    if (SameText(target, m_v.m_strFileName)) doc->FindNode(&m_v.m_strNodeName);
+    if (tz::EqualNoCase(target, m_v.m_strFileName)) doc->FindNode(&m_v.m_strNodeName);
     else doc->FindNode(nullptr);
     const bool inserted = m_how.embedded ? doc->InsertEmbeddedNode(name, m_how.textLine) : doc->InsertNode(name);
     if (!inserted) {
@@ -226,7 +212,7 @@ bool CTzNView::BuildNewNode(std::string& fileName, bool& editNow) {
     bool built = false;
     if (m_pSDoc) {
         m_strCaption = "Add New Node";
-        m_screen.SetLinkText(Trimmed(m_screen.LinkText()));
+        m_screen.SetLinkText(tz::Trimmed(m_screen.LinkText(), " "));
         built = NodeCreator(*this, {"113", false}).Run(&fileName, &editNow);
     }
     if (trace) LogMsg("VBS113 E TzNView::BuildNewNode.", 21);
@@ -271,7 +257,7 @@ void CTzNView::OnEmbedNewNode() {
     }
     std::string clip;
     CopyTextFromClipBoard(clip, CF_TEXT);
-    m_screen.SetLinkText(Trimmed(clip));
+    m_screen.SetLinkText(tz::Trimmed(clip, " "));
     Creation how{"274", true};
     how.textLine = line;
     if (!NodeCreator(*this, how).Run(nullptr, nullptr)) return;

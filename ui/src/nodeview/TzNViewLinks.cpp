@@ -20,6 +20,7 @@
 #include "tz/ui/nodeview/TzNDoc.h"
 #include "tz/ui/nodeview/TzNView.h"
 #include "tz/ui/dialogs/TzPtrDlg.h"
+#include "tz/platform/Text.h"
 
 namespace tzlinks {
 
@@ -28,20 +29,6 @@ constexpr uint8_t kWebPointer = 4;
 constexpr uint8_t kFilePointer = 1;
 constexpr uint8_t kAliasPointer = 'A';  // a file pointer marked "Special"
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string TrimBlanks(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace tzlinks
 
 std::string TzPointerTarget(uint8_t type, const std::string& system, const std::string& file,
@@ -49,7 +36,7 @@ std::string TzPointerTarget(uint8_t type, const std::string& system, const std::
     std::string target;
     if (type == tzlinks::kFilePointer && !system.empty()) target = system + " ";
     target += file;
-    sameFile = tzlinks::SameNoCase(target, ownFile);
+    sameFile = tz::EqualNoCase(target, ownFile);
     if (!link.empty()) target += " " + link;
     return target;
 }
@@ -57,8 +44,8 @@ std::string TzPointerTarget(uint8_t type, const std::string& system, const std::
 bool TzIsValidPointer(const std::string& file, const std::string& link, const std::string& pointerName,
                       const std::string& ownFile) {
     if (file.empty()) return false;
-    if (!tzlinks::SameNoCase(file, ownFile)) return true;
-    return !link.empty() && !tzlinks::SameNoCase(link, pointerName);
+    if (!tz::EqualNoCase(file, ownFile)) return true;
+    return !link.empty() && !tz::EqualNoCase(link, pointerName);
 }
 
 bool TzIsCopiedWebAddress(const std::string& text) {
@@ -164,7 +151,7 @@ void CTzNView::OnNewPointer() {
     CTzSDoc* sdoc = GetSDoc();
     if (!m_pUser || !sdoc) return;
     m_strCaption = "Add Pointer";
-    const std::string name = tzlinks::TrimBlanks(m_screen.LinkText());
+    const std::string name = tz::Trimmed(m_screen.LinkText(), " ");
     m_screen.SetLinkText(name);
     if (!tz::IsItemName(name)) {
         QApplication::beep();

@@ -20,18 +20,12 @@
 #include "tz/ui/dialogs/TzLocateDlg.h"
 #include "tz/ui/nodeview/TzNDoc.h"
 #include "tz/ui/nodeview/TzNView.h"
+#include "tz/platform/Text.h"
 
 namespace tzlistings {
 using tzreport::Printf;
 constexpr int kPageRows = 20;
 constexpr uint32_t kPagedDuplicates = 0x8000000;
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
 
 // The entered text after OK; nothing on Cancel.
 bool AskName(std::string& text) {
@@ -126,15 +120,35 @@ void CTzNView::ListFilesFrom(const std::string& start) {
 
 // ---- the link table ----------------------------------------------------------------------
 
+CTzL* CTzNView::ListingLinks(CTzF*& files, const char* emptyText, const char* caption) {
+    CTzL* links = m_pApp ? m_pApp->GetLinkTable() : nullptr;
+    files = m_pApp ? m_pApp->GetFileTable() : nullptr;
+    if (!links || !files) return nullptr;
+    if (links->GetCount() != 0) return links;
+    TzMessageBox(emptyText, MB_OK, caption);
+    return nullptr;
+}
+
+CTzLLE* CTzNView::BeginLinksReport(CTzL& links, const std::string& start, CTzL::Position& pos) {
+    PushPosition();
+    m_bReportPage = true;
+    CTzLLE* link = links.FindByName(start, pos);
+    if (!link) link = links.GetNext(pos);
+    if (!link) {
+        QApplication::beep();
+        PopPosition();
+        return nullptr;
+    }
+    m_strPrintTitle = "LL1 Show Links Report";
+    m_strNodeName = "*";
+    ClearReportScreen();
+    return link;
+}
+
 void CTzNView::OnShowLinks() {
     using namespace tzlistings;
-    CTzL* links = m_pApp ? m_pApp->GetLinkTable() : nullptr;
-    CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
-    if (!links || !files) return;
-    if (links->GetCount() == 0) {
-        TzMessageBox("VBS109 Link List One is empty.", MB_OK, "Show Links");
-        return;
-    }
+    CTzF* files = nullptr;
+    if (!ListingLinks(files, "VBS109 Link List One is empty.", "Show Links")) return;
     CTzSDoc* sdoc = GetSDoc();
     std::string start = sdoc ? sdoc->GetSearchName() : std::string();
     if (AskName(start)) ListLinksFrom(start);
@@ -145,19 +159,9 @@ void CTzNView::ListLinksFrom(const std::string& start) {
     CTzL* links = m_pApp ? m_pApp->GetLinkTable() : nullptr;
     CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
     if (!links || !files) return;
-    PushPosition();
-    m_bReportPage = true;
     CTzL::Position pos;
-    CTzLLE* link = links->FindByName(start, pos);
-    if (!link) link = links->GetNext(pos);
-    if (!link) {
-        QApplication::beep();
-        PopPosition();
-        return;
-    }
-    m_strPrintTitle = "LL1 Show Links Report";
-    m_strNodeName = "*";
-    ClearReportScreen();
+    CTzLLE* link = BeginLinksReport(*links, start, pos);
+    if (!link) return;
     const std::string header = "LID   Len F FID  Node Name                                  File Name";
     const std::string rule = tzreport::Rule({5, 3, 1, 4, 42, 12});
     WriteLine(header);
@@ -174,13 +178,9 @@ void CTzNView::ListLinksFrom(const std::string& start) {
 
 void CTzNView::OnShowPointers() {
     using namespace tzlistings;
-    CTzL* links = m_pApp ? m_pApp->GetLinkTable() : nullptr;
-    CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
-    if (!links || !files) return;
-    if (links->GetCount() == 0) {
-        TzMessageBox("VBS247 Link List One is empty.", MB_OK, "Show Pointers");
-        return;
-    }
+    CTzF* files = nullptr;
+    CTzL* links = ListingLinks(files, "VBS247 Link List One is empty.", "Show Pointers");
+    if (!links) return;
     std::string topic = m_strFileName;
     if (!AskName(topic)) return;
     PushPosition();
@@ -200,7 +200,7 @@ void CTzNView::OnShowPointers() {
     while (CTzLLE* link = links->GetNext(pos)) {
         if (link->m_cFlag != '8') continue;
         const std::string file = FileNameOf(*files, link->m_nFID);
-        if (!EqualNoCase(file, topic)) continue;
+        if (!tz::EqualNoCase(file, topic)) continue;
         WriteLine(Printf("%5d %3d %c %3d %-42s %-12s", static_cast<int>(link->m_nLID),
                          static_cast<int>(link->m_strName.size()), link->m_cFlag, link->m_nFID, link->m_strName.c_str(),
                          file.c_str()));
@@ -259,7 +259,7 @@ void CTzNView::ListDuplicatesFrom(const std::string& start) {
     std::string previousRow = row(*link);
     std::string name = link->m_strName;
     while ((link = links->GetNext(pos)) != nullptr) {
-        if (!EqualNoCase(link->m_strName, name)) {
+        if (!tz::EqualNoCase(link->m_strName, name)) {
             inRun = false;
             name = link->m_strName;
             previousRow = row(*link);

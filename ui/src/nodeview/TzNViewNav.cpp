@@ -27,6 +27,7 @@
 #include "tz/ui/nodeview/TzNDoc.h"
 #include "tz/ui/nodeview/TzNView.h"
 #include "tz/ui/dialogs/TzNodeListDlg.h"
+#include "tz/platform/Text.h"
 
 namespace tznav {
 constexpr uint32_t kOptSupport = 0x8000;
@@ -42,7 +43,6 @@ constexpr unsigned kShowRefSummary = 0x7D14;
 
 CTzMFrameWnd* MainFrameWnd() { return dynamic_cast<CTzMFrameWnd*>(AfxGetMainWnd()); }
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
@@ -203,7 +203,7 @@ bool CTzNView::PointLinkAtChosenNode(CTzSDoc* sdoc, const std::string& target, c
     std::string node = tab == std::string::npos ? std::string() : line.substr(tab + 1);
     node = node.substr(0, node.find('\t'));
     std::string pointer = file;
-    if (!node.empty() && !tznav::EqualNoCase(node, target)) pointer += " " + node;
+    if (!node.empty() && !tz::EqualNoCase(node, target)) pointer += " " + node;
     if (!AddPointer(target, pointer, static_cast<int8_t>(tznav::kFilePointer))) return false;
 
     int result = 0;
@@ -245,7 +245,7 @@ void CTzNView::BuildLinkTarget(CTzSDoc* sdoc, const std::string& notFoundText) {
     sdoc->ChangeFileNode(backFile, backNode);
     RepositionOnNode(backNode);
     if (!built) return;
-    if (!tznav::EqualNoCase(file, m_strFileName)) {
+    if (!tz::EqualNoCase(file, m_strFileName)) {
         bool made = sdoc->LockThisFile(m_strNodeName) && AddPointer(m_strNodeName, file, static_cast<int8_t>(tznav::kFilePointer));
         if (sdoc->IsCurrentNodeLocked()) sdoc->UnLockThisFile(m_strNodeName);
         if (!made) {

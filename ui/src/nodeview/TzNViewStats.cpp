@@ -85,21 +85,29 @@ bool CountTopic(CTzNView& view, CTzSDoc& sdoc, const std::string& file, int& nod
 
 // ---- nodes by directory --------------------------------------------------------------------
 
-void CTzNView::OnCountNodesByDirectory() {
-    using tzreport::Printf;
-    CTzL* links = m_pApp ? m_pApp->GetLinkTable() : nullptr;
-    CTzF* files = m_pApp ? m_pApp->GetFileTable() : nullptr;
-    CTzD* paths = m_pApp ? m_pApp->GetPathTable() : nullptr;
-    if (!links || !files || !paths) return;
+bool CTzNView::BeginNodesByDirectory(CTzL*& links, CTzF*& files, CTzD*& paths) {
+    links = m_pApp ? m_pApp->GetLinkTable() : nullptr;
+    files = m_pApp ? m_pApp->GetFileTable() : nullptr;
+    paths = m_pApp ? m_pApp->GetPathTable() : nullptr;
+    if (!links || !files || !paths) return false;
     m_strCaption = "Count Nodes By Directory";
     if (links->GetCount() == 0) {
         TzMessageBox("VBS162 Link List One is empty.", MB_OK, m_strCaption);
-        return;
+        return false;
     }
-    CWaitCursor wait;
     BeginScreenReport();
     ClearReportScreen();
     m_strPrintTitle = m_strCaption;
+    return true;
+}
+
+void CTzNView::OnCountNodesByDirectory() {
+    using tzreport::Printf;
+    CTzL* links = nullptr;
+    CTzF* files = nullptr;
+    CTzD* paths = nullptr;
+    if (!BeginNodesByDirectory(links, files, paths)) return;
+    CWaitCursor wait;
 
     // One counter per directory of the path table (and for any higher id a link's file names).
     std::vector<int> counts(static_cast<size_t>(std::max(paths->GetDirCount(), 0)) + 1, 0);

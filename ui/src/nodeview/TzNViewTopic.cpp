@@ -18,11 +18,11 @@
 #include "tz/ui/frame/TzFocusBar.h"
 #include "tz/ui/nodeview/TzNDoc.h"
 #include "tz/ui/nodeview/TzNView.h"
+#include "tz/platform/Text.h"
 
 namespace {
 constexpr int8_t kFilePointer = 1;
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 std::string Subst(std::string text, const std::string& a, const std::string& b = {}) {
     for (const std::string* arg : {&a, &b}) {
@@ -35,7 +35,7 @@ std::string Subst(std::string text, const std::string& a, const std::string& b =
 }  // namespace
 
 std::string TzTopicFileName(const std::string& topic, const std::string& group) {
-    return topic + (EqualNoCase(topic, group) ? ".top" : ".htx");
+    return topic + (tz::EqualNoCase(topic, group) ? ".top" : ".htx");
 }
 
 // ---------------------------------------------------------------------------
@@ -101,7 +101,7 @@ void CTzNView::OnFocusTopicSelected() {
     const std::string topic = TzFocusBoxSelected(bar, IDC_FOCUS_TOPIC);
     CTzSDoc* sdoc = GetSDoc();
     if (!sdoc) return;
-    if (EqualNoCase(topic, sdoc->GetTitle())) {
+    if (tz::EqualNoCase(topic, sdoc->GetTitle())) {
         QApplication::beep();
         return;
     }
@@ -182,7 +182,7 @@ void CTzNView::CreateTopicFromBar(const std::string& topic, const std::string& s
     // The node the topic was typed on points to the new topic.
     if (!m_strFileName.empty() && sdoc->ChangeFileNode(keptFile, keptNode) && sdoc->LockThisFile(keptNode)) {
         std::string target = m_strFileName;
-        if (!EqualNoCase(keptLink, m_strNodeName)) target += " " + m_strNodeName;
+        if (!tz::EqualNoCase(keptLink, m_strNodeName)) target += " " + m_strNodeName;
         sdoc->FindPointer(keptLink, true);
         m_pNode = sdoc->GetCNode();
         AddPointer(topic, target, kFilePointer);

@@ -24,6 +24,7 @@
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/dialogs/TzFileListDlg.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
+#include "tz/platform/Text.h"
 
 namespace tzraosd {
 
@@ -53,7 +54,6 @@ const char* const kSystemLabels[] = {"01 - System directory .....: ", "02 - User
                                      "03 - User Path Table Adr ..: ", "04 - Group Table address ..: ",
                                      "05 - System Path Table Adr : "};
 
-bool IsOperation(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 std::mutex& ChooserMutex() {
     static std::mutex mutex;
@@ -319,14 +319,14 @@ void CTzRAOSV::OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) {
                             msg->m_strText.c_str()));
         const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
         const std::string& name = msg->m_strText;
-        if (code == GET_ENVIRONMENT || (code == RUN_PROCESS_RPL && IsOperation(name, tz::net::kOpGetEnvironment))) {
+        if (code == GET_ENVIRONMENT || (code == RUN_PROCESS_RPL && tz::EqualNoCase(name, tz::net::kOpGetEnvironment))) {
             ShowEnvironment(msg->m_List1);
-        } else if (code == RUN_PROCESS_RPL && IsOperation(name, tz::net::kOpGetSystemEnvironment)) {
+        } else if (code == RUN_PROCESS_RPL && tz::EqualNoCase(name, tz::net::kOpGetSystemEnvironment)) {
             ShowSystemEnvironment(msg->m_List1);
-        } else if (code == RUN_PROCESS_RPL && IsOperation(name, tz::net::kOpGetSystemFiles)) {
+        } else if (code == RUN_PROCESS_RPL && tz::EqualNoCase(name, tz::net::kOpGetSystemFiles)) {
             ShowSystemFiles(msg->m_List1);
-        } else if (code == RUN_PROCESS_RPL && (IsOperation(name, tz::net::kOpDisplayTzBStatus) ||
-                                               IsOperation(name, tz::net::kOpBuildTzBTables))) {
+        } else if (code == RUN_PROCESS_RPL && (tz::EqualNoCase(name, tz::net::kOpDisplayTzBStatus) ||
+                                               tz::EqualNoCase(name, tz::net::kOpBuildTzBTables))) {
             for (const std::string& item : msg->m_List1) AddLogLine(item);
         }
     }

@@ -1,4 +1,5 @@
 #include "tz/ui/screen/ScreenModel.h"
+#include "tz/platform/Text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,19 +34,6 @@ struct DrawState {
             hidden = true;
     }
 };
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// a < b without regard to case (ASCII), bytewise otherwise.
-bool LessNoCase(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(Lower(a[i]));
-        const auto y = static_cast<unsigned char>(Lower(b[i]));
-        if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-}
 
 std::string_view Key(const std::string& line, int start, int length) {
     if (start < 0) start = 0;
@@ -699,7 +687,7 @@ void ScreenModel::SortLines(int start, int length) {
     keys.reserve(m_reportList.size());
     for (const std::string& line : m_reportList) {
         std::string key(Key(line, start, length));
-        for (char& c : key) c = Lower(c);
+        for (char& c : key) c = tz::FoldAscii(c);
         keys.push_back(std::move(key));
     }
     std::vector<uint32_t> order(m_reportList.size());
@@ -726,9 +714,9 @@ void ScreenModel::SortLinesByDate(int start, int format) {
         keys.push_back({YearKey(Key(line, start + 6, 2)), Key(line, start, 2), Key(line, start + 3, 2), i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Dated& a, const Dated& b) {
-        if (a.year != b.year) return LessNoCase(a.year, b.year);
-        if (LessNoCase(a.month, b.month) || LessNoCase(b.month, a.month)) return LessNoCase(a.month, b.month);
-        return LessNoCase(a.day, b.day);
+        if (a.year != b.year) return tz::LessNoCase(a.year, b.year);
+        if (tz::LessNoCase(a.month, b.month) || tz::LessNoCase(b.month, a.month)) return tz::LessNoCase(a.month, b.month);
+        return tz::LessNoCase(a.day, b.day);
     });
     std::vector<std::string> sorted;
     sorted.reserve(keys.size());

@@ -29,6 +29,7 @@
 #include "tz/ui/dialogs/TzFindDlg.h"
 #include "tz/ui/nodeview/TzNDoc.h"
 #include "tz/ui/textview/TzSView.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
@@ -38,29 +39,19 @@ constexpr const char* kCheckSpelling = "CheckSpelling";
 constexpr const char* kSpellCaption = "SpellCheck";
 constexpr int kPauseMs = 1000;
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The first place at or after `from` where `line` holds the lower-case
 // `text` without regard to case; npos when none.
 size_t FindNoCase(const std::string& line, size_t from, const std::string& text) {
     if (text.empty() || line.size() < text.size()) return std::string::npos;
     const char first = text[0];
     for (size_t at = from; at + text.size() <= line.size(); ++at) {
-        if (LowerChar(line[at]) != first) continue;
+        if (tz::FoldAscii(line[at]) != first) continue;
         size_t k = 1;
-        while (k < text.size() && LowerChar(line[at + k]) == text[k]) ++k;
+        while (k < text.size() && tz::FoldAscii(line[at + k]) == text[k]) ++k;
         if (k == text.size()) return at;
     }
     return std::string::npos;
 }
-
-bool FindEqualNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
 void Beep() { QApplication::beep(); }
 
@@ -144,7 +135,7 @@ void CTzSView::OnFind() {
         if (dlg.DoModal() != IDOK) return;
         text = dlg.m_strFind;
     }
-    text = Lower(text);
+    text = tz::Lowered(text);
     m_screen.SetSelWord(text);
     m_screen.m_nFindLine = 0;
     if (FindFrom(text, 0, 0)) return;
@@ -165,7 +156,7 @@ void CTzSView::OnReFind() {
     buf->GetSel(selStart, selEnd);
     const int skip = std::max(0, selEnd - m_screen.m_nFindLinePos);
     m_screen.SetSelChanged(false);
-    if (FindFrom(Lower(m_screen.SelWord()), m_screen.m_nFindLinePos, skip)) return;
+    if (FindFrom(tz::Lowered(m_screen.SelWord()), m_screen.m_nFindLinePos, skip)) return;
     if (m_bFindPrompt) {
         Beep();
         TzMessageBox("VSS246 Reached end of Node.", MB_OK | MB_ICONINFORMATION, "Repeat Find");
@@ -199,7 +190,7 @@ bool CTzSView::RepeatFind(const std::string& word, int, int line, int column) {
     }
     const size_t skip = static_cast<size_t>(std::max(0, column - static_cast<int>(word.size()) - 1));
     m_screen.SetSelChanged(false);
-    const size_t col = FindNoCase(text, skip, Lower(word));
+    const size_t col = FindNoCase(text, skip, tz::Lowered(word));
     if (col != std::string::npos) {
         m_screen.m_nFindCol = static_cast<int>(col);
         ShowHit(lineStart, line, lineStart + static_cast<int>(col), static_cast<int>(word.size()));
@@ -382,7 +373,7 @@ void CTzSView::CheckSelectedWord() {
         if (result == 0) LogMsg("VSE276 Spell check plug-in TzBDLL07 did not answer.", 1);
         return;
     }
-    if (FindEqualNoCase(msg.m_strText, word)) return;
+    if (tz::EqualNoCase(msg.m_strText, word)) return;
     m_screen.SetSelWord(msg.m_strText);
     CTzLStr* buf = GetActiveBuffer();
     int start = 0, end = 0;

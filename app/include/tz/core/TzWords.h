@@ -113,9 +113,6 @@ public:
     // Application folder + "Prp\" + file name; empty without an application.
     std::string FilePath() const;
 
-    // True for a plain name (tz::IsPlainName): no separator, drive, "." or
-    // "..", control character (NUL and line feed among them) or excess length.
-    static bool IsPlainFileName(const std::string& name);
 
 private:
     void Log(const std::string& text, int level) const;

@@ -91,9 +91,6 @@ std::optional<std::string> ParenArgument(std::string_view line, size_t offset);
 // at the first non-digit, 0 without a number; out-of-range values saturate.
 int ParseDecimal(std::string_view text);
 
-// Removes leading white space (blank, tab, CR, LF, VT, FF).
-std::string TrimLeft(std::string_view text);
-
 // ---------------------------------------------------------------- rendering
 
 // The writer's form of each statement, one line each (without line end).

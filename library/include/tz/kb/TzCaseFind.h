@@ -6,10 +6,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tz {
+#include "tz/platform/Text.h"
 
-// An ASCII capital in lower case; every other byte as it is.
-constexpr char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+namespace tz {
 
 // Whether `lower` (already in lower case) occurs in text with its ASCII
 // capitals lowered; an empty `lower` occurs in every text.

@@ -1,6 +1,6 @@
 // Text records: a whole text file held in memory and addressed by line, by
 // field inside a line and by item, plus a small string with two splitting
-// operations and three free text helpers.
+// operations and free text helpers.
 //
 // Terms:
 // - Lines are numbered from 1; line 0 never names a line. CR LF, a lone CR
@@ -185,10 +185,6 @@ public:
     // Logs DDS101 with the string's length and buffer size.
     void DisplayStrSizes() const;
 };
-
-// The text without the blanks, TAB, CR, LF, vertical tabs and form feeds at
-// its ends (the trimming of lines and fields above).
-std::string TzTrimmed(const std::string& text);
 
 // Splits "Last, First Middle", "Last, Suffix, First Middle" or
 // "First Middle Last". The text before the first comma (one or more words) is

@@ -40,12 +40,6 @@ private:
 // printf-style formatting into a std::string.
 std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
-// Text compare without regard to case (C locale letters).
-bool SameName(const std::string& a, const std::string& b);
-
-// The name without leading and trailing blanks.
-std::string StripBlanks(const std::string& name);
-
 // Waits for the mutex 2000 ms at a time. After each time-out: flushes the
 // log's trace lines, then asks `question` (Yes/No, no icon); each Yes sleeps
 // ten minutes and asks again, No waits another 2000 ms. Returns 0 once taken.

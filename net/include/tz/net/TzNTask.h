@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tz/core/TzNet.h"
 #include "tz/core/TzTask.h"
@@ -121,9 +122,8 @@ bool IsRemoteOperation(const std::string& name);
 // A request text of file and node: the file runs up to the first blank.
 void SplitFileNode(const std::string& text, std::string& file, std::string& node);
 
-// A file name a peer may name: a plain name, resolved through the
-// knowledge base's tables (no separators, drive or parent parts).
-bool IsPlainTopicName(const std::string& name);
+// Appends every line of the document's file to `list`.
+void AppendFileLines(CTzSDoc& doc, std::vector<std::string>& list);
 
 // Is the path (native), with its links and parent parts resolved, an
 // existing entry strictly inside the folder? The folder is a real path (no
@@ -231,6 +231,10 @@ private:
     // Replaces the document's lines by list 1 and saves them: "OK", or "NG"
     // when the save failed.
     void ReplaceAndSave(CTzNetMsg* msg, const std::string& name);
+    // A replace request for a served document: "NF" when it names another
+    // file (`named` false), "NL" when the file is not locked, else
+    // ReplaceAndSave.
+    void ReplaceNamed(CTzNetMsg* msg, bool named, const std::string& name);
 
     // Topic files (TzNTaskFiles.cpp).
     bool GetFile(CTzNetMsg* msg);

@@ -202,3 +202,7 @@ private:
     std::mutex m_tableMutex;
     CTzDBFile m_NetTable;
 };
+
+// Dials the internet through `net`, holding the dial lock while it does when
+// `net` is the network manager. False when the dial failed.
+bool TzDialInternet(CTzNet& net);

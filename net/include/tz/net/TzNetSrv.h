@@ -180,6 +180,9 @@ public:
     int m_nMaxConnections = kTzDefaultMaxConnections;
 
 protected:
+    // Removes the first connection from the list, under the server's lock,
+    // and answers it; null when there is none.
+    CTzClientSocket* TakeFirstSocket();
     // Takes an accepted connection on: false (with a refusal line; the
     // caller deletes it) when the server has its most connections open;
     // otherwise its logon time starts.

@@ -6,14 +6,11 @@
 #include <string_view>
 
 #include "tz/kb/TzItemNames.h"
+#include "tz/platform/Text.h"
 
 namespace tz::dlg {
 
 namespace nodesource {
-
-bool StartsNoCase(std::string_view line, std::string_view prefix) {
-    return line.size() >= prefix.size() && strncasecmp(line.data(), prefix.data(), prefix.size()) == 0;
-}
 
 // The name between the statement's "(" and its last ")"; none when it is
 // not an item name.
@@ -42,23 +39,22 @@ std::vector<std::string_view> Lines(const std::string& text) {
 }  // namespace nodesource
 
 std::vector<std::string> NodeSourceNames(const std::string& text) {
-    using nodesource::StartsNoCase;
     std::vector<std::string> names;
     std::vector<std::string> open;  // the nodes not yet ended, innermost last
     bool closed = false;
     for (std::string_view line : nodesource::Lines(text)) {
         if (closed) {
-            if (line.empty() || StartsNoCase(line, ";=")) continue;
+            if (line.empty() || tz::StartsWithNoCase(line, ";=")) continue;
             return {};
         }
-        if (StartsNoCase(line, ";start(")) {
+        if (tz::StartsWithNoCase(line, ";start(")) {
             std::optional<std::string> name = nodesource::StatementName(line, 7);
             if (!name) return {};
             names.push_back(*name);
             open.push_back(std::move(*name));
         } else if (open.empty()) {
             return {};  // anything before the first start line
-        } else if (StartsNoCase(line, ";end(")) {
+        } else if (tz::StartsWithNoCase(line, ";end(")) {
             std::optional<std::string> name = nodesource::StatementName(line, 5);
             if (!name || strcasecmp(name->c_str(), open.back().c_str()) != 0) return {};
             open.pop_back();

@@ -7,11 +7,11 @@
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/kb/TzEntries.h"
+#include "tz/platform/Text.h"
 
 namespace tz::dlg {
 
 namespace {
-bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 // The title of a topic file name; empty when the name is no topic.
 std::string TitleOf(const std::string& name) {
@@ -46,7 +46,7 @@ std::vector<std::string> SubjectNames(CTzD& paths, const std::string& group) {
     for (int n = 1;; ++n) {
         const CTzSLE* subject = paths.GetSubjectAt(n);
         if (!subject) break;
-        if (SameText(subject->m_strGroup, group)) out.push_back(subject->m_strSubject);
+        if (tz::EqualNoCase(subject->m_strGroup, group)) out.push_back(subject->m_strSubject);
     }
     return out;
 }
@@ -70,7 +70,7 @@ std::string FindTopicFile(CTzF& files, uint16_t dirId, const std::string& topic)
     std::string found;
     ForEachDirFile(files, dirId, [&](const CTzFLE& entry) {
         const std::string title = TitleOf(entry.m_strName);
-        if (title.empty() || !SameText(title, topic)) return true;
+        if (title.empty() || !tz::EqualNoCase(title, topic)) return true;
         found = entry.m_strName;
         return false;
     });
@@ -97,7 +97,7 @@ int PresetIndex(const std::vector<std::string>& items, const std::string& preset
 
 int IndexOf(const std::vector<std::string>& items, const std::string& text) {
     for (size_t i = 0; i < items.size(); ++i) {
-        if (SameText(items[i], text)) return int(i);
+        if (tz::EqualNoCase(items[i], text)) return int(i);
     }
     return -1;
 }

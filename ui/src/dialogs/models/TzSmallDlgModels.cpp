@@ -8,24 +8,12 @@
 #include "tz/core/TzF.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/ui/dialogs/models/TzPlaceLists.h"
+#include "tz/platform/Text.h"
 
 namespace tz::dlg {
 
-namespace smalldlg {
-bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
-// ASCII letters folded to lower case, other bytes as they are.
-inline unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
-}  // namespace smalldlg
-
 bool ListBoxBefore(const std::string& a, const std::string& b) {
-    const size_t common = std::min(a.size(), b.size());
-    for (size_t n = 0; n < common; ++n) {
-        const unsigned char x = smalldlg::Fold(static_cast<unsigned char>(a[n]));
-        const unsigned char y = smalldlg::Fold(static_cast<unsigned char>(b[n]));
-        if (x != y) return x < y;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
+    if (const int order = tz::CompareNoCase(a, b)) return order < 0;
     return a < b;
 }
 
@@ -46,8 +34,8 @@ IndexList IndexListLines(const std::vector<std::unique_ptr<CTzIndxf>>& entries, 
     for (size_t n = 0; n < entries.size(); ++n) {
         const CTzIndxf& entry = *entries[n];
         lines.push_back(IndexListLine(entry));
-        if (match == entries.size() && smalldlg::SameText(entry.m_strIndexFile, key) &&
-            smalldlg::SameText(entry.m_strIndexNode, value))
+        if (match == entries.size() && tz::EqualNoCase(entry.m_strIndexFile, key) &&
+            tz::EqualNoCase(entry.m_strIndexNode, value))
             match = n;
     }
     // The list box's order, through a permutation so that the matching

@@ -12,6 +12,8 @@
 #include "tz/ui/dialogs/TzDlgCtrl.h"
 
 class QComboBox;
+class QHBoxLayout;
+class QPushButton;
 
 // "Please enter no more than %d characters."
 std::string TzMaxCharsText(int max);
@@ -26,6 +28,20 @@ W* TzNamed(W* widget, int id) {
     widget->setObjectName(TzCtrlName(id));
     return widget;
 }
+
+// A row of OK (the default button, `okText`) and Cancel at its right, named
+// by their ids (IDOK, IDCANCEL): OK runs `onOk`, Cancel rejects the dialog.
+struct TzOkCancel {
+    QPushButton* ok;
+    QPushButton* cancel;
+    QHBoxLayout* row;
+};
+TzOkCancel TzOkCancelRow(QDialog* dialog, std::function<void()> onOk, const QString& okText = QStringLiteral("OK"));
+// The same two buttons for a layout of the dialog's own (`row` is null).
+TzOkCancel TzOkCancelButtons(QDialog* dialog, std::function<void()> onOk, const QString& okText = QStringLiteral("OK"));
+
+// Runs the dialog modally: IDOK when it was accepted, else IDCANCEL.
+int TzExecModal(QDialog& dialog);
 
 // Runs a function whenever the widget it watches loses the focus (the
 // kill-focus notification of a control).

@@ -312,6 +312,10 @@ private:
     CTzRefMgr* GetRefMgr();
     // True when the active node document shows a topic of another workstation.
     bool IsActiveDocumentRemote();
+    // Asks `prompt` unless the user runs programs without asking and the
+    // active document is local; the answer "do not ask again" is kept in the
+    // user's options. True to run.
+    bool ConfirmRun(CTzUser& user, const std::string& prompt);
     // The default browser on an address, after asking the user.
     enum class UrlOpen { Opened, Declined, Failed };
     UrlOpen OpenUrlAsked(const std::string& address);

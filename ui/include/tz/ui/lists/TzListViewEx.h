@@ -187,12 +187,11 @@ public:
     // Orders the rows by less, keeping the order of equal ones.
     void SortItems(const std::function<bool(const TzListItem&, const TzListItem&)>& less);
     // Ascending by one column's texts, compared without regard to case (the
-    // order of strcasecmp), keeping the order of equal ones.
+    // key order, tz::CompareNoCase), keeping the order of equal ones.
     void SortItemsByColumn(int column);
-    // The order of a stable sort of texts without regard to case: the
-    // indexes of texts in sorted order. From 50,000 texts on, helper
-    // threads (started on first need and kept) share the work; the order is
-    // the same whatever they do, and without them this thread does it all.
+    // The order of a stable sort of texts without regard to case (the key
+    // order: ASCII letters folded, a NUL a byte like any other): the indexes
+    // of texts in sorted order. A long list is sorted in parts on threads.
     static std::vector<int> CaseOrder(const std::vector<const std::string*>& texts);
 
     void SetImageList(TzListImages kind, std::vector<QPixmap> images);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tz/core/TzL.h"
 #include "tz/ui/textview/TzSView.h"
 
 class CTzNode;
@@ -336,6 +337,18 @@ public:
     void ListFilesFrom(const std::string& start);
     void ListLinksFrom(const std::string& start);
     void ListDuplicatesFrom(const std::string& start);
+    // The link table of a listing, with the file table in `files`; null when
+    // either is missing, and (after `emptyText` in a box with `caption`)
+    // when the link table is empty.
+    CTzL* ListingLinks(CTzF*& files, const char* emptyText, const char* caption);
+    // The start of Count Nodes By Directory: the link, file and path tables,
+    // and the report screen cleared and titled; false without a table, and
+    // (after the box) when the link table is empty.
+    bool BeginNodesByDirectory(CTzL*& links, CTzF*& files, CTzD*& paths);
+    // The first link of a links report from `start` on, with `pos` after it,
+    // the report screen cleared and titled; with no such link a beep and
+    // null. The position to return to is pushed first (and popped on null).
+    CTzLLE* BeginLinksReport(CTzL& links, const std::string& start, CTzL::Position& pos);
     // Command 33156: the link-table lines the Locate Node dialog's request gives.
     void OnLocateNode();
     // Command 32804: link-table nodes per directory, kept as node
