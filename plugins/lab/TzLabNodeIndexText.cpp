@@ -6,10 +6,9 @@
 #include "tz/core/TzL.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/platform/File.h"
+#include "tz/platform/WorkPool.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace {
 const char* const kSeparator = ";===========================";
@@ -86,18 +85,11 @@ std::string TzNodeIndexText(const std::string& subject, const std::string& date,
 
 void TzSaveNodeIndexes(std::vector<TzNodeIndexJob>& jobs, const TzNodeIndexSource& source, const std::string& date,
                        const std::string& copyright, const std::string& copyDate) {
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < jobs.size();) {
-            TzNodeIndexJob& job = jobs[i];
-            const std::string text = TzNodeIndexText(job.subject, date, copyright, copyDate, source.NodesOf(job.dirId));
-            job.saved = tz::SaveFileAtomic(job.dir + job.subject + ".LDX", text);
-        }
-    };
-    constexpr size_t kWorkers = 8;
-    const size_t n = std::min(kWorkers, jobs.size());
-    std::vector<std::thread> workers;
-    for (size_t w = 1; w < n; ++w) workers.emplace_back(work);
-    work();
-    for (std::thread& t : workers) t.join();
+    // One part per subject on the shared pool; a failure of one is raised
+    // here once every other has ended.
+    tz::TzWorkPool::Shared().Split(jobs.size(), [&](size_t i) {
+        TzNodeIndexJob& job = jobs[i];
+        const std::string text = TzNodeIndexText(job.subject, date, copyright, copyDate, source.NodesOf(job.dirId));
+        job.saved = tz::SaveFileAtomic(job.dir + job.subject + ".LDX", text);
+    });
 }
