@@ -22,18 +22,19 @@ stage_end
 # build checks that the program, the plug-ins (linked with --no-undefined)
 # and the benchmarks build; the benchmarks then run once in a short mode, to
 # find crashes, not to time anything: so it builds light (-O0, no debug
-# information), which halves its compile time.
+# information), which halves its compile time. Its own folder keeps the
+# optimised program that scripts/run.sh builds in build/ as it is.
 stage_begin build
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTZ_BUILD_TESTS=OFF \
+scripts/build.sh build-light -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTZ_BUILD_TESTS=OFF \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O0 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 -DNDEBUG"
 # The plug-ins of this build are the shipped ones: no test-only exports.
-scripts/check-exports.sh build
+scripts/check-exports.sh build-light
 stage_end
 
 # Every benchmark program once, at its smallest sizes for the shortest time:
 # one that crashes or stops with an error fails the run.
 stage_begin "benchmarks (short)"
-scripts/run-benches.sh build
+scripts/run-benches.sh build-light
 stage_end
 
 # One clang build serves the tests and the fuzz targets: no program, no
