@@ -2,7 +2,11 @@
 # Checks that the plug-ins of a build without the tests export none of the
 # exports that only the tests call: those written between
 # "#ifdef TZ_PLUGIN_TEST_DOORS" and "#endif" in a plug-in's sources
-# (platform/include/tz/platform/PluginExport.h).
+# (platform/include/tz/platform/PluginExport.h). Also checks that no plug-in
+# reaches thread-local storage through __tls_get_addr: a plug-in loaded late
+# then gets a dynamic block per thread, which the leak checker of the
+# sanitizer build misreads now and then (thread_local in a plug-in takes
+# __attribute__((tls_model("initial-exec")))).
 #   check-exports.sh <build folder>
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +23,13 @@ for so in "$dir"/bin/plugins/TzBDLL*.so; do
       found=1
     fi
   done
+done
+for so in "$dir"/bin/plugins/TzBDLL*.so; do
+  [ -e "$so" ] || continue
+  if nm -D --undefined-only "$so" | grep -qw __tls_get_addr; then
+    echo "$(basename "$so") uses dynamic thread-local storage (__tls_get_addr)"
+    found=1
+  fi
 done
 [ "$found" = 0 ] && echo "no plug-in exports a test-only export ($(wc -w <<<"$doors") known)"
 exit "$found"

@@ -13,24 +13,34 @@ std::string_view Lower(std::string_view line, std::string& buffer) {
     return buffer;
 }
 
-bool Holds(std::string_view line, std::string_view pattern) { return line.find(pattern) != std::string_view::npos; }
-
-// A quick test before lower-casing: every statement holds a ';'.
-bool MayHoldStatement(std::string_view line) { return line.find(';') != std::string_view::npos; }
+// Whether `line` holds `word` (lower case) at `at`, in any case.
+bool WordAt(std::string_view line, size_t at, std::string_view word) {
+    if (line.size() - at < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (tz::FoldAscii(line[at + i]) != word[i]) return false;
+    return true;
+}
 }  // namespace
 
 void TzCountLine(std::string_view line, TzStatementCounts& counts) {
-    if (!MayHoldStatement(line)) return;
-    thread_local std::string buffer;
-    const std::string_view low = Lower(line, buffer);
+    // Every statement begins with ';': only the places after one are
+    // compared, in any case, so the line is neither copied nor folded.
     constexpr std::string_view kStart = ";start(";
-    // The first ";start(" has the most text after it: when no ')' follows
-    // it, none follows a later one either.
-    if (size_t at = low.find(kStart); at != std::string_view::npos && low.find(')', at + kStart.size()) != std::string_view::npos)
-        ++counts.starts;
-    if (Holds(low, ";file()")) ++counts.files;
-    if (Holds(low, ";title()")) ++counts.titles;
-    if (Holds(low, ";bdate:")) ++counts.bdates;
+    bool start = false, file = false, title = false, bdate = false;
+    for (size_t at = line.find(';'); at != std::string_view::npos; at = line.find(';', at + 1)) {
+        // The first ";start(" has the most text after it: when no ')'
+        // follows it, none follows a later one either.
+        if (!start && WordAt(line, at, kStart)) {
+            start = true;
+            if (line.find(')', at + kStart.size()) != std::string_view::npos) ++counts.starts;
+        }
+        if (!file && WordAt(line, at, ";file()")) file = true;
+        if (!title && WordAt(line, at, ";title()")) title = true;
+        if (!bdate && WordAt(line, at, ";bdate:")) bdate = true;
+    }
+    counts.files += file;
+    counts.titles += title;
+    counts.bdates += bdate;
 }
 
 bool TzCountStatements(const std::string& path, TzStatementCounts& counts) {
@@ -58,7 +68,7 @@ std::vector<TzPhraseHit> TzScanPhrase(const std::vector<std::string>& paths, con
             if (line.find(static_cast<char>(first)) == std::string_view::npos &&
                 (!firstIsAlpha || line.find(firstUpper) == std::string_view::npos))
                 return;
-            if (Holds(Lower(line, buffer), pattern)) hit.lines.push_back(number);
+            if (Lower(line, buffer).find(pattern) != std::string_view::npos) hit.lines.push_back(number);
         });
         if (opened && !hit.lines.empty()) hits.push_back(std::move(hit));
     }

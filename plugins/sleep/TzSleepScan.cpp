@@ -48,8 +48,14 @@ struct NoCase {
 };
 using NameSet = std::set<std::string, NoCase>;
 
+// The per-thread state below is kept in the static thread-local block
+// (initial-exec): a plug-in loaded late would otherwise get a block of its
+// own on each thread, found through __tls_get_addr, and the leak checker
+// misreads such blocks now and then.
+#define TZ_STATIC_TLS __attribute__((tls_model("initial-exec")))
+
 // Whether this thread built the pointer list in its current run.
-thread_local bool t_pointerListFresh = false;
+thread_local TZ_STATIC_TLS bool t_pointerListFresh = false;
 
 void Count(CTzStatPak* stats, const char* key, uint32_t n = 1) {
     if (stats && n) stats->AddCount(key, n);
@@ -101,7 +107,7 @@ private:
 
 // The cache of the running topic scan (one per thread: ScanOneTopic runs on
 // the caller's thread while a run may be under way in the worker).
-thread_local TopicCache* t_cache = nullptr;
+thread_local TZ_STATIC_TLS TopicCache* t_cache = nullptr;
 
 CTzSDoc* OpenTopic(const std::string& file, std::unique_ptr<CTzSDoc>& own) {
     if (t_cache) return t_cache->Open(file);
@@ -114,7 +120,7 @@ void NoteWrite() {
 }
 
 // The collection of the running batch of alias pointers (see TzAliasBatch).
-thread_local TzAliasBatch* t_aliases = nullptr;
+thread_local TZ_STATIC_TLS TzAliasBatch* t_aliases = nullptr;
 
 // Locates node `name` of an open topic; its node object, or null.
 CTzNode* Locate(CTzSDoc& doc, const std::string& name) {
