@@ -3,6 +3,16 @@
 # share one precompiled header of GoogleTest and the standard library.
 set(TZ_TEST_COMPILE_OPTIONS -O0 -g1 CACHE STRING "Compile options of the test programs")
 option(TZ_UNITY "Unity builds of the libraries that build cleanly that way" ON)
+# The test programs and fuzz targets link with lld where it is installed: it
+# links these large programs (under the sanitizers most of all) in a quarter
+# of the default linker's time. The program and its libraries keep the
+# default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld TZ_HAVE_LLD)
+set(TZ_TEST_LINK_OPTIONS "")
+if(TZ_HAVE_LLD)
+  set(TZ_TEST_LINK_OPTIONS -fuse-ld=lld)
+endif()
 
 # tz_library(<name> DIR <dir> DEPS <libs...> [SUBDIRS <folders...>] [UNITY])
 # A shared library made of <dir>/src/*.cpp (or, with SUBDIRS, of the sources of
@@ -67,6 +77,7 @@ function(tz_tests name)
   target_link_libraries(${name} PRIVATE ${T_DEPS} tz_testmain GTest::gtest)
   target_compile_definitions(${name} PRIVATE TZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${TZ_TEST_COMPILE_OPTIONS})
+  target_link_options(${name} PRIVATE ${TZ_TEST_LINK_OPTIONS})
   set(_pch tz_testpch)
   set(_gui ${T_DEPS})
   list(FILTER _gui INCLUDE REGEX "^(tzgui|tzui|tzgui_testing)$")

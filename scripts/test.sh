@@ -38,10 +38,13 @@ scripts/run-benches.sh build-light
 stage_end
 
 # One clang build serves the tests and the fuzz targets: no program, no
-# benchmarks, light debug information.
+# benchmarks, light debug information. Only the libraries the fuzz targets
+# run are optimised (fuzz/CMakeLists.txt); the plug-ins and the window
+# layer compile at -O0, which the sanitizers check as well, in two thirds
+# of the time.
 stage_begin "sanitizer build"
 CC=clang CXX=clang++ scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O0 -gline-tables-only" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 -gline-tables-only" \
   -DTZ_SANITIZE=ON -DTZ_FUZZ=ON -DTZ_BUILD_PROGRAM=OFF -DTZ_BUILD_BENCH=OFF
 stage_end
 
@@ -53,8 +56,11 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-qt.supp:
 scripts/slowest-tests.sh build-asan/junit.xml
 stage_end
 
+# Once each: the sanitizer judges the order of every access a run makes, and
+# the thread tests repeat their races inside; sanitize-threads.sh with more
+# repeats is there for hunting a rare one.
 stage_begin "thread sanitizer"
-scripts/sanitize-threads.sh build-tsan 2
+scripts/sanitize-threads.sh build-tsan 1
 stage_end
 
 stage_begin fuzzing
