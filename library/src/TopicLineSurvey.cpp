@@ -51,10 +51,11 @@ private:
         const size_t rest = m_size - pos - 1;
         return rest == 0 || m_data[pos + 1] == '\n' || (rest >= 2 && m_data[pos + 1] == '\r' && m_data[pos + 2] == '\n');
     }
-    // The line `line` starting at offset: noted when it is a start or end
-    // line. The keywords are compared with the bytes from there on, which
-    // needs no search for the line's end: a keyword holds no line end. Only
-    // a byte outside ASCII where they part needs the line itself.
+    // The line `line` starting at offset: noted, with its length, when it is
+    // a start or end line. The keywords are compared with the bytes from
+    // there on, which needs no search for the line's end: a keyword holds no
+    // line end. Only a byte outside ASCII where they part needs the line
+    // itself.
     void Candidate(size_t offset, size_t line) {
         if (m_size - offset < 5 || m_data[offset] != ';') return;
         const auto* p = reinterpret_cast<const unsigned char*>(m_data + offset);
@@ -63,13 +64,28 @@ private:
         const int end = start == 1 ? 0 : StartsWithAscii(p, n, ";end(");
         int mark = start == 1 ? 1 : end == 1 ? 2 : 0;
         if (start < 0 || end < 0) mark = TopicLineMarkOf(Line(offset));
-        if (mark != 0) m_out.marked.emplace_back(offset, line, mark);
+        if (mark != 0) m_out.marked.emplace_back(offset, Line(offset).size(), line, mark);
     }
-    // The text of the line starting at offset.
+    // The text of the line starting at offset. Start and end lines are
+    // short: the line feed is looked for 16 bytes at a time from there.
     std::string_view Line(size_t offset) const {
-        const void* feed = std::memchr(m_data + offset, '\n', m_size - offset);
-        size_t end = feed ? static_cast<size_t>(static_cast<const char*>(feed) - m_data) : m_size;
-        if (feed && end > offset && m_data[end - 1] == '\r') --end;
+        size_t end = offset;
+#if defined(__SSE2__)
+        const __m128i feed = _mm_set1_epi8('\n');
+        for (; end + 16 <= m_size; end += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + end));
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
+            if (mask != 0) return Trimmed(offset, end + static_cast<size_t>(std::countr_zero(mask)));
+        }
+#endif
+        const void* found = std::memchr(m_data + end, '\n', m_size - end);
+        if (!found) return std::string_view(m_data + offset, m_size - offset);
+        return Trimmed(offset, static_cast<size_t>(static_cast<const char*>(found) - m_data));
+    }
+    // The line from offset to the line feed at lf, without a carriage
+    // return before the feed.
+    std::string_view Trimmed(size_t offset, size_t lf) const {
+        const size_t end = lf > offset && m_data[lf - 1] == '\r' ? lf - 1 : lf;
         return std::string_view(m_data + offset, end - offset);
     }
 

@@ -308,6 +308,7 @@ TEST(TzLineListTest, TheSurveyByBlocksAndByBytesAgree) {
             ASSERT_EQ(fast.marked[k].Offset(), plain.marked[k].Offset()) << label;
             ASSERT_EQ(fast.marked[k].Line(), plain.marked[k].Line()) << label;
             ASSERT_EQ(fast.marked[k].Mark(), plain.marked[k].Mark()) << label;
+            ASSERT_EQ(fast.marked[k].Length(), plain.marked[k].Length()) << label;
         }
     }
 }
