@@ -206,8 +206,19 @@ struct TopicLineSurvey {
     std::vector<TopicMarkedLine> marked;  // in line order
 };
 
+// The survey of a stretch of the bytes: its marked lines, with their lines
+// counted from the stretch's start, the line feeds in it, and whether a
+// Ctrl-Z line ends the bytes in it (then `feeds` are those before that line).
+struct TopicLineStretch {
+    std::vector<TopicMarkedLine> marked;
+    size_t feeds = 0;
+    bool ended = false;
+};
+
 // The survey of bytes of less than 4 GiB: by blocks of bytes where the
-// processor can (blocks), else one byte at a time; both give one answer.
-TopicLineSurvey SurveyTopicLines(std::string_view bytes, bool blocks = true);
+// processor can (blocks), else one byte at a time; in `stretches` stretches
+// surveyed side by side on the shared work pool and then joined (0: as many
+// as the bytes' size is worth). Every way gives one answer.
+TopicLineSurvey SurveyTopicLines(std::string_view bytes, bool blocks = true, size_t stretches = 0);
 
 }  // namespace tz::detail
