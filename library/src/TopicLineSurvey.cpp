@@ -138,9 +138,14 @@ struct Hit {
 };
 
 // Hands the hits to the survey in order; false when the bytes end at one.
-bool TakeHits(Survey& survey, const Hit* hits, size_t count) {
-    for (size_t k = 0; k < count; ++k)
+bool TakeHits(Survey& survey, const char* data, const Hit* hits, size_t count) {
+    // The bytes of a hit further on are fetched while the ones before it are
+    // taken: the blocks have gone on since they were found.
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < count; ++k) {
+        if (k + kAhead < count) __builtin_prefetch(data + hits[k + kAhead].place);
         if (!survey.Rare(hits[k].place, hits[k].feeds)) return false;
+    }
     return true;
 }
 
@@ -205,11 +210,11 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t SurveyBlocks(Survey& surv
         held += found;
         count += _mm_popcnt_u64(bits);
         if (held >= kBatch) [[unlikely]] {
-            if (!TakeHits(survey, hits, held)) return kEnded;
+            if (!TakeHits(survey, data, hits, held)) return kEnded;
             held = 0;
         }
     }
-    if (!TakeHits(survey, hits, held)) return kEnded;
+    if (!TakeHits(survey, data, hits, held)) return kEnded;
     feeds = count;
     return i;
 }

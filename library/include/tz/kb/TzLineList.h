@@ -270,7 +270,15 @@ TzLinePos TzLineList::VisitMarked(TzLinePos pos, int& after, TzLinePos& last, Vi
     const int64_t from = SurveyedIndex(pos);
     if (from < 0) return 0;
     size_t next = static_cast<size_t>(from);
+    // The text of a marked line further on is fetched while the ones before
+    // it are visited: the lines are far apart in a large file.
+    constexpr size_t kAhead = 8;
     for (size_t k = MarkedBefore(next); k < m_marked.size(); ++k) {
+        if (k + kAhead < m_marked.size()) {
+            const tz::detail::TopicMarkedLine& ahead = m_marked[k + kAhead];
+            __builtin_prefetch(m_bytes.get() + ahead.Offset());
+            __builtin_prefetch(m_bytes.get() + ahead.Offset() + ahead.Length());
+        }
         const tz::detail::TopicMarkedLine& marked = m_marked[k];
         const size_t line = marked.Line();
         const TzLinePos p = HandleOf(static_cast<int32_t>(line));
