@@ -29,7 +29,7 @@ set(TZ_THREAD_TESTS
   "^NodeServer[.](ManyClientsAtOnceGetTheirRepliesInTheOrderOfTheirRequests|ConnectionsEndedWhileTheirAnswersAreWrittenCloseCleanly)$"
   "^(RefIndexes|ReadInParts)[.]"
   "^TitleList[.]ManyKeys"
-  "^TzLineListTest[.]ReadersOnTwoThreadsReadTheSameLoadedLines$")
+  "^TzLineListTest[.](ReadersOnTwoThreadsReadTheSameLoadedLines|ALargeFileSurveyedInStretchesAnswersAsItsRecordsDo)$")
 
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)

@@ -273,8 +273,9 @@ TzLinePos TzLineList::VisitMarked(TzLinePos pos, int& after, TzLinePos& last, Vi
     // The text of a marked line further on is fetched while the ones before
     // it are visited: the lines are far apart in a large file.
     constexpr size_t kAhead = 8;
-    for (size_t k = MarkedBefore(next); k < m_marked.size(); ++k) {
-        if (k + kAhead < m_marked.size()) {
+    const size_t count = m_marked.size();
+    for (size_t k = MarkedBefore(next); k < count; ++k) {
+        if (k + kAhead < count) {
             const tz::detail::TopicMarkedLine& ahead = m_marked[k + kAhead];
             __builtin_prefetch(m_bytes.get() + ahead.Offset());
             __builtin_prefetch(m_bytes.get() + ahead.Offset() + ahead.Length());
