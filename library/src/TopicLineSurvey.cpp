@@ -80,14 +80,22 @@ private:
         if (mark != 0) m_out.marked.emplace_back(offset, Line(offset).size(), line, mark);
     }
     // The text of the line starting at offset. Start and end lines are
-    // short: the line feed is looked for 16 bytes at a time from there.
+    // short: the line feed is looked for in blocks of 16 bytes from there.
     [[gnu::always_inline]] std::string_view Line(size_t offset) const {
         size_t end = offset;
 #if defined(__SSE2__)
         const __m128i feed = _mm_set1_epi8('\n');
+        const auto feedsIn = [&](size_t at) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + at));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
+        };
+        // Two blocks at once: most start and end lines end within them.
+        for (; end + 32 <= m_size; end += 32) {
+            const unsigned mask = feedsIn(end) | feedsIn(end + 16) << 16;
+            if (mask != 0) return Trimmed(offset, end + static_cast<size_t>(std::countr_zero(mask)));
+        }
         for (; end + 16 <= m_size; end += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + end));
-            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
+            const unsigned mask = feedsIn(end);
             if (mask != 0) return Trimmed(offset, end + static_cast<size_t>(std::countr_zero(mask)));
         }
 #endif

@@ -272,6 +272,8 @@ TEST(TzLineListTest, ALoadedFileAnswersAsItsRecordsDo) {
         "one\n\n;\n;s\n;e(\n;start\n;end(\n",
         ";\xC5start(A)\r\n;end(\xE9)\r\n;s\xE9\r\n",
         "a\x1A\r\n\x1A" "b\n;start(B)\r\n",
+        // Start and end lines longer than the blocks their ends are looked for in.
+        ";start(" + std::string(40, 'n') + ")\r\n;end(" + std::string(24, 'n') + ")\r\n;start(" + std::string(100, 'x') + ")",
         MixedTopicBytes(),
         MixedTopicBytes() + "\n\x1A\r\n;start(Lost)\r\n",
     };
