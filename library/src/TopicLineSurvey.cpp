@@ -35,12 +35,11 @@ public:
         return true;
     }
     // A line feed followed by ';', or a Ctrl-Z, at pos, with `feeds` line
-    // feeds before pos (from where the survey began) and, when known, the
-    // line feed that ends the line after it at `end` (0: not known); false
-    // when the bytes end at pos.
-    bool Rare(size_t pos, size_t feeds, size_t end = 0) {
+    // feeds before pos (from where the survey began); false when the bytes
+    // end at pos.
+    bool Rare(size_t pos, size_t feeds) {
         if (m_data[pos] == '\n') {
-            Candidate(pos + 1, feeds + 1, end);
+            Candidate(pos + 1, feeds + 1);
             return true;
         }
         if (!IsEofLine(pos)) return true;
@@ -65,7 +64,7 @@ private:
     // there on, which needs no search for the line's end: a keyword holds no
     // line end. Only a byte outside ASCII where they part needs the line
     // itself.
-    [[gnu::always_inline]] void Candidate(size_t offset, size_t line, size_t end = 0) {
+    [[gnu::always_inline]] void Candidate(size_t offset, size_t line) {
         if (m_size - offset < 5 || m_data[offset] != ';') return;
         const auto* p = reinterpret_cast<const unsigned char*>(m_data + offset);
         const size_t n = m_size - offset;
@@ -78,9 +77,7 @@ private:
         else if (p[1] < 0x80) return;
         else mark = -1;
         if (mark < 0) mark = TopicLineMarkOf(Line(offset));
-        if (mark == 0) return;
-        const size_t length = end != 0 ? Trimmed(offset, end).size() : Line(offset).size();
-        m_out.marked.emplace_back(offset, length, line, mark);
+        if (mark != 0) m_out.marked.emplace_back(offset, Line(offset).size(), line, mark);
     }
     // The text of the line starting at offset. Start and end lines are
     // short: the line feed is looked for in blocks of 16 bytes from there.
@@ -142,12 +139,10 @@ bool HasAvx2() {
 }
 
 // A place where a start or end line may begin (the line feed before it) or
-// a Ctrl-Z is, with the line feeds before it and, when it is in the same
-// block, the line feed after it (0: not known).
+// a Ctrl-Z is, with the line feeds before it.
 struct Hit {
     uint64_t place;
     uint64_t feeds;
-    uint64_t end;
 };
 
 // Hands the hits to the survey in order; false when the bytes end at one.
@@ -157,7 +152,7 @@ bool TakeHits(Survey& survey, const char* data, const Hit* hits, size_t count) {
     constexpr size_t kAhead = 8;
     for (size_t k = 0; k < count; ++k) {
         if (k + kAhead < count) __builtin_prefetch(data + hits[k + kAhead].place);
-        if (!survey.Rare(hits[k].place, hits[k].feeds, hits[k].end)) return false;
+        if (!survey.Rare(hits[k].place, hits[k].feeds)) return false;
     }
     return true;
 }
@@ -187,11 +182,12 @@ __attribute__((target("avx2"), always_inline)) inline BlockBits Bits32(const cha
 }
 
 // Blocks of 64 bytes from `from` up to `to`, while 66 bytes of all are
-// left. The first two hits of a block are noted without a branch, whether
-// there are any or not (only as many as there are count), and handed to the
-// survey a batch at a time, so that the pass over the blocks runs on
-// unbroken. Where the blocks stopped, with `feeds` the line feeds before it;
-// kEnded when the bytes end at a Ctrl-Z line.
+// left. The first two hits of a block
+// are noted without a branch, whether there are any or not (only as many
+// as there are count), and handed to the survey a batch at a time, so that
+// the pass over the blocks runs on unbroken. Where the blocks stopped, with
+// `feeds` the line feeds before it; kEnded when the bytes end at a Ctrl-Z
+// line.
 __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t SurveyBlocks(Survey& survey, std::string_view bytes,
                                                                     size_t from, size_t to, size_t& feeds) {
     const char* data = bytes.data();
@@ -206,22 +202,17 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t SurveyBlocks(Survey& surv
         const BlockBits high = Bits32(data + i + 32);
         const uint64_t bits = low.feeds | uint64_t(high.feeds) << 32;
         const uint64_t rare = low.hits | uint64_t(high.hits) << 32;
-        // The hit at `place` of the block (64: none, an entry not counted).
-        const auto hitAt = [&](uint64_t place) __attribute__((target("avx2,popcnt,bmi,bmi2"), always_inline)) {
-            // The first line feed after it in the block, if any (for 64,
-            // the entry not counted, anything).
-            const uint64_t next = _tzcnt_u64(bits >> (place & 63) >> 1);
-            const uint64_t end = next < 64 ? i + place + 1 + next : 0;
-            return Hit{i + place, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(place))), end};
-        };
+        const uint64_t first = _tzcnt_u64(rare);
         const uint64_t later = rare & (rare - 1);
-        hits[held] = hitAt(_tzcnt_u64(rare));
-        hits[held + 1] = hitAt(_tzcnt_u64(later));
+        const uint64_t second = _tzcnt_u64(later);
+        hits[held] = Hit{i + first, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(first)))};
+        hits[held + 1] = Hit{i + second, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(second)))};
         const auto found = static_cast<size_t>(_mm_popcnt_u64(rare));
         if (found > 2) [[unlikely]] {
             size_t k = held + 2;
             for (uint64_t rest = later & (later - 1); rest != 0; rest &= rest - 1) {
-                hits[k++] = hitAt(_tzcnt_u64(rest));
+                const uint64_t place = _tzcnt_u64(rest);
+                hits[k++] = Hit{i + place, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(place)))};
             }
         }
         held += found;
