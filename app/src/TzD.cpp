@@ -1,12 +1,13 @@
 #include "tz/core/TzD.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "tz/kb/TzApp.h"
@@ -80,37 +81,15 @@ bool IsFolderAlone(const std::string& drivePath) {
     return std::filesystem::is_directory(tz::NativePath(drivePath), ec);
 }
 
-// Tells whether the folders of path-table lines are there, reading each
-// parent folder once: a folder found by its exact name among its parent's
-// sub-folders is there; any other is looked at alone (another letter case).
-class FolderLook {
-public:
-    // drivePath: a folder in drive form with a final backslash.
-    bool IsFolder(const std::string& drivePath) {
-        const std::size_t last = drivePath.size() >= 2 ? drivePath.rfind('\\', drivePath.size() - 2) : std::string::npos;
-        if (last == std::string::npos || drivePath.back() != '\\') return IsFolderAlone(drivePath);
-        const std::string name = drivePath.substr(last + 1, drivePath.size() - last - 2);
-        const auto& listing = Listing(drivePath.substr(0, last + 1));
-        return listing.count(name) > 0 || IsFolderAlone(drivePath);
-    }
-
-private:
-    // The names of the sub-folders of a folder in drive form.
-    const std::unordered_set<std::string>& Listing(const std::string& parent) {
-        auto [it, added] = m_listings.try_emplace(parent);
-        if (!added) return it->second;
-        std::error_code ec;
-        for (std::filesystem::directory_iterator entry(tz::NativePath(parent), ec), end; !ec && entry != end;
-             entry.increment(ec)) {
-            std::error_code typeError;
-            if (entry->is_directory(typeError))
-                it->second.insert(entry->path().filename().string());
-        }
-        return it->second;
-    }
-
-    std::unordered_map<std::string, std::unordered_set<std::string>> m_listings;
-};
+// Whether the folder of a path-table line is there: one look at the path
+// as written, which finds nearly every folder; only one written in another
+// letter case is matched through the folder names.
+bool IsListedFolder(const std::string& drivePath) {
+    const std::string written = tz::MappedPath(drivePath);
+    struct stat info {};
+    if (!written.empty() && ::stat(written.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+    return IsFolderAlone(drivePath);
+}
 
 class TzDLock {
 public:
@@ -318,12 +297,10 @@ int CTzD::LoadPathTable() {
     }
     input.Close();
     const bool member = IsSystemMember();
-    FolderLook look;
-    const auto folders = [&look](const std::string& line) { return look.IsFolder(line); };
     for (std::string line : tz::SplitTextLines(bytes)) {
         if (!line.empty() && line[0] == ';') continue;
         if (const auto cut = line.rfind('\\'); cut != std::string::npos) line.erase(cut + 1);
-        TakePathLine(std::move(line), u3Drive, u3Prefix, folders);
+        TakePathLine(std::move(line), u3Drive, u3Prefix, IsListedFolder);
     }
     m_activeDir = m_dirs.empty() ? 0 : 1;
     m_bModified = false;
