@@ -141,14 +141,20 @@ void AddToFileTable(CTzF& files, const std::string& name, int dirNumber, CTzFLE&
 // first table's record wins, and within a table the first record.
 class SubjectRecords {
 public:
-    // Adds the active subject records of one table whose subject is not
+    // The subject and share level of an active subject record.
+    struct Share {
+        std::string subject;
+        long level = 0;
+    };
+
+    // Takes the active subject records of one table whose subject is not
     // held yet (subjects compare without regard to case).
     void Collect(const std::string& file, bool create) {
         CTzDBFile table;
         if (!table.LoadTzStr(file, create)) return;
         const int lines = table.CountLines();
         for (int n = 1; n <= lines; ++n) {
-            const std::string line = table.GetLineText(n);
+            table.GetLineText(n);
             const std::string* state = table.GetField(1);
             if (!state || *state != "0") continue;
             const std::string* kind = table.GetField(6);
@@ -156,13 +162,18 @@ public:
             const std::string* subjectField = table.GetField(7);
             const std::string subject = subjectField ? *subjectField : std::string();
             if (!m_held.insert(CTzDBFile::MatchKey(subject)).second) continue;
-            m_records.AppendLine(line);
+            m_collected = true;
+            if (!subjectField) continue;  // names no subject entry
+            const std::string* level = table.GetField(10);
+            m_shares.push_back({subject, level ? std::strtol(level->c_str(), nullptr, 10) : 0});
         }
     }
-    CTzDBFile& Records() { return m_records; }
+    const std::vector<Share>& Shares() const { return m_shares; }
+    bool Collected() const { return m_collected; }
 
 private:
-    CTzDBFile m_records;
+    std::vector<Share> m_shares;
+    bool m_collected = false;
     std::unordered_set<std::string> m_held;
 };
 
@@ -447,19 +458,11 @@ int CTzD::LoadSubjects() {
     records.Collect(m_pApp->GetTzBaseDir() + "TzBSub.acf", true);
     if (!m_pApp->GetUser() || IsSystemMember())
         records.Collect(m_pApp->GetUserBaseDir() + m_pApp->GetTzBaseID() + "\\TzBSub.acf", false);
-    CTzDBFile& collected = records.Records();
-    const int lines = collected.CountLines();
-    if (lines == 0) return 0;
+    if (!records.Collected()) return 0;
     TzDLock lock(*this);
-    for (int n = 1; n <= lines; ++n) {
-        collected.GetLineText(n);
-        const std::string* name = collected.GetField(7);
-        CTzSLE* entry = name ? FindSubject(*name) : nullptr;
-        if (!entry) continue;
-        const std::string* level = collected.GetField(10);
-        const long value = level ? std::strtol(level->c_str(), nullptr, 10) : 0;
-        entry->m_nShareLevel = static_cast<int8_t>(static_cast<uint8_t>(value & 0xFF));
-    }
+    for (const SubjectRecords::Share& share : records.Shares())
+        if (CTzSLE* entry = FindSubject(share.subject))
+            entry->m_nShareLevel = static_cast<int8_t>(static_cast<uint8_t>(share.level & 0xFF));
     return 1;
 }
 
