@@ -27,6 +27,7 @@
 #include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
 #include "tz/platform/Text.h"
+#include "tz/platform/WorkPool.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzD, CObject)
 
@@ -89,6 +90,18 @@ bool IsListedFolder(const std::string& drivePath) {
     struct stat info {};
     if (!written.empty() && ::stat(written.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
     return IsFolderAlone(drivePath);
+}
+
+// For each line, whether its folder is there, looked at on the shared work
+// pool: on a large base the looks are most of the load.
+std::vector<char> FoldersPresent(const std::vector<std::string>& lines) {
+    std::vector<char> present(lines.size(), 0);
+    tz::TzWorkPool& pool = tz::TzWorkPool::Shared();
+    const std::size_t parts = pool.Parts(static_cast<unsigned>(std::min<std::size_t>(lines.size() / 256 + 1, 64)));
+    pool.Split(parts, [&](std::size_t part) {
+        for (std::size_t i = part; i < lines.size(); i += parts) present[i] = IsListedFolder(lines[i]) ? 1 : 0;
+    });
+    return present;
 }
 
 class TzDLock {
@@ -308,10 +321,18 @@ int CTzD::LoadPathTable() {
     }
     input.Close();
     const bool member = IsSystemMember();
+    std::vector<std::string> lines;
     for (std::string line : tz::SplitTextLines(bytes)) {
         if (!line.empty() && line[0] == ';') continue;
         if (const auto cut = line.rfind('\\'); cut != std::string::npos) line.erase(cut + 1);
-        TakePathLine(std::move(line), u3Drive, u3Prefix, IsListedFolder);
+        lines.push_back(std::move(line));
+    }
+    // The folders are looked at side by side first; a portable device's
+    // lines change their drive before the look, so they are looked at then.
+    const std::vector<char> present = u3Drive.empty() ? FoldersPresent(lines) : std::vector<char>();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto isFolder = [&](const std::string& line) { return present.empty() ? IsListedFolder(line) : present[i] != 0; };
+        TakePathLine(std::move(lines[i]), u3Drive, u3Prefix, isFolder);
     }
     m_activeDir = m_dirs.empty() ? 0 : 1;
     m_bModified = false;
