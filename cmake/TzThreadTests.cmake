@@ -8,6 +8,7 @@
 set(TZ_THREAD_TESTS
   "^(Thread|ThreadStress|UiQueue|TaskMgr|TaskMgrTest|TaskListTest|StmTest|LogTest|TzDLMList)[.]"
   "^WorkPool[.]"
+  "^TzLateLoad[.]"
   "^TopicDocument[.]OnlyTheLockingThreadMayUnlockOrMark$"
   "^PathTable[.]LockTimeOutAsksAndWaitsOn$"
   "^FileTableTest[.]LockTimeOutAsksAndWaitsAgain$"
