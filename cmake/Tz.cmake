@@ -14,6 +14,14 @@ if(TZ_HAVE_LLD)
   set(TZ_TEST_LINK_OPTIONS -fuse-ld=lld)
 endif()
 
+# tz_shared_link(<name>): how the program's shared libraries link. Calls
+# from a library to its own functions bind inside it when it is linked
+# (-Bsymbolic-functions), so the loader resolves them by no symbol lookup at
+# start; -O1 gives the loader a tighter symbol hash table.
+function(tz_shared_link name)
+  target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions LINKER:-O1)
+endfunction()
+
 # tz_library(<name> DIR <dir> DEPS <libs...> [SUBDIRS <folders...>] [UNITY])
 # A shared library made of <dir>/src/*.cpp (or, with SUBDIRS, of the sources of
 # those folders of <dir>/src) with public headers in <dir>/include,
@@ -28,6 +36,7 @@ function(tz_library name)
   endif()
   file(GLOB _src CONFIGURE_DEPENDS ${_globs})
   add_library(${name} SHARED ${_src})
+  tz_shared_link(${name})
   target_include_directories(${name} PUBLIC ${T_DIR}/include)
   target_link_libraries(${name} PUBLIC ${T_DEPS})
   if(T_UNITY AND TZ_UNITY)

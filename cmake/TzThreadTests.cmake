@@ -8,6 +8,7 @@
 set(TZ_THREAD_TESTS
   "^(Thread|ThreadStress|UiQueue|TaskMgr|TaskMgrTest|TaskListTest|StmTest|LogTest|TzDLMList)[.]"
   "^WorkPool[.]"
+  "^TzLateLoad[.]"
   "^TopicDocument[.]OnlyTheLockingThreadMayUnlockOrMark$"
   "^PathTable[.]LockTimeOutAsksAndWaitsOn$"
   "^FileTableTest[.]LockTimeOutAsksAndWaitsAgain$"
@@ -29,7 +30,7 @@ set(TZ_THREAD_TESTS
   "^NodeServer[.](ManyClientsAtOnceGetTheirRepliesInTheOrderOfTheirRequests|ConnectionsEndedWhileTheirAnswersAreWrittenCloseCleanly)$"
   "^(RefIndexes|ReadInParts)[.]"
   "^TitleList[.]ManyKeys"
-  "^TzLineListTest[.]ReadersOnTwoThreadsReadTheSameLoadedLines$")
+  "^TzLineListTest[.](ReadersOnTwoThreadsReadTheSameLoadedLines|ALargeFileSurveyedInStretchesAnswersAsItsRecordsDo)$")
 
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)

@@ -1,12 +1,13 @@
 #include "tz/core/TzD.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "tz/kb/TzApp.h"
@@ -26,6 +27,7 @@
 #include "tz/platform/PathMap.h"
 #include "tz/platform/PlainName.h"
 #include "tz/platform/Text.h"
+#include "tz/platform/WorkPool.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzD, CObject)
 
@@ -80,37 +82,27 @@ bool IsFolderAlone(const std::string& drivePath) {
     return std::filesystem::is_directory(tz::NativePath(drivePath), ec);
 }
 
-// Tells whether the folders of path-table lines are there, reading each
-// parent folder once: a folder found by its exact name among its parent's
-// sub-folders is there; any other is looked at alone (another letter case).
-class FolderLook {
-public:
-    // drivePath: a folder in drive form with a final backslash.
-    bool IsFolder(const std::string& drivePath) {
-        const std::size_t last = drivePath.size() >= 2 ? drivePath.rfind('\\', drivePath.size() - 2) : std::string::npos;
-        if (last == std::string::npos || drivePath.back() != '\\') return IsFolderAlone(drivePath);
-        const std::string name = drivePath.substr(last + 1, drivePath.size() - last - 2);
-        const auto& listing = Listing(drivePath.substr(0, last + 1));
-        return listing.count(name) > 0 || IsFolderAlone(drivePath);
-    }
+// Whether the folder of a path-table line is there: one look at the path
+// as written, which finds nearly every folder; only one written in another
+// letter case is matched through the folder names.
+bool IsListedFolder(const std::string& drivePath) {
+    const std::string written = tz::MappedPath(drivePath);
+    struct stat info {};
+    if (!written.empty() && ::stat(written.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+    return IsFolderAlone(drivePath);
+}
 
-private:
-    // The names of the sub-folders of a folder in drive form.
-    const std::unordered_set<std::string>& Listing(const std::string& parent) {
-        auto [it, added] = m_listings.try_emplace(parent);
-        if (!added) return it->second;
-        std::error_code ec;
-        for (std::filesystem::directory_iterator entry(tz::NativePath(parent), ec), end; !ec && entry != end;
-             entry.increment(ec)) {
-            std::error_code typeError;
-            if (entry->is_directory(typeError))
-                it->second.insert(entry->path().filename().string());
-        }
-        return it->second;
-    }
-
-    std::unordered_map<std::string, std::unordered_set<std::string>> m_listings;
-};
+// For each line, whether its folder is there, looked at on the shared work
+// pool: on a large base the looks are most of the load.
+std::vector<char> FoldersPresent(const std::vector<std::string>& lines) {
+    std::vector<char> present(lines.size(), 0);
+    tz::TzWorkPool& pool = tz::TzWorkPool::Shared();
+    const std::size_t parts = pool.Parts(static_cast<unsigned>(std::min<std::size_t>(lines.size() / 256 + 1, 64)));
+    pool.Split(parts, [&](std::size_t part) {
+        for (std::size_t i = part; i < lines.size(); i += parts) present[i] = IsListedFolder(lines[i]) ? 1 : 0;
+    });
+    return present;
+}
 
 class TzDLock {
 public:
@@ -162,14 +154,20 @@ void AddToFileTable(CTzF& files, const std::string& name, int dirNumber, CTzFLE&
 // first table's record wins, and within a table the first record.
 class SubjectRecords {
 public:
-    // Adds the active subject records of one table whose subject is not
+    // The subject and share level of an active subject record.
+    struct Share {
+        std::string subject;
+        long level = 0;
+    };
+
+    // Takes the active subject records of one table whose subject is not
     // held yet (subjects compare without regard to case).
     void Collect(const std::string& file, bool create) {
         CTzDBFile table;
         if (!table.LoadTzStr(file, create)) return;
         const int lines = table.CountLines();
         for (int n = 1; n <= lines; ++n) {
-            const std::string line = table.GetLineText(n);
+            table.GetLineText(n);
             const std::string* state = table.GetField(1);
             if (!state || *state != "0") continue;
             const std::string* kind = table.GetField(6);
@@ -177,13 +175,18 @@ public:
             const std::string* subjectField = table.GetField(7);
             const std::string subject = subjectField ? *subjectField : std::string();
             if (!m_held.insert(CTzDBFile::MatchKey(subject)).second) continue;
-            m_records.AppendLine(line);
+            m_collected = true;
+            if (!subjectField) continue;  // names no subject entry
+            const std::string* level = table.GetField(10);
+            m_shares.push_back({subject, level ? std::strtol(level->c_str(), nullptr, 10) : 0});
         }
     }
-    CTzDBFile& Records() { return m_records; }
+    const std::vector<Share>& Shares() const { return m_shares; }
+    bool Collected() const { return m_collected; }
 
 private:
-    CTzDBFile m_records;
+    std::vector<Share> m_shares;
+    bool m_collected = false;
     std::unordered_set<std::string> m_held;
 };
 
@@ -318,12 +321,18 @@ int CTzD::LoadPathTable() {
     }
     input.Close();
     const bool member = IsSystemMember();
-    FolderLook look;
-    const auto folders = [&look](const std::string& line) { return look.IsFolder(line); };
+    std::vector<std::string> lines;
     for (std::string line : tz::SplitTextLines(bytes)) {
         if (!line.empty() && line[0] == ';') continue;
         if (const auto cut = line.rfind('\\'); cut != std::string::npos) line.erase(cut + 1);
-        TakePathLine(std::move(line), u3Drive, u3Prefix, folders);
+        lines.push_back(std::move(line));
+    }
+    // The folders are looked at side by side first; a portable device's
+    // lines change their drive before the look, so they are looked at then.
+    const std::vector<char> present = u3Drive.empty() ? FoldersPresent(lines) : std::vector<char>();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto isFolder = [&](const std::string& line) { return present.empty() ? IsListedFolder(line) : present[i] != 0; };
+        TakePathLine(std::move(lines[i]), u3Drive, u3Prefix, isFolder);
     }
     m_activeDir = m_dirs.empty() ? 0 : 1;
     m_bModified = false;
@@ -470,19 +479,11 @@ int CTzD::LoadSubjects() {
     records.Collect(m_pApp->GetTzBaseDir() + "TzBSub.acf", true);
     if (!m_pApp->GetUser() || IsSystemMember())
         records.Collect(m_pApp->GetUserBaseDir() + m_pApp->GetTzBaseID() + "\\TzBSub.acf", false);
-    CTzDBFile& collected = records.Records();
-    const int lines = collected.CountLines();
-    if (lines == 0) return 0;
+    if (!records.Collected()) return 0;
     TzDLock lock(*this);
-    for (int n = 1; n <= lines; ++n) {
-        collected.GetLineText(n);
-        const std::string* name = collected.GetField(7);
-        CTzSLE* entry = name ? FindSubject(*name) : nullptr;
-        if (!entry) continue;
-        const std::string* level = collected.GetField(10);
-        const long value = level ? std::strtol(level->c_str(), nullptr, 10) : 0;
-        entry->m_nShareLevel = static_cast<int8_t>(static_cast<uint8_t>(value & 0xFF));
-    }
+    for (const SubjectRecords::Share& share : records.Shares())
+        if (CTzSLE* entry = FindSubject(share.subject))
+            entry->m_nShareLevel = static_cast<int8_t>(static_cast<uint8_t>(share.level & 0xFF));
     return 1;
 }
 

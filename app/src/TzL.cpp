@@ -446,18 +446,28 @@ bool CTzL::StoreLinkList() { return m_engine->StoreArchive(); }
 // quick pass does not take whole (cut short, damaged, wide names) go through
 // the archive, which appends all or none and says what is wrong.
 bool CTzL::LoadLinkList() {
+    std::string rest;
+    switch (LoadStoredLinks(rest)) {
+        case StoredLoad::kLoaded: return true;
+        case StoredLoad::kNotLoaded: return false;
+        case StoredLoad::kNeedsArchive: break;
+    }
+    return LoadArchiveLinks(std::move(rest));
+}
+
+CTzL::StoredLoad CTzL::LoadStoredLinks(std::string& rest) {
     const std::string path = m_engine->ArchivePath();
     size_t size = 0;
     std::unique_ptr<char[]> bytes;
     {
         TzFile file;
-        if (!file.Open(path, TzFile::modeRead)) return false;
+        if (!file.Open(path, TzFile::modeRead)) return StoredLoad::kNotLoaded;
         const int64_t length = file.Size();
-        if (length <= 0) return false;
+        if (length <= 0) return StoredLoad::kNotLoaded;
         bytes = std::make_unique_for_overwrite<char[]>(size_t(length));
         for (int64_t got = 0; size < size_t(length); size += size_t(got))
             if ((got = file.Read(bytes.get() + size, size_t(length) - size)) <= 0) break;
-        if (size == 0) return false;
+        if (size == 0) return StoredLoad::kNotLoaded;
     }
     bool loaded = false;
     {
@@ -466,11 +476,16 @@ bool CTzL::LoadLinkList() {
         loaded = Entries().AppendStored(bytes, size, CArchive::Limits{}.maxString, highest);
         if (loaded) m_nHighestId = std::max(m_nHighestId, highest);
     }
-    if (!loaded) return m_engine->LoadArchiveBytes(path, std::string(bytes.get(), size));
+    if (!loaded) {
+        rest.assign(bytes.get(), size);
+        return StoredLoad::kNeedsArchive;
+    }
     m_engine->Log("KCS123 Start CTzL::Serialize.", 57);
     m_engine->LogLoaded();
-    return true;
+    return StoredLoad::kLoaded;
 }
+
+bool CTzL::LoadArchiveLinks(std::string bytes) { return m_engine->LoadArchiveBytes(m_engine->ArchivePath(), std::move(bytes)); }
 
 bool CTzL::ExportLinkTable() { return m_engine->ExportText(); }
 

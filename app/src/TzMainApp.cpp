@@ -14,6 +14,7 @@
 #include "tz/core/TzEvent.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
+#include "tz/core/TzLateLoad.h"
 #include "tz/kb/TzLog.h"
 #include "tz/core/TzMFrame.h"
 #include "tz/kb/TzMessages.h"
@@ -54,6 +55,7 @@ CTzMainApp::~CTzMainApp() {
     // destructor logs or asks of the application finds it missing.
     m_net.Delete();
     m_prgDlg.Delete();
+    EndLinkTableLoad();
     m_linkTable.reset();
     m_fileTable.reset();
     m_pathTable.reset();
@@ -328,12 +330,18 @@ bool CTzMainApp::TestSystemState(uint32_t bits) {
 // ---------------------------------------------------------------------------
 // Knowledge-base state, tables and backup
 
+CTzL* CTzMainApp::GetLinkTable() {
+    if (m_linkLoad) m_linkLoad->Wait();
+    return m_linkTable.get();
+}
+
 void CTzMainApp::GetTzBStatus(std::string& text) {
     if (!(m_options & TZOPT_KBASE)) return;
     const int groups = m_pathTable ? m_pathTable->GetGroupCount() : 0;
     const int subjects = m_pathTable ? m_pathTable->GetSubjectCount() : 0;
     const int files = m_fileTable ? m_fileTable->GetCount() : 0;
-    const int links = m_linkTable ? m_linkTable->GetCount() : 0;
+    CTzL* linkTable = GetLinkTable();
+    const int links = linkTable ? linkTable->GetCount() : 0;
     text = "TzS996 TzB Status: Grp=" + std::to_string(groups) + ",Sub=" + std::to_string(subjects) +
            ",File=" + std::to_string(files) + ",Node=" + std::to_string(links) +
            ",TzL=" + std::to_string(m_nodeListMax);

@@ -18,6 +18,7 @@
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
+#include "tz/core/TzLateLoad.h"
 #include "tz/kb/TzLog.h"
 #include "tz/core/TzMFrame.h"
 #include "tz/core/TzMainApp.h"
@@ -176,10 +177,44 @@ bool CTzMainApp::LoadTables() {
     }
     if (!m_linkTable) {
         m_linkTable = std::make_unique<CTzL>();
-        if (m_loadTzL && !m_linkTable->LoadLinkList())
-            report(addUserSelf ? "TzW104 Link Table is empty." : "TZW104 Unable to load Link Table.");
+        if (m_loadTzL) LoadLinkTable(addUserSelf ? "TzW104 Link Table is empty." : "TZW104 Unable to load Link Table.");
     }
     return true;
+}
+
+// The first page needs no link table, so a start that shows a window reads
+// it meanwhile; only bytes the quick pass cannot take are read on this
+// thread (the archive tells the application of damage).
+void CTzMainApp::LoadLinkTable(const std::string& failure) {
+    auto report = [this, failure] {
+        LogMsg(failure, 0);
+        TzMessageBox(failure, MB_ICONINFORMATION);
+    };
+    if (!m_windows || !TzGetUiLoop()) {
+        if (!m_linkTable->LoadLinkList()) report();
+        return;
+    }
+    auto rest = std::make_shared<std::string>();
+    CTzL* links = m_linkTable.get();
+    m_linkLoad = std::make_unique<TzLateLoad>(TzLateLoad::Steps{
+        .read =
+            [links, rest] {
+                switch (links->LoadStoredLinks(*rest)) {
+                    case CTzL::StoredLoad::kLoaded: return TzLateLoad::Read::kLoaded;
+                    case CTzL::StoredLoad::kNotLoaded: return TzLateLoad::Read::kFailed;
+                    case CTzL::StoredLoad::kNeedsArchive: break;
+                }
+                return TzLateLoad::Read::kUnfinished;
+            },
+        .finish = [links, rest] { return links->LoadArchiveLinks(std::move(*rest)); },
+        .report = report});
+    m_linkLoad->Start();
+}
+
+void CTzMainApp::EndLinkTableLoad() {
+    if (!m_linkLoad) return;
+    m_linkLoad->Wait();
+    m_linkLoad.reset();
 }
 
 bool CTzMainApp::FirstTimeEver() {
@@ -364,6 +399,9 @@ bool CTzMainApp::SaveAllModified() {
 
 int CTzMainApp::ExitInstance() {
     LogMsg("TzS990 Running CTzApp ExitInstance", 43);
+    // A link table still loading is whole before anything that may use it
+    // is stopped or waited for.
+    if (m_linkLoad) m_linkLoad->Wait();
     if (m_windows) m_windows->DeleteClosedWindows();
     EndTableBuilds(GetCList());
     if (m_log) {
@@ -386,6 +424,7 @@ int CTzMainApp::ExitInstance() {
     }
     const bool saved = SaveTzBTables(0);
     m_prgDlg.Delete();
+    EndLinkTableLoad();
     m_linkTable.reset();
     m_fileTable.reset();
     m_pathTable.reset();

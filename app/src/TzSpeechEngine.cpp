@@ -1,6 +1,6 @@
 #include "tz/core/TzSpeech.h"
 
-#include <espeak-ng/speak_lib.h>
+#include "TzSpeechLibs.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -35,10 +35,12 @@ bool SetUpLocked(Synthesiser& s) {
     std::call_once(once, [&s] {
         // Synchronous: samples come back through the callback, nothing is
         // played by the library itself. Missing data must not end the process.
-        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+        const TzEspeakCalls* espeak = TzEspeakLibrary();
+        if (!espeak) return;
+        const int rate = espeak->initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
         if (rate <= 0) return;
-        if (espeak_SetVoiceByName("en") != EE_OK) return;
-        espeak_SetSynthCallback(&OnSamples);
+        if (espeak->setVoiceByName("en") != EE_OK) return;
+        espeak->setSynthCallback(&OnSamples);
         s.rate = rate;
     });
     return s.rate > 0;
@@ -58,7 +60,7 @@ uint32_t TzSpeechEngine::Synthesize(const std::wstring& text, const ChunkSink& s
     if (!SetUpLocked(s)) return TZSPEECH_NO_SYNTHESISER;
     if (text.empty()) return TZSPEECH_OK;
     s.sink = &sink;
-    const espeak_ERROR result = espeak_Synth(text.c_str(), (text.size() + 1) * sizeof(wchar_t), 0, POS_CHARACTER, 0,
+    const espeak_ERROR result = TzEspeakLibrary()->synth(text.c_str(), (text.size() + 1) * sizeof(wchar_t), 0, POS_CHARACTER, 0,
                                              espeakCHARS_WCHAR, nullptr, nullptr);
     s.sink = nullptr;
     switch (result) {

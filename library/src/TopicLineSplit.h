@@ -5,8 +5,10 @@
 // everything after it is not read.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -21,11 +23,30 @@ namespace tz::detail {
 
 // Does a text start with a keyword of lower-case letters and signs, a letter
 // matching in either case: 1 yes, 0 no, -1 when a byte outside ASCII is where
-// they part, which only the locale's case rules can judge.
+// they part, which only the locale's case rules can judge. A keyword of up to
+// eight bytes is compared in one word where the text has eight bytes.
 template <size_t N>
 [[gnu::always_inline]] inline int StartsWithAscii(const unsigned char* p, size_t n, const char (&keyword)[N]) {
     constexpr size_t length = N - 1;
     if (n < length) return 0;
+    if constexpr (length <= 8 && std::endian::native == std::endian::little) {
+        if (n >= 8) {
+            // Byte i of the word is p[i]; a letter of the keyword is
+            // compared with 0x20 set, which makes the byte's case fall away.
+            uint64_t want = 0, fold = 0, mask = 0;
+            for (size_t i = 0; i < length; ++i) {
+                const char k = keyword[i];
+                want |= uint64_t(static_cast<unsigned char>(k)) << (8 * i);
+                if (k >= 'a' && k <= 'z') fold |= uint64_t(0x20) << (8 * i);
+                mask |= uint64_t(0xFF) << (8 * i);
+            }
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            const uint64_t diff = ((word | fold) ^ want) & mask;
+            if (diff == 0) return 1;
+            return p[static_cast<size_t>(std::countr_zero(diff)) / 8] >= 0x80 ? -1 : 0;
+        }
+    }
     for (size_t i = 0; i < length; ++i) {
         const char k = keyword[i];
         const unsigned char c = k >= 'a' && k <= 'z' ? p[i] | 0x20 : p[i];
@@ -185,8 +206,19 @@ struct TopicLineSurvey {
     std::vector<TopicMarkedLine> marked;  // in line order
 };
 
+// The survey of a stretch of the bytes: its marked lines, with their lines
+// counted from the stretch's start, the line feeds in it, and whether a
+// Ctrl-Z line ends the bytes in it (then `feeds` are those before that line).
+struct TopicLineStretch {
+    std::vector<TopicMarkedLine> marked;
+    size_t feeds = 0;
+    bool ended = false;
+};
+
 // The survey of bytes of less than 4 GiB: by blocks of bytes where the
-// processor can (blocks), else one byte at a time; both give one answer.
-TopicLineSurvey SurveyTopicLines(std::string_view bytes, bool blocks = true);
+// processor can (blocks), else one byte at a time; in `stretches` stretches
+// surveyed side by side on the shared work pool and then joined (0: as many
+// as the bytes' size is worth). Every way gives one answer.
+TopicLineSurvey SurveyTopicLines(std::string_view bytes, bool blocks = true, size_t stretches = 0);
 
 }  // namespace tz::detail

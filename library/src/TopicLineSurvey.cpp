@@ -2,7 +2,9 @@
 // start and end lines (TopicLineSplit.h). Where the processor has AVX2,
 // blocks of 32 bytes are compared at once and only the few places where a
 // start or end line may begin are looked at closer; elsewhere, and for the
-// last bytes, one byte at a time.
+// last bytes, one byte at a time. Large files are cut into stretches that
+// are surveyed on the shared work pool side by side and then joined.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -11,6 +13,7 @@
 #endif
 
 #include "TopicLineSplit.h"
+#include "tz/platform/WorkPool.h"
 
 namespace tz::detail {
 namespace {
@@ -19,17 +22,21 @@ class Survey {
 public:
     explicit Survey(std::string_view bytes) : m_data(bytes.data()), m_size(bytes.size()) {}
 
+    // About one start or end line in a hundred bytes: one reserve for most
+    // topics, not a row of ever larger ones.
+    void Reserve(size_t bytes) { m_out.marked.reserve(bytes / 96 + 16); }
     // Looks at the first line; false when the bytes end before it.
     bool Begin() {
-        // About one start or end line in a hundred bytes: one reserve for
-        // most topics, not a row of ever larger ones.
-        m_out.marked.reserve(m_size / 96 + 16);
-        if (m_size > 0 && IsEofLine(0)) return false;
+        if (m_size > 0 && IsEofLine(0)) {
+            m_out.ended = true;
+            return false;
+        }
         Candidate(0, 0);
         return true;
     }
     // A line feed followed by ';', or a Ctrl-Z, at pos, with `feeds` line
-    // feeds before pos; false when the bytes end at pos.
+    // feeds before pos (from where the survey began); false when the bytes
+    // end at pos.
     bool Rare(size_t pos, size_t feeds) {
         if (m_data[pos] == '\n') {
             Candidate(pos + 1, feeds + 1);
@@ -37,12 +44,13 @@ public:
         }
         if (!IsEofLine(pos)) return true;
         // Every line before the Ctrl-Z line ended with a line feed.
-        m_out.lines = feeds;
+        m_out.feeds = feeds;
+        m_out.ended = true;
         return false;
     }
-    // The bytes ended after `feeds` line feeds.
-    void End(size_t feeds) { m_out.lines = feeds + (m_size > 0 && m_data[m_size - 1] != '\n' ? 1 : 0); }
-    TopicLineSurvey Take() { return std::move(m_out); }
+    // The stretch ended after `feeds` line feeds.
+    void End(size_t feeds) { m_out.feeds = feeds; }
+    TopicLineStretch Take() { return std::move(m_out); }
 
 private:
     // A line of exactly Ctrl-Z at pos: it and all after it are not read.
@@ -51,37 +59,67 @@ private:
         const size_t rest = m_size - pos - 1;
         return rest == 0 || m_data[pos + 1] == '\n' || (rest >= 2 && m_data[pos + 1] == '\r' && m_data[pos + 2] == '\n');
     }
-    // The line `line` starting at offset: noted when it is a start or end
-    // line. The keywords are compared with the bytes from there on, which
-    // needs no search for the line's end: a keyword holds no line end. Only
-    // a byte outside ASCII where they part needs the line itself.
-    void Candidate(size_t offset, size_t line) {
+    // The line `line` starting at offset: noted, with its length, when it is
+    // a start or end line. The keywords are compared with the bytes from
+    // there on, which needs no search for the line's end: a keyword holds no
+    // line end. Only a byte outside ASCII where they part needs the line
+    // itself.
+    [[gnu::always_inline]] void Candidate(size_t offset, size_t line) {
         if (m_size - offset < 5 || m_data[offset] != ';') return;
         const auto* p = reinterpret_cast<const unsigned char*>(m_data + offset);
         const size_t n = m_size - offset;
-        const int start = StartsWithAscii(p, n, ";start(");
-        const int end = start == 1 ? 0 : StartsWithAscii(p, n, ";end(");
-        int mark = start == 1 ? 1 : end == 1 ? 2 : 0;
-        if (start < 0 || end < 0) mark = TopicLineMarkOf(Line(offset));
-        if (mark != 0) m_out.marked.emplace_back(offset, line, mark);
+        // The second byte tells the one keyword that can match, unless it
+        // is outside ASCII.
+        const unsigned char second = p[1] | 0x20;
+        int mark = 0;
+        if (second == 's') mark = StartsWithAscii(p, n, ";start(");
+        else if (second == 'e') mark = StartsWithAscii(p, n, ";end(") * 2;
+        else if (p[1] < 0x80) return;
+        else mark = -1;
+        if (mark < 0) mark = TopicLineMarkOf(Line(offset));
+        if (mark != 0) m_out.marked.emplace_back(offset, Line(offset).size(), line, mark);
     }
-    // The text of the line starting at offset.
-    std::string_view Line(size_t offset) const {
-        const void* feed = std::memchr(m_data + offset, '\n', m_size - offset);
-        size_t end = feed ? static_cast<size_t>(static_cast<const char*>(feed) - m_data) : m_size;
-        if (feed && end > offset && m_data[end - 1] == '\r') --end;
+    // The text of the line starting at offset. Start and end lines are
+    // short: the line feed is looked for in blocks of 16 bytes from there.
+    [[gnu::always_inline]] std::string_view Line(size_t offset) const {
+        size_t end = offset;
+#if defined(__SSE2__)
+        const __m128i feed = _mm_set1_epi8('\n');
+        const auto feedsIn = [&](size_t at) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + at));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
+        };
+        // Two blocks at once: most start and end lines end within them.
+        for (; end + 32 <= m_size; end += 32) {
+            const unsigned mask = feedsIn(end) | feedsIn(end + 16) << 16;
+            if (mask != 0) return Trimmed(offset, end + static_cast<size_t>(std::countr_zero(mask)));
+        }
+        for (; end + 16 <= m_size; end += 16) {
+            const unsigned mask = feedsIn(end);
+            if (mask != 0) return Trimmed(offset, end + static_cast<size_t>(std::countr_zero(mask)));
+        }
+#endif
+        const void* found = std::memchr(m_data + end, '\n', m_size - end);
+        if (!found) return std::string_view(m_data + offset, m_size - offset);
+        return Trimmed(offset, static_cast<size_t>(static_cast<const char*>(found) - m_data));
+    }
+    // The line from offset to the line feed at lf, without a carriage
+    // return before the feed.
+    std::string_view Trimmed(size_t offset, size_t lf) const {
+        const size_t end = lf > offset && m_data[lf - 1] == '\r' ? lf - 1 : lf;
         return std::string_view(m_data + offset, end - offset);
     }
 
     const char* m_data;
     size_t m_size;
-    TopicLineSurvey m_out;
+    TopicLineStretch m_out;
 };
 
-// From byte `from` on, one byte at a time.
-TopicLineSurvey SurveyBytes(Survey& survey, std::string_view bytes, size_t from, size_t feeds) {
+// From byte `from` up to `to`, one byte at a time, with `feeds` line feeds
+// before `from`.
+TopicLineStretch SurveyBytes(Survey& survey, std::string_view bytes, size_t from, size_t to, size_t feeds) {
     const char* data = bytes.data();
-    for (size_t i = from; i < bytes.size(); ++i) {
+    for (size_t i = from; i < to; ++i) {
         const char c = data[i];
         const bool rare = c == kTopicEof || (c == '\n' && i + 1 < bytes.size() && data[i + 1] == ';');
         if (rare && !survey.Rare(i, feeds)) return survey.Take();
@@ -108,9 +146,14 @@ struct Hit {
 };
 
 // Hands the hits to the survey in order; false when the bytes end at one.
-bool TakeHits(Survey& survey, const Hit* hits, size_t count) {
-    for (size_t k = 0; k < count; ++k)
+bool TakeHits(Survey& survey, const char* data, const Hit* hits, size_t count) {
+    // The bytes of a hit further on are fetched while the ones before it are
+    // taken: the blocks have gone on since they were found.
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < count; ++k) {
+        if (k + kAhead < count) __builtin_prefetch(data + hits[k + kAhead].place);
         if (!survey.Rare(hits[k].place, hits[k].feeds)) return false;
+    }
     return true;
 }
 
@@ -138,20 +181,23 @@ __attribute__((target("avx2"), always_inline)) inline BlockBits Bits32(const cha
             static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(statement, eof)))};
 }
 
-// Blocks of 64 bytes while 66 bytes are left. The first two hits of a block
+// Blocks of 64 bytes from `from` up to `to`, while 66 bytes of all are
+// left. The first two hits of a block
 // are noted without a branch, whether there are any or not (only as many
 // as there are count), and handed to the survey a batch at a time, so that
 // the pass over the blocks runs on unbroken. Where the blocks stopped, with
 // `feeds` the line feeds before it; kEnded when the bytes end at a Ctrl-Z
 // line.
-__attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t SurveyBlocks(Survey& survey, const char* data, size_t size,
-                                                                    size_t& feeds) {
+__attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t SurveyBlocks(Survey& survey, std::string_view bytes,
+                                                                    size_t from, size_t to, size_t& feeds) {
+    const char* data = bytes.data();
+    const size_t size = bytes.size();
     constexpr size_t kBatch = 256;
     Hit hits[kBatch + 64];
     size_t held = 0;
     uint64_t count = 0;
-    size_t i = 0;
-    for (; i + 66 <= size; i += 64) {
+    size_t i = from;
+    for (; i + 66 <= size && i + 64 <= to; i += 64) {
         const BlockBits low = Bits32(data + i);
         const BlockBits high = Bits32(data + i + 32);
         const uint64_t bits = low.feeds | uint64_t(high.feeds) << 32;
@@ -172,30 +218,81 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t SurveyBlocks(Survey& surv
         held += found;
         count += _mm_popcnt_u64(bits);
         if (held >= kBatch) [[unlikely]] {
-            if (!TakeHits(survey, hits, held)) return kEnded;
+            if (!TakeHits(survey, data, hits, held)) return kEnded;
             held = 0;
         }
     }
-    if (!TakeHits(survey, hits, held)) return kEnded;
+    if (!TakeHits(survey, data, hits, held)) return kEnded;
     feeds = count;
     return i;
 }
 #endif
 
-}  // namespace
-
-TopicLineSurvey SurveyTopicLines(std::string_view bytes, bool blocks) {
+// The stretch [from, to) of the bytes, its line feeds counted from `from`.
+TopicLineStretch SurveyStretch(std::string_view bytes, size_t from, size_t to, bool blocks) {
     Survey survey(bytes);
-    if (!survey.Begin()) return survey.Take();
+    survey.Reserve(to - from);
+    if (from == 0 && !survey.Begin()) return survey.Take();
     size_t feeds = 0;
-    size_t from = 0;
+    size_t at = from;
 #if defined(__x86_64__)
     if (blocks && HasAvx2()) {
-        from = SurveyBlocks(survey, bytes.data(), bytes.size(), feeds);
-        if (from == kEnded) return survey.Take();
+        at = SurveyBlocks(survey, bytes, from, to, feeds);
+        if (at == kEnded) return survey.Take();
     }
 #endif
-    return SurveyBytes(survey, bytes, from, feeds);
+    return SurveyBytes(survey, bytes, at, to, feeds);
+}
+
+// Files from this size on are cut into stretches of at least kStretch
+// bytes, as many as the pool has threads to take them.
+constexpr size_t kSplitFrom = size_t(512) << 10;
+constexpr size_t kStretch = size_t(256) << 10;
+constexpr size_t kMostStretches = 8;
+
+// The stretches' surveys, in order, as one survey of all the bytes.
+TopicLineSurvey JoinStretches(std::string_view bytes, std::vector<TopicLineStretch> stretches) {
+    TopicLineSurvey out;
+    if (stretches.size() > 1) {
+        size_t marked = 0;
+        for (const TopicLineStretch& stretch : stretches) marked += stretch.marked.size();
+        out.marked.reserve(marked);
+    }
+    size_t before = 0;  // the line feeds of the stretches before
+    for (TopicLineStretch& stretch : stretches) {
+        if (before == 0 && out.marked.empty()) {
+            out.marked = std::move(stretch.marked);
+        } else {
+            for (const TopicMarkedLine& line : stretch.marked)
+                out.marked.emplace_back(line.Offset(), line.Length(), before + line.Line(), static_cast<int>(line.Mark()));
+        }
+        if (stretch.ended) {
+            out.lines = before + stretch.feeds;
+            return out;
+        }
+        before += stretch.feeds;
+    }
+    out.lines = before + (!bytes.empty() && bytes.back() != '\n' ? 1 : 0);
+    return out;
+}
+
+}  // namespace
+
+TopicLineSurvey SurveyTopicLines(std::string_view bytes, bool blocks, size_t stretches) {
+    const size_t size = bytes.size();
+    if (stretches == 0) {
+        stretches = size < kSplitFrom ? 1
+                                      : tz::TzWorkPool::Shared().Parts(
+                                            static_cast<unsigned>(std::min(kMostStretches, size / kStretch)));
+    }
+    stretches = std::max<size_t>(1, std::min(stretches, size));
+    std::vector<TopicLineStretch> parts(stretches);
+    const auto survey = [&](size_t k) {
+        parts[k] = SurveyStretch(bytes, size * k / stretches, size * (k + 1) / stretches, blocks);
+    };
+    if (stretches == 1) survey(0);
+    else tz::TzWorkPool::Shared().Split(stretches, survey);
+    return JoinStretches(bytes, std::move(parts));
 }
 
 }  // namespace tz::detail

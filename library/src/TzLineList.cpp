@@ -343,7 +343,7 @@ std::string_view TzLineList::SurveyedText(TzLinePos pos) const {
     if (signedIndex < 0) return {};
     const auto index = static_cast<size_t>(signedIndex);
     const char* data = m_bytes.get();
-    if (IsMarkedLine(index)) return LineFrom(MarkedLine(index).Offset());
+    if (IsMarkedLine(index)) return MarkedText(MarkedLine(index));
     // The nearest marked line before it, a few words of bits back at most,
     // or else the first line.
     size_t line = 0;

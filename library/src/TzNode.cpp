@@ -2,7 +2,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzApp.h"
@@ -34,7 +38,31 @@ bool IsAsciiLetter(unsigned char c) { return static_cast<unsigned char>((c | 0x2
 // A name as the file holds it against a name in hand, compared as
 // tz::EqualNoCaseToNul compares them: up to the first NUL of each, no regard to case.
 bool EqualNameNoCase(const std::string& a, std::string_view b) {
-    for (size_t i = 0;; ++i) {
+    // Equal bytes go by a word at a time up to the first byte where the
+    // names part (a NUL among them ends both names alike); from there on a
+    // byte at a time.
+    size_t from = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101u;
+        constexpr uint64_t kHighs = 0x8080808080808080u;
+        const size_t common = std::min(a.size(), b.size());
+        for (; from + 8 <= common; from += 8) {
+            uint64_t x;
+            uint64_t y;
+            std::memcpy(&x, a.data() + from, 8);
+            std::memcpy(&y, b.data() + from, 8);
+            // The lowest flagged byte is the first NUL of x.
+            const uint64_t nuls = (x - kOnes) & ~x & kHighs;
+            const uint64_t diff = x ^ y;
+            const uint64_t parted = diff != 0 ? uint64_t(0x80) << (std::countr_zero(diff) & ~7) : 0;
+            if (nuls != 0 && (parted == 0 || std::countr_zero(nuls) < std::countr_zero(parted))) return true;
+            if (parted != 0) {
+                from += static_cast<size_t>(std::countr_zero(diff)) / 8;
+                break;
+            }
+        }
+    }
+    for (size_t i = from;; ++i) {
         const auto ca = static_cast<unsigned char>(i < a.size() ? a[i] : '\0');
         const auto cb = static_cast<unsigned char>(i < b.size() ? b[i] : '\0');
         if (ca == cb) {

@@ -109,7 +109,6 @@ std::unique_ptr<TzFile> CTzSDoc::OpenFile(const std::string& path, bool forUpdat
         ReportFileException(path, false);
         return nullptr;
     }
-    file->Seek(0);
     return file;
 }
 
@@ -159,7 +158,7 @@ bool CTzSDoc::LoadFile(const std::string& path) {
         if (stamped && LinesMatchFile(stamp)) {
             SetModified(false);
             loaded = true;
-        } else if (tz::detail::ReadOpenFile(*m_file, block)) {
+        } else if (tz::detail::ReadOpenFile(*m_file, block, stamped ? stamp.size : -1)) {
             m_lines.Load(std::move(block.bytes), block.size);
             StampLines(stamped ? &stamp : nullptr);
             SetModified(false);

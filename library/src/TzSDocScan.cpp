@@ -103,27 +103,40 @@ void CTzSDoc::CountLevelTo(TzLinePos position) {
 
 TzLinePos CTzSDoc::ScanToNodeStart(CTzNode& node, std::string& wanted) {
     // Outside the node only start and end lines count: the lines between
-    // them are passed over at once.
+    // them are passed over at once. The counts are kept in locals while the
+    // marked lines go by and stored once at the end.
+    int lineIndex = m_lineIndex;
+    int startCount = m_startCount;
+    int endCount = m_endCount;
+    int firstStartLevel = m_firstStartLevel;
+    TzLinePos linePos = m_linePos;
     int after = 0;
     TzLinePos last = 0;
     const TzLinePos start = m_lines.VisitMarked(
         m_lines.First(), after, last, [&](TzLinePos pos, TzLineMark mark, int passed, auto text) {
-            m_lineIndex += passed;
-            m_linePos = pos;
+            lineIndex += passed;
+            linePos = pos;
             if (mark == TzLineMark::Start) {
-                ++m_startCount;
-                if (m_firstStartLevel == 0) m_firstStartLevel = m_startCount;
-                node.SetLineNumber(m_lineIndex);
+                ++startCount;
+                if (firstStartLevel == 0) firstStartLevel = startCount;
+                node.SetLineNumber(lineIndex);
                 node.ParseStart(text(), pos, wanted);
             } else {
-                ++m_endCount;
-                if (m_endCount == m_startCount) m_firstStartLevel = 0;
+                ++endCount;
+                if (endCount == startCount) firstStartLevel = 0;
             }
-            ++m_lineIndex;
+            ++lineIndex;
             return !node.IsStarted();
         });
-    if (start) return m_scanPos = m_lines.Next(start);
-    m_lineIndex += after;
+    m_startCount = startCount;
+    m_endCount = endCount;
+    m_firstStartLevel = firstStartLevel;
+    m_linePos = linePos;
+    if (start) {
+        m_lineIndex = lineIndex;
+        return m_scanPos = m_lines.Next(start);
+    }
+    m_lineIndex = lineIndex + after;
     if (last) m_linePos = last;
     return 0;
 }

@@ -32,9 +32,9 @@ bool ReadWholeFile(const std::string& path, bool create, std::string& bytes) {
     return true;
 }
 
-bool ReadOpenFile(TzFile& file, TzFileBlock& block) {
-    const int64_t length = file.Size();
-    if (length < 0 || file.Seek(0) != 0) return false;
+bool ReadOpenFile(TzFile& file, TzFileBlock& block, int64_t length) {
+    if (length < 0) length = file.Size();
+    if (length < 0) return false;
     // One byte more than the length, so that a read that fills the block
     // tells of a file that grew.
     size_t capacity = static_cast<size_t>(length) + 1;
@@ -47,15 +47,14 @@ bool ReadOpenFile(TzFile& file, TzFileBlock& block) {
             bytes = std::move(larger);
             capacity *= 2;
         }
-        const int64_t read = file.Read(bytes.get() + size, capacity - size);
-        if (read < 0) {
-            file.Seek(0);
-            return false;
-        }
+        const int64_t read = file.ReadAt(static_cast<int64_t>(size), bytes.get() + size, capacity - size);
+        if (read < 0) return false;
         if (read == 0) break;
         size += static_cast<size_t>(read);
+        // A read that stops short at the length the file had is at its end:
+        // no further read is needed to find it.
+        if (size == static_cast<size_t>(length)) break;
     }
-    if (file.Seek(0) != 0) return false;
     block.bytes = std::move(bytes);
     block.size = size;
     return true;

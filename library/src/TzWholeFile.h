@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,10 +28,12 @@ struct TzFileBlock {
 };
 
 // Reads the whole open file from its start into one block sized from the
-// file's length: one read, and one more that finds the end, unless the file
-// grows meanwhile. The position is left at the start. False, block
-// untouched, when the file cannot be read.
-bool ReadOpenFile(TzFile& file, TzFileBlock& block);
+// file's length: `length` when the caller has just taken it (a stamp), else
+// the file's size. One read, and one more that finds the end only when the
+// file changed its length meanwhile. The reads are at offsets: the file's
+// position is not moved. False, block untouched, when the file cannot be
+// read.
+bool ReadOpenFile(TzFile& file, TzFileBlock& block, int64_t length = -1);
 
 // Makes bytes the whole content of the file, atomically: on failure the old
 // file is left as it was. Refused while another holder keeps the file open

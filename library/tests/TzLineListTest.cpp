@@ -272,6 +272,8 @@ TEST(TzLineListTest, ALoadedFileAnswersAsItsRecordsDo) {
         "one\n\n;\n;s\n;e(\n;start\n;end(\n",
         ";\xC5start(A)\r\n;end(\xE9)\r\n;s\xE9\r\n",
         "a\x1A\r\n\x1A" "b\n;start(B)\r\n",
+        // Start and end lines longer than the blocks their ends are looked for in.
+        ";start(" + std::string(40, 'n') + ")\r\n;end(" + std::string(24, 'n') + ")\r\n;start(" + std::string(100, 'x') + ")",
         MixedTopicBytes(),
         MixedTopicBytes() + "\n\x1A\r\n;start(Lost)\r\n",
     };
@@ -281,9 +283,11 @@ TEST(TzLineListTest, ALoadedFileAnswersAsItsRecordsDo) {
     }
 }
 
-// The survey by blocks of bytes and the one a byte at a time agree, on the
-// cases above and on bytes made of the characters that matter to it, so the
-// byte-at-a-time way is checked on processors that take the other one.
+// The survey by blocks of bytes and the one a byte at a time agree, whole or
+// cut into stretches surveyed side by side, on the cases above and on bytes
+// made of the characters that matter to it, so the byte-at-a-time way is
+// checked on processors that take the other one and every cut is a place
+// where a stretch may end.
 TEST(TzLineListTest, TheSurveyByBlocksAndByBytesAgree) {
     std::vector<std::string> inputs = {"", ";start(A)", "\x1A\r\n;start(A)\r\n", MixedTopicBytes(),
                                        MixedTopicBytes() + "\n\x1A\r\n;start(Lost)\r\n"};
@@ -298,18 +302,33 @@ TEST(TzLineListTest, TheSurveyByBlocksAndByBytesAgree) {
         }
         inputs.push_back(bytes);
     }
+    // blocks, stretches (0: as many as the size is worth)
+    const std::pair<bool, size_t> ways[] = {{true, 1}, {true, 0}, {true, 2}, {true, 7}, {false, 3}, {true, 64}};
     for (const std::string& bytes : inputs) {
-        const auto fast = tz::detail::SurveyTopicLines(bytes, true);
-        const auto plain = tz::detail::SurveyTopicLines(bytes, false);
+        const auto plain = tz::detail::SurveyTopicLines(bytes, false, 1);
         const std::string label = testing::PrintToString(bytes.substr(0, 60));
-        ASSERT_EQ(fast.lines, plain.lines) << label;
-        ASSERT_EQ(fast.marked.size(), plain.marked.size()) << label;
-        for (size_t k = 0; k < fast.marked.size(); ++k) {
-            ASSERT_EQ(fast.marked[k].Offset(), plain.marked[k].Offset()) << label;
-            ASSERT_EQ(fast.marked[k].Line(), plain.marked[k].Line()) << label;
-            ASSERT_EQ(fast.marked[k].Mark(), plain.marked[k].Mark()) << label;
+        for (const auto& [blocks, stretches] : ways) {
+            const auto other = tz::detail::SurveyTopicLines(bytes, blocks, stretches);
+            const std::string way = label + (blocks ? " blocks, " : " bytes, ") + std::to_string(stretches);
+            ASSERT_EQ(other.lines, plain.lines) << way;
+            ASSERT_EQ(other.marked.size(), plain.marked.size()) << way;
+            for (size_t k = 0; k < other.marked.size(); ++k) {
+                ASSERT_EQ(other.marked[k].Offset(), plain.marked[k].Offset()) << way;
+                ASSERT_EQ(other.marked[k].Line(), plain.marked[k].Line()) << way;
+                ASSERT_EQ(other.marked[k].Mark(), plain.marked[k].Mark()) << way;
+                ASSERT_EQ(other.marked[k].Length(), plain.marked[k].Length()) << way;
+            }
         }
     }
+}
+
+// A file large enough to be surveyed in stretches on the work pool answers
+// as its records do, also with the Ctrl-Z line in a later stretch.
+TEST(TzLineListTest, ALargeFileSurveyedInStretchesAnswersAsItsRecordsDo) {
+    std::string large;
+    while (large.size() < (size_t(3) << 19)) large += MixedTopicBytes();
+    ExpectSameAnswers(large, false);
+    ExpectSameAnswers(large.substr(0, large.size() / 2) + "\n\x1A\r\n" + large, false);
 }
 
 TEST(TzLineListTest, ReadersOnTwoThreadsReadTheSameLoadedLines) {

@@ -11,6 +11,7 @@
 #include "tz/kb/TzEList.h"
 #include "tz/core/TzUser.h"
 #include "tz/platform/Clock.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
@@ -224,6 +225,41 @@ TEST_F(NodeTest, MalformedStatementsAreLoggedAndSkipped) {
     EXPECT_TRUE(bad.ParseStart(";start()", 5, wanted));
     EXPECT_TRUE(bad.IsStarted());
     EXPECT_EQ(bad.GetNodeName(), "");
+}
+
+// A start line is taken for the wanted name exactly when the two names are
+// equal as tz::EqualNoCaseToNul compares them: case aside, up to a NUL, and
+// wherever in a long name they part.
+TEST_F(NodeTest, AStartLineIsTakenWhenItsNameEqualsTheWantedOne) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"Node4999", "Node4999"},
+        {"Node4999", "node4999"},
+        {"Node4999", "Node1234"},
+        {"Node4999", "Node499"},
+        {"Node499", "Node4999"},
+        {"AVeryLongNodeNameIndeed", "averylongnodenameindeed"},
+        {"AVeryLongNodeNameIndeed", "AVeryLongNodeNameIndeeD"},
+        {"AVeryLongNodeNameIndeed", "AVeryLongNodeNameIndee"},
+        {"AVeryLongNodeNameIndeed", "AVeryLongNodeNameIndeed2"},
+        {"AVeryLongNode-Name", "AVeryLongNode_Name"},
+        {"Name\0Before"s, "Name\0After"s},
+        {"SixteenBytesLong\0x"s, "sixteenbyteslong\0y"s},
+        {"Eight\0\0\0Then"s, "Eight\0\0\0Else"s},
+        {"Twelve bytes", "Twelve bytes\0and more"s},
+        {"Twelve bytes\0and more"s, "Twelve bytes"},
+        {"Twelve bytes", "Twelve bytez\0"s},
+        {"\xC9t\xE9 de l'ann\xE9" "e", "\xC9t\xE9 de l'ann\xE9" "e"},
+        {"\xC9t\xE9 de l'ann\xE9" "e", "\xC9t\xE9 de l'ann\xC9" "e"},
+        {"", "Node"},
+    };
+    for (const auto& [wantedName, name] : cases) {
+        CTzNode node;
+        std::string wanted = wantedName;
+        const bool taken = node.ParseStart(";start(" + name + ")", 1, wanted);
+        EXPECT_EQ(taken, wantedName.empty() || tz::EqualNoCaseToNul(wantedName, name))
+            << testing::PrintToString(wantedName) << " " << testing::PrintToString(name);
+    }
 }
 
 TEST_F(NodeTest, TitleIsFirstAndOnlyBeforeText) {

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <csignal>
 #include <iterator>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -231,6 +233,68 @@ TEST_F(TzMFrameRun, StartsThroughTheApplicationAndShowsAtItsSizeInTheScreenshot)
     EXPECT_EQ(shot.width(), 652);
     EXPECT_EQ(shot.height(), 572);
     EXPECT_TRUE(shot.save(QString::fromStdString(testing::TempDir() + "WinVLO-start.png")));
+}
+
+// A link table of `count` links in its stored form: the count, then per
+// link its id, file id, flag and counted name.
+void WriteLinkTable(const fs::path& file, uint32_t count) {
+    std::string bytes;
+    auto put = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(count, 4);
+    char name[16];
+    for (uint32_t id = 1; id <= count; ++id) {
+        const int length = std::snprintf(name, sizeof name, "Node%07u", id);
+        put(id, 4);
+        put(1 + id % 7, 2);
+        bytes += '3';
+        put(static_cast<uint32_t>(length), 1);
+        bytes.append(name, static_cast<size_t>(length));
+    }
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// The link table loads while the window opens: a command given the moment
+// the start returns, and a thread that asks meanwhile, both find it whole.
+TEST_F(TzMFrameRun, ALinkTableStillLoadingIsWaitedForAndFoundWhole) {
+    constexpr uint32_t kLinks = 400000;
+    WriteLinkTable(m_root / "KB1" / "TzL.LL1", kLinks);
+    Start();
+    int seenByThread = -1;
+    std::thread other([&] { seenByThread = app->GetLinkTable()->GetCount(); });
+    frame->RunFrameCommand(32818);  // Display TzB Status
+    other.join();
+    EXPECT_EQ(seenByThread, static_cast<int>(kLinks));
+    EXPECT_TRUE(app->LoggedPrefix("WAS144 TzB Status: ")) << "no status line";
+    for (const std::string& line : app->Lines())
+        if (line.rfind("WAS144 TzB Status: ", 0) == 0) EXPECT_NE(line.find(",Node=400000,"), std::string::npos) << line;
+}
+
+// A link table that cannot be read (missing, or cut short so that the
+// archive reads it) is still reported, once, after the window shows; the
+// program goes on with an empty table.
+TEST_F(TzMFrameRun, ALinkTableThatDoesNotLoadIsReportedOnceTheWindowShows) {
+    for (const bool cutShort : {false, true}) {
+        SCOPED_TRACE(cutShort ? "cut short" : "missing");
+        const fs::path table = m_root / "KB1" / "TzL.LL1";
+        fs::remove(table);
+        if (cutShort) {
+            WriteLinkTable(table, 50);
+            fs::resize_file(table, fs::file_size(table) - 5);
+        }
+        Start();
+        const std::string failure =
+            app->IsOpt(TZOPT_ADD_USER_SELF) ? "TzW104 Link Table is empty." : "TZW104 Unable to load Link Table.";
+        EXPECT_TRUE(frame->IsWindowVisible());
+        ASSERT_NE(app->GetLinkTable(), nullptr);
+        EXPECT_EQ(app->GetLinkTable()->GetCount(), 0);
+        Idle();
+        const auto texts = boxes.Texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), failure), cutShort ? 2 : 1);  // the boxes of both runs
+        EXPECT_EQ(app->Count(failure), 1);
+        Stop();
+    }
 }
 
 // Closing goes through the application's save-all (servers and task threads

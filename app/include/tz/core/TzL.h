@@ -105,6 +105,13 @@ public:
     // Appends the entries of "TzL.LL1"; false for a missing, empty or damaged
     // file.
     virtual bool LoadLinkList();
+    // LoadLinkList in two steps, for a load on a thread of its own: the first
+    // reads the file and takes what the quick pass takes whole (any thread);
+    // when it leaves the bytes in `rest`, the second reads them through the
+    // archive, which tells the application of damage (its thread).
+    enum class StoredLoad { kLoaded, kNotLoaded, kNeedsArchive };
+    StoredLoad LoadStoredLinks(std::string& rest);
+    bool LoadArchiveLinks(std::string bytes);
     // Writes "TzB.LL1"; true when the table had entries.
     virtual bool ExportLinkTable();
     // Replaces the table by "TzB.LL1"; the modified flag stays. False without

@@ -39,6 +39,7 @@ std::string TzParentFolderOf(const std::string& programFolder);
 class CTzD;
 class CTzF;
 class CTzL;
+class TzLateLoad;
 class CTzMFrame;
 class TzAppWindows;
 struct TzCommandLine;
@@ -218,8 +219,10 @@ public:
     std::string GetPhnDir() override { return m_phnDir; }
     std::string GetDbdDir() override { return m_dbdDir; }
     // The system tables, created by the start-up programme with
-    // TZOPT_KBASE and deleted by ExitInstance; null outside that time.
-    CTzL* GetLinkTable() override { return m_linkTable.get(); }
+    // TZOPT_KBASE and deleted by ExitInstance; null outside that time. The
+    // link table of a start with a window loads while the window opens: its
+    // getter waits for the load and hands it out whole.
+    CTzL* GetLinkTable() override;
     CTzF* GetFileTable() override { return m_fileTable.get(); }
     CTzD* GetPathTable() override { return m_pathTable.get(); }
     // There is no machine registry here: the text is always left empty.
@@ -271,6 +274,11 @@ private:
     void LogU3Variables();
     void StartStep(int step);
     bool LoadTables();
+    // Loads the link table from "TzL.LL1", on a thread of its own when the
+    // start shows a window; a failure is reported with `failure`.
+    void LoadLinkTable(const std::string& failure);
+    // The late load of the link table has ended (its thread is joined).
+    void EndLinkTableLoad();
     void ChooseFirstPage(TzCommandLine& cmdLine);
     void SetCurrentDirectory();
     void CheckTables();
@@ -315,6 +323,7 @@ private:
     std::unique_ptr<CTzD> m_pathTable;
     std::unique_ptr<CTzF> m_fileTable;
     std::unique_ptr<CTzL> m_linkTable;
+    std::unique_ptr<TzLateLoad> m_linkLoad;  // while the link table loads after the start
     TzComponent<CTzParm> m_parm;
     TzComponent<CTzUser> m_user;
     TzComponent<CTzProj> m_proj;

@@ -41,12 +41,14 @@ enum class TzLineMark : uint8_t { None = 0, Start = 1, End = 2 };
 
 namespace tz::detail {
 // A start or end line of a topic file's bytes: where its text starts, its
-// index among the lines and its mark.
+// length, its index among the lines and its mark.
 class TopicMarkedLine {
 public:
-    TopicMarkedLine(size_t offset, size_t line, int mark)
-        : m_offset(static_cast<uint32_t>(offset)), m_lineAndMark(static_cast<uint32_t>(line) | uint32_t(mark) << kMarkShift) {}
+    TopicMarkedLine(size_t offset, size_t length, size_t line, int mark)
+        : m_offset(static_cast<uint32_t>(offset)), m_length(static_cast<uint32_t>(length)),
+          m_lineAndMark(static_cast<uint32_t>(line) | uint32_t(mark) << kMarkShift) {}
     size_t Offset() const { return m_offset; }
+    size_t Length() const { return m_length; }
     size_t Line() const { return m_lineAndMark & kLineMask; }
     TzLineMark Mark() const { return static_cast<TzLineMark>(m_lineAndMark >> kMarkShift); }
 
@@ -56,6 +58,7 @@ public:
 
 private:
     uint32_t m_offset;
+    uint32_t m_length;
     uint32_t m_lineAndMark;
 };
 }  // namespace tz::detail
@@ -211,6 +214,9 @@ private:
     std::string_view SurveyedText(TzLinePos pos) const;
     // The text of the line that starts at offset.
     std::string_view LineFrom(size_t offset) const;
+    std::string_view MarkedText(const tz::detail::TopicMarkedLine& marked) const {
+        return {m_bytes.get() + marked.Offset(), marked.Length()};
+    }
     TzLineMark SurveyedMark(TzLinePos pos) const;
     TzLinePos SurveyedNextMarked(TzLinePos pos, int& passed, TzLinePos& last) const;
     // The lines as ForEachTopicLine gives them from m_bytes.
@@ -264,11 +270,20 @@ TzLinePos TzLineList::VisitMarked(TzLinePos pos, int& after, TzLinePos& last, Vi
     const int64_t from = SurveyedIndex(pos);
     if (from < 0) return 0;
     size_t next = static_cast<size_t>(from);
-    for (size_t k = MarkedBefore(next); k < m_marked.size(); ++k) {
+    // The text of a marked line further on is fetched while the ones before
+    // it are visited: the lines are far apart in a large file.
+    constexpr size_t kAhead = 8;
+    const size_t count = m_marked.size();
+    for (size_t k = MarkedBefore(next); k < count; ++k) {
+        if (k + kAhead < count) {
+            const tz::detail::TopicMarkedLine& ahead = m_marked[k + kAhead];
+            __builtin_prefetch(m_bytes.get() + ahead.Offset());
+            __builtin_prefetch(m_bytes.get() + ahead.Offset() + ahead.Length());
+        }
         const tz::detail::TopicMarkedLine& marked = m_marked[k];
         const size_t line = marked.Line();
         const TzLinePos p = HandleOf(static_cast<int32_t>(line));
-        if (!visit(p, marked.Mark(), static_cast<int>(line - next), [&] { return LineFrom(marked.Offset()); }))
+        if (!visit(p, marked.Mark(), static_cast<int>(line - next), [&] { return MarkedText(marked); }))
             return p;
         next = line + 1;
     }
