@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs every benchmark program of a build once in a short mode, so that a
-# benchmark that crashes, aborts or hangs fails the test command:
+# Runs every benchmark program of a build (bench/ and ui/bench/; a source
+# without a program of its name, such as a baseline's, is passed over) once
+# in a short mode, so that a benchmark that crashes, aborts or hangs fails
+# the test command:
 #   run-benches.sh <build folder>
 # Each Google Benchmark program runs the first (smallest) size of each of its
 # benchmarks for the shortest time; the node-server load program answers a
@@ -47,7 +49,7 @@ run() {
 failed=()
 ran=0
 start=$(date +%s.%N)
-for src in bench/*.cpp; do
+for src in bench/*.cpp ui/bench/*.cpp; do
     name=$(basename "$src" .cpp)
     program=$bin/$name
     [ -x "$program" ] || continue

@@ -48,9 +48,13 @@ CC=clang CXX=clang++ scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebIn
   -DTZ_SANITIZE=ON -DTZ_FUZZ=ON -DTZ_BUILD_PROGRAM=OFF -DTZ_BUILD_BENCH=OFF
 stage_end
 
-# Every test (with the layering check), the ten slowest listed.
+# Every test (with the layering check), the ten slowest listed. The leak
+# checker still reaches a thread's dynamic thread-local blocks through the
+# thread's own list of them, so the sanitizer need not follow __tls_get_addr:
+# it guesses a block's size from the bytes before it, and a wrong guess now
+# and then made the leak check itself crash at the end of a passing program.
 stage_begin "sanitizer tests"
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-qt.supp:print_suppressions=0 \
+ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-qt.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure --output-junit junit.xml
 scripts/slowest-tests.sh build-asan/junit.xml
