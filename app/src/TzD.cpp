@@ -329,7 +329,9 @@ int CTzD::LoadPathTable() {
     }
     // The folders are looked at side by side first; a portable device's
     // lines change their drive before the look, so they are looked at then.
-    const std::vector<char> present = u3Drive.empty() ? FoldersPresent(lines) : std::vector<char>();
+    // Without subjects no line's folder is looked at.
+    const bool lookFirst = u3Drive.empty() && !m_bSubjectsNotLoaded;
+    const std::vector<char> present = lookFirst ? FoldersPresent(lines) : std::vector<char>();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto isFolder = [&](const std::string& line) { return present.empty() ? IsListedFolder(line) : present[i] != 0; };
         TakePathLine(std::move(lines[i]), u3Drive, u3Prefix, isFolder);
