@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TzReadInParts.h"
@@ -107,10 +109,14 @@ TEST(ReadInParts, TheFirstPartsFailureReachesTheCallerAndEndsTheTaking) {
         }
         for (size_t part = 0; part < 4; ++part) EXPECT_EQ(used.count(part), 1u) << part;
 
-        // A use that fails: the parts still untaken are not read.
+        // A use that fails: the parts still untaken are not read. Reads
+        // past the failing part take a moment each, so that the other
+        // threads cannot take every part while the failure is on its way
+        // out, however the threads are scheduled.
         std::atomic<int> reads{0};
         auto counted = [&](uint32_t at, uint32_t want, char* bytes) {
             ++reads;
+            if (at >= 300) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             for (uint32_t i = 0; i < want; ++i) FillRecord(at + i, bytes + size_t(i) * kLength);
             return tzref::RecordRun{want, at + want};
         };
