@@ -11,7 +11,10 @@
 // an empty Qt main window of the same size. Each child writes a byte to
 // descriptor 3 once its window is shown and ends; the time is from starting
 // the child to that byte. "ratio" is the start's median over the empty
-// window's ("base_ms"), both timed in the same run. The argument is the
+// window's ("base_ms"), both timed in the same run; "ratio_text" is the
+// same over StartBenchTextWindow ("text_base_ms"), the empty window with a
+// menu bar and a label: the least text a window shows, for which the window
+// system reads the system's font configuration. The argument is the
 // size of the knowledge base the program starts on: 0 for none, else a
 // generated base of that many topics (bench/gen, made once and kept, with
 // its file and link tables built), mapped as drive C:, whose home topic is
@@ -146,7 +149,8 @@ void BM_ProcessStartToFirstWindow(benchmark::State& state) {
     std::vector<std::string> program = {BenchDir() + "/StartBench", "--start-child"};
     if (!root.empty()) program.insert(program.end(), {root, bench::BuildersFirstPage(root)});
     const std::vector<std::string> empty = {BenchDir() + "/StartBenchEmptyWindow"};
-    std::vector<double> starts, bases;
+    const std::vector<std::string> text = {BenchDir() + "/StartBenchTextWindow"};
+    std::vector<double> starts, bases, textBases;
     for (auto _ : state) {
         const double seconds = SecondsToShown(program);
         if (seconds < 0) {
@@ -157,16 +161,19 @@ void BM_ProcessStartToFirstWindow(benchmark::State& state) {
         starts.push_back(seconds);
     }
     for (size_t n = 0; n < starts.size(); ++n) {
-        const double seconds = SecondsToShown(empty);
-        if (seconds < 0) {
-            state.SkipWithError("the empty window program did not show its window");
+        const double seconds = SecondsToShown(empty), textSeconds = SecondsToShown(text);
+        if (seconds < 0 || textSeconds < 0) {
+            state.SkipWithError("a baseline program did not show its window");
             return;
         }
         bases.push_back(seconds);
+        textBases.push_back(textSeconds);
     }
-    const double base = Median(bases);
+    const double base = Median(bases), textBase = Median(textBases);
     state.counters["ratio"] = base > 0 ? Median(starts) / base : 0;
     state.counters["base_ms"] = base * 1e3;
+    state.counters["ratio_text"] = textBase > 0 ? Median(starts) / textBase : 0;
+    state.counters["text_base_ms"] = textBase * 1e3;
     state.counters["topics"] = topics;
 }
 BENCHMARK(BM_ProcessStartToFirstWindow)
