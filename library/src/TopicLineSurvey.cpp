@@ -37,7 +37,7 @@ public:
     // A line feed followed by ';', or a Ctrl-Z, at pos, with `feeds` line
     // feeds before pos (from where the survey began); false when the bytes
     // end at pos.
-    bool Rare(size_t pos, size_t feeds) {
+    [[gnu::always_inline]] bool Rare(size_t pos, size_t feeds) {
         if (m_data[pos] == '\n') {
             Candidate(pos + 1, feeds + 1);
             return true;
@@ -138,25 +138,6 @@ bool HasAvx2() {
     return has;
 }
 
-// A place where a start or end line may begin (the line feed before it) or
-// a Ctrl-Z is, with the line feeds before it.
-struct Hit {
-    uint64_t place;
-    uint64_t feeds;
-};
-
-// Hands the hits to the survey in order; false when the bytes end at one.
-bool TakeHits(Survey& survey, const char* data, const Hit* hits, size_t count) {
-    // The bytes of a hit further on are fetched while the ones before it are
-    // taken: the blocks have gone on since they were found.
-    constexpr size_t kAhead = 8;
-    for (size_t k = 0; k < count; ++k) {
-        if (k + kAhead < count) __builtin_prefetch(data + hits[k + kAhead].place);
-        if (!survey.Rare(hits[k].place, hits[k].feeds)) return false;
-    }
-    return true;
-}
-
 // The bits of 32 bytes: the line feeds, and the places of a line feed
 // followed by ';' and a letter 's' or 'e' of either case or a byte outside
 // ASCII (what a start or end line begins with) or of a Ctrl-Z.
@@ -182,47 +163,26 @@ __attribute__((target("avx2"), always_inline)) inline BlockBits Bits32(const cha
 }
 
 // Blocks of 64 bytes from `from` up to `to`, while 66 bytes of all are
-// left. The first two hits of a block
-// are noted without a branch, whether there are any or not (only as many
-// as there are count), and handed to the survey a batch at a time, so that
-// the pass over the blocks runs on unbroken. Where the blocks stopped, with
-// `feeds` the line feeds before it; kEnded when the bytes end at a Ctrl-Z
-// line.
+// left. The places a block holds are handed to the survey at once, while its
+// bytes are at hand. Where the blocks stopped, with `feeds` the line feeds
+// before it; kEnded when the bytes end at a Ctrl-Z line.
 __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t SurveyBlocks(Survey& survey, std::string_view bytes,
                                                                     size_t from, size_t to, size_t& feeds) {
     const char* data = bytes.data();
     const size_t size = bytes.size();
-    constexpr size_t kBatch = 256;
-    Hit hits[kBatch + 64];
-    size_t held = 0;
     uint64_t count = 0;
     size_t i = from;
     for (; i + 66 <= size && i + 64 <= to; i += 64) {
         const BlockBits low = Bits32(data + i);
         const BlockBits high = Bits32(data + i + 32);
         const uint64_t bits = low.feeds | uint64_t(high.feeds) << 32;
-        const uint64_t rare = low.hits | uint64_t(high.hits) << 32;
-        const uint64_t first = _tzcnt_u64(rare);
-        const uint64_t later = rare & (rare - 1);
-        const uint64_t second = _tzcnt_u64(later);
-        hits[held] = Hit{i + first, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(first)))};
-        hits[held + 1] = Hit{i + second, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(second)))};
-        const auto found = static_cast<size_t>(_mm_popcnt_u64(rare));
-        if (found > 2) [[unlikely]] {
-            size_t k = held + 2;
-            for (uint64_t rest = later & (later - 1); rest != 0; rest &= rest - 1) {
-                const uint64_t place = _tzcnt_u64(rest);
-                hits[k++] = Hit{i + place, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(place)))};
-            }
+        for (uint64_t rare = low.hits | uint64_t(high.hits) << 32; rare != 0; rare &= rare - 1) {
+            const uint64_t place = _tzcnt_u64(rare);
+            if (!survey.Rare(i + place, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(place)))))
+                return kEnded;
         }
-        held += found;
         count += _mm_popcnt_u64(bits);
-        if (held >= kBatch) [[unlikely]] {
-            if (!TakeHits(survey, data, hits, held)) return kEnded;
-            held = 0;
-        }
     }
-    if (!TakeHits(survey, data, hits, held)) return kEnded;
     feeds = count;
     return i;
 }
