@@ -191,7 +191,8 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t SurveyBlocks(Survey& surv
 // The stretch [from, to) of the bytes, its line feeds counted from `from`.
 TopicLineStretch SurveyStretch(std::string_view bytes, size_t from, size_t to, bool blocks) {
     Survey survey(bytes);
-    survey.Reserve(to - from);
+    // The first stretch's lines are joined by those of the others.
+    survey.Reserve(from == 0 ? bytes.size() : to - from);
     if (from == 0 && !survey.Begin()) return survey.Take();
     size_t feeds = 0;
     size_t at = from;
@@ -213,18 +214,19 @@ constexpr size_t kMostStretches = 8;
 // The stretches' surveys, in order, as one survey of all the bytes.
 TopicLineSurvey JoinStretches(std::string_view bytes, std::vector<TopicLineStretch> stretches) {
     TopicLineSurvey out;
-    if (stretches.size() > 1) {
-        size_t marked = 0;
-        for (const TopicLineStretch& stretch : stretches) marked += stretch.marked.size();
-        out.marked.reserve(marked);
-    }
+    // The first stretch's lines are kept where they are (it made room for
+    // those of all the bytes) and the others' put after them.
+    size_t marked = 0;
+    for (const TopicLineStretch& stretch : stretches) marked += stretch.marked.size();
     size_t before = 0;  // the line feeds of the stretches before
     for (TopicLineStretch& stretch : stretches) {
         if (before == 0 && out.marked.empty()) {
             out.marked = std::move(stretch.marked);
+            out.marked.reserve(marked);
         } else {
-            for (const TopicMarkedLine& line : stretch.marked)
-                out.marked.emplace_back(line.Offset(), line.Length(), before + line.Line(), static_cast<int>(line.Mark()));
+            const size_t first = out.marked.size();
+            out.marked.insert(out.marked.end(), stretch.marked.begin(), stretch.marked.end());
+            for (size_t k = first; k < out.marked.size(); ++k) out.marked[k].MoveDown(before);
         }
         if (stretch.ended) {
             out.lines = before + stretch.feeds;

@@ -51,6 +51,8 @@ public:
     size_t Length() const { return m_length; }
     size_t Line() const { return m_lineAndMark & kLineMask; }
     TzLineMark Mark() const { return static_cast<TzLineMark>(m_lineAndMark >> kMarkShift); }
+    // The same line with `lines` more lines before it.
+    void MoveDown(size_t lines) { m_lineAndMark += static_cast<uint32_t>(lines); }
 
     // Lines and offsets reach below 2^30 and 2^32.
     static constexpr int kMarkShift = 30;
