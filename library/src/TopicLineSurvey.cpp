@@ -138,50 +138,62 @@ bool HasAvx2() {
     return has;
 }
 
-// The bits of 32 bytes: the line feeds, and the places of a line feed
-// followed by ';' and a letter 's' or 'e' of either case or a byte outside
-// ASCII (what a start or end line begins with) or of a Ctrl-Z.
-struct BlockBits {
-    uint32_t feeds;
-    uint32_t hits;
+// The bytes of a block of 64 that matter to the survey, a bit for each:
+// line feeds, ';', the letters 's' and 'e' of either case and bytes outside
+// ASCII (what a start or end line goes on with), and Ctrl-Z.
+struct BlockMasks {
+    uint64_t feeds;
+    uint64_t semicolons;
+    uint64_t letters;
+    uint64_t eofs;
 };
 
-__attribute__((target("avx2"), always_inline)) inline BlockBits Bits32(const char* at) {
-    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-    const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
-    const __m256i feeds = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'));
-    const __m256i folded = _mm256_or_si256(third, _mm256_set1_epi8(0x20));
-    const __m256i letter = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('s')),
-                                                           _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('e'))),
-                                           _mm256_cmpgt_epi8(_mm256_setzero_si256(), third));
-    const __m256i statement =
-        _mm256_and_si256(_mm256_and_si256(feeds, _mm256_cmpeq_epi8(second, _mm256_set1_epi8(';'))), letter);
-    const __m256i eof = _mm256_cmpeq_epi8(block, _mm256_set1_epi8(kTopicEof));
-    return {static_cast<uint32_t>(_mm256_movemask_epi8(feeds)),
-            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(statement, eof)))};
+__attribute__((target("avx2"), always_inline)) inline uint64_t Equal32(__m256i block, char c) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(c))));
 }
 
-// Blocks of 64 bytes from `from` up to `to`, while 66 bytes of all are
-// left. The places a block holds are handed to the survey at once, while its
-// bytes are at hand. Where the blocks stopped, with `feeds` the line feeds
-// before it; kEnded when the bytes end at a Ctrl-Z line.
+__attribute__((target("avx2"), always_inline)) inline uint64_t Letters32(__m256i block) {
+    const __m256i folded = _mm256_or_si256(block, _mm256_set1_epi8(0x20));
+    const __m256i letter = _mm256_or_si256(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('s')),
+                                           _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('e')));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(letter, block)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline BlockMasks Masks64(const char* at) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+    return {Equal32(low, '\n') | Equal32(high, '\n') << 32, Equal32(low, ';') | Equal32(high, ';') << 32,
+            Letters32(low) | Letters32(high) << 32, Equal32(low, kTopicEof) | Equal32(high, kTopicEof) << 32};
+}
+
+// Blocks of 64 bytes from `from` up to `to`, while a block after them is
+// left: each block is read once, and the places where a start or end line
+// may begin (a line feed followed by ';' and one of the letters) are found
+// from its bits and the first of the next block's. The places a block holds
+// are handed to the survey at once, while its bytes are at hand. Where the
+// blocks stopped, with `feeds` the line feeds before it; kEnded when the
+// bytes end at a Ctrl-Z line.
 __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t SurveyBlocks(Survey& survey, std::string_view bytes,
                                                                     size_t from, size_t to, size_t& feeds) {
     const char* data = bytes.data();
     const size_t size = bytes.size();
     uint64_t count = 0;
     size_t i = from;
-    for (; i + 66 <= size && i + 64 <= to; i += 64) {
-        const BlockBits low = Bits32(data + i);
-        const BlockBits high = Bits32(data + i + 32);
-        const uint64_t bits = low.feeds | uint64_t(high.feeds) << 32;
-        for (uint64_t rare = low.hits | uint64_t(high.hits) << 32; rare != 0; rare &= rare - 1) {
-            const uint64_t place = _tzcnt_u64(rare);
-            if (!survey.Rare(i + place, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(place)))))
-                return kEnded;
+    if (i + 128 <= size && i + 64 <= to) {
+        BlockMasks block = Masks64(data + i);
+        for (; i + 128 <= size && i + 64 <= to; i += 64) {
+            const BlockMasks next = Masks64(data + i + 64);
+            const uint64_t bits = block.feeds;
+            const uint64_t statements = bits & (block.semicolons >> 1 | next.semicolons << 63) &
+                                        (block.letters >> 2 | next.letters << 62);
+            for (uint64_t rare = statements | block.eofs; rare != 0; rare &= rare - 1) {
+                const uint64_t place = _tzcnt_u64(rare);
+                if (!survey.Rare(i + place, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(place)))))
+                    return kEnded;
+            }
+            count += _mm_popcnt_u64(bits);
+            block = next;
         }
-        count += _mm_popcnt_u64(bits);
     }
     feeds = count;
     return i;
