@@ -2,13 +2,14 @@
 // 10,000 topics (tzkbgen, see BenchGen.h), each step with the ratio of its
 // time to a baseline run in the same process over the same bytes:
 // - the path and subject table load ("TzB.PTH" with "TzBSub.acf"), also at
-//   2,200 folders, against reading both files;
+//   2,200 folders and on a base of 50,000 topics, against reading both files;
 // - opening a topic and finding its last node, against reading the topic;
 //   "mem_ratio" is the heap the open topic holds over the file's size;
 // - the rebuild of the file and link tables from the topics, against
 //   grep -rc ';start(' over the same files;
 // - the pointer-list build, against counting the lines of the same files;
-// - the link-table load, against reading "TzL.LL1".
+// - the file- and link-table loads (the file table's also at 50,000 topics),
+//   against reading "TzF.FL1" and "TzL.LL1".
 // Arguments: topics, folders. Times are of the measured step alone.
 #include <benchmark/benchmark.h>
 
@@ -111,15 +112,16 @@ void PointerListBuild(benchmark::State& state) {
     Kb().PointerList().SaveModified();
 }
 
-void LinkTableLoad(benchmark::State& state) {
-    if (!Use(state)) return;
-    const std::string native = Kb().Kb("TzL.LL1").string();
-    CTzL& links = Kb().Links();
+// A table's load from its archive form, each load after emptying it (not
+// timed), against reading the archive's bytes.
+template <class Table>
+void TableLoad(benchmark::State& state, Table& table, const char* archive, bool (Table::*load)()) {
+    const std::string native = Kb().Kb(archive).string();
     double total = 0;
     for (auto _ : state) {
-        links.RemoveAll();  // not timed
+        table.RemoveAll();  // not timed
         const auto start = std::chrono::steady_clock::now();
-        if (!links.LoadLinkList()) state.SkipWithError("load failed");
+        if (!(table.*load)()) state.SkipWithError("load failed");
         const double seconds = bench::Seconds(start);
         state.SetIterationTime(seconds);
         total += seconds;
@@ -128,13 +130,22 @@ void LinkTableLoad(benchmark::State& state) {
                                                static_cast<int>(state.iterations()));
     state.counters["ratio"] = total / static_cast<double>(std::max<int64_t>(state.iterations(), 1)) / baseline;
     state.counters["base_ms"] = baseline * 1e3;
-    state.counters["links"] = links.GetCount();
+    state.counters["entries"] = table.GetCount();
+}
+
+void FileTableLoad(benchmark::State& state) {
+    if (Use(state)) TableLoad(state, Kb().Files(), "TzF.FL1", &CTzF::LoadFileList);
+}
+
+void LinkTableLoad(benchmark::State& state) {
+    if (Use(state)) TableLoad(state, Kb().Links(), "TzL.LL1", &CTzL::LoadLinkList);
 }
 
 }  // namespace
 
-BENCHMARK(PathTableLoad)->Apply(Sizes)->Args({1000, 2200});
+BENCHMARK(PathTableLoad)->Apply(Sizes)->Args({1000, 2200})->Args({50000, 5500});
 BENCHMARK(OpenTopicFindLast)->Apply(Sizes);
 BENCHMARK(TableRebuild)->Apply(Sizes);
 BENCHMARK(PointerListBuild)->Apply(Sizes);
+BENCHMARK(FileTableLoad)->Apply(Sizes)->Args({50000, 5500});
 BENCHMARK(LinkTableLoad)->Apply(Sizes);

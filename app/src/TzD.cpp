@@ -1,5 +1,6 @@
 #include "tz/core/TzD.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "tz/kb/TzApp.h"
@@ -92,14 +94,76 @@ bool IsListedFolder(const std::string& drivePath) {
     return IsFolderAlone(drivePath);
 }
 
-// For each line, whether its folder is there, looked at on the shared work
-// pool: on a large base the looks are most of the load.
+// The lines whose folders lie in one folder, by that folder's native path:
+// a base's subject folders lie side by side under their groups.
+struct FolderLooks {
+    struct Wanted {
+        std::size_t line;
+        std::string name;
+    };
+    std::vector<std::string> parents;
+    std::vector<std::vector<Wanted>> wanted;  // by parent
+    std::vector<std::size_t> alone;           // lines looked at on their own
+};
+
+FolderLooks GroupByParent(const std::vector<std::string>& lines) {
+    FolderLooks looks;
+    std::unordered_map<std::string, std::size_t> index;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string native = tz::MappedPath(lines[i]);
+        while (native.size() > 1 && native.back() == '/') native.pop_back();
+        const auto cut = native.rfind('/');
+        if (native.empty() || cut == std::string::npos || cut + 1 >= native.size()) {
+            looks.alone.push_back(i);
+            continue;
+        }
+        std::string name = native.substr(cut + 1);
+        native.resize(cut == 0 ? 1 : cut);
+        const auto [at, added] = index.try_emplace(std::move(native), looks.parents.size());
+        if (added) {
+            looks.parents.push_back(at->first);
+            looks.wanted.emplace_back();
+        }
+        looks.wanted[at->second].push_back({i, std::move(name)});
+    }
+    return looks;
+}
+
+// The folder's entries with their kinds as the listing gives them; false
+// when it cannot be listed.
+bool ListFolder(const std::string& folder, std::unordered_map<std::string, unsigned char>& entries) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return false;
+    while (const dirent* entry = ::readdir(dir)) entries.emplace(entry->d_name, entry->d_type);
+    ::closedir(dir);
+    return true;
+}
+
+// For each line, whether its folder is there. Each folder that holds some
+// is listed once, on the shared work pool, instead of a look per line: a
+// line whose name the listing holds as a folder is there. A name listed as
+// something whose kind the listing does not tell (a link, an unknown kind)
+// is looked at, and a name not listed as written gets the line's own look,
+// which also finds a folder written in another letter case.
 std::vector<char> FoldersPresent(const std::vector<std::string>& lines) {
     std::vector<char> present(lines.size(), 0);
+    const FolderLooks looks = GroupByParent(lines);
+    for (const std::size_t line : looks.alone) present[line] = IsListedFolder(lines[line]) ? 1 : 0;
+    const std::size_t count = looks.parents.size();
     tz::TzWorkPool& pool = tz::TzWorkPool::Shared();
-    const std::size_t parts = pool.Parts(static_cast<unsigned>(std::min<std::size_t>(lines.size() / 256 + 1, 64)));
+    const std::size_t parts = pool.Parts(static_cast<unsigned>(std::min<std::size_t>(count / 16 + 1, 64)));
     pool.Split(parts, [&](std::size_t part) {
-        for (std::size_t i = part; i < lines.size(); i += parts) present[i] = IsListedFolder(lines[i]) ? 1 : 0;
+        std::unordered_map<std::string, unsigned char> entries;
+        for (std::size_t k = part; k < count; k += parts) {
+            entries.clear();
+            const bool listed = ListFolder(looks.parents[k], entries);
+            for (const FolderLooks::Wanted& wanted : looks.wanted[k]) {
+                const auto it = listed ? entries.find(wanted.name) : entries.end();
+                const bool folder = it != entries.end() && it->second == DT_DIR;
+                const bool known = it != entries.end() && it->second != DT_UNKNOWN && it->second != DT_LNK;
+                present[wanted.line] = folder || (!known && IsListedFolder(lines[wanted.line])) ? 1 : 0;
+            }
+        }
     });
     return present;
 }
@@ -274,7 +338,9 @@ int CTzD::AddSubject(const CTzPath& path, uint8_t kind, int dirNumber) {
     entry->m_nKind = kind;
     entry->m_strSubject = subject;
     entry->m_strGroup = group;
-    const auto it = std::lower_bound(m_subjects.begin(), m_subjects.end(), subject, SubjectBefore);
+    // A table in subject order adds at the end: one compare instead of a search.
+    const bool last = m_subjects.empty() || SubjectBefore(m_subjects.back(), subject);
+    const auto it = last ? m_subjects.end() : std::lower_bound(m_subjects.begin(), m_subjects.end(), subject, SubjectBefore);
     if (it == m_subjects.end()) {
         m_subjects.push_back(std::move(entry));
         return 1;
@@ -287,6 +353,15 @@ int CTzD::AddSubject(const CTzPath& path, uint8_t kind, int dirNumber) {
 
 void CTzD::AddGroup(const std::string& group) {
     if (group.empty()) return;
+    // The lines of a group follow one another: most are its last one's.
+    if (!m_groups.empty()) {
+        const int last = TzKeyCompare(m_groups.back(), group);
+        if (last == 0) return;
+        if (last < 0) {
+            m_groups.push_back(group);
+            return;
+        }
+    }
     const auto it = std::lower_bound(m_groups.begin(), m_groups.end(), group,
                                      [](const std::string& held, const std::string& wanted) {
                                          return TzKeyCompare(held, wanted) < 0;

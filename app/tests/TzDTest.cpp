@@ -99,6 +99,37 @@ TEST_F(PathTable, LoadsLinesWholeAndLeavesOutDuplicateSubjects) {
     EXPECT_EQ(status, "KAS134 Path Table has 4 entries.\nKAS134 Path Table is NOT modified.\n");
 }
 
+// The folders of the lines are looked at through their parents' listings:
+// a folder written in another letter case, a link to a folder and a folder
+// of a folder that cannot be listed are there; only a missing one is made,
+// and a file standing where a folder belongs is left as it is.
+TEST_F(PathTable, FoldersAreFoundWhateverHoldsThemAndOnlyMissingOnesAreMade) {
+    fs::create_directories(Kb("Garden/HTX/roses"));
+    fs::create_directories(Kb("Garden/Herbs-elsewhere"));
+    fs::create_directory_symlink(Kb("Garden/Herbs-elsewhere"), Kb("Garden/HTX/Herbs"));
+    Write(Kb("Garden/HTX/Thyme"), "a file, not a folder");
+    fs::create_directories(Kb("Locked/HTX/Plums"));
+    fs::permissions(Kb("Locked/HTX"), fs::perms::owner_read, fs::perm_options::remove);
+    Write(Kb("TzB.PTH"), "C:\\KB1\\Garden\\HTX\\Roses\\\r\n"
+                         "C:\\KB1\\Garden\\HTX\\Herbs\\\r\n"
+                         "C:\\KB1\\Garden\\HTX\\Thyme\\\r\n"
+                         "C:\\KB1\\Garden\\HTX\\Sage\\\r\n"
+                         "C:\\KB1\\Locked\\HTX\\Plums\\\r\n");
+    KbTestApp app;
+    CTzD d;
+    ASSERT_EQ(d.LoadPathTable(), 1);
+    fs::permissions(Kb("Locked/HTX"), fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(d.GetDirCount(), 5);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Kb("Garden/HTX"))) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Herbs", "Sage", "Thyme", "roses"}));
+    EXPECT_TRUE(fs::is_symlink(Kb("Garden/HTX/Herbs")));
+    EXPECT_TRUE(fs::is_directory(Kb("Garden/HTX/Sage")));
+    EXPECT_TRUE(fs::is_regular_file(Kb("Garden/HTX/Thyme")));
+    EXPECT_TRUE(fs::is_directory(Kb("Locked/HTX/Plums")));
+}
+
 TEST_F(PathTable, LoadTzSFalseTakesLinesUnparsedUntilSubjectsAreLoaded) {
     Write(Kb("TzB.PTH"), FixtureTable());
     for (const char* value : {"FALSE", "false"}) {

@@ -38,6 +38,7 @@
 #include "tz/core/TzDLM.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
 #include "tz/core/TzMainApp.h"
+#include "tz/gui/FontWarmUp.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
@@ -204,6 +205,7 @@ int main(int argc, char** argv) {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TzFontWarmUp fonts;  // as the program starts
     QApplication qapp(argc, argv);
     TzQtUiLoop loop;
     if (argc > 1 && std::string(argv[1]) == "--start-child") return StartChild(argc, argv);

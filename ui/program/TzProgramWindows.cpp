@@ -6,6 +6,7 @@
 #include "tz/core/TzMainApp.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
 #include "tz/gui/DocTemplate.h"
+#include "tz/gui/FontWarmUp.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/RecentFiles.h"
 #include "tz/platform/MessageBox.h"
@@ -38,6 +39,7 @@ int TzProgramWindows::AddDocTemplates(const std::vector<TzDocTemplateSpec>& spec
 }
 
 CTzMFrame* TzProgramWindows::LoadMainFrame() {
+    TzFontWarmUp::Wait();  // the frame's bars measure text at once
     auto* frame = new CTzMFrameWnd;
     if (!frame->LoadFrame(128, 0x00CF8000)) return nullptr;  // it deletes itself
     AfxSetMainWnd(frame);

@@ -13,6 +13,7 @@
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzMainApp.h"
 #include "tz/gui/DocTemplate.h"
+#include "tz/gui/FontWarmUp.h"
 #include "tz/gui/QtMessageBox.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Wnd.h"
@@ -21,6 +22,7 @@
 #include "tz/platform/Profile.h"
 
 int main(int argc, char** argv) {
+    TzFontWarmUp fonts;  // first: the font configuration is read while the application starts
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kTzAppTitle));
     TzQtUiLoop loop;
