@@ -37,7 +37,7 @@ public:
     // A line feed followed by ';', or a Ctrl-Z, at pos, with `feeds` line
     // feeds before pos (from where the survey began); false when the bytes
     // end at pos.
-    bool Rare(size_t pos, size_t feeds) {
+    [[gnu::always_inline]] bool Rare(size_t pos, size_t feeds) {
         if (m_data[pos] == '\n') {
             Candidate(pos + 1, feeds + 1);
             return true;
@@ -138,91 +138,63 @@ bool HasAvx2() {
     return has;
 }
 
-// A place where a start or end line may begin (the line feed before it) or
-// a Ctrl-Z is, with the line feeds before it.
-struct Hit {
-    uint64_t place;
+// The bytes of a block of 64 that matter to the survey, a bit for each:
+// line feeds, ';', the letters 's' and 'e' of either case and bytes outside
+// ASCII (what a start or end line goes on with), and Ctrl-Z.
+struct BlockMasks {
     uint64_t feeds;
+    uint64_t semicolons;
+    uint64_t letters;
+    uint64_t eofs;
 };
 
-// Hands the hits to the survey in order; false when the bytes end at one.
-bool TakeHits(Survey& survey, const char* data, const Hit* hits, size_t count) {
-    // The bytes of a hit further on are fetched while the ones before it are
-    // taken: the blocks have gone on since they were found.
-    constexpr size_t kAhead = 8;
-    for (size_t k = 0; k < count; ++k) {
-        if (k + kAhead < count) __builtin_prefetch(data + hits[k + kAhead].place);
-        if (!survey.Rare(hits[k].place, hits[k].feeds)) return false;
-    }
-    return true;
+__attribute__((target("avx2"), always_inline)) inline uint64_t Equal32(__m256i block, char c) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(c))));
 }
 
-// The bits of 32 bytes: the line feeds, and the places of a line feed
-// followed by ';' and a letter 's' or 'e' of either case or a byte outside
-// ASCII (what a start or end line begins with) or of a Ctrl-Z.
-struct BlockBits {
-    uint32_t feeds;
-    uint32_t hits;
-};
-
-__attribute__((target("avx2"), always_inline)) inline BlockBits Bits32(const char* at) {
-    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-    const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
-    const __m256i feeds = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'));
-    const __m256i folded = _mm256_or_si256(third, _mm256_set1_epi8(0x20));
-    const __m256i letter = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('s')),
-                                                           _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('e'))),
-                                           _mm256_cmpgt_epi8(_mm256_setzero_si256(), third));
-    const __m256i statement =
-        _mm256_and_si256(_mm256_and_si256(feeds, _mm256_cmpeq_epi8(second, _mm256_set1_epi8(';'))), letter);
-    const __m256i eof = _mm256_cmpeq_epi8(block, _mm256_set1_epi8(kTopicEof));
-    return {static_cast<uint32_t>(_mm256_movemask_epi8(feeds)),
-            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(statement, eof)))};
+__attribute__((target("avx2"), always_inline)) inline uint64_t Letters32(__m256i block) {
+    const __m256i folded = _mm256_or_si256(block, _mm256_set1_epi8(0x20));
+    const __m256i letter = _mm256_or_si256(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('s')),
+                                           _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('e')));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(letter, block)));
 }
 
-// Blocks of 64 bytes from `from` up to `to`, while 66 bytes of all are
-// left. The first two hits of a block
-// are noted without a branch, whether there are any or not (only as many
-// as there are count), and handed to the survey a batch at a time, so that
-// the pass over the blocks runs on unbroken. Where the blocks stopped, with
-// `feeds` the line feeds before it; kEnded when the bytes end at a Ctrl-Z
-// line.
+__attribute__((target("avx2"), always_inline)) inline BlockMasks Masks64(const char* at) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+    return {Equal32(low, '\n') | Equal32(high, '\n') << 32, Equal32(low, ';') | Equal32(high, ';') << 32,
+            Letters32(low) | Letters32(high) << 32, Equal32(low, kTopicEof) | Equal32(high, kTopicEof) << 32};
+}
+
+// Blocks of 64 bytes from `from` up to `to`, while a block after them is
+// left: each block is read once, and the places where a start or end line
+// may begin (a line feed followed by ';' and one of the letters) are found
+// from its bits and the first of the next block's. The places a block holds
+// are handed to the survey at once, while its bytes are at hand. Where the
+// blocks stopped, with `feeds` the line feeds before it; kEnded when the
+// bytes end at a Ctrl-Z line.
 __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t SurveyBlocks(Survey& survey, std::string_view bytes,
                                                                     size_t from, size_t to, size_t& feeds) {
     const char* data = bytes.data();
     const size_t size = bytes.size();
-    constexpr size_t kBatch = 256;
-    Hit hits[kBatch + 64];
-    size_t held = 0;
     uint64_t count = 0;
     size_t i = from;
-    for (; i + 66 <= size && i + 64 <= to; i += 64) {
-        const BlockBits low = Bits32(data + i);
-        const BlockBits high = Bits32(data + i + 32);
-        const uint64_t bits = low.feeds | uint64_t(high.feeds) << 32;
-        const uint64_t rare = low.hits | uint64_t(high.hits) << 32;
-        const uint64_t first = _tzcnt_u64(rare);
-        const uint64_t later = rare & (rare - 1);
-        const uint64_t second = _tzcnt_u64(later);
-        hits[held] = Hit{i + first, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(first)))};
-        hits[held + 1] = Hit{i + second, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(second)))};
-        const auto found = static_cast<size_t>(_mm_popcnt_u64(rare));
-        if (found > 2) [[unlikely]] {
-            size_t k = held + 2;
-            for (uint64_t rest = later & (later - 1); rest != 0; rest &= rest - 1) {
-                const uint64_t place = _tzcnt_u64(rest);
-                hits[k++] = Hit{i + place, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(place)))};
+    if (i + 128 <= size && i + 64 <= to) {
+        BlockMasks block = Masks64(data + i);
+        for (; i + 128 <= size && i + 64 <= to; i += 64) {
+            const BlockMasks next = Masks64(data + i + 64);
+            const uint64_t bits = block.feeds;
+            const uint64_t statements = bits & (block.semicolons >> 1 | next.semicolons << 63) &
+                                        (block.letters >> 2 | next.letters << 62);
+            for (uint64_t rare = statements | block.eofs; rare != 0; rare &= rare - 1) {
+                const uint64_t place = _tzcnt_u64(rare);
+                if (!survey.Rare(i + place, count + _mm_popcnt_u64(_bzhi_u64(bits, static_cast<unsigned>(place)))))
+                    return kEnded;
             }
-        }
-        held += found;
-        count += _mm_popcnt_u64(bits);
-        if (held >= kBatch) [[unlikely]] {
-            if (!TakeHits(survey, data, hits, held)) return kEnded;
-            held = 0;
+            count += _mm_popcnt_u64(bits);
+            block = next;
         }
     }
-    if (!TakeHits(survey, data, hits, held)) return kEnded;
     feeds = count;
     return i;
 }
@@ -231,7 +203,8 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t SurveyBlocks(Survey& surv
 // The stretch [from, to) of the bytes, its line feeds counted from `from`.
 TopicLineStretch SurveyStretch(std::string_view bytes, size_t from, size_t to, bool blocks) {
     Survey survey(bytes);
-    survey.Reserve(to - from);
+    // The first stretch's lines are joined by those of the others.
+    survey.Reserve(from == 0 ? bytes.size() : to - from);
     if (from == 0 && !survey.Begin()) return survey.Take();
     size_t feeds = 0;
     size_t at = from;
@@ -253,18 +226,19 @@ constexpr size_t kMostStretches = 8;
 // The stretches' surveys, in order, as one survey of all the bytes.
 TopicLineSurvey JoinStretches(std::string_view bytes, std::vector<TopicLineStretch> stretches) {
     TopicLineSurvey out;
-    if (stretches.size() > 1) {
-        size_t marked = 0;
-        for (const TopicLineStretch& stretch : stretches) marked += stretch.marked.size();
-        out.marked.reserve(marked);
-    }
+    // The first stretch's lines are kept where they are (it made room for
+    // those of all the bytes) and the others' put after them.
+    size_t marked = 0;
+    for (const TopicLineStretch& stretch : stretches) marked += stretch.marked.size();
     size_t before = 0;  // the line feeds of the stretches before
     for (TopicLineStretch& stretch : stretches) {
         if (before == 0 && out.marked.empty()) {
             out.marked = std::move(stretch.marked);
+            out.marked.reserve(marked);
         } else {
-            for (const TopicMarkedLine& line : stretch.marked)
-                out.marked.emplace_back(line.Offset(), line.Length(), before + line.Line(), static_cast<int>(line.Mark()));
+            const size_t first = out.marked.size();
+            out.marked.insert(out.marked.end(), stretch.marked.begin(), stretch.marked.end());
+            for (size_t k = first; k < out.marked.size(); ++k) out.marked[k].MoveDown(before);
         }
         if (stretch.ended) {
             out.lines = before + stretch.feeds;

@@ -35,6 +35,15 @@ std::string Arg(std::string_view line, size_t offset) {
 
 bool IsAsciiLetter(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 
+// Two different bytes of names, compared as tz::EqualNoCaseToNul compares
+// them.
+bool SameLetterNoCase(unsigned char a, unsigned char b) {
+    // Digits, signs and the end of a name are their own lower case in every
+    // locale: no need to ask it.
+    if ((a | b) < 0x80 && !IsAsciiLetter(a) && !IsAsciiLetter(b)) return false;
+    return std::tolower(a) == std::tolower(b);
+}
+
 // A name as the file holds it against a name in hand, compared as
 // tz::EqualNoCaseToNul compares them: up to the first NUL of each, no regard to case.
 bool EqualNameNoCase(const std::string& a, std::string_view b) {
@@ -67,11 +76,7 @@ bool EqualNameNoCase(const std::string& a, std::string_view b) {
         const auto cb = static_cast<unsigned char>(i < b.size() ? b[i] : '\0');
         if (ca == cb) {
             if (ca == 0) return true;
-        } else if ((ca | cb) < 0x80 && !IsAsciiLetter(ca) && !IsAsciiLetter(cb)) {
-            // Digits, signs and the end of a name are their own lower case
-            // in every locale: no need to ask it.
-            return false;
-        } else if (std::tolower(ca) != std::tolower(cb)) {
+        } else if (!SameLetterNoCase(ca, cb)) {
             return false;
         }
     }
@@ -201,6 +206,21 @@ bool CTzNode::ParseStart(std::string_view line, TzLinePos position, std::string&
     m_name = spelling;
     SetLinePos(TzNodeLine::Start, position);
     return true;
+}
+
+bool CTzNode::StartLineMayName(std::string_view line, const std::string& wanted) {
+    // Only the usual start line, ending at the name's ')', is judged here;
+    // any other is left to ParseStart.
+    if (line.size() < 8 || line.back() != ')') return true;
+    const std::string_view name = line.substr(7, line.size() - 8);
+    const size_t length = wanted.size();
+    // A name shorter than the wanted one, or longer and going on past it,
+    // ends elsewhere than the wanted name does (its NUL, if any, ends it
+    // sooner still); else their last bytes must match.
+    if (name.size() < length || (name.size() > length && name[length] != '\0')) return false;
+    const auto a = static_cast<unsigned char>(wanted[length - 1]);
+    const auto b = static_cast<unsigned char>(name[length - 1]);
+    return a == b || SameLetterNoCase(a, b);
 }
 
 bool CTzNode::ParseEnd(std::string_view line, TzLinePos position) {

@@ -112,6 +112,8 @@ TzLinePos CTzSDoc::ScanToNodeStart(CTzNode& node, std::string& wanted) {
     TzLinePos linePos = m_linePos;
     int after = 0;
     TzLinePos last = 0;
+    // A named node: the start lines that cannot name it are passed at a glance.
+    const bool named = !wanted.empty() && wanted != "*" && wanted.find('\0') == std::string::npos;
     const TzLinePos start = m_lines.VisitMarked(
         m_lines.First(), after, last, [&](TzLinePos pos, TzLineMark mark, int passed, auto text) {
             lineIndex += passed;
@@ -120,7 +122,8 @@ TzLinePos CTzSDoc::ScanToNodeStart(CTzNode& node, std::string& wanted) {
                 ++startCount;
                 if (firstStartLevel == 0) firstStartLevel = startCount;
                 node.SetLineNumber(lineIndex);
-                node.ParseStart(text(), pos, wanted);
+                const std::string_view line = text();
+                if (!named || CTzNode::StartLineMayName(line, wanted)) node.ParseStart(line, pos, wanted);
             } else {
                 ++endCount;
                 if (endCount == startCount) firstStartLevel = 0;

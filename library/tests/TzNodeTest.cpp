@@ -262,6 +262,32 @@ TEST_F(NodeTest, AStartLineIsTakenWhenItsNameEqualsTheWantedOne) {
     }
 }
 
+// The quick look a find takes at each start line never turns away a line
+// that the full parse takes, and turns away the usual lines of other names.
+TEST_F(NodeTest, TheQuickLookAtAStartLineKeepsEveryLineTheParseTakes) {
+    using namespace std::string_literals;
+    const std::string wantedNames[] = {"Node4999", "n", "Sign-Name", "\xC9t\xE9", "A)B"};
+    const std::string lines[] = {
+        ";start(Node4999)", ";START(node4999)", ";start(Node4998)", ";start(Node499)", ";start(Node49999)",
+        ";start(Node4999\0tail)"s, ";start(Node499\0)"s, ";start(Node4999) and more", ";start(Node4999",
+        ";start(N)", ";start(n)", ";start()", ";start(", ";start)", ";start(Sign-Name)", ";start(Sign_Name)",
+        ";start(\xC9t\xE9)", ";start(\xE9t\xC9)", ";start(A)B)", ";start(a)b)", ";start(A)C)"};
+    for (const std::string& wantedName : wantedNames) {
+        for (const std::string& line : lines) {
+            CTzNode node;
+            std::string wanted = wantedName;
+            const bool taken = node.ParseStart(line, 1, wanted);
+            if (taken) {
+                EXPECT_TRUE(CTzNode::StartLineMayName(line, wantedName))
+                    << testing::PrintToString(wantedName) << " " << testing::PrintToString(line);
+            }
+        }
+    }
+    EXPECT_FALSE(CTzNode::StartLineMayName(";start(Node4998)", "Node4999"));
+    EXPECT_FALSE(CTzNode::StartLineMayName(";start(Node49999)", "Node4999"));
+    EXPECT_FALSE(CTzNode::StartLineMayName(";start(Node499)", "Node4999"));
+}
+
 TEST_F(NodeTest, TitleIsFirstAndOnlyBeforeText) {
     CTzNode node;
     ASSERT_TRUE(node.LoadNode(";start(N)\r\n;title() One\r\n;title() Two\r\n;end(N)\r\n"));

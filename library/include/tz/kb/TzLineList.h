@@ -51,6 +51,8 @@ public:
     size_t Length() const { return m_length; }
     size_t Line() const { return m_lineAndMark & kLineMask; }
     TzLineMark Mark() const { return static_cast<TzLineMark>(m_lineAndMark >> kMarkShift); }
+    // The same line with `lines` more lines before it.
+    void MoveDown(size_t lines) { m_lineAndMark += static_cast<uint32_t>(lines); }
 
     // Lines and offsets reach below 2^30 and 2^32.
     static constexpr int kMarkShift = 30;
@@ -254,6 +256,8 @@ private:
     std::vector<uint64_t> m_markBits;
     std::vector<uint32_t> m_markRank;
     mutable std::atomic<size_t> m_walked{0};
+    // The size of bytes from which VisitMarked fetches texts ahead.
+    static constexpr size_t kFetchAheadFrom = size_t(512) << 10;
     mutable std::mutex m_recordsMade;
 };
 
@@ -270,15 +274,17 @@ TzLinePos TzLineList::VisitMarked(TzLinePos pos, int& after, TzLinePos& last, Vi
     const int64_t from = SurveyedIndex(pos);
     if (from < 0) return 0;
     size_t next = static_cast<size_t>(from);
-    // The text of a marked line further on is fetched while the ones before
-    // it are visited: the lines are far apart in a large file.
-    constexpr size_t kAhead = 8;
+    // In a large file the text of a marked line further on is fetched while
+    // the ones before it are visited: the lines are far apart, and the
+    // survey may have read them on other cores. A small file's lines are
+    // still at hand from the survey.
     const size_t count = m_marked.size();
+    const size_t ahead = m_size >= kFetchAheadFrom ? 8 : count;
     for (size_t k = MarkedBefore(next); k < count; ++k) {
-        if (k + kAhead < count) {
-            const tz::detail::TopicMarkedLine& ahead = m_marked[k + kAhead];
-            __builtin_prefetch(m_bytes.get() + ahead.Offset());
-            __builtin_prefetch(m_bytes.get() + ahead.Offset() + ahead.Length());
+        if (k + ahead < count) {
+            const tz::detail::TopicMarkedLine& further = m_marked[k + ahead];
+            __builtin_prefetch(m_bytes.get() + further.Offset());
+            __builtin_prefetch(m_bytes.get() + further.Offset() + further.Length());
         }
         const tz::detail::TopicMarkedLine& marked = m_marked[k];
         const size_t line = marked.Line();

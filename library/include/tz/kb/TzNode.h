@@ -199,6 +199,10 @@ public:
     // takes the first name met and returns it in `wanted`; any other name must
     // match. True when the node was (re)started by this line.
     bool ParseStart(std::string_view line, TzLinePos position, std::string& wanted);
+    // False only where ParseStart would surely turn the start line away for
+    // the name `wanted`, which is neither empty nor "*" and holds no NUL: a
+    // quick look at the name's length and last byte before the full parse.
+    static bool StartLineMayName(std::string_view line, const std::string& wanted);
     // The end statement: records the end position; true when the line ends
     // this node (the node is then marked ended, and complete without pointer).
     bool ParseEnd(std::string_view line, TzLinePos position);
