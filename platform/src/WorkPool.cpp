@@ -1,6 +1,7 @@
 #include "tz/platform/WorkPool.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <climits>
@@ -35,11 +36,18 @@ namespace {
 // Cores assumed where the machine does not tell.
 constexpr unsigned kUnknownCores = 4;
 
-unsigned ThreadsFor(unsigned limit) {
+// The cores this process may run on (a machine's share given to a container
+// or a process bound to some cores has fewer than the machine).
+unsigned Cores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
     const unsigned told = std::thread::hardware_concurrency();
-    const unsigned cores = told == 0 ? kUnknownCores : told;
-    return std::min(limit, cores - 1);
+    return told == 0 ? kUnknownCores : told;
 }
+
+unsigned ThreadsFor(unsigned limit) { return std::min(limit, Cores() - 1); }
 
 }  // namespace
 

@@ -53,9 +53,9 @@ private:
 
 class TzWorkPool {
 public:
-    // At most `limit` threads, and no more than the cores beside the one of
-    // the thread handing out work (as many as `limit` when the cores are not
-    // known), named `name` (15 bytes shown). They are started as work comes
+    // At most `limit` threads, and no more than the cores this process may
+    // run on beside the one of the thread handing out work (three when the
+    // cores are not known), named `name` (15 bytes shown). They are started as work comes
     // and then kept, asleep while there is none; one that cannot be started
     // is done without.
     explicit TzWorkPool(unsigned limit, std::string name = "tz work");
