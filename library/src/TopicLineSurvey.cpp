@@ -76,8 +76,10 @@ private:
         else if (second == 'e') mark = StartsWithAscii(p, n, ";end(") * 2;
         else if (p[1] < 0x80) return;
         else mark = -1;
-        if (mark < 0) mark = TopicLineMarkOf(Line(offset));
-        if (mark != 0) m_out.marked.emplace_back(offset, Line(offset).size(), line, mark);
+        if (mark == 0) return;
+        const std::string_view text = Line(offset);
+        if (mark < 0) mark = TopicLineMarkOf(text);
+        if (mark != 0) m_out.marked.emplace_back(offset, text.size(), line, mark);
     }
     // The text of the line starting at offset. Start and end lines are
     // short: the line feed is looked for in blocks of 16 bytes from there.
@@ -217,9 +219,8 @@ TopicLineStretch SurveyStretch(std::string_view bytes, size_t from, size_t to, b
     return SurveyBytes(survey, bytes, at, to, feeds);
 }
 
-// Files from this size on are cut into stretches of at least kStretch
-// bytes, as many as the pool has threads to take them.
-constexpr size_t kSplitFrom = size_t(512) << 10;
+// Large files are cut into stretches of at least kStretch bytes, as many as
+// the pool has threads to take them.
 constexpr size_t kStretch = size_t(256) << 10;
 constexpr size_t kMostStretches = 8;
 
@@ -255,7 +256,7 @@ TopicLineSurvey JoinStretches(std::string_view bytes, std::vector<TopicLineStret
 TopicLineSurvey SurveyTopicLines(std::string_view bytes, bool blocks, size_t stretches) {
     const size_t size = bytes.size();
     if (stretches == 0) {
-        stretches = size < kSplitFrom ? 1
+        stretches = size < kLargeTopicBytes ? 1
                                       : tz::TzWorkPool::Shared().Parts(
                                             static_cast<unsigned>(std::min(kMostStretches, size / kStretch)));
     }

@@ -12,9 +12,9 @@
 // descriptor 3 once its window is shown and ends; the time is from starting
 // the child to that byte. "ratio" is the start's median over the empty
 // window's ("base_ms"), both timed in the same run; "ratio_text" is the
-// same over StartBenchTextWindow ("text_base_ms"), the empty window with a
-// menu bar and a label: the least text a window shows, for which the window
-// system reads the system's font configuration. The argument is the
+// same over StartBenchEmptyWindow --text ("text_base_ms"), the empty window
+// with a menu bar and a label: the least text a window shows, for which the
+// window system reads the system's font configuration. The argument is the
 // size of the knowledge base the program starts on: 0 for none, else a
 // generated base of that many topics (bench/gen, made once and kept, with
 // its file and link tables built), mapped as drive C:, whose home topic is
@@ -149,7 +149,7 @@ void BM_ProcessStartToFirstWindow(benchmark::State& state) {
     std::vector<std::string> program = {BenchDir() + "/StartBench", "--start-child"};
     if (!root.empty()) program.insert(program.end(), {root, bench::BuildersFirstPage(root)});
     const std::vector<std::string> empty = {BenchDir() + "/StartBenchEmptyWindow"};
-    const std::vector<std::string> text = {BenchDir() + "/StartBenchTextWindow"};
+    const std::vector<std::string> text = {BenchDir() + "/StartBenchEmptyWindow", "--text"};
     std::vector<double> starts, bases, textBases;
     for (auto _ : state) {
         const double seconds = SecondsToShown(program);

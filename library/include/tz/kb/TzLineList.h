@@ -63,6 +63,10 @@ private:
     uint32_t m_length;
     uint32_t m_lineAndMark;
 };
+
+// Topic files from this size on are surveyed in stretches side by side, and
+// their marked lines' texts are fetched ahead when visited.
+inline constexpr size_t kLargeTopicBytes = size_t(512) << 10;
 }  // namespace tz::detail
 
 class TzLineList {
@@ -256,8 +260,6 @@ private:
     std::vector<uint64_t> m_markBits;
     std::vector<uint32_t> m_markRank;
     mutable std::atomic<size_t> m_walked{0};
-    // The size of bytes from which VisitMarked fetches texts ahead.
-    static constexpr size_t kFetchAheadFrom = size_t(512) << 10;
     mutable std::mutex m_recordsMade;
 };
 
@@ -279,7 +281,7 @@ TzLinePos TzLineList::VisitMarked(TzLinePos pos, int& after, TzLinePos& last, Vi
     // survey may have read them on other cores. A small file's lines are
     // still at hand from the survey.
     const size_t count = m_marked.size();
-    const size_t ahead = m_size >= kFetchAheadFrom ? 8 : count;
+    const size_t ahead = m_size >= tz::detail::kLargeTopicBytes ? 8 : count;
     for (size_t k = MarkedBefore(next); k < count; ++k) {
         if (k + ahead < count) {
             const tz::detail::TopicMarkedLine& further = m_marked[k + ahead];
