@@ -281,10 +281,11 @@ TzLinePos TzLineList::VisitMarked(TzLinePos pos, int& after, TzLinePos& last, Vi
     // survey may have read them on other cores. A small file's lines are
     // still at hand from the survey.
     const size_t count = m_marked.size();
-    const size_t ahead = m_size >= tz::detail::kLargeTopicBytes ? 8 : count;
+    const bool fetchAhead = m_size >= tz::detail::kLargeTopicBytes;
+    constexpr size_t kAhead = 8;
     for (size_t k = MarkedBefore(next); k < count; ++k) {
-        if (k + ahead < count) {
-            const tz::detail::TopicMarkedLine& further = m_marked[k + ahead];
+        if (fetchAhead && k + kAhead < count) {
+            const tz::detail::TopicMarkedLine& further = m_marked[k + kAhead];
             __builtin_prefetch(m_bytes.get() + further.Offset());
             __builtin_prefetch(m_bytes.get() + further.Offset() + further.Length());
         }

@@ -55,9 +55,9 @@ class TzWorkPool {
 public:
     // At most `limit` threads, and no more than the cores this process may
     // run on beside the one of the thread handing out work (three when the
-    // cores are not known), named `name` (15 bytes shown). They are started as work comes
-    // and then kept, asleep while there is none; one that cannot be started
-    // is done without.
+    // cores are not known), named `name` (15 bytes shown). They are started
+    // as work comes and then kept, asleep while there is none; one that
+    // cannot be started is done without.
     explicit TzWorkPool(unsigned limit, std::string name = "tz work");
     // Ends the threads once they have finished the work they are at.
     ~TzWorkPool();
