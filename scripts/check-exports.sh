@@ -6,7 +6,8 @@
 # reaches thread-local storage through __tls_get_addr: a plug-in loaded late
 # then gets a dynamic block per thread, which the leak checker of the
 # sanitizer build misreads now and then (thread_local in a plug-in takes
-# __attribute__((tls_model("initial-exec")))).
+# __attribute__((tls_model("initial-exec")))). And that no test-only plug-in
+# folder was built.
 #   check-exports.sh <build folder>
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,5 +32,10 @@ for so in "$dir"/bin/plugins/TzBDLL*.so; do
     found=1
   fi
 done
+# The tests' own plug-ins live in folders of their own, built only with them.
+if [ -e "$dir/bin/refiotest" ]; then
+  echo "the tests' import plug-in folder bin/refiotest was built without the tests"
+  found=1
+fi
 [ "$found" = 0 ] && echo "no plug-in exports a test-only export ($(wc -w <<<"$doors") known)"
 exit "$found"

@@ -392,6 +392,10 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeAndTheCapRefusesMore) {
     std::signal(SIGPIPE, SIG_IGN);
     auto& limits = tz::net::TzSocketLimits();
     const auto saved = limits.logon;
+    // The logon time is taken at each accept: the clients that log on are
+    // accepted under a time long enough for a token check on a busy machine,
+    // the silent ones under the short time whose end the test waits for.
+    constexpr auto kRoomToLogOn = std::chrono::seconds(120);
     struct Case {
         int cap;
         int silent;
@@ -399,12 +403,13 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeAndTheCapRefusesMore) {
     };
     for (const Case c : {Case{3, 2, 5}, Case{250, 200, 2}}) {
         SCOPED_TRACE(c.silent);
-        limits.logon = std::chrono::seconds(c.logonSeconds);
+        limits.logon = kRoomToLogOn;
         m_app.WriteProfileInt("Network", "MaxConnections", c.cap);
         ASSERT_TRUE(Start());
         Client good;
         ASSERT_TRUE(good.Connect(Port()));
         ASSERT_EQ(good.Logon("ann", "ANN"), "Logon Accepted");
+        limits.logon = std::chrono::seconds(c.logonSeconds);
         std::vector<std::unique_ptr<Client>> silent;
         for (int i = 0; i < c.silent; ++i) {
             silent.push_back(std::make_unique<Client>());
@@ -423,6 +428,7 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeAndTheCapRefusesMore) {
         }
         ASSERT_TRUE(Eventually([&] { return Sockets() == 1 && Tasks() == 1; }));
         EXPECT_EQ(good.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+        limits.logon = kRoomToLogOn;
         Client late;
         ASSERT_TRUE(late.Connect(Port()));
         EXPECT_EQ(late.Logon("bob", "BOB"), "Logon Accepted");

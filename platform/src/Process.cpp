@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -82,8 +83,28 @@ TzProcessResult TzStartProcess(const std::vector<std::string>& argv, bool wait) 
     return result;
 }
 
-TzProcessResult TzOpenWithDesktop(const std::string& documentOrAddress) {
-    return TzStartProcess({"xdg-open", documentOrAddress}, false);
+TzProcessResult TzOpenWithDesktop(const std::string& documentOrAddress, std::chrono::milliseconds judge) {
+    TzProcessResult result = Spawn({"xdg-open", documentOrAddress});
+    if (!result.started) return result;
+    const auto end = std::chrono::steady_clock::now() + judge;
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(result.pid, &status, WNOHANG);
+        if (done == result.pid) {
+            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            if (result.exitCode != 0) {
+                result.started = false;
+                result.error = "the desktop's opener ended with status " + std::to_string(result.exitCode);
+            }
+            return result;
+        }
+        if (done < 0 && errno != EINTR) return result;  // not ours to wait for
+        if (std::chrono::steady_clock::now() >= end) {
+            ReapLater(result.pid);
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 namespace {

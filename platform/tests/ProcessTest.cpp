@@ -5,6 +5,7 @@
 #include "tz/platform/Process.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,4 +126,39 @@ TEST(Process, AHeldProgramRunsUntilItIsEndedOrEnds) {
     EXPECT_TRUE(child.Terminate(100));
     EXPECT_FALSE(child.Start({"/no/such/program"}).started);
     EXPECT_EQ(child.Pid(), 0);
+}
+
+// The desktop's opener is judged by how it ends: a status other than 0 opened
+// nothing, 0 opened it, and one still running after the judging time (an
+// opener that runs the program itself) counts as started.
+TEST(Process, TheDesktopsOpenerIsJudgedByItsExitStatus) {
+    const fs::path folder = Home() / "opener";
+    fs::create_directories(folder);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (folder.string() + ":" + path).c_str(), 1);
+    const auto opener = [&folder](const std::string& body) {
+        const fs::path script = folder / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(script, fs::perms::owner_all);
+    };
+    struct Case {
+        const char* body;
+        std::chrono::milliseconds judge;
+        bool started;
+        int exitCode;
+    } cases[] = {
+        {"echo 'no method available for opening' >&2; exit 3", std::chrono::seconds(60), false, 3},
+        {"exit 0", std::chrono::seconds(60), true, 0},
+        {"exec sleep 60", std::chrono::milliseconds(50), true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        opener(c.body);
+        const TzProcessResult r = TzOpenWithDesktop("https://example.org/help.htm", c.judge);
+        EXPECT_EQ(c.started, r.started) << r.error;
+        EXPECT_EQ(c.exitCode, r.exitCode);
+        EXPECT_EQ(c.started, r.error.empty()) << r.error;
+        if (c.started && r.pid > 0) kill(r.pid, SIGKILL);
+    }
+    setenv("PATH", path.c_str(), 1);
 }

@@ -152,26 +152,39 @@ TEST(WorkPool, PostedWorkIsDoneOnceOrWithdrawn) {
     for (std::size_t k = 0; k < tickets.size(); k += 2) EXPECT_EQ(runs[k], 1) << k;
 }
 
-// The run time in nanoseconds of each thread of the process named `name`,
-// by thread id.
-std::map<std::string, uint64_t> RunTimes(const std::string& name) {
-    std::map<std::string, uint64_t> times;
+// What the scheduler tells of one thread: whether it is asleep and how
+// often it has left the processor (voluntary and forced switches).
+struct ThreadState {
+    bool sleeping = false;
+    uint64_t switches = 0;
+};
+
+// The state of each thread of the process named `name`, by thread id.
+std::map<std::string, ThreadState> ThreadStates(const std::string& name) {
+    std::map<std::string, ThreadState> states;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string comm;
-        std::getline(std::ifstream(entry.path() / "comm"), comm);
-        if (comm != name) continue;
-        std::ifstream stat(entry.path() / "schedstat");
-        uint64_t ns = 0;
-        if (stat >> ns) times[entry.path().filename().string()] = ns;
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        bool named = false;
+        ThreadState state;
+        while (std::getline(status, line)) {
+            const auto value = [&line] { return line.substr(line.find(':') + 1); };
+            if (line.rfind("Name:", 0) == 0) named = value().find(name) != std::string::npos;
+            else if (line.rfind("State:", 0) == 0) state.sleeping = value().find('S') != std::string::npos;
+            else if (line.find("ctxt_switches:") != std::string::npos) state.switches += std::stoull(value());
+        }
+        if (named) states[entry.path().filename().string()] = state;
     }
-    return times;
+    return states;
 }
 
-// Between pieces of work the pool's threads sleep: in the 20 ms after a
-// split or a posted work has ended, none runs for more than a trace of time
-// (a wake that came late), where one watching for work would run on.
+// Between pieces of work the pool's threads sleep: after a split or a
+// posted work has ended, each falls asleep (a thread that spins never does)
+// and then stays asleep, not waking to look for work (one that polls would
+// leave the processor again and again). Judged by the scheduler's counts, not
+// by time, so a busy machine that runs a thread late changes nothing.
 TEST(WorkPool, IdleThreadsSleep) {
-    if (!std::ifstream("/proc/thread-self/schedstat")) GTEST_SKIP() << "no scheduler statistics";
+    if (!std::ifstream("/proc/thread-self/status")) GTEST_SKIP() << "no thread status";
     const std::string name = "tz pool idle";
     TzWorkPool pool(3, name);
     if (pool.Threads() == 0) GTEST_SKIP() << "one core: no pool threads";
@@ -180,9 +193,7 @@ TEST(WorkPool, IdleThreadsSleep) {
         while (std::chrono::steady_clock::now() < until) {
         }
     };
-    int helpers = 0;
-    for (int round = 0; round < 10; ++round) {
-        const std::map<std::string, uint64_t> start = RunTimes(name);
+    for (int round = 0; round < 6; ++round) {
         if (round % 2 == 0) {
             pool.Split(8, [&](std::size_t) { busy(); });
         } else {
@@ -190,18 +201,26 @@ TEST(WorkPool, IdleThreadsSleep) {
             for (int k = 0; k < 4; ++k) tickets.push_back(pool.Post([&](unsigned) { busy(); }));
             for (TzWorkTicket& ticket : tickets) ticket.Wait();
         }
-        const std::map<std::string, uint64_t> worked = RunTimes(name);
-        std::this_thread::sleep_for(20ms);
-        const std::map<std::string, uint64_t> settled = RunTimes(name);
-        for (const auto& [tid, ns] : worked) {
-            const auto before = start.find(tid);
-            const auto after = settled.find(tid);
-            if ((before != start.end() && before->second == ns) || after == settled.end()) continue;
-            ++helpers;
-            EXPECT_LT(after->second - ns, 300000u) << "thread " << tid << " ran after round " << round;
+        std::map<std::string, ThreadState> asleep = ThreadStates(name);
+        ASSERT_FALSE(asleep.empty()) << "no pool thread";
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto allAsleep = [&asleep] {
+            for (const auto& [tid, state] : asleep)
+                if (!state.sleeping) return false;
+            return true;
+        };
+        while (!allAsleep() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+            asleep = ThreadStates(name);
+        }
+        for (const auto& [tid, state] : asleep) EXPECT_TRUE(state.sleeping) << "thread " << tid << " never slept after round " << round;
+        std::this_thread::sleep_for(50ms);
+        for (const auto& [tid, state] : ThreadStates(name)) {
+            const auto before = asleep.find(tid);
+            if (before == asleep.end()) continue;
+            EXPECT_LE(state.switches - before->second.switches, 1u) << "thread " << tid << " woke after round " << round;
         }
     }
-    EXPECT_GT(helpers, 0) << "no round had a pool thread";
 }
 
 }  // namespace

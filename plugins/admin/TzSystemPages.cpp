@@ -110,10 +110,14 @@ CTzSystemPg::CTzSystemPg() : CTzSettingsPage("System") {
     AddText(1362, "Library disk drive").limit = 2;
     AddText(1387, "System disk drive").limit = 2;
     AddCheck(1389, "Join System");
-    // A new support access code; empty keeps the one set.
-    Field& code = AddText(kSupportCode, "Support access code");
-    code.secret = true;
-    code.limit = 60;
+    // A new support access code (empty keeps the one set) and the code in
+    // force, which the change needs outside support mode.
+    for (const auto& [id, label] : {std::pair{kCurrentSupportCode, "Current support access code"},
+                                    std::pair{kSupportCode, "Support access code"}}) {
+        Field& code = AddText(id, label);
+        code.secret = true;
+        code.limit = 60;
+    }
 }
 
 void CTzSystemPg::OnLoad() {
@@ -155,15 +159,27 @@ void CTzSystemPg::OnStore() {
         user->SetNDocOptWord((user->GetNDocOpt() & ~TZNDOC_SYSTEM_MEMBER) | Bit(F(1389).checked, TZNDOC_SYSTEM_MEMBER));
 }
 
-// The support menu's access code is kept only as its salted hash.
+// The support menu's access code is kept only as its salted hash. Only who
+// knows the code in force (or works in support mode) may change it.
 void CTzSystemPg::StoreSupportCode(CTzApp& app) {
     std::string& code = F(kSupportCode).text;
-    if (code.empty()) return;
-    if (const auto hash = TzHashAccessCode(code))
+    std::string& current = F(kCurrentSupportCode).text;
+    const auto known = [&app, &current] {
+        return app.IsOpt(TZOPT_SUPPORT) ||
+               TzVerifyAccessCode(app.GetProfileString("Configuration", "SupportCode", kTzSupportCodeDefault), current);
+    };
+    if (code.empty()) {
+    } else if (!known()) {
+        const std::string text = "CNS118 The support access code was not changed: the current code is not right.";
+        app.LogMsg(text, 0);
+        TzMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    } else if (const auto hash = TzHashAccessCode(code)) {
         app.WriteProfileString("Configuration", "SupportCode", *hash);
-    else
+    } else {
         app.LogMsg("CNS117 The support access code could not be stored.", 2);
+    }
     code.clear();
+    current.clear();
 }
 
 // ---- TzB ----

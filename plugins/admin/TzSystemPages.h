@@ -30,6 +30,9 @@ public:
     CTzSystemPg();
     // The masked field for a new support access code.
     static constexpr int kSupportCode = 1481;
+    // The masked field for the code in force, which a change must give
+    // (outside support mode).
+    static constexpr int kCurrentSupportCode = 1482;
 
 protected:
     void OnLoad() override;

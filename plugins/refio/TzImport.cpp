@@ -251,7 +251,9 @@ int CTzImport::FileKeywords(const std::string& keywords, int refNo) {
 
 void CTzImport::Report(const tzbib::Problem& problem) {
     m_report.push_back(tzbib::FormatProblem(problem));
-    m_pApp->LogMsg("DBE125 " + m_report.back(), 2);
+    // The import's report: shown to the user at its end and always kept in
+    // the log, but not an error event of the program.
+    m_pApp->LogMsg("DBE125 " + m_report.back(), 0);
 }
 
 size_t CTzImport::RecordLength() {

@@ -341,7 +341,7 @@ TEST_F(TzNViewNavTest, PointersOfEachKindReturnToTheNodeTheyWereFollowedFrom) {
     view->OnNEXT();
     ASSERT_EQ(user.questions.size(), 1u);
     const std::string& q = user.questions[0];
-    EXPECT_EQ(q.rfind("VBS268 Document would like to Launch pgm /bin/echo\n\tPermission to proceed?", 0), 0u) << q;
+    EXPECT_EQ(q.rfind("VBS268 Document would like to Launch pgm /bin/echo a b;c\n\tPermission to proceed?", 0), 0u) << q;
     EXPECT_NE(q.find("\nArgument 1: a\nArgument 2: b;c"), std::string::npos) << q;
     EXPECT_EQ(view->m_strNodeName, "Apples");
     EXPECT_EQ(view->GetNodeLevel(), 0);

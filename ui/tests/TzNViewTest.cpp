@@ -144,6 +144,11 @@ TEST_F(TzNViewTest, ShowsTheFirstPageWithCaptionPanesAndLinks) {
     EXPECT_TRUE(screen.IsLinkSelected());
     EXPECT_EQ(screen.LinkText(), "Roses");
     EXPECT_TRUE(m_boxes.Boxes().empty());
+    // The frame gets its size once the events run: the selection stays.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen.IsLinkSelected());
+    EXPECT_EQ(screen.LinkText(), "Roses");
 }
 
 // A node's window letter decides the wrap over the user's option: 'N' keeps

@@ -185,19 +185,39 @@ TEST_F(SettingsPages, ALookedUpUserNameIsShownAsOwnerName) {
 }
 
 // Until the System page stores another, the support access code is the one
-// the program ships with; the page keeps a new one only as its hash.
+// the program ships with; the page keeps a new one only as its hash, and only
+// when the code in force is given (or in support mode): a wrong one changes
+// nothing and is logged.
 TEST_F(SettingsPages, TheSystemPageChangesTheSupportAccessCode) {
     auto setting = [this] { return m_app.GetProfileString("Configuration", "SupportCode", kTzSupportCodeDefault); };
     EXPECT_TRUE(TzVerifyAccessCode(setting(), "36275"));
     CTzSystemPg page;
     Show(page);
     EXPECT_TRUE(page.FindField(CTzSystemPg::kSupportCode)->secret);
+    EXPECT_TRUE(page.FindField(CTzSystemPg::kCurrentSupportCode)->secret);
+    for (const char* wrong : {"", "36276"}) {
+        m_boxes.Answer(IDOK);
+        page.EditText(CTzSystemPg::kCurrentSupportCode, wrong);
+        page.EditText(CTzSystemPg::kSupportCode, "garden-41");
+        page.Store();
+        EXPECT_TRUE(TzVerifyAccessCode(setting(), "36275")) << wrong;
+        EXPECT_TRUE(m_app.Logged("CNS118 The support access code was not changed: the current code is not right."));
+        EXPECT_TRUE(page.FindField(CTzSystemPg::kSupportCode)->text.empty());
+        EXPECT_TRUE(page.FindField(CTzSystemPg::kCurrentSupportCode)->text.empty());
+    }
+    page.EditText(CTzSystemPg::kCurrentSupportCode, "36275");
     page.EditText(CTzSystemPg::kSupportCode, "garden-42");
     page.Store();
     EXPECT_EQ(std::string::npos, setting().find("garden-42"));
     EXPECT_TRUE(TzVerifyAccessCode(setting(), "garden-42"));
     EXPECT_FALSE(TzVerifyAccessCode(setting(), "36275"));
     EXPECT_TRUE(page.FindField(CTzSystemPg::kSupportCode)->text.empty());
+    // Support mode needs no current code.
+    m_app.m_options |= TZOPT_SUPPORT;
+    page.EditText(CTzSystemPg::kSupportCode, "garden-43");
+    page.Store();
+    EXPECT_TRUE(TzVerifyAccessCode(setting(), "garden-43"));
+    m_app.m_options &= ~TZOPT_SUPPORT;
 
     // An empty field keeps the code set.
     const std::string kept = setting();

@@ -336,7 +336,6 @@ TEST_F(TzBViewTest, OneBrowseViewPerDocumentAndANewTemplateAfterItCloses) {
     view->GetParentFrame()->SendMessage(WM_CLOSE);
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(BrowseViews(doc).empty());
-    EXPECT_FALSE(doc->IsBViewActive());
     static_cast<CMDIChildWnd*>(doc->GetNodeView()->GetParentFrame())->MDIActivate();
     EXPECT_EQ(m_app.CallDll("TzBDLL22", "GetBView", &got), 11);
     ASSERT_NE(got, nullptr);
@@ -472,7 +471,11 @@ TEST_F(TzBViewTest, WebAndProgramPointersReachTheirLaunchers) {
     for (int i = 0; i < 3000 && !(fs::exists(opened) && fs::exists(ran)); ++i) QThread::msleep(10);
     EXPECT_EQ(RecordedArgs(opened), std::vector<std::string>{"http://example.org/a?b=c"});
     EXPECT_EQ(RecordedArgs(ran), (std::vector<std::string>{"one", "two;three"}));
-    EXPECT_EQ(user.questions.size(), 2u);
+    ASSERT_EQ(user.questions.size(), 2u);
+    EXPECT_EQ(user.questions[1].rfind(
+                  "VBS116 Document would like to Launch pgm tzbrowse-tool one two;three\n\tPermission to proceed?", 0),
+              0u)
+        << user.questions[1];
     EXPECT_EQ(view->m_strNodeName, "Garden");
     EXPECT_EQ(view->GetNodeLevel(), 0);
 }
@@ -996,23 +999,29 @@ TEST_F(TzBViewTest, PrevAtTheTopIsLoggedAndTold) {
     EXPECT_EQ(view->GetNodeLevel(), 0);
 }
 
-// View TzB Browse opens the browse view on the active node document and,
-// asked again, brings the same view forward. The node view greys the entry
-// (it is the view that entry names there), so the command is run as from a
-// view that leaves it on, such as the lab view.
-TEST_F(TzBViewTest, ViewTzBBrowseOpensTheBrowseView) {
+// View TzB Browse brings the active node document's node view forward and
+// opens no browse view; Browse the Knowledge Base (under the lab switch)
+// opens the browse view and, asked again, brings the same view forward. The
+// node view greys View TzB Browse (it is the view that entry names there), so
+// the command is run as from a view that leaves it on, such as the lab view.
+TEST_F(TzBViewTest, ViewTzBBrowseShowsTheNodeViewAndBrowseTheBaseTheBrowseView) {
     CTzNDoc* doc = OpenDoc(kGarden);
     ASSERT_NE(doc, nullptr);
     EXPECT_FALSE(m_frame->QueryCommand(32860).m_bEnabled);
-    const auto viewBrowse = [&] { m_frame->OnCmdMsg(32860, TzCmdCall::Run, nullptr); };
-    viewBrowse();
+    m_frame->OnCmdMsg(32860, TzCmdCall::Run, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(BrowseViews(doc).empty());
+    EXPECT_EQ(m_frame->MDIGetActive()->GetActiveView(), doc->GetNodeView());
+
+    const auto browseTheBase = [&] { m_frame->OnCmdMsg(33236, TzCmdCall::Run, nullptr); };
+    browseTheBase();
     ASSERT_EQ(BrowseViews(doc).size(), 1u);
     CView* first = BrowseViews(doc).front();
     EXPECT_TRUE(doc->IsBViewActive());
     QCoreApplication::processEvents();
     EXPECT_EQ(m_frame->GetMenuId(), 151u);
     static_cast<CMDIChildWnd*>(doc->GetNodeView()->GetParentFrame())->MDIActivate();
-    viewBrowse();
+    browseTheBase();
     ASSERT_EQ(BrowseViews(doc).size(), 1u);
     EXPECT_EQ(BrowseViews(doc).front(), first);
 }

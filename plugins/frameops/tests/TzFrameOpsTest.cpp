@@ -466,9 +466,11 @@ TEST_F(TzFrameOpsTest, QuestionsShowTheProgramAndRemoteDocumentsAlwaysAsk) {
     EXPECT_EQ(boxes.Texts().back(), "Edit the list?\n\nProgram: " + m_script + "\nArgument 1: /tmp/list.txt");
 }
 
-// A web address asks the user once: a "no" runs nothing, and a "yes" whose
-// default browser does not start goes on to the configured browser.
-TEST_F(TzFrameOpsTest, AWebAddressAsksOnce) {
+// A web address offers the desktop's default browser first and then the
+// configured one: declining both runs nothing; a default browser that does
+// not start (no opener, or one that ends with a failure) is reported with
+// WAX141 and the configured browser is offered next.
+TEST_F(TzFrameOpsTest, AWebAddressOffersTheDefaultBrowserThenTheConfiguredOne) {
     // A PATH without the default browser's opener: the configured browser
     // records its argument with shell built-ins only.
     const fs::path bin = m_folder / "bin";
@@ -481,24 +483,49 @@ TEST_F(TzFrameOpsTest, AWebAddressAsksOnce) {
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", bin.c_str(), 1);
     const fs::path seen = bin / "seen.txt";
+    const auto seenLine = [&seen] {
+        std::string line;
+        for (int i = 0; i < 2000 && line.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::ifstream in(seen);
+            std::getline(in, line);
+        }
+        return line;
+    };
+    const std::string address = "https://example.org/help.htm";
     {
         PromptUser user(false, false);
-        EXPECT_EQ(Op("RunWebBrowser", {"https://example.org/help.htm"}).done, 0);
-        EXPECT_EQ(user.questions.size(), 1u);
+        EXPECT_EQ(Op("RunWebBrowser", {address}).done, 0);
+        ASSERT_EQ(user.questions.size(), 2u) << ::testing::PrintToString(user.questions);
+        EXPECT_EQ(user.questions[0].substr(0, 6), "WAS141");
+        EXPECT_EQ(user.questions[1].substr(0, 6), "WAS128");
     }
-    {
+    EXPECT_FALSE(fs::exists(seen));
+    struct Case {
+        const char* opener;  // the desktop's opener's script, none when empty
+        std::string report;
+    } cases[] = {
+        {"", "WAX141 Unable to Run default Web browser for URL: '" + address + "', RC = 2"},
+        {"#!/bin/sh\necho 'no method available' >&2\nexit 3\n",
+         "WAX141 Unable to Run default Web browser for URL: '" + address + "', RC = 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        fs::remove(bin / "xdg-open");
+        if (*c.opener) {
+            std::ofstream(bin / "xdg-open") << c.opener;
+            fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        }
+        fs::remove(seen);
+        boxes.Answer(IDOK);
         PromptUser user(true, false);
-        EXPECT_EQ(Op("RunWebBrowser", {"https://example.org/help.htm"}).done, 1);
-        EXPECT_EQ(user.questions.size(), 1u) << ::testing::PrintToString(user.questions);
-    }
-    std::string line;
-    for (int i = 0; i < 2000 && line.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(seen);
-        std::getline(in, line);
+        EXPECT_EQ(Op("RunWebBrowser", {address}).done, 1);
+        EXPECT_EQ(user.questions.size(), 2u) << ::testing::PrintToString(user.questions);
+        ASSERT_FALSE(boxes.Texts().empty());
+        EXPECT_EQ(boxes.Texts().back(), c.report);
+        EXPECT_EQ(seenLine(), address);
     }
     setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(line, "https://example.org/help.htm");
 }
 
 TEST_F(TzFrameOpsTest, SpeechHasNothingToInstall) {

@@ -192,6 +192,10 @@ TEST_F(Import, HardFixtureGivesItsGoldens) {
     }
     EXPECT_TRUE(m_app.LoggedPrefix("DBE125 line "));
     EXPECT_TRUE(m_app.LoggedPrefix("DBE124 Weird type not found for RefNo "));
+    // The report's lines are notes the user was shown, not error events
+    // (the program counts those and holds its backup at exit for them).
+    for (const CTzTestApp::Line& line : m_app.Lines())
+        if (line.text.rfind("DBE125 ", 0) == 0) EXPECT_NE(line.level, 2) << line.text;
 }
 
 // Every entry that a rule changed is in the report with its line and what

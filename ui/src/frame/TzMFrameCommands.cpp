@@ -207,14 +207,10 @@ CDocTemplate* EditorTemplate(const CRuntimeClass* viewClass) {
 }
 }  // namespace
 
-// View TzB Browse: the browse plug-in brings the active node document's
-// browse view forward or opens one; where it gives none, the node view.
-// Without a node document nothing happens.
-void CTzMFrameWnd::OnViewBrowse() {
-    if (!GetActiveNodeDoc()) return;
-    if (m_pApp && m_pApp->CallDll("TzBDLL22", "RunBView", nullptr) == 10) return;
-    BrowseNodes();
-}
+// View TzB Browse: the active node document's node view comes forward, or
+// a new one opens; without a node document nothing happens. The browse view
+// of the plug-in is its own command (33236).
+void CTzMFrameWnd::OnViewBrowse() { BrowseNodes(); }
 
 // Step 1 the class, step 2 the document, step 3 the new view.
 int CTzMFrameWnd::OpenEditor(const char* className, bool countTemplates) {

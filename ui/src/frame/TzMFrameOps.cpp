@@ -559,15 +559,10 @@ bool CTzMFrameWnd::RunWebBrowser(const std::string& address) {
     if (RefuseAddress("WAX128", address, target)) return false;
 
     const bool direct = (ReadNetOpt() & kNetOptDirectBrowser) != 0;
-    // The user is asked once: for the default browser first; a "no" ends
-    // it, and when the default browser does not start the configured one
-    // runs without a second question.
-    bool asked = false;
-    if (!direct) {
-        const UrlOpen opened = OpenUrlAsked(address);
-        if (opened != UrlOpen::Failed) return opened == UrlOpen::Opened;
-        asked = true;
-    }
+    // Without the direct bit the desktop's default browser is offered first;
+    // when the user declines it or it does not start, the configured browser
+    // is offered with a question of its own.
+    if (!direct && OpenUrl(address)) return true;
 
     Launch launch = ConfiguredLaunch("WebBrowser", "C:\\Program Files\\Internet Explorer\\IExplore.exe", "IExplore",
                                      target);
@@ -575,7 +570,7 @@ bool CTzMFrameWnd::RunWebBrowser(const std::string& address) {
         Report("WAX128 Unable to Run " + Describe(launch));
         return false;
     }
-    if (!asked && (!direct || IsActiveDocumentRemote())) {
+    if (!direct || IsActiveDocumentRemote()) {
         bool dontAskAgain = false;
         const bool yes = AskThroughPrompt(
             QuestionWithLaunch(std::string("WAS128 Run web browser to access remote HTML link?") + kTelephoneLine, launch),
@@ -589,11 +584,9 @@ bool CTzMFrameWnd::RunWebBrowser(const std::string& address) {
     return false;
 }
 
-bool CTzMFrameWnd::OpenUrl(const std::string& address) { return OpenUrlAsked(address) == UrlOpen::Opened; }
-
-CTzMFrameWnd::UrlOpen CTzMFrameWnd::OpenUrlAsked(const std::string& address) {
+bool CTzMFrameWnd::OpenUrl(const std::string& address) {
     std::string target;
-    if (RefuseAddress("WAX141", address, target)) return UrlOpen::Declined;
+    if (RefuseAddress("WAX141", address, target)) return false;
     const Launch launch{{"xdg-open", target}, true};
     bool dontAskAgain = false;
     const bool yes = AskThroughPrompt(
@@ -601,13 +594,14 @@ CTzMFrameWnd::UrlOpen CTzMFrameWnd::OpenUrlAsked(const std::string& address) {
         dontAskAgain);
     if (dontAskAgain) {
         CTzApp* app = TzGetApp();
-        if (!app || !app->GetNet()) return UrlOpen::Declined;
+        if (!app || !app->GetNet()) return false;
         SetNetOpt(0, kNetOptDirectBrowser);
     }
-    if (!yes) return UrlOpen::Declined;
+    if (!yes) return false;
     const TzProcessResult started = Start(launch);
-    if (started.started) return UrlOpen::Opened;
-    Report("WAX141 Unable to Run default Web browser for URL: '" + address +
-           "', RC = " + std::to_string(started.errorNumber));
-    return UrlOpen::Failed;
+    if (started.started) return true;
+    // The result: why the opener did not start, else how it ended.
+    const int rc = started.errorNumber != 0 ? started.errorNumber : started.exitCode;
+    Report("WAX141 Unable to Run default Web browser for URL: '" + address + "', RC = " + std::to_string(rc));
+    return false;
 }

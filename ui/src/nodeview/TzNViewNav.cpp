@@ -360,10 +360,13 @@ bool CTzNView::PointerAction(uint8_t& type, int& result, bool display) {
     case tznav::kWebPointer: main->RunWebBrowser(m_pNode->GetPointerNode()); break;
     case tznav::kRunPointer: {
         // The program is the pointer's file part; its arguments are the
-        // words of its node part. Exactly that vector is shown and run.
-        const std::vector<std::string> argv = TzRunPointerArgs(m_pNode->GetPointerFile(), m_pNode->GetPointerNode());
-        m_strMsg = tznav::Replace("VBS268 Document would like to Launch pgm %s", m_pNode->GetPointerFile()) +
-                   "\n\tPermission to proceed?";
+        // words of its node part. The question names the command line (file,
+        // a blank, node part); exactly the argument vector is shown and run.
+        const std::string file = m_pNode->GetPointerFile(), node = m_pNode->GetPointerNode();
+        const std::vector<std::string> argv = TzRunPointerArgs(file, node);
+        const char* question = m_bBrowseDisplayTexts ? "VBS116 Document would like to Launch pgm %s"
+                                                     : "VBS268 Document would like to Launch pgm %s";
+        m_strMsg = tznav::Replace(question, file + " " + node) + "\n\tPermission to proceed?";
         main->RunProgram(m_strMsg, argv);
         break;
     }

@@ -488,8 +488,16 @@ bool ScreenModel::InvalidateSelectedLink(const ScrollState& scroll) {
         m_bLinkSelected = false;
         return false;
     }
+    const bool known = m_nSelLink >= 0 && m_nSelLink < LinkCount();
+    // A view not laid out yet (no cell fits its client area) hides nothing:
+    // it keeps its link, or takes the first, whatever its size turns out to be.
+    const ScreenSize client = scroll.GetClientSize();
+    if (client.cx < m_nCharWidth || client.cy < m_nLineHeight) {
+        SelectLink(known ? m_nSelLink : 0);
+        return false;
+    }
     const CellRect range = GetVisibleRange(scroll);
-    if (m_nSelLink >= 0 && m_nSelLink < LinkCount() && m_links[m_nSelLink].rect.Meets(range)) {
+    if (known && m_links[m_nSelLink].rect.Meets(range)) {
         SelectLink(m_nSelLink);
         return false;
     }

@@ -211,7 +211,9 @@ TzScreenSize CScrollViewEx::GetScrollBarSizes() const {
 
 bool CScrollViewEx::GetTrueClientSize(TzScreenSize& client, TzScreenSize& bars) const {
     QWidget* w = GetWidget();
-    client = w ? TzScreenSize{w->width(), w->height()} : TzScreenSize{};
+    // Until the view is shown its frame has not laid it out, and its size is
+    // only the toolkit's stand-in: the client area counts as not known yet.
+    client = w && w->isVisible() ? TzScreenSize{w->width(), w->height()} : TzScreenSize{};
     bars = GetScrollBarSizes();
     return client.cx > bars.cx && client.cy > bars.cy;
 }

@@ -219,6 +219,23 @@ TEST(ScreenLinks, OneLinkTabDoesNothingAndNoVisibleLinkSelectsNothing) {
     EXPECT_EQ(s.model.LinkText(), "first");
 }
 
+// A view that has no size yet (its frame is laid out after the first update)
+// hides nothing: it selects the first link and keeps it once it is sized.
+TEST(ScreenLinks, AViewWithoutASizeYetSelectsTheFirstLinkAndKeepsIt) {
+    Screen s("see ^alpha^ and ^beta^\r\n", {0, 0});
+    s.model.ScanLinks();
+    s.model.InvalidateSelectedLink(s.scroll);
+    EXPECT_TRUE(s.model.IsLinkSelected());
+    EXPECT_EQ(s.model.LinkText(), "alpha");
+    s.model.SelectLink(1);
+    s.model.InvalidateSelectedLink(s.scroll);
+    EXPECT_EQ(s.model.LinkText(), "beta");
+    s.scroll.SetClientArea({640, 240}, {16, 16});
+    s.model.InvalidateSelectedLink(s.scroll);
+    EXPECT_TRUE(s.model.IsLinkSelected());
+    EXPECT_EQ(s.model.LinkText(), "beta");
+}
+
 TEST(ScreenLinks, ClickSelectsTheLinkUnderTheMouse) {
     Screen s("see ^alpha^ and ^beta^\r\n");
     s.model.ScanLinks();

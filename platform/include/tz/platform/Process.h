@@ -6,6 +6,7 @@
 // on PATH when its name has no slash.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,14 @@ struct TzProcessResult {
 TzProcessResult TzStartProcess(const std::vector<std::string>& argv, bool wait);
 
 // Opens a document (native path) or an address with the desktop's opener
-// ("xdg-open"), not waited for.
-TzProcessResult TzOpenWithDesktop(const std::string& documentOrAddress);
+// ("xdg-open"), judged by its exit status: the opener ends at once when it
+// has handed the document on, with a status other than 0 when it found no
+// program for it. The call waits at most `judge` for that end: an opener that
+// ended with another status than 0 opened nothing (started false, exitCode
+// its status); one still running then (some openers run the program
+// themselves) is taken as started and is reaped in the background.
+TzProcessResult TzOpenWithDesktop(const std::string& documentOrAddress,
+                                  std::chrono::milliseconds judge = std::chrono::seconds(5));
 
 // The program that a name stands for: a name with a slash is taken as a path,
 // a plain name is looked up on PATH. Empty unless that is an existing

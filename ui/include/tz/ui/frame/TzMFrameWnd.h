@@ -316,10 +316,6 @@ private:
     // active document is local; the answer "do not ask again" is kept in the
     // user's options. True to run.
     bool ConfirmRun(CTzUser& user, const std::string& prompt);
-    // The default browser on an address, after asking the user.
-    enum class UrlOpen { Opened, Declined, Failed };
-    UrlOpen OpenUrlAsked(const std::string& address);
-
     int OpenEditor(const char* className, bool countTemplates);
     CTzUser* CurrentUser() const;
     CTzNet* Net() const;  // the network manager, or null

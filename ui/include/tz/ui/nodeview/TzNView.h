@@ -517,7 +517,8 @@ protected:
     // The display tells a node it cannot show with the browse view's texts:
     // "VBS114 Knowledge Node not found" (a missing node too, which the node
     // view passes over), and a pointer it launched in place of the node
-    // logs "VBS114 Logic error"; off in the node view.
+    // logs "VBS114 Logic error", and a run pointer asks "VBS116 Document
+    // would like to Launch pgm" (not VBS268); off in the node view.
     bool m_bBrowseDisplayTexts = false;
 
 private:
