@@ -251,6 +251,12 @@ bool CTzMainApp::StartInstance(TzAppWindows* windows, TzCommandLine& cmdLine, in
     }
     LogMsg("TZS155 CmdLine FileName = " + cmdLine.fileName, 0);
     if (m_windows) {
+        // The main frame runs the first-run set-up as it is made; a new user
+        // made there is linked from, and the tables are rebuilt from, the
+        // first page of this start, so that is known before. It is chosen
+        // again below, for the user the set-up may have made.
+        TzCommandLine before = cmdLine;
+        ChooseFirstPage(before);
         CTzMFrame* frame = m_windows->LoadMainFrame();
         if (!frame) {
             const std::string text = "TZE155 Error Loading Main Frame [contact HLS support]";

@@ -224,26 +224,42 @@ namespace {
 // worker holds the state record's lock from the export's return until the
 // new tables are saved); then the lists the new topic changed are saved
 // too, so that nothing is left for the start's tables check to ask about.
-void RebuildTables(CTzApp* app) {
+// False when the build did not run.
+bool RebuildTables(CTzApp* app) {
     auto* state = dynamic_cast<CTzBSelf*>(app->GetComponent("TzBMgr"));
-    if (!state || app->CallDll("TzBDLL03", "BuildKBTables", nullptr) <= 0) return;
-    if (state->TzLock() != 0) return;
+    if (!state || app->CallDll("TzBDLL03", "BuildKBTables", nullptr) <= 0) return false;
+    if (state->TzLock() != 0) return false;
     state->TzUnLock();
     state->SaveTzBTables();
+    return true;
 }
 
-// The steps of AddUserSelf after the topic was found missing; false at the
-// first that fails.
+// Where a new user's topic is linked in and out: the first page of this
+// start (the parameters' home page), its first node and that node's title.
+struct FirstPage {
+    std::string file, node, title;
+};
+
+// The steps of AddUserSelf after the topic was found missing; each returns
+// false at the first failure, with `Failure()` telling which step it was.
+//
+// The user's topic gets the user's id as its file and first node and a node
+// named after the user. The base's first page links to the user's node, and
+// the user's node links back to the base's first page, so that the user's
+// own first page reaches every topic that the base's first page reaches (a
+// table build from either keeps the whole base).
 class UserSelf {
 public:
     UserSelf(CTzApp* app, CTzSDoc& doc, std::string id, std::string name)
         : m_app(app), m_doc(doc), m_id(std::move(id)), m_name(std::move(name)) {}
 
+    const std::string& Failure() const { return m_failure; }
+
     // Registers the user's group and subject folder and reloads the
     // program's path table, so that the topic can be made in it at once.
     bool RegisterFolder() {
         CTzD* paths = m_app->GetPathTable();
-        if (!paths) return false;
+        if (!paths) return Fail("the program has no path table");
         m_request.m_nType = 1;
         m_request.m_strText = "Path";
         std::string drive;
@@ -254,21 +270,50 @@ public:
                              m_id, m_id, prefix.m_prefix};
         CTzPath known;
         m_newFolder = paths->FindDirOfPath(&known, m_id) != 1;
-        if (m_app->CallDll("TzBDLL02", "TzBAddGroup", &m_request) < 0) return false;
-        return paths->LoadPathTable() != 0;
+        if (m_app->CallDll("TzBDLL02", "TzBAddGroup", &m_request) < 0) return Fail("the group folder was not added");
+        return paths->LoadPathTable() != 0 || Fail("the path table did not load");
     }
 
-    bool CreateTopic() {
-        if (!m_doc.NewDocument(m_id, m_id)) return false;
+    // The first page of this start, looked at before anything is made.
+    bool FindFirstPage() {
+        if (!m_app->GetParmValue("HomePage", m_first.file) || m_first.file.empty())
+            return Fail("this start has no first page");
+        if (!m_doc.ChangeFileNode(m_first.file, {})) return Fail("the first page " + m_first.file + " did not open");
+        const std::string* node = m_doc.GetNodeName();
+        if (!node) return Fail("the first page " + m_first.file + " has no node");
+        m_first.node = *node;
+        if (CTzNode* current = m_doc.GetCNode()) m_first.title = current->GetTitle();
+        m_first.title = tz::Trimmed(m_first.title, " \t");
+        // The title names the way back; one that is no plain node name (or
+        // is the user's own) gives way to the node's name.
+        if (!IsPlainName(m_first.title) || tz::EqualNoCase(m_first.title, m_name) ||
+            tz::EqualNoCase(m_first.title, m_id))
+            m_first.title = m_first.node;
+        return true;
+    }
+
+    // The topic with its first node (the id) leading to the user's node, and
+    // the user's node leading back to the first page when there is one.
+    bool CreateTopic(bool linkBack) {
+        if (!m_doc.NewDocument(m_id, m_id)) return Fail("the topic " + m_id + ".top was not created");
         m_file = m_doc.GetFileName();
-        if (!m_doc.LockThisFile() || !m_doc.InsertNode(m_name)) return false;
-        return ReplaceCurrent([this](std::string&) { return Line(); }, true);
+        if (!m_doc.LockThisFile()) return Fail("the new topic could not be locked");
+        if (!ReplaceCurrent(Line(m_name))) return Fail("the topic's first node was not written");
+        if (!m_doc.LockThisFile() || !m_doc.InsertNode(m_name)) return Fail("the user's node was not added");
+        if (!ReplaceCurrent(Line(linkBack ? m_first.title : m_name))) return Fail("the user's node was not written");
+        if (linkBack && !m_doc.AddPointer(m_first.title, FileNameOf(m_first.file), m_first.node, 1))
+            return Fail("the way back to the first page was not added");
+        return true;
     }
 
-    bool AddToFirstPage(const std::string& firstPage) {
-        if (!m_doc.ChangeFileNode(firstPage, {}) || !m_doc.LockThisFile()) return false;
-        if (!ReplaceCurrent([this](std::string& text) { return text + "\r\n" + Line(); }, false)) return false;
-        return m_doc.AddPointer(m_name, m_file, m_name, 1);
+    bool AddToFirstPage() {
+        if (!m_doc.ChangeFileNode(m_first.file, m_first.node))
+            return Fail("the first page " + m_first.file + " did not open");
+        // The line goes to the end of the node's text (its statement lines
+        // stay as they are); the append locks and saves the file.
+        if (!m_doc.AppendToNode(m_first.node, "\r\n" + Line(m_name)))
+            return Fail("the first page's node was not written");
+        return m_doc.AddPointer(m_name, m_file, m_name, 1) || Fail("the pointer to the new topic was not added");
     }
 
     // After a failure: a folder this run registered that holds no file
@@ -291,31 +336,52 @@ public:
     }
 
 private:
-    std::string Line() const { return " -^" + m_name + "^\r\n"; }
+    static std::string Line(const std::string& target) { return " -^" + target + "^\r\n"; }
+    // Letters, digits, blanks, '-', '_' and '.', up to 40: a name that
+    // reads the same as a link and as a node's start line.
+    static bool IsPlainName(const std::string& text) {
+        if (text.empty() || text.size() > 40) return false;
+        return std::all_of(text.begin(), text.end(), [](unsigned char c) {
+            return std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '.';
+        });
+    }
+    static std::string FileNameOf(const std::string& path) {
+        CTzPath split;
+        split.SetFilePath(path);
+        std::string name = split.GetTitle();
+        if (!split.GetExtension().empty()) name += "." + split.GetExtension();
+        return name;
+    }
+    bool Fail(const std::string& why) {
+        m_failure = why;
+        return false;
+    }
 
-    template <class Make>
-    bool ReplaceCurrent(Make make, bool headerCheck) {
+    // The current node's text becomes `text`; the file is saved and its
+    // lock given back.
+    bool ReplaceCurrent(const std::string& text) {
         const std::string* node = m_doc.GetNodeName();
-        if (!node) return false;
+        CTzNode* header = m_doc.GetCNode();
+        std::string headerText;
+        if (!node || !header || !header->GetNodeText(header->GetNodeName(), headerText)) return false;
         const std::string name = *node;
-        std::string text;
-        if (headerCheck) {
-            CTzNode* header = m_doc.GetCNode();
-            if (!header) return false;
-            std::string headerText;
-            if (!header->GetNodeText(header->GetNodeName(), headerText)) return false;
-        } else if (!m_doc.GetNodeText(name, text)) {
-            return false;
-        }
-        return m_doc.ReplaceNode(name, make(text)) && m_doc.SaveFile(true);
+        return m_doc.ReplaceNode(name, text) && m_doc.SaveFile(true);
     }
 
     CTzApp* m_app;
     CTzSDoc& m_doc;
-    std::string m_id, m_name, m_file;
+    std::string m_id, m_name, m_file, m_failure;
+    FirstPage m_first;
     CTzNetMsg m_request;
     bool m_newFolder = false;
 };
+
+// A step of AddUserSelf that failed: logged with its reason and told.
+void TellFailure(CTzApp* app, const std::string& id, const std::string& why) {
+    const std::string text = "LBS137 The home topic of user '" + id + "' was not made: " + why + ".";
+    app->LogMsg(text, 2);
+    TzMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
 
 }  // namespace
 
@@ -332,23 +398,25 @@ int TzAddUserSelf(CTzApp* app, CTzNetMsg* request) {
     // The personal topic is the group's entry topic of the user's own group,
     // so its file name is the id with the entry extension.
     if (doc->ChangeFile(id + ".top", name)) return 3;
-    int result = 3;
-    {
-        UserSelf steps(app, *doc, id, name);
-        if (!steps.RegisterFolder() || !steps.CreateTopic()) {
-            steps.Undo();
-            return -3;
-        }
-        if (request->m_nType != 8) {
-            // The first page of this run is the home page of the parameters.
-            std::string firstPage;
-            if (!app->GetParmValue("HomePage", firstPage) || firstPage.empty()) app->GetDefaultTopic(firstPage);
-            if (!steps.AddToFirstPage(firstPage)) result = -3;
-        }
+    // Type 8 makes the topic alone; otherwise it is linked with the first
+    // page, which must be there before anything is made.
+    const bool linked = request->m_nType != 8;
+    UserSelf steps(app, *doc, id, name);
+    if ((linked && !steps.FindFirstPage()) || !steps.RegisterFolder() || !steps.CreateTopic(linked)) {
+        steps.Undo();
+        TellFailure(app, id, steps.Failure());
+        return -3;
     }
+    const bool added = !linked || steps.AddToFirstPage();
     // The new topic and its links go into the tables before the program
     // opens the user's first page; the topics are let go first.
     doc.reset();
-    RebuildTables(app);
-    return result;
+    if (!added) TellFailure(app, id, steps.Failure());
+    if (!RebuildTables(app)) {
+        const std::string text = "LBS138 The tables were not rebuilt after the home topic of user '" + id +
+                                 "' was made: run Build TzB Tables.";
+        app->LogMsg(text, 2);
+        TzMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return added ? 3 : -3;
 }

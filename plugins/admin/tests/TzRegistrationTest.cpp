@@ -216,11 +216,19 @@ TEST_F(Registration, AddUserSelfMakesGroupTopicAndFirstPageLines) {
     int builds = 0;
     m_app.CallDll("TzBDLL03", "CountBuilds", &builds);
     EXPECT_EQ(1, builds);
+    // The topic's first node leads to the user's node, and that back to the
+    // first page (by its node's name: its title is no plain name); the first
+    // page leads to the user's node.
     const std::string topic = ReadFile(m_kb.Kb("joe/HTX/joe/joe.top"));
-    EXPECT_NE(std::string::npos, topic.find(" -^Joe Smith^\r\n")) << topic;
+    for (const char* part : {";start(joe)\r\n", " -^Joe Smith^\r\n;end(joe)\r\n", ";start(Joe Smith)\r\n",
+                             " -^Roses^\r\n;end(Joe Smith)\r\n", ";start(Roses)\r\n;file() Roses.htx\r\n"})
+        EXPECT_NE(std::string::npos, topic.find(part)) << part << "\n" << topic;
+    EXPECT_EQ(std::string::npos, topic.find("Replace this")) << topic;
     const std::string first = m_kb.Read("Garden/HTX/Roses/Roses.htx");
-    EXPECT_NE(std::string::npos, first.find(" -^Joe Smith^\r\n")) << first;
-    EXPECT_NE(std::string::npos, first.find("joe")) << first;
+    const std::string links = " -^Ramblers^\r\n";
+    EXPECT_NE(std::string::npos, first.find(links + "\r\n -^Joe Smith^\r\n;end(Roses)\r\n")) << first;
+    EXPECT_EQ(first.find(";start(Roses)"), first.rfind(";start(Roses)")) << first;
+    EXPECT_NE(std::string::npos, first.find(";start(Joe Smith)\r\n;file() joe.top\r\n")) << first;
 
     // Type 8 for a user whose topic exists: done, nothing touched.
     const auto stamp = fs::last_write_time(m_kb.Kb("joe/HTX/joe/joe.top"));
@@ -270,7 +278,9 @@ TEST_F(Registration, AddUserSelfWithoutTheTableBuildShowsTheLoadersMessage) {
     request.m_List1 = {"joe", "Joe"};
     EXPECT_EQ(3, Call("AddUserSelf", &request));
     EXPECT_TRUE(fs::exists(m_kb.Kb("joe/HTX/joe/joe.top")));
-    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"KMS157 Unable to load TzBDLL03.DLL"});
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{"KMS157 Unable to load TzBDLL03.DLL",
+                                                         "LBS138 The tables were not rebuilt after the home topic of "
+                                                         "user 'joe' was made: run Build TzB Tables."}));
 }
 
 }  // namespace
