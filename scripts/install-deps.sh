@@ -13,6 +13,7 @@ packages=(
   redis-server redis-tools
   tidy
   xdg-utils
+  xvfb openbox xdotool x11-utils
 )
 
 missing=()

@@ -37,6 +37,13 @@ stage_begin "benchmarks (short)"
 scripts/run-benches.sh build-light
 stage_end
 
+# The program itself as a newcomer meets it, in a fresh home on a virtual X
+# server: the set-up wizard with a new user, a table build, a restart and
+# File > Open (an in-process test can pass while the program fails).
+stage_begin "program end-to-end"
+scripts/tests/new-user-e2e.sh build-light
+stage_end
+
 # One clang build serves the tests and the fuzz targets: no program, no
 # benchmarks, light debug information. Only the libraries the fuzz targets
 # run are optimised (fuzz/CMakeLists.txt); the plug-ins and the window

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# The built program itself, as a newcomer meets it: a fresh home, a virtual
+# X server with a window manager, and keys typed into the real windows. The
+# set-up wizard makes a new user (id ANN), Tools > Build TzB Tables rebuilds
+# the tables, the program exits and starts again, and File > Open opens
+# Roses.htx. Checks that the tables hold the sample's topics and the new
+# user's, that the log has no error event, no failed export and no refused
+# step, that the new topic is linked both ways with the sample's first page,
+# and that the opened topic is the one the program remembers.
+#   new-user-e2e.sh <build folder>
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+build=$(realpath "${1:?usage: new-user-e2e.sh <build folder>}")
+program=$build/bin/WinVLO
+[ -x "$program" ] || { echo "no program at $program"; exit 1; }
+for tool in Xvfb openbox xdotool xprop; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
+
+# A loaded two-core machine runs the unoptimised program slowly: every wait
+# is long, and each ends as soon as what it waits for is there.
+limit=${TZ_E2E_WAIT:-240}
+fail() {
+  echo "FAILED: $*"
+  [ -d "$HOME/KB1" ] && { echo "--- the log"; cat "$HOME"/KB1/KB*.LOG 2>/dev/null | tr -d '\r' | grep -v '^$' | tail -60; }
+  exit 1
+}
+step() { echo "== $*"; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "the virtual X server did not start"
+export DISPLAY=":$(cat "$work/display")"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+log() { cat "$HOME"/KB1/KB*.LOG 2>/dev/null | tr -d '\r'; }
+active_name() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
+# True while the active window is a dialog (a box, the wizard, a file dialog).
+dialog_active() {
+  local id
+  id=$(xdotool getactivewindow 2>/dev/null) || return 1
+  xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG
+}
+# Waits for a shown window of that name; with "active", until it is the
+# active window too (keys go to it).
+wait_for_window() {  # <exact name> [active]
+  local end=$((SECONDS + limit)) id
+  while [ $SECONDS -lt $end ]; do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+    if [ -n "$id" ]; then
+      [ "${2:-}" = active ] || return 0
+      xdotool windowactivate --sync "$id" 2>/dev/null || true
+      [ "$(active_name)" = "$1" ] && return 0
+    fi
+    sleep 0.5
+  done
+  fail "no window '$1' within $limit s (active: '$(active_name)')"
+}
+wait_for_log() {  # <fixed text> [how many such lines, default 1]
+  local end=$((SECONDS + limit)) want=${2:-1}
+  while [ $SECONDS -lt $end ]; do
+    [ "$(log | grep -cF -- "$1")" -ge "$want" ] && return 0
+    sleep 0.5
+  done
+  fail "the log has not $want lines with '$1' within $limit s"
+}
+# Answers every box with `key` until the main window has stayed active for
+# three seconds.
+settle() {  # <key>
+  local end=$((SECONDS + limit)) calm=0
+  while [ $SECONDS -lt $end ]; do
+    if dialog_active; then
+      echo "   box: $(active_name) -> $1"
+      xdotool key "$1"
+      calm=0
+    elif [ "$(active_name)" = "Lantern Notebook" ]; then
+      calm=$((calm + 1))
+      [ $calm -ge 6 ] && return 0
+    fi
+    sleep 0.5
+  done
+  fail "the main window did not settle (active: '$(active_name)')"
+}
+start_program() {  # <run name>
+  "$program" >"$work/$1.out" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+}
+exit_program() {
+  step "File > Exit"
+  xdotool key alt+f
+  sleep 1
+  xdotool key x
+  # The question about saving the tables and a backup: no backup here.
+  local end=$((SECONDS + limit))
+  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do
+    if dialog_active; then
+      echo "   box: $(active_name) -> alt+n"
+      xdotool key alt+n
+    fi
+    sleep 0.5
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within $limit s"
+  wait "$program_pid" || fail "the program ended with status $?"
+}
+count_entries() {  # <log text before the count> <text after>: the last such count
+  log | sed -n "s/.*$1\([0-9][0-9]*\)$2.*/\1/p" | tail -1
+}
+
+sample_topics=$(find "$root/samples/KB1" -name '*.top' -o -name '*.htx' | wc -l)
+want_topics=$((sample_topics + 1))
+
+step "first start: the set-up wizard with a new user id"
+start_program first
+wait_for_window "Knowledge System Initial Setup Wizard" active
+xdotool key Return
+wait_for_window "Initial Setup Wizard" active
+xdotool key ctrl+a
+xdotool type --delay 20 "Ann Newcomer"
+xdotool key Tab ctrl+a
+xdotool type --delay 20 "ANN"
+for _ in 1 2 3 4; do
+  xdotool key Return
+  sleep 1.5
+done
+wait_for_window "Lantern Notebook"
+settle Escape
+wait_for_log "TZS155 First Page = C:\\KB1\\ANN\\HTX\\ANN\\ANN.top"
+[ -f "$HOME/KB1/ANN/HTX/ANN/ANN.top" ] || fail "the new user's topic was not made"
+grep -q "^ -^Ann Newcomer^" "$HOME/KB1/Garden/HTX/Garden/USR.top" || fail "the sample's first page does not link to the new user"
+grep -q "^;file() ANN.top" "$HOME/KB1/Garden/HTX/Garden/USR.top" || fail "the sample's first page has no pointer to ANN.top"
+grep -q "^;file() USR.top" "$HOME/KB1/ANN/HTX/ANN/ANN.top" || fail "the new topic has no way back to the first page"
+wait_for_log "HLS118 TzF build complete with $want_topics valid entries."
+
+step "Tools > Build TzB Tables"
+stored=$(log | grep -cF "KCS121 End CTzL StoreLinkList." || true)
+xdotool key alt+t
+sleep 1
+xdotool key Return
+wait_for_window "Build TzB Tables" active  # existing tables will be replaced: OK
+xdotool key Return
+wait_for_log "LJS120 BuildAllTables is Starting."
+wait_for_log "KCS121 End CTzL StoreLinkList." $((stored + 1))
+settle Escape  # the build's end, and no index build
+built=$(count_entries "HLS118 TzF build complete with " " valid entries")
+[ "$built" = "$want_topics" ] || fail "the table build kept $built topics, not $want_topics"
+exit_program
+
+step "next start and File > Open"
+start_program second
+wait_for_window "Lantern Notebook"
+settle Escape
+loaded=$(count_entries "HLS119 TzF: with " " entries is loaded")
+[ "$loaded" = "$want_topics" ] || fail "the next start loaded $loaded topics, not $want_topics"
+xdotool key ctrl+o
+wait_for_window "Open" active
+xdotool type --delay 10 "$HOME/KB1/Garden/HTX/Roses/Roses.htx"
+xdotool key Return
+sleep 2
+settle Escape
+exit_program
+# The program keeps the documents it opened in its list of recent files.
+grep -rqF 'C:\KB1\Garden\HTX\Roses\Roses.htx' "$XDG_CONFIG_HOME" || fail "Roses.htx was not opened"
+
+step "the log"
+if log | grep -E "return code = -|LBS13[78] |TZE|DIX123"; then fail "the log has the failures above"; fi
+runs=$(log | grep -c "KKS997 Log events" || true)
+clean=$(log | grep -c "KKS997 Log events = .*, errors = 0\." || true)
+[ "$runs" = 2 ] && [ "$clean" = 2 ] || fail "the two runs did not end with no error event ($(log | grep KKS997))"
+echo "== the program passed the newcomer's steps: $want_topics topics in the tables, Roses.htx opened"
