@@ -5,8 +5,8 @@
 //   2,200 folders and on a base of 50,000 topics, against reading both files;
 // - opening a topic and finding its last node, against reading the topic;
 //   "mem_ratio" is the heap the open topic holds over the file's size;
-// - the rebuild of the file and link tables from the topics, against
-//   grep -rc ';start(' over the same files;
+// - the rebuild of the file and link tables from the topics, also on the
+//   base of 50,000 topics, against grep -rc ';start(' over the same files;
 // - the pointer-list build, against counting the lines of the same files;
 // - the file- and link-table loads (the file table's also at 50,000 topics),
 //   against reading "TzF.FL1" and "TzL.LL1".
@@ -145,7 +145,7 @@ void LinkTableLoad(benchmark::State& state) {
 
 BENCHMARK(PathTableLoad)->Apply(Sizes)->Args({1000, 2200})->Args({50000, 5500});
 BENCHMARK(OpenTopicFindLast)->Apply(Sizes);
-BENCHMARK(TableRebuild)->Apply(Sizes);
+BENCHMARK(TableRebuild)->Apply(Sizes)->Args({50000, 5500});
 BENCHMARK(PointerListBuild)->Apply(Sizes);
 BENCHMARK(FileTableLoad)->Apply(Sizes)->Args({50000, 5500});
 BENCHMARK(LinkTableLoad)->Apply(Sizes);

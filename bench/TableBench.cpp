@@ -1,6 +1,7 @@
 // File and link tables at 1x, 2x and 4x sizes up to 10,000 files and 100,000
 // links: loading the archive form, finding every entry by name and id,
-// storing, and building a table by adding entries in random order.
+// storing, and building a table by adding entries in random order; adding
+// links one at a time from 25,000 to 400,000 links.
 // Compared side by side in one run: the link table load at 182,000 links
 // against one read() of the same file into a buffer allocated beforehand
 // ("ratio"), and the heap the loaded link and file tables hold against the
@@ -158,6 +159,27 @@ void BM_LinkBuild(benchmark::State& state) {
     const auto names = Names(size_t(state.range(0)), "");
     for (auto _ : state) FillLinks(names, kFiles);
     state.SetComplexityN(state.range(0));
+}
+
+// Each round adds n links one at a time in random order to an emptied
+// table and then finds one by name, the first read after the adds, so that
+// what the adds leave to be done later is timed too. "per_link" is the
+// round's time over n: it stays level from 25,000 to 400,000 links when
+// adding grows linearly.
+void BM_LinkAddOneByOne(benchmark::State& state) {
+    const auto names = Names(size_t(state.range(0)), "");
+    CTzL& links = *Kb().links;
+    for (auto _ : state) {
+        FillLinks(names, kFiles);
+        CTzL::Position pos;
+        benchmark::DoNotOptimize(links.FindByName(names.front(), pos));
+    }
+    if (links.GetCount() != state.range(0)) state.SkipWithError("links missing");
+    state.counters["per_link"] = benchmark::Counter(double(state.range(0)),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+    state.SetComplexityN(state.range(0));
+    links.RemoveAll();
 }
 
 void BM_LinkStore(benchmark::State& state) {
@@ -343,6 +365,14 @@ BENCHMARK(BM_FileStore)->Apply(FileSizes);
 BENCHMARK(BM_FileLoad)->Apply(FileSizes);
 BENCHMARK(BM_FileFind)->Apply(FileSizes);
 BENCHMARK(BM_LinkBuild)->Apply(LinkSizes);
+BENCHMARK(BM_LinkAddOneByOne)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(400000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkStore)->Apply(LinkSizes);
 BENCHMARK(BM_LinkLoad)->Apply(LinkSizes);
 BENCHMARK(BM_LinkFind)->Apply(LinkSizes);

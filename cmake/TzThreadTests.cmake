@@ -12,6 +12,7 @@ set(TZ_THREAD_TESTS
   "^TopicDocument[.]OnlyTheLockingThreadMayUnlockOrMark$"
   "^PathTable[.]LockTimeOutAsksAndWaitsOn$"
   "^FileTableTest[.]LockTimeOutAsksAndWaitsAgain$"
+  "^LinkTableTest[.]ReadsOnOtherThreadsWhileAddsAreGathered$"
   "^PointerList[.]LockTimeOutAsksAndWaitsOn$"
   "^KbState[.]ConcurrentFlagChangesLoseNoBitAndTheFileMatches$"
   "^ComponentSlot[.]ThreadsRacingToCreateKeepOneObject$"

@@ -186,31 +186,16 @@ CTzLLE* CTzL::FindById(uint32_t id) {
 
 void CTzL::SetModified(bool modified) { m_engine->SetModified(modified); }
 
-// AddLink walks from the first name that is not smaller: an equal name with
-// an equal file id is a duplicate, with a smaller one it goes on; the new
-// entry goes in front of an equal name with a greater file id or a greater
-// name (a smaller name, which only an unsorted list has, is passed).
+// The list places the entry as AddLink's walk from the first name that is
+// not smaller does, and refuses a name and file id it holds.
 bool CTzL::AddLink(const CTzLLE& given) {
     m_engine->CountAdd();
     const std::string name = tz::Trimmed(given.m_strName, " ");
     if (name.empty() || m_reserved.Lookup(name)) return false;
     Engine::Guard lock(*this);
     if (m_nHighestId == UINT32_MAX) return false;  // no link id left
-    Position pos = Entries().FirstNotLess(name);
-    for (; pos; pos = Entries().After(pos)) {
-        const List::Ref held = Entries().RefAt(pos);
-        const int order = TzKeyCompareFrom(held.m_strName, name, 0);
-        if (order > 0) break;
-        if (order < 0) continue;
-        if (held.m_nFID == given.m_nFID) return false;
-        if (held.m_nFID > given.m_nFID) break;
-    }
-    auto entry = std::make_unique<CTzLLE>();
-    entry->m_nLID = ++m_nHighestId;
-    entry->m_nFID = given.m_nFID;
-    entry->m_cFlag = given.m_cFlag;
-    entry->m_strName = name;
-    Entries().Insert(pos, std::move(entry));
+    if (!Entries().AddInOrder(m_nHighestId + 1, given.m_nFID, given.m_cFlag, name)) return false;
+    ++m_nHighestId;
     SetModified(true);
     return true;
 }
@@ -251,7 +236,7 @@ void CTzL::ReplaceAll(std::vector<CTzLLE> entries) {
         if (kept[n]) entries[n].m_nLID = ++highest;
     // The entries stay where they are: the list takes the row whole.
     Engine::Guard lock(*this);
-    Entries().Adopt(std::move(entries), placed, /*inNameOrder=*/true);
+    Entries().Adopt(std::move(entries), placed, /*inKeyOrder=*/true);
     m_nHighestId = highest;
     SetModified(true);
 }

@@ -127,7 +127,7 @@ public:
         } else {
             m_list.Clear();
         }
-        Log(tztable::Format(Traits::kTexts.counts, m_findCount, m_addCount, m_lockCount), 20);
+        Log(tztable::Format(Traits::kTexts.counts, m_findCount.load(), m_addCount.load(), m_lockCount.load()), 20);
     }
 
     CTzApp* App() const { return m_app; }
@@ -415,10 +415,11 @@ private:
     CTzApp* m_app;
     CTzBSelf* m_state = nullptr;
     CTzMutex m_mutex;
-    int m_lockCount = 0;
+    // Counted by any thread, some before the lock is taken.
+    std::atomic<int> m_lockCount{0};
     std::string m_message;
     List m_list;
     std::atomic<bool> m_modified{false};
-    int m_addCount = 0;
-    int m_findCount = 0;
+    std::atomic<int> m_addCount{0};
+    std::atomic<int> m_findCount{0};
 };

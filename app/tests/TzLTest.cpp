@@ -1,7 +1,16 @@
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <random>
+#include <thread>
+
 #include "ScriptedAnswerer.h"
 #include "TzTablesFixture.h"
 #include "tz/kb/TzEList.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/kb/TzTableSupport.h"
+#include "tz/platform/Text.h"
 
 namespace {
 
@@ -301,6 +310,288 @@ TEST_F(LinkTableTest, HandedOutEntriesFollowTheTable) {
     EXPECT_TRUE(links->RemoveLink("Gamma", 1));
     EXPECT_EQ(links->GetNext(walk), nullptr);
     EXPECT_EQ(LinkRows(), (std::vector<std::string>{"5 0 1 Aardvark", "1 0 1 Alpha", "3 0 1 Beta", "2 q 9 Delta"}));
+}
+
+// An entry as LinkRows shows it; "none" for none.
+std::string Described(const CTzLLE* e) {
+    return e ? std::to_string(e->m_nLID) + " " + e->m_cFlag + " " + std::to_string(e->m_nFID) + " " + e->m_strName
+             : "none";
+}
+
+// The link table's rules over a plain vector, each operation the walk from
+// the start of the list that the table's contract tells: what the table
+// must answer after any sequence of operations.
+class LinkModel {
+public:
+    std::vector<CTzLLE> rows;
+    uint32_t highest = 0;
+
+    bool Add(const std::string& given, uint16_t fileId, char flag) {
+        const std::string name = tz::Trimmed(given, " ");
+        if (name.empty()) return false;
+        size_t at = 0;
+        for (; at < rows.size(); ++at) {
+            const int order = TzKeyCompare(rows[at].m_strName, name);
+            if (order > 0) break;
+            if (order < 0) continue;
+            if (rows[at].m_nFID == fileId) return false;
+            if (rows[at].m_nFID > fileId) break;
+        }
+        CTzLLE e;
+        e.m_nLID = ++highest;
+        e.m_nFID = fileId;
+        e.m_cFlag = flag;
+        e.m_strName = name;
+        rows.insert(rows.begin() + std::ptrdiff_t(at), e);
+        return true;
+    }
+    // The entries with the name from the first name that is not less.
+    template <class Visit>
+    bool Named(const std::string& name, Visit visit) {
+        size_t at = 0;
+        while (at < rows.size() && TzKeyCompare(rows[at].m_strName, name) < 0) ++at;
+        for (; at < rows.size() && TzKeyCompare(rows[at].m_strName, name) == 0; ++at)
+            if (visit(at)) return true;
+        return false;
+    }
+    const CTzLLE* Find(const std::string& name) {
+        const CTzLLE* found = nullptr;
+        Named(name, [&](size_t at) { return (found = &rows[at]) != nullptr; });
+        return found;
+    }
+    bool Remove(const std::string& name, uint16_t fileId) {
+        return Named(name, [&](size_t at) {
+            if (rows[at].m_nFID != fileId) return false;
+            rows.erase(rows.begin() + std::ptrdiff_t(at));
+            return true;
+        });
+    }
+    bool Update(const std::string& name, uint16_t fileId, char flag) {
+        return Named(name, [&](size_t at) {
+            rows[at].m_nFID = fileId;
+            rows[at].m_cFlag = flag;
+            return true;
+        });
+    }
+    template <class Key>
+    void Sort(Key key) {
+        std::stable_sort(rows.begin(), rows.end(), [&](const CTzLLE& a, const CTzLLE& b) { return key(a) < key(b); });
+    }
+    std::string Stored() const {
+        const uint32_t count = uint32_t(rows.size());
+        std::string bytes(reinterpret_cast<const char*>(&count), 4);
+        for (const CTzLLE& e : rows) bytes += StoredEntry(e.m_nLID, e.m_nFID, e.m_cFlag, e.m_strName);
+        return bytes;
+    }
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> out;
+        for (const CTzLLE& e : rows) out.push_back(Described(&e));
+        return out;
+    }
+};
+
+// Runs of adds, each run followed by one other operation, the first to see
+// the run: finds by name and id, places, counts, the stored and text forms,
+// a reload, removes, updates (which may put equal names out of file-id
+// order), sorts and emptying. After each the table answers as the walk
+// does, entry for entry, with the same ids and the same stored bytes.
+TEST_F(LinkTableTest, AddsOneAtATimeAreSeenByEveryOtherOperationAsTheWalkPlacesThem) {
+    std::mt19937 random(20261216);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    // Names that meet often (a few, in every file id) and names that seldom
+    // do; equal without regard to case, and with blanks.
+    const auto someName = [&] {
+        std::string name = pick(2) ? "h" + std::to_string(pick(12)) : "n" + std::to_string(pick(1500));
+        if (pick(4) == 0) name[0] = char(std::toupper(name[0]));
+        if (pick(12) == 0) name = " " + name + " ";
+        return name;
+    };
+    LinkModel model;
+    for (int round = 0; round < 500; ++round) {
+        for (int adds = pick(14); adds > 0; --adds) {
+            const std::string name = someName();
+            const uint16_t fileId = uint16_t(1 + pick(6));
+            const char flag = char('0' + pick(9));
+            ASSERT_EQ(AddLink(name, fileId, flag), model.Add(name, fileId, flag)) << round << " " << name;
+        }
+        ASSERT_EQ(links->GetCount(), int(model.rows.size()));
+        const std::string name = someName();
+        CTzL::Position pos;
+        switch (pick(12)) {
+            case 0: {
+                const CTzLLE* found = links->FindByName(name, pos);
+                ASSERT_EQ(Described(found), Described(model.Find(name))) << round;
+                if (found && pos) EXPECT_EQ(links->GetNext(pos)->m_nLID, (model.Find(name) + 1)->m_nLID);
+                break;
+            }
+            case 1: {
+                // Often one of the last adds.
+                const uint32_t id = pick(2) && model.highest > 3 ? model.highest - uint32_t(pick(4))
+                                                                 : uint32_t(1 + pick(int(model.highest) + 1));
+                const auto it = std::find_if(model.rows.begin(), model.rows.end(),
+                                             [&](const CTzLLE& e) { return e.m_nLID == id; });
+                ASSERT_EQ(Described(links->FindById(id)), Described(it == model.rows.end() ? nullptr : &*it)) << round;
+                break;
+            }
+            case 2: {
+                const size_t index = size_t(pick(int(model.rows.size()) + 1));
+                ASSERT_EQ(Described(links->GetLinkAt(int(index), pos)),
+                          Described(index < model.rows.size() ? &model.rows[index] : nullptr))
+                    << round;
+                break;
+            }
+            case 3:
+                ASSERT_TRUE(links->StoreLinkList());
+                ASSERT_EQ(Read("TzL.LL1"), model.Stored()) << round;
+                break;
+            case 4: {
+                ASSERT_EQ(links->ExportLinkTable(), !model.rows.empty());
+                std::string text;
+                for (const CTzLLE& e : model.rows)
+                    text += tztable::Format("%5u %c %3d ", unsigned(e.m_nLID), e.m_cFlag, int(e.m_nFID)) +
+                            e.m_strName + "\r\n";
+                ASSERT_EQ(Read("TzB.LL1"), text) << round;
+                break;
+            }
+            case 5:
+                if (pick(2) == 0) {
+                    // A load after emptying: the highest id is the highest
+                    // loaded.
+                    ASSERT_TRUE(links->StoreLinkList());
+                    links->RemoveAll();
+                    ASSERT_TRUE(links->LoadLinkList());
+                    model.highest = 0;
+                } else {
+                    // A load appends behind the entries held.
+                    LinkModel loaded;
+                    loaded.Add(name, 9, 'l');
+                    loaded.rows[0].m_nLID = uint32_t(round) * 3;
+                    Write("TzL.LL1", loaded.Stored());
+                    ASSERT_TRUE(links->LoadLinkList());
+                    model.rows.push_back(loaded.rows[0]);
+                }
+                for (const CTzLLE& e : model.rows) model.highest = std::max(model.highest, e.m_nLID);
+                break;
+            case 6:
+            case 7: {
+                const uint16_t fileId = uint16_t(1 + pick(6));
+                ASSERT_EQ(links->RemoveLink(name, fileId), model.Remove(name, fileId)) << round;
+                break;
+            }
+            case 8: {
+                CTzLLE changed;
+                changed.m_strName = name;
+                changed.m_nFID = uint16_t(1 + pick(6));
+                changed.m_cFlag = 'u';
+                ASSERT_EQ(links->UpdateLink(changed), model.Update(name, changed.m_nFID, 'u')) << round;
+                break;
+            }
+            case 9:
+                // Out of name order: adds walk the list.
+                if (pick(2) == 0) {
+                    links->SortByFlag();
+                    model.Sort([](const CTzLLE& e) { return uint8_t(e.m_cFlag); });
+                } else {
+                    links->SortByLinkId();
+                    model.Sort([](const CTzLLE& e) { return e.m_nLID; });
+                }
+                break;
+            case 10:
+                // Back in name order, and with the file ids first in key
+                // order too.
+                if (pick(2) == 0) {
+                    links->SortByFileId();
+                    model.Sort([](const CTzLLE& e) { return e.m_nFID; });
+                }
+                links->SortByName();
+                model.Sort([](const CTzLLE& e) { return tz::Lowered(e.m_strName); });
+                break;
+            case 11:
+                if (pick(4) == 0) {
+                    links->RemoveAll();
+                    model = LinkModel();
+                }
+                break;
+        }
+        ASSERT_EQ(LinkRows(), model.Rows()) << round;
+        ASSERT_EQ(links->GetHighestId(), model.highest) << round;
+    }
+}
+
+// Adds enough to be ordered on several threads, joining a loaded table: the
+// table then holds, in name and file-id order, the first add of each name
+// (without regard to case) and file id, with ids in the order of the adds.
+TEST_F(LinkTableTest, ManyAddsJoinALoadedTableAsOneAtATime) {
+    struct Kept {
+        uint32_t id;
+        std::string spelling;
+    };
+    std::map<std::pair<std::string, uint16_t>, Kept> kept;  // by lower-case name, file id
+    auto add = [&](const std::string& name, uint16_t fileId) {
+        const bool first = kept.try_emplace({tz::Lowered(name), fileId}, Kept{uint32_t(kept.size() + 1), name}).second;
+        ASSERT_EQ(AddLink(name, fileId), first) << name << " " << fileId;
+    };
+    for (int n = 0; n < 3000; ++n) add("k" + std::to_string(n * 7 % 3000), uint16_t(1 + n % 3));
+    ASSERT_TRUE(links->StoreLinkList());
+    links->RemoveAll();
+    ASSERT_TRUE(links->LoadLinkList());
+    for (int n = 0; n < 24000; ++n) add((n % 3 ? "k" : "K") + std::to_string(n * 7919 % 12000), uint16_t(1 + n % 5));
+    ASSERT_EQ(links->GetCount(), int(kept.size()));
+
+    std::vector<std::pair<std::pair<std::string, uint16_t>, Kept>> rows(kept.begin(), kept.end());
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        const int names = TzKeyCompare(a.first.first, b.first.first);
+        return names != 0 ? names < 0 : a.first.second < b.first.second;
+    });
+    const uint32_t count = uint32_t(rows.size());
+    std::string stored(reinterpret_cast<const char*>(&count), 4);
+    for (const auto& [key, entry] : rows) stored += StoredEntry(entry.id, key.second, '0', entry.spelling);
+    ASSERT_TRUE(links->StoreLinkList());
+    EXPECT_EQ(Read("TzL.LL1"), stored);
+}
+
+// Adds on one thread and reads on others meet only under the table's lock:
+// a read that merges the adds gathered before it changes the list under
+// that lock. The last read, on a thread of its own, merges many at once.
+TEST_F(LinkTableTest, ReadsOnOtherThreadsWhileAddsAreGathered) {
+    constexpr int kLinks = 20000;
+    auto name = [](const char* prefix, int n) { return prefix + std::to_string(n * 7919 % kLinks); };
+    std::thread writer([&] {
+        for (int n = 0; n < kLinks; ++n) TzAddLink(*links, name("w", n), 1);
+    });
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r) {
+        readers.emplace_back([&, r] {
+            int last = 0;
+            for (int n = 0; n < 2000; ++n) {
+                const int count = links->GetCount();
+                EXPECT_GE(count, last);
+                last = count;
+                CTzL::Position pos;
+                const std::string wanted = "w" + std::to_string((n * 13 + r) % kLinks);
+                if (const CTzLLE* found = links->FindByName(wanted, pos)) EXPECT_EQ(found->m_strName, wanted);
+                links->GetLinkAt(0, pos);
+                std::this_thread::yield();
+            }
+        });
+    }
+    writer.join();
+    for (std::thread& reader : readers) reader.join();
+    for (int n = 0; n < kLinks; ++n) ASSERT_TRUE(TzAddLink(*links, name("x", n), 2));
+    std::thread([&] { EXPECT_TRUE(links->StoreLinkList()); }).join();
+
+    const std::vector<std::string> rows = LinkRows();
+    ASSERT_EQ(rows.size(), size_t(2 * kLinks));
+    std::vector<std::string> names;
+    std::vector<bool> ids(2 * kLinks + 1, false);
+    TzForEachLink(*links, [&](const CTzLLE& e) {
+        names.push_back(e.m_strName);
+        ASSERT_LE(e.m_nLID, uint32_t(2 * kLinks));
+        EXPECT_FALSE(ids[e.m_nLID]);
+        ids[e.m_nLID] = true;
+    });
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
+                               [](const std::string& a, const std::string& b) { return TzKeyCompare(a, b) < 0; }));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 // case) and, for equal names, ascending file id; loads keep the order of the
 // file; the sorts reorder by other keys. Name searches stop at the first
 // greater name. Look-ups are indexed (see TzLinkRows.h), with the results of
-// a walk over the list. The entries are kept in their stored form in one
+// a walk over the list; adds to a list in name and file-id order are
+// gathered and put in place by the next other operation, so that adding many
+// one at a time takes time in proportion to their number. The entries are kept in their stored form in one
 // block; the CTzLLE objects that the operations hand out are made on demand
 // and stay valid until their entry is taken out or the table is emptied.
 // Change an entry only through the table.

@@ -19,7 +19,14 @@
 // after a sort by another key they walk the list, with the same results.
 // The id index is made at the first id query after a change.
 //
-// Not thread-safe: the owning table's lock guards every call (Count apart).
+// Adds one at a time (AddInOrder) to a list in key order (name, then file
+// id) are gathered: each goes into the block and a hash set of the gathered
+// keys, and the first other call, reading or changing, sorts them and merges
+// them into the order in one pass. Every call but AddInOrder sees them in
+// place, as if each had been inserted when it was added; Count counts them.
+//
+// Not thread-safe: the owning table's lock guards every call (Count apart),
+// the const reads too, since they may merge the gathered adds.
 #pragma once
 
 #include <algorithm>
@@ -62,14 +69,14 @@ public:
         size_t m_index = 0;   // its place in the order when last seen
     };
 
-    TzLinkRows() = default;
+    TzLinkRows();
     ~TzLinkRows();
     TzLinkRows(const TzLinkRows&) = delete;
     TzLinkRows& operator=(const TzLinkRows&) = delete;
 
     // Safe to read without the owner's lock.
     size_t Count() const { return m_count.load(std::memory_order_relaxed); }
-    bool Empty() const { return m_order.empty(); }
+    bool Empty() const { return m_order.empty() && m_gathered.empty(); }
 
     Position Head() { return PositionAt(0); }
     Position After(const Position& pos) {
@@ -78,6 +85,7 @@ public:
     }
     // The place with that index, from 0; none past the end.
     Position PositionAt(size_t index) {
+        Settle();
         return index < m_order.size() ? Position(this, m_order[index], index) : Position();
     }
     // The entry's object (made now when it has none yet); null for none and
@@ -93,12 +101,16 @@ public:
     }
     // The entry read from the block; `pos` must name an entry.
     Ref RefAt(const Position& pos) const { return Read(pos.m_at); }
-    Ref RefAt(size_t index) const { return Read(m_order[index]); }
+    Ref RefAt(size_t index) const {
+        Settle();
+        return Read(m_order[index]);
+    }
 
     // Calls fn(entry) with a CTzLLE filled in turn for every entry from index
     // `first` on, in list order; no object is kept.
     template <class Fn>
     void ForEachFrom(size_t first, Fn fn) const {
+        Settle();
         CTzLLE entry;
         for (size_t index = first; index < m_order.size(); ++index) {
             Fill(m_order[index], entry);
@@ -106,8 +118,12 @@ public:
         }
     }
 
-    // Puts a copy of the entry in front of `before` (at the end for none).
-    Position Insert(const Position& before, std::unique_ptr<CTzLLE> entry);
+    // Adds the entry where a walk from FirstNotLess(name) puts it: in front
+    // of the first entry with an equal name (without regard to case) and a
+    // greater file id, or with a greater name; at the end when there is none.
+    // False, with nothing added, when the walk meets an equal name with an
+    // equal file id first. Gathered while the list is in key order.
+    bool AddInOrder(uint32_t id, uint16_t fileId, char flag, std::string_view name);
     // Puts the entry at the end, as a load does.
     void Append(CTzLLE&& entry);
     // Appends up to `count` entries, each filled by fill(entry) on a default
@@ -115,6 +131,7 @@ public:
     // this call are taken out again and the exception goes on.
     template <class Fill>
     void AppendFilled(size_t count, size_t room, Fill fill) {
+        Settle();
         const size_t before = m_order.size();
         const size_t used = m_used;
         m_order.reserve(before + room);
@@ -148,9 +165,10 @@ public:
     // Empties the list and frees the block.
     void Clear();
     // Replaces every entry by the entries of the row that `order` names, in
-    // that order (each index at most once). inNameOrder: the caller knows
-    // `order` to be in name order.
-    void Adopt(std::vector<CTzLLE> row, const std::vector<uint32_t>& order, bool inNameOrder = false);
+    // that order (each index at most once). inKeyOrder: the caller knows
+    // `order` to be in key order (name without regard to case, then file
+    // id).
+    void Adopt(std::vector<CTzLLE> row, const std::vector<uint32_t>& order, bool inKeyOrder = false);
 
     // True while every name is not less than the one before it.
     bool InNameOrder() const;
@@ -168,40 +186,74 @@ public:
 
 private:
     static constexpr size_t kNowhere = SIZE_MAX;
+    class KeySet;
+
+    // Neighbours out of key order; names < 0 when not yet counted.
+    struct Descents {
+        int64_t names = 0;  // a name less than the one before
+        int64_t files = 0;  // an equal name with a smaller file id than the one before
+        Descents& operator+=(const Descents& o) {
+            names += o.names;
+            files += o.files;
+            return *this;
+        }
+        Descents& operator-=(const Descents& o) {
+            names -= o.names;
+            files -= o.files;
+            return *this;
+        }
+    };
+    static constexpr Descents kUncounted{-1, -1};
 
     Ref Read(uint32_t at) const;
     void Fill(uint32_t at, CTzLLE& entry) const;
     CTzLLE* ObjectAt(uint32_t at);
     // The place of the entry in the order, kNowhere when it is gone.
     size_t IndexOf(const Position& pos) const;
+    // Merges the gathered adds into the order.
+    void Settle() const;
+    // The first place from `from` on whose entry's key is not less than
+    // `key`'s: galloping, then a binary search.
+    size_t KeyPlaceFrom(size_t from, const Ref& key) const;
+    // Adds through the walk, at once: for a list out of key order.
+    bool InsertByWalk(uint32_t id, uint16_t fileId, char flag, std::string_view name);
+    void InsertAt(size_t place, uint32_t at);
     // The entry in stored form at the end of the block; its offset.
     uint32_t AddToBlock(uint32_t id, uint16_t fileId, char flag, std::string_view name);
     void Reserve(size_t bytes);
     // Takes out the entries from index `count` on; the block ends at `used`.
     void TruncateTo(size_t count, size_t used);
-    int Descent(size_t index) const;  // 1 when the name at index is less than the one before
+    // The descents between the entry at index and the one before it.
+    Descents DescentsAt(size_t index) const;
+    // The descents of the whole order, counted now when they are not.
+    const Descents& Counted() const;
+    bool InKeyOrder() const;
     void Changed();
 
     std::unique_ptr<char[]> m_block;
     size_t m_used = 0;
     size_t m_capacity = 0;
-    std::vector<uint32_t> m_order;
+    // The order, and the adds gathered ahead of it (in the block, in the
+    // order they came, with their keys in m_gatheredKeys): only while the
+    // order is in key order. A read merges them (see Settle).
+    mutable std::vector<uint32_t> m_order;
+    mutable std::vector<uint32_t> m_gathered;
+    std::unique_ptr<KeySet> m_gatheredKeys;
     std::unordered_map<uint32_t, std::unique_ptr<CTzLLE>> m_objects;
     // (id, offset), sorted by id; made at the first id query after a change.
     std::vector<std::pair<uint32_t, uint32_t>> m_ids;
     bool m_idsValid = false;
-    // Names out of order (a name less than the one before); -1 when not yet
-    // counted.
-    mutable int64_t m_descents = 0;
+    mutable Descents m_descents;
     std::atomic<size_t> m_count{0};
 };
 
 template <class Less>
 bool TzLinkRows::Sort(Less less) {
+    Settle();
     auto byKey = [&](uint32_t a, uint32_t b) { return less(Read(a), Read(b)); };
     if (std::is_sorted(m_order.begin(), m_order.end(), byKey)) return false;
     std::stable_sort(m_order.begin(), m_order.end(), byKey);
-    m_descents = -1;
+    m_descents = kUncounted;
     Changed();
     return true;
 }
