@@ -151,6 +151,19 @@ TEST_F(TzNViewTest, ShowsTheFirstPageWithCaptionPanesAndLinks) {
     EXPECT_EQ(screen.LinkText(), "Roses");
 }
 
+// A topic file that is not in the knowledge base does not open, and says
+// why: the box and the log line name the file and the reason.
+TEST_F(TzNViewTest, AFileOutsideTheBaseSaysWhyItDoesNotOpen) {
+    m_kb.Write("Elsewhere/Loose.top", ";start(Loose)\r\n;title() Loose\r\nText\r\n;end(Loose)\r\n");
+    const std::string path = m_kb.Base() + "Elsewhere\\Loose.top";
+    m_boxes.Answer(IDOK);
+    EXPECT_EQ(Open(path), nullptr);
+    const std::string told = "DAE125 Unable to open " + path + ":\nDIX145 File is not in the knowledge base.";
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, told);
+    EXPECT_TRUE(m_app.Logged(told));
+}
+
 // A node's window letter decides the wrap over the user's option: 'N' keeps
 // 80 columns with the option on, 'Y' wraps at the window width without it.
 TEST_F(TzNViewTest, WindowLetterDecidesTheWrapOverTheUsersOption) {

@@ -13,6 +13,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzPath.h"
 #include "tz/kb/TzSDoc.h"
+#include "tz/platform/MessageBox.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
 #include "nodeview/TzRSOConnection.h"
 
@@ -21,6 +22,17 @@ TZ_IMPLEMENT_DYNCREATE(CTzNDoc, CTzBDoc)
 namespace {
 constexpr uint32_t kSupTiming = 0x20;          // support switch: the node document's timing lines
 constexpr uint32_t kNDocOptAutoTree = 0x40000;  // node-document option: open the tree at start-up
+
+// A topic of this workstation that did not open says why, in the log and
+// in a box: the topic document's messages (not in the knowledge base, the
+// file not readable), else that it could not be read.
+void TellOpenFailure(const std::string& path, std::string why) {
+    while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
+    if (why.empty()) why = "The topic could not be read";
+    const std::string text = "DAE125 Unable to open " + path + ":\n" + why + ".";
+    TzLog(text, 0);
+    TzMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
 
 // The text after the first blank, without the blanks that lead it.
 std::string AfterBlank(const std::string& text, size_t blank) {
@@ -107,6 +119,7 @@ bool CTzNDoc::OnOpenDocument(const std::string& path) {
         if (!name.remote) {
             // A local document always opens the framework's path.
             result = CTzBDoc::OnOpenDocument(path) && m_pSDoc->OnOpenDocument(path);
+            if (!result) TellOpenFailure(path, m_pSDoc->GetMessages());
         } else {
             result = m_pSDoc->AccessRSOSite(name.site, name.file, name.node, name.fileName);
         }
