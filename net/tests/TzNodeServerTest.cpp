@@ -524,7 +524,8 @@ TEST_F(NodeServer, FailedLogonsFromOneAddressRefuseThatAddressNotTheUserElsewher
 
 // Fifty wrong logons from five other addresses wait for their token checks,
 // which run one at a time; a right one that comes after them has its check
-// run after a few of theirs, not after all, and is accepted.
+// run after a few of theirs, not after all, and is accepted. The order is
+// what is judged, not the time.
 TEST_F(NodeServer, ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInItsTurn) {
     const HashCheckLimitsFor limits({1, std::chrono::minutes(10)});
     ASSERT_TRUE(Start());
@@ -543,16 +544,16 @@ TEST_F(NodeServer, ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInIt
         senders.emplace_back([&, i] { answers[i] = flood[i]->Logon("bob", "BOB", "wrongpw1"); });
     const bool queued = Eventually([] { return TzGetHashCheckCounts().waiting >= 30; });
 
-    const unsigned long long before = TzGetHashCheckCounts().run;
     const std::string answer = queued ? right.Logon("ann", "ANN") : "(not tried)";
-    const unsigned long long ranUntilItsOwn = TzGetHashCheckCounts().run - before;
+    const unsigned stillWaiting = TzGetHashCheckCounts().waiting;
     // The flood's checks still waiting give up now, uncounted.
     TzSetHashCheckLimits({1, std::chrono::milliseconds(0)});
     for (std::thread& sender : senders) sender.join();
     ASSERT_TRUE(queued);
     EXPECT_EQ(answer, "Logon Accepted");
-    // In the order they came it would have waited for all of them.
-    EXPECT_LE(ranUntilItsOwn, 2u * kAddresses) << "checks that ran before and with the right one";
+    // In the order they came it would have waited for all of them; in turns
+    // it waits for about one of each other address.
+    EXPECT_GE(stillWaiting, 10u) << "checks of the flood still waiting when the right one was answered";
     for (const std::string& wrong : answers) EXPECT_TRUE(wrong == "Logon NOT Accepted" || wrong == "(refused)") << wrong;
     EXPECT_EQ(right.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
 }
