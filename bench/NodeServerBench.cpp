@@ -119,10 +119,15 @@ public:
         if (m_ssl) SSL_free(m_ssl);
         if (m_fd >= 0) close(m_fd);
     }
-    bool Connect(int port) {
+    // From the address given (the whole of 127.0.0.0/8 is this machine).
+    bool Connect(int port, const std::string& from = "127.0.0.1") {
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         setsockopt(m_fd, IPPROTO_TCP, 1 /* TCP_NODELAY */, &one, sizeof one);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        inet_pton(AF_INET, from.c_str(), &source.sin_addr);
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return false;
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
@@ -171,12 +176,17 @@ private:
     tz::net::TzNetMsgDecoder m_decoder;
 };
 
-// `count` logged-on connections, or none when one fails.
-std::vector<std::unique_ptr<Client>> LoggedOnClients(int port, int count) {
+// `count` logged-on connections, or none when one fails. They log on side
+// by side from `addresses` addresses, as from so many workstations (the
+// server lets one address have only a share of its connections waiting for
+// their logon); the first ones from the first address, and so on, so that
+// the user's address in the server's user list changes only that often.
+std::vector<std::unique_ptr<Client>> LoggedOnClients(int port, int count, int addresses = 1) {
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < count; ++i) {
         auto client = std::make_unique<Client>();
-        if (!client->Connect(port) || !client->SendLogon()) return {};
+        const std::string from = "127.0.0." + std::to_string(1 + i * addresses / count);
+        if (!client->Connect(port, from) || !client->SendLogon()) return {};
         clients.push_back(std::move(client));
     }
     for (auto& client : clients)
@@ -187,7 +197,7 @@ std::vector<std::unique_ptr<Client>> LoggedOnClients(int port, int count) {
 // The second process: opens and logs on `count` sessions, says "ready" on
 // stdout, and holds them until its standard input ends.
 int HoldIdleSessions(int port, int count) {
-    std::vector<std::unique_ptr<Client>> clients = LoggedOnClients(port, count);
+    std::vector<std::unique_ptr<Client>> clients = LoggedOnClients(port, count, 10);
     if (clients.empty()) return 2;
     std::printf("ready\n");
     std::fflush(stdout);

@@ -116,6 +116,7 @@ bool CTzUser::LoadUserProfile() {
     if (!table.LoadTzStr(path, false) || table.GetLength() == 0) return false;
 
     m_ownedGroups.clear();
+    m_tokenCheckTimedOut = false;
     bool verified = false;
     bool changed = false;
     const int lines = table.CountLines();
@@ -128,7 +129,10 @@ bool CTzUser::LoadUserProfile() {
         }
     }
     if (changed && table.SaveTzStr(path)) TzLog("KES117 User Token check value replaced by its hash.", 3);
-    if (verified) TzLog("KES116 User options set from System User Table.", 3);
+    if (verified) {
+        m_tokenCheckTimedOut = false;
+        TzLog("KES116 User options set from System User Table.", 3);
+    }
     return verified;
 }
 
@@ -139,7 +143,11 @@ bool CTzUser::VerifyUserRecord(CTzDBFile& table, int line, bool& changed) {
     const std::string stored = Field(table, 9);
     const std::string rights = Field(table, 10);
 
-    TzTokenMatch match = id.empty() ? TzTokenMatch::None : TzVerifyUserToken(stored, id, m_token);
+    TzTokenMatch match = id.empty() ? TzTokenMatch::None : TzVerifyUserToken(stored, id, m_token, m_tokenCheckQueue);
+    if (match == TzTokenMatch::Unchecked) {
+        m_tokenCheckTimedOut = true;  // the check logged why
+        return false;
+    }
     // The administrator's first logon sets the token of a record that has
     // none yet.
     const bool firstToken = match == TzTokenMatch::None && m_firstTokenAllowed && !id.empty() && stored.empty() &&

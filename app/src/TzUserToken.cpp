@@ -6,8 +6,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "tz/kb/TzApp.h"
 
@@ -30,8 +32,49 @@ TzHashCheckLimits DefaultLimits() {
     return limits;
 }
 
-// Lets at most `atOnce` hash checks run; the others wait in the order they
-// came, each until its wait passes.
+// Waiting checks in queues by name, taking turns: the next check is the
+// oldest of the queue whose turn it is; a queue whose check was let in goes
+// to the back of the turns. A check that leaves without its turn (its wait
+// passed) takes no turn from its queue.
+class TurnQueues {
+public:
+    using Ticket = unsigned long long;
+
+    Ticket Join(const std::string& name) {
+        const Ticket ticket = ++m_last;
+        std::deque<Ticket>& queue = m_queues[name];
+        if (queue.empty()) m_turns.push_back(name);
+        queue.push_back(ticket);
+        m_nameOf.emplace(ticket, name);
+        return ticket;
+    }
+    // The ticket whose turn it is; 0 when none waits.
+    Ticket Next() const { return m_turns.empty() ? 0 : m_queues.at(m_turns.front()).front(); }
+    void Leave(Ticket ticket, bool served) {
+        const auto named = m_nameOf.find(ticket);
+        const std::string name = named->second;
+        m_nameOf.erase(named);
+        std::deque<Ticket>& queue = m_queues[name];
+        queue.erase(std::find(queue.begin(), queue.end(), ticket));
+        const auto turn = std::find(m_turns.begin(), m_turns.end(), name);
+        if (queue.empty()) {
+            m_queues.erase(name);
+            m_turns.erase(turn);
+        } else if (served && turn == m_turns.begin()) {
+            m_turns.splice(m_turns.end(), m_turns, turn);
+        }
+    }
+    unsigned Waiting() const { return static_cast<unsigned>(m_nameOf.size()); }
+
+private:
+    std::unordered_map<std::string, std::deque<Ticket>> m_queues;
+    std::list<std::string> m_turns;  // names of the queues with checks, whose turn first
+    std::unordered_map<Ticket, std::string> m_nameOf;
+    Ticket m_last = 0;
+};
+
+// Lets at most `atOnce` hash checks run; the others wait in their queues
+// (TurnQueues), each until its wait passes.
 class HashGate {
 public:
     static HashGate& Instance() {
@@ -39,14 +82,16 @@ public:
         return gate;
     }
 
-    bool Enter() {
+    bool Enter(const std::string& queue) {
         std::unique_lock lock(m_mutex);
-        const unsigned long long me = m_next++;
-        m_queue.push_back(me);
-        const auto end = std::chrono::steady_clock::now() + m_limits.wait;
-        const bool turn = m_changed.wait_until(
-            lock, end, [&] { return m_queue.front() == me && m_running < std::max(1u, m_limits.atOnce); });
-        m_queue.erase(std::find(m_queue.begin(), m_queue.end(), me));
+        const TurnQueues::Ticket me = m_waiting.Join(queue);
+        auto myTurn = [&] { return m_waiting.Next() == me && m_running < m_limits.atOnce; };
+        // The wait as it is set now: a shorter one set meanwhile ends it.
+        const auto entered = std::chrono::steady_clock::now();
+        while (!myTurn() && std::chrono::steady_clock::now() < entered + m_limits.wait)
+            m_changed.wait_until(lock, entered + m_limits.wait);
+        const bool turn = myTurn();
+        m_waiting.Leave(me, turn);
         m_changed.notify_all();
         if (!turn) {
             ++m_counts.refused;
@@ -73,30 +118,32 @@ public:
     }
     TzHashCheckCounts Counts() {
         std::lock_guard lock(m_mutex);
-        return m_counts;
+        TzHashCheckCounts counts = m_counts;
+        counts.waiting = m_waiting.Waiting();
+        return counts;
     }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<unsigned long long> m_queue;
-    unsigned long long m_next = 0;
+    TurnQueues m_waiting;
     unsigned m_running = 0;
     TzHashCheckLimits m_limits = DefaultLimits();
     TzHashCheckCounts m_counts;
 };
 
-// A hash check with its turn at the gate; false when the turn did not come
-// within the wait.
-bool VerifyInTurn(const std::string& hash, const std::string& secret) {
+// A hash check with its turn at the gate, waiting in the named queue:
+// whether the secret matches, or nothing when the turn did not come within
+// the wait.
+std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& secret, const std::string& queue) {
     HashGate& gate = HashGate::Instance();
-    if (!gate.Enter()) {
+    if (!gate.Enter(queue)) {
         if (CTzApp* app = TzGetApp())
             app->LogMsg("KES131 A token check waited longer than " +
                             std::to_string(gate.Limits().wait.count() / 1000) +
                             " seconds for its turn and was refused.",
                         2);
-        return false;
+        return std::nullopt;
     }
     const bool same = crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
     gate.Leave();
@@ -168,7 +215,8 @@ std::optional<std::string> TzHashUserToken(const std::string& token) {
 
 bool TzIsUserTokenHash(const std::string& field) { return field.rfind(kHashPrefix, 0) == 0; }
 
-TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& userID, const std::string& token) {
+TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& userID, const std::string& token,
+                               const std::string& queue) {
     if (field.empty() || token.size() != TZ_USER_TOKEN_LENGTH) return TzTokenMatch::None;
     if (TzIsUserTokenHash(field)) {
         if (field.size() >= crypto_pwhash_STRBYTES || !SodiumReady()) return TzTokenMatch::None;
@@ -178,7 +226,9 @@ TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& user
         if (crypto_pwhash_str_needs_rehash(field.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                            crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
             return TzTokenMatch::None;
-        return VerifyInTurn(field, token) ? TzTokenMatch::Hash : TzTokenMatch::None;
+        const std::optional<bool> same = VerifyInTurn(field, token, queue);
+        if (!same) return TzTokenMatch::Unchecked;
+        return *same ? TzTokenMatch::Hash : TzTokenMatch::None;
     }
     std::optional<std::string> check = TzOldTokenCheck(userID, token);
     bool same = check && check->size() == field.size() && sodium_memcmp(check->data(), field.data(), field.size()) == 0;
@@ -201,7 +251,7 @@ bool TzVerifyAccessCode(const std::string& stored, const std::string& code) {
     if (crypto_pwhash_str_needs_rehash(stored.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return false;
-    return VerifyInTurn(stored, code);
+    return VerifyInTurn(stored, code, {}).value_or(false);
 }
 
 TzHashCheckLimits TzGetHashCheckLimits() { return HashGate::Instance().Limits(); }

@@ -59,7 +59,7 @@ bool CheckTokenInUserTable(const std::string& user, const std::string& token) {
     for (int n = 1; n <= lines; ++n) {
         table.GetLineText(n);
         if (Field(table, 1) != "0" || Field(table, 6) != "User" || !tz::EqualNoCase(Field(table, 8), user)) continue;
-        if (TzVerifyUserToken(Field(table, 9), Field(table, 7), token) != TzTokenMatch::None) return true;
+        if (TzTokenMatched(TzVerifyUserToken(Field(table, 9), Field(table, 7), token))) return true;
     }
     return false;
 }

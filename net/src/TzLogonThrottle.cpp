@@ -6,8 +6,15 @@
 
 namespace tz::net {
 
-std::string TzLogonThrottle::UserKey(const std::string& user) {
-    return "u:" + tz::Lowered(user);
+// A name and an address never hold the separator (the logon check refuses
+// control characters in names).
+std::string TzLogonThrottle::PairKey(const std::string& user, const std::string& address) {
+    return "p:" + tz::Lowered(user) + '\n' + address;
+}
+
+TzLogonThrottle::Refused TzLogonThrottle::Longer(Clock::duration byAddress, Clock::duration byPair) {
+    if (byAddress <= Clock::duration::zero() && byPair <= Clock::duration::zero()) return {};
+    return byAddress >= byPair ? Refused{byAddress, Scope::Address} : Refused{byPair, Scope::UserAtAddress};
 }
 
 TzLogonThrottle::Clock::duration TzLogonThrottle::Left(const std::string& key, Clock::time_point now) const {
@@ -16,9 +23,9 @@ TzLogonThrottle::Clock::duration TzLogonThrottle::Left(const std::string& key, C
     return it->second.until - now;
 }
 
-TzLogonThrottle::Clock::duration TzLogonThrottle::Refusal(const std::string& user, const std::string& address,
-                                                          Clock::time_point now) const {
-    return std::max(Left(UserKey(user), now), Left(AddressKey(address), now));
+TzLogonThrottle::Refused TzLogonThrottle::Refusal(const std::string& user, const std::string& address,
+                                                  Clock::time_point now) const {
+    return Longer(Left(AddressKey(address), now), Left(PairKey(user, address), now));
 }
 
 TzLogonThrottle::Clock::duration TzLogonThrottle::Count(const std::string& key, Clock::time_point now) {
@@ -31,23 +38,27 @@ TzLogonThrottle::Clock::duration TzLogonThrottle::Count(const std::string& key, 
     return refusal;
 }
 
-TzLogonThrottle::Clock::duration TzLogonThrottle::Failed(const std::string& user, const std::string& address,
-                                                         Clock::time_point now) {
+TzLogonThrottle::Refused TzLogonThrottle::Failed(const std::string& user, const std::string& address,
+                                                 Clock::time_point now) {
     if (m_entries.size() >= kMaxEntries) Prune(now);
-    const Clock::duration byUser = Count(UserKey(user), now);
     const Clock::duration byAddress = Count(AddressKey(address), now);
-    return std::max(byUser, byAddress);
+    const Clock::duration byPair = Count(PairKey(user, address), now);
+    return Longer(byAddress, byPair);
 }
 
 void TzLogonThrottle::Succeeded(const std::string& user, const std::string& address) {
-    m_entries.erase(UserKey(user));
+    m_entries.erase(PairKey(user, address));
     m_entries.erase(AddressKey(address));
 }
 
 void TzLogonThrottle::Prune(Clock::time_point now) {
     std::erase_if(m_entries, [now](const auto& entry) { return entry.second.until <= now; });
     if (m_entries.size() >= kMaxEntries)
-        std::erase_if(m_entries, [](const auto& entry) { return entry.first.starts_with("u:"); });
+        std::erase_if(m_entries, [](const auto& entry) { return entry.first.starts_with("p:"); });
+}
+
+const char* TzRefusalScopeText(TzLogonThrottle::Scope scope) {
+    return scope == TzLogonThrottle::Scope::UserAtAddress ? "of the user from the address" : "from the address";
 }
 
 }  // namespace tz::net

@@ -278,6 +278,12 @@ void CTzNodeTask::SetUpSessionUser(const CTzNetMsg& msg, bool withId) {
     }
     const std::string* token = Item(msg, 1);
     m_pUser->SetUserToken(token ? *token : std::string());
+    m_pUser->SetTokenCheckQueue(m_peerHost);
+}
+
+void CTzNodeTask::NoteLogonOutcome(bool accepted) {
+    m_logonAccepted = accepted;
+    m_logonUnchecked = !accepted && m_pUser && m_pUser->TokenCheckTimedOut();
 }
 
 bool CTzNodeTask::IsUserProved() {
@@ -342,7 +348,7 @@ bool CTzNodeTask::DecideLogon(CTzNetMsg* msg) {
         DisplayOnRAOServer(TzFormat("KYS123 Logon Accepted for %s.", m_pUser->GetUserName().c_str()));
         m_strName = "RSO Client - " + m_pUser->GetUserName();
     }
-    m_logonAccepted = accepted;
+    NoteLogonOutcome(accepted);
     TzLog(TzFormat("KYS123 %s for %s.", msg->m_strText.c_str(), m_pUser->GetUserName().c_str()), 3);
     const bool answered = ReplyToClient(msg);
     m_nTaskFlags |= TASKF_LOGGED_ON;
@@ -389,7 +395,7 @@ bool CTzNodeTask::AcceptRAOLogon(CTzNetMsg* msg) {
     msg->m_strText = kNotAccepted;
     const uint32_t netOpt = TzGetApp() ? static_cast<uint32_t>(TzGetApp()->GetProfileInt("Options", "NetOpt", 0)) : 0;
     const bool accepted = !(netOpt & NETOPT_CHECK_USER) || (IsUserProved() && m_pUser->IsRSORead());
-    m_logonAccepted = accepted;
+    NoteLogonOutcome(accepted);
     m_identityChecked = accepted && (netOpt & NETOPT_CHECK_USER);
     if (accepted) {
         msg->m_strText = kAccepted;
@@ -425,7 +431,7 @@ bool CTzNodeTask::AcceptRAOServerLogon(CTzNetMsg* msg) {
     msg->m_strText = kNotAccepted;
     const uint32_t netOpt = TzGetApp() ? static_cast<uint32_t>(TzGetApp()->GetProfileInt("Options", "NetOpt", 0)) : 0;
     const bool accepted = !(netOpt & NETOPT_CHECK_USER) || (IsUserProved() && m_pUser->IsRSORead());
-    m_logonAccepted = accepted;
+    NoteLogonOutcome(accepted);
     if (accepted) {
         msg->m_strText = kAccepted;
         DisplayOnRAOClient(TzFormat("KYS127 Logon Accepted for %s.", m_pUser->GetUserName().c_str()));

@@ -101,12 +101,12 @@ bool CTzNetSrv::CheckLogon(CTzClientSocket& socket, CTzNetMsg& msg) {
     }
 
     if (known) {
-        const auto left = m_logonThrottle.Refusal(user, address, tz::net::TzLogonThrottle::Clock::now());
-        if (left > tz::net::TzLogonThrottle::Clock::duration::zero()) {
-            const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+        const auto refused = m_logonThrottle.Refusal(user, address, tz::net::TzLogonThrottle::Clock::now());
+        if (refused.scope != tz::net::TzLogonThrottle::Scope::None) {
+            const auto seconds = std::chrono::ceil<std::chrono::seconds>(refused.left).count();
             Log("SCS129 " + m_strServerName + " Client '" + user + "' at '" + address +
-                    "' Logon Rejected: too many failed logons; refused for " + std::to_string(seconds) +
-                    " more seconds.",
+                    "' Logon Rejected: too many failed logons; logons " + tz::net::TzRefusalScopeText(refused.scope) +
+                    " are refused for " + std::to_string(seconds) + " more seconds.",
                 10);
             return RefuseLogon(socket, msg, user);
         }
@@ -140,12 +140,13 @@ void CTzNetSrv::CountLogon(CTzClientSocket& socket, bool proved) {
     uint16_t port = 0;
     if (!socket.GetPeerName(address, port)) address.clear();
     if (proved) return m_logonThrottle.Succeeded(socket.m_strUser, address);
-    const auto refusal = m_logonThrottle.Failed(socket.m_strUser, address, tz::net::TzLogonThrottle::Clock::now());
-    if (refusal > tz::net::TzLogonThrottle::Clock::duration::zero())
-        Log("SCS129 " + m_strServerName + " Client '" + socket.m_strUser + "' at '" + address +
-                "': too many failed logons; further logons of the user and from the address are refused for " +
-                std::to_string(std::chrono::ceil<std::chrono::seconds>(refusal).count()) + " seconds.",
-            10);
+    const auto refused = m_logonThrottle.Failed(socket.m_strUser, address, tz::net::TzLogonThrottle::Clock::now());
+    if (refused.scope == tz::net::TzLogonThrottle::Scope::None) return;
+    Log("SCS129 " + m_strServerName + " Client '" + socket.m_strUser + "' at '" + address +
+            "': too many failed logons; further logons " + tz::net::TzRefusalScopeText(refused.scope) +
+            " are refused for " +
+            std::to_string(std::chrono::ceil<std::chrono::seconds>(refused.left).count()) + " seconds.",
+        10);
 }
 
 bool CTzNetSrv::FindNetUser(const std::string& kindKey, const std::string& userName, const std::string& address) {

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "tz/core/TzMsgWindow.h"
@@ -305,13 +306,29 @@ void CTzNetSrv::ProcessPendingAccept() {
     Timing("E", "ProcessPendingAccept", kTraceServer);
 }
 
+std::size_t CTzNetSrv::PeerShare() const {
+    return static_cast<std::size_t>(std::max(1, m_nMaxConnections / kTzPeerShareDivisor));
+}
+
 bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
+    const std::string host = socket.PeerHost();
     TzLock();
     const std::size_t open = m_SocketList.size();
+    const auto waiting = static_cast<std::size_t>(
+        std::count_if(m_SocketList.begin(), m_SocketList.end(),
+                      [&](const CTzClientSocket* other) { return other->AwaitsLogon() && other->PeerHost() == host; }));
     TzUnLock();
+    const std::string refused = "SCS140 " + m_strServerName + " Connection from " + socket.PeerAddress() + " refused: ";
     if (open >= static_cast<std::size_t>(m_nMaxConnections)) {
-        Log("SCS140 " + m_strServerName + " Connection from " + socket.PeerAddress() + " refused: " +
-                std::to_string(open) + " connections are open, the most this server takes (\"Network\"/\"MaxConnections\").",
+        Log(refused + std::to_string(open) +
+                " connections are open, the most this server takes (\"Network\"/\"MaxConnections\").",
+            10);
+        return false;
+    }
+    if (waiting >= PeerShare()) {
+        Log(refused + std::to_string(waiting) + " connections from " + host +
+                " wait for their logon, the most one address may have (1/" + std::to_string(kTzPeerShareDivisor) +
+                " of \"Network\"/\"MaxConnections\").",
             10);
         return false;
     }

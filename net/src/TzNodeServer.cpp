@@ -64,8 +64,7 @@ public:
                                                reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
         const TzNetMsgPtr reply(msg);
         // Counted before the client can read the answer and try again.
-        if (code == LOGON_REQ || code == RAO_LOGON_RPL)
-            Tell(IsAcceptedLogon(*reply) ? kLogonAccepted : kLogonRefused);
+        if (code == LOGON_REQ || code == RAO_LOGON_RPL) Tell(LogonNotice(*reply));
         if (m_task && (m_task->m_nTaskFlags & TASKF_CLOSING)) {
             TzLog("SBX132 TzNodeServer discarded Message to Client.", 10);
             TzLog("SBS132 Discard SendMsg[" + std::to_string(m_taskNo) + "] " + RecordLine(reply.get()), 10);
@@ -113,6 +112,11 @@ public:
     CTzClientSocket* m_pSocket = nullptr;  // read and written on the server thread only
 
 private:
+    // On the task's thread, which has just decided the logon.
+    ConnectionNotice LogonNotice(const CTzNetMsg& reply) const {
+        if (IsAcceptedLogon(reply)) return kLogonAccepted;
+        return m_task && m_task->IsLogonUnchecked() ? kLogonUnchecked : kLogonRefused;
+    }
     void Tell(ConnectionNotice notice) {
         m_server->PostThreadMessage(WM_TZ_NET_CONNECTION, static_cast<TzWParam>(m_taskNo),
                                     static_cast<TzLParam>(notice));
@@ -254,6 +258,7 @@ void CTzNodeServer::ProcessPendingAccept() {
     // links below are set on this thread.
     CTzNodeTask* task = CTzNodeTask::Start(m_sessionKind, taskNo, ports, true);
     if (task) {
+        task->SetPeerHost(socket->PeerHost());
         ports->Connect(socket, task);
         TzLock();
         m_TaskList.push_back(task);
@@ -513,7 +518,8 @@ void CTzNodeServer::ProcessMessage(int taskNo, CTzNetMsg* posted) {
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
     if (Logs(45)) Log("SBS130 TzNodeServer " + RecordLine(msg.get()), 45);
     CTzClientSocket* socket = SocketOfTask(taskNo);
-    if (socket && (code == LOGON_REQ || code == RAO_LOGON_RPL)) NoteLogonReply(*socket, IsAcceptedLogon(*msg));
+    if (socket && (code == LOGON_REQ || code == RAO_LOGON_RPL))
+        NoteLogonReply(*socket, IsAcceptedLogon(*msg) ? kLogonAccepted : kLogonRefused);
     if (!socket) {
         // The connection was closed and deleted while the reply was queued.
         Log("SBX130 Reply for TzNTask[" + std::to_string(taskNo) + "] without connection discarded: " +
@@ -542,9 +548,15 @@ bool CTzNodeServer::IsAcceptedLogon(const CTzNetMsg& reply) {
     return strcasecmp(reply.m_strText.c_str(), "Logon Accepted") == 0;
 }
 
-void CTzNodeServer::NoteLogonReply(CTzClientSocket& socket, bool accepted) {
-    CountLogon(socket, accepted);
-    if (accepted) LoggedOn(socket);
+void CTzNodeServer::NoteLogonReply(CTzClientSocket& socket, ConnectionNotice answer) {
+    if (answer == kLogonUnchecked) {
+        Log("SCS129 " + m_strServerName + " Client '" + socket.m_strUser + "' at '" + socket.PeerHost() +
+                "': the token check did not get its turn in time; the refused logon is not counted as a failed one.",
+            10);
+        return;
+    }
+    CountLogon(socket, answer == kLogonAccepted);
+    if (answer == kLogonAccepted) LoggedOn(socket);
 }
 
 void CTzNodeServer::OnConnectionNotice(int taskNo, ConnectionNotice notice) {
@@ -553,7 +565,8 @@ void CTzNodeServer::OnConnectionNotice(int taskNo, ConnectionNotice notice) {
     if (!socket) return;
     switch (notice) {
         case kLogonAccepted:
-        case kLogonRefused: NoteLogonReply(*socket, notice == kLogonAccepted); break;
+        case kLogonRefused:
+        case kLogonUnchecked: NoteLogonReply(*socket, notice); break;
         case kResume: socket->Resume(); break;
         case kClose: CloseSocket(socket); break;
     }

@@ -125,13 +125,19 @@ public:
 };
 
 // A node client: a blocking TLS connection that writes and reads records.
+// It connects from the address given (the whole of 127.0.0.0/8 is this
+// machine), so that a test has peers of different addresses.
 class Client {
 public:
     ~Client() { Drop(); }
-    bool Connect(int port) {
+    bool Connect(int port, const char* from = "127.0.0.1") {
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
         timeval tv{30, 0};
         setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &source.sin_addr);
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return false;
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
@@ -347,6 +353,8 @@ TEST_F(NodeServer, TheLogonReplyCarriesNoToken) {
 }
 
 TEST_F(NodeServer, ConcurrentWrongLogonsAreAllAnsweredWhileOnlyAFewTokenChecksRun) {
+    // All from one address, which may hold a quarter of the connections.
+    m_app.WriteProfileInt("Network", "MaxConnections", 400);
     ASSERT_TRUE(Start());
     constexpr int kLogons = 50;
     const long idle = ResidentBytes();
@@ -410,10 +418,12 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeAndTheCapRefusesMore) {
         ASSERT_TRUE(good.Connect(Port()));
         ASSERT_EQ(good.Logon("ann", "ANN"), "Logon Accepted");
         limits.logon = std::chrono::seconds(c.logonSeconds);
+        // From four addresses, each within its share of the connections.
         std::vector<std::unique_ptr<Client>> silent;
         for (int i = 0; i < c.silent; ++i) {
             silent.push_back(std::make_unique<Client>());
-            ASSERT_TRUE(silent.back()->Connect(Port())) << i;
+            const std::string from = "127.0.0." + std::to_string(2 + i % 4);
+            ASSERT_TRUE(silent.back()->Connect(Port(), from.c_str())) << i;
         }
         if (c.silent + 1 == c.cap) {
             Client extra;
@@ -435,6 +445,143 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeAndTheCapRefusesMore) {
         Stop();
     }
     limits.logon = saved;
+}
+
+// The limits of the token checks for one test.
+class HashCheckLimitsFor {
+public:
+    explicit HashCheckLimitsFor(TzHashCheckLimits limits) : m_saved(TzGetHashCheckLimits()) {
+        TzSetHashCheckLimits(limits);
+    }
+    ~HashCheckLimitsFor() { TzSetHashCheckLimits(m_saved); }
+
+private:
+    TzHashCheckLimits m_saved;
+};
+
+TEST_F(NodeServer, OnePeersSilentConnectionsTakeOnlyItsShareAndLeaveAnotherPeerServedAtOnce) {
+    std::signal(SIGPIPE, SIG_IGN);  // a refused client's handshake may write to a closed socket
+    auto& limits = tz::net::TzSocketLimits();
+    const auto saved = limits.logon;
+    limits.logon = std::chrono::minutes(10);  // the silent ones hold on all through the test
+    ASSERT_TRUE(Start());
+    // A session of the same address that logged on takes nothing of the
+    // address's share.
+    Client early;
+    ASSERT_TRUE(early.Connect(Port()));
+    ASSERT_EQ(early.Logon("ann", "ANN"), "Logon Accepted");
+    const int share = kTzDefaultMaxConnections / kTzPeerShareDivisor;
+    std::vector<std::unique_ptr<Client>> silent;
+    int admitted = 0;
+    for (int i = 0; i < 200; ++i) {
+        silent.push_back(std::make_unique<Client>());
+        if (silent.back()->Connect(Port())) ++admitted;
+    }
+    EXPECT_EQ(admitted, share);
+    EXPECT_TRUE(m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.0.1:"));
+    EXPECT_TRUE(Eventually([&] { return Sockets() == std::size_t(share) + 1; }));
+
+    Client other;
+    ASSERT_TRUE(other.Connect(Port(), "127.0.0.2"));
+    EXPECT_EQ(other.Logon("ann", "ANN"), "Logon Accepted");
+    EXPECT_EQ(other.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+    EXPECT_EQ(early.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+    Stop();
+    limits.logon = saved;
+}
+
+// Wrong logons of a user from one address, enough for a refusal of a minute
+// (held back together, then checked, so that none meets the refusal
+// before): the same user's right logon from another address is accepted,
+// one from that address refused, and the log says the address is.
+TEST_F(NodeServer, FailedLogonsFromOneAddressRefuseThatAddressNotTheUserElsewhere) {
+    ASSERT_TRUE(Start());
+    constexpr int kWrong = tz::net::TzLogonThrottle::kFreeFailures + 7;
+    std::vector<std::string> answers(kWrong);
+    {
+        const HashCheckLimitsFor held({0, std::chrono::minutes(10)});
+        std::vector<std::unique_ptr<Client>> guessers;
+        for (int i = 0; i < kWrong; ++i) {
+            guessers.push_back(std::make_unique<Client>());
+            ASSERT_TRUE(guessers.back()->Connect(Port())) << i;
+        }
+        std::vector<std::thread> senders;
+        for (int i = 0; i < kWrong; ++i)
+            senders.emplace_back([&, i] { answers[i] = guessers[i]->Logon("ann", "ANN", "wrongpw1"); });
+        const bool allWait = Eventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong); });
+        TzSetHashCheckLimits({2, std::chrono::minutes(10)});
+        for (std::thread& sender : senders) sender.join();
+        ASSERT_TRUE(allWait);
+    }
+    for (const std::string& answer : answers) EXPECT_EQ(answer, "Logon NOT Accepted");
+
+    Client ann;
+    ASSERT_TRUE(ann.Connect(Port(), "127.0.0.2"));
+    EXPECT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    Client again;
+    ASSERT_TRUE(again.Connect(Port()));
+    EXPECT_EQ(again.Logon("ann", "ANN"), "(refused)");
+    EXPECT_TRUE(m_app.LoggedPrefix(
+        "SCS129 RSO Client 'ann' at '127.0.0.1': too many failed logons; further logons from the address are "
+        "refused for 64 seconds."));
+    EXPECT_TRUE(m_app.LoggedPrefix(
+        "SCS129 RSO Client 'ann' at '127.0.0.1' Logon Rejected: too many failed logons; logons from the address are"));
+}
+
+// Fifty wrong logons from five other addresses wait for their token checks,
+// which run one at a time; a right one that comes after them has its check
+// run after a few of theirs, not after all, and is accepted. The order is
+// what is judged, not the time.
+TEST_F(NodeServer, ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInItsTurn) {
+    const HashCheckLimitsFor limits({1, std::chrono::minutes(10)});
+    ASSERT_TRUE(Start());
+    constexpr int kFlood = 50, kAddresses = 5;
+    Client right;
+    ASSERT_TRUE(right.Connect(Port(), "127.0.0.2"));
+    std::vector<std::unique_ptr<Client>> flood;
+    for (int i = 0; i < kFlood; ++i) {
+        flood.push_back(std::make_unique<Client>());
+        const std::string from = "127.0.0." + std::to_string(3 + i % kAddresses);
+        ASSERT_TRUE(flood.back()->Connect(Port(), from.c_str())) << i;
+    }
+    std::vector<std::string> answers(kFlood);
+    std::vector<std::thread> senders;
+    for (int i = 0; i < kFlood; ++i)
+        senders.emplace_back([&, i] { answers[i] = flood[i]->Logon("bob", "BOB", "wrongpw1"); });
+    const bool queued = Eventually([] { return TzGetHashCheckCounts().waiting >= 30; });
+
+    const std::string answer = queued ? right.Logon("ann", "ANN") : "(not tried)";
+    const unsigned stillWaiting = TzGetHashCheckCounts().waiting;
+    // The flood's checks still waiting give up now, uncounted.
+    TzSetHashCheckLimits({1, std::chrono::milliseconds(0)});
+    for (std::thread& sender : senders) sender.join();
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(answer, "Logon Accepted");
+    // In the order they came it would have waited for all of them; in turns
+    // it waits for about one of each other address.
+    EXPECT_GE(stillWaiting, 10u) << "checks of the flood still waiting when the right one was answered";
+    for (const std::string& wrong : answers) EXPECT_TRUE(wrong == "Logon NOT Accepted" || wrong == "(refused)") << wrong;
+    EXPECT_EQ(right.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+}
+
+// A token check that does not get its turn within the wait refuses the logon
+// without counting it: six such refusals leave the user's next logon from
+// the same address free.
+TEST_F(NodeServer, ALogonWhoseTokenCheckTimesOutIsRefusedButNotCountedAsFailed) {
+    ASSERT_TRUE(Start());
+    Client ann;
+    ASSERT_TRUE(ann.Connect(Port()));
+    {
+        const HashCheckLimitsFor none({0, std::chrono::milliseconds(50)});
+        for (unsigned i = 0; i <= tz::net::TzLogonThrottle::kFreeFailures; ++i)
+            ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon NOT Accepted") << i;
+    }
+    EXPECT_TRUE(m_app.LoggedPrefix("KES131 A token check waited longer than"));
+    EXPECT_TRUE(Eventually([&] {
+        return m_app.LoggedPrefix("SCS129 RSO Client 'ann' at '127.0.0.1': the token check did not get its turn in time;");
+    }));
+    EXPECT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    EXPECT_FALSE(m_app.LoggedPrefix("SCS129 RSO Client 'ann' at '127.0.0.1': too many failed logons"));
 }
 
 // Many clients at once, each sending all its requests before it reads any:

@@ -144,6 +144,12 @@ public:
 
     // The logon sequence; true when the user may work.
     bool LogonUser();
+    // The queue the token checks of LoadUserProfile wait in for their turn
+    // (tz/TzUserToken.h); a server's session names its peer's address.
+    void SetTokenCheckQueue(const std::string& queue) { m_tokenCheckQueue = queue; }
+    // The last LoadUserProfile found no verified record because a token
+    // check's wait for its turn passed, not because a token was wrong.
+    bool TokenCheckTimedOut() const { return m_tokenCheckTimedOut; }
     // The owned-group list holds the group.
     bool IsGroupOwner(const std::string& group) const;
     // Cached groups with a member answer.
@@ -212,4 +218,6 @@ private:
     // While the administrator's first logon runs: a record of the user whose
     // token field is still empty takes the entered token.
     bool m_firstTokenAllowed = false;
+    std::string m_tokenCheckQueue;
+    bool m_tokenCheckTimedOut = false;
 };

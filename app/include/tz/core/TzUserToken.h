@@ -24,15 +24,20 @@ std::optional<std::string> TzHashUserToken(const std::string& token);
 bool TzIsUserTokenHash(const std::string& field);
 
 enum class TzTokenMatch {
-    None,      // no match
-    Hash,      // the field's hash matches the token
-    OldCheck,  // the field's old check value matches: replace it with the hash
+    None,       // no match
+    Hash,       // the field's hash matches the token
+    OldCheck,   // the field's old check value matches: replace it with the hash
+    Unchecked,  // the hash check's wait for its turn passed: it did not run
 };
+// The token was proved (Hash or OldCheck).
+inline bool TzTokenMatched(TzTokenMatch match) { return match == TzTokenMatch::Hash || match == TzTokenMatch::OldCheck; }
 
 // Checks the token against the field: a hash, or else an old check value
 // computed with the identifier. None for an empty identifier (old check
-// values only), a token that is not 8 characters, or an empty field.
-TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& userID, const std::string& token);
+// values only), a token that is not 8 characters, or an empty field. A
+// check by hash waits for its turn in the named queue (see below).
+TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& userID, const std::string& token,
+                               const std::string& queue = {});
 
 // The old check value of token and identifier, with the installation's
 // settings "Configuration"/"TokenCheckOrder1" and "TokenCheckOrder2" (two
@@ -52,10 +57,16 @@ bool TzVerifyAccessCode(const std::string& stored, const std::string& code);
 
 // The token checks by hash (TzVerifyUserToken, TzVerifyAccessCode) cost tens
 // of megabytes each while they run, so the process runs only a few at once:
-// the rest wait for their turn in the order they came, each at most the
-// wait; a check whose wait passes is not run and answers "no match" (the
-// log says so). By default half the cores (at least 1, at most 4) run at
-// once and a check waits at most 10 seconds. Tests may change both.
+// the rest wait for their turn, each at most the wait; a check whose wait
+// passes is not run (the log says so, "KES131"). The waiting checks are in
+// queues by name (a node server names the peer's address; the local checks
+// share the unnamed queue): the queues take turns, one check each, and the
+// checks of one queue go in the order they came, so that a flood of checks
+// from one peer delays another peer's check by a few checks only. By
+// default half the cores (at least 1, at most 4) run at once and a check
+// waits at most 10 seconds. Tests may change both, also while checks wait
+// (a waiting check keeps to the wait set last); with `atOnce` 0 no check
+// runs and every one waits out its wait.
 struct TzHashCheckLimits {
     unsigned atOnce = 1;
     std::chrono::milliseconds wait{10000};
@@ -63,11 +74,12 @@ struct TzHashCheckLimits {
 TzHashCheckLimits TzGetHashCheckLimits();
 void TzSetHashCheckLimits(const TzHashCheckLimits& limits);
 // How many hash checks have run, and how many were refused for time, since
-// the process started.
+// the process started; how many wait now.
 struct TzHashCheckCounts {
     unsigned long long run = 0;
     unsigned long long refused = 0;
     unsigned peakAtOnce = 0;
+    unsigned waiting = 0;
 };
 TzHashCheckCounts TzGetHashCheckCounts();
 

@@ -1,8 +1,13 @@
-// Failed logons of a server, counted per user name (case ignored) and per
-// peer address. Up to kFreeFailures failures in a row cost nothing; each
-// further one refuses the logons of that name or address for a time that
-// starts at one second and doubles with every failure, up to five minutes.
-// An accepted logon clears both counts. The server thread alone uses it.
+// Failed logons of a server, counted per peer address and per user name at
+// that address (case ignored), so that failures from one address never
+// refuse the same user at another. Up to kFreeFailures failures in a row
+// cost nothing; each further one refuses the logons from the address, or of
+// the name from that address, for a time that starts at one second and
+// doubles with every failure, up to five minutes. An accepted logon clears
+// the address's count and the name's count there. The name's own count
+// matters where the address's count is cleared between failures: an
+// accepted logon of another user from the same address does not free the
+// guessing of this user's token. The server thread alone uses it.
 #pragma once
 
 #include <chrono>
@@ -18,15 +23,27 @@ public:
     static constexpr unsigned kFreeFailures = 5;
     static constexpr std::chrono::seconds kFirstRefusal{1};
     static constexpr std::chrono::seconds kLongestRefusal{300};
-    // Above this many counted names and addresses, those whose refusal has
+    // Above this many counted addresses and names, those whose refusal has
     // passed are forgotten, and if that is not enough, the names.
     static constexpr std::size_t kMaxEntries = 4096;
 
-    // How long logons of the user or from the address are still refused
-    // (the longer of the two); zero when a logon may be tried.
-    Clock::duration Refusal(const std::string& user, const std::string& address, Clock::time_point now) const;
+    // What a refusal is counted for.
+    enum class Scope {
+        None,         // no refusal
+        Address,      // every logon from the address
+        UserAtAddress // the user's logons from the address
+    };
+    struct Refused {
+        Clock::duration left = Clock::duration::zero();
+        Scope scope = Scope::None;
+    };
+
+    // How long logons of the user from the address are still refused (the
+    // longer of the two counts, and which one); zero when a logon may be
+    // tried.
+    Refused Refusal(const std::string& user, const std::string& address, Clock::time_point now) const;
     // Counts a failure; the refusal it starts (zero when none).
-    Clock::duration Failed(const std::string& user, const std::string& address, Clock::time_point now);
+    Refused Failed(const std::string& user, const std::string& address, Clock::time_point now);
     void Succeeded(const std::string& user, const std::string& address);
 
 private:
@@ -34,13 +51,18 @@ private:
         unsigned failures = 0;
         Clock::time_point until{};
     };
-    static std::string UserKey(const std::string& user);
+    static std::string PairKey(const std::string& user, const std::string& address);
     static std::string AddressKey(const std::string& address) { return "a:" + address; }
+    static Refused Longer(Clock::duration byAddress, Clock::duration byPair);
     Clock::duration Count(const std::string& key, Clock::time_point now);
     Clock::duration Left(const std::string& key, Clock::time_point now) const;
     void Prune(Clock::time_point now);
 
     std::map<std::string, Entry> m_entries;
 };
+
+// Whose logons a refusal holds back, for log lines: "from the address" or
+// "of the user from the address".
+const char* TzRefusalScopeText(TzLogonThrottle::Scope scope);
 
 }  // namespace tz::net

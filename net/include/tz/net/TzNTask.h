@@ -168,6 +168,13 @@ public:
 
     CTzSDoc* GetSDoc() const { return m_pSDoc.get(); }
     bool IsLogonAccepted() const { return m_logonAccepted; }
+    // The last logon was refused only because its token check did not get
+    // its turn in time (tz/TzUserToken.h): no token was found wrong. For the
+    // ports, on the task's thread.
+    bool IsLogonUnchecked() const { return m_logonUnchecked; }
+    // The peer's address, which names the queue of the session's token
+    // checks; set before the first record reaches the task.
+    void SetPeerHost(const std::string& host) { m_peerHost = host; }
     // Admitted with a checked identity (may modify when the rights allow).
     bool IsIdentityChecked() const { return m_identityChecked; }
     tz::net::TzSessionKind GetKind() const { return m_kind; }
@@ -255,6 +262,9 @@ private:
 
     // The user of a logon request, with its option words kept in memory.
     void SetUpSessionUser(const CTzNetMsg& msg, bool withId);
+    // Notes the answer to a logon (accepted, or refused with the token
+    // checked or not).
+    void NoteLogonOutcome(bool accepted);
     // The profile check of a logon; `checked` tells whether the identity
     // was proved by the token.
     bool CheckLogon(bool& checked);
@@ -278,5 +288,7 @@ private:
     std::unique_ptr<CTzUser> m_pUser;
     std::unique_ptr<CTzSDoc> m_pSDoc;
     bool m_logonAccepted = false;
+    bool m_logonUnchecked = false;
     bool m_identityChecked = false;
+    std::string m_peerHost;
 };

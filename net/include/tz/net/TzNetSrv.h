@@ -83,6 +83,10 @@ void TzSetListenNotice(TzListenNotice notice);
 // How many connections a server keeps open at most, unless the setting
 // "Network"/"MaxConnections" names another number (from 1).
 inline constexpr int kTzDefaultMaxConnections = 100;
+// Of those, the connections from one peer address that have not logged on
+// yet take at most this part (at least one): one peer cannot keep the others
+// out. A connection that logged on no longer counts.
+inline constexpr int kTzPeerShareDivisor = 4;
 
 // The longest user, group, organisation or computer name a logon may carry.
 inline constexpr std::size_t kMaxLogonName = 60;
@@ -184,9 +188,12 @@ protected:
     // and answers it; null when there is none.
     CTzClientSocket* TakeFirstSocket();
     // Takes an accepted connection on: false (with a refusal line; the
-    // caller deletes it) when the server has its most connections open;
+    // caller deletes it) when the server has its most connections open, or
+    // its peer address has its share of them waiting for their logon;
     // otherwise its logon time starts.
     bool AdmitConnection(CTzClientSocket& socket);
+    // How many connections from one address may wait for their logon.
+    std::size_t PeerShare() const;
     // Hands on one record read from the connection (the caller keeps it):
     // a logon through the logon check, a close request, a command, anything
     // else to AddMessage. False on every path that closes or may close (and

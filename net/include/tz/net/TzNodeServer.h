@@ -143,6 +143,7 @@ private:
     enum ConnectionNotice : int {
         kLogonAccepted = 1,  // a logon reply, accepted or not, is being written
         kLogonRefused,
+        kLogonUnchecked,     // refused only because its token check did not run in time
         kResume,             // bytes wait for the peer, or the send failed
         kClose               // the connection took no reply: close it
     };
@@ -162,8 +163,9 @@ private:
     // (the record freed) without socket, task or a successful post.
     bool PostToTask(CTzClientSocket* socket, TzNetMsgPtr msg);
     // The task's answer to a logon: an accepted one ends the connection's
-    // logon time; either is counted for the refusal of repeated failures.
-    void NoteLogonReply(CTzClientSocket& socket, bool accepted);
+    // logon time; an accepted or refused one is counted for the refusal of
+    // repeated failures, one whose token check did not run is not.
+    void NoteLogonReply(CTzClientSocket& socket, ConnectionNotice answer);
 
     std::map<CTzNodeTask*, std::unique_ptr<Port>> m_ports;
     // The listed connection of each task number that has a task; kept with

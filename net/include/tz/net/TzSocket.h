@@ -132,6 +132,8 @@ public:
     uint16_t LocalPort() const;
     // "host:port" of the peer (for a client, as it was asked for).
     const std::string& PeerAddress() const { return m_peer; }
+    // The host part of PeerAddress.
+    std::string PeerHost() const { return m_peer.substr(0, m_peer.rfind(':')); }
     // The addresses the system reports now ("a.b.c.d" and the port); false
     // when the socket is closed or, for the peer, no longer connected.
     bool GetSockName(std::string& ip, uint16_t& port) const;
@@ -170,6 +172,8 @@ public:
     // the owner is told as of any failure; none clears it (an accepted
     // logon).
     void SetLogonTime(std::optional<std::chrono::milliseconds> limit);
+    // A logon time runs (set and not cleared).
+    bool AwaitsLogon() const { return m_logonEnd.has_value(); }
     // Bytes written but not yet taken by the peer.
     std::size_t OutputWaiting() const;
 
