@@ -137,7 +137,13 @@ xdotool key ctrl+a
 xdotool type --delay 20 "Ann Newcomer"
 xdotool key Tab ctrl+a
 xdotool type --delay 20 "ANN"
-for _ in 1 2 3 4; do
+# Next through the other pages and Finish: one Return a page, each sent to
+# the wizard while it is there, so that a key typed while a page was still
+# coming is sent again rather than lost.
+for _ in $(seq 1 12); do
+  id=$(xdotool search --onlyvisible --name "^Initial Setup Wizard\$" 2>/dev/null | head -1) || true
+  [ -n "$id" ] || break
+  xdotool windowactivate --sync "$id" 2>/dev/null || true
   xdotool key Return
   sleep 1.5
 done
