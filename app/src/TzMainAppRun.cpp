@@ -250,13 +250,14 @@ bool CTzMainApp::StartInstance(TzAppWindows* windows, TzCommandLine& cmdLine, in
         m_windows->AddDocTemplates(TzDocTemplateSpecs());
     }
     LogMsg("TZS155 CmdLine FileName = " + cmdLine.fileName, 0);
+    // The main frame runs the first-run set-up as it is made; a new user made
+    // there is linked from, and the tables are rebuilt from, the first page
+    // of this start, so that is chosen before the frame.
+    const TzCommandLine given = cmdLine;
+    ChooseFirstPage(cmdLine);
     if (m_windows) {
-        // The main frame runs the first-run set-up as it is made; a new user
-        // made there is linked from, and the tables are rebuilt from, the
-        // first page of this start, so that is known before. It is chosen
-        // again below, for the user the set-up may have made.
-        TzCommandLine before = cmdLine;
-        ChooseFirstPage(before);
+        CTzUser* user = m_user.Get();
+        const std::string userBefore = user ? user->GetUserID() : std::string();
         CTzMFrame* frame = m_windows->LoadMainFrame();
         if (!frame) {
             const std::string text = "TZE155 Error Loading Main Frame [contact HLS support]";
@@ -266,9 +267,12 @@ bool CTzMainApp::StartInstance(TzAppWindows* windows, TzCommandLine& cmdLine, in
         }
         SetMainFrame(frame);
         if (m_options & TZOPT_TEST) LogMsg("TzS155 LoadMainFrame complete.", 3);
+        // A user made by that set-up starts on their own page.
+        if (user && user->GetUserID() != userBefore) {
+            cmdLine = given;
+            ChooseFirstPage(cmdLine);
+        }
     }
-    const TzCommandLine given = cmdLine;
-    ChooseFirstPage(cmdLine);
     if (!m_u3Device) {
         std::error_code ec;
         const std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();

@@ -237,7 +237,7 @@ bool RebuildTables(CTzApp* app) {
 // Where a new user's topic is linked in and out: the first page of this
 // start (the parameters' home page), its first node and that node's title.
 struct FirstPage {
-    std::string file, node, title;
+    std::string file, name, node, title;  // path, file name, first node, its title
 };
 
 // The steps of AddUserSelf after the topic was found missing; each returns
@@ -279,6 +279,7 @@ public:
         if (!m_app->GetParmValue("HomePage", m_first.file) || m_first.file.empty())
             return Fail("this start has no first page");
         if (!m_doc.ChangeFileNode(m_first.file, {})) return Fail("the first page " + m_first.file + " did not open");
+        m_first.name = m_doc.GetFileName();
         const std::string* node = m_doc.GetNodeName();
         if (!node) return Fail("the first page " + m_first.file + " has no node");
         m_first.node = *node;
@@ -301,7 +302,7 @@ public:
         if (!ReplaceCurrent(Line(m_name))) return Fail("the topic's first node was not written");
         if (!m_doc.LockThisFile() || !m_doc.InsertNode(m_name)) return Fail("the user's node was not added");
         if (!ReplaceCurrent(Line(linkBack ? m_first.title : m_name))) return Fail("the user's node was not written");
-        if (linkBack && !m_doc.AddPointer(m_first.title, FileNameOf(m_first.file), m_first.node, 1))
+        if (linkBack && !m_doc.AddPointer(m_first.title, m_first.name, m_first.node, 1))
             return Fail("the way back to the first page was not added");
         return true;
     }
@@ -344,13 +345,6 @@ private:
         return std::all_of(text.begin(), text.end(), [](unsigned char c) {
             return std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '.';
         });
-    }
-    static std::string FileNameOf(const std::string& path) {
-        CTzPath split;
-        split.SetFilePath(path);
-        std::string name = split.GetTitle();
-        if (!split.GetExtension().empty()) name += "." + split.GetExtension();
-        return name;
     }
     bool Fail(const std::string& why) {
         m_failure = why;
