@@ -201,10 +201,11 @@ TEST(WorkPool, IdleThreadsSleep) {
             for (int k = 0; k < 4; ++k) tickets.push_back(pool.Post([&](unsigned) { busy(); }));
             for (TzWorkTicket& ticket : tickets) ticket.Wait();
         }
+        // Every pool thread (each names itself once it runs), asleep.
         std::map<std::string, ThreadState> asleep = ThreadStates(name);
-        ASSERT_FALSE(asleep.empty()) << "no pool thread";
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        const auto allAsleep = [&asleep] {
+        const auto allAsleep = [&asleep, &pool] {
+            if (asleep.size() < pool.Threads()) return false;
             for (const auto& [tid, state] : asleep)
                 if (!state.sleeping) return false;
             return true;
@@ -213,6 +214,7 @@ TEST(WorkPool, IdleThreadsSleep) {
             std::this_thread::sleep_for(1ms);
             asleep = ThreadStates(name);
         }
+        ASSERT_EQ(asleep.size(), pool.Threads()) << "pool threads named \"" << name << "\"";
         for (const auto& [tid, state] : asleep) EXPECT_TRUE(state.sleeping) << "thread " << tid << " never slept after round " << round;
         std::this_thread::sleep_for(50ms);
         for (const auto& [tid, state] : ThreadStates(name)) {
