@@ -82,13 +82,14 @@ public:
         return gate;
     }
 
-    bool Enter(const std::string& queue) {
+    bool Enter(const std::string& queue, const TzCheckCancel* cancel) {
         std::unique_lock lock(m_mutex);
         const TurnQueues::Ticket me = m_waiting.Join(queue);
-        auto myTurn = [&] { return m_waiting.Next() == me && m_running < m_limits.atOnce; };
+        auto cancelled = [cancel] { return cancel && cancel->Cancelled(); };
+        auto myTurn = [&] { return !cancelled() && m_waiting.Next() == me && m_running < m_limits.atOnce; };
         // The wait as it is set now: a shorter one set meanwhile ends it.
         const auto entered = std::chrono::steady_clock::now();
-        while (!myTurn() && std::chrono::steady_clock::now() < entered + m_limits.wait)
+        while (!myTurn() && !cancelled() && std::chrono::steady_clock::now() < entered + m_limits.wait)
             m_changed.wait_until(lock, entered + m_limits.wait);
         const bool turn = myTurn();
         m_waiting.Leave(me, turn);
@@ -105,6 +106,11 @@ public:
     void Leave() {
         std::lock_guard lock(m_mutex);
         --m_running;
+        m_changed.notify_all();
+    }
+    // A waiting check's cancel was set: the waits look again.
+    void Wake() {
+        std::lock_guard lock(m_mutex);
         m_changed.notify_all();
     }
     TzHashCheckLimits Limits() {
@@ -135,9 +141,14 @@ private:
 // A hash check with its turn at the gate, waiting in the named queue:
 // whether the secret matches, or nothing when the turn did not come within
 // the wait.
-std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& secret, const std::string& queue) {
+std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& secret, const std::string& queue,
+                                 const TzCheckCancel* cancel) {
     HashGate& gate = HashGate::Instance();
-    if (!gate.Enter(queue)) {
+    if (!gate.Enter(queue, cancel)) {
+        if (cancel && cancel->Cancelled()) {
+            if (CTzApp* app = TzGetApp()) app->LogMsg("KES131 A token check was cancelled before its turn.", 43);
+            return std::nullopt;
+        }
         if (CTzApp* app = TzGetApp())
             app->LogMsg("KES131 A token check waited longer than " +
                             std::to_string(gate.Limits().wait.count() / 1000) +
@@ -215,8 +226,13 @@ std::optional<std::string> TzHashUserToken(const std::string& token) {
 
 bool TzIsUserTokenHash(const std::string& field) { return field.rfind(kHashPrefix, 0) == 0; }
 
+void TzCheckCancel::Cancel() {
+    m_cancelled = true;
+    HashGate::Instance().Wake();
+}
+
 TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& userID, const std::string& token,
-                               const std::string& queue) {
+                               const std::string& queue, const TzCheckCancel* cancel) {
     if (field.empty() || token.size() != TZ_USER_TOKEN_LENGTH) return TzTokenMatch::None;
     if (TzIsUserTokenHash(field)) {
         if (field.size() >= crypto_pwhash_STRBYTES || !SodiumReady()) return TzTokenMatch::None;
@@ -226,7 +242,7 @@ TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& user
         if (crypto_pwhash_str_needs_rehash(field.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                            crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
             return TzTokenMatch::None;
-        const std::optional<bool> same = VerifyInTurn(field, token, queue);
+        const std::optional<bool> same = VerifyInTurn(field, token, queue, cancel);
         if (!same) return TzTokenMatch::Unchecked;
         return *same ? TzTokenMatch::Hash : TzTokenMatch::None;
     }
@@ -251,7 +267,7 @@ bool TzVerifyAccessCode(const std::string& stored, const std::string& code) {
     if (crypto_pwhash_str_needs_rehash(stored.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return false;
-    return VerifyInTurn(stored, code, {}).value_or(false);
+    return VerifyInTurn(stored, code, {}, nullptr).value_or(false);
 }
 
 TzHashCheckLimits TzGetHashCheckLimits() { return HashGate::Instance().Limits(); }

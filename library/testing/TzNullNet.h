@@ -49,7 +49,8 @@ public:
     bool StartRAOClient() override { return false; }
     bool EnumerateNetResources() override { return false; }
     bool GetDriveUser() override { return false; }
-    CTzUser* FindSessionUser(const std::string&) override { return nullptr; }
+    std::optional<TzSessionInfo> FindSessionUser(const std::string&) override { return std::nullopt; }
+    bool ToggleSessionUserOpt(const std::string&, uint32_t) override { return false; }
     bool GetDriveConnection() override { return false; }
     bool StopAllServers() override { return true; }
     bool StartServers() override { return true; }

@@ -316,11 +316,9 @@ int CTzChatServer::HandleCmdRequest(CTzClientSocket* socket, CTzNetMsg* msg) {
 int CTzChatServer::SetSysAdmin(CTzClientSocket*, const std::string& parameter, const std::string& requester) {
     CTzNet* net = Net();
     if (!m_pApp || !m_pApp->IsOpt(TZOPT_PRODUCTION) || !net || parameter.empty()) return 0;
-    CTzUser* user = net->FindSessionUser(requester);
-    if (!user) return 0;
+    // The session's own thread toggles the bit on its user.
+    if (!net->ToggleSessionUserOpt(requester, kSysAdminBit)) return 0;
     Log("SAS133 SetSysAdmin for " + requester, 3);
-    const bool wasSet = (user->GetUserOpt() & kSysAdminBit) != 0;
-    user->SetUserOptInMemory(wasSet ? kSysAdminBit : 0, wasSet ? 0 : kSysAdminBit);
     return 1;
 }
 

@@ -25,6 +25,12 @@ TzLogonThrottle::Clock::duration TzLogonThrottle::Left(const std::string& key, C
 
 TzLogonThrottle::Refused TzLogonThrottle::Refusal(const std::string& user, const std::string& address,
                                                   Clock::time_point now) const {
+    std::lock_guard lock(m_mutex);
+    return RefusalLocked(user, address, now);
+}
+
+TzLogonThrottle::Refused TzLogonThrottle::RefusalLocked(const std::string& user, const std::string& address,
+                                                        Clock::time_point now) const {
     return Longer(Left(AddressKey(address), now), Left(PairKey(user, address), now));
 }
 
@@ -40,6 +46,12 @@ TzLogonThrottle::Clock::duration TzLogonThrottle::Count(const std::string& key, 
 
 TzLogonThrottle::Refused TzLogonThrottle::Failed(const std::string& user, const std::string& address,
                                                  Clock::time_point now) {
+    std::lock_guard lock(m_mutex);
+    return FailedLocked(user, address, now);
+}
+
+TzLogonThrottle::Refused TzLogonThrottle::FailedLocked(const std::string& user, const std::string& address,
+                                                       Clock::time_point now) {
     if (m_entries.size() >= kMaxEntries) Prune(now);
     const Clock::duration byAddress = Count(AddressKey(address), now);
     const Clock::duration byPair = Count(PairKey(user, address), now);
@@ -47,6 +59,26 @@ TzLogonThrottle::Refused TzLogonThrottle::Failed(const std::string& user, const 
 }
 
 void TzLogonThrottle::Succeeded(const std::string& user, const std::string& address) {
+    std::lock_guard lock(m_mutex);
+    SucceededLocked(user, address);
+}
+
+TzLogonThrottle::Verdict TzLogonThrottle::Decide(const std::string& user, const std::string& address, bool proved,
+                                                 bool unchecked, Clock::time_point now) {
+    std::lock_guard lock(m_mutex);
+    Verdict verdict;
+    if (unchecked) return verdict;
+    if (!proved) {
+        verdict.started = FailedLocked(user, address, now);
+        return verdict;
+    }
+    verdict.heldBack = RefusalLocked(user, address, now);
+    verdict.accepted = verdict.heldBack.scope == Scope::None;
+    if (verdict.accepted) SucceededLocked(user, address);
+    return verdict;
+}
+
+void TzLogonThrottle::SucceededLocked(const std::string& user, const std::string& address) {
     m_entries.erase(PairKey(user, address));
     m_entries.erase(AddressKey(address));
 }
@@ -59,6 +91,26 @@ void TzLogonThrottle::Prune(Clock::time_point now) {
 
 const char* TzRefusalScopeText(TzLogonThrottle::Scope scope) {
     return scope == TzLogonThrottle::Scope::UserAtAddress ? "of the user from the address" : "from the address";
+}
+
+namespace {
+std::string Seconds(TzLogonThrottle::Clock::duration left) {
+    return std::to_string(std::chrono::ceil<std::chrono::seconds>(left).count());
+}
+}  // namespace
+
+std::string TzLogonHeldBackLine(const std::string& server, const std::string& user, const std::string& address,
+                                const TzLogonThrottle::Refused& refused) {
+    return "SCS129 " + server + " Client '" + user + "' at '" + address +
+           "' Logon Rejected: too many failed logons; logons " + TzRefusalScopeText(refused.scope) +
+           " are refused for " + Seconds(refused.left) + " more seconds.";
+}
+
+std::string TzRefusalStartedLine(const std::string& server, const std::string& user, const std::string& address,
+                                 const TzLogonThrottle::Refused& refused) {
+    return "SCS129 " + server + " Client '" + user + "' at '" + address +
+           "': too many failed logons; further logons " + TzRefusalScopeText(refused.scope) + " are refused for " +
+           Seconds(refused.left) + " seconds.";
 }
 
 }  // namespace tz::net

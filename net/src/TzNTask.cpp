@@ -10,7 +10,9 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzSDoc.h"
+#include "tz/net/TzLogonThrottle.h"
 #include "tz/net/TzNetManager.h"
+#include "tz/net/TzNetMsgCodec.h"
 #include "tz/platform/Format.h"
 #include "tz/platform/Text.h"
 
@@ -129,7 +131,11 @@ bool CTzNodeTask::MakeSession() {
     return m_pUser && m_pSDoc;
 }
 
-bool CTzNodeTask::InitInstance() { return MakeSession(); }
+bool CTzNodeTask::InitInstance() {
+    const bool made = MakeSession();
+    Publish();
+    return made;
+}
 
 int CTzNodeTask::ExitInstance() {
     if (TestSwitch()) TzLog("KYS905 TzNTask ExitInstance.", 43);
@@ -147,6 +153,13 @@ int CTzNodeTask::ExitInstance() {
 void CTzNodeTask::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
     if (message == WM_TZ_NET_MESSAGE) {
         ProcessMessage(reinterpret_cast<CTzNetMsg*>(lParam));
+    } else if (message == WM_TZ_SESSION_USER_OPT) {
+        if (m_pUser) {
+            const auto bits = static_cast<uint32_t>(wParam);
+            const uint32_t set = ~m_pUser->GetUserOpt() & bits;
+            m_pUser->SetUserOptInMemory(bits & ~set, set);
+            Publish();
+        }
     } else if (message == WM_TZ_TASK_COMMAND) {
         if (wParam == TASK_CMD_STOP) StopTask();
     } else {
@@ -154,10 +167,22 @@ void CTzNodeTask::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lP
     }
 }
 
-bool CTzNodeTask::GetLockedFile(std::string& fileName) {
-    if (!m_pSDoc || !m_pSDoc->IsLockedForUpdate()) return false;
-    fileName = m_pSDoc->GetFileName();
-    return true;
+TzSessionInfo CTzNodeTask::GetSessionInfo() {
+    std::lock_guard lock(m_infoMutex);
+    return m_info;
+}
+
+void CTzNodeTask::Publish() {
+    TzSessionInfo info;
+    if (m_pUser) {
+        info.userName = m_pUser->GetUserName();
+        info.userId = m_pUser->GetUserID();
+        info.userOpt = m_pUser->GetUserOpt();
+    }
+    if (m_pSDoc && m_pSDoc->IsLockedForUpdate()) info.lockedFile = m_pSDoc->GetFileName();
+    info.logonAccepted = m_logonAccepted;
+    std::lock_guard lock(m_infoMutex);
+    m_info = std::move(info);
 }
 
 // ---------------------------------------------------------------- dispatch
@@ -168,6 +193,16 @@ void CTzNodeTask::ProcessMessage(CTzNetMsg* msg) {
     if (TestSwitch()) TzLog("KYS138 CTzNTask::ProcessMessage.", 43);
     if (!msg) {
         TzLog("KYX138 CTzNTask::ProcessMessage missing pMsg.", 10);
+        Timing("E", "TzNTask::ProcessMessage");
+        TzLog("KYS138 ======= E ProcessMessage =======", 24);
+        return;
+    }
+    const std::size_t cost = tz::net::TzRecordCost(*msg);
+    if (m_cancel.Cancelled() && (msg->m_nType & NETMSG_CODE_MASK) != CLOSE_REQ) {
+        // Nobody waits for the answer: the session is ending (its close
+        // request still runs, and ends it).
+        delete msg;
+        if (m_ports) m_ports->RequestDone(cost);
         Timing("E", "TzNTask::ProcessMessage");
         TzLog("KYS138 ======= E ProcessMessage =======", 24);
         return;
@@ -189,6 +224,8 @@ void CTzNodeTask::ProcessMessage(CTzNetMsg* msg) {
                   10);
         delete msg;
     }
+    Publish();
+    if (m_ports) m_ports->RequestDone(cost);
     Timing("E", "TzNTask::ProcessMessage");
     TzLog("KYS138 ======= E ProcessMessage =======", 24);
 }
@@ -279,6 +316,22 @@ void CTzNodeTask::SetUpSessionUser(const CTzNetMsg& msg, bool withId) {
     const std::string* token = Item(msg, 1);
     m_pUser->SetUserToken(token ? *token : std::string());
     m_pUser->SetTokenCheckQueue(m_peerHost);
+    m_pUser->SetTokenCheckCancel(&m_cancel);
+}
+
+bool CTzNodeTask::JudgeLogon(bool accepted) {
+    tz::net::TzLogonThrottle* throttle = m_ports ? m_ports->LogonThrottle() : nullptr;
+    if (!throttle || !m_pUser) return accepted;
+    const std::string server = m_kind == TzSessionKind::RemoteAdmin ? "RAO" : "RSO";
+    const std::string user = m_pUser->GetUserName();
+    const bool unchecked = !accepted && m_pUser->TokenCheckTimedOut();
+    const auto verdict =
+        throttle->Decide(user, m_peerHost, accepted, unchecked, tz::net::TzLogonThrottle::Clock::now());
+    if (verdict.started.scope != tz::net::TzLogonThrottle::Scope::None)
+        TzLog(tz::net::TzRefusalStartedLine(server, user, m_peerHost, verdict.started), 10);
+    if (verdict.heldBack.scope != tz::net::TzLogonThrottle::Scope::None)
+        TzLog(tz::net::TzLogonHeldBackLine(server, user, m_peerHost, verdict.heldBack), 10);
+    return verdict.accepted;
 }
 
 void CTzNodeTask::NoteLogonOutcome(bool accepted) {
@@ -329,7 +382,7 @@ bool CTzNodeTask::DecideLogon(CTzNetMsg* msg) {
     if (m_pSDoc) m_pSDoc->SetRemoteUpdate(false);
 
     bool checked = false;
-    const bool accepted = CheckLogon(checked);
+    const bool accepted = JudgeLogon(CheckLogon(checked));
     if (accepted) {
         m_identityChecked = checked;
         const std::string* mode = Item(*msg, kModeItem);
@@ -394,7 +447,8 @@ bool CTzNodeTask::AcceptRAOLogon(CTzNetMsg* msg) {
     DropToken(*msg);
     msg->m_strText = kNotAccepted;
     const uint32_t netOpt = TzGetApp() ? static_cast<uint32_t>(TzGetApp()->GetProfileInt("Options", "NetOpt", 0)) : 0;
-    const bool accepted = !(netOpt & NETOPT_CHECK_USER) || (IsUserProved() && m_pUser->IsRSORead());
+    const bool accepted =
+        JudgeLogon(!(netOpt & NETOPT_CHECK_USER) || (IsUserProved() && m_pUser->IsRSORead()));
     NoteLogonOutcome(accepted);
     m_identityChecked = accepted && (netOpt & NETOPT_CHECK_USER);
     if (accepted) {

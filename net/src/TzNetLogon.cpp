@@ -101,13 +101,9 @@ bool CTzNetSrv::CheckLogon(CTzClientSocket& socket, CTzNetMsg& msg) {
     }
 
     if (known) {
-        const auto refused = m_logonThrottle.Refusal(user, address, tz::net::TzLogonThrottle::Clock::now());
+        const auto refused = m_logonThrottle->Refusal(user, address, tz::net::TzLogonThrottle::Clock::now());
         if (refused.scope != tz::net::TzLogonThrottle::Scope::None) {
-            const auto seconds = std::chrono::ceil<std::chrono::seconds>(refused.left).count();
-            Log("SCS129 " + m_strServerName + " Client '" + user + "' at '" + address +
-                    "' Logon Rejected: too many failed logons; logons " + tz::net::TzRefusalScopeText(refused.scope) +
-                    " are refused for " + std::to_string(seconds) + " more seconds.",
-                10);
+            Log(tz::net::TzLogonHeldBackLine(m_strServerName, user, address, refused), 10);
             return RefuseLogon(socket, msg, user);
         }
     }
@@ -139,14 +135,10 @@ void CTzNetSrv::CountLogon(CTzClientSocket& socket, bool proved) {
     std::string address;
     uint16_t port = 0;
     if (!socket.GetPeerName(address, port)) address.clear();
-    if (proved) return m_logonThrottle.Succeeded(socket.m_strUser, address);
-    const auto refused = m_logonThrottle.Failed(socket.m_strUser, address, tz::net::TzLogonThrottle::Clock::now());
-    if (refused.scope == tz::net::TzLogonThrottle::Scope::None) return;
-    Log("SCS129 " + m_strServerName + " Client '" + socket.m_strUser + "' at '" + address +
-            "': too many failed logons; further logons " + tz::net::TzRefusalScopeText(refused.scope) +
-            " are refused for " +
-            std::to_string(std::chrono::ceil<std::chrono::seconds>(refused.left).count()) + " seconds.",
-        10);
+    if (proved) return m_logonThrottle->Succeeded(socket.m_strUser, address);
+    const auto refused = m_logonThrottle->Failed(socket.m_strUser, address, tz::net::TzLogonThrottle::Clock::now());
+    if (refused.scope != tz::net::TzLogonThrottle::Scope::None)
+        Log(tz::net::TzRefusalStartedLine(m_strServerName, socket.m_strUser, address, refused), 10);
 }
 
 bool CTzNetSrv::FindNetUser(const std::string& kindKey, const std::string& userName, const std::string& address) {

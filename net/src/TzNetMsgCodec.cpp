@@ -173,4 +173,12 @@ void TzNetMsgDecoder::Compact() {
     m_taken = 0;
 }
 
+std::size_t TzRecordCost(const CTzNetMsg& msg) {
+    constexpr std::size_t kPerString = sizeof(std::string);
+    std::size_t cost = sizeof(CTzNetMsg) + msg.m_strText.size() + msg.m_strPeer.size();
+    for (const auto* list : {&msg.m_List1, &msg.m_List2})
+        for (const std::string& item : *list) cost += kPerString + item.size();
+    return cost;
+}
+
 }  // namespace tz::net

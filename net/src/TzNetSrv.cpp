@@ -34,10 +34,9 @@ const char* const kReadRule = "SCS130 -----------------------------";
 
 std::string Id(const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); }
 
-std::string UserOf(CTzNTask* task) {
-    CTzUser* user = task ? task->GetUser() : nullptr;
-    return user ? user->GetUserName() : std::string();
-}
+// The session's user name as the task published it: the server thread never
+// reads the task's own user, which the task replaces at every logon.
+std::string UserOf(CTzNTask* task) { return task ? task->GetSessionInfo().userName : std::string(); }
 
 }  // namespace
 
@@ -83,6 +82,10 @@ void TellListeners(const std::string& kindName, const std::string& address, int 
 void TzSetListenNotice(TzListenNotice notice) {
     std::lock_guard lock(ListenNoticeMutex());
     ListenNotice() = std::move(notice);
+}
+
+int TzDefaultMaxPerAddress(int maxConnections) {
+    return std::max(1, (maxConnections + kTzPerAddressDivisor - 1) / kTzPerAddressDivisor);
 }
 
 std::string TzListenAddress(const std::string& netAddr, const std::string& computerName) {
@@ -222,6 +225,8 @@ bool CTzNetSrv::OpenPort(uint32_t kind) {
     m_nBasePort = m_pApp->GetProfileInt("Network", "NetChatPort", kDefaultBasePort);
     const int most = m_pApp->GetProfileInt("Network", "MaxConnections", kTzDefaultMaxConnections);
     m_nMaxConnections = most >= 1 ? most : kTzDefaultMaxConnections;
+    const int perAddress = m_pApp->GetProfileInt("Network", "MaxConnectionsPerAddress", 0);
+    m_nMaxPerAddress = perAddress >= 1 ? perAddress : TzDefaultMaxPerAddress(m_nMaxConnections);
     return OpenListenSocket(*net, kind, address, TzServerKindOf(kind, m_nBasePort));
 }
 
@@ -314,14 +319,23 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
     const std::string host = socket.PeerHost();
     TzLock();
     const std::size_t open = m_SocketList.size();
-    const auto waiting = static_cast<std::size_t>(
-        std::count_if(m_SocketList.begin(), m_SocketList.end(),
-                      [&](const CTzClientSocket* other) { return other->AwaitsLogon() && other->PeerHost() == host; }));
+    std::size_t fromHost = 0, waiting = 0;
+    for (const CTzClientSocket* other : m_SocketList) {
+        if (other->PeerHost() != host) continue;
+        ++fromHost;
+        if (other->AwaitsLogon()) ++waiting;
+    }
     TzUnLock();
     const std::string refused = "SCS140 " + m_strServerName + " Connection from " + socket.PeerAddress() + " refused: ";
     if (open >= static_cast<std::size_t>(m_nMaxConnections)) {
         Log(refused + std::to_string(open) +
                 " connections are open, the most this server takes (\"Network\"/\"MaxConnections\").",
+            10);
+        return false;
+    }
+    if (fromHost >= static_cast<std::size_t>(m_nMaxPerAddress)) {
+        Log(refused + std::to_string(fromHost) + " connections from " + host +
+                " are open, the most one address may have (\"Network\"/\"MaxConnectionsPerAddress\").",
             10);
         return false;
     }
@@ -575,11 +589,12 @@ bool CTzNetSrv::GetNetStatus(std::string& text) {
         if (first && socket->GetSockName(ip, port)) text += "\r\nSCS124 Server IP address = " + ip;
         first = false;
         CTzNTask* task = socket->m_pTask;
-        const std::string user = task && task->GetUser() ? UserOf(task) : socket->m_strGroup;
+        const TzSessionInfo session = task ? task->GetSessionInfo() : TzSessionInfo{};
+        // A session without a user name yet is named by its group.
+        const std::string user = tz::net::TzLogSafe(session.userName.empty() ? socket->m_strGroup : session.userName);
         if (socket->GetPeerName(ip, port)) text += "\r\nSCS125 Client IP address = " + ip + " User = " + user;
-        std::string file;
-        if (task && task->GetLockedFile(file)) {
-            text += "\r\nSCS125 File " + file + " is Locked for User = " + user;
+        if (!session.lockedFile.empty()) {
+            text += "\r\nSCS125 File " + session.lockedFile + " is Locked for User = " + user;
             ++locks;
         }
     }
@@ -653,7 +668,10 @@ void CTzNetSrv::LogSocket(const std::string& label, CTzClientSocket* socket) {
         if (!group && !user) return Timing("E", "LogSocket", kTraceServer);
         const std::string head = label + " [" + Id(socket) + "] Task[" + Id(task);
         if (group) Log(head + "]  Group[" + tz::net::TzLogSafe(socket->m_strGroup) + "]", 47);
-        if (user) Log(head + ":" + std::to_string(task->GetSessionNumber()) + "] User[" + UserOf(task) + "]", 47);
+        if (user)
+            Log(head + ":" + std::to_string(task->GetSessionNumber()) + "] User[" + tz::net::TzLogSafe(UserOf(task)) +
+                    "]",
+                47);
     }
     Timing("E", "LogSocket", kTraceServer);
 }

@@ -248,7 +248,12 @@ void CTzNetManager::OnUpdateRSOServer(CTzCmdUpdate& ui) { ui.SetCheck(IsRSOServe
 
 // The node server walks its own sessions under its lock; a node server that
 // offers no sessions has none to match.
-CTzUser* CTzNetManager::FindSessionUser(const std::string& userName) {
+std::optional<TzSessionInfo> CTzNetManager::FindSessionUser(const std::string& userName) {
     auto* sessions = dynamic_cast<TzNodeSessions*>(m_threads[kRSOServer]);
-    return sessions ? sessions->FindSessionUser(userName) : nullptr;
+    return sessions ? sessions->FindSessionUser(userName) : std::nullopt;
+}
+
+bool CTzNetManager::ToggleSessionUserOpt(const std::string& userName, uint32_t bits) {
+    auto* sessions = dynamic_cast<TzNodeSessions*>(m_threads[kRSOServer]);
+    return sessions && sessions->ToggleSessionUserOpt(userName, bits);
 }

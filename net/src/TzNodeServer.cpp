@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -51,10 +52,18 @@ CTzNodeServer::StatusPaneSetter& Setter() {
 // number) of a logon answered, of bytes left for the loop to send, and of a
 // connection that takes no more. Once the server let go of the task
 // (Detach), the task's replies are refused and it deletes them itself.
+//
+// The port also counts what the server handed the task and the task has not
+// run yet (the records' TzRecordCost), so that the server reads no more of
+// the connection while that is too much; the task's RequestDone tells the
+// server when there is room again, if the server waits for it.
 class CTzNodeServer::Port : public tz::net::TzNTaskPorts {
 public:
     Port(CTzNodeServer* server, int taskNo, tz::net::TzSessionKind kind)
-        : m_server(server), m_taskNo(taskNo), m_console(kind == tz::net::TzSessionKind::RemoteAdmin) {}
+        : m_server(server),
+          m_throttle(server->m_logonThrottle),
+          m_taskNo(taskNo),
+          m_console(kind == tz::net::TzSessionKind::RemoteAdmin) {}
     bool ReplyToClient(CTzNetMsg* msg) override {
         std::lock_guard lock(m_mutex);
         if (!m_server || !msg) return false;
@@ -98,10 +107,23 @@ public:
     // The server ends on the CLOSE_SERVER_RPL that comes before this.
     void CloseServer() override {}
     int RunOperation(const std::string&, CTzNetMsg*) override { return -1; }
+    tz::net::TzLogonThrottle* LogonThrottle() override { return m_throttle.get(); }
+    void RequestDone(std::size_t cost) override {
+        m_queued -= cost;
+        if (!m_waitingForRoom.exchange(false)) return;
+        std::lock_guard lock(m_mutex);
+        if (m_server) Tell(kRoom);
+    }
     void Detach() {
         std::lock_guard lock(m_mutex);
         m_server = nullptr;
     }
+    // On the server thread: the cost of the records handed to the task and
+    // not run yet, and the wish to be told when it is run.
+    std::size_t Queued() const { return m_queued; }
+    void Handed(std::size_t cost) { m_queued += cost; }
+    void WaitForRoom(bool wait) { m_waitingForRoom = wait; }
+    bool m_logonHanded = false;  // a logon was handed and may not have been run yet
     // Set on the server thread before any record reaches the task.
     void Connect(CTzClientSocket* socket, CTzNodeTask* task) {
         m_pSocket = socket;
@@ -126,6 +148,9 @@ private:
     tz::net::TzSocketWriter m_writer;
     CTzNodeTask* m_task = nullptr;  // the task whose replies these are
     CTzNodeServer* m_server;
+    std::shared_ptr<tz::net::TzLogonThrottle> m_throttle;
+    std::atomic<std::size_t> m_queued{0};
+    std::atomic<bool> m_waitingForRoom{false};
     int m_taskNo;
     bool m_console;  // a remote-administration session: lines and replies go to the console
 };
@@ -239,6 +264,7 @@ CTzClientSocket* CTzNodeServer::SocketOfTask(int taskNo) {
 
 void CTzNodeServer::ProcessPendingAccept() {
     if (TestSwitch()) Log("SBS139 Start CTzNodeServer::ProcessPendingAccept.", 48);
+    ReapEnded();
     auto* socket = new CTzClientSocket(this);
     if (!m_pListenSocket || !m_pListenSocket->Accept(*socket) || !AdmitConnection(*socket)) {
         delete socket;
@@ -316,11 +342,25 @@ void CTzNodeServer::StopNTask(CTzNodeTask* task) {
     if (!found || !task) {
         Log("SBE135 StopNTask: logic error.", 2);
     } else {
+        // Nobody waits for the task here: it ends on its own (a token check
+        // it waits for gives up, what it still has queued is dropped) and is
+        // freed once its thread has ended.
         Log(TzFormat("SBS135 StopNTask: Requested Thread[%d] to stop.", task->GetSessionNumber()), 43);
+        task->CancelSession();
         PostStop(task);
-        Reap(task);
+        m_stopping.push_back(task);
+        ReapEnded();
     }
     if (TestSwitch()) Log("SBS135 E TzNodeServer::StopNTask.", 16);
+}
+
+void CTzNodeServer::ReapEnded() {
+    std::erase_if(m_stopping, [this](CTzNodeTask* task) {
+        if (!task->WaitForEnd(0)) return false;
+        m_ports.erase(task);
+        delete task;
+        return true;
+    });
 }
 
 void CTzNodeServer::StopThreads() {
@@ -331,9 +371,11 @@ void CTzNodeServer::StopThreads() {
     TzUnLock();
     // Every task is asked first, so they end side by side.
     for (CTzNodeTask* task : tasks) {
+        task->CancelSession();
         PostStop(task);
         Log("SBS902 StopThreads: Requested Thread to stop.", 43);
     }
+    tasks.splice(tasks.end(), m_stopping);
     for (CTzNodeTask* task : tasks) Reap(task);
     if (TestSwitch()) Log("SBS902 E TzNodeServer::StopThreads.", 43);
 }
@@ -426,6 +468,7 @@ bool CTzNodeServer::Route(CTzClientSocket* socket) {
         Log("SBS148 ClientSocket is not present - logic error.", 21);
         return false;
     }
+    if (!MayHandOn(*socket)) return false;
     TzNetMsgPtr msg(ReadMsg(socket));
     if (!msg) {
         Log("SBS148 ReadMsg failed - No Data.", 21);
@@ -452,6 +495,7 @@ bool CTzNodeServer::RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg) {
                 CloseSocket(socket);
                 return false;
             }
+            if (Port* port = PortOf(socket)) port->m_logonHanded = true;
             PostToTask(socket, std::move(msg));
             return true;
         case CLOSE_REQ:
@@ -472,9 +516,52 @@ bool CTzNodeServer::RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg) {
 }
 
 bool CTzNodeServer::PostToTask(CTzClientSocket* socket, TzNetMsgPtr msg) {
-    if (!AddMessage(socket, msg.get())) return false;
+    Port* port = PortOf(socket);
+    const std::size_t cost = msg ? tz::net::TzRecordCost(*msg) : 0;
+    if (port) port->Handed(cost);
+    if (!AddMessage(socket, msg.get())) {
+        if (port) port->RequestDone(cost);
+        return false;
+    }
     msg.release();  // the task's now
     return true;
+}
+
+CTzNodeServer::Port* CTzNodeServer::PortOf(CTzClientSocket* socket) {
+    CTzNodeTask* task = TaskOf(socket);
+    auto it = task ? m_ports.find(task) : m_ports.end();
+    return it == m_ports.end() ? nullptr : it->second.get();
+}
+
+// What one connection may have waiting in its task: before its logon, and
+// while a logon is being checked, one record at a time; after it, records
+// up to the input limit. The records that may not be handed on yet stay
+// unread in the connection, which stops reading at that limit itself.
+bool CTzNodeServer::MayHandOn(CTzClientSocket& socket) {
+    Port* port = PortOf(&socket);
+    if (!port) return true;
+    auto full = [&] {
+        const std::size_t queued = port->Queued();
+        if (queued == 0) {
+            port->m_logonHanded = false;
+            return false;
+        }
+        return port->m_logonHanded || socket.AwaitsLogon() || queued >= tz::net::TzSocketLimits().maxInput;
+    };
+    if (!full()) return true;
+    // Told by the task when it has run what it holds; asked once more after
+    // the wish is set, in case it ran it just now.
+    port->WaitForRoom(true);
+    if (full()) return false;
+    port->WaitForRoom(false);
+    return true;
+}
+
+void CTzNodeServer::ReadOn(CTzClientSocket* socket) {
+    // The records left unread while the task was busy, and the end of the
+    // stream behind them.
+    while (ProcessPendingRead(socket) && (socket->HasRecord() || socket->AtEnd())) {
+    }
 }
 
 bool CTzNodeServer::AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) {
@@ -490,9 +577,11 @@ void CTzNodeServer::CloseTzSession(CTzClientSocket* socket, CTzNetMsg* msg) {
         Log("SBS142 Close request issued to [" + std::to_string(task->GetSessionNumber()) + "].", 48);
         const uint32_t before = task->m_nTaskFlags.fetch_or(TASKF_CLOSING);
         if (!msg && !(before & TASKF_CLOSING)) {
-            // The peer closed or broke the connection: the task ends the
-            // session as on a close request (its lock is released) and its
-            // CLOSE_RPL closes the connection here.
+            // The peer closed or broke the connection: nobody waits for the
+            // answers (a token check the task waits for gives up), and the
+            // task ends the session as on a close request (its lock is
+            // released); its CLOSE_RPL closes the connection here.
+            task->CancelSession();
             auto close = std::make_unique<CTzNetMsg>();
             close->m_strPeer = "Svr";
             close->m_nType = CLOSE_REQ;
@@ -555,7 +644,7 @@ void CTzNodeServer::NoteLogonReply(CTzClientSocket& socket, ConnectionNotice ans
             10);
         return;
     }
-    CountLogon(socket, answer == kLogonAccepted);
+    // The task has counted the logon when it decided it.
     if (answer == kLogonAccepted) LoggedOn(socket);
 }
 
@@ -569,6 +658,7 @@ void CTzNodeServer::OnConnectionNotice(int taskNo, ConnectionNotice notice) {
         case kLogonUnchecked: NoteLogonReply(*socket, notice); break;
         case kResume: socket->Resume(); break;
         case kClose: CloseSocket(socket); break;
+        case kRoom: ReadOn(socket); break;
     }
 }
 
@@ -621,7 +711,10 @@ bool CTzNodeServer::BroadcastMsg(const std::string&, CTzNetMsg* msg) {
 // ---------------------------------------------------------------------------
 // Server commands
 
-void CTzNodeServer::OnServerTimer() { CheckForInput(); }
+void CTzNodeServer::OnServerTimer() {
+    ReapEnded();
+    CheckForInput();
+}
 
 void CTzNodeServer::CheckForInput() {
     bool logicError = false;
@@ -666,16 +759,9 @@ void CTzNodeServer::SessionRequest(CTzNetMsg* posted) {
     if (TestSwitch()) Log("SBS138 Start CTzNodeServer::SessionRequest.", 48);
     const TzNetMsgPtr msg(posted);
     if (msg && msg->m_nType == CLOSE_REQ) {
-        CTzClientSocket* found = nullptr;
         TzLock();
-        for (CTzClientSocket* socket : m_SocketList) {
-            CTzNodeTask* task = TaskOf(socket);
-            CTzUser* user = task ? task->GetUser() : nullptr;
-            if (user && tz::EqualNoCase(user->GetUserName(), msg->m_strText)) {
-                found = socket;
-                break;
-            }
-        }
+        CTzNodeTask* task = FindSessionTask(msg->m_strText);
+        CTzClientSocket* found = task ? SocketOf(task) : nullptr;
         TzUnLock();
         if (found) {
             CloseSocket(found);
@@ -686,19 +772,30 @@ void CTzNodeServer::SessionRequest(CTzNetMsg* posted) {
     }
 }
 
-CTzUser* CTzNodeServer::FindSessionUser(const std::string& userName) {
-    TzLock();
-    CTzUser* found = nullptr;
+CTzNodeTask* CTzNodeServer::FindSessionTask(const std::string& userName) {
     for (CTzClientSocket* socket : m_SocketList) {
         CTzNodeTask* task = TaskOf(socket);
-        CTzUser* user = task ? task->GetUser() : nullptr;
-        if (user && tz::EqualNoCase(user->GetUserName(), userName)) {
-            found = user;
-            break;
-        }
+        if (task && tz::EqualNoCase(task->GetSessionInfo().userName, userName)) return task;
     }
+    return nullptr;
+}
+
+std::optional<TzSessionInfo> CTzNodeServer::FindSessionUser(const std::string& userName) {
+    TzLock();
+    CTzNodeTask* task = FindSessionTask(userName);
+    std::optional<TzSessionInfo> found;
+    if (task) found = task->GetSessionInfo();
     TzUnLock();
     return found;
+}
+
+bool CTzNodeServer::ToggleSessionUserOpt(const std::string& userName, uint32_t bits) {
+    TzLock();
+    CTzNodeTask* task = FindSessionTask(userName);
+    // Under the lock, the task is listed and not yet stopped.
+    const bool posted = task && task->PostThreadMessage(WM_TZ_SESSION_USER_OPT, bits, 0);
+    TzUnLock();
+    return posted;
 }
 
 void CTzNodeServer::OrderlyShutdown() {

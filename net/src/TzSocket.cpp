@@ -203,6 +203,7 @@ void CTzSocket::Close() {
     m_armed.reset();
     m_pendingError = 0;
     m_notifyPending = false;
+    m_readPaused = false;
     m_failedWith = 0;
 }
 
@@ -524,6 +525,7 @@ void CTzSocket::ReadChannel() {
     }
     if (step == Step::fail) return Fail(error, why);
     if (step == Step::stop) return;
+    PauseReadingWhenFull();
     std::weak_ptr<bool> alive = m_alive;
     if (m_decoder.HasRecord()) {
         Notify();
@@ -670,7 +672,21 @@ void CTzSocket::ArmLoop() {
     if (m_pendingError)
         m_loop->SetDeadline(m_fd, TzSockClock::now());
     else
-        m_loop->SetEvents(m_fd, m_out.empty() ? kSockRead : kSockRead | kSockWrite);
+        m_loop->SetEvents(m_fd, (m_readPaused ? 0u : kSockRead) | (m_out.empty() ? 0u : kSockWrite));
+}
+
+void CTzSocket::PauseReadingWhenFull() {
+    if (m_readPaused || m_decoder.BytesReady() < TzSocketLimits().maxInput) return;
+    m_readPaused = true;
+    auto lock = LockChannel();
+    ArmLoop();
+}
+
+void CTzSocket::ReadOnWhenRoom() {
+    if (!m_readPaused || m_decoder.BytesReady() >= TzSocketLimits().maxInput) return;
+    m_readPaused = false;
+    auto lock = LockChannel();
+    ArmLoop();
 }
 
 void CTzSocket::Resume() {
@@ -780,6 +796,7 @@ bool CTzSocket::WriteMsg(CTzNetMsg& msg) {
 
 bool CTzSocket::ReadMsg(CTzNetMsg& msg) {
     if (!m_decoder.Take(msg)) return false;
+    ReadOnWhenRoom();
     UpdateDeadline();
     return true;
 }

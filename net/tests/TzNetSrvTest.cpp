@@ -86,9 +86,10 @@ class LockingTask : public CTzNTask {
 public:
     explicit LockingTask(std::string file) : m_file(std::move(file)) {}
     CTzUser* GetUser() override { return nullptr; }
-    bool GetLockedFile(std::string& fileName) override {
-        fileName = m_file;
-        return true;
+    TzSessionInfo GetSessionInfo() override {
+        TzSessionInfo info;
+        info.lockedFile = m_file;
+        return info;
     }
 
 private:

@@ -193,7 +193,8 @@ TEST_F(NetThreads, ServerCommandsReachOnlyRunningServers) {
     ASSERT_TRUE(net.StartRSOServer());
     EXPECT_TRUE(net.WhoAmI());
     EXPECT_TRUE(net.CheckStatus(text));
-    EXPECT_EQ(net.FindSessionUser("ann"), nullptr);  // this node server offers no sessions
+    EXPECT_FALSE(net.FindSessionUser("ann").has_value());  // this node server offers no sessions
+    EXPECT_FALSE(net.ToggleSessionUserOpt("ann", 0x8000));
     ASSERT_TRUE(Eventually([&] { return servers.Commands().size() == 2; }));
     EXPECT_EQ(servers.Commands(), (std::vector<unsigned>{SRV_CMD_WHO_AM_I, SRV_CMD_CHECK_STATUS}));
 

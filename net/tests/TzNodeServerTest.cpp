@@ -23,7 +23,21 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <openssl/ssl.h>
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TZ_HAS_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TZ_HAS_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifndef TZ_HAS_SANITIZER_ALLOCATOR
+#define TZ_HAS_SANITIZER_ALLOCATOR 0
+#endif
+#if TZ_HAS_SANITIZER_ALLOCATOR
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
@@ -124,6 +138,13 @@ public:
     CTzParm* parm = nullptr;
 };
 
+// What a client sends of a record.
+struct Record {
+    uint32_t type = 0;
+    std::string text;
+    Lines list1;
+};
+
 // A node client: a blocking TLS connection that writes and reads records.
 // It connects from the address given (the whole of 127.0.0.0/8 is this
 // machine), so that a test has peers of different addresses.
@@ -162,6 +183,21 @@ public:
         const std::string bytes = tz::net::TzEncodeNetMsg(msg);
         return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
     }
+    // The records in one write, as a client that does not wait for answers.
+    bool SendAll(const std::vector<Record>& records) {
+        std::string bytes;
+        for (const Record& record : records) {
+            CTzNetMsg msg;
+            msg.m_nType = record.type;
+            msg.m_strText = record.text;
+            msg.m_List1 = record.list1;
+            bytes += tz::net::TzEncodeNetMsg(msg);
+        }
+        return WriteBytes(bytes);
+    }
+    bool WriteBytes(const std::string& bytes) {
+        return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
+    }
     // False when the connection ends before a whole record.
     bool Receive(CTzNetMsg& msg) {
         char buf[4096];
@@ -192,6 +228,23 @@ private:
     SSL* m_ssl = nullptr;
     tz::net::TzNetMsgDecoder m_decoder;
 };
+
+// A logon request as the node clients send it.
+Record LogonRecord(const std::string& user, const std::string& id, const std::string& token) {
+    return {LOGON_REQ, "Service request", {"Org", token, user, id, "", "Modify", "HOST1"}};
+}
+
+// The bytes this process holds on its heap now: the sanitizers' count of
+// live blocks (their quarantine of freed ones left out), else the C
+// library's.
+std::size_t LiveHeapBytes() {
+#if TZ_HAS_SANITIZER_ALLOCATOR
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 std::string UserRecord(const std::string& id, const std::string& name, const std::string& rights) {
     return "0<>0<>001<>03/15/24<>12:00:00<>User<>" + id + "<>" + name + "<>" + *TzHashUserToken("secret12") +
@@ -779,11 +832,16 @@ TEST_F(NodeServer, SessionRequestCancelsOnlyOnAPlainCloseRequestTypeWord) {
     Command(SRV_CMD_SESSION_REQUEST, unknown);
     // Commands run in order: the session is still there after the others.
     EXPECT_EQ(ann.Ask(GET_FILE_UPD, "Roses.htx"), "Roses.htx");
-    // The network manager finds the session's user through the server.
-    CTzUser* user = m_server->FindSessionUser("Ann");
-    ASSERT_NE(user, nullptr);
-    EXPECT_EQ(user->GetUserName(), "ann");
-    EXPECT_EQ(m_server->FindSessionUser("cy"), nullptr);
+    // The network manager finds a copy of the session's user through the
+    // server; a toggle of its option bits is made on the session's thread.
+    const std::optional<TzSessionInfo> user = m_server->FindSessionUser("Ann");
+    ASSERT_TRUE(user.has_value());
+    EXPECT_EQ(user->userName, "ann");
+    EXPECT_EQ(user->lockedFile, "Roses.htx");
+    EXPECT_FALSE(m_server->FindSessionUser("cy").has_value());
+    EXPECT_FALSE(m_server->ToggleSessionUserOpt("cy", 0x8000));
+    ASSERT_TRUE(m_server->ToggleSessionUserOpt("ANN", 0x8000));
+    EXPECT_TRUE(Eventually([&] { return (m_server->FindSessionUser("ann")->userOpt & 0x8000) != (user->userOpt & 0x8000); }));
     auto* cancel = new CTzNetMsg;
     cancel->m_nType = CLOSE_REQ;
     cancel->m_strText = "ANN";
@@ -888,4 +946,216 @@ TEST_F(NodeServer, TheVXAEditionWritesEveryLogLineThrough) {
         m_app.m_log = nullptr;
         m_app.parm = nullptr;
     }
+}
+
+// ---------------------------------------------------------------------------
+// One hostile client
+
+// Sessions that log on again and again without waiting for the answers
+// (right and wrong tokens, and under public access names nobody proves),
+// ending in a name the server refuses, while the status listing is asked
+// over and over and every connection line is logged: the server thread
+// reads only what the tasks published of their sessions, never their users
+// or documents, which the tasks replace at every logon.
+TEST_F(NodeServer, StatusListingsAndConnectionLinesWhileSessionsLogOnAgainAndAgain) {
+    m_app.net.netOpt = NETOPT_RSO_SERVER | NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS;
+    ASSERT_TRUE(Start());
+    std::atomic<bool> done{false};
+    std::thread asker([&] {
+        for (int i = 0; i < 150 && !done; ++i) {
+            m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_CHECK_STATUS, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    constexpr int kClients = 6, kRounds = 3;
+    std::vector<std::string> faults(kClients);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            const std::string from = "127.0.0." + std::to_string(2 + c % 3);
+            for (int round = 0; round < kRounds; ++round) {
+                Client client;
+                if (!client.Connect(Port(), from.c_str())) {
+                    faults[c] = "unconnected";
+                    return;
+                }
+                const Record lock{GET_FILE_UPD, "Roses.htx", {}};
+                client.SendAll({LogonRecord("ann", "ANN", "secret12"), lock, LogonRecord("bob", "BOB", "wrongpw1"),
+                                LogonRecord("guest" + std::to_string(c), "G", "whatever"),
+                                LogonRecord("bob", "BOB", "secret12"), LogonRecord("bad<>name", "B", "secret12")});
+                int answers = 0;
+                CTzNetMsg reply;
+                while (client.Receive(reply)) ++answers;
+                // Five answers and the refusal, or fewer when a test run
+                // on a slow machine closed it at its logon time.
+                if (answers == 0) faults[c] = "no answer in round " + std::to_string(round);
+            }
+        });
+    for (std::thread& client : clients) client.join();
+    done = true;
+    asker.join();
+    for (int c = 0; c < kClients; ++c) EXPECT_EQ(faults[c], "") << "client " << c;
+    EXPECT_TRUE(m_app.LoggedPrefix("SCS128 RSO Client 'bad<>name' Logon Rejected: name not allowed."));
+    Client last;
+    ASSERT_TRUE(last.Connect(Port()));
+    EXPECT_EQ(last.Logon("ann", "ANN"), "Logon Accepted");
+    EXPECT_EQ(last.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+}
+
+// A client that sends wrong tokens and then the right one, all in one
+// write: each logon is read only once the one before it was answered, and
+// judged when its check is decided, so the failures before the right token
+// have refused it by then, and it clears nothing.
+TEST_F(NodeServer, PipelinedWrongTokensAndThenTheRightOneAreRefused) {
+    ASSERT_TRUE(Start());
+    std::vector<Record> logons(40, LogonRecord("bob", "BOB", "wrongpw1"));
+    logons.push_back(LogonRecord("bob", "BOB", "secret12"));
+    Client guesser;
+    ASSERT_TRUE(guesser.Connect(Port()));
+    ASSERT_TRUE(guesser.SendAll(logons));
+    std::vector<std::string> answers;
+    CTzNetMsg reply;
+    while (guesser.Receive(reply)) answers.push_back(reply.m_strText);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), "Logon Accepted"), 0);
+    EXPECT_LE(answers.size(), std::size_t(tz::net::TzLogonThrottle::kFreeFailures) + 2);
+    EXPECT_TRUE(m_app.LoggedPrefix("SCS129 RSO Client 'bob' at '127.0.0.1': too many failed logons;"));
+    // Still refused: the right token of the pipeline cleared nothing.
+    Client again;
+    ASSERT_TRUE(again.Connect(Port()));
+    EXPECT_EQ(again.Logon("bob", "BOB"), "(refused)");
+}
+
+// Guesses checked side by side, each decided after the failures that start
+// the refusal: the right token among the last of them is held back.
+TEST_F(NodeServer, ARightTokenDecidedAfterTheRefusalStartedIsHeldBack) {
+    ASSERT_TRUE(Start());
+    constexpr int kWrong = tz::net::TzLogonThrottle::kFreeFailures + 1;
+    std::vector<std::unique_ptr<Client>> clients;
+    std::vector<std::thread> senders;
+    std::vector<std::string> answers(kWrong + 1);
+    {
+        const HashCheckLimitsFor held({0, std::chrono::minutes(10)});
+        for (int i = 0; i <= kWrong; ++i) {
+            clients.push_back(std::make_unique<Client>());
+            ASSERT_TRUE(clients.back()->Connect(Port())) << i;
+        }
+        // All wait for their turns; the right one comes last in the queue.
+        for (int i = 0; i < kWrong; ++i)
+            senders.emplace_back([&, i] { answers[i] = clients[i]->Logon("bob", "BOB", "wrongpw1"); });
+        ASSERT_TRUE(Eventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong); }));
+        senders.emplace_back([&] { answers[kWrong] = clients[kWrong]->Logon("bob", "BOB"); });
+        ASSERT_TRUE(Eventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong) + 1; }));
+        TzSetHashCheckLimits({1, std::chrono::minutes(10)});
+        for (std::thread& sender : senders) sender.join();
+    }
+    for (int i = 0; i < kWrong; ++i) EXPECT_EQ(answers[i], "Logon NOT Accepted") << i;
+    EXPECT_EQ(answers[kWrong], "Logon NOT Accepted");
+    EXPECT_TRUE(m_app.LoggedPrefix("SCS129 RSO Client 'bob' at '127.0.0.1' Logon Rejected: too many failed logons;"));
+}
+
+// One client pipelines wrong logons that end in a name the server refuses,
+// again and again, while another address logs on: the server thread never
+// waits for the hostile session's task (whose stop would otherwise be
+// waited for as long as the server allows at its end), so the right logons
+// are all answered and accepted. The answer times are printed, not judged.
+TEST_F(NodeServer, AHostileClientsRefusedNamesDoNotStallTheServerForAnotherAddress) {
+    ASSERT_TRUE(Start());
+    m_server->SetTaskStopWait(10 * 60 * 1000);
+    std::atomic<bool> done{false};
+    std::thread hostile([&] {
+        std::vector<Record> records(40, LogonRecord("bob", "BOB", "wrongpw1"));
+        records.push_back(LogonRecord("bad<>name", "B", "x"));
+        while (!done) {
+            Client client;
+            if (!client.Connect(Port()) || !client.SendAll(records)) continue;
+            CTzNetMsg reply;
+            while (client.Receive(reply)) {
+            }
+        }
+    });
+    std::vector<double> millis;
+    std::vector<std::string> answers;
+    for (int i = 0; i < 12; ++i) {
+        Client right;
+        ASSERT_TRUE(right.Connect(Port(), "127.0.0.2"));
+        const auto start = std::chrono::steady_clock::now();
+        answers.push_back(right.Logon("ann", "ANN"));
+        millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    done = true;
+    hostile.join();
+    for (const std::string& answer : answers) EXPECT_EQ(answer, "Logon Accepted");
+    EXPECT_FALSE(m_app.LoggedPrefix("SBX135"));
+    std::sort(millis.begin(), millis.end());
+    std::printf("right logons beside the hostile client: median %.0f ms, slowest %.0f ms\n", millis[millis.size() / 2],
+                millis.back());
+}
+
+// One connection that sends records far faster than its task takes them
+// (its logon's token check is held): the server reads no more of it than the
+// input limit and a record at a time, so what it holds stays small however
+// much the client tries to send before its logon time ends it.
+TEST_F(NodeServer, OneConnectionFloodingRecordsBeforeItsLogonKeepsTheServersMemorySmall) {
+    std::signal(SIGPIPE, SIG_IGN);
+    auto& limits = tz::net::TzSocketLimits();
+    const auto savedLogon = limits.logon;
+    limits.logon = std::chrono::seconds(4);
+    const HashCheckLimitsFor held({0, std::chrono::minutes(10)});
+    ASSERT_TRUE(Start());
+    CTzNetMsg big;
+    big.m_nType = GET_FILE;
+    big.m_strText = "Roses.htx";
+    big.m_List1.assign(15, std::string(std::size_t(1) << 20, 'x'));
+    const std::string bytes = tz::net::TzEncodeNetMsg(big);
+    big.m_List1.clear();
+    Client flood;
+    ASSERT_TRUE(flood.Connect(Port()));
+    ASSERT_TRUE(flood.SendAll({LogonRecord("bob", "BOB", "wrongpw1")}));
+    ASSERT_TRUE(Eventually([] { return TzGetHashCheckCounts().waiting == 1; }));
+
+    const std::size_t before = LiveHeapBytes();
+    std::atomic<bool> sending{true};
+    std::size_t sent = 0;
+    std::thread sender([&] {
+        // 1.5 GiB, or as much as gets through before the connection ends.
+        while (sent < (std::size_t(3) << 29) && flood.WriteBytes(bytes)) sent += bytes.size();
+        sending = false;
+    });
+    std::size_t peak = before;
+    while (sending) {
+        peak = std::max(peak, LiveHeapBytes());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    sender.join();
+    limits.logon = savedLogon;
+    std::printf("the heap grew by %zu MiB at most while %zu MiB were sent\n", (peak - std::min(peak, before)) >> 20,
+                sent >> 20);
+    EXPECT_LT(peak - std::min(peak, before), std::size_t(256) << 20)
+        << "the heap grew by " << ((peak - before) >> 20) << " MiB while " << (sent >> 20) << " MiB were sent";
+    EXPECT_LT(sent, std::size_t(3) << 29);
+    EXPECT_TRUE(Eventually([&] { return Sockets() == 0; }));
+}
+
+// One address holds at most its part of the connections, logged on or not;
+// another address still gets in.
+TEST_F(NodeServer, OneAddressHoldsAtMostItsPartOfTheConnectionsLoggedOnOrNot) {
+    std::signal(SIGPIPE, SIG_IGN);  // the refused client's handshake may write to a closed socket
+    m_app.WriteProfileInt("Network", "MaxConnections", 8);
+    ASSERT_TRUE(Start());
+    const int most = TzDefaultMaxPerAddress(8);
+    std::vector<std::unique_ptr<Client>> sessions;
+    for (int i = 0; i < most; ++i) {
+        sessions.push_back(std::make_unique<Client>());
+        ASSERT_TRUE(sessions.back()->Connect(Port())) << i;
+        ASSERT_EQ(sessions.back()->Logon("ann", "ANN"), "Logon Accepted") << i;
+    }
+    Client extra;
+    EXPECT_FALSE(extra.Connect(Port()) && extra.Logon("ann", "ANN") == "Logon Accepted");
+    EXPECT_TRUE(Eventually([&] {
+        return m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.0.1:") &&
+               m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.0.1");
+    }));
+    Client other;
+    ASSERT_TRUE(other.Connect(Port(), "127.0.0.2"));
+    EXPECT_EQ(other.Logon("bob", "BOB"), "Logon Accepted");
 }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "tz/core/TzComponent.h"
@@ -43,6 +44,16 @@ public:
 
 // The identifier of the main frame's network heartbeat timer (one second).
 inline constexpr unsigned NET_TIMER_ID = 10905;
+
+// What a session task publishes of its session for other threads: copies,
+// made on the task's thread whenever they may have changed.
+struct TzSessionInfo {
+    std::string userName;    // the session user's name; empty before a logon
+    std::string userId;
+    uint32_t userOpt = 0;    // the session user's option word
+    std::string lockedFile;  // the topic file its document holds locked; empty when none
+    bool logonAccepted = false;
+};
 
 class CTzNet : public CObject {
 public:
@@ -108,9 +119,13 @@ public:
     // Diagnostics of the network provider.
     virtual bool EnumerateNetResources() = 0;
     virtual bool GetDriveUser() = 0;
-    // The user of the node-server session of that name (case ignored), or
-    // null.
-    virtual CTzUser* FindSessionUser(const std::string& userName) = 0;
+    // A copy of what the first node-server session of that user name (case
+    // ignored) published of itself; nothing when there is none.
+    virtual std::optional<TzSessionInfo> FindSessionUser(const std::string& userName) = 0;
+    // Toggles the bits of the option word of the first node-server session
+    // user of that name, in memory only, on the session's own thread; false
+    // when there is no such session.
+    virtual bool ToggleSessionUserOpt(const std::string& userName, uint32_t bits) = 0;
     virtual bool GetDriveConnection() = 0;
     // Stops every server and client (before deletion, and when the program
     // closes its documents); true.
@@ -138,13 +153,15 @@ public:
 class CTzNTask {
 public:
     virtual ~CTzNTask() = default;
+    // The session's own user: on the task's own thread only (another thread
+    // reads GetSessionInfo).
     virtual CTzUser* GetUser() = 0;
     // What the server thread asks of the task of a connection: its session
-    // number for log lines, the name of the topic file its document holds
-    // locked (false when none), and forgetting the connection's socket when
-    // the server closes it.
+    // number for log lines, a copy of what it published of its session (safe
+    // from any thread), and forgetting the connection's socket when the
+    // server closes it.
     virtual int GetSessionNumber() { return 0; }
-    virtual bool GetLockedFile(std::string& /*fileName*/) { return false; }
+    virtual TzSessionInfo GetSessionInfo() { return {}; }
     virtual void ClearSocket() {}
 };
 

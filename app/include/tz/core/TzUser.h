@@ -39,6 +39,7 @@ class CTzApp;
 class CTzDBFile;
 class CTzFocus;
 class CTzNetMsg;
+class TzCheckCancel;
 
 // Bits of UserOptions.
 inline constexpr uint32_t TZUSR_NAME_SET = 0x1;          // name set by SetUserName with its flag (never stored)
@@ -147,6 +148,9 @@ public:
     // The queue the token checks of LoadUserProfile wait in for their turn
     // (tz/TzUserToken.h); a server's session names its peer's address.
     void SetTokenCheckQueue(const std::string& queue) { m_tokenCheckQueue = queue; }
+    // What ends the wait of those checks from another thread (none: only
+    // their wait does); it must outlive the checks.
+    void SetTokenCheckCancel(const TzCheckCancel* cancel) { m_tokenCheckCancel = cancel; }
     // The last LoadUserProfile found no verified record because a token
     // check's wait for its turn passed, not because a token was wrong.
     bool TokenCheckTimedOut() const { return m_tokenCheckTimedOut; }
@@ -219,5 +223,6 @@ private:
     // token field is still empty takes the entered token.
     bool m_firstTokenAllowed = false;
     std::string m_tokenCheckQueue;
+    const TzCheckCancel* m_tokenCheckCancel = nullptr;
     bool m_tokenCheckTimedOut = false;
 };

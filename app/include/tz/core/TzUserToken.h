@@ -10,6 +10,7 @@
 // A token is checked only when it is exactly 8 characters long.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -36,8 +37,9 @@ inline bool TzTokenMatched(TzTokenMatch match) { return match == TzTokenMatch::H
 // computed with the identifier. None for an empty identifier (old check
 // values only), a token that is not 8 characters, or an empty field. A
 // check by hash waits for its turn in the named queue (see below).
+class TzCheckCancel;
 TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& userID, const std::string& token,
-                               const std::string& queue = {});
+                               const std::string& queue = {}, const TzCheckCancel* cancel = nullptr);
 
 // The old check value of token and identifier, with the installation's
 // settings "Configuration"/"TokenCheckOrder1" and "TokenCheckOrder2" (two
@@ -82,6 +84,18 @@ struct TzHashCheckCounts {
     unsigned waiting = 0;
 };
 TzHashCheckCounts TzGetHashCheckCounts();
+// Ends the wait of the checks that name it, from any thread: a check that
+// has not had its turn leaves its queue and does not run (Unchecked, logged
+// as cancelled); one that runs already finishes. For the owner of checks
+// that nobody waits for any more, such as a closed connection's session.
+class TzCheckCancel {
+public:
+    void Cancel();
+    bool Cancelled() const { return m_cancelled.load(); }
+
+private:
+    std::atomic<bool> m_cancelled{false};
+};
 
 // The support access code's setting ("Configuration"/"SupportCode") where
 // none is stored: the hash of the code the program ships with. The System

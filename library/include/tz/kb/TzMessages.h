@@ -31,6 +31,9 @@ inline constexpr unsigned WM_TZ_NET_MESSAGE = 0x81AB;
 // A node session's notice about its connection to the server thread (the
 // session number in wParam, the notice in lParam).
 inline constexpr unsigned WM_TZ_NET_CONNECTION = 0x81AC;
+// To a node task: toggle these bits (wParam) of its session user's option
+// word, in memory only.
+inline constexpr unsigned WM_TZ_SESSION_USER_OPT = 0x81AD;
 
 // Window messages to the main frame and the views.
 inline constexpr unsigned WM_TZ_AFTER_STARTUP = 0x7D17;

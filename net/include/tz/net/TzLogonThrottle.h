@@ -7,12 +7,19 @@
 // the address's count and the name's count there. The name's own count
 // matters where the address's count is cleared between failures: an
 // accepted logon of another user from the same address does not free the
-// guessing of this user's token. The server thread alone uses it.
+// guessing of this user's token.
+//
+// A server shares it with its session tasks, which judge each logon when its
+// check is decided (Decide), so that logons checked side by side, or sent
+// one after another without waiting for the answers, meet the refusal as
+// soon as the failures before them started it. Every operation is safe from
+// any thread.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace tz::net {
@@ -46,6 +53,18 @@ public:
     Refused Failed(const std::string& user, const std::string& address, Clock::time_point now);
     void Succeeded(const std::string& user, const std::string& address);
 
+    // A logon whose check has been decided, judged under one lock: a proved
+    // one is refused while a refusal holds (and counts for nothing), and
+    // clears the counts otherwise; a failed one is counted; one whose check
+    // did not run (`unchecked`) counts for nothing.
+    struct Verdict {
+        bool accepted = false;
+        Refused heldBack;  // the refusal that held a proved logon back
+        Refused started;   // the refusal that this failure starts
+    };
+    Verdict Decide(const std::string& user, const std::string& address, bool proved, bool unchecked,
+                   Clock::time_point now);
+
 private:
     struct Entry {
         unsigned failures = 0;
@@ -58,11 +77,22 @@ private:
     Clock::duration Left(const std::string& key, Clock::time_point now) const;
     void Prune(Clock::time_point now);
 
+    Refused RefusalLocked(const std::string& user, const std::string& address, Clock::time_point now) const;
+    Refused FailedLocked(const std::string& user, const std::string& address, Clock::time_point now);
+    void SucceededLocked(const std::string& user, const std::string& address);
+
+    mutable std::mutex m_mutex;
     std::map<std::string, Entry> m_entries;
 };
 
 // Whose logons a refusal holds back, for log lines: "from the address" or
 // "of the user from the address".
 const char* TzRefusalScopeText(TzLogonThrottle::Scope scope);
+// The log lines of a server (its name) about a client's logons: a logon
+// refused because a refusal holds, and a failure that starts one.
+std::string TzLogonHeldBackLine(const std::string& server, const std::string& user, const std::string& address,
+                                const TzLogonThrottle::Refused& refused);
+std::string TzRefusalStartedLine(const std::string& server, const std::string& user, const std::string& address,
+                                 const TzLogonThrottle::Refused& refused);
 
 }  // namespace tz::net

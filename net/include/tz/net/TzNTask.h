@@ -32,11 +32,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "tz/core/TzNet.h"
 #include "tz/core/TzTask.h"
+#include "tz/core/TzUserToken.h"
 
 class CTzNetMsg;
 class CTzSDoc;
@@ -81,6 +83,8 @@ inline constexpr int NTASK_DOC_RAO = 4;    // a document of the administered sid
 
 namespace tz::net {
 
+class TzLogonThrottle;
+
 enum class TzSessionKind {
     Node,         // a node-server session ("RSO")
     RemoteAdmin,  // a remote-administration server session ("RAO")
@@ -113,6 +117,12 @@ public:
     // which it may fill with its reply items; the operation's result, or a
     // negative value when it could not be run.
     virtual int RunOperation(const std::string& name, CTzNetMsg* msg) = 0;
+    // The count of failed logons that the session's logons are judged by
+    // when their checks are decided; none: they are not judged.
+    virtual TzLogonThrottle* LogonThrottle() { return nullptr; }
+    // A request taken off the task's queue has been run; its cost is the
+    // TzRecordCost it had when it was taken.
+    virtual void RequestDone(std::size_t /*cost*/) {}
 };
 
 // The operations a remote-administration console may name; only these are
@@ -163,8 +173,14 @@ public:
     // CTzNTask.
     CTzUser* GetUser() override { return m_pUser.get(); }
     int GetSessionNumber() override { return m_nTaskNo; }
-    bool GetLockedFile(std::string& fileName) override;
+    TzSessionInfo GetSessionInfo() override;
     void ClearSocket() override {}
+
+    // From any thread: nobody waits for this session's answers any more (its
+    // connection is closed or broken). A token check waiting for its turn
+    // gives up, and the requests still queued are dropped unrun, but for a
+    // close request, which still ends the session.
+    void CancelSession() { m_cancel.Cancel(); }
 
     CTzSDoc* GetSDoc() const { return m_pSDoc.get(); }
     bool IsLogonAccepted() const { return m_logonAccepted; }
@@ -260,6 +276,12 @@ private:
     // later call tries again).
     const std::string& RealFolder(const std::string& folder) const;
 
+    // Copies what other threads may read of the session (GetSessionInfo).
+    void Publish();
+    // A decided logon judged by the server's count of failed logons (when
+    // the ports have one): a proved one may still be held back, a failed one
+    // is counted. The verdict.
+    bool JudgeLogon(bool accepted);
     // The user of a logon request, with its option words kept in memory.
     void SetUpSessionUser(const CTzNetMsg& msg, bool withId);
     // Notes the answer to a logon (accepted, or refused with the token
@@ -291,4 +313,7 @@ private:
     bool m_logonUnchecked = false;
     bool m_identityChecked = false;
     std::string m_peerHost;
+    TzCheckCancel m_cancel;
+    std::mutex m_infoMutex;
+    TzSessionInfo m_info;  // under m_infoMutex
 };

@@ -47,13 +47,16 @@ inline constexpr uint32_t NETOPT_AUTOSTART = 0x400;      // start the discussion
 inline constexpr uint32_t NETOPT_RAO_SERVER = 0x800;     // kind bit of the remote-administration server; always set
 inline constexpr uint32_t NETOPT_MNT_SERVER = 0x1000;    // kind bit of the fourth server kind
 
-// What the node server offers the manager of its sessions: the user of the
-// session of that name (case ignored), or null. The node server looks under
-// its own lock, the one that guards its session list.
+// What the node server offers the manager of its sessions, from any thread:
+// a copy of what the first session of that user name (case ignored)
+// published, and a toggle of bits of that session user's option word, which
+// the session's own thread makes. The node server looks under its own lock,
+// the one that guards its session list.
 class TzNodeSessions {
 public:
     virtual ~TzNodeSessions() = default;
-    virtual CTzUser* FindSessionUser(const std::string& userName) = 0;
+    virtual std::optional<TzSessionInfo> FindSessionUser(const std::string& userName) = 0;
+    virtual bool ToggleSessionUserOpt(const std::string& userName, uint32_t bits) = 0;
 };
 
 class CTzNetManager : public CTzNet {
@@ -104,7 +107,8 @@ public:
     bool StartRAOClient() override { return StartThread(kRAOClient); }
     bool EnumerateNetResources() override;
     bool GetDriveUser() override;
-    CTzUser* FindSessionUser(const std::string& userName) override;
+    std::optional<TzSessionInfo> FindSessionUser(const std::string& userName) override;
+    bool ToggleSessionUserOpt(const std::string& userName, uint32_t bits) override;
     bool GetDriveConnection() override;
     bool StopAllServers() override;
     bool StartServers() override;

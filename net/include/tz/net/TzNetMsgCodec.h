@@ -23,6 +23,11 @@ inline constexpr std::size_t kMaxRecordBytes = std::size_t(16) << 20;
 inline constexpr std::size_t kMaxTextChars = std::size_t(1) << 20;
 inline constexpr std::size_t kMaxListItems = 1000000;
 
+// What a decoded record costs in memory, about: its texts and, for each
+// item, the string that holds it. Counted against how much one connection
+// may have waiting.
+std::size_t TzRecordCost(const CTzNetMsg& msg);
+
 // The archive form of one record (the same bytes as the message's own
 // serialisation; its trace lines are logged as for any store).
 std::string TzEncodeNetMsg(CTzNetMsg& msg);
@@ -37,6 +42,8 @@ public:
     // True when a complete record waits.
     bool HasRecord() const { return !m_ends.empty(); }
     std::size_t RecordsReady() const { return m_ends.size(); }
+    // The bytes of the complete records not taken yet.
+    std::size_t BytesReady() const { return m_ends.empty() ? 0 : m_ends.back() - m_taken; }
     // Loads the oldest complete record into msg as the message's own load
     // does (type and text replaced, lists appended; its trace lines logged).
     // False when no complete record waits.

@@ -87,6 +87,11 @@ inline constexpr int kTzDefaultMaxConnections = 100;
 // yet take at most this part (at least one): one peer cannot keep the others
 // out. A connection that logged on no longer counts.
 inline constexpr int kTzPeerShareDivisor = 4;
+// And the connections from one address, logged on or not, take at most the
+// number "Network"/"MaxConnectionsPerAddress" names (from 1), by default
+// this part of the cap (rounded up), so that the others keep room.
+inline constexpr int kTzPerAddressDivisor = 2;
+int TzDefaultMaxPerAddress(int maxConnections);
 
 // The longest user, group, organisation or computer name a logon may carry.
 inline constexpr std::size_t kMaxLogonName = 60;
@@ -182,15 +187,16 @@ public:
     std::string m_strLogLine;
     int m_nServerFlags = 0;
     int m_nMaxConnections = kTzDefaultMaxConnections;
+    int m_nMaxPerAddress = TzDefaultMaxPerAddress(kTzDefaultMaxConnections);
 
 protected:
     // Removes the first connection from the list, under the server's lock,
     // and answers it; null when there is none.
     CTzClientSocket* TakeFirstSocket();
     // Takes an accepted connection on: false (with a refusal line; the
-    // caller deletes it) when the server has its most connections open, or
-    // its peer address has its share of them waiting for their logon;
-    // otherwise its logon time starts.
+    // caller deletes it) when the server has its most connections open, its
+    // peer address has its most open, or its share of them waiting for their
+    // logon; otherwise its logon time starts.
     bool AdmitConnection(CTzClientSocket& socket);
     // How many connections from one address may wait for their logon.
     std::size_t PeerShare() const;
@@ -209,6 +215,11 @@ protected:
     bool InitInstance() override;
     int ExitInstance() override;
     void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
+
+    // Shared with the session tasks, which judge their logons by it when
+    // their checks are decided; it outlives a task that ends after the
+    // server.
+    std::shared_ptr<tz::net::TzLogonThrottle> m_logonThrottle = std::make_shared<tz::net::TzLogonThrottle>();
 
     // Writes a line to the application's log and keeps it as the last line.
     void Log(const std::string& text, int level);
@@ -231,5 +242,4 @@ private:
     void AnnounceStopped();
     std::string m_strListenKind;  // the kind announced as listening, empty when none
 
-    tz::net::TzLogonThrottle m_logonThrottle;
 };

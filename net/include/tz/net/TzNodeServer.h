@@ -19,12 +19,20 @@
 // A reply names its session by the task number (wParam); a reply whose
 // session has no connection any more is logged and deleted, never sent.
 //
+// A connection's records are handed to its task only as fast as the task
+// runs them: before the logon one at a time, after it up to the input limit
+// (TzSockLimits::maxInput); the rest wait unread in the connection, which
+// stops reading at that limit, so one client never makes the server hold
+// more than that (and one record) for it.
+//
 // Sessions end by the client's CLOSE_REQ (the task answers CLOSE_RPL, nothing
 // goes to the client), by a connection that the peer closes or breaks (as a
 // CLOSE_REQ), by an administrator's CLOSE_SERVER_REQ, by a failed send, by
 // SessionRequest, or with the server. A task is stopped with a posted
-// TASK_CMD_STOP and a bounded wait for its end, so no task outlives the
-// server it reports to.
+// TASK_CMD_STOP and its session cancelled (a token check it waits for gives
+// up); the server does not wait for it but frees it once its thread has
+// ended. Only the server's own end waits (bounded) for its tasks, so no
+// task outlives the server it reports to.
 //
 // The server starts only while NetOpt has NETOPT_CHECK_USER or
 // NETOPT_PUBLIC_ACCESS; otherwise it shows why and ends.
@@ -32,7 +40,8 @@
 // Threads: every operation runs on the server thread. Tasks write on their
 // own connections through its writer and otherwise only post to the server
 // (through their ports), never touching its lists; the network manager's
-// FindSessionUser runs on another thread under the server lock.
+// FindSessionUser and ToggleSessionUserOpt run on other threads under the
+// server lock, and read only what the tasks published of their sessions.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +49,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -109,8 +119,9 @@ public:
     virtual void StopThreads();
     virtual void StopNTask(CTzNodeTask* task);
 
-    // TzNodeSessions: the user of the first session of that name.
-    CTzUser* FindSessionUser(const std::string& userName) override;
+    // TzNodeSessions: the first session of that user name, from any thread.
+    std::optional<TzSessionInfo> FindSessionUser(const std::string& userName) override;
+    bool ToggleSessionUserOpt(const std::string& userName, uint32_t bits) override;
 
     // One record of the first logged-on session with data waiting.
     void CheckForInput();
@@ -145,7 +156,8 @@ private:
         kLogonRefused,
         kLogonUnchecked,     // refused only because its token check did not run in time
         kResume,             // bytes wait for the peer, or the send failed
-        kClose               // the connection took no reply: close it
+        kClose,              // the connection took no reply: close it
+        kRoom                // the task has run what it held: read on
     };
     void OnConnectionNotice(int taskNo, ConnectionNotice notice);
     static bool IsAcceptedLogon(const CTzNetMsg& reply);
@@ -156,7 +168,19 @@ private:
     // its thread ended within the wait; one that does not end is cut off
     // from this server and deletes itself when it ends.
     void PostStop(CTzNodeTask* task);
+    // Waits (bounded) for the task's end and frees it (at the server's end).
     void Reap(CTzNodeTask* task);
+    // Frees the stopped tasks whose threads have ended, without waiting.
+    void ReapEnded();
+    Port* PortOf(CTzClientSocket* socket);
+    // Whether the next record of the connection may be handed to its task
+    // now; when not, the task tells when it may (kRoom).
+    bool MayHandOn(CTzClientSocket& socket);
+    // Reads and routes what the connection has waiting, as far as it may.
+    void ReadOn(CTzClientSocket* socket);
+    // The task of the first listed connection whose session user has that
+    // name (case ignored); under the server lock.
+    CTzNodeTask* FindSessionTask(const std::string& userName);
     static std::string RecordLine(const CTzNetMsg* msg);
     bool Route(CTzClientSocket* socket);
     // Hands the record to the connection's task, which then owns it; false
@@ -171,5 +195,8 @@ private:
     // The listed connection of each task number that has a task; kept with
     // the connection list, on the server thread.
     std::unordered_map<int, CTzClientSocket*> m_socketOfTask;
+    // Tasks asked to stop whose threads may not have ended yet; freed when
+    // they have (ReapEnded), with their ports.
+    std::list<CTzNodeTask*> m_stopping;
     unsigned m_taskStopWaitMs = 5000;
 };

@@ -14,7 +14,9 @@
 // output limit wait unread is closed. Such a close, a refused handshake and a
 // malformed or oversized record close that connection alone, are logged with
 // the peer's address, and reach the owner as a close notification with an
-// error number. A client's Connect (connection, handshake and the check of
+// error number. A peer that sends faster than the owner takes its records
+// is held back: the socket stops reading while the input limit of whole
+// records waits, so the peer's own sends block. A client's Connect (connection, handshake and the check of
 // the server's pinned certificate) waits at most the connect time.
 #pragma once
 
@@ -47,6 +49,10 @@ struct TzSockLimits {
     // accepted logon (SetLogonTime).
     std::chrono::milliseconds logon{30000};
     std::size_t maxOutput = std::size_t(32) << 20;
+    // Whole records read and not yet taken by the owner: a connection stops
+    // reading while this much waits, until the owner takes some; the node
+    // server also hands a session's task no more than this at a time.
+    std::size_t maxInput = std::size_t(4) << 20;
 };
 TzSockLimits& TzSocketLimits();
 
@@ -220,6 +226,10 @@ private:
     // The loop watches for the peer's room while bytes wait, or tells a
     // pending failure at once (owning thread).
     void ArmLoop();
+    // Reading stops while the input limit of whole records waits, and goes
+    // on once the owner took enough of them (owning thread).
+    void PauseReadingWhenFull();
+    void ReadOnWhenRoom();
     // Moves the channel's encrypted output to the output queue.
     void DrainBio();
     // With nothing queued, sends the channel's encrypted output straight
@@ -256,6 +266,7 @@ private:
     // The deadline the loop holds for the socket, as UpdateDeadline set it.
     std::optional<TzSockClock::time_point> m_armed;
     bool m_notifyPending = false;   // records came with the handshake
+    bool m_readPaused = false;      // the input limit of whole records waits untaken
     int m_pendingError = 0;         // a send failure, told from the loop
     std::string m_pendingWhy;
     std::string m_peer;
