@@ -30,6 +30,8 @@ set(TZ_THREAD_TESTS
   "^NodeServer[.](TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased|AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused)$"
   "^NodeServer[.](ManyClientsAtOnceGetTheirRepliesInTheOrderOfTheirRequests|ConnectionsEndedWhileTheirAnswersAreWrittenCloseCleanly)$"
   "^NodeServer[.]ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInItsTurn$"
+  "^NodeServer[.](StatusListingsAndConnectionLinesWhileSessionsLogOnAgainAndAgain|AHostileClientsRefusedNamesDoNotStallTheServerForAnotherAddress)$"
+  "^NodeServer[.](PipelinedWrongTokensAndThenTheRightOneAreRefused|ARightTokenDecidedAfterTheRefusalStartedIsHeldBack)$"
   "^(RefIndexes|ReadInParts)[.]"
   "^TitleList[.]ManyKeys"
   "^TzLineListTest[.](ReadersOnTwoThreadsReadTheSameLoadedLines|ALargeFileSurveyedInStretchesAnswersAsItsRecordsDo)$")
