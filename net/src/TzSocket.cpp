@@ -678,8 +678,11 @@ void CTzSocket::ArmLoop() {
 void CTzSocket::PauseReadingWhenFull() {
     if (m_readPaused || m_decoder.BytesReady() < TzSocketLimits().maxInput) return;
     m_readPaused = true;
-    auto lock = LockChannel();
-    ArmLoop();
+    {
+        auto lock = LockChannel();
+        ArmLoop();
+    }
+    UpdateDeadline();
 }
 
 void CTzSocket::ReadOnWhenRoom() {
@@ -749,7 +752,9 @@ void CTzSocket::Fail(int wsaError, const std::string& why) {
 
 void CTzSocket::UpdateDeadline() {
     if (!m_loop || m_fd < 0 || !IsSecure() || m_notifyPending) return;
-    if (!m_decoder.HasPartial()) {
+    // While reading is paused for the owner, the peer cannot finish a
+    // record: its time starts again when reading goes on.
+    if (!m_decoder.HasPartial() || m_readPaused) {
         m_recordDeadline = false;
     } else if (!m_recordDeadline) {
         m_recordDeadline = true;

@@ -64,6 +64,7 @@ constexpr unsigned kAbortAndSend = 0x8102;
 constexpr unsigned kCloseAll = 0x8103;
 constexpr unsigned kTakeWriter = 0x8104;  // keep a writer of the newest connection
 constexpr unsigned kResume = 0x8105;      // resume every connection after a writer's Pending
+constexpr unsigned kTakeAll = 0x8106;     // stop holding and take every record waiting
 
 // A server thread: listens on a port of 127.0.0.1 and echoes every record.
 class TestServer : public CTzThread, public TzServerSockOwner {
@@ -92,6 +93,8 @@ public:
     std::atomic<int> writersTaken{0};
     bool echo = true;
     bool oneAtATime = false;  // ends each read loop after one record
+    std::atomic<bool> hold{false};        // takes no record, only counts those waiting
+    std::atomic<std::size_t> waiting{0};  // as the last notification found them
 
 protected:
     bool InitInstance() override {
@@ -137,6 +140,10 @@ protected:
             ++writersTaken;
         } else if (message == kResume) {
             for (CTzClientSocket* c : clients) c->Resume();
+        } else if (message == kTakeAll) {
+            hold = false;
+            for (CTzClientSocket* c : clients)
+                while (c->HasRecord()) ProcessPendingRead(c);
         }
     }
 
@@ -151,6 +158,10 @@ protected:
         m_clients.push_back(c);
     }
     bool ProcessPendingRead(CTzClientSocket* socket) override {
+        if (hold) {
+            waiting = socket->RecordsReady();
+            return false;
+        }
         CTzNetMsg msg;
         socket->ReceiveMsg(&msg);
         {
@@ -548,6 +559,41 @@ TEST_F(SockTls, APeerThatStopsReadingIsClosedPastTheOutputLimit) {
         return false;
     }));
     EXPECT_TRUE(LoggedWith(sleepy.Address(), "stopped reading"));
+}
+
+// An owner that takes no records holds the peer back: the socket stops
+// reading once the input limit of whole records waits (the peer's sends
+// then block), without failing a record it could not finish meanwhile, and
+// reads on when the owner takes them.
+TEST_F(SockTls, AnOwnerThatTakesNoRecordsHoldsThePeerBackAtTheInputLimit) {
+    TzSocketLimits().maxInput = 64 * 1024;
+    TestServer* server = StartServer();
+    server->echo = false;
+    server->hold = true;
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(server->port, true));
+    CTzNetMsg record;
+    record.m_nType = 2;
+    record.m_strText.assign(16 * 1024, 'r');
+    const std::string bytes = TzEncodeNetMsg(record);
+    constexpr int kRecords = 2048;  // 32 MiB, more than the kernel's buffers take
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+        for (int i = 0; i < kRecords && peer.Write(bytes); ++i) ++written;
+    });
+    ASSERT_TRUE(Eventually([&] { return server->waiting * bytes.size() >= 64 * 1024; }));
+    // Past the record time: a record begun when reading stopped is not
+    // failed for it.
+    std::this_thread::sleep_for(TzSocketLimits().record * 2);
+    // At most one read's worth (1 MiB) past the limit.
+    EXPECT_LE(server->waiting * bytes.size(), std::size_t(64 * 1024) + (std::size_t(1) << 20) + bytes.size());
+    EXPECT_LT(written.load(), kRecords);
+    EXPECT_TRUE(server->Closed().empty());
+    server->PostThreadMessage(kTakeAll, 0, 0);
+    writer.join();
+    EXPECT_EQ(written.load(), kRecords);
+    EXPECT_TRUE(Eventually([&] { return server->Received().size() == std::size_t(kRecords); }));
+    EXPECT_TRUE(server->Closed().empty());
 }
 
 TEST_F(SockTls, SendMsgAfterAbortWritesNothing) {
