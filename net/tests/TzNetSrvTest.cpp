@@ -106,6 +106,7 @@ struct Seen {
 // AddMessage and answers all but the close requests with "OK " and the
 // text. An abnormal close is read once more, which turns a failed
 // connection into a close request; a close request closes the connection.
+// A logon the check lets through is accepted, as the servers accept theirs.
 class TestNetSrv : public CTzNetSrv {
 public:
     static constexpr unsigned kAttachTasks = 0x8301;  // the connections get locking tasks
@@ -128,6 +129,12 @@ public:
         const std::size_t n = m_SocketList.size();
         TzUnLock();
         return n;
+    }
+
+    bool ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg) override {
+        if (!CTzNetSrv::ProcessLogon(socket, msg)) return false;
+        LoggedOn(*socket);
+        return true;
     }
 
 protected:
@@ -413,17 +420,27 @@ TEST_F(NetSrv, TwoClientsAreServedAtOnceAndTheCommandsShowTheStatus) {
         }
     }
 
-    // New users: recorded and summed up.
+    // New users: recorded and summed up, newest first, in one window.
     const std::string list = UserList();
     EXPECT_NE(list.find("<>GDFUser<>Ann<>127.0.0.1<>\r\n"), std::string::npos) << list;
     EXPECT_NE(list.find("<>GDFUser<>Bob<>127.0.0.1<>\r\n"), std::string::npos) << list;
-    ASSERT_TRUE(WaitWindow("Logon Request", 2));
-    const std::vector<std::string> summaries = TextsOf("Logon Request");
-    const std::string annSummary =
-        "Organization \t: Org\r\nUser Name \t: Ann\r\nGroup Name \t: Red\r\nIP Address \t: 127.0.0.1\r\n"
-        "Server Type \t: GDF\r\nRequest Type \t: Conversation\r\nNetwork Name \t: ws1\r\n"
-        "Date/Time \t: 01/02/24 10:20\r\n";
-    EXPECT_TRUE(summaries[0] == annSummary || summaries[1] == annSummary) << summaries[0];
+    auto summary = [](const std::string& user, const std::string& group) {
+        return "Organization \t: Org\r\nUser Name \t: " + user + "\r\nGroup Name \t: " + group +
+               "\r\nIP Address \t: 127.0.0.1\r\nServer Type \t: GDF\r\nRequest Type \t: Conversation\r\n"
+               "Network Name \t: ws1\r\nDate/Time \t: 01/02/24 10:20\r\n";
+    };
+    const std::string annSummary = summary("Ann", "Red"), bobSummary = summary("Bob", "Blue");
+    ASSERT_TRUE(WaitWindow("Logon Request"));
+    ASSERT_TRUE(windows.WaitFor(
+        [&](const auto& shown) {
+            for (const auto& w : shown)
+                if (w.caption == "Logon Request" && (w.text == annSummary + "\r\n" + bobSummary || w.text == bobSummary + "\r\n" + annSummary))
+                    return true;
+            return false;
+        },
+        kWaitMs))
+        << TextsOf("Logon Request")[0];
+    EXPECT_EQ(TextsOf("Logon Request").size(), 1u);
 
     const std::string head = "\r\nSCS124 Network Name = " + Host() + "\r\nSCS124 Listen IP address = 127.0.0.1";
     const std::string clients = "\r\nSCS124 Server IP address = 127.0.0.1"
