@@ -16,6 +16,7 @@
 // and only when the user has closed it does the next summary open another.
 #include <strings.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <map>

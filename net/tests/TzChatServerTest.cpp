@@ -384,7 +384,8 @@ TEST_F(ChatServer, AFloodOfNewNamesFromOneAddressIsRecordedOnlyInPartAndStartsNo
     EXPECT_TRUE(windows.WaitFor(
         [](const std::vector<TzHeadlessMsgWindows::Shown>& shown) {
             return std::any_of(shown.begin(), shown.end(), [](const auto& w) {
-                return w.caption == "Logon Request" && w.text.starts_with("Organization \t: Org\r\nUser Name \t: Zed\r\n");
+                return w.caption == "Logon Request" &&
+                       w.text.starts_with("Organization \t: Org\r\nUser Name \t: Zed\r\n");
             });
         },
         60000));

@@ -440,7 +440,8 @@ TEST_F(NetSrv, TwoClientsAreServedAtOnceAndTheCommandsShowTheStatus) {
     ASSERT_TRUE(windows.WaitFor(
         [&](const auto& shown) {
             for (const auto& w : shown)
-                if (w.caption == "Logon Request" && (w.text == annSummary + "\r\n" + bobSummary || w.text == bobSummary + "\r\n" + annSummary))
+                if (w.caption == "Logon Request" && (w.text == annSummary + "\r\n" + bobSummary ||
+                                                     w.text == bobSummary + "\r\n" + annSummary))
                     return true;
             return false;
         },
@@ -573,7 +574,8 @@ TEST_F(NetSrv, TheUserListGrowsByWholeLinesAndSeesWhatOthersWroteInBetween) {
     write(line("003", "Bea", "10.0.0.6"), std::ios::app);
     EXPECT_FALSE(chat.FindNetUser("GDFUser", "BEA", "10.0.0.6"));
     EXPECT_TRUE(chat.FindNetUser("GDFUser", "Cid", "10.0.0.7"));
-    const std::string grown = line("002", "Ann", "10.0.0.5") + line("003", "Bea", "10.0.0.6") + line("004", "Cid", "10.0.0.7");
+    const std::string grown =
+        line("002", "Ann", "10.0.0.5") + line("003", "Bea", "10.0.0.6") + line("004", "Cid", "10.0.0.7");
     EXPECT_EQ(UserList(), old + "\r\n" + grown);
     EXPECT_EQ(inode(), before);
 
