@@ -66,3 +66,7 @@ void CTzSTM::RefreshStatus() {
     m_strText.clear();
     if (!caption.empty()) m_pDlg->SetWindowText(caption);
 }
+
+void CTzSTM::ShowText(const std::string& text) {
+    if (HasDialog()) m_pDlg->SetMessageText(text);
+}

@@ -119,6 +119,7 @@ bool CTzNetSrv::InitInstance() { return StartServer(); }
 int CTzNetSrv::ExitInstance() {
     if (m_pListenSocket) DeleteNetContents();
     AnnounceStopped();
+    CloseLogonSummaries();
     if (m_pApp) m_pApp->RemoveThread(this);
     return CTzTask::ExitInstance();
 }

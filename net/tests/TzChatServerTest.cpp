@@ -65,6 +65,27 @@ std::string OutsideAddress() {
     return found;
 }
 
+// The threads of this process.
+std::size_t ProcessThreads() {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) n += entry.is_directory() ? 1 : 0;
+    return n;
+}
+
+// Polls until done; a generous bound, never a timing claim.
+bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 6000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class ChatTestApp : public NetTestApp {
 public:
     CTzNet* m_net = nullptr;
@@ -102,11 +123,19 @@ public:
         if (m_ssl) SSL_free(m_ssl);
         if (m_fd >= 0) close(m_fd);
     }
-    bool Connect(int port, const std::string& host = "127.0.0.1") {
+    // From the address given when there is one (the whole of 127.0.0.0/8 is
+    // this machine), so that a test has peers of different addresses.
+    bool Connect(int port, const std::string& host = "127.0.0.1", const std::string& from = "") {
         for (int attempt = 0; attempt < 2000; ++attempt) {  // until the server listens
             m_fd = socket(AF_INET, SOCK_STREAM, 0);
             timeval tv{20, 0};
             setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            if (!from.empty()) {
+                sockaddr_in source{};
+                source.sin_family = AF_INET;
+                inet_pton(AF_INET, from.c_str(), &source.sin_addr);
+                if (bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return false;
+            }
             sockaddr_in a{};
             a.sin_family = AF_INET;
             a.sin_port = htons(static_cast<uint16_t>(port));
@@ -286,6 +315,83 @@ TEST_F(ChatServer, GroupsRelayEachLineOnceClearAndShutDown) {
         EXPECT_EQ(c->m_lastType, CLOSE_REQ);
     }
     EXPECT_EQ(frame.Groups(), (Lines{"Team", "Other"}));
+}
+
+// A thousand logons under new names from one address, pipelined on one
+// connection: every one joins the discussion, but the user list records only
+// the first few of them, as whole lines (the refusal to record more is
+// logged once), one window sums them up, and the process keeps about the
+// threads it had. A new name from another address is then recorded after
+// them.
+TEST_F(ChatServer, AFloodOfNewNamesFromOneAddressIsRecordedOnlyInPartAndStartsNoThreads) {
+    constexpr int kNames = 1000, kBatch = 100;
+    constexpr std::size_t kSlack = 4;  // the summary window, a thread that is just ending
+    const fs::path list = fs::path(std::getenv("HOME")) / "ChatKB" / "NUList.dbf";
+    Start();
+    Client flood;
+    ASSERT_TRUE(flood.Connect(port));
+    const std::size_t idle = ProcessThreads();
+    auto name = [](int i) { return "guest" + std::to_string(i); };
+    for (int first = 0; first < kNames; first += kBatch) {
+        for (int i = first; i < first + kBatch; ++i) ASSERT_TRUE(flood.Logon(name(i), "Team"));
+        const std::string last = Client::Join(name(first + kBatch - 1));
+        const Lines lines = flood.ReadUntil(last);
+        ASSERT_NE(std::find(lines.begin(), lines.end(), last), lines.end()) << first;
+    }
+    EXPECT_TRUE(Eventually([&] { return ProcessThreads() <= idle + kSlack; }))
+        << ProcessThreads() << " threads, " << idle << " before";
+
+    // Each line of the list from its kind on; a line not ended, or of
+    // another kind, whole in brackets.
+    auto records = [](const std::string& bytes) {
+        Lines fields;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t end = bytes.find("\r\n", at);
+            const std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+            const std::size_t kind = line.find("<>GDFUser<>");
+            fields.push_back(kind == std::string::npos || end == std::string::npos ? "(" + line + ")"
+                                                                                 : line.substr(kind));
+            at = end == std::string::npos ? bytes.size() : end + 2;
+        }
+        return fields;
+    };
+    Lines recorded;
+    for (unsigned i = 0; i < CTzNetSrv::kMaxNewUsersPerAddress; ++i)
+        recorded.push_back("<>GDFUser<>" + name(int(i)) + "<>127.0.0.1<>\r\n");
+    const std::string before = ReadFile(list);
+    const Lines listed = records(before);
+    ASSERT_EQ(listed.size(), recorded.size());
+    EXPECT_EQ(listed, recorded);
+    std::size_t refusals = 0;
+    for (const std::string& line : app.Texts())
+        refusals += line.starts_with("SCS128 GDF Client '") && line.find("not recorded") != std::string::npos;
+    EXPECT_EQ(refusals, 1u);
+    EXPECT_TRUE(app.Logged("SCS128 GDF Client '" + name(int(CTzNetSrv::kMaxNewUsersPerAddress)) +
+                           "' at '127.0.0.1' not recorded in the user list: 16 new users from the address are "
+                           "recorded, no more are."));
+
+    Client zed;
+    ASSERT_TRUE(zed.Connect(port, "127.0.0.1", "127.0.0.2"));
+    ASSERT_TRUE(zed.Logon("Zed", "Team"));
+    const Lines lines = zed.ReadUntil(Client::Join("Zed"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), Client::Join("Zed"));
+    ASSERT_TRUE(Eventually([&] { return ReadFile(list) != before; }));
+    const std::string after = ReadFile(list);
+    ASSERT_EQ(after.substr(0, before.size()), before);
+    EXPECT_EQ(records(after.substr(before.size())), Lines{"<>GDFUser<>Zed<>127.0.0.2<>\r\n"});
+
+    EXPECT_TRUE(windows.WaitFor(
+        [](const std::vector<TzHeadlessMsgWindows::Shown>& shown) {
+            return std::any_of(shown.begin(), shown.end(), [](const auto& w) {
+                return w.caption == "Logon Request" &&
+                       w.text.starts_with("Organization \t: Org\r\nUser Name \t: Zed\r\n");
+            });
+        },
+        60000));
+    std::size_t summaryWindows = 0;
+    for (const auto& w : windows.Windows()) summaryWindows += w.caption == "Logon Request";
+    EXPECT_EQ(summaryWindows, 1u);
 }
 
 TEST_F(ChatServer, LogonsWithRefusedNamesOrA65thGroupAreClosed) {

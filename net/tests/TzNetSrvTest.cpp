@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -75,6 +76,11 @@ int FreeBasePort() {
     return 0;
 }
 
+uint64_t Inode(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 class SrvTestApp : public NetTestApp {
 public:
     CTzNet* m_net = nullptr;
@@ -107,6 +113,7 @@ struct Seen {
 // AddMessage and answers all but the close requests with "OK " and the
 // text. An abnormal close is read once more, which turns a failed
 // connection into a close request; a close request closes the connection.
+// A logon the check lets through is accepted, as the servers accept theirs.
 class TestNetSrv : public CTzNetSrv {
 public:
     static constexpr unsigned kAttachTasks = 0x8301;  // the connections get locking tasks
@@ -129,6 +136,12 @@ public:
         const std::size_t n = m_SocketList.size();
         TzUnLock();
         return n;
+    }
+
+    bool ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg) override {
+        if (!CTzNetSrv::ProcessLogon(socket, msg)) return false;
+        LoggedOn(*socket);
+        return true;
     }
 
 protected:
@@ -414,17 +427,28 @@ TEST_F(NetSrv, TwoClientsAreServedAtOnceAndTheCommandsShowTheStatus) {
         }
     }
 
-    // New users: recorded and summed up.
+    // New users: recorded and summed up, newest first, in one window.
     const std::string list = UserList();
     EXPECT_NE(list.find("<>GDFUser<>Ann<>127.0.0.1<>\r\n"), std::string::npos) << list;
     EXPECT_NE(list.find("<>GDFUser<>Bob<>127.0.0.1<>\r\n"), std::string::npos) << list;
-    ASSERT_TRUE(WaitWindow("Logon Request", 2));
-    const std::vector<std::string> summaries = TextsOf("Logon Request");
-    const std::string annSummary =
-        "Organization \t: Org\r\nUser Name \t: Ann\r\nGroup Name \t: Red\r\nIP Address \t: 127.0.0.1\r\n"
-        "Server Type \t: GDF\r\nRequest Type \t: Conversation\r\nNetwork Name \t: ws1\r\n"
-        "Date/Time \t: 01/02/24 10:20\r\n";
-    EXPECT_TRUE(summaries[0] == annSummary || summaries[1] == annSummary) << summaries[0];
+    auto summary = [](const std::string& user, const std::string& group) {
+        return "Organization \t: Org\r\nUser Name \t: " + user + "\r\nGroup Name \t: " + group +
+               "\r\nIP Address \t: 127.0.0.1\r\nServer Type \t: GDF\r\nRequest Type \t: Conversation\r\n"
+               "Network Name \t: ws1\r\nDate/Time \t: 01/02/24 10:20\r\n";
+    };
+    const std::string annSummary = summary("Ann", "Red"), bobSummary = summary("Bob", "Blue");
+    ASSERT_TRUE(WaitWindow("Logon Request"));
+    ASSERT_TRUE(windows.WaitFor(
+        [&](const auto& shown) {
+            for (const auto& w : shown)
+                if (w.caption == "Logon Request" && (w.text == annSummary + "\r\n" + bobSummary ||
+                                                     w.text == bobSummary + "\r\n" + annSummary))
+                    return true;
+            return false;
+        },
+        kWaitMs))
+        << TextsOf("Logon Request")[0];
+    EXPECT_EQ(TextsOf("Logon Request").size(), 1u);
 
     const std::string head = "\r\nSCS124 Network Name = " + Host() + "\r\nSCS124 Listen IP address = 127.0.0.1";
     const std::string clients = "\r\nSCS124 Server IP address = 127.0.0.1"
@@ -524,6 +548,88 @@ TEST_F(NetSrv, UserListRecordsNewUsersAndNewAddresses) {
     EXPECT_EQ(UserList(),
               "0<>0<>001<>01/02/24<>10:20:00<>GDFUser<>Ann<>10.0.0.9<>\r\n"
               "0<>0<>002<>01/02/24<>10:20:00<>RSOUser<><>10.0.0.8<>\r\n");
+}
+
+// A new user is appended to the file as it stands (the same file, its bytes
+// before left as they were, a last line without its end ended first); what
+// another writer put into the file in between is read before the next
+// record; a known user at a new address is changed in place.
+TEST_F(NetSrv, TheUserListGrowsByWholeLinesAndSeesWhatOthersWroteInBetween) {
+    TestNetSrv chat(NETOPT_CHAT_SERVER, "GDF");
+    const fs::path path = fs::path(std::getenv("HOME")) / "SrvKB" / "NUList.dbf";
+    auto write = [&](const std::string& bytes, std::ios::openmode mode) {
+        std::ofstream(path, std::ios::binary | mode) << bytes;
+    };
+    auto inode = [&] { return Inode(path); };
+    auto line = [](const char* id, const char* user, const char* address) {
+        return std::string("0<>0<>") + id + "<>01/02/24<>10:20:00<>GDFUser<>" + user + "<>" + address + "<>\r\n";
+    };
+    const std::string old = "0<>0<>001<>01/01/24<>09:00:00<>GDFUser<>Old<>10.0.0.1<>";  // not ended
+    write(old, std::ios::trunc);
+    const auto before = inode();
+
+    EXPECT_TRUE(chat.FindNetUser("GDFUser", "Ann", "10.0.0.5"));
+    EXPECT_EQ(UserList(), old + "\r\n" + line("002", "Ann", "10.0.0.5"));
+    EXPECT_EQ(inode(), before);
+
+    write(line("003", "Bea", "10.0.0.6"), std::ios::app);
+    EXPECT_FALSE(chat.FindNetUser("GDFUser", "BEA", "10.0.0.6"));
+    EXPECT_TRUE(chat.FindNetUser("GDFUser", "Cid", "10.0.0.7"));
+    const std::string grown =
+        line("002", "Ann", "10.0.0.5") + line("003", "Bea", "10.0.0.6") + line("004", "Cid", "10.0.0.7");
+    EXPECT_EQ(UserList(), old + "\r\n" + grown);
+    EXPECT_EQ(inode(), before);
+
+    EXPECT_TRUE(chat.FindNetUser("GDFUser", "old", "10.0.0.2"));
+    EXPECT_EQ(UserList(), "0<>0<>001<>01/02/24<>10:20:00<>GDFUser<>Old<>10.0.0.2<>\r\n" + grown);
+}
+
+// The logon summaries of a server share one window, newest first; a known
+// user adds none. Once the window is closed the next new user opens
+// another, which shows the latest again, and the server's end closes it.
+TEST_F(NetSrv, LogonSummariesShareOneWindowThatTheNextNewUserOpensAgain) {
+    TestNetSrv* s = Start(NETOPT_CHAT_SERVER, "GDF");
+    Peer peer;
+    ASSERT_TRUE(peer.Connect(base));
+    auto logOn = [&](const std::string& user) {
+        CTzNetMsg reply;
+        return peer.Send(LOGON_REQ, "join", Logon(user)) && peer.Receive(reply) && reply.m_strText == "OK join";
+    };
+    auto summary = [](const std::string& user) {
+        return "Organization \t: Org\r\nUser Name \t: " + user +
+               "\r\nGroup Name \t: Staff\r\nIP Address \t: 127.0.0.1\r\nServer Type \t: GDF\r\n"
+               "Request Type \t: Conversation\r\nNetwork Name \t: ws1\r\nDate/Time \t: 01/02/24 10:20\r\n";
+    };
+    using Shown = TzHeadlessMsgWindows::Shown;
+    auto summaryWindows = [](const std::vector<Shown>& shown) {
+        std::vector<Shown> ours;
+        for (const Shown& w : shown)
+            if (w.caption == "Logon Request") ours.push_back(w);
+        return ours;
+    };
+    auto shows = [&](std::size_t n, const std::string& text) {
+        return windows.WaitFor(
+            [&](const std::vector<Shown>& shown) {
+                const std::vector<Shown> ours = summaryWindows(shown);
+                return ours.size() > n && ours[n].text == text;
+            },
+            kWaitMs);
+    };
+
+    for (const char* user : {"Ann", "Bob", "Cid", "ann"}) ASSERT_TRUE(logOn(user)) << user;
+    ASSERT_TRUE(shows(0, summary("Cid") + "\r\n" + summary("Bob") + "\r\n" + summary("Ann")));
+    mgr.StopThreads();  // closes it as its close box does
+    ASSERT_TRUE(summaryWindows(windows.Windows())[0].destroyed);
+
+    ASSERT_TRUE(logOn("Dee"));
+    ASSERT_TRUE(shows(1, summary("Dee") + "\r\n" + summary("Cid") + "\r\n" + summary("Bob") + "\r\n" +
+                             summary("Ann")));
+    EXPECT_EQ(summaryWindows(windows.Windows()).size(), 2u);
+
+    ASSERT_TRUE(s->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0));
+    ASSERT_TRUE(s->WaitForEnd(kWaitMs));
+    EXPECT_TRUE(windows.WaitFor([&](const std::vector<Shown>& shown) { return summaryWindows(shown)[1].destroyed; },
+                                kWaitMs));
 }
 
 TEST_F(NetSrv, TwoServersLoggingUsersOnAtOnceLoseNoRecord) {

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -84,6 +85,13 @@ long ResidentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
+// The threads of this process.
+std::size_t ProcessThreads() {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) n += entry.is_directory() ? 1 : 0;
+    return n;
+}
+
 constexpr const char* kRosesRel = "Garden/HTX/Roses/Roses.htx";
 constexpr const char* kModify = "YNNNNNYY";
 constexpr const char* kAdmin = "YNYNNNYY";
@@ -155,6 +163,10 @@ public:
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
         timeval tv{30, 0};
         setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        // A request goes out at once, not after the acknowledgement of the
+        // last one, which the peer may hold back for a while.
+        const int one = 1;
+        setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         sockaddr_in source{};
         source.sin_family = AF_INET;
         inet_pton(AF_INET, from, &source.sin_addr);
@@ -635,6 +647,54 @@ TEST_F(NodeServer, ALogonWhoseTokenCheckTimesOutIsRefusedButNotCountedAsFailed) 
     }));
     EXPECT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
     EXPECT_FALSE(m_app.LoggedPrefix("SCS129 RSO Client 'ann' at '127.0.0.1': too many failed logons"));
+}
+
+// A thousand logons under names nobody knows, all from one address, on
+// connections of a few clients at a time: each is refused (by its token
+// check, then by the refusal of the address), none is recorded or summed
+// up, and the process keeps about the threads it had. A right logon from
+// another address is then accepted and its user appended to the list as one
+// whole line after the lines that were there.
+TEST_F(NodeServer, AFloodOfUnknownNamesLeavesTheThreadsAndTheUserListAsTheyWere) {
+    constexpr int kNames = 1000, kClients = 4;
+    constexpr std::size_t kSlack = 4;  // a summary window, a thread that is just ending
+    const std::string seed = "0<>0<>001<>03/15/24<>12:00:00<>RSOUser<>bob<>127.0.0.9<>\r\n"
+                             "0<>0<>002<>03/15/24<>12:00:00<>GDFUser<>cid<>127.0.0.8<>\r\n";
+    m_kb.Write("NUList.dbf", seed);
+    m_app.WriteProfileInt("Network", "MaxConnections", 400);  // closed ones may not have gone yet
+    ASSERT_TRUE(Start());
+    const std::size_t idle = ProcessThreads();
+
+    std::vector<std::string> odd(kClients);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            for (int i = c; i < kNames && odd[c].empty(); i += kClients) {
+                Client client;
+                const std::string name = "guest" + std::to_string(i);
+                const std::string answer =
+                    client.Connect(Port()) ? client.Logon(name, "G" + std::to_string(i)) : "(unconnected)";
+                if (answer != "Logon NOT Accepted" && answer != "(refused)") odd[c] = name + ": " + answer;
+            }
+        });
+    for (std::thread& client : clients) client.join();
+    for (const std::string& answer : odd) EXPECT_EQ(answer, "");
+    ASSERT_TRUE(Eventually([&] { return Sockets() == 0 && Tasks() == 0; }));
+    EXPECT_TRUE(Eventually([&] { return ProcessThreads() <= idle + kSlack; }))
+        << ProcessThreads() << " threads, " << idle << " before";
+    EXPECT_EQ(m_kb.Read("NUList.dbf"), seed);
+
+    Client ann;
+    ASSERT_TRUE(ann.Connect(Port(), "127.0.0.2"));
+    EXPECT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    ASSERT_TRUE(Eventually([&] { return m_kb.Read("NUList.dbf") != seed; }));
+    const std::string list = m_kb.Read("NUList.dbf");
+    ASSERT_EQ(list.substr(0, seed.size()), seed);
+    const std::string added = list.substr(seed.size());
+    EXPECT_TRUE(added.starts_with("0<>0<>003<>") && added.ends_with("<>RSOUser<>ann<>127.0.0.2<>\r\n") &&
+                added.find('\n') == added.size() - 1)
+        << added;
+    EXPECT_LE(ProcessThreads(), idle + kSlack + 1);  // and the session of ann
 }
 
 // Many clients at once, each sending all its requests before it reads any:

@@ -36,6 +36,8 @@ public:
     // On the monitor's own thread.
     void StopSubTask();
     void RefreshStatus();
+    // Puts the text into the window at once; the caption stays.
+    void ShowText(const std::string& text);
 
 protected:
     bool InitInstance() override;

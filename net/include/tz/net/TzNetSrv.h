@@ -16,8 +16,12 @@
 // server commands arrive there. Other threads only post to it, read the
 // server name, and take the lock. m_SocketList's membership is guarded by
 // TzLock/TzUnLock. The network user list "NUList.dbf" is shared by every
-// server of the process: a change is made under a process-wide lock on a
-// fresh reading of the file and written atomically.
+// server of the process: it is changed under a process-wide lock, on a copy
+// read again whenever the file is not as this server last saw it; a new user
+// is appended as one whole line, a known user at a new address is saved with
+// the whole file replaced atomically. A user is recorded when a logon is
+// accepted (LoggedOn), never for a logon that is refused. The logon
+// summaries of a server share one status window.
 #pragma once
 
 #include <cstdint>
@@ -175,6 +179,14 @@ public:
     // changed (new user, or a known user at a new address) and was written.
     bool FindNetUser(const std::string& kindKey, const std::string& userName, const std::string& address);
 
+    // The discussion server records at most this many new users per peer
+    // address for its life, in a count kept for at most kMaxCountedAddresses
+    // addresses; the logons beyond go on unrecorded.
+    static constexpr unsigned kMaxNewUsersPerAddress = 16;
+    static constexpr std::size_t kMaxCountedAddresses = 4096;
+    // The logon summary window shows this many summaries, newest first.
+    static constexpr std::size_t kShownLogonSummaries = 8;
+
     CTzApp* m_pApp;
     CTzMutex m_hMutex;
     CTzListeningSocket* m_pListenSocket = nullptr;
@@ -205,7 +217,9 @@ protected:
     // else to AddMessage. False on every path that closes or may close (and
     // delete) the connection.
     bool DispatchRecord(CTzClientSocket* socket, CTzNetMsg* msg);
-        // The connection has logged on: its logon time ends.
+    // The connection's logon is accepted: its logon time ends, its user is
+    // recorded in the user list, and a new user (every user with
+    // TZOPT_TEST) is summed up in the server's logon summary window.
     void LoggedOn(CTzClientSocket& socket);
     // Counts a checked logon of the connection's user and address: a failed
     // one towards a refusal of their next logons (logged when one starts), a
@@ -241,5 +255,22 @@ private:
     void AnnounceListening(const std::string& kindName, const std::string& address, int port);
     void AnnounceStopped();
     std::string m_strListenKind;  // the kind announced as listening, empty when none
+
+    // What the logon check keeps between logons (TzNetLogon.cpp): the state
+    // of the copy of the user list, the discussion server's counts of new
+    // users per address, the shared logon summary window.
+    struct LogonRecords;
+    enum class Listed { Unchanged, Added, Moved, NotAdded };
+    LogonRecords& Records();
+    Listed RecordNetUser(const std::string& kindKey, const std::string& userName, const std::string& address,
+                         bool mayAdd);
+    bool ReadUserList();
+    bool AppendToUserList(std::size_t knownLength);
+    bool HasRoomForNewUser(const std::string& address) const;
+    void NoteUnrecordedUser(const std::string& address, const std::string& user);
+    void ShowLogonSummary(const std::string& summary);
+    // Closes the logon summary window; the server ends.
+    void CloseLogonSummaries();
+    std::shared_ptr<LogonRecords> m_pLogonRecords;
 
 };

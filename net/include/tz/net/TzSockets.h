@@ -90,6 +90,17 @@ public:
     CTzNTask* m_pTask = nullptr;       // the session task or null
     std::string m_strGroup;            // filled by the logon check
     std::string m_strUser;
+    // Also filled by the logon check, for the user list and the logon
+    // summary once the logon is accepted: the peer address (empty when it
+    // could not be read), the organisation, the request type and the
+    // network name the logon named.
+    struct LogonItems {
+        std::string address;
+        std::string organisation;
+        std::string requestType;
+        std::string computer;
+    };
+    LogonItems m_logon;
     uint8_t m_bClosed = 0;             // set by an abnormal close
 
 protected:
