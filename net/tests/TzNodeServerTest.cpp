@@ -894,10 +894,14 @@ TEST_F(NodeServer, SessionRequestCancelsOnlyOnAPlainCloseRequestTypeWord) {
     EXPECT_EQ(ann.Ask(GET_FILE_UPD, "Roses.htx"), "Roses.htx");
     // The network manager finds a copy of the session's user through the
     // server; a toggle of its option bits is made on the session's thread.
-    const std::optional<TzSessionInfo> user = m_server->FindSessionUser("Ann");
+    // The task publishes its lock after the answer.
+    std::optional<TzSessionInfo> user;
+    EXPECT_TRUE(Eventually([&] {
+        user = m_server->FindSessionUser("Ann");
+        return user && user->lockedFile.find("Roses.htx") != std::string::npos;
+    }));
     ASSERT_TRUE(user.has_value());
     EXPECT_EQ(user->userName, "ann");
-    EXPECT_EQ(user->lockedFile, "Roses.htx");
     EXPECT_FALSE(m_server->FindSessionUser("cy").has_value());
     EXPECT_FALSE(m_server->ToggleSessionUserOpt("cy", 0x8000));
     ASSERT_TRUE(m_server->ToggleSessionUserOpt("ANN", 0x8000));
