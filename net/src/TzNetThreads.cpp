@@ -82,7 +82,10 @@ bool CTzNetManager::StartThread(Thread which) {
     CTzThread* thread = cls ? TzBeginThread(cls, THREAD_PRIORITY_ABOVE_NORMAL, true) : nullptr;
     if (kind.startsTimer) StartNetworkTimer();
     if (!thread) return false;
-    m_threads[which] = thread;
+    {
+        std::lock_guard lock(m_threadsMutex);
+        m_threads[which] = thread;
+    }
     thread->SetAutoDelete(false);
     // The remote-administration client, a plain framework thread, keeps its
     // name itself.
@@ -105,6 +108,7 @@ bool CTzNetManager::StartServers() {
 // Stop
 
 void CTzNetManager::Release(Thread which, bool deleteNow) {
+    std::lock_guard lock(m_threadsMutex);
     CTzThread* thread = m_threads[which];
     m_threads[which] = nullptr;
     // The task manager lists servers without owning them: it forgets the
@@ -249,11 +253,13 @@ void CTzNetManager::OnUpdateRSOServer(CTzCmdUpdate& ui) { ui.SetCheck(IsRSOServe
 // The node server walks its own sessions under its lock; a node server that
 // offers no sessions has none to match.
 std::optional<TzSessionInfo> CTzNetManager::FindSessionUser(const std::string& userName) {
+    std::lock_guard lock(m_threadsMutex);
     auto* sessions = dynamic_cast<TzNodeSessions*>(m_threads[kRSOServer]);
     return sessions ? sessions->FindSessionUser(userName) : std::nullopt;
 }
 
 bool CTzNetManager::ToggleSessionUserOpt(const std::string& userName, uint32_t bits) {
+    std::lock_guard lock(m_threadsMutex);
     auto* sessions = dynamic_cast<TzNodeSessions*>(m_threads[kRSOServer]);
     return sessions && sessions->ToggleSessionUserOpt(userName, bits);
 }

@@ -261,3 +261,25 @@ TEST_F(NetThreads, HeartbeatTicksTheServersAndRefreshesTheTaskListOnEveryElevent
 }
 
 }  // namespace
+
+// The discussion server looks into the node server's sessions from its own
+// thread (a moderator's command) while the node server is started and
+// stopped: the look never meets an object being deleted.
+TEST_F(NetThreads, SessionLookupsFromAnotherThreadWhileTheNodeServerStartsAndStops) {
+    std::atomic<bool> done{false};
+    std::atomic<int> looks{0};
+    std::thread moderator([&] {
+        while (!done) {
+            EXPECT_FALSE(net.FindSessionUser("ann").has_value());
+            EXPECT_FALSE(net.ToggleSessionUserOpt("ann", 0x8000));
+            ++looks;
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(net.StartRSOServer()) << i;
+        EXPECT_TRUE(net.StopRSOServer()) << i;
+    }
+    EXPECT_TRUE(Eventually([&] { return looks > 0; }));
+    done = true;
+    moderator.join();
+}

@@ -186,6 +186,10 @@ private:
     CTzApp* m_pApp;
     std::string m_strComputerName;
     CTzThread* m_threads[kThreadCount] = {};
+    // Held while a thread object is set or let go, and while another thread
+    // (the discussion server) looks into the node server's sessions, so that
+    // the object is not deleted under that look.
+    std::mutex m_threadsMutex;
     CTzSTM* m_pTaskListTask = nullptr;  // the task manager's, never owned
     int m_nTaskListTicks = 0;
     std::list<std::string> m_lstUsers;
