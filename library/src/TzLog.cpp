@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <unistd.h>
 
 #include "TzDailyFile.h"
@@ -89,6 +91,10 @@ CTzLog::CTzLog() : m_file(std::make_unique<CTzDailyFile>("KB%y%m%d.LOG")), m_sta
 }
 
 CTzLog::~CTzLog() {
+    if (m_flusher.joinable()) {
+        m_flusher.request_stop();
+        m_flusher.join();
+    }
     SaveOptions();
     if (TestOptions(TZLOG_TRACE_AT_END)) FlushTrace();
     m_trace.reset();
@@ -161,8 +167,22 @@ void CTzLog::Write(std::string text, int level) {
     if (!m_unflushed) {
         m_unflushed = true;
         m_unflushedSince = tz::TickCount();
+        StartFlusherLocked();
     }
     FlushDueLocked();
+}
+
+void CTzLog::StartFlusherLocked() {
+    if (m_flusher.joinable()) return;
+    m_flusher = std::jthread([this](std::stop_token stop) {
+        std::mutex idle;
+        std::condition_variable_any wake;
+        std::unique_lock lock(idle);
+        while (!stop.stop_requested()) {
+            wake.wait_for(lock, stop, std::chrono::milliseconds(kFlushCheckMs), [] { return false; });
+            if (!stop.stop_requested()) FlushIfDue();
+        }
+    });
 }
 
 // A writer that holds the lock flushes for itself: no wait and no question.

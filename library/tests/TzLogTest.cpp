@@ -5,6 +5,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <chrono>
+#include <functional>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -152,6 +154,34 @@ TEST_F(LogTest, LinesReachTheFileWithinTheFlushDelay) {
     tick += CTzLog::kFlushDelayMs;
     log.Write("KKS103 third", 0);
     EXPECT_TRUE(Has("KKS103 third"));
+}
+
+// A box that stays open until the check holds (or a minute has passed), as
+// a start-up question stays open until the user answers.
+class BoxOpenUntil : public TzMessageBoxHandler {
+public:
+    explicit BoxOpenUntil(std::function<bool()> check)
+        : m_check(std::move(check)), m_previous(TzSetMessageBoxHandler(this)) {}
+    ~BoxOpenUntil() override { TzSetMessageBoxHandler(m_previous); }
+    int Show(const std::string&, const std::string&, unsigned) override {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!(held = m_check()) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return IDOK;
+    }
+    bool held = false;
+
+private:
+    std::function<bool()> m_check;
+    TzMessageBoxHandler* m_previous;
+};
+
+TEST_F(LogTest, ALineReachesTheFileWhileItsWriterWaitsInABox) {
+    CTzLog log;
+    log.Write("KKS104 written before the box", 3);
+    BoxOpenUntil box([this] { return Has("KKS104 written before the box"); });
+    TzMessageBox("KKS104 Answer me later?", MB_YESNO);
+    EXPECT_TRUE(box.held) << "the line was not on disk while the box was open";
 }
 
 TEST_F(LogTest, SettingsAreLimitedStoredAndAnnounced) {

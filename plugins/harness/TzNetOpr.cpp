@@ -329,6 +329,8 @@ void CTzNetOprTask::OnRun(const RunFields& fields) {
     m_fields = fields;
     WithDialog(m_window, [](TzNetOprDialog& dlg) { dlg.SetText("IGS101 Start Run"); });
     if (fields.server && !m_bServerOpen) {
+        // Ticking the server side is the user's permission for it.
+        if (CTzNet* net = Net()) net->SetNetOpt(0, NETOPT_MNT_SERVER);
         m_bServerOpen = OpenNetPort(NETOPT_MNT_SERVER);
         if (m_bServerOpen) {
             SetStatus("IGS101 Open MNT Server Port complete.");

@@ -6,12 +6,13 @@
 // they exchange and count packets and characters.
 //
 // Both sides run on the task thread, driven by the connection's records, so
-// the window (on the user-interface thread) stays responsive. The server
-// side runs only when "NetOpt" already holds NETOPT_MNT_SERVER; a client Run
-// sets NETOPT_MNT_CLIENT before it opens. The server serves one peer at a
-// time. Every wait for a packet or an answer ends after the read time, except
-// the server's wait under support trace switch 0x10000, which asks the user
-// every 200 polls whether to go on waiting.
+// the window (on the user-interface thread) stays responsive. A server Run
+// sets NETOPT_MNT_SERVER and a client Run NETOPT_MNT_CLIENT in "NetOpt"
+// before it opens (a NetOpt that cannot be changed refuses both). The
+// server serves one peer at a time. Every wait for a packet or an answer
+// ends after the read time, except the server's wait under support trace
+// switch 0x10000, which asks the user every 200 polls whether to go on
+// waiting.
 #pragma once
 
 #include <atomic>

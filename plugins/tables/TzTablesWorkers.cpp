@@ -230,6 +230,10 @@ int BldAllTables(TzWork& work) {
     bool buildIndex = false;
     const int result = RunSteps(c, work, text, buildIndex);
     if (!c.paths->IsPathTableValid() && c.paths->SavePathTable()) c.paths->ValidatePathTable();
+    // The tables are stored: the knowledge base no longer counts them changed.
+    // Whatever else marked them (a word list, say) is saved with them, and
+    // the mark stays when anything could not be.
+    if (result == 0) c.state->SaveTzBTables();
     c.state->TzUnLock();
 
     TzLog(text, 4);

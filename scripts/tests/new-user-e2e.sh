@@ -4,9 +4,11 @@
 # set-up wizard makes a new user (id ANN), Tools > Build TzB Tables rebuilds
 # the tables, the program exits and starts again, and File > Open opens
 # Roses.htx. Checks that the tables hold the sample's topics and the new
-# user's, that the log has no error event, no failed export and no refused
-# step, that the new topic is linked both ways with the sample's first page,
-# and that the opened topic is the one the program remembers.
+# user's, that the build leaves them stored (the next start asks no rebuild
+# question), that the log reaches its file while a start-up box is open,
+# that the log has no error event, no failed export and no refused step,
+# that the new topic is linked both ways with the sample's first page, and
+# that the opened topic is the one the program remembers.
 #   new-user-e2e.sh <build folder>
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -83,12 +85,14 @@ wait_for_log() {  # <fixed text> [how many such lines, default 1]
   fail "the log has not $want lines with '$1' within $limit s"
 }
 # Answers every box with `key` until the main window has stayed active for
-# three seconds.
+# three seconds; `answered` holds the names of the boxes, a line each.
 settle() {  # <key>
   local end=$((SECONDS + limit)) calm=0
+  answered=
   while [ $SECONDS -lt $end ]; do
     if dialog_active; then
       echo "   box: $(active_name) -> $1"
+      answered+="$(active_name)"$'\n'
       xdotool key "$1"
       calm=0
     elif [ "$(active_name)" = "Lantern Notebook" ]; then
@@ -124,6 +128,8 @@ exit_program() {
 count_entries() {  # <log text before the count> <text after>: the last such count
   log | sed -n "s/.*$1\([0-9][0-9]*\)$2.*/\1/p" | tail -1
 }
+# The knowledge base's state word ("TzBSelf.bin", 32 bits, little-endian).
+state_word() { od -An -tu4 -N4 "$HOME/KB1/TzBSelf.bin" | tr -d ' '; }
 
 sample_topics=$(find "$root/samples/KB1" -name '*.top' -o -name '*.htx' | wc -l)
 want_topics=$((sample_topics + 1))
@@ -168,12 +174,24 @@ wait_for_log "KCS121 End CTzL StoreLinkList." $((stored + 1))
 settle Escape  # the build's end, and no index build
 built=$(count_entries "HLS118 TzF build complete with " " valid entries")
 [ "$built" = "$want_topics" ] || fail "the table build kept $built topics, not $want_topics"
+# Stored by the build: the tables are valid and not marked changed, so the
+# exit (which answers No to saving them) leaves nothing to rebuild.
+word=$(state_word)
+[ $((word & 0x80001)) = 1 ] || fail "after the build the state word is $(printf 0x%x "$word"), not valid and unchanged"
 exit_program
 
 step "next start and File > Open"
+loads=$(log | grep -cF "HLS119 TzF: with " || true)
 start_program second
 wait_for_window "Lantern Notebook"
+# The log does not wait for the start-up boxes: this start's load of the
+# tables is on disk while the tip of the day is still open.
+wait_for_window "Tip of the Day"
+wait_for_log "HLS119 TzF: with " $((loads + 1))
 settle Escape
+# Only the tip of the day: no question about rebuilding the tables.
+unexpected=$(printf '%s' "$answered" | grep -v '^Tip of the Day$' || true)
+[ -z "$unexpected" ] || fail "the next start asked more than the tip of the day: $unexpected"
 loaded=$(count_entries "HLS119 TzF: with " " entries is loaded")
 [ "$loaded" = "$want_topics" ] || fail "the next start loaded $loaded topics, not $want_topics"
 xdotool key ctrl+o

@@ -17,7 +17,6 @@
 #include "tz/gui/QtMessageBox.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/gui/Wnd.h"
-#include "tz/kb/TzLog.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/Profile.h"
 
@@ -56,12 +55,6 @@ int main(int argc, char** argv) {
                 for (long count = 0; app.OnIdle(count); ++count) {
                 }
             });
-            // The daily log's latest lines reach the file within seconds.
-            QTimer logFlush;
-            QObject::connect(&logFlush, &QTimer::timeout, [&app] {
-                if (CTzLog* log = app.GetLog()) log->FlushIfDue();
-            });
-            logFlush.start(1000);
             code = QApplication::exec();
         }
         QCoreApplication::sendPostedEvents();  // frames and views that closed delete themselves

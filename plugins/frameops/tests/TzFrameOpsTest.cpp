@@ -528,6 +528,23 @@ TEST_F(TzFrameOpsTest, AWebAddressOffersTheDefaultBrowserThenTheConfiguredOne) {
     setenv("PATH", path.c_str(), 1);
 }
 
+// A configured browser that is missing or cannot start: reported, and the
+// next web address offers the desktop's default browser again.
+TEST_F(TzFrameOpsTest, AConfiguredBrowserThatDoesNotStartGivesTheDefaultOneItsTurnAgain) {
+    app.user.SetUserOpt(0, kRunWithoutAsking);
+    const fs::path plain = m_folder / "plain.txt";  // there, but no program
+    std::ofstream(plain) << "text\n";
+    for (const std::string& browser : {std::string("/no/such/browser"), plain.string()}) {
+        app.WriteProfileInt("Options", "NetOpt", 0x8 | 0x1);  // the configured browser without asking
+        app.WriteProfileString("Function", "WebBrowser", browser);
+        boxes.Answer(IDOK);
+        EXPECT_EQ(Op("RunWebBrowser", {"https://example.org/"}).done, 0) << browser;
+        ASSERT_FALSE(boxes.Texts().empty());
+        EXPECT_EQ(boxes.Texts().back(), "WAX128 Unable to Run " + browser + " https://example.org/");
+        EXPECT_EQ(app.GetProfileInt("Options", "NetOpt", 0), 0x1) << browser;
+    }
+}
+
 TEST_F(TzFrameOpsTest, SpeechHasNothingToInstall) {
     app.user.SetUserOpt(0, kRunWithoutAsking);
     Result r = Op("RunFunction", {"Install speech?", "RunInstallSpeech "});

@@ -165,19 +165,23 @@ std::vector<std::string> TraceLines(const TzHarnessApp& app) {
     return out;
 }
 
-TEST_F(NetOprTest, ServerNeedsItsPermissionWhileAClientRunGrantsItsOwnAndSwitch32TracesIt) {
+TEST_F(NetOprTest, ServerAndClientRunsGrantTheirOwnPermissionAndSwitch32TracesThem) {
     m_app.m_supOpt = 0x20;
+    ASSERT_EQ(m_net.m_netOpt, 0u);
     QDialog* dlg = StartTask();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(Field(dlg, 1420), QStringLiteral("Test Network Oper dialog."));
     EXPECT_TRUE(dlg->findChild<QCheckBox*>(QStringLiteral("ctl1011"))->isChecked());
     Run(dlg, 1, false);
-    EXPECT_TRUE(StatusIs(dlg, "IDX101 Open MNT Server Session failed."));
-    Run(dlg, 1, true);  // nobody listens on the port
+    ASSERT_TRUE(StatusIs(dlg, "IGS101 Open MNT Server Port complete."));
+    EXPECT_EQ(m_net.m_netOpt, kMntServer);
+    // The client reads its port afresh: one where nobody listens.
+    m_app.WriteProfileInt("Network", "NetChatPort", BasePort() + 10);
+    Run(dlg, 1, true);
     EXPECT_TRUE(StatusIs(dlg, "IGS101 Run complete."));
     EXPECT_TRUE(TzPump([&] { return Field(dlg, 1420).contains(QLatin1String("IGS120 OpenNetPort failed in Connect")); }));
     EXPECT_FALSE(Field(dlg, 1420).contains(QLatin1String("No permission")));
-    EXPECT_EQ(m_net.m_netOpt, kMntClient);
+    EXPECT_EQ(m_net.m_netOpt, kMntServer | kMntClient);
     EXPECT_EQ(Field(dlg, 1068), QStringLiteral("2"));
 
     dlg->reject();
@@ -198,10 +202,12 @@ TEST_F(NetOprTest, ServerNeedsItsPermissionWhileAClientRunGrantsItsOwnAndSwitch3
     EXPECT_EQ(TraceLines(m_app), expected);
 }
 
-TEST_F(NetOprTest, ClientRunIsRefusedWhenItsPermissionCannotBeKept) {
+TEST_F(NetOprTest, ServerAndClientRunsAreRefusedWhenTheirPermissionCannotBeKept) {
     m_app.m_net = &m_lockedNet;
     QDialog* dlg = StartTask();
     ASSERT_NE(dlg, nullptr);
+    Run(dlg, 1, false);
+    EXPECT_TRUE(StatusIs(dlg, "IDX101 Open MNT Server Session failed."));
     Run(dlg, 1, true);
     EXPECT_TRUE(StatusIs(dlg, "IGS101 Run complete."));
     EXPECT_TRUE(TzPump([&] { return Field(dlg, 1420).contains(QLatin1String("IGS120 No permission to run")); }));

@@ -187,7 +187,10 @@ protected:
 };
 
 TEST_F(TableBuild, BareBuildGivesTheGoldenTablesAndTellsTheApplicationAfterSaving) {
+    ASSERT_TRUE(app->m_state->SetFlags(0, TZB_TABLES_CHANGED));
     BuildBare();
+    // Stored by the build: nothing is left to save at the program's end.
+    EXPECT_FALSE(app->m_state->TestFlags(TZB_TABLES_CHANGED));
     // Ids in the order names were added; the back-sorted Aardvark.htx last,
     // the missing topic '2', the second Shared.htx (another subject) not
     // listed; folder, drive, index and remote targets never listed.

@@ -460,6 +460,14 @@ void SetNetOpt(uint32_t clear, uint32_t set) {
     CTzApp* app = TzGetApp();
     if (app) app->WriteProfileInt("Options", "NetOpt", static_cast<int>((ReadNetOpt() & ~clear) | set));
 }
+
+// The configured browser could not run, for whatever reason: the next web
+// address offers the desktop's default browser first again.
+bool ConfiguredBrowserFailed(const Launch& launch) {
+    Report("WAX128 Unable to Run " + Describe(launch));
+    SetNetOpt(kNetOptDirectBrowser, 0);
+    return false;
+}
 }  // namespace
 
 bool CTzMFrameWnd::IsActiveDocumentRemote() {
@@ -566,10 +574,7 @@ bool CTzMFrameWnd::RunWebBrowser(const std::string& address) {
 
     Launch launch = ConfiguredLaunch("WebBrowser", "C:\\Program Files\\Internet Explorer\\IExplore.exe", "IExplore",
                                      target);
-    if (!Resolve(launch)) {
-        Report("WAX128 Unable to Run " + Describe(launch));
-        return false;
-    }
+    if (!Resolve(launch)) return ConfiguredBrowserFailed(launch);
     if (!direct || IsActiveDocumentRemote()) {
         bool dontAskAgain = false;
         const bool yes = AskThroughPrompt(
@@ -579,9 +584,7 @@ bool CTzMFrameWnd::RunWebBrowser(const std::string& address) {
         if (!yes) return false;
     }
     if (Start(launch).started) return true;
-    Report("WAX128 Unable to Run " + Describe(launch));
-    SetNetOpt(kNetOptDirectBrowser, 0);
-    return false;
+    return ConfiguredBrowserFailed(launch);
 }
 
 bool CTzMFrameWnd::OpenUrl(const std::string& address) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "tz/platform/Mutex.h"
 #include "tz/platform/Object.h"
@@ -90,10 +91,13 @@ public:
     // (level 2) are never dropped.
     bool DropsLine(int level);
 
-    // Lines reach the file at most kFlushDelayMs after they were written:
+    // Lines reach the file about kFlushDelayMs after they were written:
     // Write flushes once the oldest unflushed line is that old, and the
-    // program calls FlushIfDue every second for the lines written last.
+    // log's own flusher thread (started with the first line that waits)
+    // calls FlushIfDue every kFlushCheckMs for the lines written last, so a
+    // writer that then waits (in a modal box, say) does not hold them back.
     static constexpr uint64_t kFlushDelayMs = 2000;
+    static constexpr unsigned kFlushCheckMs = 200;
     void FlushIfDue();
 
     // The log's lock. It waits 2000 ms; on a time-out it asks
@@ -120,6 +124,7 @@ private:
     static void GetTrapGroup(uint32_t group, int& a, int& b, int& c, int& d);
     void WriteRunTime();
     void FlushDueLocked();  // under the lock
+    void StartFlusherLocked();  // under the lock
 
     CTzMutex m_mutex;
     std::unique_ptr<CTzDailyFile> m_file;
@@ -142,4 +147,6 @@ private:
     std::atomic<uint32_t> m_errors{0};
     std::atomic<uint32_t> m_lockCalls{0};
     std::array<std::atomic<uint32_t>, kLevelCounters> m_levelCounts{};
+
+    std::jthread m_flusher;  // started under the lock, stopped first at the end
 };
