@@ -200,6 +200,53 @@ xdotool type --delay 10 "$HOME/KB1/Garden/HTX/Roses/Roses.htx"
 xdotool key Return
 sleep 2
 settle Escape
+
+step "the focus bar by keys: Vegetables as the subject, then its topic"
+# A click puts the keyboard into the Group box (the node view keeps Tab);
+# keys do the rest. An open list of the bar is a window of the program that
+# the window manager leaves alone (override-redirect), as a menu is.
+main=$(xdotool search --onlyvisible --name "^Lantern Notebook\$" | head -1)
+[ -n "$main" ] || fail "no main window"
+click_group_box() { xdotool mousemove --window "$main" 95 75 click 1; }
+wait_for_list() {  # open|closed
+  local end=$((SECONDS + limit)) id open
+  while [ $SECONDS -lt $end ]; do
+    open=closed
+    for id in $(xdotool search --onlyvisible --classname "^WinVLO\$" 2>/dev/null); do
+      xwininfo -id "$id" 2>/dev/null | grep -q "Override Redirect State: yes" && open=open
+    done
+    [ "$open" = "$1" ] && return 0
+    sleep 0.3
+  done
+  fail "the focus bar's list is not $1 within $limit s (active: '$(active_name)')"
+}
+tops=$(log | grep -cF "VBS522 PREV Link: Already at Top." || true)
+click_group_box
+xdotool key Tab alt+Down  # the subjects of Garden, at Roses
+wait_for_list open
+# Escape only closes the list: had the view stepped back, its box (Roses is
+# at the top) would keep the list from opening again.
+xdotool key Escape
+wait_for_list closed
+xdotool key alt+Down
+wait_for_list open
+xdotool key Down Return   # Vegetables
+wait_for_list closed
+xdotool key Tab alt+Down  # the Topic box's list: the topics of Vegetables
+wait_for_list open
+xdotool key Return        # the first, Tomatoes, opens one level below Roses
+wait_for_list closed
+# One step back is Roses, at the top: no box yet (the list opens), and the
+# next step back says that it is at the top.
+xdotool key Escape
+click_group_box
+xdotool key alt+Down
+wait_for_list open
+xdotool key Escape
+wait_for_list closed
+xdotool key Escape
+wait_for_log "VBS522 PREV Link: Already at Top." $((tops + 1))
+settle Escape
 exit_program
 # The program keeps the documents it opened in its list of recent files.
 grep -rqF 'C:\KB1\Garden\HTX\Roses\Roses.htx' "$XDG_CONFIG_HOME" || fail "Roses.htx was not opened"

@@ -5,11 +5,15 @@
 // to a recording "xdg-email" script put first on PATH.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 
 #include <algorithm>
 
@@ -207,6 +211,59 @@ TEST_F(TzFocusBarTest, BarFillsFromTheTablesAndTheViewCommandToggles) {
     EXPECT_EQ(m_frame->QueryCommand(ID_TZ_FOCUS_BAR).m_nCheck, 0);
     m_frame->RunCommand(ID_TZ_FOCUS_BAR);
     EXPECT_TRUE(bar->IsWindowVisible());
+}
+
+// Keys go through the platform's delivery, so the main window's accelerators
+// (Return follows the selected link, Escape steps back) see them first, as
+// they do for a user.
+TEST_F(TzFocusBarTest, OpenListTakesReturnAndEscapeTheViewKeepsThemOtherwise) {
+    CTzNView* view = Open("C:\\KB1\\Garden\\HTX\\Roses\\Roses.htx");
+    ASSERT_NE(view, nullptr);
+    CTzSDoc* sdoc = view->GetSDoc();
+    m_frame->GetWidget()->activateWindow();
+    view->GetWidget()->setFocus();
+    QCoreApplication::processEvents();
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QGuiApplication::focusWindow(), k, mods);
+        QCoreApplication::processEvents();
+    };
+    const auto node = [&] { return *sdoc->GetNodeName(); };
+
+    // Without an open list the view follows its selected link.
+    key(Qt::Key_Return);
+    ASSERT_EQ(node(), "Planting");
+    ASSERT_EQ(view->GetNodeLevel(), 1);
+
+    QComboBox* subject = Box(IDC_FOCUS_SUBJECT);
+    subject->lineEdit()->setFocus();
+    const auto openList = [&] {
+        key(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_EQ(QApplication::activePopupWidget(), subject->view()->window());
+        ASSERT_EQ(subject->view()->currentIndex().data().toString().toStdString(), "Roses");
+        key(Qt::Key_Down);
+    };
+
+    // Escape closes the list and nothing else happens.
+    openList();
+    key(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(subject->currentText().toStdString(), "Roses");
+    EXPECT_EQ(node(), "Planting");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+
+    // Return chooses the highlighted subject, as a click on it does.
+    openList();
+    key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(subject->currentText().toStdString(), "Vegetables");
+    EXPECT_EQ(Items(Box(IDC_FOCUS_TOPIC)), (std::vector<std::string>{"Tomatoes"}));
+    EXPECT_EQ(node(), "Planting");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+
+    // With the list closed Escape is the view's again, in the box too.
+    key(Qt::Key_Escape);
+    EXPECT_EQ(node(), "Roses");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
 }
 
 TEST_F(TzFocusBarTest, TypedGroupsAndSubjectsReachTheAdministrationPlugin) {

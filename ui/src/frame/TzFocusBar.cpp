@@ -1,10 +1,12 @@
 // The focus bar's widgets and how their notifications reach the commands.
 #include "tz/ui/frame/TzFocusBar.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,7 +48,9 @@ void Notify(QWidget* control, unsigned id, unsigned code) {
 }
 
 // An editable box that tells when its list drops down and when it gains or
-// loses the keyboard focus (not when its own list takes the focus).
+// loses the keyboard focus (not when its own list takes the focus). Its open
+// list keeps Return, Enter and Escape from the main window's accelerators
+// (the node view's follow-link and step-back keys).
 class TzFocusCombo : public QComboBox {
 public:
     TzFocusCombo(QWidget* parent, unsigned id) : QComboBox(parent), m_id(id) {
@@ -55,6 +59,9 @@ public:
         setMinimumContentsLength(8);
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         lineEdit()->installEventFilter(this);
+        // After the list's own filter, which view() installs: this one runs
+        // first.
+        view()->installEventFilter(this);
         connect(this, &QComboBox::activated, this, [this](int) { Notify(this, m_id, CBN_SELENDOK); });
         connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { Notify(this, m_id, CBN_EDITUPDATE); });
     }
@@ -65,7 +72,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        // The open list acts on Return and Enter (it chooses the highlighted
+        // item) and on Escape (it closes) already when the key is offered to
+        // it ahead of the shortcuts, but leaves the key unclaimed, so the
+        // main window's accelerator for the same key ran too. The key is
+        // claimed here; the list's own handling, which runs next, is as it was.
+        if (watched == view() && event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) event->accept();
+        }
+        if (watched == lineEdit() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
             if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
                 Notify(this, m_id, event->type() == QEvent::FocusIn ? CBN_SETFOCUS : CBN_KILLFOCUS);
         }
