@@ -2,8 +2,9 @@
 # The built program itself, as a newcomer meets it: a fresh home, a virtual
 # X server with a window manager, and keys typed into the real windows. The
 # set-up wizard makes a new user (id ANN), Tools > Build TzB Tables rebuilds
-# the tables, the program exits and starts again, and File > Open opens
-# Roses.htx. Checks that the tables hold the sample's topics and the new
+# the tables, the program exits and starts again, File > Open opens
+# Roses.htx, and the focus bar, driven by keys, chooses Vegetables and its
+# topic. Checks that the tables hold the sample's topics and the new
 # user's, that the build leaves them stored (the next start asks no rebuild
 # question), that the log reaches its file while a start-up box is open,
 # that the log has no error event, no failed export and no refused step,
