@@ -191,43 +191,41 @@ void CTzNodeTask::ProcessMessage(CTzNetMsg* msg) {
     TzLog("KYS138 ======= S ProcessMessage =======", 24);
     Timing("S", "TzNTask::ProcessMessage");
     if (TestSwitch()) TzLog("KYS138 CTzNTask::ProcessMessage.", 43);
-    if (!msg) {
+    if (msg)
+        RunRequest(msg);
+    else
         TzLog("KYX138 CTzNTask::ProcessMessage missing pMsg.", 10);
-        Timing("E", "TzNTask::ProcessMessage");
-        TzLog("KYS138 ======= E ProcessMessage =======", 24);
-        return;
-    }
+    Timing("E", "TzNTask::ProcessMessage");
+    TzLog("KYS138 ======= E ProcessMessage =======", 24);
+}
+
+void CTzNodeTask::RunRequest(CTzNetMsg* msg) {
     const std::size_t cost = tz::net::TzRecordCost(*msg);
-    if (m_cancel.Cancelled() && (msg->m_nType & NETMSG_CODE_MASK) != CLOSE_REQ) {
+    const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
+    if (m_cancel.Cancelled() && code != CLOSE_REQ) {
         // Nobody waits for the answer: the session is ending (its close
         // request still runs, and ends it).
         delete msg;
-        if (m_ports) m_ports->RequestDone(cost);
-        Timing("E", "TzNTask::ProcessMessage");
-        TzLog("KYS138 ======= E ProcessMessage =======", 24);
-        return;
-    }
-    const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
-    if (TzLogs(45))
-        TzLog(TzFormat("KYS138 TzNTask[%d] %d [%d/%d] '%s'", m_nTaskNo, static_cast<int>(code),
-                       static_cast<int>(msg->m_List1.size()), static_cast<int>(msg->m_List2.size()),
-                       msg->m_strText.c_str()),
-              45);
-    const Handler handler = ChooseHandler(code);
-    bool handedOn = handler && (this->*handler)(msg);
-    if (code == RAO_CLIENT_STOP_REQ || code == RAO_SHUTDOWN_REQ) handedOn = false;
-    if (!handedOn) {
-        if (TestSwitch())
-            TzLog(TzFormat("KYX138 Disgard ReadMsg %d [%d/%d] '%s'", static_cast<int>(msg->m_nType),
+    } else {
+        if (TzLogs(45))
+            TzLog(TzFormat("KYS138 TzNTask[%d] %d [%d/%d] '%s'", m_nTaskNo, static_cast<int>(code),
                            static_cast<int>(msg->m_List1.size()), static_cast<int>(msg->m_List2.size()),
                            msg->m_strText.c_str()),
-                  10);
-        delete msg;
+                  45);
+        const Handler handler = ChooseHandler(code);
+        bool handedOn = handler && (this->*handler)(msg);
+        if (code == RAO_CLIENT_STOP_REQ || code == RAO_SHUTDOWN_REQ) handedOn = false;
+        if (!handedOn) {
+            if (TestSwitch())
+                TzLog(TzFormat("KYX138 Disgard ReadMsg %d [%d/%d] '%s'", static_cast<int>(msg->m_nType),
+                               static_cast<int>(msg->m_List1.size()), static_cast<int>(msg->m_List2.size()),
+                               msg->m_strText.c_str()),
+                      10);
+            delete msg;
+        }
+        Publish();
     }
-    Publish();
     if (m_ports) m_ports->RequestDone(cost);
-    Timing("E", "TzNTask::ProcessMessage");
-    TzLog("KYS138 ======= E ProcessMessage =======", 24);
 }
 
 CTzNodeTask::Handler CTzNodeTask::ChooseHandler(uint32_t code) {

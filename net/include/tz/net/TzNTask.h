@@ -276,6 +276,9 @@ private:
     // later call tries again).
     const std::string& RealFolder(const std::string& folder) const;
 
+    // ProcessMessage's request itself: run (or dropped once the session is
+    // cancelled), published, and its cost given back to the ports.
+    void RunRequest(CTzNetMsg* msg);
     // Copies what other threads may read of the session (GetSessionInfo).
     void Publish();
     // A decided logon judged by the server's count of failed logons (when

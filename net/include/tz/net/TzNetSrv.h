@@ -272,5 +272,4 @@ private:
     // Closes the logon summary window; the server ends.
     void CloseLogonSummaries();
     std::shared_ptr<LogonRecords> m_pLogonRecords;
-
 };

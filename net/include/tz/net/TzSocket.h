@@ -16,8 +16,9 @@
 // the peer's address, and reach the owner as a close notification with an
 // error number. A peer that sends faster than the owner takes its records
 // is held back: the socket stops reading while the input limit of whole
-// records waits, so the peer's own sends block. A client's Connect (connection, handshake and the check of
-// the server's pinned certificate) waits at most the connect time.
+// records waits, so the peer's own sends block. A client's Connect
+// (connection, handshake and the check of the server's pinned certificate)
+// waits at most the connect time.
 #pragma once
 
 #include <chrono>
