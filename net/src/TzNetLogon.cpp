@@ -241,17 +241,17 @@ void CTzNetSrv::NoteRefusedLogon(CTzClientSocket& socket, const std::string& use
     if (verdict.untold != 0) TellRefusalCount(address, verdict.untold, true);
     if (!verdict.tell) return;
     const std::string shown = ShownName(user);
-    Log("SCS128 " + m_strServerName + " Logon NOT Accepted for '" + shown + "' at " + ShownAddress(address) +
-            (reason.empty() ? std::string() : ": " + reason) + ".",
+    const std::string because = reason.empty() ? std::string() : ": " + reason;
+    Log("SCS128 " + m_strServerName + " Logon NOT Accepted for '" + shown + "' at " + ShownAddress(address) + because +
+            ".",
         kDefaultLevel);
-    ShowLogonSummary(SummaryLine("Logon", "NOT Accepted" + (reason.empty() ? std::string() : ": " + reason)) +
-                     LogonSummary(socket, shown, address));
+    ShowLogonSummary(SummaryLine("Logon", "NOT Accepted" + because) + LogonSummary(socket, shown, address));
 }
 
 void CTzNetSrv::TellRefusalCount(const std::string& address, unsigned count, bool show) {
     const std::string more = std::to_string(count) + " more NOT Accepted";
-    Log("SCS128 " + m_strServerName + " " + more + " from " + ShownAddress(address) +
-            " since the last line of such a logon.",
+    Log("SCS128 " + m_strServerName + " " + std::to_string(count) + " more logons from " + ShownAddress(address) +
+            " NOT Accepted (not logged one by one).",
         kDefaultLevel);
     if (!show) return;
     std::string when;

@@ -418,7 +418,7 @@ TEST_F(NodeLogons, RefusedLogonsAreLoggedWithNameAndAddressAndAFloodAsOneLine) {
     EXPECT_EQ(DefaultLines(m_app, "127.0.0.5"),
               (std::vector<std::string>{
                   "SCS128 RSO Logon NOT Accepted for 'bob' at '127.0.0.5'.",
-                  "SCS128 RSO 11 more NOT Accepted from '127.0.0.5' since the last line of such a logon."}));
+                  "SCS128 RSO 11 more logons from '127.0.0.5' NOT Accepted (not logged one by one)."}));
     for (const std::string& text : m_app.Texts()) EXPECT_EQ(text.find("wrongpw1"), std::string::npos) << text;
 }
 
