@@ -13,6 +13,7 @@
 #include "tz/net/TzLogonThrottle.h"
 #include "tz/net/TzNetManager.h"
 #include "tz/net/TzNetMsgCodec.h"
+#include "tz/net/TzNetSrv.h"
 #include "tz/platform/Format.h"
 #include "tz/platform/Text.h"
 
@@ -181,6 +182,7 @@ void CTzNodeTask::Publish() {
     }
     if (m_pSDoc && m_pSDoc->IsLockedForUpdate()) info.lockedFile = m_pSDoc->GetFileName();
     info.logonAccepted = m_logonAccepted;
+    info.unproved = IsUnprovedSession();
     std::lock_guard lock(m_infoMutex);
     m_info = std::move(info);
 }
@@ -337,6 +339,10 @@ void CTzNodeTask::NoteLogonOutcome(bool accepted) {
     m_logonUnchecked = !accepted && m_pUser && m_pUser->TokenCheckTimedOut();
 }
 
+bool CTzNodeTask::IsUnprovedSession() const {
+    return m_kind == TzSessionKind::Node && m_logonAccepted && !m_identityChecked;
+}
+
 bool CTzNodeTask::IsUserProved() {
     // The id the peer sent must be the proved user's own, or the groups it
     // owns would go with another user's token.
@@ -396,11 +402,22 @@ bool CTzNodeTask::DecideLogon(CTzNetMsg* msg) {
         msg->m_strText = kAccepted;
         m_pUser->GetMemberGroups(msg);
         msg->m_nType |= NETMSG_EXTENDED;
-        DisplayOnRAOServer(TzFormat("KYS123 Logon Accepted for %s.", m_pUser->GetUserName().c_str()));
         m_strName = "RSO Client - " + m_pUser->GetUserName();
     }
     NoteLogonOutcome(accepted);
-    TzLog(TzFormat("KYS123 %s for %s.", msg->m_strText.c_str(), m_pUser->GetUserName().c_str()), 3);
+    // The server reads what is published when it is told of the answer.
+    Publish();
+    const std::string user = tz::net::TzLogSafe(m_pUser->GetUserName());
+    if (accepted) {
+        // A session let in by public access is not the named user's.
+        const std::string shown = IsUnprovedSession() ? TzUnprovedUserName(user) : user;
+        DisplayOnRAOServer(TzFormat("KYS123 Logon Accepted for %s.", shown.c_str()));
+        TzLog(TzFormat("KYS123 %s for %s.", msg->m_strText.c_str(), shown.c_str()), 3);
+    } else {
+        // The server logs the refusal with the address, a flood of them as
+        // one line.
+        TzLog(TzFormat("KYS123 %s for %s at %s.", msg->m_strText.c_str(), user.c_str(), m_peerHost.c_str()), 47);
+    }
     const bool answered = ReplyToClient(msg);
     m_nTaskFlags |= TASKF_LOGGED_ON;
     return answered;

@@ -1,15 +1,22 @@
 // The logon check of the server threads, the network user list
-// "NUList.dbf" (who has logged on from which address) and the logon summary
-// window.
+// "NUList.dbf" (who has logged on from which address), the log lines of
+// refused logons and the logon summary window.
 //
 // Every server of the process keeps a copy of the list, and the file is one:
 // a change is made under one process-wide lock on a copy that is read again
 // whenever the file is not as this server last saw it (another server wrote
 // it, or its identity, length or times differ). A new user is appended as
-// one whole line (a failed append is undone); a known user at a new address
-// is saved with the whole file replaced atomically. Nothing is recorded
-// before a logon is accepted: a refused or unknown name costs the list
-// nothing.
+// one whole line (a failed append is undone) while the list holds fewer than
+// kMaxUserListRecords lines. A known user at a new address has the bytes of
+// the record overwritten in place when the record keeps its length (the
+// date, time and address texts mostly do); otherwise the whole file is
+// replaced atomically, by one server at most once per
+// kUserListRewriteInterval. Nothing is recorded before a logon is accepted:
+// a refused or unknown name costs the list nothing.
+//
+// A refused logon is logged at the default level with its name and address,
+// and summed up in the logon summary window; the refusals from one address
+// within an interval after that are only counted, and told as one line.
 //
 // The logon summaries of a server go to one status window of its own thread,
 // which shows the latest few, newest first; a new summary is posted to it,
@@ -21,12 +28,14 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzSTM.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/net/TzNetSrv.h"
+#include "tz/net/TzRefusalTally.h"
 #include "tz/platform/File.h"
 #include "tz/platform/Text.h"
 
@@ -42,6 +51,8 @@ constexpr int kFieldDate = 4;
 constexpr int kFieldTime = 5;
 constexpr int kFieldUser = 7;
 constexpr int kFieldAddress = 8;
+// The level of the lines the operator reads by default.
+constexpr int kDefaultLevel = 3;
 
 std::mutex& UserListLock() {
     static std::mutex lock;
@@ -83,6 +94,13 @@ struct CTzNetSrv::LogonRecords {
 
     std::map<std::string, unsigned> newUsers;  // by peer address
     bool addressesFullLogged = false;
+    // When this server last wrote the whole list for a moved user.
+    std::optional<std::chrono::steady_clock::time_point> lastRewrite;
+
+    // Refused logons by peer address, and the new users a full list did not
+    // take (under one key).
+    tz::net::TzRefusalTally refusals;
+    tz::net::TzRefusalTally unrecorded;
 
     std::shared_ptr<TzLogonBoard> board;
 };
@@ -101,6 +119,29 @@ bool TzIsSafeLogonName(const std::string& name) {
     return true;
 }
 
+std::string TzUnprovedUserName(const std::string& name) { return name + " (public access, not proved)"; }
+
+namespace {
+
+// A name as the lines of refused logons show it: one the check would refuse
+// is not repeated.
+std::string ShownName(const std::string& name) {
+    return TzIsSafeLogonName(name) ? name : std::string("(a name not allowed)");
+}
+
+std::string ShownAddress(const std::string& address) {
+    if (address == tz::net::TzRefusalTally::kOtherKeys) return "other addresses";
+    return "'" + (address.empty() ? std::string("(no address)") : address) + "'";
+}
+
+// Whether the connection's session was admitted by public access, its
+// token not proving the name (as its task published it).
+bool IsUnprovedSession(CTzClientSocket& socket) {
+    return socket.m_pTask && socket.m_pTask->GetSessionInfo().unproved;
+}
+
+}  // namespace
+
 bool CTzNetSrv::ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg) {
     Timing("S", "ProcessLogon", kTraceServer);
     const bool accepted = socket && msg && CheckLogon(*socket, *msg);
@@ -118,7 +159,7 @@ bool CTzNetSrv::CheckLogon(CTzClientSocket& socket, CTzNetMsg& msg) {
         // Such names would corrupt the user list and the log lines.
         const std::string shown = tz::net::TzLogSafe(user.substr(0, kMaxLogonName));
         Log("SCS128 " + m_strServerName + " Client '" + shown + "' Logon Rejected: name not allowed.", 10);
-        return RefuseLogon(socket, msg, shown);
+        return RefuseLogon(socket, msg, shown, "name not allowed");
     }
     if (msg.m_List1.size() > 2) socket.m_strUser = user;
     if (msg.m_List1.size() > 3) socket.m_strGroup = msg.m_List1[3];
@@ -139,29 +180,42 @@ bool CTzNetSrv::CheckLogon(CTzClientSocket& socket, CTzNetMsg& msg) {
         const auto refused = m_logonThrottle->Refusal(user, address, tz::net::TzLogonThrottle::Clock::now());
         if (refused.scope != tz::net::TzLogonThrottle::Scope::None) {
             Log(tz::net::TzLogonHeldBackLine(m_strServerName, user, address, refused), 10);
-            return RefuseLogon(socket, msg, user);
+            return RefuseLogon(socket, msg, user, "held back after failed logons");
         }
     }
     if (!known) {
         // A logon that cannot be recorded is not let through.
         Log("SCS128 " + m_strServerName + " Client '" + user + "' Logon Rejected: no peer address.", 10);
-        return RefuseLogon(socket, msg, user);
+        return RefuseLogon(socket, msg, user, "no peer address");
     }
     if (m_strServerName == "GDF" && user == "Bad Risk") {
         Log("SCS128 " + m_strServerName + " Client '" + user + "' Logon Rejected.", 10);
-        return RefuseLogon(socket, msg, user);
+        return RefuseLogon(socket, msg, user, "name refused");
     }
     return true;
 }
 
 // The request becomes the refusal: a close request whose only item is the
 // refusal text, sent back on the connection. The caller closes it.
-bool CTzNetSrv::RefuseLogon(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& user) {
+bool CTzNetSrv::RefuseLogon(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& user,
+                            const std::string& reason) {
+    NoteRefusedLogon(socket, user, reason);
     msg.m_List1.clear();
     msg.m_nType = CLOSE_REQ;
     msg.m_List1.push_back("SCS128 " + m_strServerName + " Client '" + user + "' Logon Rejected.");
     SendMsg(&socket, &msg);
     return false;
+}
+
+std::string CTzNetSrv::LogonSummary(const CTzClientSocket& socket, const std::string& shownUser,
+                                    const std::string& address) const {
+    const CTzClientSocket::LogonItems& logon = socket.m_logon;
+    std::string when;
+    if (m_pApp) m_pApp->GetDateTimeText(when);
+    return SummaryLine("Organization", logon.organisation) + SummaryLine("User Name", shownUser) +
+           SummaryLine("Group Name", socket.m_strGroup) + SummaryLine("IP Address", address) +
+           SummaryLine("Server Type", m_strServerName) + SummaryLine("Request Type", logon.requestType) +
+           SummaryLine("Network Name", logon.computer) + SummaryLine("Date/Time", when);
 }
 
 void CTzNetSrv::LoggedOn(CTzClientSocket& socket) {
@@ -175,13 +229,47 @@ void CTzNetSrv::LoggedOn(CTzClientSocket& socket) {
         RecordNetUser(m_strServerName + "User", user, logon.address, !bounded || HasRoomForNewUser(logon.address));
     if (listed == Listed::Added && bounded) ++Records().newUsers[logon.address];
     if (listed == Listed::NotAdded) NoteUnrecordedUser(logon.address, user);
+    if (listed == Listed::ListFull) NoteFullUserList(logon.address, user);
     if (!TzIsOpt(TZOPT_TEST) && listed != Listed::Added && listed != Listed::Moved) return;
+    const std::string shown = IsUnprovedSession(socket) ? TzUnprovedUserName(user) : user;
+    ShowLogonSummary(LogonSummary(socket, shown, logon.address));
+}
+
+void CTzNetSrv::NoteRefusedLogon(CTzClientSocket& socket, const std::string& user, const std::string& reason) {
+    const std::string address = socket.PeerHost();
+    const auto verdict = Records().refusals.Note(address, tz::net::TzRefusalTally::Clock::now());
+    if (verdict.untold != 0) TellRefusalCount(address, verdict.untold, true);
+    if (!verdict.tell) return;
+    const std::string shown = ShownName(user);
+    const std::string because = reason.empty() ? std::string() : ": " + reason;
+    Log("SCS128 " + m_strServerName + " Logon NOT Accepted for '" + shown + "' at " + ShownAddress(address) + because +
+            ".",
+        kDefaultLevel);
+    ShowLogonSummary(SummaryLine("Logon", "NOT Accepted" + because) + LogonSummary(socket, shown, address));
+}
+
+void CTzNetSrv::TellRefusalCount(const std::string& address, unsigned count, bool show) {
+    const std::string more = std::to_string(count) + " more NOT Accepted";
+    Log("SCS128 " + m_strServerName + " " + std::to_string(count) + " more logons from " + ShownAddress(address) +
+            " NOT Accepted (not logged one by one).",
+        kDefaultLevel);
+    if (!show) return;
     std::string when;
     if (m_pApp) m_pApp->GetDateTimeText(when);
-    ShowLogonSummary(SummaryLine("Organization", logon.organisation) + SummaryLine("User Name", user) +
-                     SummaryLine("Group Name", socket.m_strGroup) + SummaryLine("IP Address", logon.address) +
-                     SummaryLine("Server Type", m_strServerName) + SummaryLine("Request Type", logon.requestType) +
-                     SummaryLine("Network Name", logon.computer) + SummaryLine("Date/Time", when));
+    ShowLogonSummary(SummaryLine("Logon", more) +
+                     SummaryLine("IP Address", address == tz::net::TzRefusalTally::kOtherKeys ? "(others)" : address) +
+                     SummaryLine("Server Type", m_strServerName) + SummaryLine("Date/Time", when));
+}
+
+void CTzNetSrv::TellLogonCounts(bool all) {
+    if (!m_pLogonRecords) return;
+    const auto now = tz::net::TzRefusalTally::Clock::now();
+    for (const auto& due : m_pLogonRecords->refusals.Due(now, all)) TellRefusalCount(due.key, due.count, !all);
+    for (const auto& due : m_pLogonRecords->unrecorded.Due(now, all))
+        Log("SCS128 " + m_strServerName + " " + std::to_string(due.count) +
+                " more new users not recorded: the user list holds its most records (" +
+                std::to_string(kMaxUserListRecords) + ").",
+            10);
 }
 
 void CTzNetSrv::CountLogon(CTzClientSocket& socket, bool proved) {
@@ -253,31 +341,81 @@ CTzNetSrv::Listed CTzNetSrv::RecordNetUser(const std::string& kindKey, const std
     std::lock_guard lock(UserListLock());
     ReadUserList();
     int line = 0;
-    Listed listed = Listed::Added;
-    if (m_UserList.FindRecord(userName, kFieldUser, line)) {
-        const std::string* known = m_UserList.GetField(kFieldAddress);
-        if (known && tz::EqualNoCase(*known, address)) return Listed::Unchanged;
-        m_UserList.SetField(m_pApp ? m_pApp->GetDateText() : std::string(), kFieldDate);
-        m_UserList.SetField(m_pApp ? m_pApp->GetTimeText() : std::string(), kFieldTime);
-        m_UserList.SetField(address, kFieldAddress);
-        m_UserList.StoreCurrentLine(line);
-        listed = Listed::Moved;
-    } else {
-        if (!mayAdd) return Listed::NotAdded;
-        if (!m_UserList.NewRecord(m_UserList.CountLines() + 1, kindKey, kUserListFields)) return Listed::Unchanged;
-        m_UserList.SetField(userName, kFieldUser);
-        m_UserList.SetField(address, kFieldAddress);
-        const std::string record = m_UserList.GetCurrentLine();
-        const std::size_t knownLength = m_UserList.GetLength();
-        m_UserList.AppendLine(record);
-        if (AppendToUserList(knownLength)) return listed;
-    }
+    if (m_UserList.FindRecord(userName, kFieldUser, line)) return MoveNetUser(line, userName, address);
+    if (!mayAdd) return Listed::NotAdded;
+    if (static_cast<std::size_t>(m_UserList.CountLines()) >= kMaxUserListRecords) return Listed::ListFull;
+    if (!m_UserList.NewRecord(m_UserList.CountLines() + 1, kindKey, kUserListFields)) return Listed::Unchanged;
+    m_UserList.SetField(userName, kFieldUser);
+    m_UserList.SetField(address, kFieldAddress);
+    const std::string record = m_UserList.GetCurrentLine();
+    const std::size_t knownLength = m_UserList.GetLength();
+    m_UserList.AppendLine(record);
+    if (AppendToUserList(knownLength)) return Listed::Added;
     // A list that cannot be written is reported by the save; the logon goes
     // on. The copy is read again next time.
     ++UserListWrites();
     Records().listRead = false;
     m_UserList.SaveTzStr(m_strUserListPath);
-    return listed;
+    return Listed::Added;
+}
+
+// Under the user list lock, with the user's record (line) the current line:
+// records the new address, in place when the record keeps its length.
+CTzNetSrv::Listed CTzNetSrv::MoveNetUser(int line, const std::string& userName, const std::string& address) {
+    const std::string* known = m_UserList.GetField(kFieldAddress);
+    if (known && tz::EqualNoCase(*known, address)) return Listed::Unchanged;
+    std::size_t length = 0;
+    const std::ptrdiff_t offset = m_UserList.FindLine(line, length);
+    const std::string before = offset >= 0 ? m_UserList.GetText().substr(std::size_t(offset), length) : std::string();
+    m_UserList.SetField(m_pApp ? m_pApp->GetDateText() : std::string(), kFieldDate);
+    m_UserList.SetField(m_pApp ? m_pApp->GetTimeText() : std::string(), kFieldTime);
+    m_UserList.SetField(address, kFieldAddress);
+    const std::string record = m_UserList.GetCurrentLine();
+    if (offset >= 0 && record.size() == length && OverwriteUserListLine(std::size_t(offset), before, record))
+        return Listed::Moved;
+
+    LogonRecords& records = Records();
+    const auto now = std::chrono::steady_clock::now();
+    if (records.lastRewrite && now - *records.lastRewrite < kUserListRewriteInterval) {
+        if (Logs(47))
+            Log("SCS128 " + m_strServerName + " Client '" + userName + "' at '" + address +
+                    "': the new address is not recorded, the user list was written again less than " +
+                    std::to_string(kUserListRewriteInterval.count()) + " seconds ago.",
+                47);
+        return Listed::MoveDeferred;
+    }
+    records.lastRewrite = now;
+    m_UserList.StoreCurrentLine(line);
+    ++UserListWrites();
+    records.listRead = false;
+    m_UserList.SaveTzStr(m_strUserListPath);
+    return Listed::Moved;
+}
+
+// Under the user list lock: overwrites the record that the file holds at
+// offset (the bytes `before`) with one of the same length; false, with the
+// file as it was, when the file is not the copy or the write fails.
+bool CTzNetSrv::OverwriteUserListLine(std::size_t offset, const std::string& before, const std::string& record) {
+    TzFile file;
+    if (!file.Open(m_strUserListPath, TzFile::modeReadWrite)) return false;
+    if (file.Size() != static_cast<int64_t>(m_UserList.GetLength())) return false;
+    std::string there(before.size(), '\0');
+    if (file.ReadAt(static_cast<int64_t>(offset), there.data(), there.size()) != static_cast<int64_t>(there.size()) ||
+        there != before)
+        return false;
+    if (file.Seek(static_cast<int64_t>(offset)) != static_cast<int64_t>(offset) || !file.WriteAll(record)) {
+        // A record written in part is put back.
+        if (file.Seek(static_cast<int64_t>(offset)) != static_cast<int64_t>(offset) || !file.WriteAll(before))
+            Log("SCS128 The user list " + m_strUserListPath + " may hold part of a record.", 2);
+        return false;
+    }
+    std::string text = m_UserList.GetText();
+    text.replace(offset, before.size(), record);
+    m_UserList.SetText(text);
+    LogonRecords& records = Records();
+    records.listWrites = ++UserListWrites();
+    records.listRead = file.Stamp(records.listStamp);
+    return true;
 }
 
 // Whether the discussion server may record another new user from the
@@ -308,6 +446,19 @@ void CTzNetSrv::NoteUnrecordedUser(const std::string& address, const std::string
         Log(head + std::to_string(kMaxNewUsersPerAddress) + " new users from the address are recorded, no more are.",
             10);
     }
+}
+
+// A new user that a full list did not take: one line per interval tells,
+// the users not told one by one counted in it.
+void CTzNetSrv::NoteFullUserList(const std::string& address, const std::string& user) {
+    const auto verdict = Records().unrecorded.Note(std::string(), tz::net::TzRefusalTally::Clock::now());
+    if (!verdict.tell) return;
+    Log("SCS128 " + m_strServerName + " Client '" + user + "' at '" + address +
+            "' not recorded in the user list: it holds its most records (" + std::to_string(kMaxUserListRecords) +
+            "), and new users are not recorded" +
+            (verdict.untold != 0 ? " (" + std::to_string(verdict.untold) + " more since the last such line)" : "") +
+            ".",
+        10);
 }
 
 // ---------------------------------------------------------------------------

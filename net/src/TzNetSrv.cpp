@@ -119,6 +119,7 @@ bool CTzNetSrv::InitInstance() { return StartServer(); }
 int CTzNetSrv::ExitInstance() {
     if (m_pListenSocket) DeleteNetContents();
     AnnounceStopped();
+    TellLogonCounts(true);
     CloseLogonSummaries();
     if (m_pApp) m_pApp->RemoveThread(this);
     return CTzTask::ExitInstance();
@@ -567,7 +568,10 @@ void CTzNetSrv::OnServerCommand(unsigned command, TzLParam arg) {
         case SRV_CMD_SESSION_REQUEST: SessionRequest(reinterpret_cast<CTzNetMsg*>(arg)); break;
         case SRV_CMD_ORDERLY_SHUTDOWN: OrderlyShutdown(); break;
         case SRV_CMD_RUN_TEST: RunTestFunction(); break;
-        case SRV_CMD_TICK: OnServerTimer(); break;
+        case SRV_CMD_TICK:
+            TellLogonCounts(false);
+            OnServerTimer();
+            break;
         default: break;
     }
 }
@@ -591,8 +595,10 @@ bool CTzNetSrv::GetNetStatus(std::string& text) {
         first = false;
         CTzNTask* task = socket->m_pTask;
         const TzSessionInfo session = task ? task->GetSessionInfo() : TzSessionInfo{};
-        // A session without a user name yet is named by its group.
-        const std::string user = tz::net::TzLogSafe(session.userName.empty() ? socket->m_strGroup : session.userName);
+        // A session without a user name yet is named by its group; one let
+        // in by public access is marked, its name not proved.
+        std::string user = tz::net::TzLogSafe(session.userName.empty() ? socket->m_strGroup : session.userName);
+        if (session.unproved) user = TzUnprovedUserName(user);
         if (socket->GetPeerName(ip, port)) text += "\r\nSCS125 Client IP address = " + ip + " User = " + user;
         if (!session.lockedFile.empty()) {
             text += "\r\nSCS125 File " + session.lockedFile + " is Locked for User = " + user;

@@ -642,10 +642,11 @@ void CTzNodeServer::NoteLogonReply(CTzClientSocket& socket, ConnectionNotice ans
         Log("SCS129 " + m_strServerName + " Client '" + socket.m_strUser + "' at '" + socket.PeerHost() +
                 "': the token check did not get its turn in time; the refused logon is not counted as a failed one.",
             10);
-        return;
+        return NoteRefusedLogon(socket, socket.m_strUser, "its token check did not get its turn in time");
     }
     // The task has counted the logon when it decided it.
     if (answer == kLogonAccepted) LoggedOn(socket);
+    if (answer == kLogonRefused) NoteRefusedLogon(socket, socket.m_strUser, {});
 }
 
 void CTzNodeServer::OnConnectionNotice(int taskNo, ConnectionNotice notice) {

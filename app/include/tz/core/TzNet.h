@@ -53,6 +53,7 @@ struct TzSessionInfo {
     uint32_t userOpt = 0;    // the session user's option word
     std::string lockedFile;  // the topic file its document holds locked; empty when none
     bool logonAccepted = false;
+    bool unproved = false;   // admitted by public access: its token did not prove the name
 };
 
 class CTzNet : public CObject {

@@ -296,6 +296,9 @@ private:
     // The token of the session user matches the stored hash of the record
     // with the user's name and id.
     bool IsUserProved();
+    // A node session whose last logon was accepted by public access, the
+    // token not proving the name.
+    bool IsUnprovedSession() const;
     bool ReplyToClient(CTzNetMsg* msg);
     void DisplayOnRAOServer(const std::string& text);
     void DisplayOnRAOClient(const std::string& text);

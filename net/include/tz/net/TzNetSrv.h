@@ -18,12 +18,17 @@
 // TzLock/TzUnLock. The network user list "NUList.dbf" is shared by every
 // server of the process: it is changed under a process-wide lock, on a copy
 // read again whenever the file is not as this server last saw it; a new user
-// is appended as one whole line, a known user at a new address is saved with
-// the whole file replaced atomically. A user is recorded when a logon is
-// accepted (LoggedOn), never for a logon that is refused. The logon
-// summaries of a server share one status window.
+// is appended as one whole line while the list holds fewer than
+// kMaxUserListRecords lines, and a known user at a new address has the
+// record overwritten in place when its length stays, else the whole file is
+// replaced atomically, at most once per kUserListRewriteInterval. A user is
+// recorded when a logon is accepted (LoggedOn), never for a logon that is
+// refused. The logon summaries of a server, accepted and refused, share one
+// status window; the refused logons are also logged (with name and address
+// at the default level, a flood from one address as one line per interval).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -102,6 +107,10 @@ inline constexpr std::size_t kMaxLogonName = 60;
 // A name that the user list and the log lines can hold: at most
 // kMaxLogonName characters, no control character and no "<>".
 bool TzIsSafeLogonName(const std::string& name);
+// A user name as the log lines, the logon summary and the status listing
+// show a session admitted by public access, whose token did not prove the
+// name: the name and the mark " (public access, not proved)".
+std::string TzUnprovedUserName(const std::string& name);
 
 class CTzNetSrv : public CTzTask, public tz::net::TzServerSockOwner {
     TZ_DECLARE_DYNCREATE(CTzNetSrv)
@@ -184,6 +193,13 @@ public:
     // addresses; the logons beyond go on unrecorded.
     static constexpr unsigned kMaxNewUsersPerAddress = 16;
     static constexpr std::size_t kMaxCountedAddresses = 4096;
+    // The user list takes new users while it holds fewer lines than this;
+    // the logons beyond go on unrecorded (one log line per interval tells).
+    static constexpr std::size_t kMaxUserListRecords = 4096;
+    // A known user at a new address whose record changes its length makes
+    // the whole list be written again, by one server at most this often; a
+    // move within it is not recorded (the record keeps the old address).
+    static constexpr std::chrono::seconds kUserListRewriteInterval{60};
     // The logon summary window shows this many summaries, newest first.
     static constexpr std::size_t kShownLogonSummaries = 8;
 
@@ -219,8 +235,19 @@ protected:
     bool DispatchRecord(CTzClientSocket* socket, CTzNetMsg* msg);
     // The connection's logon is accepted: its logon time ends, its user is
     // recorded in the user list, and a new user (every user with
-    // TZOPT_TEST) is summed up in the server's logon summary window.
+    // TZOPT_TEST) is summed up in the server's logon summary window. A
+    // session that its task published as unproved (public access) is shown
+    // marked so (TzUnprovedUserName).
     void LoggedOn(CTzClientSocket& socket);
+    // A logon of the connection was refused (by the check here or by its
+    // session task): logged with the name and the peer address at the
+    // default level and summed up in the logon summary window; a flood from
+    // one address as one line and summary per interval, with the count of
+    // the refusals not told one by one. The reason, when not empty, follows.
+    void NoteRefusedLogon(CTzClientSocket& socket, const std::string& user, const std::string& reason);
+    // Tells the counts of refusals and unrecorded users whose interval has
+    // passed (every count with `all`, without summaries: the server ends).
+    void TellLogonCounts(bool all);
     // Counts a checked logon of the connection's user and address: a failed
     // one towards a refusal of their next logons (logged when one starts), a
     // proved one clears their failures.
@@ -250,7 +277,8 @@ private:
     void ReadFailed(CTzClientSocket& socket);
     bool StartStatusWindow(const std::string& text, const std::string& caption, const std::string& name, int mode);
     bool CheckLogon(CTzClientSocket& socket, CTzNetMsg& msg);
-    bool RefuseLogon(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& user);
+    bool RefuseLogon(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& user,
+                     const std::string& reason = {});
     // The server tells the user where it listens, and that it stopped.
     void AnnounceListening(const std::string& kindName, const std::string& address, int port);
     void AnnounceStopped();
@@ -260,14 +288,22 @@ private:
     // of the copy of the user list, the discussion server's counts of new
     // users per address, the shared logon summary window.
     struct LogonRecords;
-    enum class Listed { Unchanged, Added, Moved, NotAdded };
+    enum class Listed { Unchanged, Added, Moved, NotAdded, ListFull, MoveDeferred };
     LogonRecords& Records();
     Listed RecordNetUser(const std::string& kindKey, const std::string& userName, const std::string& address,
                          bool mayAdd);
+    Listed MoveNetUser(int line, const std::string& userName, const std::string& address);
     bool ReadUserList();
     bool AppendToUserList(std::size_t knownLength);
+    bool OverwriteUserListLine(std::size_t offset, const std::string& before, const std::string& record);
     bool HasRoomForNewUser(const std::string& address) const;
     void NoteUnrecordedUser(const std::string& address, const std::string& user);
+    void NoteFullUserList(const std::string& address, const std::string& user);
+    void TellRefusalCount(const std::string& address, unsigned count, bool show);
+    // The eight lines of a logon summary of the connection, the user shown
+    // as given.
+    std::string LogonSummary(const CTzClientSocket& socket, const std::string& shownUser,
+                             const std::string& address) const;
     void ShowLogonSummary(const std::string& summary);
     // Closes the logon summary window; the server ends.
     void CloseLogonSummaries();
