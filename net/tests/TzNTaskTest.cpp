@@ -847,7 +847,7 @@ TEST_F(AdministeredTest, RemoteAdministrationLogonsProveTheUser) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.netOpt) + " " + c.token);
-        m_app.WriteProfileInt("Options", "NetOpt", c.netOpt);
+        m_app.net.netOpt = c.netOpt;
         Ports ports;
         ports.consent = true;
         auto task = MakeTask(c.kind, ports);
