@@ -125,7 +125,9 @@ protected:
         CTzChatServer server;
         std::thread([&server] { server.ClearDiscussion(); }).join();
     }
-    bool Stored(uint32_t bit) { return (static_cast<uint32_t>(m_app.GetProfileInt("Options", "NetOpt", 0)) & bit) != 0; }
+    bool Stored(uint32_t bit) {
+        return (static_cast<uint32_t>(m_app.GetProfileInt("Options", "NetOpt", 0)) & bit) != 0;
+    }
     // The questions a web link asks when each is declined.
     std::vector<std::string> QuestionsOfAWebLink() {
         PromptUser user(false, false);
