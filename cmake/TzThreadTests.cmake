@@ -25,6 +25,7 @@ set(TZ_THREAD_TESTS
   "^ProgramEnd[.]StopsARunningTableBuildBeforeTheTablesAreDropped$"
   "^TzKeyOrder[.]IsTheStableSortByNameThenTie$"
   "^NetThreads[.]"
+  "^NetOpt[.]ThreadsChangingTheirOwnBitsKeepEachOthersChanges$"
   "^Dialler[.]TheDialEndsWhenTheServerAnswers$"
   "^(SockTls|SockLoop|NetSrv)[.]"
   "^NodeServer[.](TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased|AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused)$"

@@ -3,6 +3,7 @@
 // derives from it and overrides only what it records or answers differently.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "tz/core/TzNet.h"
@@ -61,4 +62,27 @@ public:
         return false;
     }
     CTzThread* GetRAOClient() override { return nullptr; }
+};
+
+// A do-nothing network manager that keeps NetOpt as the real one does: a copy
+// of the word stored in the application's profile, changed on the stored
+// word (TzLoadNetOpt, TzStoreNetOpt).
+class CTzStoredOptNet : public CTzNullNet {
+public:
+    explicit CTzStoredOptNet(CTzApp& app) : m_app(app), m_word(TzLoadNetOpt(app)) {}
+    bool TestNetOpt(uint32_t bits) override { return (m_word & bits) != 0; }
+    bool SetNetOpt(uint32_t clear, uint32_t set) override {
+        uint32_t word = 0;
+        const bool written = TzStoreNetOpt(m_app, clear, set, word);
+        m_word = word;
+        return written;
+    }
+    uint32_t GetNetOpt(bool reload) override {
+        if (reload) m_word = TzLoadNetOpt(m_app);
+        return m_word;
+    }
+
+private:
+    CTzApp& m_app;
+    std::atomic<uint32_t> m_word;
 };

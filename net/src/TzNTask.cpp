@@ -461,7 +461,7 @@ bool CTzNodeTask::AcceptRAOLogon(CTzNetMsg* msg) {
     SetUpSessionUser(*msg, true);
     DropToken(*msg);
     msg->m_strText = kNotAccepted;
-    const uint32_t netOpt = TzGetApp() ? static_cast<uint32_t>(TzGetApp()->GetProfileInt("Options", "NetOpt", 0)) : 0;
+    const uint32_t netOpt = TzGetNetOpt(TzGetApp(), true);
     const bool accepted =
         JudgeLogon(!(netOpt & NETOPT_CHECK_USER) || (IsUserProved() && m_pUser->IsRSORead()));
     NoteLogonOutcome(accepted);
@@ -498,7 +498,7 @@ bool CTzNodeTask::AcceptRAOServerLogon(CTzNetMsg* msg) {
     SetUpSessionUser(*msg, true);
     DropToken(*msg);
     msg->m_strText = kNotAccepted;
-    const uint32_t netOpt = TzGetApp() ? static_cast<uint32_t>(TzGetApp()->GetProfileInt("Options", "NetOpt", 0)) : 0;
+    const uint32_t netOpt = TzGetNetOpt(TzGetApp(), true);
     const bool accepted = !(netOpt & NETOPT_CHECK_USER) || (IsUserProved() && m_pUser->IsRSORead());
     NoteLogonOutcome(accepted);
     if (accepted) {

@@ -42,28 +42,34 @@ void CTzNetManager::Log(const std::string& text, int level) {
 
 uint32_t CTzNetManager::GetNetOpt(bool reload) {
     if (reload && m_pApp) {
-        uint32_t def = NETOPT_CHAT;
-        if (m_pApp->GetOpt() & TZOPT_WIZARD_LOCAL) def |= NETOPT_RSO_CLIENT;
-        const int stored = m_pApp->GetProfileInt("Options", "NetOpt", static_cast<int>(def));
-        m_nNetOpt = static_cast<uint32_t>(stored) | NETOPT_RAO_SERVER;
+        std::lock_guard lock(m_netOptMutex);
+        m_nNetOpt = TzLoadNetOpt(*m_pApp);
     }
     return m_nNetOpt;
 }
 
 bool CTzNetManager::TestNetOpt(uint32_t bits) { return (m_nNetOpt & bits) != 0; }
 
-bool CTzNetManager::SetNetOpt(uint32_t clear, uint32_t set) {
-    const uint32_t old = m_nNetOpt;
-    const uint32_t word = (old & ~clear) | set;
-    if (word == old) return true;
+// The change is made on the word as stored, not on this copy of it, so that
+// no bit another part of the program changed meanwhile is written back.
+bool CTzNetManager::SetNetOpt(uint32_t clear, uint32_t set) { return ChangeNetOpt(clear, set, false); }
+
+bool CTzNetManager::ChangeNetOpt(uint32_t clear, uint32_t set, bool writeAlways) {
+    std::lock_guard lock(m_netOptMutex);
+    if (!m_pApp) {  // nowhere to write: a change is kept here only
+        const uint32_t old = m_nNetOpt;
+        m_nNetOpt = (old & ~clear) | set;
+        return m_nNetOpt == old;
+    }
+    uint32_t word = 0;
+    const bool written = TzStoreNetOpt(*m_pApp, clear, set, word, writeAlways);
     m_nNetOpt = word;
-    return m_pApp && m_pApp->WriteProfileInt("Options", "NetOpt", static_cast<int>(word));
+    return written;
 }
 
 void CTzNetManager::WriteNetDefaults(intptr_t, intptr_t) {
     if (!m_pApp) return;
-    SetNetOpt(0, NETOPT_CHAT | NETOPT_RSO_CLIENT | NETOPT_CHAT_SERVER | NETOPT_AUTOSTART | NETOPT_RAO_SERVER);
-    m_pApp->WriteProfileInt("Options", "NetOpt", static_cast<int>(m_nNetOpt.load()));
+    ChangeNetOpt(0, NETOPT_CHAT | NETOPT_RSO_CLIENT | NETOPT_CHAT_SERVER | NETOPT_AUTOSTART | NETOPT_RAO_SERVER, true);
     std::string name;
     GetComputerName(name);
     if (!name.empty()) {

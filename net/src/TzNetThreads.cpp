@@ -97,7 +97,7 @@ bool CTzNetManager::StartThread(Thread which) {
 }
 
 bool CTzNetManager::StartServers() {
-    const uint32_t opt = m_pApp ? static_cast<uint32_t>(m_pApp->GetProfileInt("Options", "NetOpt", 0)) : 0;
+    const uint32_t opt = GetNetOpt(true);
     if (opt & NETOPT_DIAL) return true;
     if ((opt & NETOPT_AUTOSTART) && (opt & NETOPT_CHAT_SERVER)) StartChatServer();
     if (opt & NETOPT_RSO_SERVER) StartRSOServer();

@@ -380,6 +380,7 @@ TEST_F(NTaskTest, OnlyAProvedAdministratorClosesTheServer) {
 TEST_F(NTaskTest, AnUnknownOperationIsRefusedByName) {
     Ports ports;
     ports.consent = true;
+    m_app.net.netOpt = 0;  // the logon without the user check
     auto task = MakeTask(TzSessionKind::Administered, ports);
     task->ProcessMessage(Request(RAO_SRV_LOGON_REQ, "Service request", LogonItems("")));
     ASSERT_EQ(ports.Next()->text, "Logon Accepted");
@@ -819,9 +820,10 @@ TEST_F(NTaskTest, NewDocumentCreatesATopicInASubject) {
 class AdministeredTest : public NTaskTest {
 protected:
     // The administered side's task, logged on by the console, with the
-    // user's consent.
+    // user's consent (without the user check).
     std::unique_ptr<CTzNodeTask> Administered(Ports& ports) {
         ports.consent = true;
+        m_app.net.netOpt = 0;
         auto task = MakeTask(TzSessionKind::Administered, ports);
         task->ProcessMessage(Request(RAO_SRV_LOGON_REQ, "Service request", LogonItems("")));
         std::optional<Answer> a = ports.Next();
@@ -847,7 +849,7 @@ TEST_F(AdministeredTest, RemoteAdministrationLogonsProveTheUser) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.netOpt) + " " + c.token);
-        m_app.WriteProfileInt("Options", "NetOpt", c.netOpt);
+        m_app.net.netOpt = c.netOpt;
         Ports ports;
         ports.consent = true;
         auto task = MakeTask(c.kind, ports);

@@ -51,8 +51,8 @@ TEST_F(NetManager, NetOptDefaultsAndTheAlwaysSetRemoteAdministrationBit) {
     } cases[] = {
         // The profile keeps what a case stores: the cases without a value
         // come first.
-        {0, nullptr, 0x801},
-        {TZOPT_WIZARD_LOCAL, nullptr, 0x803},
+        {0, nullptr, 0xD01},
+        {TZOPT_WIZARD_LOCAL, nullptr, 0xD03},
         {TZOPT_WIZARD_LOCAL, "0", 0x800},
         {0, "516", 0xA04},
     };
@@ -69,9 +69,9 @@ TEST_F(NetManager, SetNetOptWritesOnlyAChangedWordAndDefaultsAreWritten) {
     CTzNetManager net;
     EXPECT_TRUE(net.SetNetOpt(0x2, 0x1));  // no change: nothing written
     EXPECT_EQ(app.GetProfileString("Options", "NetOpt", "none"), "none");
-    EXPECT_TRUE(net.SetNetOpt(0x1, 0x200));
-    EXPECT_EQ(app.GetProfileInt("Options", "NetOpt", -1), 0xA00);
-    EXPECT_EQ(net.GetNetOpt(true), 0xA00u);
+    EXPECT_TRUE(net.SetNetOpt(0x1, 0x200));  // made on the default word
+    EXPECT_EQ(app.GetProfileInt("Options", "NetOpt", -1), 0x700);
+    EXPECT_EQ(net.GetNetOpt(true), 0xF00u);
 
     net.WriteNetDefaults(0, 0);
     EXPECT_EQ(app.GetProfileInt("Options", "NetOpt", -1), 0xF03);

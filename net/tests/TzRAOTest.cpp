@@ -185,7 +185,7 @@ protected:
         m_app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
         m_app.WriteProfileString("Network", "NetChatSrvr", "127.0.0.1");
         m_app.WriteProfileInt("Network", "NetRAOPort", m_base + 2);
-        m_app.WriteProfileInt("Options", "NetOpt", NETOPT_RAO_SERVER | NETOPT_CHECK_USER);
+        m_app.net.netOpt = NETOPT_RAO_SERVER | NETOPT_CHECK_USER;
     }
     void TearDown() override {
         StopClient();

@@ -111,7 +111,7 @@ void CTzNetPg::OnLoad() {
     CTzApp* app = App();
     if (!app) return;
     F(kChatPort).enabled = app->IsOpt(TZOPT_SUPPORT);
-    const uint32_t word = ReadWord(app, "NetOpt");
+    const uint32_t word = TzGetNetOpt(app, true);
     for (const BitBox& box : kNetBoxes) F(box.id).checked = (word & box.bit) != 0;
     F(kUseLAN).checked = (word & kDialBit) == 0;
     F(kServerAddr).text = app->GetProfileString("Network", "NetAddr", "");
@@ -128,18 +128,16 @@ void CTzNetPg::OnStore() {
     if (!app) return;
     uint32_t shown = Bit(!F(kUseLAN).checked, kDialBit);
     for (const BitBox& box : kNetBoxes) shown |= Bit(F(box.id).checked, box.bit);
-    // Bits the page does not show (away, and those of other parts) are kept
-    // as stored now.
-    const uint32_t word = (ReadWord(app, "NetOpt") & ~kShownBits) | shown;
+    // Only the page's own bits change: the others (away, and those of other
+    // parts) stay as stored.
+    TzSetNetOpt(app, kShownBits, shown);
     const auto port = static_cast<int>(Number(kChatPort));
-    app->WriteProfileInt("Options", "NetOpt", static_cast<int>(word));
     app->WriteProfileString("Network", "NetAddr", F(kServerAddr).text);
     app->WriteProfileInt("Network", "NetChatPort", port);
     app->WriteProfileInt("Network", "NetRSOPort", port + 1);
     app->WriteProfileInt("Network", "NetRAOPort", port + 2);
     app->WriteProfileString("Network", "NetDialerName", F(kDialer).text);
     // Servers already running are neither stopped nor started here.
-    if (CTzNet* net = app->GetNet()) net->GetNetOpt(true);
 }
 
 // ---- Sleep ----

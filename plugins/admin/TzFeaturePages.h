@@ -23,8 +23,9 @@ protected:
 // "Net": the network options of "Options"/"NetOpt" that it shows (every
 // other bit of the word, such as 0x80 away, survives a store), the chat
 // server's address and port (1 to 65533: the node-server and
-// remote-administration ports are the next two) and the dialer. After a
-// store the network manager, when there is one, reads NetOpt again.
+// remote-administration ports are the next two) and the dialer. The word is
+// read and changed through the network manager that owns it (TzGetNetOpt,
+// TzSetNetOpt).
 class CTzNetPg : public CTzSettingsPage {
 public:
     CTzNetPg();

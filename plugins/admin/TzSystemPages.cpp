@@ -8,6 +8,7 @@
 #include "TzSettingsPS.h"
 #include "tz/core/TzD.h"
 #include "tz/core/TzF.h"
+#include "tz/core/TzNet.h"
 #include "tz/core/TzParm.h"
 #include "tz/core/TzStore.h"
 #include "tz/core/TzUser.h"
@@ -83,11 +84,8 @@ void CTzRestorePg::OnStore() {
         if (user) user->SetNDocOpt(0, 0x1000000 | 0x400000);
     }
     if (F(kPrompts).checked) {
-        // The network manager reads its option word from the profile again.
-        if (app->GetNet()) {
-            const auto word = static_cast<uint32_t>(app->GetProfileInt("Options", "NetOpt", 0));
-            app->WriteProfileInt("Options", "NetOpt", static_cast<int>(word & ~0x8u));
-        }
+        // The question before a web link comes back.
+        TzSetNetOpt(app, NETOPT_NO_WEB_PROMPT, 0);
         if (user) user->SetUserOpt(TZUSR_PROMPTS, 0);
     }
     if (F(kDisplay).checked && user) user->SetNDocOptWord((user->GetNDocOpt() & ~0x3088u) | 0x106u);

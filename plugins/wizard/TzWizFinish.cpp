@@ -21,7 +21,6 @@ namespace {
 constexpr uint32_t kRemoteOperation = 0x2;     // SystemState: remote operation allowed
 constexpr uint32_t kUserEvents = 0x1000;       // user option: scheduled events run for this user
 constexpr uint32_t kNetOptDial = 0x4;          // NetOpt: dial the Internet connection first
-constexpr uint32_t kWizardLocal = 0x1000;      // application option
 
 struct ProfileValue {
     const char* section;
@@ -71,17 +70,7 @@ bool WriteAllOrNone(CTzApp* app, const std::vector<ProfileValue>& values) {
     return true;
 }
 
-void SetDialBit(CTzApp* app, bool dial) {
-    const uint32_t set = dial ? kNetOptDial : 0;
-    if (CTzNet* net = app->GetNet()) {
-        net->GetNetOpt(true);
-        net->SetNetOpt(kNetOptDial, set);
-        return;
-    }
-    const uint32_t word = TzWizNetOpt(app);
-    const uint32_t changed = (word & ~kNetOptDial) | set;
-    if (changed != word) app->WriteProfileInt("Options", "NetOpt", static_cast<int>(changed));
-}
+void SetDialBit(CTzApp* app, bool dial) { TzSetNetOpt(app, kNetOptDial, dial ? kNetOptDial : 0); }
 
 bool IsDefaultUser(const std::string& name) { return tz::EqualNoCase(name, "usr"); }
 }  // namespace
@@ -106,12 +95,6 @@ TzWizSetup TzWizGatherSetup(const TzWizPage& user, const TzWizPage& org, const T
     s.useLan = programs.Checked(1410);
     s.dialer = programs.Text(1414);
     return s;
-}
-
-unsigned TzWizNetOpt(CTzApp* app) {
-    if (CTzNet* net = app->GetNet()) return net->GetNetOpt(true);
-    const int def = 1 | (app->IsOpt(kWizardLocal) ? 2 : 0);
-    return static_cast<unsigned>(app->GetProfileInt("Options", "NetOpt", def));
 }
 
 bool TzWizFinishSetup(CTzApp* app, const TzWizSetup& s) {

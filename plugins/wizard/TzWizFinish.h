@@ -34,6 +34,3 @@ bool TzWizFinishSetup(CTzApp* app, const TzWizSetup& setup);
 // log's first trap group gets the levels 10, 25, 43 and 48; else the trap
 // group is cleared and the user's options stay.
 void TzWizFinishSupport(CTzApp* app);
-
-// NetOpt as the network manager gives it, else as the profile holds it.
-unsigned TzWizNetOpt(CTzApp* app);

@@ -4,6 +4,7 @@
 #include "TzWizAdmin.h"
 #include "TzWizDriver.h"
 #include "TzWizFinish.h"
+#include "tz/core/TzNet.h"
 #include "tz/core/TzParm.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
@@ -339,8 +340,7 @@ void TzWizProgramsPage::OnFirstShow(TzWizRun& run) {
     CTzApp* app = run.App();
     Put(1237, Profile(app, "Function", "WebBrowser", ""));
     Put(1238, Profile(app, "Function", "TextEditor", ""));
-    const int netOpt = app ? app->GetProfileInt("Options", "NetOpt", 0) : 0;
-    Tick(1410, (netOpt & kNetOptDial) == 0);
+    Tick(1410, (TzGetNetOpt(app, true) & kNetOptDial) == 0);
     Put(1414, Profile(app, "Network", "NetDialerName", ""));
     Enable(1414, !Checked(1410));
 }

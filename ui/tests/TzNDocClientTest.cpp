@@ -94,7 +94,8 @@ public:
 
 class TestNet : public CTzNullNet {
 public:
-    uint32_t GetNetOpt(bool) override { return NETOPT_RSO_SERVER | NETOPT_CHECK_USER; }
+    // The profile's word for the client, always with the node server's bits.
+    uint32_t GetNetOpt(bool) override { return TzLoadNetOpt(*TzGetApp()) | NETOPT_RSO_SERVER | NETOPT_CHECK_USER; }
     void GetComputerName(std::string& name) override { name = "HOST1"; }
     // Fails, noting the cursor that the dial ran under (-1 for none).
     bool DialInternet() override {

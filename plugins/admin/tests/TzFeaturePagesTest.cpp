@@ -1,7 +1,7 @@
 // The feature settings pages over a test application's profile: the option
 // words of the lab, network and sleep pages keep the bits they do not show,
-// the network manager reads NetOpt again, the support page's switches and
-// the parameter object's date and time.
+// the network page changes NetOpt through the manager, the support page's
+// switches and the parameter object's date and time.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,26 +14,6 @@
 #include "tz/kb/TzOptions.h"
 
 namespace {
-
-// The network manager as far as the page needs it: a reload reads the
-// profile's word and adds the fixed bit 0x800.
-class ReloadingNet : public CTzNullNet {
-public:
-    explicit ReloadingNet(CTzApp& app) : m_app(app) {}
-    bool TestNetOpt(uint32_t bits) override { return (word & bits) != 0; }
-    bool SetNetOpt(uint32_t clear, uint32_t set) override {
-        word = (word & ~clear) | set;
-        return true;
-    }
-    uint32_t GetNetOpt(bool reload) override {
-        if (reload) word = static_cast<uint32_t>(m_app.GetProfileInt("Options", "NetOpt", 0)) | 0x800;
-        return word;
-    }
-    uint32_t word = 0;
-
-private:
-    CTzApp& m_app;
-};
 
 class FeatureApp : public CTzTestApp {
 public:
@@ -53,8 +33,8 @@ protected:
     CTzSettingsPS m_sheet{"TzB Settings", &m_app, 0};
 };
 
-TEST_F(FeaturePages, NetStoresOnlyItsBitsAndTheManagerReadsThemAgain) {
-    ReloadingNet net(m_app);
+TEST_F(FeaturePages, NetStoresOnlyItsBitsThroughTheManager) {
+    CTzStoredOptNet net(m_app);
     m_app.net = &net;
     m_app.m_options = TZOPT_SUPPORT;  // the port is editable
     struct Edit {
@@ -68,7 +48,7 @@ TEST_F(FeaturePages, NetStoresOnlyItsBitsAndTheManagerReadsThemAgain) {
         uint32_t written;
     };
     const Case cases[] = {
-        {"an empty profile shows only Use LAN; the boxes give 0", -1, {1401, false}, 0x0},
+        {"an empty profile shows the default word", -1, {1401, false}, 0x500},
         {"away (0x80) and the other bits survive", 0x80 | 0x10000 | 0x1, {1401, false}, 0x80 | 0x10000},
         {"clearing Use LAN dials", 0x0, {1410, false}, 0x4},
         {"chat serving", 0x4, {1408, true}, 0x104},
@@ -78,13 +58,13 @@ TEST_F(FeaturePages, NetStoresOnlyItsBitsAndTheManagerReadsThemAgain) {
         CTzNetPg page;
         Show(page);
         if (c.stored < 0) {
-            for (int id : {1401, 1408, 1411, 1402, 1404, 1012, 1419, 1011}) EXPECT_FALSE(page.FindField(id)->checked) << id;
-            EXPECT_TRUE(page.FindField(1410)->checked);
+            for (int id : {1402, 1404, 1012, 1419, 1011}) EXPECT_FALSE(page.FindField(id)->checked) << id;
+            for (int id : {1401, 1408, 1411, 1410}) EXPECT_TRUE(page.FindField(id)->checked) << id;
         }
         page.EditCheck(c.edit.id, c.edit.tick);
         ASSERT_TRUE(page.Store()) << c.what;
         EXPECT_EQ(c.written, static_cast<uint32_t>(m_app.GetProfileInt("Options", "NetOpt", -1))) << c.what;
-        EXPECT_EQ(c.written | 0x800, net.word) << c.what;
+        EXPECT_EQ(c.written | 0x800, net.GetNetOpt(false)) << c.what;
     }
 }
 

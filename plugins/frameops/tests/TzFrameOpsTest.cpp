@@ -47,8 +47,10 @@ namespace fs = std::filesystem;
 namespace {
 constexpr uint32_t kRunWithoutAsking = 0x40000;
 
-class NoNet : public CTzNullNet {
+// A network manager that only keeps NetOpt, as the real one does.
+class NoNet : public CTzStoredOptNet {
 public:
+    using CTzStoredOptNet::CTzStoredOptNet;
 };
 
 // The reference plug-in is not built yet; its manager answers from here.
@@ -83,7 +85,7 @@ public:
 
     CTzDLMList plugins;
     CTzUser user;
-    NoNet net;
+    NoNet net{*this};
     bool withNet = true;
     CTzRefMgr* refMgr = nullptr;
 };

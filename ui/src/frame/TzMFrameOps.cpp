@@ -451,15 +451,10 @@ bool RefuseAddress(const std::string& code, const std::string& address, std::str
     return true;
 }
 
-uint32_t ReadNetOpt() {
-    CTzApp* app = TzGetApp();
-    return app ? static_cast<uint32_t>(app->GetProfileInt("Options", "NetOpt", 0)) : 0;
-}
+// The network options word, through the network manager that owns it.
+uint32_t ReadNetOpt() { return TzGetNetOpt(TzGetApp(), true); }
 
-void SetNetOpt(uint32_t clear, uint32_t set) {
-    CTzApp* app = TzGetApp();
-    if (app) app->WriteProfileInt("Options", "NetOpt", static_cast<int>((ReadNetOpt() & ~clear) | set));
-}
+void SetNetOpt(uint32_t clear, uint32_t set) { TzSetNetOpt(TzGetApp(), clear, set); }
 
 // The configured browser could not run, for whatever reason: the next web
 // address offers the desktop's default browser first again.

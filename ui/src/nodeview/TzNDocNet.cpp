@@ -30,8 +30,6 @@
 using tz::net::CTzRSOSocket;
 
 namespace {
-constexpr uint32_t kNetOptDefault = 0x501;
-constexpr uint32_t kNetOptRSOClient = 0x2;  // node documents may connect to a node server
 constexpr int kRSOPort = 905;               // "Network"/"NetRSOPort" by default
 constexpr int kRSOTestPort = 915;           // the same with the test switch
 constexpr int kPollsPerQuestion = 200;      // polls of a reply wait before the question
@@ -385,9 +383,8 @@ void CTzNDoc::BuildLogonRequest(CTzNetMsg* msg) {
 
 bool CTzNDoc::StartRSOClient(const std::string& site) {
     TzLog("DAS222 Request to start RSO Client.", 3);
-    const uint32_t netOpt =
-        static_cast<uint32_t>(m_pApp ? m_pApp->GetProfileInt("Options", "NetOpt", kNetOptDefault) : kNetOptDefault);
-    if (!(netOpt & kNetOptRSOClient)) return false;
+    const uint32_t netOpt = TzGetNetOpt(m_pApp, true);
+    if (!(netOpt & NETOPT_RSO_CLIENT)) return false;
     if (HasConnection()) return true;
     const size_t colon = site.find(':');
     const std::string host = site.substr(0, colon);

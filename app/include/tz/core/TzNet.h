@@ -25,9 +25,48 @@
 class CTzThread;
 class CTzUser;
 
-// Bits of "Options"/"NetOpt" that the core tests.
-inline constexpr uint32_t NETOPT_RSO_CLIENT = 0x2;   // node documents may connect to a node server
-inline constexpr uint32_t NETOPT_CHECK_USER = 0x10;  // check the remote user's rights
+class CTzApp;
+
+// The bits of the network options word "Options"/"NetOpt".
+inline constexpr uint32_t NETOPT_CHAT = 0x1;             // the discussion client may start
+inline constexpr uint32_t NETOPT_RSO_CLIENT = 0x2;       // node documents may connect to a node server
+inline constexpr uint32_t NETOPT_DIAL = 0x4;             // reach the Internet by dialling
+inline constexpr uint32_t NETOPT_NO_WEB_PROMPT = 0x8;    // open web links without asking
+inline constexpr uint32_t NETOPT_CHECK_USER = 0x10;      // check the remote user's rights
+inline constexpr uint32_t NETOPT_PUBLIC_ACCESS = 0x20;   // public material without the user check
+inline constexpr uint32_t NETOPT_AWAY = 0x80;            // the user is away
+inline constexpr uint32_t NETOPT_CHAT_SERVER = 0x100;    // kind bit of the discussion server
+inline constexpr uint32_t NETOPT_RSO_SERVER = 0x200;     // kind bit of the node server; started at start-up
+inline constexpr uint32_t NETOPT_AUTOSTART = 0x400;      // start the discussion server at start-up
+inline constexpr uint32_t NETOPT_RAO_SERVER = 0x800;     // kind bit of the remote-administration server; always set
+inline constexpr uint32_t NETOPT_MNT_SERVER = 0x1000;    // kind bit of the fourth server kind
+
+// The NetOpt word has one owner, the network manager (CTzApp::GetNet): every
+// part of the program reads it and changes its own bits through TzGetNetOpt
+// and TzSetNetOpt, which ask the manager. Where the program runs without one
+// (the network feature off) they do what the manager does, with the same
+// functions below, so the word has one default and one way of being changed.
+//
+// The word without "Options"/"NetOpt" in the profile: the discussion client,
+// and its server started with the program (NETOPT_CHAT, NETOPT_CHAT_SERVER,
+// NETOPT_AUTOSTART), with NETOPT_RSO_CLIENT when the application has
+// TZOPT_WIZARD_LOCAL.
+uint32_t TzNetOptDefault(CTzApp& app);
+// The word as the profile holds it (the default when it holds none), with
+// NETOPT_RAO_SERVER added.
+uint32_t TzLoadNetOpt(CTzApp& app);
+// Changes the stored word under the process's NetOpt lock: reads it from the
+// profile (the default when absent), clears then sets the bits, and writes it
+// when it changed (or always, with writeAlways). `word` gets the word as
+// TzLoadNetOpt would read it now. False when the write fails.
+bool TzStoreNetOpt(CTzApp& app, uint32_t clear, uint32_t set, uint32_t& word, bool writeAlways = false);
+// The word from the network manager (read again from the profile first
+// when reload is true), or from the profile when there is none; 0 without
+// an application.
+uint32_t TzGetNetOpt(CTzApp* app, bool reload);
+// Clears then sets bits of the word through the network manager, or in the
+// profile when there is none; false when the word cannot be written.
+bool TzSetNetOpt(CTzApp* app, uint32_t clear, uint32_t set);
 
 // wParam of WM_TZ_NET_MESSAGE between a node task, the application thread and
 // the remote-administration client: run a named process.
@@ -83,8 +122,9 @@ public:
     // Hangs up a dialled Internet connection; false when there is none.
     virtual bool HangUp() = 0;
     virtual int Reserved() = 0;  // always 0
-    // NetOpt becomes (NetOpt without the clear bits) with the set bits; a
-    // changed word is written to "Options"/"NetOpt" (false when that fails).
+    // NetOpt becomes (NetOpt without the clear bits) with the set bits, made
+    // on the word as stored (TzStoreNetOpt), from any thread; a changed word
+    // is written to "Options"/"NetOpt" (false when that fails).
     virtual bool SetNetOpt(uint32_t clear, uint32_t set) = 0;
     // The NetOpt word, read again from the profile first when reload is true.
     virtual uint32_t GetNetOpt(bool reload) = 0;

@@ -35,18 +35,6 @@
 class CTzApp;
 class CTzSTM;
 
-// The NetOpt bits (the core's own two are in tz/core/TzNet.h).
-inline constexpr uint32_t NETOPT_CHAT = 0x1;             // the discussion client may start
-inline constexpr uint32_t NETOPT_DIAL = 0x4;             // reach the Internet by dialling
-inline constexpr uint32_t NETOPT_NO_WEB_PROMPT = 0x8;    // open web links without asking
-inline constexpr uint32_t NETOPT_PUBLIC_ACCESS = 0x20;   // public material without the user check
-inline constexpr uint32_t NETOPT_AWAY = 0x80;            // the user is away
-inline constexpr uint32_t NETOPT_CHAT_SERVER = 0x100;    // kind bit of the discussion server
-inline constexpr uint32_t NETOPT_RSO_SERVER = 0x200;     // kind bit of the node server; started at start-up
-inline constexpr uint32_t NETOPT_AUTOSTART = 0x400;      // start the discussion server at start-up
-inline constexpr uint32_t NETOPT_RAO_SERVER = 0x800;     // kind bit of the remote-administration server; always set
-inline constexpr uint32_t NETOPT_MNT_SERVER = 0x1000;    // kind bit of the fourth server kind
-
 // What the node server offers the manager of its sessions, from any thread:
 // a copy of what the first session of that user name (case ignored)
 // published, and a toggle of bits of that session user's option word, which
@@ -175,6 +163,9 @@ private:
     bool PostToThread(Thread which, unsigned command);
     void StartNetworkTimer();
     void Log(const std::string& text, int level);
+    // SetNetOpt, and WriteNetDefaults with writeAlways: the stored word
+    // changed (TzStoreNetOpt) and the copy replaced, under m_netOptMutex.
+    bool ChangeNetOpt(uint32_t clear, uint32_t set, bool writeAlways);
     // Whether the configured server answers a connect within the dial wait.
     bool ServerAnswers();
     // The wait after a dial: six tests a dial wait apart, then the question;
@@ -195,7 +186,10 @@ private:
     std::list<std::string> m_lstUsers;
     CTzMutex m_hLock;
     CTzMutex m_hDialMutex;  // taken by the callers of DialInternet
+    // A copy of the stored NetOpt word for the readers; SetNetOpt and a
+    // reload replace it under m_netOptMutex.
     std::atomic<uint32_t> m_nNetOpt{0};
+    std::mutex m_netOptMutex;
     bool m_bLibrariesPending = true;
     bool m_bDialSupported = false;
     std::atomic<bool> m_bDialled{false};

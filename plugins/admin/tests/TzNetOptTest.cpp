@@ -1,0 +1,215 @@
+// The network options word "Options"/"NetOpt" as the program's parts share
+// it: the main frame's web links (its "do not ask again" and a configured
+// browser that fails), the restore-defaults page's prompt reset, and the
+// network manager with the discussion server's Clear Discussion, which
+// changes the word from the server's thread. No part may lose a bit another
+// part set or cleared. Real frame, real manager, the real prompt plug-in.
+#include <gtest/gtest.h>
+
+#ifdef TZ_ADMIN_SHEET
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../TzSettingsPS.h"
+#include "../TzSystemPages.h"
+#include "ScriptedAnswerer.h"
+#include "TzQtTestApp.h"
+#include "TzTestApp.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzDLM.h"
+#include "tz/gui/QtUiLoop.h"
+#include "tz/net/TzChatServer.h"
+#include "tz/net/TzNetManager.h"
+#include "tz/ui/frame/TzMFrameWnd.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kUserChat = 33181;
+constexpr int kPromptResetBox = 1011;  // "User Prompt controls"
+const std::string kAddress = "https://example.org/varieties.htm";
+
+class NetOptApp : public CTzTestApp {
+public:
+    CTzNet* GetNet() override { return net.get(); }
+    int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
+        return plugins.CallDll(plugin, exportName, arg);
+    }
+    // A start of the program: a new network manager.
+    void Start() { net = std::make_unique<CTzNetManager>(); }
+
+    CTzDLMList plugins;
+    std::unique_ptr<CTzNetManager> net;
+};
+
+// Answers every question of the prompt plug-in the same way, and keeps them.
+class PromptUser {
+public:
+    PromptUser(bool yes, bool dontAskAgain) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, yes, dontAskAgain] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            questions.push_back(dlg->findChild<QLabel*>()->text().toStdString());
+            dlg->findChild<QCheckBox*>(QStringLiteral("TzPromptAgain"))->setChecked(dontAskAgain);
+            dlg->findChild<QPushButton*>(yes ? QStringLiteral("TzPromptYes") : QStringLiteral("TzPromptNo"))->click();
+        });
+        m_timer.start(5);
+    }
+    std::vector<std::string> questions;
+
+private:
+    QTimer m_timer;
+};
+
+class NetOptSharing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TzTestQApp();
+        TzSetPluginDir({});
+        m_folder = TzTestFolder("netopt");
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        // The desktop's opener and the configured browser note the address
+        // they get; nothing else is on the PATH.
+        m_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", m_folder.c_str(), 1);
+        for (const char* program : {"xdg-open", "browser"}) {
+            std::ofstream(m_folder / program) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"${0%/*}/" << program
+                                              << ".seen\"\n";
+            fs::permissions(m_folder / program, fs::perms::owner_all);
+        }
+        m_app.WriteProfileString("Function", "WebBrowser", (m_folder / "browser").string());
+        // A saved placement: no first-run set-up.
+        m_app.WriteProfileString("Settings", "TzMFPos", "0,1,-1,-1,-1,-1,0,0,700,500");
+        m_frame = new CTzMFrameWnd;
+        ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
+        AfxSetMainWnd(m_frame);
+        m_app.SetMainFrame(m_frame);
+    }
+    void TearDown() override {
+        m_frame->SendMessage(WM_CLOSE);
+        QCoreApplication::sendPostedEvents();
+        m_app.SetMainFrame(nullptr);
+        setenv("PATH", m_path.c_str(), 1);
+        fs::remove_all(m_folder);
+    }
+
+    // The address the program got, once it has written it.
+    std::string Seen(const char* program) {
+        const fs::path seen = m_folder / (std::string(program) + ".seen");
+        std::string line;
+        for (int i = 0; i < 2000; ++i) {
+            std::ifstream in(seen);
+            if (std::getline(in, line) && !line.empty()) return line;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return {};
+    }
+    // Network > Clear Discussion while the user is away: the discussion
+    // server clears the away bit and sets it again, on its own thread.
+    void ClearDiscussion() {
+        CTzChatServer server;
+        std::thread([&server] { server.ClearDiscussion(); }).join();
+    }
+    bool Stored(uint32_t bit) {
+        return (static_cast<uint32_t>(m_app.GetProfileInt("Options", "NetOpt", 0)) & bit) != 0;
+    }
+    // The questions a web link asks when each is declined.
+    std::vector<std::string> QuestionsOfAWebLink() {
+        PromptUser user(false, false);
+        m_frame->RunWebBrowser(kAddress);
+        return user.questions;
+    }
+
+    TzQtUiLoop m_loop;
+    TzScriptedAnswerer m_boxes;
+    NetOptApp m_app;
+    CTzMFrameWnd* m_frame = nullptr;
+    fs::path m_folder;
+    std::string m_path;
+};
+
+}  // namespace
+
+// Without a stored word, a configured browser that cannot run gives the
+// desktop's browser its turn again, and leaves the discussion bit of the
+// default word: User Chat stays enabled at the next start.
+TEST_F(NetOptSharing, AFailedBrowserWithoutAStoredWordKeepsTheDiscussionBit) {
+    m_app.Start();
+    ASSERT_TRUE(m_frame->QueryCommand(kUserChat).m_bEnabled);
+    m_app.WriteProfileString("Function", "WebBrowser", (m_folder / "missing").string());
+    {
+        PromptUser user(false, false);
+        m_boxes.Answer(IDOK);
+        EXPECT_FALSE(m_frame->RunWebBrowser(kAddress));
+        EXPECT_EQ(user.questions.size(), 1u);  // the desktop's browser, declined
+    }
+    ASSERT_FALSE(m_boxes.Texts().empty());
+    EXPECT_EQ(m_boxes.Texts().back().substr(0, 6), "WAX128");
+
+    m_app.Start();
+    EXPECT_TRUE(m_app.net->TestNetOpt(NETOPT_CHAT));
+    EXPECT_TRUE(m_frame->QueryCommand(kUserChat).m_bEnabled);
+}
+
+// "Do not ask again" for a web link, then a change of the word from the
+// discussion server's thread: the next web link opens without a question.
+TEST_F(NetOptSharing, DoNotAskAgainSurvivesClearDiscussion) {
+    m_app.Start();
+    m_app.net->SetNetOpt(0, NETOPT_AWAY);  // "I am Away"
+    {
+        PromptUser user(true, true);
+        EXPECT_TRUE(m_frame->RunWebBrowser(kAddress));
+        EXPECT_EQ(user.questions.size(), 1u);
+    }
+    EXPECT_EQ(Seen("xdg-open"), kAddress);
+    ASSERT_TRUE(Stored(NETOPT_NO_WEB_PROMPT));
+
+    ClearDiscussion();
+    EXPECT_TRUE(Stored(NETOPT_AWAY));
+    EXPECT_TRUE(Stored(NETOPT_NO_WEB_PROMPT));
+    EXPECT_TRUE(m_app.net->TestNetOpt(NETOPT_NO_WEB_PROMPT));
+    EXPECT_TRUE(QuestionsOfAWebLink().empty());
+    EXPECT_EQ(Seen("browser"), kAddress);
+}
+
+// The prompt reset of Restore Defaults brings the web link's question back,
+// and the manager's next change of the word leaves it back.
+TEST_F(NetOptSharing, APromptResetStaysAfterTheManagersNextChange) {
+    m_app.WriteProfileInt("Options", "NetOpt", static_cast<int>(NETOPT_CHAT | NETOPT_NO_WEB_PROMPT));
+    m_app.Start();
+    m_app.net->SetNetOpt(0, NETOPT_AWAY);
+    {
+        CTzSettingsPS sheet("WinTzB Settings", &m_app, 0);
+        CTzRestorePg page;
+        sheet.AddPage(&page);
+        page.Load(&sheet);
+        page.EditCheck(kPromptResetBox, true);
+        page.Store();
+    }
+    EXPECT_FALSE(Stored(NETOPT_NO_WEB_PROMPT));
+
+    ClearDiscussion();
+    EXPECT_TRUE(Stored(NETOPT_AWAY));
+    EXPECT_FALSE(Stored(NETOPT_NO_WEB_PROMPT));
+    EXPECT_FALSE(m_app.net->TestNetOpt(NETOPT_NO_WEB_PROMPT));
+    const std::vector<std::string> questions = QuestionsOfAWebLink();
+    ASSERT_FALSE(questions.empty());
+    EXPECT_EQ(questions.front().substr(0, 6), "WAS141");
+}
+
+#endif  // TZ_ADMIN_SHEET
