@@ -1,0 +1,324 @@
+// The discussion server under hostile clients, over real TLS connections:
+// logons whose token checks cost much, lines that are too long or too many,
+// and a lockout earned at the node server's port.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TZ_HAS_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TZ_HAS_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifndef TZ_HAS_SANITIZER_ALLOCATOR
+#define TZ_HAS_SANITIZER_ALLOCATOR 0
+#endif
+#if TZ_HAS_SANITIZER_ALLOCATOR
+#include <sanitizer/allocator_interface.h>
+#endif
+
+#include "TzNetTestKit.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzMsgWindow.h"
+#include "tz/core/TzUser.h"
+#include "tz/core/TzUserToken.h"
+#include "tz/net/TzChatServer.h"
+#include "tz/net/TzLogonThrottle.h"
+#include "tz/net/TzNodeServer.h"
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+using Client = TzChatTestClient;
+
+namespace {
+
+constexpr const char* kGoodToken = "goodtok1";
+constexpr const char* kBadToken = "badtok99";
+
+// Polls until done; a generous bound, never a timing claim.
+bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 6000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// The bytes this process holds on its heap now: the sanitizers' count of
+// live blocks (their quarantine of freed ones left out), else the C
+// library's.
+std::size_t LiveHeapBytes() {
+#if TZ_HAS_SANITIZER_ALLOCATOR
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+class HashCheckLimitsFor {
+public:
+    explicit HashCheckLimitsFor(TzHashCheckLimits limits) : m_saved(TzGetHashCheckLimits()) {
+        TzSetHashCheckLimits(limits);
+    }
+    ~HashCheckLimitsFor() { TzSetHashCheckLimits(m_saved); }
+
+private:
+    TzHashCheckLimits m_saved;
+};
+
+// Logs at the refusals' level, as an operator's program would: the lines
+// of every record (and their texts) are not made.
+class LoadTestApp : public NetTestApp {
+public:
+    CTzNet* m_net = nullptr;
+    CTzNet* GetNet() override { return m_net; }
+    bool DropsLogLine(int level) override { return level > 10; }
+};
+
+// A discussion server, and a node server when a test asks for one, both
+// made by the one network manager of the application, on a port pair of
+// their own; the system user table names "Mod" with the token kGoodToken.
+class ChatLoad : public ::testing::Test {
+protected:
+    ChatLoad() {
+        const std::string kb = "ChatLoad" + std::to_string(getpid());
+        app.m_baseDir = "C:\\" + kb + "\\";
+        m_kb = fs::path(std::getenv("HOME")) / kb;
+        app.m_mgr = &mgr;
+        app.m_net = &net;
+        app.m_options |= TZOPT_SYSTEM;  // the node server's sessions read the system user table
+        previous = TzSetMsgWindowFactory(&windows);
+        identity = TzTestFolder("net-chatload");
+        fs::create_directories(identity);
+        tz::net::TzSetServerIdentityFolder(identity.string());
+        port = TzFreePort(2);
+        app.WriteProfileInt("Options", "NetOpt",
+                            static_cast<int>(NETOPT_CHAT_SERVER | NETOPT_RSO_SERVER | NETOPT_CHECK_USER));
+        app.WriteProfileInt("Network", "NetChatPort", port);
+        app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
+        net.GetNetOpt(true);
+        std::string hash;
+        EXPECT_TRUE(CTzUser::EncodeToken("MODID", kGoodToken, hash));
+        fs::create_directories(m_kb);
+        std::ofstream(m_kb / "TzBUsr.utf", std::ios::binary)
+            << "0<>0<>001<>d<>t<>User<>MODID<>Mod<>" << hash << "<>YYYYYYYY<>\r\n";
+    }
+    ~ChatLoad() override {
+        StopChat();
+        Stop(node);
+        mgr.StopThreads();
+        TzSetMsgWindowFactory(previous);
+        tz::net::TzSetServerIdentityFolder({});
+        fs::remove_all(identity);
+        fs::remove_all(m_kb);
+    }
+    template <class Server>
+    Server* Start() {
+        auto* server = new Server;
+        EXPECT_TRUE(server->CreateThread(true));
+        server->SetAutoDelete(false);
+        app.AddThread(server, false);
+        server->ResumeThread();
+        return server;
+    }
+    template <class Server>
+    void Stop(Server*& server) {
+        if (!server) return;
+        server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+        server->WaitForEnd(TZ_INFINITE);
+        delete server;
+        server = nullptr;
+    }
+    // How long the discussion server takes to stop, in seconds.
+    double StopChat() {
+        const auto start = Clock::now();
+        Stop(chat);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    int NodePort() const { return port + 1; }
+
+    LoadTestApp app;
+    CTzTaskMgr mgr;
+    CTzNetManager net;
+    TzHeadlessMsgWindows windows;
+    TzMsgWindowFactory* previous = nullptr;
+    fs::path identity;
+    fs::path m_kb;
+    int port = 0;
+    CTzChatServer* chat = nullptr;
+    CTzNodeServer* node = nullptr;
+};
+
+// One connection pipelines logons with the right token, each of which costs
+// a token check by hash. An honest client's lines come back to it at once
+// meanwhile, and the server stops without checking what is still waiting.
+TEST_F(ChatLoad, PipelinedRightTokenLogonsLeaveAnHonestEchoWithinASecond) {
+    constexpr int kLogons = 40, kLines = 7;
+    chat = Start<CTzChatServer>();
+    Client ann, flood;
+    ASSERT_TRUE(ann.Connect(port, "127.0.0.1", "127.0.0.2"));
+    ASSERT_TRUE(ann.Logon("Ann", "Room"));
+    ann.ReadUntil(Client::Join("Ann"));
+    ASSERT_TRUE(flood.Connect(port, "127.0.0.1", "127.0.0.3"));
+    for (int i = 0; i < kLogons; ++i) ASSERT_TRUE(flood.Logon("Mod", "Flood", kGoodToken));
+    const unsigned long long runBefore = TzGetHashCheckCounts().run;
+    EXPECT_TRUE(Eventually([&] { return TzGetHashCheckCounts().run > runBefore; }));  // the flood is under way
+
+    std::vector<double> echoes;
+    for (int i = 0; i < kLines; ++i) {
+        const std::string line = "Ann: line " + std::to_string(i);
+        const auto sent = Clock::now();
+        ASSERT_TRUE(ann.Send(NUL_REQ, line));
+        const Lines got = ann.ReadUntil(line);
+        ASSERT_FALSE(got.empty());
+        ASSERT_EQ(got.back(), line);
+        echoes.push_back(std::chrono::duration<double>(Clock::now() - sent).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_LT(Median(echoes), 1.0) << "median echo in seconds; longest "
+                                   << *std::max_element(echoes.begin(), echoes.end());
+    // Checks waiting for their turn leave at once; one that runs ends.
+    EXPECT_LT(StopChat(), 20.0);
+    EXPECT_LT(TzGetHashCheckCounts().run - runBefore, static_cast<unsigned long long>(kLogons));
+}
+
+// Lines longer than a line may be are refused, and their sender alone is
+// told; what the groups keep stays within their bounds and the server's
+// budget, oldest lines going first, and so does what the server holds once
+// the writers have gone.
+TEST_F(ChatLoad, LongLinesAreRefusedAndTheHistoriesStayWithinTheBudget) {
+    constexpr int kBudgetMB = 2, kGroups = 4, kBigLines = 4;
+    constexpr std::size_t kSlack = std::size_t(3) << 20;  // the log, the allocator's and the test's own
+    app.WriteProfileInt("Network", "ChatHistoryMB", kBudgetMB);
+    chat = Start<CTzChatServer>();
+    const std::size_t heapBefore = LiveHeapBytes();
+    std::vector<std::string> last(kGroups);
+    for (int g = 0; g < kGroups; ++g) {
+        Client writer;
+        const std::string name = "W" + std::to_string(g);
+        ASSERT_TRUE(writer.Connect(port));
+        ASSERT_TRUE(writer.Logon(name, "G" + std::to_string(g)));
+        writer.ReadUntil(Client::Join(name));
+        for (int i = 0; i < kBigLines; ++i) {
+            ASSERT_TRUE(writer.Send(NUL_REQ, std::string(std::size_t(1) << 20, 'b')));
+            CTzNetMsg notice;
+            ASSERT_TRUE(writer.Receive(notice));
+            ASSERT_EQ(notice.m_List1.size(), 1u);
+            EXPECT_TRUE(notice.m_List1[0].starts_with("SAS141 The line of 1048576 bytes was not sent to the discussion"))
+                << notice.m_List1[0];
+        }
+        // Group 0 gets more than a group keeps, the others less; sent
+        // without waiting for the echoes.
+        const int lines = g == 0 ? 80 : 40;
+        std::string line;
+        for (int i = 0; i < lines; ++i) {
+            line = name + " #" + std::to_string(i) + " ";
+            line.resize(CTzChatServer::kMaxLineBytes, 'x');
+            ASSERT_TRUE(writer.Send(NUL_REQ, line));
+        }
+        ASSERT_EQ(writer.ReadUntil(line).back(), line);
+        last[g] = name + ": has left";
+        ASSERT_TRUE(writer.Send(CLOSE_REQ, last[g]));
+    }
+    EXPECT_TRUE(app.Logged("SAS141 GDF Client 'W0' at '127.0.0.1': a line of 1048576 bytes refused."));
+    ASSERT_TRUE(Eventually([&] {
+        chat->TzLock();
+        const bool none = chat->m_SocketList.empty();
+        chat->TzUnLock();
+        return none;
+    }));
+    const std::size_t heapGrowth = LiveHeapBytes() - std::min(LiveHeapBytes(), heapBefore);
+    EXPECT_LE(heapGrowth, (std::size_t(kBudgetMB) << 20) + kSlack) << "bytes the process grew by";
+
+    std::size_t kept = 0;
+    for (int g = 0; g < kGroups; ++g) {
+        Client late;
+        const std::string name = "L" + std::to_string(g);
+        ASSERT_TRUE(late.Connect(port));
+        ASSERT_TRUE(late.Logon(name, "G" + std::to_string(g)));
+        const Lines history = late.ReadUntil(Client::Join(name));
+        ASSERT_GE(history.size(), 2u);
+        EXPECT_EQ(history[history.size() - 2], last[g]);  // the newest lines stay
+        std::size_t bytes = 0;
+        for (const std::string& line : history) {
+            EXPECT_LE(line.size(), CTzChatServer::kMaxLineBytes);
+            bytes += line.size();
+        }
+        EXPECT_LE(bytes, CTzChatServer::kMaxGroupBytes) << "G" << g;
+        kept += bytes;
+    }
+    EXPECT_LE(kept, std::size_t(kBudgetMB) << 20);
+    EXPECT_GT(kept, std::size_t(kBudgetMB - 1) << 20);  // the budget is used, not cut short
+}
+
+// A user locked out at the node server's port from one address is refused at
+// the discussion port from that address, right token or wrong, with the
+// reply of any refused logon; from another address the user logs on.
+TEST_F(ChatLoad, ALockoutAtTheNodePortHoldsAtTheDiscussionPort) {
+    constexpr int kWrong = tz::net::TzLogonThrottle::kFreeFailures + 7;  // a refusal of a minute
+    node = Start<CTzNodeServer>();
+    chat = Start<CTzChatServer>();
+    {
+        // The checks are held back until all wait, so that every one is
+        // decided, and counted, before the refusal they start.
+        const HashCheckLimitsFor held({0, std::chrono::minutes(10)});
+        std::vector<std::unique_ptr<Client>> guessers;
+        for (int i = 0; i < kWrong; ++i) {
+            guessers.push_back(std::make_unique<Client>());
+            ASSERT_TRUE(guessers.back()->Connect(NodePort(), "127.0.0.1", "127.0.0.7")) << i;
+            ASSERT_TRUE(guessers.back()->Send(LOGON_REQ, "Service request",
+                                              {"Org", kBadToken, "Mod", "MODID", "", "Modify", "HOST1"}));
+        }
+        ASSERT_TRUE(Eventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong); }));
+        TzSetHashCheckLimits({2, std::chrono::minutes(10)});
+        for (auto& guesser : guessers) {
+            CTzNetMsg reply;
+            ASSERT_TRUE(guesser->Receive(reply));
+            EXPECT_EQ(reply.m_strText, "Logon NOT Accepted");
+        }
+    }
+    ASSERT_TRUE(Eventually([&] {
+        return app.LoggedPrefix("SCS129 RSO Client 'Mod' at '127.0.0.7': too many failed logons; further logons");
+    }));
+
+    auto refusal = [&](const char* token) {
+        Client client;
+        EXPECT_TRUE(client.Connect(port, "127.0.0.1", "127.0.0.7"));
+        EXPECT_TRUE(client.Logon("Mod", "Room", token));
+        CTzNetMsg reply;
+        EXPECT_TRUE(client.Receive(reply)) << token;
+        return std::make_pair(reply.m_nType, reply.m_List1);
+    };
+    const auto right = refusal(kGoodToken), wrong = refusal(kBadToken);
+    EXPECT_EQ(right.first, CLOSE_REQ);
+    EXPECT_EQ(right.second, Lines{"SCS128 GDF Client 'Mod' Logon Rejected."});
+    EXPECT_EQ(right, wrong);
+
+    Client elsewhere;
+    ASSERT_TRUE(elsewhere.Connect(port, "127.0.0.1", "127.0.0.8"));
+    ASSERT_TRUE(elsewhere.Logon("Mod", "Room", kGoodToken));
+    const Lines lines = elsewhere.ReadUntil(Client::Join("Mod"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), Client::Join("Mod"));
+}
+
+}  // namespace
