@@ -36,6 +36,7 @@
 #include "tz/core/TzUserToken.h"
 #include "tz/net/TzChatServer.h"
 #include "tz/net/TzLogonThrottle.h"
+#include "tz/net/TzNetMsgCodec.h"
 #include "tz/net/TzNodeServer.h"
 
 namespace fs = std::filesystem;
@@ -179,7 +180,15 @@ TEST_F(ChatLoad, PipelinedRightTokenLogonsLeaveAnHonestEchoWithinASecond) {
     ASSERT_TRUE(ann.Logon("Ann", "Room"));
     ann.ReadUntil(Client::Join("Ann"));
     ASSERT_TRUE(flood.Connect(port, "127.0.0.1", "127.0.0.3"));
-    for (int i = 0; i < kLogons; ++i) ASSERT_TRUE(flood.Logon("Mod", "Flood", kGoodToken));
+    std::string logons;  // in one write, as a client that does not wait for answers
+    for (int i = 0; i < kLogons; ++i) {
+        CTzNetMsg logon;
+        logon.m_nType = LOGON_REQ;
+        logon.m_strText = Client::Join("Mod");
+        logon.m_List1 = {"Org", kGoodToken, "Mod", "Flood", "", "Conversation", "ws1"};
+        logons += tz::net::TzEncodeNetMsg(logon);
+    }
+    ASSERT_TRUE(flood.WriteBytes(logons));
     const unsigned long long runBefore = TzGetHashCheckCounts().run;
     EXPECT_TRUE(Eventually([&] { return TzGetHashCheckCounts().run > runBefore; }));  // the flood is under way
 

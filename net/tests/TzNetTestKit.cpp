@@ -118,7 +118,10 @@ bool TzChatTestClient::Send(uint32_t type, const std::string& text, Lines list1)
     msg.m_nType = type;
     msg.m_strText = text;
     msg.m_List1 = std::move(list1);
-    const std::string bytes = tz::net::TzEncodeNetMsg(msg);
+    return WriteBytes(tz::net::TzEncodeNetMsg(msg));
+}
+
+bool TzChatTestClient::WriteBytes(const std::string& bytes) {
     return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
 }
 

@@ -111,6 +111,8 @@ public:
     // this machine), so that a test has peers of different addresses.
     bool Connect(int port, const std::string& host = "127.0.0.1", const std::string& from = "");
     bool Send(uint32_t type, const std::string& text, Lines list1 = {});
+    // Bytes as they are, such as several records in one write.
+    bool WriteBytes(const std::string& bytes);
     bool Logon(const std::string& user, const std::string& group, const std::string& token = "");
     static std::string Join(const std::string& user) { return user + ": has just joined the discussion"; }
     bool Receive(CTzNetMsg& msg);
