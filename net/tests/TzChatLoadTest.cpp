@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -169,45 +170,55 @@ protected:
     CTzNodeServer* node = nullptr;
 };
 
-// One connection pipelines logons with the right token, each of which costs
-// a token check by hash. An honest client's lines come back to it at once
-// meanwhile, and the server stops without checking what is still waiting.
+// One connection keeps pipelining logons with the right token, each of
+// which costs a token check by hash. An honest client's lines come back to
+// it at once meanwhile, and the server stops without checking what is still
+// waiting.
 TEST_F(ChatLoad, PipelinedRightTokenLogonsLeaveAnHonestEchoWithinASecond) {
-    constexpr int kLogons = 40, kLines = 7;
+    constexpr int kBatch = 20, kLines = 7;
     chat = Start<CTzChatServer>();
     Client ann, flood;
     ASSERT_TRUE(ann.Connect(port, "127.0.0.1", "127.0.0.2"));
     ASSERT_TRUE(ann.Logon("Ann", "Room"));
     ann.ReadUntil(Client::Join("Ann"));
     ASSERT_TRUE(flood.Connect(port, "127.0.0.1", "127.0.0.3"));
-    std::string logons;  // in one write, as a client that does not wait for answers
-    for (int i = 0; i < kLogons; ++i) {
+    std::string batch;  // in one write, as a client that does not wait for answers
+    for (int i = 0; i < kBatch; ++i) {
         CTzNetMsg logon;
         logon.m_nType = LOGON_REQ;
         logon.m_strText = Client::Join("Mod");
         logon.m_List1 = {"Org", kGoodToken, "Mod", "Flood", "", "Conversation", "ws1"};
-        logons += tz::net::TzEncodeNetMsg(logon);
+        batch += tz::net::TzEncodeNetMsg(logon);
     }
-    ASSERT_TRUE(flood.WriteBytes(logons));
     const unsigned long long runBefore = TzGetHashCheckCounts().run;
+    std::atomic<bool> flooding{true};
+    std::atomic<int> sent{0};
+    std::thread sender([&] {
+        while (flooding && flood.WriteBytes(batch)) {
+            sent += kBatch;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
     EXPECT_TRUE(Eventually([&] { return TzGetHashCheckCounts().run > runBefore; }));  // the flood is under way
 
     std::vector<double> echoes;
     for (int i = 0; i < kLines; ++i) {
         const std::string line = "Ann: line " + std::to_string(i);
-        const auto sent = Clock::now();
+        const auto start = Clock::now();
         ASSERT_TRUE(ann.Send(NUL_REQ, line));
         const Lines got = ann.ReadUntil(line);
+        echoes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         ASSERT_FALSE(got.empty());
         ASSERT_EQ(got.back(), line);
-        echoes.push_back(std::chrono::duration<double>(Clock::now() - sent).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    flooding = false;
+    sender.join();
     EXPECT_LT(Median(echoes), 1.0) << "median echo in seconds; longest "
                                    << *std::max_element(echoes.begin(), echoes.end());
     // Checks waiting for their turn leave at once; one that runs ends.
     EXPECT_LT(StopChat(), 20.0);
-    EXPECT_LT(TzGetHashCheckCounts().run - runBefore, static_cast<unsigned long long>(kLogons));
+    EXPECT_LT(TzGetHashCheckCounts().run - runBefore, static_cast<unsigned long long>(sent));
 }
 
 // Lines longer than a line may be are refused, and their sender alone is
