@@ -199,6 +199,14 @@ TEST_F(ChatLoad, PipelinedRightTokenLogonsLeaveAnHonestEchoWithinASecond) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
+    struct Joined {
+        std::atomic<bool>& flooding;
+        std::thread& sender;
+        ~Joined() {
+            flooding = false;
+            if (sender.joinable()) sender.join();
+        }
+    } joined{flooding, sender};
     EXPECT_TRUE(Eventually([&] { return TzGetHashCheckCounts().run > runBefore; }));  // the flood is under way
 
     std::vector<double> echoes;
@@ -206,9 +214,9 @@ TEST_F(ChatLoad, PipelinedRightTokenLogonsLeaveAnHonestEchoWithinASecond) {
         const std::string line = "Ann: line " + std::to_string(i);
         const auto start = Clock::now();
         ASSERT_TRUE(ann.Send(NUL_REQ, line));
-        const Lines got = ann.ReadUntil(line);
+        const Lines got = ann.ReadUntil(line);  // at most the client's wait for a read
         echoes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        ASSERT_FALSE(got.empty());
+        ASSERT_FALSE(got.empty()) << "no echo of line " << i << " within " << echoes.back() << " seconds";
         ASSERT_EQ(got.back(), line);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
