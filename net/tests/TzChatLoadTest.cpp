@@ -298,6 +298,41 @@ TEST_F(ChatLoad, LongLinesAreRefusedAndTheHistoriesStayWithinTheBudget) {
     EXPECT_GT(kept, std::size_t(kBudgetMB - 1) << 20);  // the budget is used, not cut short
 }
 
+// Past the server's budget the group that keeps most loses its oldest
+// lines: flooded groups do not take a quiet group's history with them.
+TEST_F(ChatLoad, PastTheBudgetTheGroupThatKeepsMostLosesItsOldestLines) {
+    app.WriteProfileInt("Network", "ChatHistoryMB", 1);
+    CTzChatServer s;
+    ASSERT_EQ(s.HistoryBudget(), std::size_t(1) << 20);
+    CTzChatServer::CTzClientSocket quiet(&s), loud1(&s), loud2(&s);
+    quiet.m_strGroup = "Quiet";
+    loud1.m_strGroup = "Loud1";
+    loud2.m_strGroup = "Loud2";
+    auto say = [&s](CTzChatServer::CTzClientSocket& socket, const std::string& line) {
+        CTzNetMsg msg;
+        msg.m_strText = line;
+        return s.AddMessage(&socket, &msg);
+    };
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(say(quiet, "quiet " + std::to_string(i)));
+    std::string line;
+    for (int i = 0; i < 40; ++i) {
+        for (auto* loud : {&loud1, &loud2}) {
+            line = loud->m_strGroup + " " + std::to_string(i) + " ";
+            line.resize(CTzChatServer::kMaxLineBytes, 'x');
+            ASSERT_TRUE(say(*loud, line));
+            ASSERT_LE(s.KeptBytes(), s.HistoryBudget());
+        }
+    }
+    EXPECT_FALSE(say(loud2, line + "!"));  // longer than a line may be
+    EXPECT_EQ(s.FindGroup("Quiet")->m_Lines.size(), 11u);  // the welcome line and its ten
+    for (const char* name : {"Loud1", "Loud2"}) {
+        const std::vector<std::string>& kept = s.FindGroup(name)->m_Lines;
+        EXPECT_TRUE(kept.back().starts_with(std::string(name) + " 39 ")) << name;
+        EXPECT_GT(kept.size(), 25u) << name;  // about half the budget each
+        EXPECT_LT(kept.size(), 40u) << name;
+    }
+}
+
 // A user locked out at the node server's port from one address is refused at
 // the discussion port from that address, right token or wrong, with the
 // reply of any refused logon; from another address the user logs on.
