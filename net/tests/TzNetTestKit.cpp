@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <random>
 #include <thread>
 
@@ -65,7 +64,9 @@ FakeServerScope::~FakeServerScope() {
 }
 
 int TzFreePort(int count) {
-    std::mt19937 random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(std::time(nullptr)));
+    // Seeded apart for processes started side by side (a process number and
+    // a second may give one seed twice).
+    std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(getpid()));
     for (int attempt = 0; attempt < 200; ++attempt) {
         const int port = 20000 + static_cast<int>(random() % 40000);
         bool free = true;
