@@ -329,7 +329,8 @@ void CTzChatServer::DropOldest(CTzGDQ& group, std::size_t count) {
     // The connections' counts follow the shift.
     for (CTzClientSocket* socket : m_SocketList) {
         if (socket->m_nSentCount <= 0 || FindGroup(socket->m_strGroup) != &group) continue;
-        socket->m_nSentCount = static_cast<int>(std::max<std::size_t>(std::size_t(socket->m_nSentCount), count) - count);
+        const auto sent = static_cast<std::size_t>(socket->m_nSentCount);
+        socket->m_nSentCount = static_cast<int>(sent > count ? sent - count : 0);
     }
 }
 
@@ -592,7 +593,9 @@ int CTzChatServer::ClearMsgQue(const std::string& group) {
     DropOldest(*gdq, gdq->m_Lines.size());
     AppendLine(*gdq, notice);
     for (CTzClientSocket* socket : m_SocketList) {
-        if (FindGroup(socket->m_strGroup) != gdq) continue;
+        // One whose logon is being checked has had nothing yet: it gets the
+        // notice with the rest once it is on.
+        if (FindGroup(socket->m_strGroup) != gdq || m_tokenChecks->Pending(socket)) continue;
         LogSocket("SAS132 TzChatServer::ClearMsgQue", socket);
         socket->m_nSentCount = 1;
     }
