@@ -321,6 +321,7 @@ void CTzChatServer::KeepWithinBudget(const CTzGDQ& added) {
 void CTzChatServer::DropOldest(CTzGDQ& group, std::size_t count) {
     count = std::min(count, group.m_Lines.size());
     if (count == 0) return;
+    DeliverBeforeDropping(group, count);
     std::size_t freed = 0;
     for (std::size_t n = 0; n < count; ++n) freed += LineCost(group.m_Lines[n]);
     group.m_Lines.erase(group.m_Lines.begin(), group.m_Lines.begin() + static_cast<std::ptrdiff_t>(count));
@@ -331,6 +332,19 @@ void CTzChatServer::DropOldest(CTzGDQ& group, std::size_t count) {
         if (socket->m_nSentCount <= 0 || FindGroup(socket->m_strGroup) != &group) continue;
         const auto sent = static_cast<std::size_t>(socket->m_nSentCount);
         socket->m_nSentCount = static_cast<int>(sent > count ? sent - count : 0);
+    }
+}
+
+// Lines appended faster than the updates run (a client pipelining lines)
+// may leave a connection behind by more than the group keeps: it is sent
+// what it has not had before those lines go, so that every connection gets
+// every line, or fails at its own output limit.
+void CTzChatServer::DeliverBeforeDropping(const CTzGDQ& group, std::size_t count) {
+    for (CTzClientSocket* socket : m_SocketList) {
+        if (socket->m_nSentCount < 0 || static_cast<std::size_t>(socket->m_nSentCount) >= count) continue;
+        if (FindGroup(socket->m_strGroup) != &group || m_tokenChecks->Pending(socket)) continue;
+        UpdateClients();
+        return;
     }
 }
 

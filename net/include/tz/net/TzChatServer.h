@@ -154,6 +154,7 @@ private:
     // Drops the group's oldest lines (count at most); its connections' sent
     // counts follow the shift.
     void DropOldest(CTzGDQ& group, std::size_t count);
+    void DeliverBeforeDropping(const CTzGDQ& group, std::size_t count);
     void KeepWithinBudget(const CTzGDQ& added);
     // Tells the sender that its line was not taken.
     void RefuseLine(CTzClientSocket& socket, std::size_t length);
