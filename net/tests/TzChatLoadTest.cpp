@@ -333,48 +333,61 @@ TEST_F(ChatLoad, PastTheBudgetTheGroupThatKeepsMostLosesItsOldestLines) {
     }
 }
 
+// The logons of a node client and of a discussion client, as each sends it.
+void NodeLogon(Client& client, const char* token) {
+    ASSERT_TRUE(client.Send(LOGON_REQ, "Service request", {"Org", token, "Mod", "MODID", "", "Modify", "HOST1"}));
+}
+void ChatLogon(Client& client, const char* token) { ASSERT_TRUE(client.Logon("Mod", "Room", token)); }
+
+// Wrong logons of "Mod" from the address at the port, one connection each,
+// enough for a refusal of a minute. Their checks are held back until all
+// wait, so that every one is decided, and counted, before the refusal they
+// start.
+void FailLogons(int port, const char* from, void (*logon)(Client&, const char*)) {
+    constexpr int kWrong = tz::net::TzLogonThrottle::kFreeFailures + 7;
+    const HashCheckLimitsFor held({0, std::chrono::minutes(10)});
+    std::vector<std::unique_ptr<Client>> guessers;
+    for (int i = 0; i < kWrong; ++i) {
+        guessers.push_back(std::make_unique<Client>());
+        ASSERT_TRUE(guessers.back()->Connect(port, "127.0.0.1", from)) << i;
+        logon(*guessers.back(), kBadToken);
+    }
+    ASSERT_TRUE(Eventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong); }));
+    TzSetHashCheckLimits({2, std::chrono::minutes(10)});
+    for (auto& guesser : guessers) {
+        CTzNetMsg reply;
+        ASSERT_TRUE(guesser->Receive(reply));  // an answer, not a refusal of the server
+        EXPECT_NE(reply.m_nType & NETMSG_CODE_MASK, CLOSE_REQ);
+    }
+}
+
+// The reply to a logon of "Mod" from the address at the port: its type and
+// first list.
+std::pair<uint32_t, Lines> LogonReply(int port, const char* from, void (*logon)(Client&, const char*),
+                                      const char* token) {
+    Client client;
+    EXPECT_TRUE(client.Connect(port, "127.0.0.1", from));
+    logon(client, token);
+    CTzNetMsg reply;
+    EXPECT_TRUE(client.Receive(reply)) << token;
+    return {reply.m_nType, reply.m_List1};
+}
+
 // A user locked out at the node server's port from one address is refused at
 // the discussion port from that address, right token or wrong, with the
 // reply of any refused logon; from another address the user logs on.
 TEST_F(ChatLoad, ALockoutAtTheNodePortHoldsAtTheDiscussionPort) {
-    constexpr int kWrong = tz::net::TzLogonThrottle::kFreeFailures + 7;  // a refusal of a minute
     node = Start<CTzNodeServer>();
     chat = Start<CTzChatServer>();
-    {
-        // The checks are held back until all wait, so that every one is
-        // decided, and counted, before the refusal they start.
-        const HashCheckLimitsFor held({0, std::chrono::minutes(10)});
-        std::vector<std::unique_ptr<Client>> guessers;
-        for (int i = 0; i < kWrong; ++i) {
-            guessers.push_back(std::make_unique<Client>());
-            ASSERT_TRUE(guessers.back()->Connect(NodePort(), "127.0.0.1", "127.0.0.7")) << i;
-            ASSERT_TRUE(guessers.back()->Send(LOGON_REQ, "Service request",
-                                              {"Org", kBadToken, "Mod", "MODID", "", "Modify", "HOST1"}));
-        }
-        ASSERT_TRUE(Eventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong); }));
-        TzSetHashCheckLimits({2, std::chrono::minutes(10)});
-        for (auto& guesser : guessers) {
-            CTzNetMsg reply;
-            ASSERT_TRUE(guesser->Receive(reply));
-            EXPECT_EQ(reply.m_strText, "Logon NOT Accepted");
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(FailLogons(NodePort(), "127.0.0.7", NodeLogon));
     ASSERT_TRUE(Eventually([&] {
         return app.LoggedPrefix("SCS129 RSO Client 'Mod' at '127.0.0.7': too many failed logons; further logons");
     }));
 
-    auto refusal = [&](const char* token) {
-        Client client;
-        EXPECT_TRUE(client.Connect(port, "127.0.0.1", "127.0.0.7"));
-        EXPECT_TRUE(client.Logon("Mod", "Room", token));
-        CTzNetMsg reply;
-        EXPECT_TRUE(client.Receive(reply)) << token;
-        return std::make_pair(reply.m_nType, reply.m_List1);
-    };
-    const auto right = refusal(kGoodToken), wrong = refusal(kBadToken);
+    const auto right = LogonReply(port, "127.0.0.7", ChatLogon, kGoodToken);
     EXPECT_EQ(right.first, CLOSE_REQ);
     EXPECT_EQ(right.second, Lines{"SCS128 GDF Client 'Mod' Logon Rejected."});
-    EXPECT_EQ(right, wrong);
+    EXPECT_EQ(LogonReply(port, "127.0.0.7", ChatLogon, kBadToken), right);
 
     Client elsewhere;
     ASSERT_TRUE(elsewhere.Connect(port, "127.0.0.1", "127.0.0.8"));
@@ -382,6 +395,20 @@ TEST_F(ChatLoad, ALockoutAtTheNodePortHoldsAtTheDiscussionPort) {
     const Lines lines = elsewhere.ReadUntil(Client::Join("Mod"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), Client::Join("Mod"));
+}
+
+// And the other way: wrong tokens at the discussion port refuse the user's
+// logons at the node server's port from that address.
+TEST_F(ChatLoad, ALockoutAtTheDiscussionPortHoldsAtTheNodePort) {
+    node = Start<CTzNodeServer>();
+    chat = Start<CTzChatServer>();
+    ASSERT_NO_FATAL_FAILURE(FailLogons(port, "127.0.0.9", ChatLogon));
+    ASSERT_TRUE(Eventually([&] {
+        return app.LoggedPrefix("SCS129 GDF Client 'Mod' at '127.0.0.9': too many failed logons; further logons");
+    }));
+    const auto right = LogonReply(NodePort(), "127.0.0.9", NodeLogon, kGoodToken);
+    EXPECT_EQ(right.first & NETMSG_CODE_MASK, CLOSE_REQ);
+    EXPECT_EQ(right.second, Lines{"SCS128 RSO Client 'Mod' Logon Rejected."});
 }
 
 }  // namespace
