@@ -11,7 +11,10 @@
 // A group keeps its last lines, which a late joiner receives: at most 5,000
 // and at most kMaxGroupBytes; all groups together keep at most the history
 // budget ("Network"/"ChatHistoryMB", 16 MiB), past which the group that
-// keeps most loses its oldest lines.
+// keeps most loses its oldest lines; a connection that has not had lines
+// about to go is sent them first. A wrong token does not refuse a logon (any
+// name may take part); it only leaves the connection unproved, and counts
+// as a failed logon.
 //
 // Logon tokens: a logon that shows a token has it checked on a thread of
 // its own (TokenChecks in the .cpp), in its peer address's turn among the
@@ -135,7 +138,7 @@ public:
     bool IsModerator(CTzClientSocket* socket, const std::string& requester);
 
     // What all groups keep now (their lines' bytes and a string's overhead
-    // each); the budget it stays within.
+    // each); the budget it stays within. On the server's thread.
     std::size_t KeptBytes() const { return m_nKeptBytes; }
     std::size_t HistoryBudget() const { return m_nHistoryBudget; }
 
