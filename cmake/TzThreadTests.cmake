@@ -28,6 +28,7 @@ set(TZ_THREAD_TESTS
   "^NetOpt[.]ThreadsChangingTheirOwnBitsKeepEachOthersChanges$"
   "^Dialler[.]TheDialEndsWhenTheServerAnswers$"
   "^(SockTls|SockLoop|NetSrv)[.]"
+  "^ChatLoad[.]"
   "^NodeServer[.](TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased|AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused)$"
   "^NodeServer[.](ManyClientsAtOnceGetTheirRepliesInTheOrderOfTheirRequests|ConnectionsEndedWhileTheirAnswersAreWrittenCloseCleanly)$"
   "^NodeServer[.]ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInItsTurn$"

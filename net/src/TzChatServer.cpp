@@ -4,10 +4,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <thread>
 #include <cstdio>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "tz/core/TzMFrame.h"
 #include "tz/core/TzNet.h"
@@ -15,6 +18,7 @@
 #include "tz/core/TzUserToken.h"
 #include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzMessages.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/net/TzNetManager.h"
 #include "tz/platform/Thread.h"
@@ -49,20 +53,41 @@ std::string Field(CTzDBFile& table, int n) {
 
 // The default token check: an active "User" record of the system user table
 // with the name (case ignored) whose token field matches. The table is only
-// read; nothing of it changes here.
-bool CheckTokenInUserTable(const std::string& user, const std::string& token) {
+// read; nothing of it changes here. A check that did not get its turn
+// counts as unchecked unless another record matched.
+TzTokenMatch CheckTokenInUserTable(const std::string& user, const std::string& token, const std::string& queue,
+                                   const TzCheckCancel* cancel) {
     CTzApp* app = TzGetApp();
-    if (!app || token.size() != TZ_USER_TOKEN_LENGTH) return false;
+    if (!app || token.size() != TZ_USER_TOKEN_LENGTH) return TzTokenMatch::None;
     CTzDBFile table;
-    if (!table.LoadTzStr(app->GetSystemDir() + "TzBUsr.utf", false)) return false;
+    if (!table.LoadTzStr(app->GetSystemDir() + "TzBUsr.utf", false)) return TzTokenMatch::None;
+    TzTokenMatch found = TzTokenMatch::None;
     const int lines = table.CountLines();
     for (int n = 1; n <= lines; ++n) {
         table.GetLineText(n);
         if (Field(table, 1) != "0" || Field(table, 6) != "User" || !tz::EqualNoCase(Field(table, 8), user)) continue;
-        if (TzTokenMatched(TzVerifyUserToken(Field(table, 9), Field(table, 7), token))) return true;
+        const TzTokenMatch match = TzVerifyUserToken(Field(table, 9), Field(table, 7), token, queue, cancel);
+        if (TzTokenMatched(match)) return match;
+        if (match == TzTokenMatch::Unchecked) found = match;
     }
-    return false;
+    return found;
 }
+
+// A copy of a logon request to go on with once its token is checked: all
+// but the token, which is the check's alone.
+TzNetMsgPtr KeptLogon(const CTzNetMsg& msg) {
+    auto kept = std::make_unique<CTzNetMsg>();
+    kept->m_nType = msg.m_nType;
+    kept->m_strText = msg.m_strText;
+    kept->m_List1 = msg.m_List1;
+    kept->m_List2 = msg.m_List2;
+    kept->m_strPeer = msg.m_strPeer;
+    if (kept->m_List1.size() > 1) kept->m_List1[1].clear();
+    return kept;
+}
+
+// What a line costs the server's memory: its bytes and the string holding it.
+std::size_t LineCost(const std::string& line) { return line.size() + sizeof(std::string); }
 
 }  // namespace
 
@@ -76,10 +101,105 @@ bool TzIsChatGroupName(const std::string& name) {
 }
 
 // ---------------------------------------------------------------------------
+// The token checks of logons
+
+// The token checks of the logons in progress, each on a thread of its own,
+// so that the discussion thread never waits for one (a check by hash takes
+// tens of megabytes and a good part of a second, and waits for its turn
+// among the process's checks). A connection has one check at a time; the
+// check's outcome comes back to the server thread as a WM_TZ_NET_CONNECTION
+// notice (wParam the check's number, lParam the TzTokenMatch). A connection
+// that goes cancels its check (a check waiting for its turn leaves at once);
+// the server's end cancels them all and waits for those that run. Only the
+// server thread uses the object.
+class CTzChatServer::TokenChecks {
+public:
+    // The logon of a decided check.
+    struct Logon {
+        CTzClientSocket* socket;
+        TzNetMsgPtr record;
+    };
+
+    ~TokenChecks() { EndAll(); }
+
+    // Starts the check on a thread of its own; false when it could not.
+    bool Start(TzThreadHandle server, const TokenCheck& check, CTzClientSocket* socket, const CTzNetMsg& record,
+               const std::string& user, const std::string& token, const std::string& queue) {
+        const unsigned serial = ++m_last;
+        Run& run = m_runs[serial];
+        run.socket = socket;
+        run.record = KeptLogon(record);
+        try {
+            run.thread = std::thread([server, check, user, token, queue, cancel = run.cancel, serial] {
+                const TzTokenMatch match = check(user, token, queue, cancel.get());
+                server.PostThreadMessage(WM_TZ_NET_CONNECTION, static_cast<TzWParam>(serial),
+                                         static_cast<TzLParam>(match));
+            });
+        } catch (const std::system_error&) {
+            m_runs.erase(serial);
+            return false;
+        }
+        return true;
+    }
+
+    bool Pending(const CTzClientSocket* socket) const {
+        return socket && std::any_of(m_runs.begin(), m_runs.end(),
+                                     [socket](const auto& run) { return run.second.socket == socket; });
+    }
+
+    // The logon whose check has been decided; nothing when its connection
+    // went meanwhile (or the check is not known).
+    std::optional<Logon> Decided(unsigned serial) {
+        const auto it = m_runs.find(serial);
+        if (it == m_runs.end()) return std::nullopt;
+        Run& run = it->second;
+        if (run.thread.joinable()) run.thread.join();  // it has just posted its outcome
+        std::optional<Logon> logon;
+        if (run.socket) logon = Logon{run.socket, std::move(run.record)};
+        m_runs.erase(it);
+        return logon;
+    }
+
+    // The connection goes: its check is cancelled and its outcome dropped.
+    void Forget(const CTzClientSocket* socket) {
+        for (auto& [serial, run] : m_runs) {
+            if (run.socket != socket) continue;
+            run.socket = nullptr;
+            run.record.reset();
+            run.cancel->Cancel();
+        }
+    }
+
+    void CancelAll() {
+        for (auto& [serial, run] : m_runs) run.cancel->Cancel();
+    }
+
+    // Cancels every check and waits for those that run (the server ends).
+    void EndAll() {
+        CancelAll();
+        for (auto& [serial, run] : m_runs)
+            if (run.thread.joinable()) run.thread.join();
+        m_runs.clear();
+    }
+
+private:
+    struct Run {
+        CTzClientSocket* socket = nullptr;  // null once the connection went
+        TzNetMsgPtr record;                 // the logon request, without its token
+        std::shared_ptr<TzCheckCancel> cancel = std::make_shared<TzCheckCancel>();
+        std::thread thread;
+    };
+    std::map<unsigned, Run> m_runs;
+    unsigned m_last = 0;
+};
+
+// ---------------------------------------------------------------------------
 // Life
 
-CTzChatServer::CTzChatServer() : m_TokenCheck(CheckTokenInUserTable) {
+CTzChatServer::CTzChatServer() : m_TokenCheck(CheckTokenInUserTable), m_tokenChecks(std::make_unique<TokenChecks>()) {
     m_strServerName = "GDF";
+    const int budgetMB = m_pApp ? m_pApp->GetProfileInt("Network", "ChatHistoryMB", kDefaultHistoryMB) : 0;
+    m_nHistoryBudget = std::size_t(budgetMB >= 1 ? budgetMB : kDefaultHistoryMB) << 20;
     if (m_pApp && m_pApp->IsOpt(TZOPT_PRODUCTION) &&
         m_pApp->GetProfileInt("Network", "NetChatPort", kDefaultBasePort) == kSupportPort) {
         AddGroup("Support");
@@ -87,10 +207,21 @@ CTzChatServer::CTzChatServer() : m_TokenCheck(CheckTokenInUserTable) {
     }
 }
 
-CTzChatServer::~CTzChatServer() { RemoveAllGroups(); }
+CTzChatServer::~CTzChatServer() {
+    m_tokenChecks->EndAll();
+    RemoveAllGroups();
+}
+
+int CTzChatServer::ExitInstance() {
+    const int code = CTzNetSrv::ExitInstance();
+    m_tokenChecks->EndAll();
+    return code;
+}
 
 void CTzChatServer::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
     if (message == kChatUpdateMsg) return OnUpdateClients();
+    if (message == WM_TZ_NET_CONNECTION)
+        return OnTokenChecked(static_cast<unsigned>(wParam), static_cast<TzTokenMatch>(lParam));
     CTzNetSrv::OnThreadMessage(message, wParam, lParam);
 }
 
@@ -156,11 +287,65 @@ CTzGDQ* CTzChatServer::AddGroup(const std::string& group) {
 
 void CTzChatServer::AppendLine(CTzGDQ& group, const std::string& line) {
     group.m_Lines.push_back(line);
-    if (group.m_Lines.size() <= kMaxGroupLines) return;
-    // The oldest line goes; the connections' counts follow the shift.
-    group.m_Lines.erase(group.m_Lines.begin());
-    for (CTzClientSocket* socket : m_SocketList)
-        if (socket->m_nSentCount > 0 && FindGroup(socket->m_strGroup) == &group) --socket->m_nSentCount;
+    m_groupBytes[&group] += LineCost(line);
+    m_nKeptBytes += LineCost(line);
+    // The group's own bounds: its oldest lines go, never the new one.
+    std::size_t& bytes = m_groupBytes[&group];
+    std::size_t drop = 0, freed = 0;
+    while (drop + 1 < group.m_Lines.size() &&
+           (group.m_Lines.size() - drop > kMaxGroupLines || bytes - freed > kMaxGroupBytes))
+        freed += LineCost(group.m_Lines[drop++]);
+    DropOldest(group, drop);
+    KeepWithinBudget(group);
+}
+
+// Past the server's budget the group that keeps most loses its oldest lines
+// (the group just added to keeps its new line), so that a group flooded with
+// lines pays for them before the others.
+void CTzChatServer::KeepWithinBudget(const CTzGDQ& added) {
+    while (m_nKeptBytes > m_nHistoryBudget) {
+        CTzGDQ* most = nullptr;
+        for (CTzGDQ* gdq : m_GroupList) {
+            const std::size_t keep = gdq == &added ? 1 : 0;
+            if (gdq->m_Lines.size() > keep && (!most || m_groupBytes[gdq] > m_groupBytes[most])) most = gdq;
+        }
+        if (!most) return;
+        const std::size_t keep = most == &added ? 1 : 0;
+        std::size_t drop = 0, freed = 0;
+        while (drop + keep < most->m_Lines.size() && m_nKeptBytes - freed > m_nHistoryBudget)
+            freed += LineCost(most->m_Lines[drop++]);
+        DropOldest(*most, drop);
+    }
+}
+
+void CTzChatServer::DropOldest(CTzGDQ& group, std::size_t count) {
+    count = std::min(count, group.m_Lines.size());
+    if (count == 0) return;
+    DeliverBeforeDropping(group, count);
+    std::size_t freed = 0;
+    for (std::size_t n = 0; n < count; ++n) freed += LineCost(group.m_Lines[n]);
+    group.m_Lines.erase(group.m_Lines.begin(), group.m_Lines.begin() + static_cast<std::ptrdiff_t>(count));
+    m_groupBytes[&group] -= freed;
+    m_nKeptBytes -= freed;
+    // The connections' counts follow the shift.
+    for (CTzClientSocket* socket : m_SocketList) {
+        if (socket->m_nSentCount <= 0 || FindGroup(socket->m_strGroup) != &group) continue;
+        const auto sent = static_cast<std::size_t>(socket->m_nSentCount);
+        socket->m_nSentCount = static_cast<int>(sent > count ? sent - count : 0);
+    }
+}
+
+// Lines appended faster than the updates run (a client pipelining lines)
+// may leave a connection behind by more than the group keeps: it is sent
+// what it has not had before those lines go, so that every connection gets
+// every line, or fails at its own output limit.
+void CTzChatServer::DeliverBeforeDropping(const CTzGDQ& group, std::size_t count) {
+    for (CTzClientSocket* socket : m_SocketList) {
+        if (socket->m_nSentCount < 0 || static_cast<std::size_t>(socket->m_nSentCount) >= count) continue;
+        if (FindGroup(socket->m_strGroup) != &group || m_tokenChecks->Pending(socket)) continue;
+        UpdateClients();
+        return;
+    }
 }
 
 int CTzChatServer::AddWelcomeMsg(const std::string& group) {
@@ -179,6 +364,8 @@ int CTzChatServer::AddWelcomeMsg(const std::string& group) {
 void CTzChatServer::RemoveAllGroups() {
     for (CTzGDQ* gdq : m_GroupList) delete gdq;
     m_GroupList.clear();
+    m_groupBytes.clear();
+    m_nKeptBytes = 0;
 }
 
 bool CTzChatServer::BroadcastMsg(const std::string& text, CTzNetMsg*) {
@@ -189,14 +376,42 @@ bool CTzChatServer::BroadcastMsg(const std::string& text, CTzNetMsg*) {
 // ---------------------------------------------------------------------------
 // Lines and the update cycle
 
+bool CTzChatServer::ProcessPendingRead(CTzClientSocket* socket) {
+    // A connection whose logon is being checked hands on nothing more; what
+    // it sends waits in the connection (ReadOn takes it up).
+    if (m_tokenChecks->Pending(socket)) return false;
+    return CTzNetSrv::ProcessPendingRead(socket);
+}
+
 bool CTzChatServer::AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) {
-    if (!socket || !msg) return false;
+    if (!socket || !msg || m_tokenChecks->Pending(socket)) return false;
+    if (msg->m_strText.size() > kMaxLineBytes) {
+        RefuseLine(*socket, msg->m_strText.size());
+        return false;
+    }
     if (CTzGDQ* gdq = GetGDF(socket)) {
         AppendLine(*gdq, msg->m_strText);
         if (TzIsOpt(TZOPT_SUPPORT)) Log("SAS136 Add GDF Message to " + gdq->m_strGroup + ".", 48);
     }
     PostThreadMessage(kChatUpdateMsg, 0, 0);
     return true;
+}
+
+// The line is not kept and nobody else sees it: a cut line would show the
+// group what its sender did not write. The sender alone gets the reason, as
+// a line of a reply of its own, outside its group's lines.
+void CTzChatServer::RefuseLine(CTzClientSocket& socket, std::size_t length) {
+    const std::string reason = "SAS141 The line of " + std::to_string(length) +
+                               " bytes was not sent to the discussion: a line may have at most " +
+                               std::to_string(kMaxLineBytes) + " bytes.";
+    Log("SAS141 GDF Client '" + tz::net::TzLogSafe(socket.m_strUser) + "' at '" + socket.PeerHost() +
+            "': a line of " + std::to_string(length) + " bytes refused.",
+        10);
+    CTzNetMsg notice;
+    notice.m_strPeer = "GDF";
+    notice.m_strText = kDisplayText;
+    notice.m_List1.push_back(reason);
+    SendMsg(&socket, &notice);
 }
 
 void CTzChatServer::OnUpdateClients() { UpdateClients(); }
@@ -223,7 +438,7 @@ void CTzChatServer::UpdateClients() {
 }
 
 CTzNetMsg* CTzChatServer::AssembleMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
-    if (!socket || !msg) return nullptr;
+    if (!socket || !msg || m_tokenChecks->Pending(socket)) return nullptr;
     CTzGDQ* gdq = FindGroup(socket->m_strGroup);
     if (!gdq) {
         Log("SAS131 TzChatServer::AssembleMsg GetGDF for " + Id(socket) + " failed", 2);
@@ -250,13 +465,52 @@ bool CTzChatServer::ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg) {
     if (!FindGroup(group) && m_GroupList.size() >= kMaxGroups)
         return RefuseGroup(*socket, *msg, "SAS128 No more Discussion Groups can be opened.");
     const std::string token = Item(*msg, 1);
-    if (!token.empty() && m_TokenCheck) {
-        const bool proved = m_TokenCheck(socket->m_strUser, token);
-        if (proved) m_Verified.insert(socket);
-        CountLogon(*socket, proved);
-    }
+    // The logon goes on once its check is decided (OnTokenChecked); until
+    // then the connection's records, this one's line included, wait.
+    if (!token.empty() && m_TokenCheck && StartTokenCheck(*socket, *msg, token)) return true;
     LoggedOn(*socket);
     return true;
+}
+
+bool CTzChatServer::StartTokenCheck(CTzClientSocket& socket, const CTzNetMsg& msg, const std::string& token) {
+    if (m_tokenChecks->Start(GetHandle(), m_TokenCheck, &socket, msg, socket.m_strUser, token, socket.PeerHost()))
+        return true;
+    Log("SAS128 GDF Client '" + tz::net::TzLogSafe(socket.m_strUser) +
+            "': the token check could not be started; the logon goes on unproved.",
+        2);
+    return false;
+}
+
+void CTzChatServer::OnTokenChecked(unsigned serial, TzTokenMatch match) {
+    std::optional<TokenChecks::Logon> logon = m_tokenChecks->Decided(serial);
+    // A connection that went meanwhile has nothing to go on with.
+    if (logon) FinishLogon(*logon->socket, *logon->record, match);
+}
+
+void CTzChatServer::FinishLogon(CTzClientSocket& socket, CTzNetMsg& record, TzTokenMatch match) {
+    const bool proved = TzTokenMatched(match);
+    const bool unchecked = match == TzTokenMatch::Unchecked;
+    if (!CountLogon(socket, proved, unchecked)) {
+        // The lockout holds the user at this address: refused as any logon.
+        RefuseLogon(socket, record, socket.m_strUser, "held back after failed logons");
+        CloseSocket(&socket);
+        return;
+    }
+    if (proved) m_Verified.insert(&socket);
+    if (unchecked)
+        Log("SAS128 GDF Client '" + tz::net::TzLogSafe(socket.m_strUser) + "' at '" + socket.PeerHost() +
+                "': the token check did not get its turn in time; the logon goes on unproved.",
+            10);
+    LoggedOn(socket);
+    AddMessage(&socket, &record);
+    ReadOn(&socket);
+}
+
+void CTzChatServer::ReadOn(CTzClientSocket* socket) {
+    // The socket tells of records only as bytes arrive: those that waited
+    // are taken here, as far as they may be.
+    while (socket->HasRecord() && ProcessPendingRead(socket)) {
+    }
 }
 
 // Like the base's refusal: the request becomes a close request with the
@@ -273,6 +527,7 @@ bool CTzChatServer::RefuseGroup(CTzClientSocket& socket, CTzNetMsg& msg, const s
 
 void CTzChatServer::RemoveSocket(CTzClientSocket* socket) {
     m_Verified.erase(socket);
+    m_tokenChecks->Forget(socket);
     CTzNetSrv::RemoveSocket(socket);
 }
 
@@ -349,10 +604,12 @@ int CTzChatServer::ClearMsgQue(const std::string& group) {
     const std::string notice = std::string(kClearedLine) + "[" + Now() + "]";
     AppendLine(*gdq, notice);
     UpdateClients();
-    gdq->m_Lines.clear();
-    gdq->m_Lines.push_back(notice);
+    DropOldest(*gdq, gdq->m_Lines.size());
+    AppendLine(*gdq, notice);
     for (CTzClientSocket* socket : m_SocketList) {
-        if (FindGroup(socket->m_strGroup) != gdq) continue;
+        // One whose logon is being checked has had nothing yet: it gets the
+        // notice with the rest once it is on.
+        if (FindGroup(socket->m_strGroup) != gdq || m_tokenChecks->Pending(socket)) continue;
         LogSocket("SAS132 TzChatServer::ClearMsgQue", socket);
         socket->m_nSentCount = 1;
     }
@@ -429,6 +686,9 @@ void CTzChatServer::StopSessionQuick(CTzClientSocket* socket) {
 
 int CTzChatServer::DeleteNetContents() {
     if (!m_pListenSocket) return 0;
+    // Nobody waits for the checks any more: those waiting for their turn
+    // leave at once.
+    m_tokenChecks->CancelAll();
     delete m_pListenSocket;
     m_pListenSocket = nullptr;
     BroadcastMsg(std::string(kShutdownLine) + " [" + Now() + "]", nullptr);
@@ -444,6 +704,7 @@ int CTzChatServer::DeleteNetContents() {
         m_Verified.erase(socket);
         ShutDownConnection(socket, work, end);
     }
+    m_tokenChecks->EndAll();
     return 1;
 }
 

@@ -272,14 +272,17 @@ void CTzNetSrv::TellLogonCounts(bool all) {
             10);
 }
 
-void CTzNetSrv::CountLogon(CTzClientSocket& socket, bool proved) {
+bool CTzNetSrv::CountLogon(CTzClientSocket& socket, bool proved, bool unchecked) {
     std::string address;
     uint16_t port = 0;
     if (!socket.GetPeerName(address, port)) address.clear();
-    if (proved) return m_logonThrottle->Succeeded(socket.m_strUser, address);
-    const auto refused = m_logonThrottle->Failed(socket.m_strUser, address, tz::net::TzLogonThrottle::Clock::now());
-    if (refused.scope != tz::net::TzLogonThrottle::Scope::None)
-        Log(tz::net::TzRefusalStartedLine(m_strServerName, socket.m_strUser, address, refused), 10);
+    const auto verdict = m_logonThrottle->Decide(socket.m_strUser, address, proved, unchecked,
+                                                 tz::net::TzLogonThrottle::Clock::now());
+    if (verdict.started.scope != tz::net::TzLogonThrottle::Scope::None)
+        Log(tz::net::TzRefusalStartedLine(m_strServerName, socket.m_strUser, address, verdict.started), 10);
+    if (verdict.heldBack.scope == tz::net::TzLogonThrottle::Scope::None) return true;
+    Log(tz::net::TzLogonHeldBackLine(m_strServerName, socket.m_strUser, address, verdict.heldBack), 10);
+    return false;
 }
 
 bool CTzNetSrv::FindNetUser(const std::string& kindKey, const std::string& userName, const std::string& address) {

@@ -97,6 +97,8 @@ std::string TzListenAddress(const std::string& netAddr, const std::string& compu
 // Life
 
 CTzNetSrv::CTzNetSrv() : m_pApp(TzGetApp()) {
+    auto* manager = dynamic_cast<CTzNetManager*>(Net());
+    m_logonThrottle = manager ? manager->LogonThrottle() : std::make_shared<tz::net::TzLogonThrottle>();
     m_strUserListPath = (m_pApp ? m_pApp->GetTzBaseDir() : std::string()) + "NUList.dbf";
     m_UserList.LoadTzStr(m_strUserListPath, true);
     m_MsgIn.m_strPeer = "Svr";

@@ -35,21 +35,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-int FreePort() {
-    std::mt19937 random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(std::time(nullptr)));
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const int port = 20000 + static_cast<int>(random() % 40000);
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        close(fd);
-        if (free) return port;
-    }
-    return 0;
-}
-
 // A non-loopback IPv4 address of this machine, or empty.
 std::string OutsideAddress() {
     ifaddrs* list = nullptr;
@@ -116,82 +101,7 @@ private:
     Lines m_groups;
 };
 
-// A discussion client: a blocking TLS connection that writes and reads records.
-class Client {
-public:
-    ~Client() {
-        if (m_ssl) SSL_free(m_ssl);
-        if (m_fd >= 0) close(m_fd);
-    }
-    // From the address given when there is one (the whole of 127.0.0.0/8 is
-    // this machine), so that a test has peers of different addresses.
-    bool Connect(int port, const std::string& host = "127.0.0.1", const std::string& from = "") {
-        for (int attempt = 0; attempt < 2000; ++attempt) {  // until the server listens
-            m_fd = socket(AF_INET, SOCK_STREAM, 0);
-            timeval tv{20, 0};
-            setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-            if (!from.empty()) {
-                sockaddr_in source{};
-                source.sin_family = AF_INET;
-                inet_pton(AF_INET, from.c_str(), &source.sin_addr);
-                if (bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return false;
-            }
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(port));
-            inet_pton(AF_INET, host.c_str(), &a.sin_addr);
-            if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) break;
-            close(m_fd);
-            m_fd = -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (m_fd < 0) return false;
-        m_ssl = SSL_new(tz::net::TzClientContext().get());
-        SSL_set_fd(m_ssl, m_fd);
-        return SSL_connect(m_ssl) == 1;
-    }
-    bool Send(uint32_t type, const std::string& text, Lines list1 = {}) {
-        CTzNetMsg msg;
-        msg.m_nType = type;
-        msg.m_strText = text;
-        msg.m_List1 = std::move(list1);
-        const std::string bytes = tz::net::TzEncodeNetMsg(msg);
-        return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
-    }
-    bool Logon(const std::string& user, const std::string& group, const std::string& token = "") {
-        return Send(LOGON_REQ, Join(user), {"Org", token, user, group, "", "Conversation", "ws1"});
-    }
-    static std::string Join(const std::string& user) { return user + ": has just joined the discussion"; }
-    bool Receive(CTzNetMsg& msg) {
-        char buf[4096];
-        while (!m_decoder.HasRecord()) {
-            const int got = SSL_read(m_ssl, buf, sizeof buf);
-            if (got <= 0) return false;
-            m_decoder.Feed(std::string_view(buf, std::size_t(got)));
-        }
-        return m_decoder.Take(msg);
-    }
-    // Every line received until (and with) the given one; records are
-    // counted in m_records and the last type kept.
-    Lines ReadUntil(const std::string& last) {
-        Lines lines;
-        while (std::find(lines.begin(), lines.end(), last) == lines.end()) {
-            CTzNetMsg msg;  // a fresh record each time: reading appends to its lists
-            if (!Receive(msg)) break;
-            ++m_records;
-            m_lastType = msg.m_nType;
-            lines.insert(lines.end(), msg.m_List1.begin(), msg.m_List1.end());
-        }
-        return lines;
-    }
-    int m_records = 0;
-    uint32_t m_lastType = 0;
-
-private:
-    int m_fd = -1;
-    SSL* m_ssl = nullptr;
-    tz::net::TzNetMsgDecoder m_decoder;
-};
+using Client = TzChatTestClient;
 
 bool HasPrefix(const Lines& lines, const std::string& prefix) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
@@ -208,7 +118,7 @@ protected:
         folder = TzTestFolder("net-chat");
         fs::create_directories(folder);
         tz::net::TzSetServerIdentityFolder(folder.string());
-        port = FreePort();
+        port = TzFreePort();
         app.WriteProfileInt("Options", "NetOpt", static_cast<int>(NETOPT_CHAT_SERVER));
         app.WriteProfileInt("Network", "NetChatPort", port);
         net.GetNetOpt(true);
@@ -428,7 +338,9 @@ TEST_F(ChatServer, ASilentConnectionEndsAtTheLogonTimeAndRepeatedBadTokensAreRef
     const auto saved = limits.logon;
     limits.logon = std::chrono::seconds(2);
     Start([](CTzChatServer& s) {
-        s.m_TokenCheck = [](const std::string&, const std::string& token) { return token == "goodtok1"; };
+        s.m_TokenCheck = [](const std::string&, const std::string& token, const std::string&, const TzCheckCancel*) {
+            return token == "goodtok1" ? TzTokenMatch::Hash : TzTokenMatch::None;
+        };
     });
     Client silent, ann;
     ASSERT_TRUE(silent.Connect(port));
@@ -506,11 +418,13 @@ TEST_F(ChatServer, ModeratorCommandsNeedTheNameAndATokenOrThisComputer) {
     };
     for (const auto& c : cases) {
         app.WriteProfileString("Network", "ChatModerator", c.moderator);
-        port = FreePort();
+        port = TzFreePort();
         app.WriteProfileInt("Network", "NetChatPort", port);
         Start([](CTzChatServer& s) {
-            s.m_TokenCheck = [](const std::string& user, const std::string& token) {
-                return strcasecmp(user.c_str(), "Mod") == 0 && token == "goodtok1";
+            s.m_TokenCheck = [](const std::string& user, const std::string& token, const std::string&,
+                                const TzCheckCancel*) {
+                const bool proved = strcasecmp(user.c_str(), "Mod") == 0 && token == "goodtok1";
+                return proved ? TzTokenMatch::Hash : TzTokenMatch::None;
             };
         });
         Client client;
@@ -546,7 +460,8 @@ TEST_F(ChatServer, TheDefaultTokenCheckReadsTheSystemUserTable) {
         {"Mod", "goodtok1", true}, {"MOD", "goodtok1", true}, {"Mod", "badtok99", false},
         {"Mod", "text2", false},   {"Old", "goodtok1", false}, {"Ann", "goodtok1", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(s.m_TokenCheck(c.user, c.token), c.verified) << c.user << "/" << c.token;
+    for (const auto& c : cases)
+        EXPECT_EQ(TzTokenMatched(s.m_TokenCheck(c.user, c.token, "", nullptr)), c.verified) << c.user << "/" << c.token;
 }
 
 TEST_F(ChatServer, SeveralCommandsInOneTextOrAMissingParameterDoNothing) {

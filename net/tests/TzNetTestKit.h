@@ -1,12 +1,13 @@
-// What the network manager's tests share: an application object whose task
-// services go to a real task manager, a main frame that counts the starts of
-// its network timer, and stand-in server threads registered under the four
-// class names the manager starts.
+// What the network manager's and servers' tests share: an application object
+// whose task services go to a real task manager, a main frame that counts the
+// starts of its network timer, stand-in server threads registered under the
+// four class names the manager starts, free ports and a discussion client.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "TzNullFrame.h"
@@ -14,7 +15,11 @@
 #include "tz/core/TzTask.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/kb/TzMessages.h"
+#include "tz/kb/TzNetMsg.h"
 #include "tz/net/TzNetManager.h"
+#include "tz/net/TzNetMsgCodec.h"
+
+typedef struct ssl_st SSL;
 
 class NetTestApp : public CTzTestApp {
 public:
@@ -86,4 +91,39 @@ public:
 
 private:
     std::vector<std::unique_ptr<tz::detail::ClassRegistrar>> m_standIns;
+};
+
+// A port from which `count` ports in a row are free on every address now,
+// picked at random (the tests of a run are processes of their own); 0 when
+// none was found.
+int TzFreePort(int count = 1);
+
+// A discussion client: a blocking TLS connection that writes and reads
+// records.
+class TzChatTestClient {
+public:
+    using Lines = std::vector<std::string>;
+    TzChatTestClient() = default;
+    TzChatTestClient(const TzChatTestClient&) = delete;
+    TzChatTestClient& operator=(const TzChatTestClient&) = delete;
+    ~TzChatTestClient();
+    // From the address given when there is one (the whole of 127.0.0.0/8 is
+    // this machine), so that a test has peers of different addresses.
+    bool Connect(int port, const std::string& host = "127.0.0.1", const std::string& from = "");
+    bool Send(uint32_t type, const std::string& text, Lines list1 = {});
+    // Bytes as they are, such as several records in one write.
+    bool WriteBytes(const std::string& bytes);
+    bool Logon(const std::string& user, const std::string& group, const std::string& token = "");
+    static std::string Join(const std::string& user) { return user + ": has just joined the discussion"; }
+    bool Receive(CTzNetMsg& msg);
+    // Every line received until (and with) the given one; records are
+    // counted in m_records and the last type kept.
+    Lines ReadUntil(const std::string& last);
+    int m_records = 0;
+    uint32_t m_lastType = 0;
+
+private:
+    int m_fd = -1;
+    SSL* m_ssl = nullptr;
+    tz::net::TzNetMsgDecoder m_decoder;
 };

@@ -6,24 +6,44 @@
 // has not received yet.
 //
 // Limits: a group name is letters, digits, "_" and "-", at most 32
-// characters; at most 64 groups; a group keeps its last 5,000 lines, which
-// a late joiner receives.
+// characters; at most 64 groups. A line is at most kMaxLineBytes long: a
+// longer one is not taken, and its sender alone is told so ("SAS141").
+// A group keeps its last lines, which a late joiner receives: at most 5,000
+// and at most kMaxGroupBytes; all groups together keep at most the history
+// budget ("Network"/"ChatHistoryMB", 16 MiB), past which the group that
+// keeps most loses its oldest lines; a connection that has not had lines
+// about to go is sent them first. A wrong token does not refuse a logon (any
+// name may take part); it only leaves the connection unproved, and counts
+// as a failed logon.
+//
+// Logon tokens: a logon that shows a token has it checked on a thread of
+// its own (TokenChecks in the .cpp), in its peer address's turn among the
+// process's token checks, so that the discussion thread never waits for a
+// check. The connection hands on no further record until its check is
+// decided; the decision (counted in the lockout shared by the program's
+// servers) comes back to the server thread, which then lets the logon go on,
+// or refuses it while the lockout holds the user at that address. A
+// connection that goes, and the server's end, cancel its check.
 //
 // Moderator commands (CMD_REQ) are carried out only when a moderator is
 // configured ("Network"/"ChatModerator", empty: none), and only for a
 // connection that logged on under that name and either showed a token
 // that was verified at logon or comes from this computer (a loopback peer).
 //
-// Threads: everything runs on the server's own thread; the constructor
-// (which may create the "Support" group) runs on the thread that starts it.
+// Threads: everything runs on the server's own thread but the token checks;
+// the constructor (which may create the "Support" group) runs on the thread
+// that starts it.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tz/core/TzUserToken.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/net/TzNetSrv.h"
 
@@ -43,9 +63,20 @@ public:
     static constexpr std::size_t kMaxGroupName = 32;
     static constexpr std::size_t kMaxGroups = 64;
     static constexpr std::size_t kMaxGroupLines = 5000;
+    // The longest line taken: a typed line with its handle, or a few
+    // paragraphs pasted with their line breaks.
+    static constexpr std::size_t kMaxLineBytes = 16 * 1024;
+    // What one group keeps of its lines at most (a late joiner's history).
+    static constexpr std::size_t kMaxGroupBytes = std::size_t(1) << 20;
+    // What all groups keep together unless "Network"/"ChatHistoryMB" names
+    // another number of MiB (from 1).
+    static constexpr int kDefaultHistoryMB = 16;
 
-    // Verifies a logon token of a user against the system user table.
-    using TokenCheck = std::function<bool(const std::string& user, const std::string& token)>;
+    // Checks a logon token of a user: the check waits for its turn in the
+    // named queue (the peer's address) and leaves it when the cancel is set.
+    // By default against the system user table. Runs on a thread of its own.
+    using TokenCheck = std::function<TzTokenMatch(const std::string& user, const std::string& token,
+                                                  const std::string& queue, const TzCheckCancel* cancel)>;
 
     CTzChatServer();
     ~CTzChatServer() override;
@@ -54,8 +85,13 @@ public:
     // Appends the text to every group; no update follows. True.
     bool BroadcastMsg(const std::string& text, CTzNetMsg* msg) override;
     bool StartServer() override;
+    // Reads and handles one record, unless the connection's logon is being
+    // checked: then nothing (false) until the check is decided.
+    bool ProcessPendingRead(CTzClientSocket* socket) override;
     // Appends the record's text to the connection's group (created when
-    // missing) and schedules an update; false without connection or record.
+    // missing) and schedules an update; false without connection or record,
+    // while the connection's logon is being checked, and for a text longer
+    // than a line may be (its sender is told).
     bool AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) override;
     void RunTestFunction() override;
     void OnServerTimer() override;
@@ -65,13 +101,16 @@ public:
     int HandleCmdRequest(CTzClientSocket* socket, CTzNetMsg* msg) override;
     void ClearDiscussion() override;
     // The connection's undelivered lines in msg ("GDF_Dsply", NUL_REQ), or
-    // null when there are none or its group does not exist.
+    // null when there are none, its group does not exist or its logon is
+    // being checked.
     CTzNetMsg* AssembleMsg(CTzClientSocket* socket, CTzNetMsg* msg) override;
     bool GetStatusReport(std::string& text) override;
-    // The base's check, then the group-name rule and the group limit.
+    // The base's check, then the group-name rule and the group limit; a
+    // token is checked off this thread (the logon goes on when that is
+    // decided).
     bool ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg) override;
     void StopServer() override;
-    // Forgets what the connection proved at logon.
+    // Forgets what the connection proved at logon, and cancels its check.
     void RemoveSocket(CTzClientSocket* socket) override;
 
     // ---- Appended operations.
@@ -98,14 +137,37 @@ public:
     // True when the connection may give moderator commands (see above).
     bool IsModerator(CTzClientSocket* socket, const std::string& requester);
 
+    // What all groups keep now (their lines' bytes and a string's overhead
+    // each); the budget it stays within. On the server's thread.
+    std::size_t KeptBytes() const { return m_nKeptBytes; }
+    std::size_t HistoryBudget() const { return m_nHistoryBudget; }
+
     std::vector<CTzGDQ*> m_GroupList;  // creation order, owned
     TokenCheck m_TokenCheck;           // the system user table by default
 
 protected:
+    int ExitInstance() override;
     void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
 
 private:
+    class TokenChecks;
+    // Appends a line to the group, then keeps the group and the server
+    // within their bounds.
     void AppendLine(CTzGDQ& group, const std::string& line);
+    // Drops the group's oldest lines (count at most); its connections' sent
+    // counts follow the shift.
+    void DropOldest(CTzGDQ& group, std::size_t count);
+    void DeliverBeforeDropping(const CTzGDQ& group, std::size_t count);
+    void KeepWithinBudget(const CTzGDQ& added);
+    // Tells the sender that its line was not taken.
+    void RefuseLine(CTzClientSocket& socket, std::size_t length);
+    // Starts the check of the logon's token; false when it could not start.
+    bool StartTokenCheck(CTzClientSocket& socket, const CTzNetMsg& msg, const std::string& token);
+    // A check decided (WM_TZ_NET_CONNECTION): the logon goes on or is refused.
+    void OnTokenChecked(unsigned serial, TzTokenMatch match);
+    void FinishLogon(CTzClientSocket& socket, CTzNetMsg& record, TzTokenMatch match);
+    // Reads on what waited while the logon was checked.
+    void ReadOn(CTzClientSocket* socket);
     void WalkConnections(const char* code, bool dropAborted);
     bool RefuseGroup(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& reason);
     // Sends the connection its last lines as a CLOSE_REQ, ends its sending
@@ -114,4 +176,8 @@ private:
     std::string Now();
 
     std::set<const CTzClientSocket*> m_Verified;  // showed a verified token at logon
+    std::unique_ptr<TokenChecks> m_tokenChecks;
+    std::map<const CTzGDQ*, std::size_t> m_groupBytes;  // what each group keeps
+    std::size_t m_nKeptBytes = 0;
+    std::size_t m_nHistoryBudget = std::size_t(kDefaultHistoryMB) << 20;
 };

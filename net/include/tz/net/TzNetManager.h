@@ -24,11 +24,13 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "tz/core/TzNet.h"
 #include "tz/kb/TzDBFile.h"
+#include "tz/net/TzLogonThrottle.h"
 #include "tz/platform/Mutex.h"
 #include "tz/platform/Process.h"
 
@@ -142,6 +144,11 @@ public:
     // that one thread dials at a time.
     CTzMutex& DialMutex() { return m_hDialMutex; }
 
+    // The lockout of failed logons that the servers of this manager share
+    // (each takes it when it is made), by user and address as each counts
+    // them, so that a user refused at one port is refused at the others.
+    std::shared_ptr<tz::net::TzLogonThrottle> LogonThrottle() const { return m_logonThrottle; }
+
     // The thread member (null when absent): for the commands and the tests.
     CTzThread* GetThread(Thread which) const { return m_threads[which]; }
     // The task-list window the heartbeat refreshes, or null.
@@ -200,6 +207,7 @@ private:
     std::mutex m_dialerMutex;
     TzChildProcess m_dialer;
     std::string m_strDialer;
+    const std::shared_ptr<tz::net::TzLogonThrottle> m_logonThrottle = std::make_shared<tz::net::TzLogonThrottle>();
     // The name table, read lazily by node tasks too: guarded by its own lock.
     std::mutex m_tableMutex;
     CTzDBFile m_NetTable;

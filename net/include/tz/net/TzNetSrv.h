@@ -248,19 +248,29 @@ protected:
     // Tells the counts of refusals and unrecorded users whose interval has
     // passed (every count with `all`, without summaries: the server ends).
     void TellLogonCounts(bool all);
-    // Counts a checked logon of the connection's user and address: a failed
-    // one towards a refusal of their next logons (logged when one starts), a
-    // proved one clears their failures.
-    void CountLogon(CTzClientSocket& socket, bool proved);
+    // Counts a checked logon of the connection's user and address in the
+    // lockout (TzLogonThrottle::Decide): a failed one towards a refusal of
+    // their next logons (logged when one starts), a proved one clears their
+    // failures, one whose check did not run counts for nothing. False (and
+    // logged) when a refusal holds a proved logon back.
+    bool CountLogon(CTzClientSocket& socket, bool proved, bool unchecked = false);
+    // The request becomes the refusal of the logon, sent on the connection
+    // (and noted as refused, with the reason when not empty); false. The
+    // caller closes the connection.
+    bool RefuseLogon(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& user,
+                     const std::string& reason = {});
 
     bool InitInstance() override;
     int ExitInstance() override;
     void OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
 
+    // The lockout of failed logons: the network manager's, which every
+    // server of the program shares, so that a user refused at one port is
+    // refused at the others; a server made without a manager has its own.
     // Shared with the session tasks, which judge their logons by it when
     // their checks are decided; it outlives a task that ends after the
     // server.
-    std::shared_ptr<tz::net::TzLogonThrottle> m_logonThrottle = std::make_shared<tz::net::TzLogonThrottle>();
+    std::shared_ptr<tz::net::TzLogonThrottle> m_logonThrottle;
 
     // Writes a line to the application's log and keeps it as the last line.
     void Log(const std::string& text, int level);
@@ -277,8 +287,6 @@ private:
     void ReadFailed(CTzClientSocket& socket);
     bool StartStatusWindow(const std::string& text, const std::string& caption, const std::string& name, int mode);
     bool CheckLogon(CTzClientSocket& socket, CTzNetMsg& msg);
-    bool RefuseLogon(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& user,
-                     const std::string& reason = {});
     // The server tells the user where it listens, and that it stopped.
     void AnnounceListening(const std::string& kindName, const std::string& address, int port);
     void AnnounceStopped();

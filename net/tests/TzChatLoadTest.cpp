@@ -1,0 +1,414 @@
+// The discussion server under hostile clients, over real TLS connections:
+// logons whose token checks cost much, lines that are too long or too many,
+// and a lockout earned at the node server's port.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TZ_HAS_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TZ_HAS_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifndef TZ_HAS_SANITIZER_ALLOCATOR
+#define TZ_HAS_SANITIZER_ALLOCATOR 0
+#endif
+#if TZ_HAS_SANITIZER_ALLOCATOR
+#include <sanitizer/allocator_interface.h>
+#endif
+
+#include "TzNetTestKit.h"
+#include "TzTestFolder.h"
+#include "tz/core/TzMsgWindow.h"
+#include "tz/core/TzUser.h"
+#include "tz/core/TzUserToken.h"
+#include "tz/net/TzChatServer.h"
+#include "tz/net/TzLogonThrottle.h"
+#include "tz/net/TzNetMsgCodec.h"
+#include "tz/net/TzNodeServer.h"
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+using Client = TzChatTestClient;
+
+namespace {
+
+constexpr const char* kGoodToken = "goodtok1";
+constexpr const char* kBadToken = "badtok99";
+
+// Polls until done; a generous bound, never a timing claim.
+bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 6000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// The bytes this process holds on its heap now: the sanitizers' count of
+// live blocks (their quarantine of freed ones left out), else the C
+// library's.
+std::size_t LiveHeapBytes() {
+#if TZ_HAS_SANITIZER_ALLOCATOR
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+class HashCheckLimitsFor {
+public:
+    explicit HashCheckLimitsFor(TzHashCheckLimits limits) : m_saved(TzGetHashCheckLimits()) {
+        TzSetHashCheckLimits(limits);
+    }
+    ~HashCheckLimitsFor() { TzSetHashCheckLimits(m_saved); }
+
+private:
+    TzHashCheckLimits m_saved;
+};
+
+// Logs at the refusals' level, as an operator's program would: the lines
+// of every record (and their texts) are not made.
+class LoadTestApp : public NetTestApp {
+public:
+    CTzNet* m_net = nullptr;
+    CTzNet* GetNet() override { return m_net; }
+    bool DropsLogLine(int level) override { return level > 10; }
+};
+
+// A discussion server, and a node server when a test asks for one, both
+// made by the one network manager of the application, on a port pair of
+// their own; the system user table names "Mod" with the token kGoodToken.
+class ChatLoad : public ::testing::Test {
+protected:
+    ChatLoad() {
+        const std::string kb = "ChatLoad" + std::to_string(getpid());
+        app.m_baseDir = "C:\\" + kb + "\\";
+        m_kb = fs::path(std::getenv("HOME")) / kb;
+        app.m_mgr = &mgr;
+        app.m_net = &net;
+        app.m_options |= TZOPT_SYSTEM;  // the node server's sessions read the system user table
+        previous = TzSetMsgWindowFactory(&windows);
+        identity = TzTestFolder("net-chatload");
+        fs::create_directories(identity);
+        tz::net::TzSetServerIdentityFolder(identity.string());
+        port = TzFreePort(2);
+        app.WriteProfileInt("Options", "NetOpt",
+                            static_cast<int>(NETOPT_CHAT_SERVER | NETOPT_RSO_SERVER | NETOPT_CHECK_USER));
+        app.WriteProfileInt("Network", "NetChatPort", port);
+        app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
+        net.GetNetOpt(true);
+        std::string hash;
+        EXPECT_TRUE(CTzUser::EncodeToken("MODID", kGoodToken, hash));
+        fs::create_directories(m_kb);
+        std::ofstream(m_kb / "TzBUsr.utf", std::ios::binary)
+            << "0<>0<>001<>d<>t<>User<>MODID<>Mod<>" << hash << "<>YYYYYYYY<>\r\n";
+    }
+    ~ChatLoad() override {
+        StopChat();
+        Stop(node);
+        mgr.StopThreads();
+        TzSetMsgWindowFactory(previous);
+        tz::net::TzSetServerIdentityFolder({});
+        fs::remove_all(identity);
+        fs::remove_all(m_kb);
+    }
+    template <class Server>
+    Server* Start() {
+        auto* server = new Server;
+        EXPECT_TRUE(server->CreateThread(true));
+        server->SetAutoDelete(false);
+        app.AddThread(server, false);
+        server->ResumeThread();
+        return server;
+    }
+    template <class Server>
+    void Stop(Server*& server) {
+        if (!server) return;
+        server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+        server->WaitForEnd(TZ_INFINITE);
+        delete server;
+        server = nullptr;
+    }
+    // How long the discussion server takes to stop, in seconds.
+    double StopChat() {
+        const auto start = Clock::now();
+        Stop(chat);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    int NodePort() const { return port + 1; }
+
+    LoadTestApp app;
+    CTzTaskMgr mgr;
+    CTzNetManager net;
+    TzHeadlessMsgWindows windows;
+    TzMsgWindowFactory* previous = nullptr;
+    fs::path identity;
+    fs::path m_kb;
+    int port = 0;
+    CTzChatServer* chat = nullptr;
+    CTzNodeServer* node = nullptr;
+};
+
+// One connection keeps pipelining logons with the right token, each of
+// which costs a token check by hash. An honest client's lines come back to
+// it at once meanwhile, and the server stops without checking what is still
+// waiting.
+TEST_F(ChatLoad, PipelinedRightTokenLogonsLeaveAnHonestEchoWithinASecond) {
+    constexpr int kBatch = 20, kLines = 7;
+    chat = Start<CTzChatServer>();
+    Client ann, flood;
+    ASSERT_TRUE(ann.Connect(port, "127.0.0.1", "127.0.0.2"));
+    ASSERT_TRUE(ann.Logon("Ann", "Room"));
+    ann.ReadUntil(Client::Join("Ann"));
+    ASSERT_TRUE(flood.Connect(port, "127.0.0.1", "127.0.0.3"));
+    std::string batch;  // in one write, as a client that does not wait for answers
+    for (int i = 0; i < kBatch; ++i) {
+        CTzNetMsg logon;
+        logon.m_nType = LOGON_REQ;
+        logon.m_strText = Client::Join("Mod");
+        logon.m_List1 = {"Org", kGoodToken, "Mod", "Flood", "", "Conversation", "ws1"};
+        batch += tz::net::TzEncodeNetMsg(logon);
+    }
+    const unsigned long long runBefore = TzGetHashCheckCounts().run;
+    std::atomic<bool> flooding{true};
+    std::atomic<int> sent{0};
+    std::thread sender([&] {
+        while (flooding && flood.WriteBytes(batch)) {
+            sent += kBatch;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    struct Joined {
+        std::atomic<bool>& flooding;
+        std::thread& sender;
+        ~Joined() {
+            flooding = false;
+            if (sender.joinable()) sender.join();
+        }
+    } joined{flooding, sender};
+    EXPECT_TRUE(Eventually([&] { return TzGetHashCheckCounts().run > runBefore; }));  // the flood is under way
+
+    std::vector<double> echoes;
+    for (int i = 0; i < kLines; ++i) {
+        const std::string line = "Ann: line " + std::to_string(i);
+        const auto start = Clock::now();
+        ASSERT_TRUE(ann.Send(NUL_REQ, line));
+        const Lines got = ann.ReadUntil(line);  // at most the client's wait for a read
+        echoes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        ASSERT_FALSE(got.empty()) << "no echo of line " << i << " within " << echoes.back() << " seconds";
+        ASSERT_EQ(got.back(), line);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    flooding = false;
+    sender.join();
+    EXPECT_LT(Median(echoes), 1.0) << "median echo in seconds; longest "
+                                   << *std::max_element(echoes.begin(), echoes.end());
+    // Checks waiting for their turn leave at once; one that runs ends.
+    EXPECT_LT(StopChat(), 20.0);
+    EXPECT_LT(TzGetHashCheckCounts().run - runBefore, static_cast<unsigned long long>(sent));
+}
+
+// Lines longer than a line may be are refused, and their sender alone is
+// told; what the groups keep stays within their bounds and the server's
+// budget, oldest lines going first, and so does what the server holds once
+// the writers have gone.
+TEST_F(ChatLoad, LongLinesAreRefusedAndTheHistoriesStayWithinTheBudget) {
+    constexpr int kBudgetMB = 2, kGroups = 4, kBigLines = 4;
+    constexpr std::size_t kSlack = std::size_t(3) << 20;  // the log, the allocator's and the test's own
+    app.WriteProfileInt("Network", "ChatHistoryMB", kBudgetMB);
+    chat = Start<CTzChatServer>();
+    const std::size_t heapBefore = LiveHeapBytes();
+    std::vector<std::string> last(kGroups);
+    for (int g = 0; g < kGroups; ++g) {
+        Client writer;
+        const std::string name = "W" + std::to_string(g);
+        ASSERT_TRUE(writer.Connect(port));
+        ASSERT_TRUE(writer.Logon(name, "G" + std::to_string(g)));
+        writer.ReadUntil(Client::Join(name));
+        for (int i = 0; i < kBigLines; ++i) {
+            ASSERT_TRUE(writer.Send(NUL_REQ, std::string(std::size_t(1) << 20, 'b')));
+            CTzNetMsg notice;
+            ASSERT_TRUE(writer.Receive(notice));
+            ASSERT_EQ(notice.m_List1.size(), 1u);
+            EXPECT_TRUE(notice.m_List1[0].starts_with("SAS141 The line of 1048576 bytes was not sent to the discussion"))
+                << notice.m_List1[0];
+        }
+        // Group 0 gets more than a group keeps, the others less; sent
+        // without waiting for the echoes.
+        const int lines = g == 0 ? 80 : 40;
+        std::string line;
+        for (int i = 0; i < lines; ++i) {
+            line = name + " #" + std::to_string(i) + " ";
+            line.resize(CTzChatServer::kMaxLineBytes, 'x');
+            ASSERT_TRUE(writer.Send(NUL_REQ, line));
+        }
+        ASSERT_EQ(writer.ReadUntil(line).back(), line);
+        last[g] = name + ": has left";
+        ASSERT_TRUE(writer.Send(CLOSE_REQ, last[g]));
+    }
+    EXPECT_TRUE(app.Logged("SAS141 GDF Client 'W0' at '127.0.0.1': a line of 1048576 bytes refused."));
+    ASSERT_TRUE(Eventually([&] {
+        chat->TzLock();
+        const bool none = chat->m_SocketList.empty();
+        chat->TzUnLock();
+        return none;
+    }));
+    const std::size_t heapGrowth = LiveHeapBytes() - std::min(LiveHeapBytes(), heapBefore);
+    EXPECT_LE(heapGrowth, (std::size_t(kBudgetMB) << 20) + kSlack) << "bytes the process grew by";
+
+    std::size_t kept = 0;
+    for (int g = 0; g < kGroups; ++g) {
+        Client late;
+        const std::string name = "L" + std::to_string(g);
+        ASSERT_TRUE(late.Connect(port));
+        ASSERT_TRUE(late.Logon(name, "G" + std::to_string(g)));
+        const Lines history = late.ReadUntil(Client::Join(name));
+        ASSERT_GE(history.size(), 2u);
+        EXPECT_EQ(history[history.size() - 2], last[g]);  // the newest lines stay
+        std::size_t bytes = 0;
+        for (const std::string& line : history) {
+            EXPECT_LE(line.size(), CTzChatServer::kMaxLineBytes);
+            bytes += line.size();
+        }
+        EXPECT_LE(bytes, CTzChatServer::kMaxGroupBytes) << "G" << g;
+        kept += bytes;
+    }
+    EXPECT_LE(kept, std::size_t(kBudgetMB) << 20);
+    EXPECT_GT(kept, std::size_t(kBudgetMB - 1) << 20);  // the budget is used, not cut short
+}
+
+// Past the server's budget the group that keeps most loses its oldest
+// lines: flooded groups do not take a quiet group's history with them.
+TEST_F(ChatLoad, PastTheBudgetTheGroupThatKeepsMostLosesItsOldestLines) {
+    app.WriteProfileInt("Network", "ChatHistoryMB", 1);
+    CTzChatServer s;
+    ASSERT_EQ(s.HistoryBudget(), std::size_t(1) << 20);
+    CTzChatServer::CTzClientSocket quiet(&s), loud1(&s), loud2(&s);
+    quiet.m_strGroup = "Quiet";
+    loud1.m_strGroup = "Loud1";
+    loud2.m_strGroup = "Loud2";
+    auto say = [&s](CTzChatServer::CTzClientSocket& socket, const std::string& line) {
+        CTzNetMsg msg;
+        msg.m_strText = line;
+        return s.AddMessage(&socket, &msg);
+    };
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(say(quiet, "quiet " + std::to_string(i)));
+    std::string line;
+    for (int i = 0; i < 40; ++i) {
+        for (auto* loud : {&loud1, &loud2}) {
+            line = loud->m_strGroup + " " + std::to_string(i) + " ";
+            line.resize(CTzChatServer::kMaxLineBytes, 'x');
+            ASSERT_TRUE(say(*loud, line));
+            ASSERT_LE(s.KeptBytes(), s.HistoryBudget());
+        }
+    }
+    EXPECT_FALSE(say(loud2, line + "!"));  // longer than a line may be
+    EXPECT_EQ(s.FindGroup("Quiet")->m_Lines.size(), 11u);  // the welcome line and its ten
+    for (const char* name : {"Loud1", "Loud2"}) {
+        const std::vector<std::string>& kept = s.FindGroup(name)->m_Lines;
+        EXPECT_TRUE(kept.back().starts_with(std::string(name) + " 39 ")) << name;
+        EXPECT_GT(kept.size(), 25u) << name;  // about half the budget each
+        EXPECT_LT(kept.size(), 40u) << name;
+    }
+}
+
+// The logons of a node client and of a discussion client, as each sends it.
+void NodeLogon(Client& client, const char* token) {
+    ASSERT_TRUE(client.Send(LOGON_REQ, "Service request", {"Org", token, "Mod", "MODID", "", "Modify", "HOST1"}));
+}
+void ChatLogon(Client& client, const char* token) { ASSERT_TRUE(client.Logon("Mod", "Room", token)); }
+
+// Wrong logons of "Mod" from the address at the port, one connection each,
+// enough for a refusal of a minute. Their checks are held back until all
+// wait, so that every one is decided, and counted, before the refusal they
+// start.
+void FailLogons(int port, const char* from, void (*logon)(Client&, const char*)) {
+    constexpr int kWrong = tz::net::TzLogonThrottle::kFreeFailures + 7;
+    const HashCheckLimitsFor held({0, std::chrono::minutes(10)});
+    std::vector<std::unique_ptr<Client>> guessers;
+    for (int i = 0; i < kWrong; ++i) {
+        guessers.push_back(std::make_unique<Client>());
+        ASSERT_TRUE(guessers.back()->Connect(port, "127.0.0.1", from)) << i;
+        logon(*guessers.back(), kBadToken);
+    }
+    ASSERT_TRUE(Eventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong); }));
+    TzSetHashCheckLimits({2, std::chrono::minutes(10)});
+    for (auto& guesser : guessers) {
+        CTzNetMsg reply;
+        ASSERT_TRUE(guesser->Receive(reply));  // an answer, not a refusal of the server
+        EXPECT_NE(reply.m_nType & NETMSG_CODE_MASK, CLOSE_REQ);
+    }
+}
+
+// The reply to a logon of "Mod" from the address at the port: its type and
+// first list.
+std::pair<uint32_t, Lines> LogonReply(int port, const char* from, void (*logon)(Client&, const char*),
+                                      const char* token) {
+    Client client;
+    EXPECT_TRUE(client.Connect(port, "127.0.0.1", from));
+    logon(client, token);
+    CTzNetMsg reply;
+    EXPECT_TRUE(client.Receive(reply)) << token;
+    return {reply.m_nType, reply.m_List1};
+}
+
+// A user locked out at the node server's port from one address is refused at
+// the discussion port from that address, right token or wrong, with the
+// reply of any refused logon; from another address the user logs on.
+TEST_F(ChatLoad, ALockoutAtTheNodePortHoldsAtTheDiscussionPort) {
+    node = Start<CTzNodeServer>();
+    chat = Start<CTzChatServer>();
+    ASSERT_NO_FATAL_FAILURE(FailLogons(NodePort(), "127.0.0.7", NodeLogon));
+    ASSERT_TRUE(Eventually([&] {
+        return app.LoggedPrefix("SCS129 RSO Client 'Mod' at '127.0.0.7': too many failed logons; further logons");
+    }));
+
+    const auto right = LogonReply(port, "127.0.0.7", ChatLogon, kGoodToken);
+    EXPECT_EQ(right.first, CLOSE_REQ);
+    EXPECT_EQ(right.second, Lines{"SCS128 GDF Client 'Mod' Logon Rejected."});
+    EXPECT_EQ(LogonReply(port, "127.0.0.7", ChatLogon, kBadToken), right);
+
+    Client elsewhere;
+    ASSERT_TRUE(elsewhere.Connect(port, "127.0.0.1", "127.0.0.8"));
+    ASSERT_TRUE(elsewhere.Logon("Mod", "Room", kGoodToken));
+    const Lines lines = elsewhere.ReadUntil(Client::Join("Mod"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), Client::Join("Mod"));
+}
+
+// And the other way: wrong tokens at the discussion port refuse the user's
+// logons at the node server's port from that address.
+TEST_F(ChatLoad, ALockoutAtTheDiscussionPortHoldsAtTheNodePort) {
+    node = Start<CTzNodeServer>();
+    chat = Start<CTzChatServer>();
+    ASSERT_NO_FATAL_FAILURE(FailLogons(port, "127.0.0.9", ChatLogon));
+    ASSERT_TRUE(Eventually([&] {
+        return app.LoggedPrefix("SCS129 GDF Client 'Mod' at '127.0.0.9': too many failed logons; further logons");
+    }));
+    const auto right = LogonReply(NodePort(), "127.0.0.9", NodeLogon, kGoodToken);
+    EXPECT_EQ(right.first & NETMSG_CODE_MASK, CLOSE_REQ);
+    EXPECT_EQ(right.second, Lines{"SCS128 RSO Client 'Mod' Logon Rejected."});
+}
+
+}  // namespace
