@@ -3,8 +3,11 @@
 # X server with a window manager, and keys typed into the real windows. The
 # set-up wizard makes a new user (id ANN), Tools > Build TzB Tables rebuilds
 # the tables, the program exits and starts again, File > Open opens
-# Roses.htx, and the focus bar, driven by keys, chooses Vegetables and its
-# topic. Checks that the tables hold the sample's topics and the new
+# Roses.htx, the focus bar, driven by keys, chooses Vegetables and its
+# topic, Show > Show Pointers in Topic shows its report and a topic typed
+# into the Topic box opens on Return. Checks that the report and the typed
+# topic are on the screen with no click (the view's part of the screen the
+# X server keeps), that the tables hold the sample's topics and the new
 # user's, that the build leaves them stored (the next start asks no rebuild
 # question), that the log reaches its file while a start-up box is open,
 # that the log has no error event, no failed export and no refused step,
@@ -310,6 +313,7 @@ click_group_box
 xdotool key Tab Tab ctrl+a
 xdotool type --delay 20 "Tomatoes"
 xdotool key Return
+xdotool mousemove 0 0
 wait_for_view not "$page" "the typed topic"
 [ "$(view_sum)" != "$linked" ] || fail "Return in the Topic box followed the view's link"
 dialog_active && fail "a box came up for the typed topic: $(active_name)"
