@@ -222,9 +222,10 @@ xwd_number() {  # <index of the header's number>
   od -An -tu1 -j $(($1 * 4)) -N4 "$work/Xvfb_screen0" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'
 }
 view_sum() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW x y w h data bpl row
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  x=$((X + 10)) y=$((Y + 95)) w=560 h=90
+  local place x y w=560 h=90 data bpl row
+  place=$(xdotool getwindowgeometry --shell "$main")
+  x=$(($(sed -n 's/^X=//p' <<<"$place") + 10))
+  y=$(($(sed -n 's/^Y=//p' <<<"$place") + 95))
   bpl=$(xwd_number 12)
   data=$(($(xwd_number 0) + $(xwd_number 19) * 12))
   for ((row = y; row < y + h; row++)); do
