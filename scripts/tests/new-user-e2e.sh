@@ -3,8 +3,11 @@
 # X server with a window manager, and keys typed into the real windows. The
 # set-up wizard makes a new user (id ANN), Tools > Build TzB Tables rebuilds
 # the tables, the program exits and starts again, File > Open opens
-# Roses.htx, and the focus bar, driven by keys, chooses Vegetables and its
-# topic. Checks that the tables hold the sample's topics and the new
+# Roses.htx, the focus bar, driven by keys, chooses Vegetables and its
+# topic, Show > Show Pointers in Topic shows its report and a topic typed
+# into the Topic box opens on Return. Checks that the report and the typed
+# topic are on the screen with no click (the view's part of the screen the
+# X server keeps), that the tables hold the sample's topics and the new
 # user's, that the build leaves them stored (the next start asks no rebuild
 # question), that the log reaches its file while a start-up box is open,
 # that the log has no error event, no failed export and no refused step,
@@ -45,7 +48,8 @@ fail() {
 }
 step() { echo "== $*"; }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -fbdir: the server keeps its screen in "$work/Xvfb_screen0" (an XWD file).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -fbdir "$work" 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "the virtual X server did not start"
@@ -209,6 +213,38 @@ step "the focus bar by keys: Vegetables as the subject, then its topic"
 main=$(xdotool search --onlyvisible --name "^Lantern Notebook\$" | head -1)
 [ -n "$main" ] || fail "no main window"
 click_group_box() { xdotool mousemove --window "$main" 95 75 click 1; }
+click_view() { xdotool mousemove --window "$main" 600 550 click 1; }  # where no text is
+# A checksum of what the node view shows: the first lines of the text area
+# of the node window, from the screen the X server keeps (an XWD file: a
+# header of 32-bit big-endian numbers, the colour map, then the rows of
+# pixels, 32 bits each).
+xwd_number() {  # <index of the header's number>
+  od -An -tu1 -j $(($1 * 4)) -N4 "$work/Xvfb_screen0" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'
+}
+view_sum() {
+  local place x y w=560 h=90 data bpl row
+  place=$(xdotool getwindowgeometry --shell "$main")
+  x=$(($(sed -n 's/^X=//p' <<<"$place") + 10))
+  y=$(($(sed -n 's/^Y=//p' <<<"$place") + 95))
+  bpl=$(xwd_number 12)
+  data=$(($(xwd_number 0) + $(xwd_number 19) * 12))
+  for ((row = y; row < y + h; row++)); do
+    dd if="$work/Xvfb_screen0" iflag=skip_bytes,count_bytes skip=$((data + row * bpl + x * 4)) count=$((w * 4)) status=none
+  done | md5sum | cut -d' ' -f1
+}
+# Waits until the view shows what it showed at that checksum ("is"), or
+# something else ("not"), and then for a second more.
+wait_for_view() {  # is|not <checksum> <what should show>
+  local end=$((SECONDS + limit))
+  while [ $SECONDS -lt $end ]; do
+    if { [ "$1" = is ] && [ "$(view_sum)" = "$2" ]; } || { [ "$1" = not ] && [ "$(view_sum)" != "$2" ]; }; then
+      sleep 1
+      return 0
+    fi
+    sleep 0.5
+  done
+  fail "$3 is not on the screen within $limit s (active: '$(active_name)')"
+}
 wait_for_list() {  # open|closed
   local end=$((SECONDS + limit)) id open
   while [ $SECONDS -lt $end ]; do
@@ -245,8 +281,45 @@ xdotool key alt+Down
 wait_for_list open
 xdotool key Escape
 wait_for_list closed
+# Escape in the closed box puts back its text; in the view, after a click,
+# it steps back.
+xdotool key Escape
+click_view
 xdotool key Escape
 wait_for_log "VBS522 PREV Link: Already at Top." $((tops + 1))
+settle Escape
+
+step "Show > Show Pointers in Topic: on the screen with no click"
+# The pointer rests outside the window, so that nothing but the command
+# changes what the view shows.
+xdotool mousemove 0 0
+sleep 1
+page=$(view_sum)
+xdotool key alt+s
+sleep 1
+xdotool key p
+wait_for_view not "$page" "the report of the topic's pointers"
+xdotool key Escape
+wait_for_view is "$page" "Roses again after the report"
+
+step "a topic typed into the Topic box opens on Return"
+# The view's own Return follows its selected link; the Topic box's Return
+# opens the typed topic, not that link, and gives the view the keys again.
+xdotool key Return
+wait_for_view not "$page" "the selected link's node"
+linked=$(view_sum)
+xdotool key Escape
+wait_for_view is "$page" "Roses again after the link"
+click_group_box
+xdotool key Tab Tab ctrl+a
+xdotool type --delay 20 "Tomatoes"
+xdotool key Return
+xdotool mousemove 0 0
+wait_for_view not "$page" "the typed topic"
+[ "$(view_sum)" != "$linked" ] || fail "Return in the Topic box followed the view's link"
+dialog_active && fail "a box came up for the typed topic: $(active_name)"
+xdotool key Escape
+wait_for_view is "$page" "Roses again after the typed topic"
 settle Escape
 exit_program
 # The program keeps the documents it opened in its list of recent files.

@@ -9,6 +9,7 @@
 #include "tz/gui/FontWarmUp.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/RecentFiles.h"
+#include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/PathMap.h"
 
@@ -17,6 +18,17 @@ namespace {
 QWidget* MainWidget() {
     CMDIFrameWnd* main = AfxGetMainWnd();
     return main ? main->GetWidget() : nullptr;
+}
+
+// A chosen file that no document template opens: the box names it and the
+// kinds of file the program opens, and the log keeps the same on one line.
+void RefuseUnknownFile(const std::string& path, const std::vector<std::string>& kinds) {
+    std::string known;
+    for (const std::string& kind : kinds) known += (known.empty() ? "" : ", ") + kind;
+    const std::string head = "TzX178 No document type opens '" + path + "'.";
+    const std::string tail = "The program opens: " + known + ".";
+    if (CTzApp* app = TzGetApp()) app->LogMsg(head + " " + tail, 2);
+    TzMessageBox(head + "\n\t" + tail, MB_OK | MB_ICONEXCLAMATION);
 }
 }  // namespace
 
@@ -54,7 +66,14 @@ bool TzProgramWindows::OpenDocumentFile(const std::string& path) {
 }
 
 bool TzProgramWindows::PromptOpenFile(const std::string& folder) {
-    return AfxGetDocManager()->OnFileOpen(tz::NativePath(folder));
+    CDocManager* docs = AfxGetDocManager();
+    const std::string chosen = docs->PromptFileToOpen(tz::NativePath(folder));
+    if (chosen.empty()) return false;
+    if (!docs->FindTemplateFor(chosen)) {
+        RefuseUnknownFile(chosen, docs->OpenFileKinds());
+        return false;
+    }
+    return docs->OpenDocumentFile(chosen) != nullptr;
 }
 
 bool TzProgramWindows::SaveAllModified() { return AfxGetDocManager()->SaveAllModified(); }

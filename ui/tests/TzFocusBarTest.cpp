@@ -260,10 +260,84 @@ TEST_F(TzFocusBarTest, OpenListTakesReturnAndEscapeTheViewKeepsThemOtherwise) {
     EXPECT_EQ(node(), "Planting");
     EXPECT_EQ(view->GetNodeLevel(), 1);
 
-    // With the list closed Escape is the view's again, in the box too.
+    // With the list closed Escape in the box keeps the box's choice; in the
+    // view it steps back.
+    key(Qt::Key_Escape);
+    EXPECT_EQ(subject->currentText().toStdString(), "Vegetables");
+    EXPECT_EQ(node(), "Planting");
+    view->GetWidget()->setFocus();
     key(Qt::Key_Escape);
     EXPECT_EQ(node(), "Roses");
     EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+// With their lists closed the boxes keep Return and Escape while they have
+// the focus: Return opens the topic typed into the Topic box and chooses the
+// item the Group box shows, Escape puts back a box's text; the view keeps
+// both keys whenever the bar has no focus.
+TEST_F(TzFocusBarTest, ClosedBoxesTakeReturnAndEscapeWhileTheyHaveTheFocus) {
+    CTzNView* view = Open("C:\\KB1\\Garden\\HTX\\Roses\\Roses.htx");
+    ASSERT_NE(view, nullptr);
+    CTzSDoc* sdoc = view->GetSDoc();
+    m_frame->GetWidget()->activateWindow();
+    view->GetWidget()->setFocus();
+    QCoreApplication::processEvents();
+    const auto key = [](Qt::Key k) {
+        QTest::keyClick(QGuiApplication::focusWindow(), k);
+        QCoreApplication::processEvents();
+    };
+    const auto type = [](QComboBox* box, const char* text) {
+        box->lineEdit()->setFocus();
+        box->lineEdit()->selectAll();
+        for (const char* c = text; *c; ++c) QTest::keyClick(QGuiApplication::focusWindow(), *c);
+        QCoreApplication::processEvents();
+    };
+    const auto node = [&] { return *sdoc->GetNodeName(); };
+    const auto text = [&](unsigned id) { return Box(id)->currentText().toStdString(); };
+    QComboBox* group = Box(IDC_FOCUS_GROUP);
+    QComboBox* topic = Box(IDC_FOCUS_TOPIC);
+    const size_t boxes = m_boxes.Texts().size();
+
+    // A typed topic opens on Return; the view's selected link is not followed.
+    type(topic, "Tomatoes");
+    key(Qt::Key_Return);
+    EXPECT_EQ(sdoc->GetFileName(), "Tomatoes.htx");
+    EXPECT_EQ(node(), "Tomatoes");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), view->GetWidget());
+
+    // Escape puts back what the box showed, and leaving it opens nothing.
+    type(topic, "Nothing");
+    key(Qt::Key_Escape);
+    EXPECT_EQ(text(IDC_FOCUS_TOPIC), "Tomatoes");
+    view->GetWidget()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(node(), "Tomatoes");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    type(group, "Nowhere");
+    key(Qt::Key_Escape);
+    EXPECT_EQ(text(IDC_FOCUS_GROUP), "Garden");
+    EXPECT_EQ(node(), "Tomatoes");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+
+    // Return in the Group box chooses the group it shows: its subjects fill
+    // the Subject box.
+    Box(IDC_FOCUS_SUBJECT)->clear();
+    group->lineEdit()->setFocus();
+    key(Qt::Key_Return);
+    EXPECT_EQ(Items(Box(IDC_FOCUS_SUBJECT)), (std::vector<std::string>{"Garden", "Roses", "Vegetables"}));
+    EXPECT_EQ(node(), "Tomatoes");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
+    EXPECT_EQ(m_boxes.Texts().size(), boxes);
+
+    // Outside the bar the view steps back and follows its link.
+    view->GetWidget()->setFocus();
+    key(Qt::Key_Escape);
+    EXPECT_EQ(node(), "Roses");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    key(Qt::Key_Return);
+    EXPECT_EQ(node(), "Planting");
+    EXPECT_EQ(view->GetNodeLevel(), 1);
 }
 
 TEST_F(TzFocusBarTest, TypedGroupsAndSubjectsReachTheAdministrationPlugin) {

@@ -665,6 +665,30 @@ TEST_F(TzMFrameRun, OpenAsksForATopicAndOpensItWithOrWithoutAWindowOpen) {
     EXPECT_EQ(view->GetFileName(), "Apples.htx");
 }
 
+// Open of a file that no document type opens says so in a box that names
+// the file and the kinds the program opens, and in the log; no window opens.
+TEST_F(TzMFrameRun, OpenOfAFileOfNoKnownTypeSaysWhichKindsOpen) {
+    Start();
+    QCoreApplication::sendPostedEvents();
+    const fs::path notes = m_root / "KB1" / "notes.txt";
+    std::ofstream(notes) << "a note\n";
+    const size_t windows = frame->GetMDIChildren().size();
+    const size_t before = boxes.Boxes().size();
+    AnswerOpenDialog(notes);
+    PressKey(frame, "Ctrl+O");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(frame->GetMDIChildren().size(), windows);
+    const std::vector<TzScriptedAnswerer::Box> shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), before + 1);
+    const std::string& text = shown.back().text;
+    const std::string head = "TzX178 No document type opens 'C:\\KB1\\notes.txt'.";
+    EXPECT_EQ(text.rfind(head + "\n\tThe program opens: ", 0), 0u) << text;
+    for (const char* kind : {"Knowledge Base Entry (*.top *.TOP)", "Knowledge Base Content (*.htx *.HTX)",
+                             "Network Traffic (*.net *.NET)"})
+        EXPECT_NE(text.find(kind), std::string::npos) << kind;
+    EXPECT_TRUE(app->LoggedPrefix(head + " The program opens: "));
+}
+
 // The Group/Subject/Topic bar stays while a node window is left: closing
 // another node document keeps it; closing the last hides it, and the next
 // node window shows it again.

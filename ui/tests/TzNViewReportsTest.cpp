@@ -8,10 +8,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
@@ -84,6 +87,31 @@ private:
         step(*modal);
     }
     QTimer m_timer;
+};
+
+// Gathers what a widget is asked to paint while it lives.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintedRegion() override { m_widget->removeEventFilter(this); }
+    // Runs the event loop, with no input event, until the whole widget was
+    // painted or a second has passed.
+    bool WaitForWhole() {
+        const QDeadlineTimer deadline(1000);
+        while (!region.contains(m_widget->rect()) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return region.contains(m_widget->rect());
+    }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
 };
 
 fs::path GoldenDir() { return fs::path(TZ_SOURCE_DIR) / "ui/tests/data/reports"; }
@@ -200,6 +228,35 @@ TEST_F(TzNViewReportsTest, AKeptNodesListingBecomesTheSavedScreen) {
     EXPECT_EQ(view->m_strNodeName, "&");
     EXPECT_TRUE(view->m_bReportPage);
     EXPECT_EQ(view->GetNodeLevel(), 2);
+}
+
+// A report is on the screen once its command is done, with no click or key
+// to follow: the whole text area is repainted and shows the report.
+TEST_F(TzNViewReportsTest, AReportIsPaintedWithoutAnInputEvent) {
+    m_app.m_ann.SetNDocOpt(0x100, 0);
+    CTzNView* view = Open(kTomatoes);
+    ASSERT_NE(view, nullptr);
+    QWidget* viewport = view->GetViewport();
+    ASSERT_NE(viewport, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void(CTzNView&)> run;
+    } cases[] = {
+        {"Show Pointers in Topic", [](CTzNView& v) { v.OnShowPointersInTopic(); }},
+        {"Show Nodes in Topic", [](CTzNView& v) { v.OnShowNodesInTopic(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QCoreApplication::processEvents();  // the node's own paint is done
+        const QImage before = viewport->grab().toImage();
+        PaintedRegion painted(viewport);
+        c.run(*view);
+        ASSERT_EQ(view->m_strNodeName, "*");
+        EXPECT_TRUE(painted.WaitForWhole()) << painted.region.boundingRect().width() << "x"
+                                            << painted.region.boundingRect().height();
+        EXPECT_NE(viewport->grab().toImage(), before);
+        view->OnPREV();
+    }
 }
 
 // ---------------------------------------------------------------- table listings

@@ -200,9 +200,8 @@ CDocument* CDocManager::OpenDocumentFile(const std::string& path) {
     return tmpl ? tmpl->OpenDocumentFile(path) : nullptr;
 }
 
-std::string CDocManager::OpenFileFilter() const {
-    std::vector<std::string> filters;
-    std::string patterns;  // every template's, for the first filter
+std::vector<std::string> CDocManager::OpenFileKinds(std::string* patterns) const {
+    std::vector<std::string> kinds;
     for (const auto& t : m_templates) {
         const std::string name = t->GetDocString(CDocTemplate::filterName);
         std::string ext = t->GetDocString(CDocTemplate::filterExt);
@@ -214,10 +213,16 @@ std::string CDocManager::OpenFileFilter() const {
         std::string pattern = "*" + lower;
         if (upper != lower) pattern += " *" + upper;
         const std::string shown = (open == std::string::npos ? name : name.substr(0, open)) + " (" + pattern + ")";
-        if (std::find(filters.begin(), filters.end(), shown) != filters.end()) continue;
-        filters.push_back(shown);
-        patterns += (patterns.empty() ? "" : " ") + pattern;
+        if (std::find(kinds.begin(), kinds.end(), shown) != kinds.end()) continue;
+        kinds.push_back(shown);
+        if (patterns) *patterns += (patterns->empty() ? "" : " ") + pattern;
     }
+    return kinds;
+}
+
+std::string CDocManager::OpenFileFilter() const {
+    std::string patterns;  // every template's, for the first filter
+    std::vector<std::string> filters = OpenFileKinds(&patterns);
     if (filters.size() > 1) filters.insert(filters.begin(), "All Documents (" + patterns + ")");
     filters.push_back("All Files (*)");
     std::string joined;
@@ -226,16 +231,20 @@ std::string CDocManager::OpenFileFilter() const {
 }
 
 bool CDocManager::OnFileOpen(const std::string& folder) {
+    const std::string chosen = PromptFileToOpen(folder);
+    return !chosen.empty() && OpenDocumentFile(chosen) != nullptr;
+}
+
+std::string CDocManager::PromptFileToOpen(const std::string& folder) const {
     CMDIFrameWnd* main = AfxGetMainWnd();
     QFileDialog dialog(main ? main->GetWidget() : nullptr, QStringLiteral("Open"), TzToQString(folder),
                        TzToQString(OpenFileFilter()));
     dialog.setObjectName(QStringLiteral("TzFileOpenDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     // The documents keep their paths in the system's own form.
-    const std::string chosen = tz::DrivePath(TzFromQString(dialog.selectedFiles().front()));
-    return OpenDocumentFile(chosen) != nullptr;
+    return tz::DrivePath(TzFromQString(dialog.selectedFiles().front()));
 }
 
 namespace {

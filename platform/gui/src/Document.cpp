@@ -74,7 +74,11 @@ void CDocument::RemoveView(CView* view) {
 
 void CDocument::UpdateAllViews(CView* sender, TzLParam hint, CObject* hintObject) {
     for (CView* view : std::vector<CView*>(m_viewList)) {
-        if (view != sender) view->OnUpdate(sender, hint, hintObject);
+        if (view == sender) continue;
+        view->OnUpdate(sender, hint, hintObject);
+        // What the view shows is repainted whatever its OnUpdate did: a view
+        // that does not pass the update on to its base is repainted too.
+        view->Invalidate();
     }
 }
 

@@ -33,9 +33,8 @@ void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 
 void CView::OnActivateView(bool, CView*, CView*) {}
 
-void CView::OnUpdate(CView*, TzLParam, CObject*) {
-    if (QWidget* w = GetWidget()) w->update();
-}
+// Every view's update repaints what it shows, whatever kind of widget shows it.
+void CView::OnUpdate(CView*, TzLParam, CObject*) { Invalidate(); }
 
 bool CView::OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) {
     if (OnOwnCmdMsg(id, call, ui)) return true;

@@ -8,6 +8,7 @@
 
 #include "tz/gui/Text.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -31,6 +32,13 @@ CWnd::~CWnd() {
 }
 
 QWidget* CWnd::GetWidget() const { return m_widget->widget.data(); }
+
+void CWnd::Invalidate() {
+    QWidget* widget = GetWidget();
+    if (!widget) return;
+    widget->update();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) area->viewport()->update();
+}
 
 void CWnd::AttachWidget(QWidget* widget, CWnd* parent, unsigned id) {
     m_widget->widget = widget;

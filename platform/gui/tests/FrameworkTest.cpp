@@ -7,6 +7,11 @@
 #include <QLabel>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QApplication>
 #include <QStyle>
 #include <QAction>
@@ -18,6 +23,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +86,62 @@ TZ_BEGIN_MESSAGE_MAP(RouteView, CView)
     TZ_ON_COMMAND(kDisabledCmd, OnDisabled)
     TZ_ON_UPDATE_COMMAND_UI(kDisabledCmd, OnUpdateDisabled)
 TZ_END_MESSAGE_MAP()
+
+// A view shown by a scroll area that paints its viewport, as the program's
+// text and list views are shown: white, black once updated. Its update
+// passes on to its base or not.
+class AreaView : public CView {
+    TZ_DECLARE_DYNCREATE(AreaView)
+public:
+    void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) override {
+        updated = true;
+        if (passOn) CView::OnUpdate(sender, hint, hintObject);
+    }
+    QWidget* Viewport() const { return static_cast<QAbstractScrollArea*>(GetWidget())->viewport(); }
+    bool updated = false;
+    bool passOn = true;
+
+protected:
+    QWidget* CreateViewWidget(QWidget* parent) override;
+};
+TZ_IMPLEMENT_DYNCREATE(AreaView, CView)
+
+namespace {
+class TextArea : public QAbstractScrollArea {
+public:
+    TextArea(AreaView* view, QWidget* parent) : QAbstractScrollArea(parent), m_view(view) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(viewport()).fillRect(viewport()->rect(), m_view->updated ? Qt::black : Qt::white);
+    }
+
+private:
+    AreaView* m_view;
+};
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Runs the event loop, with no input event, until `done` or a second has passed.
+bool RunLoopUntil(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(1000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+}  // namespace
+
+QWidget* AreaView::CreateViewWidget(QWidget* parent) { return new TextArea(this, parent); }
 
 class RouteChild : public CMDIChildWnd {
     TZ_DECLARE_DYNCREATE(RouteChild)
@@ -247,6 +309,37 @@ TEST_F(FrameworkTest, NewChildWindowIsAtLeastUsablySized) {
     const QSize size = main->MDIGetActive()->GetWidget()->size();
     EXPECT_GE(size.width(), kTzMinChildWidth);
     EXPECT_GE(size.height(), kTzMinChildHeight);
+}
+
+// A document's update repaints what each view shows without any input
+// event: a scroll area's viewport too (Qt repaints only the area's frame for
+// the area's own update), also for a view whose update does not pass on to
+// its base.
+TEST_F(FrameworkTest, DocumentUpdateRepaintsAScrollingViewsViewport) {
+    CDocTemplate* areas = AfxGetDocManager()->AddDocTemplate(std::make_unique<CMultiDocTemplate>(
+        201, "\nArea\nArea\n\n\n\n", TZ_RUNTIME_CLASS(RouteDoc), TZ_RUNTIME_CLASS(RouteChild),
+        TZ_RUNTIME_CLASS(AreaView)));
+    main->GetWidget()->resize(800, 600);
+    main->GetWidget()->show();
+    for (bool passOn : {true, false}) {
+        SCOPED_TRACE(passOn ? "passes the update on" : "keeps the update");
+        CDocument* shown = areas->OpenDocumentFile("");
+        ASSERT_NE(shown, nullptr);
+        auto* view = static_cast<AreaView*>(shown->GetViews().front());
+        view->passOn = passOn;
+        view->updated = false;  // as it was before its first update
+        PaintCounter counter(view->Viewport());
+        view->Invalidate();
+        ASSERT_TRUE(RunLoopUntil([&] { return counter.paints > 0; }));
+        const QImage before = view->Viewport()->grab().toImage();
+        counter.paints = 0;
+        shown->UpdateAllViews(nullptr);
+        EXPECT_TRUE(RunLoopUntil([&] { return counter.paints > 0; }));
+        EXPECT_NE(view->Viewport()->grab().toImage(), before);
+        shown->OnCloseDocument();
+        QCoreApplication::sendPostedEvents();
+    }
+    AfxGetDocManager()->DeleteDocTemplate(areas);
 }
 
 // A command's string-table entry gives its status-bar prompt and tool tip;

@@ -21,6 +21,7 @@
 #include "tz/gui/ComboBox.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/Text.h"
+#include "tz/gui/View.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
@@ -47,10 +48,20 @@ void Notify(QWidget* control, unsigned id, unsigned code) {
     Route(main, id, code);
 }
 
+// Return, Enter and Escape with no modifier but the keypad's: the keys of
+// the box's own choice while it has the focus.
+bool IsChoiceKey(const QKeyEvent& key) {
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Escape;
+}
+
 // An editable box that tells when its list drops down and when it gains or
-// loses the keyboard focus (not when its own list takes the focus). Its open
-// list keeps Return, Enter and Escape from the main window's accelerators
-// (the node view's follow-link and step-back keys).
+// loses the keyboard focus (not when its own list takes the focus).
+// Return, Enter and Escape are the main window's accelerators too (the node
+// view's follow-link and step-back keys); while the box or its open list has
+// the focus they are the box's: the open list chooses or closes, and the
+// closed box chooses what it shows (Return) or puts back the text it had
+// (Escape).
 class TzFocusCombo : public QComboBox {
 public:
     TzFocusCombo(QWidget* parent, unsigned id) : QComboBox(parent), m_id(id) {
@@ -58,11 +69,10 @@ public:
         setInsertPolicy(QComboBox::NoInsert);
         setMinimumContentsLength(8);
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        lineEdit()->installEventFilter(this);
         // After the list's own filter, which view() installs: this one runs
         // first.
         view()->installEventFilter(this);
-        connect(this, &QComboBox::activated, this, [this](int) { Notify(this, m_id, CBN_SELENDOK); });
+        connect(this, &QComboBox::activated, this, [this](int) { Chosen(); });
         connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { Notify(this, m_id, CBN_EDITUPDATE); });
     }
     void showPopup() override {
@@ -71,25 +81,75 @@ public:
     }
 
 protected:
+    // The box itself has the keyboard focus (its edit field is only shown
+    // in it and gets its events from it): its focus changes and keys come
+    // here.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            FocusChanged(*static_cast<QFocusEvent*>(event));
+        return TakeChoiceKey(event) || QComboBox::event(event);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // The open list acts on Return and Enter (it chooses the highlighted
-        // item) and on Escape (it closes) already when the key is offered to
-        // it ahead of the shortcuts, but leaves the key unclaimed, so the
-        // main window's accelerator for the same key ran too. The key is
-        // claimed here; the list's own handling, which runs next, is as it was.
-        if (watched == view() && event->type() == QEvent::ShortcutOverride) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) event->accept();
-        }
-        if (watched == lineEdit() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-                Notify(this, m_id, event->type() == QEvent::FocusIn ? CBN_SETFOCUS : CBN_KILLFOCUS);
-        }
+        // The open list acts on the key when it is offered to it ahead of the
+        // accelerators (it chooses the highlighted item, or closes), in its
+        // own filter, which runs next: here the key is only claimed.
+        if (watched == view() && event->type() == QEvent::ShortcutOverride &&
+            IsChoiceKey(*static_cast<QKeyEvent*>(event)))
+            event->accept();
         return QComboBox::eventFilter(watched, event);
     }
 
 private:
+    // Return, Enter and Escape in the closed box: claimed ahead of the
+    // accelerators, then acted on here (the edit field does not see them,
+    // so its own Return handling does not choose a second time).
+    bool TakeChoiceKey(QEvent* event) {
+        const bool press = event->type() == QEvent::KeyPress;
+        if (!press && event->type() != QEvent::ShortcutOverride) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!IsChoiceKey(*key)) return false;
+        event->accept();
+        if (press && key->key() == Qt::Key_Escape) PutBackText();
+        else if (press) ChooseShown();
+        return true;
+    }
+    // Not when the box's own list takes or gives back the focus.
+    void FocusChanged(const QFocusEvent& focus) {
+        if (focus.reason() == Qt::PopupFocusReason) return;
+        if (focus.gotFocus()) m_kept = currentText();
+        Notify(this, m_id, focus.gotFocus() ? CBN_SETFOCUS : CBN_KILLFOCUS);
+    }
+    // An item was chosen, from the list or by Return.
+    void Chosen() {
+        m_kept = currentText();
+        Notify(this, m_id, CBN_SELENDOK);
+    }
+    // Return: the item the box shows is chosen as from the list. A text that
+    // is no item (a new name) is handled as when the box is left: the view
+    // takes the focus.
+    void ChooseShown() {
+        const int shown = findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (shown >= 0) {
+            setCurrentIndex(shown);
+            Chosen();
+            return;
+        }
+        CMDIFrameWnd* main = AfxGetMainWnd();
+        CView* view = main ? main->GetActivatedView() : nullptr;
+        if (view && view->GetWidget() && view->GetWidget()->isVisible())
+            view->GetWidget()->setFocus(Qt::OtherFocusReason);
+        else clearFocus();
+    }
+    // Escape: the text the box had when it took the focus, or its last
+    // choice, comes back, and what was typed is given up.
+    void PutBackText() {
+        if (currentText() != m_kept) setEditText(m_kept);
+        lineEdit()->selectAll();
+        Notify(this, m_id, CBN_SELENDCANCEL);
+    }
+
     unsigned m_id;
+    QString m_kept;
 };
 
 // The bar's content: it owns the windows of its boxes and buttons, which

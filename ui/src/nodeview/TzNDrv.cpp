@@ -352,7 +352,7 @@ void CTzNDrv::ShowLine(const std::string& line) {
 
 void CTzNDrv::Repaint() {
     UpdateSizes();
-    if (QWidget* w = GetWidget()) w->update();
+    Invalidate();
 }
 
 void CTzNDrv::UpdateViews() {

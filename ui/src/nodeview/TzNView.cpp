@@ -212,9 +212,6 @@ void CTzNView::ShowFoundNode(const std::string& captionPrefix) {
     if (CFrameWnd* frame = GetParentFrame()) frame->SetWindowText(captionPrefix + caption);
     UpdateStatusBar();
     ApplySecurityShading();
-    // The whole text is new: paint it now, not at the next event that
-    // happens to repaint the area.
-    if (QWidget* viewport = GetViewport()) viewport->update();
 }
 
 void CTzNView::ApplySecurityShading() {

@@ -185,6 +185,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzNView, CTzSView)
     // The focus bar
     TZ_ON_COMMAND(TzControlNotification(IDC_FOCUS_TOPIC, CBN_SELENDOK), OnFocusTopicSelected)
     TZ_ON_COMMAND(TzControlNotification(IDC_FOCUS_TOPIC, CBN_EDITUPDATE), OnFocusTopicEditUpdate)
+    TZ_ON_COMMAND(TzControlNotification(IDC_FOCUS_TOPIC, CBN_SELENDCANCEL), OnFocusTopicEditCancel)
     TZ_ON_COMMAND(TzControlNotification(IDC_FOCUS_TOPIC, CBN_KILLFOCUS), OnFocusTopicKillFocus)
     TZ_ON_COMMAND(TzControlNotification(IDC_FOCUS_LOAD_CHANGES, BN_CLICKED), OnLoadChanges)
     TZ_ON_UPDATE_COMMAND_UI(IDC_FOCUS_LOAD_CHANGES, OnUpdateLoadChanges)
@@ -214,6 +215,7 @@ bool Writable(CTzNView& view) {
 // ---- the cut node on the clipboard -----------------------------------------------
 
 void CTzNView::OnFocusTopicEditUpdate() { m_nFocusBarFlags |= TZ_FOCUS_TOPIC_EDITED; }
+void CTzNView::OnFocusTopicEditCancel() { m_nFocusBarFlags &= ~TZ_FOCUS_TOPIC_EDITED; }
 
 // ---- update rules -------------------------------------------------------------------
 

@@ -158,7 +158,7 @@ void CTzNView::ConvertNodeText(const char* code, const char* caption, void (*cha
         ReReadNode(file, name);
     }
     if (m_pNDoc) m_pNDoc->UpdateAllViews(nullptr, 0, nullptr);
-    else if (QWidget* widget = GetWidget()) widget->update();
+    else Invalidate();
 }
 
 void CTzNView::OnAnsiToOem() {

@@ -45,8 +45,12 @@ void CTzNView::WriteReportEnd() {
 }
 
 void CTzNView::RefreshReportViews() {
-    if (CDocument* doc = GetDocument()) doc->UpdateAllViews(nullptr, 0, nullptr);
-    else UpdateSizes();
+    if (CDocument* doc = GetDocument()) {
+        doc->UpdateAllViews(nullptr, 0, nullptr);
+        return;
+    }
+    UpdateSizes();
+    Invalidate();
 }
 
 std::string CTzNView::ReportScreenText() {

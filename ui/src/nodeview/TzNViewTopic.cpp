@@ -95,6 +95,9 @@ void CTzNView::OnCreateFileOnRemote() {
 // The Topic box
 
 void CTzNView::OnFocusTopicSelected() {
+    // The choice is the box's text now: the focus loss that follows does not
+    // open it a second time as a typed name.
+    m_nFocusBarFlags &= ~TZ_FOCUS_TOPIC_EDITED;
     if (GetWidget()) GetWidget()->setFocus();
     CWnd* bar = TzFindFocusBar();
     if (!bar) return;

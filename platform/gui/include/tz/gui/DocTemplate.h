@@ -98,6 +98,13 @@ public:
     // chosen file opened in system path form. False when cancelled or
     // nothing opened.
     bool OnFileOpen(const std::string& folder);
+    // The dialog of OnFileOpen: the chosen file in system path form; empty
+    // when cancelled.
+    std::string PromptFileToOpen(const std::string& folder) const;
+    // The kinds of file the templates open, one "Name (*.ext *.EXT)" per
+    // template with a filter (the first of each) in the order added; with
+    // `patterns`, their patterns are appended there, separated by blanks.
+    std::vector<std::string> OpenFileKinds(std::string* patterns = nullptr) const;
     // The dialog's filter list: "All Documents" with every template's
     // extensions (when there are several), one "Name (*.ext *.EXT)" per
     // template with a filter (the first of each), then "All Files (*)";

@@ -33,7 +33,8 @@ public:
     void AddView(CView* view);
     // The last view going closes the document (when auto-delete).
     void RemoveView(CView* view);
-    // Tells every view but the sender of a change (CView::OnUpdate).
+    // Tells every view but the sender of a change (CView::OnUpdate), and
+    // repaints what each of them shows (CWnd::Invalidate).
     virtual void UpdateAllViews(CView* sender, TzLParam hint = 0, CObject* hintObject = nullptr);
 
     // Hooks. OnNewDocument and OnOpenDocument start with DeleteContents.

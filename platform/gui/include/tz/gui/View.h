@@ -18,7 +18,9 @@ public:
 
     // Called once after the frame is made; by default an update without hint.
     virtual void OnInitialUpdate();
-    // The document changed (sender: the view that changed it, or null).
+    // The document changed (sender: the view that changed it, or null). By
+    // default the view repaints what it shows (Invalidate); a view that
+    // overrides this calls the base's once it has taken the change in.
     virtual void OnUpdate(CView* sender, TzLParam hint, CObject* hintObject);
     // The MDI child frame of this view became active or inactive: the view
     // that goes is told first (activate false), then the one that comes

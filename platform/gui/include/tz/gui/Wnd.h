@@ -103,6 +103,10 @@ public:
     TzRect GetWindowRect() const;  // screen coordinates
     TzRect GetClientRect() const;  // (0, 0, width, height)
     void MoveWindow(int x, int y, int cx, int cy);
+    // Repaints what the window shows at the next turn of the event loop:
+    // the widget, and the viewport of a scrolling widget (Qt repaints a
+    // scroll area's frame for update() but leaves its viewport as it was).
+    void Invalidate();
     // The caption. A window whose caption is deferred (SetCaptionDeferred)
     // keeps the text at once and hands it to its widget once the
     // user-interface loop runs again, so that captions replaced in the same

@@ -37,6 +37,8 @@ inline constexpr unsigned IDC_FOCUS_LOAD_CHANGES = 1421;
 inline constexpr unsigned CBN_KILLFOCUS = 4;
 inline constexpr unsigned CBN_EDITUPDATE = 6;
 inline constexpr unsigned CBN_SELENDOK = 9;
+// The box's typed text was given up (Escape in the focus bar's boxes).
+inline constexpr unsigned CBN_SELENDCANCEL = 10;
 inline constexpr unsigned BN_CLICKED = 0;
 // The command id under which a control's notification reaches the command
 // table: the control's id in the low half, the code in the high half (a
@@ -209,6 +211,9 @@ public:
     // ---- the command table (TzNViewCommands.cpp) --------------------------------
     // The "Topic" box's text was edited: sets TZ_FOCUS_TOPIC_EDITED.
     void OnFocusTopicEditUpdate();
+    // The typed text was given up (Escape): clears TZ_FOCUS_TOPIC_EDITED, so
+    // leaving the box opens nothing.
+    void OnFocusTopicEditCancel();
 
     // Update rules. Read-only is the topic document's own; a rule that reads
     // the topic document disables without one unless it says otherwise.
