@@ -27,6 +27,7 @@ set(TZ_THREAD_TESTS
   "^NetThreads[.]"
   "^Dialler[.]TheDialEndsWhenTheServerAnswers$"
   "^(SockTls|SockLoop|NetSrv)[.]"
+  "^(ServerStop|RecordCost)[.]"
   "^NodeServer[.](TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased|AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused)$"
   "^NodeServer[.](ManyClientsAtOnceGetTheirRepliesInTheOrderOfTheirRequests|ConnectionsEndedWhileTheirAnswersAreWrittenCloseCleanly)$"
   "^NodeServer[.]ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInItsTurn$"

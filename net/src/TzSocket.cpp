@@ -675,8 +675,9 @@ void CTzSocket::ArmLoop() {
         m_loop->SetEvents(m_fd, (m_readPaused ? 0u : kSockRead) | (m_out.empty() ? 0u : kSockWrite));
 }
 
+// Records are counted by what they cost decoded, their items included.
 void CTzSocket::PauseReadingWhenFull() {
-    if (m_readPaused || m_decoder.BytesReady() < TzSocketLimits().maxInput) return;
+    if (m_readPaused || m_decoder.CostReady() < TzSocketLimits().maxInput) return;
     m_readPaused = true;
     {
         auto lock = LockChannel();
@@ -686,7 +687,7 @@ void CTzSocket::PauseReadingWhenFull() {
 }
 
 void CTzSocket::ReadOnWhenRoom() {
-    if (!m_readPaused || m_decoder.BytesReady() >= TzSocketLimits().maxInput) return;
+    if (!m_readPaused || m_decoder.CostReady() >= TzSocketLimits().maxInput) return;
     m_readPaused = false;
     auto lock = LockChannel();
     ArmLoop();
@@ -771,6 +772,9 @@ void CTzSocket::UpdateDeadline() {
 }
 
 void CTzSocket::SetLogonTime(std::optional<std::chrono::milliseconds> limit) {
+    // Before its logon a connection's records carry a handful of items: one
+    // that declares more is refused at its count, before any item is read.
+    m_decoder.SetItemLimit(limit ? kItemsBeforeLogon : kMaxRecordItems);
     m_logonTime = limit.value_or(std::chrono::milliseconds(0));
     if (limit)
         m_logonEnd = TzSockClock::now() + *limit;

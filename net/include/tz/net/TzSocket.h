@@ -50,7 +50,8 @@ struct TzSockLimits {
     // accepted logon (SetLogonTime).
     std::chrono::milliseconds logon{30000};
     std::size_t maxOutput = std::size_t(32) << 20;
-    // Whole records read and not yet taken by the owner: a connection stops
+    // Whole records read and not yet taken by the owner, counted by what
+    // they cost decoded (TzRecordCost, items included): a connection stops
     // reading while this much waits, until the owner takes some; the node
     // server also hands a session's task no more than this at a time.
     std::size_t maxInput = std::size_t(4) << 20;
@@ -177,7 +178,8 @@ public:
     // A server's end: the connection must have logged on within the time
     // from now, or it fails with WSAETIMEDOUT ("no logon within ...") and
     // the owner is told as of any failure; none clears it (an accepted
-    // logon).
+    // logon). While it runs, a record that declares more than
+    // kItemsBeforeLogon items fails the connection as a malformed one.
     void SetLogonTime(std::optional<std::chrono::milliseconds> limit);
     // A logon time runs (set and not cleared).
     bool AwaitsLogon() const { return m_logonEnd.has_value(); }
