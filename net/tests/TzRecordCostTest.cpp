@@ -172,9 +172,10 @@ public:
         if (m_ssl) SSL_free(m_ssl);
         if (m_fd >= 0) close(m_fd);
     }
-    bool Connect(int port, const char* from) {
+    // Reads wait that many seconds at most.
+    bool Connect(int port, const char* from, long waitSeconds = 30) {
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        timeval tv{30, 0};
+        timeval tv{waitSeconds, 0};
         setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
         const int one = 1;
@@ -208,7 +209,7 @@ public:
         CTzNetMsg reply;
         return m_decoder.Take(reply) ? reply.m_strText : "(closed)";
     }
-    // Reads until the server ends the connection.
+    // Reads until the server ends the connection or the wait is over.
     void Drain() {
         char buf[4096];
         while (SSL_read(m_ssl, buf, sizeof buf) > 0) {
@@ -272,10 +273,11 @@ protected:
 
 }  // namespace
 
-// Four addresses send, again and again, records of 2 x 999,999 empty items
-// (about 2 MB each) before their logon. Each is refused at its first count,
-// so decoding them never holds the server thread: a right logon from
-// another address is answered within a second at the median.
+// Four addresses send, again and again, a record of 2 x 999,999 empty items
+// (about 2 MB) before their logon, each on a new connection once it was
+// answered or a second passed. Each is refused at its first count, so
+// decoding them never holds the server thread: a right logon from another
+// address is answered within a second at the median.
 TEST_F(RecordCost, RecordsOfManyItemsBeforeTheLogonLeaveARightLogonElsewhereQuick) {
     const std::string heavy = EmptyItems(GET_FILE, 999999);
     std::atomic<bool> done{false};
@@ -285,20 +287,23 @@ TEST_F(RecordCost, RecordsOfManyItemsBeforeTheLogonLeaveARightLogonElsewhereQuic
         hostile.emplace_back([&, from] {
             while (!done) {
                 Client client;
-                if (!client.Connect(Port(), from)) continue;
+                if (!client.Connect(Port(), from, 1)) continue;
                 // The server may close the connection before the write ends.
-                client.Write(heavy + heavy);
+                client.Write(heavy);
                 ++sent;
                 client.Drain();
+                // Not a flood of handshakes: the records are what is measured.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });
     }
     ASSERT_TRUE(Eventually([&] { return sent >= 4; }));
     std::vector<double> millis;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 9; ++i) {
+        // The connection and its handshake are part of the logon.
+        const auto start = std::chrono::steady_clock::now();
         Client right;
         ASSERT_TRUE(right.Connect(Port(), "127.0.0.2"));
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(right.Logon("ann", "ANN"), "Logon Accepted") << i;
         millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
