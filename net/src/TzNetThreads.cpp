@@ -159,8 +159,12 @@ bool CTzNetManager::ForcedStop(Thread which) {
 bool CTzNetManager::StopRSOServer() {
     std::unique_lock lock(m_rsoStopMutex, std::try_to_lock);
     if (!lock) return true;  // a stop is being finished on another thread
+    return AskRSOStop();
+}
+
+bool CTzNetManager::AskRSOStop() {
     if (FinishRSOStop(0)) return true;
-    CTzThread* thread = m_threads[kRSOServer];
+    CTzThread* thread = RSOServerObject();
     if (!thread) return false;
     if (m_rsoStopSince) return true;
     Log("KNS124 Issue request for RSO Server OrderlyShutdown.", 47);
@@ -170,8 +174,13 @@ bool CTzNetManager::StopRSOServer() {
     return true;
 }
 
+CTzThread* CTzNetManager::RSOServerObject() {
+    std::lock_guard lock(m_threadsMutex);
+    return m_threads[kRSOServer];
+}
+
 bool CTzNetManager::FinishRSOStop(unsigned waitMs) {
-    CTzThread* thread = m_threads[kRSOServer];
+    CTzThread* thread = RSOServerObject();
     if (!thread || !m_rsoStopSince) return false;
     const uint64_t elapsed = tz::TickCount() - m_rsoStopSince;
     const unsigned left = elapsed >= m_orderlyStopMs ? 0 : m_orderlyStopMs - static_cast<unsigned>(elapsed);
@@ -190,10 +199,10 @@ bool CTzNetManager::FinishRSOStop(unsigned waitMs) {
 
 bool CTzNetManager::StopAllServers() {
     StopChatServer();
-    // Here the node server's stop is waited for, within its orderly time.
-    StopRSOServer();
     {
+        // Here the node server's stop is waited for, within its orderly time.
         std::lock_guard lock(m_rsoStopMutex);
+        AskRSOStop();
         FinishRSOStop(m_orderlyStopMs);
     }
     StopRAOClient();

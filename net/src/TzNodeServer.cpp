@@ -850,7 +850,9 @@ void CTzNodeServer::OrderlyShutdown() {
             // The sessions end on their own (close requests, peers that
             // leave) within the shutdown time; then the rest are closed.
             m_shutdownTimer = std::make_unique<StopTimer>(m_shutdownMs, [this] {
-                Log(TzFormat("SBS145 RSO Server closes the sessions still open after %u ms.", m_shutdownMs), 10);
+                Log(TzFormat("SBS145 %s Server closes the sessions still open after %u ms.", m_strServerName.c_str(),
+                             m_shutdownMs),
+                    10);
                 StopServer();
             });
         }

@@ -178,6 +178,11 @@ private:
     // and the object freed; past the orderly stop time it is forced. True
     // when the stop is over. Under m_rsoStopMutex.
     bool FinishRSOStop(unsigned waitMs);
+    // StopRSOServer under m_rsoStopMutex.
+    bool AskRSOStop();
+    // The node server's thread object, read under m_threadsMutex (the
+    // discussion thread stops it too).
+    CTzThread* RSOServerObject();
     // After a stop: the object's thread has ended or will delete it; the
     // task manager forgets it and the member is cleared.
     void Release(Thread which, bool deleteNow);
