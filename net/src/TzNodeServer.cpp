@@ -76,8 +76,9 @@ public:
             return m_server->PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(m_taskNo),
                                                reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
         const TzNetMsgPtr reply(msg);
+        const bool logonReply = code == LOGON_REQ || code == RAO_LOGON_RPL;
         // Counted before the client can read the answer and try again.
-        if (code == LOGON_REQ || code == RAO_LOGON_RPL) Tell(LogonNotice(*reply));
+        if (logonReply) Tell(LogonNotice(*reply));
         if (m_task && (m_task->m_nTaskFlags & TASKF_CLOSING)) {
             TzLog("SBX132 TzNodeServer discarded Message to Client.", 10);
             TzLog("SBS132 Discard SendMsg[" + std::to_string(m_taskNo) + "] " + RecordLine(reply.get()), 10);
@@ -85,7 +86,10 @@ public:
         }
         if (TzLogs(45)) TzLog("SBS130 TzNodeServer " + RecordLine(reply.get()), 45);
         if (TzLogs(48)) TzLog("SBS132 SendMsg[" + std::to_string(m_taskNo) + "] " + RecordLine(reply.get()), 48);
-        switch (m_writer.Write(*reply)) {
+        // An accepted logon lifts the connection's item limit before the
+        // client reads the answer (the server's own note of it may come
+        // after the client's next request).
+        switch (m_writer.Write(*reply, logonReply && IsAcceptedLogon(*reply))) {
             case tz::net::TzSocketWriter::Outcome::Sent: break;
             case tz::net::TzSocketWriter::Outcome::Pending: Tell(kResume); break;
             case tz::net::TzSocketWriter::Outcome::Refused:

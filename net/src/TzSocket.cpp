@@ -128,10 +128,12 @@ struct TzSocketLink {
     CTzSocket* socket;  // null once the connection is closed
 };
 
-TzSocketWriter::Outcome TzSocketWriter::Write(CTzNetMsg& msg) const {
+TzSocketWriter::Outcome TzSocketWriter::Write(CTzNetMsg& msg, bool endsLogon) const {
     if (!m_link) return Outcome::Gone;
     std::lock_guard lock(m_link->mutex);
     if (!m_link->socket) return Outcome::Gone;
+    // The records are scanned under this lock too.
+    if (endsLogon) m_link->socket->m_decoder.SetItemLimit(kMaxRecordItems);
     switch (m_link->socket->WriteLocked(msg)) {
         case CTzSocket::Written::sent: return Outcome::Sent;
         case CTzSocket::Written::pending: return Outcome::Pending;
@@ -772,9 +774,13 @@ void CTzSocket::UpdateDeadline() {
 }
 
 void CTzSocket::SetLogonTime(std::optional<std::chrono::milliseconds> limit) {
-    // Before its logon a connection's records carry a handful of items: one
-    // that declares more is refused at its count, before any item is read.
-    m_decoder.SetItemLimit(limit ? kItemsBeforeLogon : kMaxRecordItems);
+    {
+        // Before its logon a connection's records carry a handful of items:
+        // one that declares more is refused at its count, before any item is
+        // read. The records are scanned under the connection's lock.
+        auto lock = LockChannel();
+        m_decoder.SetItemLimit(limit ? kItemsBeforeLogon : kMaxRecordItems);
+    }
     m_logonTime = limit.value_or(std::chrono::milliseconds(0));
     if (limit)
         m_logonEnd = TzSockClock::now() + *limit;

@@ -196,18 +196,22 @@ public:
     bool Write(const std::string& bytes) {
         return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
     }
+    // False when the connection ends before a whole record.
+    bool Receive(CTzNetMsg& msg) {
+        char buf[4096];
+        while (!m_decoder.HasRecord()) {
+            const int got = SSL_read(m_ssl, buf, sizeof buf);
+            if (got <= 0) return false;
+            m_decoder.Feed(std::string_view(buf, std::size_t(got)));
+        }
+        return m_decoder.Take(msg);
+    }
     // The answer's text, or "(closed)".
     std::string Logon(const std::string& user, const std::string& id) {
         if (!Write(Encode(LOGON_REQ, "Service request", {"Org", "secret12", user, id, "", "Modify", "HOST1"})))
             return "(unsent)";
-        char buf[4096];
-        while (!m_decoder.HasRecord()) {
-            const int got = SSL_read(m_ssl, buf, sizeof buf);
-            if (got <= 0) return "(closed)";
-            m_decoder.Feed(std::string_view(buf, std::size_t(got)));
-        }
         CTzNetMsg reply;
-        return m_decoder.Take(reply) ? reply.m_strText : "(closed)";
+        return Receive(reply) ? reply.m_strText : "(closed)";
     }
     // Reads until the server ends the connection or the wait is over.
     void Drain() {
@@ -314,4 +318,29 @@ TEST_F(RecordCost, RecordsOfManyItemsBeforeTheLogonLeaveARightLogonElsewhereQuic
                 millis[millis.size() / 2], millis.back(), sent.load());
     EXPECT_LT(millis[millis.size() / 2], 1000.0);
     EXPECT_TRUE(m_app.LoggedPrefix("IAX146 Connection 127.0.0.3:"));
+}
+
+// The handful of items holds until the logon only: the same request of a
+// thousand items closes a connection that has not logged on (a request
+// before the logon would otherwise only be dropped), and is answered on one
+// that has.
+TEST_F(RecordCost, ARequestOfManyItemsIsTakenOnlyAfterTheLogon) {
+    Lines items(1000);
+    items[0] = "NoSuchSystem";
+    const std::string request = Encode(GET_IP_ADDRESS, "", items);
+    Client early;
+    ASSERT_TRUE(early.Connect(Port(), "127.0.0.2"));
+    ASSERT_TRUE(early.Write(request));
+    // The connection is gone: the logon behind the request is never read.
+    EXPECT_NE(early.Logon("ann", "ANN"), "Logon Accepted");
+    EXPECT_TRUE(m_app.LoggedPrefix("IAX146 Connection 127.0.0.2:"));
+
+    Client late;
+    ASSERT_TRUE(late.Connect(Port(), "127.0.0.2"));
+    ASSERT_EQ(late.Logon("ann", "ANN"), "Logon Accepted");
+    ASSERT_TRUE(late.Write(request));
+    CTzNetMsg reply;
+    ASSERT_TRUE(late.Receive(reply));
+    EXPECT_EQ(reply.m_nType, GET_IP_ADDRESS);
+    EXPECT_EQ(reply.m_List1.size(), 1000u);
 }

@@ -89,7 +89,11 @@ public:
         Gone      // nothing written: the connection was closed
     };
     TzSocketWriter() = default;
-    Outcome Write(CTzNetMsg& msg) const;
+    // With endsLogon (the answer that accepts the connection's logon) the
+    // connection's records may carry any number of items from then on; set
+    // before the answer goes out, so what the peer sends after reading it is
+    // never judged by the handful allowed before a logon.
+    Outcome Write(CTzNetMsg& msg, bool endsLogon = false) const;
 
 private:
     friend class CTzSocket;
