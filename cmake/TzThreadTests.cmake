@@ -29,6 +29,7 @@ set(TZ_THREAD_TESTS
   "^Dialler[.]TheDialEndsWhenTheServerAnswers$"
   "^(SockTls|SockLoop|NetSrv)[.]"
   "^ChatLoad[.]"
+  "^(ServerStop|RecordCost)[.]"
   "^NodeServer[.](TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased|AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused)$"
   "^NodeServer[.](ManyClientsAtOnceGetTheirRepliesInTheOrderOfTheirRequests|ConnectionsEndedWhileTheirAnswersAreWrittenCloseCleanly)$"
   "^NodeServer[.]ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInItsTurn$"

@@ -577,6 +577,8 @@ int CTzChatServer::SetSysAdmin(CTzClientSocket*, const std::string& parameter, c
     return 1;
 }
 
+// The node server's stop is asked for and this thread goes on at once; the
+// network manager reports the stop when the node server has ended.
 int CTzChatServer::StopRSO(CTzClientSocket*, const std::string& parameter, const std::string& requester) {
     CTzNet* net = Net();
     if (!m_pApp || !m_pApp->IsOpt(TZOPT_PRODUCTION) || !net || parameter.empty()) return 0;

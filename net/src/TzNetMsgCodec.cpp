@@ -9,7 +9,7 @@ namespace {
 CArchive::Limits RecordLimits() {
     CArchive::Limits limits;
     limits.maxString = kMaxTextChars;
-    limits.maxCount = kMaxListItems;
+    limits.maxCount = kMaxRecordItems;
     return limits;
 }
 }  // namespace
@@ -49,7 +49,9 @@ TzNetMsgDecoder::Step TzNetMsgDecoder::ScanField() {
         return Step::Done;
     };
     auto endRecord = [this] {
-        m_ends.push_back(m_pos);
+        const std::size_t cost = TzRecordCost(m_pos - m_recStart, m_items);
+        m_ends.push_back({m_pos, cost});
+        m_costReady += cost;
         m_recStart = m_pos;
         m_field = Field::TypeLow;
         return Step::Done;
@@ -58,6 +60,8 @@ TzNetMsgDecoder::Step TzNetMsgDecoder::ScanField() {
     case Field::TypeLow:
         if (!Have(2)) return Step::More;
         m_extended = (Word(0) & 0x1000) != 0;
+        m_code = Word(0) & 0xFFF;
+        m_items = 0;
         m_pos += 2;
         return next(m_extended ? Field::TypeHigh : Field::Text);
     case Field::TypeHigh:
@@ -138,8 +142,12 @@ TzNetMsgDecoder::Step TzNetMsgDecoder::ScanCount(std::size_t& count) {
         n = Dword(2);
         at = 6;
     }
-    if (n > kMaxListItems) return Fail("list of " + std::to_string(n) + " items"), Step::Bad;
+    if (n > m_itemLimit - m_items)
+        return Fail("a record of code " + std::to_string(m_code) + " with " + std::to_string(m_items + n) +
+                    " items or more, beyond the " + std::to_string(m_itemLimit) + " taken"),
+               Step::Bad;
     m_pos += at;
+    m_items += n;
     count = n;
     return Step::Done;
 }
@@ -151,9 +159,12 @@ void TzNetMsgDecoder::Fail(const std::string& why) {
     m_pos = m_recStart;
 }
 
+void TzNetMsgDecoder::SetItemLimit(std::size_t items) { m_itemLimit = items < kMaxRecordItems ? items : kMaxRecordItems; }
+
 bool TzNetMsgDecoder::Take(CTzNetMsg& msg) {
     if (m_ends.empty()) return false;
-    const std::size_t end = m_ends.front();
+    const std::size_t end = m_ends.front().end;
+    m_costReady -= m_ends.front().cost;
     m_ends.pop_front();
     TzMemoryStream in(m_buf.substr(m_taken, end - m_taken));
     m_taken = end;
@@ -167,18 +178,27 @@ bool TzNetMsgDecoder::Take(CTzNetMsg& msg) {
 void TzNetMsgDecoder::Compact() {
     if (m_taken < 4096 || m_taken < m_buf.size() / 2) return;
     m_buf.erase(0, m_taken);
-    for (std::size_t& e : m_ends) e -= m_taken;
+    for (Ready& r : m_ends) r.end -= m_taken;
     m_recStart -= m_taken;
     m_pos -= m_taken;
     m_taken = 0;
 }
 
+namespace {
+constexpr std::size_t kPerString = sizeof(std::string);
+}
+
 std::size_t TzRecordCost(const CTzNetMsg& msg) {
-    constexpr std::size_t kPerString = sizeof(std::string);
     std::size_t cost = sizeof(CTzNetMsg) + msg.m_strText.size() + msg.m_strPeer.size();
     for (const auto* list : {&msg.m_List1, &msg.m_List2})
         for (const std::string& item : *list) cost += kPerString + item.size();
     return cost;
+}
+
+// The bytes hold the texts (and a few bytes of prefixes more), so this is
+// never less than the record costs decoded.
+std::size_t TzRecordCost(std::size_t bytes, std::size_t items) {
+    return sizeof(CTzNetMsg) + bytes + items * kPerString;
 }
 
 }  // namespace tz::net

@@ -1,6 +1,8 @@
 // The network manager's threads: start by run-time class name, the stops,
 // the start-up of the servers, the heartbeat, the task-list window and the
 // commands posted to running servers.
+#include <algorithm>
+#include <mutex>
 #include <string>
 
 #include "tz/core/TzMFrame.h"
@@ -11,7 +13,6 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/net/TzNetManager.h"
 #include "tz/platform/Clock.h"
-#include "tz/platform/MessageBox.h"
 
 namespace {
 
@@ -38,11 +39,6 @@ const ThreadKind kKinds[CTzNetManager::kThreadCount] = {
     {"CTzRAOClient", "RO Client", "KNS127 Start RO Client.", false, "KNE130 StopRAOClient logic error.",
      "KNS130 Request for RAO Client to shutdown issued.", 43, "KNX130 RAO Client Thread not active."},
 };
-
-// The orderly stop of the node server asks every ten seconds whether to go
-// on waiting, testing the thread every 100 ms.
-constexpr unsigned kPollMs = 100;
-constexpr uint64_t kAskEveryMs = 10000;
 
 // The heartbeat refreshes the task-list window on every eleventh tick.
 constexpr int kTicksPerRefresh = 10;
@@ -74,6 +70,11 @@ void CTzNetManager::StartNetworkTimer() {
 
 bool CTzNetManager::StartThread(Thread which) {
     const ThreadKind& kind = kKinds[which];
+    if (which == kRSOServer) {
+        // A node server whose orderly stop has ended makes room for the new one.
+        std::unique_lock lock(m_rsoStopMutex, std::try_to_lock);
+        if (lock) FinishRSOStop(0);
+    }
     if (m_threads[which] || IsRunning(which)) return false;
     Log(kind.startLine, 3);
     // A class that is not registered cannot start, as a thread that cannot
@@ -149,21 +150,48 @@ bool CTzNetManager::ForcedStop(Thread which) {
     return true;
 }
 
+// The orderly stop only asks and returns, so that no caller waits for the
+// sessions (the discussion thread, from the moderator's "Stop RSO", must
+// go on serving): the node server ends them within its shutdown time and
+// ends; the heartbeat, the next start or the end of all servers then report
+// the stop and free the object, and force a stop that outlasts the orderly
+// stop time. While a stop runs, another one changes nothing.
 bool CTzNetManager::StopRSOServer() {
-    CTzThread* thread = m_threads[kRSOServer];
+    std::unique_lock lock(m_rsoStopMutex, std::try_to_lock);
+    if (!lock) return true;  // a stop is being finished on another thread
+    return AskRSOStop();
+}
+
+bool CTzNetManager::AskRSOStop() {
+    if (FinishRSOStop(0)) return true;
+    CTzThread* thread = RSOServerObject();
     if (!thread) return false;
+    if (m_rsoStopSince) return true;
     Log("KNS124 Issue request for RSO Server OrderlyShutdown.", 47);
     if (!thread->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_ORDERLY_SHUTDOWN, 0))
         return ForcedStop(kRSOServer);
-    uint64_t since = tz::TickCount();
-    uint32_t code = 0;
-    while (thread->GetExitCode(code) && code == STILL_ACTIVE) {
-        if (thread->WaitForEnd(kPollMs)) continue;
-        if (tz::TickCount() - since < kAskEveryMs) continue;
-        if (TzMessageBox("KNS124 Continue to Wait for RSO Server to Stop?", MB_YESNO) == IDNO)
-            return ForcedStop(kRSOServer);
-        since = tz::TickCount();
+    m_rsoStopSince = std::max<uint64_t>(tz::TickCount(), 1);
+    return true;
+}
+
+CTzThread* CTzNetManager::RSOServerObject() {
+    std::lock_guard lock(m_threadsMutex);
+    return m_threads[kRSOServer];
+}
+
+bool CTzNetManager::FinishRSOStop(unsigned waitMs) {
+    CTzThread* thread = RSOServerObject();
+    if (!thread || !m_rsoStopSince) return false;
+    const uint64_t elapsed = tz::TickCount() - m_rsoStopSince;
+    const unsigned left = elapsed >= m_orderlyStopMs ? 0 : m_orderlyStopMs - static_cast<unsigned>(elapsed);
+    if (!thread->WaitForEnd(std::min(waitMs, left))) {
+        if (tz::TickCount() - m_rsoStopSince < m_orderlyStopMs) return false;
+        m_rsoStopSince = 0;
+        Log("KNX124 RSO Server did not stop in order within " + std::to_string(m_orderlyStopMs) + " ms.", 10);
+        ForcedStop(kRSOServer);
+        return true;
     }
+    m_rsoStopSince = 0;
     Log("KNS124 RSO Server has stopped.", 47);
     Release(kRSOServer, true);
     return true;
@@ -171,7 +199,12 @@ bool CTzNetManager::StopRSOServer() {
 
 bool CTzNetManager::StopAllServers() {
     StopChatServer();
-    StopRSOServer();
+    {
+        // Here the node server's stop is waited for, within its orderly time.
+        std::lock_guard lock(m_rsoStopMutex);
+        AskRSOStop();
+        FinishRSOStop(m_orderlyStopMs);
+    }
     StopRAOClient();
     StopRAOServer();
     if (m_bDialled) HangUp();
@@ -183,6 +216,10 @@ bool CTzNetManager::StopAllServers() {
 
 bool CTzNetManager::OnNetTimer(unsigned timerId, intptr_t) {
     if (timerId != NET_TIMER_ID) return false;
+    {
+        std::unique_lock lock(m_rsoStopMutex, std::try_to_lock);
+        if (lock) FinishRSOStop(0);
+    }
     PostToThread(kChatServer, SRV_CMD_TICK);
     PostToThread(kRSOServer, SRV_CMD_TICK);
     if (m_pTaskListTask) {

@@ -4,8 +4,11 @@
 #include "tz/net/TzNodeServer.h"
 
 #include <strings.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/net/TzRAOServer.h"
+#include "tz/net/TzSocketLoop.h"
 #include "tz/platform/Format.h"
 #include "tz/platform/Text.h"
 
@@ -72,8 +76,9 @@ public:
             return m_server->PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(m_taskNo),
                                                reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
         const TzNetMsgPtr reply(msg);
+        const bool logonReply = code == LOGON_REQ || code == RAO_LOGON_RPL;
         // Counted before the client can read the answer and try again.
-        if (code == LOGON_REQ || code == RAO_LOGON_RPL) Tell(LogonNotice(*reply));
+        if (logonReply) Tell(LogonNotice(*reply));
         if (m_task && (m_task->m_nTaskFlags & TASKF_CLOSING)) {
             TzLog("SBX132 TzNodeServer discarded Message to Client.", 10);
             TzLog("SBS132 Discard SendMsg[" + std::to_string(m_taskNo) + "] " + RecordLine(reply.get()), 10);
@@ -81,7 +86,10 @@ public:
         }
         if (TzLogs(45)) TzLog("SBS130 TzNodeServer " + RecordLine(reply.get()), 45);
         if (TzLogs(48)) TzLog("SBS132 SendMsg[" + std::to_string(m_taskNo) + "] " + RecordLine(reply.get()), 48);
-        switch (m_writer.Write(*reply)) {
+        // An accepted logon lifts the connection's item limit before the
+        // client reads the answer (the server's own note of it may come
+        // after the client's next request).
+        switch (m_writer.Write(*reply, logonReply && IsAcceptedLogon(*reply))) {
             case tz::net::TzSocketWriter::Outcome::Sent: break;
             case tz::net::TzSocketWriter::Outcome::Pending: Tell(kResume); break;
             case tz::net::TzSocketWriter::Outcome::Refused:
@@ -155,6 +163,31 @@ private:
     bool m_console;  // a remote-administration session: lines and replies go to the console
 };
 
+// A deadline on the server thread's socket loop: an event descriptor that
+// nothing signals, watched for its deadline alone. Made, and destroyed, on
+// the server thread.
+class CTzNodeServer::StopTimer {
+public:
+    StopTimer(unsigned ms, std::function<void()> due) : m_loop(tz::net::TzSocketLoop::ForThisThread()) {
+        m_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (!m_loop || m_fd < 0) return;
+        m_loop->Watch(m_fd, 0, [due = std::move(due)](unsigned ready) {
+            if (ready & tz::net::kSockTimeout) due();
+        });
+        m_loop->SetDeadline(m_fd, tz::net::TzSockClock::now() + std::chrono::milliseconds(ms));
+    }
+    ~StopTimer() {
+        if (m_loop && m_fd >= 0) m_loop->Unwatch(m_fd);
+        if (m_fd >= 0) close(m_fd);
+    }
+    StopTimer(const StopTimer&) = delete;
+    StopTimer& operator=(const StopTimer&) = delete;
+
+private:
+    std::shared_ptr<tz::net::TzSocketLoop> m_loop;
+    int m_fd = -1;
+};
+
 void CTzNodeServer::SetStatusPaneSetter(StatusPaneSetter setter) {
     std::lock_guard lock(SetterMutex());
     Setter() = std::move(setter);
@@ -188,6 +221,7 @@ bool CTzNodeServer::InitInstance() {
 
 int CTzNodeServer::ExitInstance() {
     if (TestSwitch()) Log("SBS905 TzNodeServer ExitInstance.", 25);
+    m_shutdownTimer.reset();  // its loop is this thread's
     const int code = CTzNetSrv::ExitInstance();
     // Sessions left without a listening socket (after an orderly shutdown).
     CloseAllSockets();
@@ -226,6 +260,7 @@ bool CTzNodeServer::StartServer() {
 void CTzNodeServer::StopServer() {
     Timing("S", "TzNodeServer::StopServer", kTraceServer);
     Log("SBS127 RSO Server is Stopping.", 3);
+    m_shutdownTimer.reset();
     DeleteNetContents();
     PostQuitMessage(0);
     Timing("E", "TzNodeServer::StopServer", kTraceServer);
@@ -323,6 +358,7 @@ void CTzNodeServer::CloseSocket(CTzClientSocket* socket) {
         Log("SBS134 RSO Server CloseSocket.", 48);
         delete socket;
         UpdateStatusBar();
+        EndShutdownWhenDone();
     }
     if (TestSwitch()) Log("SBS134 E TzNodeServer::CloseSocket.", 57);
 }
@@ -482,7 +518,9 @@ bool CTzNodeServer::RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg) {
     // (a refusal sent back, a discarded or handled record) frees it here.
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
     CTzNodeTask* task = TaskOf(socket);
-    if (TestServerFlags(SRVF_SHUTTING_DOWN) && task) {
+    // While the server shuts down, a session may still end: its close
+    // request (also the one made for a peer that left) goes on.
+    if (TestServerFlags(SRVF_SHUTTING_DOWN) && task && code != CLOSE_REQ) {
         Log("SCX130 Discard Msg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg.get()), 10);
         return false;
     }
@@ -811,9 +849,28 @@ void CTzNodeServer::OrderlyShutdown() {
         notice.m_strPeer = "Svr";
         notice.m_nType = NUL_REQ;
         notice.m_strText = "RSO Server is stopping at  [" + when + "]";
-        if (!BroadcastMsg(notice.m_strText, &notice)) StopServer();
+        if (!BroadcastMsg(notice.m_strText, &notice)) {
+            StopServer();
+        } else {
+            // The sessions end on their own (close requests, peers that
+            // leave) within the shutdown time; then the rest are closed.
+            m_shutdownTimer = std::make_unique<StopTimer>(m_shutdownMs, [this] {
+                Log(TzFormat("SBS145 %s Server closes the sessions still open after %u ms.", m_strServerName.c_str(),
+                             m_shutdownMs),
+                    10);
+                StopServer();
+            });
+        }
     }
     if (TestSwitch()) Log("SBS145 E TzNodeServer::OrderlyShutdown.", 43);
+}
+
+void CTzNodeServer::EndShutdownWhenDone() {
+    if (!m_shutdownTimer) return;
+    TzLock();
+    const bool none = m_SocketList.empty();
+    TzUnLock();
+    if (none) StopServer();
 }
 
 // ---------------------------------------------------------------------------

@@ -128,10 +128,12 @@ struct TzSocketLink {
     CTzSocket* socket;  // null once the connection is closed
 };
 
-TzSocketWriter::Outcome TzSocketWriter::Write(CTzNetMsg& msg) const {
+TzSocketWriter::Outcome TzSocketWriter::Write(CTzNetMsg& msg, bool endsLogon) const {
     if (!m_link) return Outcome::Gone;
     std::lock_guard lock(m_link->mutex);
     if (!m_link->socket) return Outcome::Gone;
+    // The records are scanned under this lock too.
+    if (endsLogon) m_link->socket->m_decoder.SetItemLimit(kMaxRecordItems);
     switch (m_link->socket->WriteLocked(msg)) {
         case CTzSocket::Written::sent: return Outcome::Sent;
         case CTzSocket::Written::pending: return Outcome::Pending;
@@ -675,8 +677,9 @@ void CTzSocket::ArmLoop() {
         m_loop->SetEvents(m_fd, (m_readPaused ? 0u : kSockRead) | (m_out.empty() ? 0u : kSockWrite));
 }
 
+// Records are counted by what they cost decoded, their items included.
 void CTzSocket::PauseReadingWhenFull() {
-    if (m_readPaused || m_decoder.BytesReady() < TzSocketLimits().maxInput) return;
+    if (m_readPaused || m_decoder.CostReady() < TzSocketLimits().maxInput) return;
     m_readPaused = true;
     {
         auto lock = LockChannel();
@@ -686,7 +689,7 @@ void CTzSocket::PauseReadingWhenFull() {
 }
 
 void CTzSocket::ReadOnWhenRoom() {
-    if (!m_readPaused || m_decoder.BytesReady() >= TzSocketLimits().maxInput) return;
+    if (!m_readPaused || m_decoder.CostReady() >= TzSocketLimits().maxInput) return;
     m_readPaused = false;
     auto lock = LockChannel();
     ArmLoop();
@@ -771,6 +774,13 @@ void CTzSocket::UpdateDeadline() {
 }
 
 void CTzSocket::SetLogonTime(std::optional<std::chrono::milliseconds> limit) {
+    {
+        // Before its logon a connection's records carry a handful of items:
+        // one that declares more is refused at its count, before any item is
+        // read. The records are scanned under the connection's lock.
+        auto lock = LockChannel();
+        m_decoder.SetItemLimit(limit ? kItemsBeforeLogon : kMaxRecordItems);
+    }
     m_logonTime = limit.value_or(std::chrono::milliseconds(0));
     if (limit)
         m_logonEnd = TzSockClock::now() + *limit;

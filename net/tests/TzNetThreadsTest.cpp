@@ -152,34 +152,56 @@ TEST_F(NetThreads, AThreadThatDoesNotStopInTimeDeletesItsObjectWhenItEnds) {
     EXPECT_EQ(servers.deleted, 1);
 }
 
-TEST_F(NetThreads, OrderlyStopOfTheNodeServerAsksEveryTenSecondsAndNoForcesIt) {
-    // The node server that ends on the orderly shut-down: no question.
+TEST_F(NetThreads, OrderlyStopOfTheNodeServerReturnsAtOnceAndEndsWithinItsTime) {
+    const auto node = CTzNetManager::kRSOServer;
+    auto nonTicks = [&] {
+        std::vector<unsigned> commands = servers.Commands();
+        std::erase(commands, SRV_CMD_TICK);
+        return commands;
+    };
+    // The node server that ends on the orderly shut-down: the stop only
+    // asks, and a heartbeat after the end reports it and frees the object.
     TzScriptedAnswerer boxes;
     ASSERT_TRUE(net.StartRSOServer());
     EXPECT_TRUE(net.StopRSOServer());
+    EXPECT_TRUE(Eventually([&] {
+        net.OnNetTimer(NET_TIMER_ID, 0);
+        return net.GetThread(node) == nullptr;
+    }));
+    EXPECT_TRUE(LoggedAt("KNS124 Issue request for RSO Server OrderlyShutdown.", 47));
     EXPECT_TRUE(LoggedAt("KNS124 RSO Server has stopped.", 47));
-    EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(servers.deleted, 1);
 
-    // One that keeps running: five simulated seconds pass at every look at
-    // the clock; Yes waits on, No makes a forced stop.
+    // One that keeps running is stopped by force once the orderly stop time
+    // has passed (the clock is simulated); asking again meanwhile changes
+    // nothing. Nobody is asked whether to wait on.
     servers.ignoreOrderlyShutdown = true;
-    std::atomic<uint64_t> now{0};
-    tz::SetTickSource([&] { return now += 5000; });
-    boxes.Answer(IDYES);
-    boxes.Answer(IDNO);
+    std::atomic<uint64_t> now{1000};
+    tz::SetTickSource([&] { return now.load(); });
     ASSERT_TRUE(net.StartRSOServer());
     EXPECT_TRUE(net.StopRSOServer());
+    EXPECT_TRUE(net.StopRSOServer());
+    now += 14000;
+    net.OnNetTimer(NET_TIMER_ID, 0);
+    EXPECT_NE(net.GetThread(node), nullptr);
+    EXPECT_FALSE(net.StartRSOServer());  // the old one is still stopping
+    now += 1000;
+    net.OnNetTimer(NET_TIMER_ID, 0);
     tz::SetTickSource({});
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>(2, "KNS124 Continue to Wait for RSO Server to Stop?"));
-    EXPECT_EQ(boxes.Boxes()[0].style & MB_TYPEMASK, MB_YESNO);
-    EXPECT_EQ(net.GetThread(CTzNetManager::kRSOServer), nullptr);
-    EXPECT_EQ(servers.deleted, 2);
-    EXPECT_EQ(servers.Commands(),
-              (std::vector<unsigned>{SRV_CMD_ORDERLY_SHUTDOWN, SRV_CMD_ORDERLY_SHUTDOWN, SRV_CMD_STOP}));
-    EXPECT_TRUE(LoggedAt("KNS124 Issue request for RSO Server OrderlyShutdown.", 47));
+    EXPECT_EQ(net.GetThread(node), nullptr);
+    EXPECT_TRUE(LoggedAt("KNX124 RSO Server did not stop in order within 15000 ms.", 10));
     EXPECT_TRUE(LoggedAt("KNS124 Request for RSO Server to shutdown issued.", 47));
+    EXPECT_TRUE(Eventually([&] { return servers.deleted == 2; }));
+    EXPECT_EQ(nonTicks(), (std::vector<unsigned>{SRV_CMD_ORDERLY_SHUTDOWN, SRV_CMD_ORDERLY_SHUTDOWN, SRV_CMD_STOP}));
+    EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_FALSE(net.StopRSOServer());
+
+    // The end of all servers waits for the orderly stop, within its time.
+    servers.ignoreOrderlyShutdown = false;
+    ASSERT_TRUE(net.StartRSOServer());
+    EXPECT_TRUE(net.StopAllServers());
+    EXPECT_EQ(net.GetThread(node), nullptr);
+    EXPECT_EQ(servers.deleted, 3);
 }
 
 TEST_F(NetThreads, ServerCommandsReachOnlyRunningServers) {
@@ -205,7 +227,11 @@ TEST_F(NetThreads, ServerCommandsReachOnlyRunningServers) {
     } ui;
     net.OnUpdateRSOServer(ui);
     EXPECT_EQ(ui.check, 1);
-    net.ToggleRSOServer();  // stops it
+    net.ToggleRSOServer();  // stops it: over once a heartbeat has seen it end
+    ASSERT_TRUE(Eventually([&] {
+        net.OnNetTimer(NET_TIMER_ID, 0);
+        return net.GetThread(CTzNetManager::kRSOServer) == nullptr;
+    }));
     net.OnUpdateRSOServer(ui);
     EXPECT_EQ(ui.check, 0);
     net.ToggleChatServer();  // starts it
@@ -278,6 +304,11 @@ TEST_F(NetThreads, SessionLookupsFromAnotherThreadWhileTheNodeServerStartsAndSto
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(net.StartRSOServer()) << i;
         EXPECT_TRUE(net.StopRSOServer()) << i;
+        // The stop is over once a heartbeat has seen the server end.
+        ASSERT_TRUE(Eventually([&] {
+            net.OnNetTimer(NET_TIMER_ID, 0);
+            return net.GetThread(CTzNetManager::kRSOServer) == nullptr;
+        })) << i;
     }
     EXPECT_TRUE(Eventually([&] { return looks > 0; }));
     done = true;

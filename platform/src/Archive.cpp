@@ -238,9 +238,13 @@ void CArchive::WriteStringList(const std::vector<std::string>& list) {
     for (const auto& s : list) WriteString(s);
 }
 
+// Every text takes at least its one-byte prefix, so in a memory stream a
+// count the data cannot hold is never believed: the room is made once for
+// the whole list, and each text is read into its place.
 void CArchive::ReadStringList(std::vector<std::string>& list) {
     size_t n = ReadCount();
-    for (size_t i = 0; i < n; ++i) list.push_back(ReadString());
+    if (m_memory && n <= m_memory->Unread().size()) list.reserve(list.size() + n);
+    for (size_t i = 0; i < n; ++i) ReadString(list.emplace_back());
 }
 
 uint32_t CArchive::NextMapIndex() {

@@ -156,6 +156,10 @@ public:
     // How long a stop waits for a thread to end before it hands the thread
     // its own deletion (milliseconds).
     void SetStopWait(unsigned ms) { m_stopWaitMs = ms; }
+    // How long the node server's orderly stop may take before it is forced
+    // (milliseconds; the server closes its sessions within its own shutdown
+    // time, 10 s, before that).
+    void SetOrderlyStopWait(unsigned ms) { m_orderlyStopMs = ms; }
     // The dial wait: how long one test of the connection may take and how
     // long a dial waits between two tests (milliseconds, 10 000 by default).
     void SetDialWait(unsigned ms) { m_dialWaitMs = ms; }
@@ -164,6 +168,16 @@ private:
     bool IsRunning(Thread which) const;
     bool StartThread(Thread which);
     bool ForcedStop(Thread which);
+    // The end of the node server's orderly stop, if one runs: once its
+    // thread has ended (waiting up to waitMs for it) the stop is reported
+    // and the object freed; past the orderly stop time it is forced. True
+    // when the stop is over. Under m_rsoStopMutex.
+    bool FinishRSOStop(unsigned waitMs);
+    // StopRSOServer under m_rsoStopMutex.
+    bool AskRSOStop();
+    // The node server's thread object, read under m_threadsMutex (the
+    // discussion thread stops it too).
+    CTzThread* RSOServerObject();
     // After a stop: the object's thread has ended or will delete it; the
     // task manager forgets it and the member is cleared.
     void Release(Thread which, bool deleteNow);
@@ -201,6 +215,12 @@ private:
     bool m_bDialSupported = false;
     std::atomic<bool> m_bDialled{false};
     unsigned m_stopWaitMs = 5000;
+    // The node server's orderly stop: when it was asked (tick count, 0 while
+    // none runs); the discussion thread asks it too, so its steps hold the
+    // lock, which the discussion thread never waits for.
+    std::mutex m_rsoStopMutex;
+    uint64_t m_rsoStopSince = 0;
+    unsigned m_orderlyStopMs = 15000;
     std::atomic<unsigned> m_dialWaitMs{10000};
     // The dialler program started by DialInternet, with its command line;
     // HangUp (user-interface thread) and a dial (any thread) meet here.

@@ -5,7 +5,11 @@
 //
 // The decoder finds the end of a record field by field, as the archive reads
 // it, and checks each length and count as soon as its prefix has arrived, so
-// a hostile peer never makes it buffer or allocate past the limits below.
+// a hostile peer never makes it buffer or allocate past the limits below. A
+// record is judged by its items before they are read: an item costs far
+// more decoded (a string each) than its one byte on the wire, so the items a
+// record may declare are bounded, and bounded to a handful while the owner
+// says so (a server's connection before its logon).
 #pragma once
 
 #include <cstddef>
@@ -18,15 +22,20 @@ class CTzNetMsg;
 namespace tz::net {
 
 // The limits of one record: its bytes, the characters of one text and the
-// items of one list.
+// items of its two lists together.
 inline constexpr std::size_t kMaxRecordBytes = std::size_t(16) << 20;
 inline constexpr std::size_t kMaxTextChars = std::size_t(1) << 20;
-inline constexpr std::size_t kMaxListItems = 1000000;
+inline constexpr std::size_t kMaxRecordItems = 1000000;
+// The items a record may carry to a server before its connection has logged
+// on: a logon request uses seven, a close request none.
+inline constexpr std::size_t kItemsBeforeLogon = 16;
 
 // What a decoded record costs in memory, about: its texts and, for each
 // item, the string that holds it. Counted against how much one connection
-// may have waiting.
+// may have waiting. The second form tells it of a record not decoded yet,
+// from its bytes on the wire and the items it declares.
 std::size_t TzRecordCost(const CTzNetMsg& msg);
+std::size_t TzRecordCost(std::size_t bytes, std::size_t items);
 
 // The archive form of one record (the same bytes as the message's own
 // serialisation; its trace lines are logged as for any store).
@@ -39,11 +48,20 @@ public:
     // and takes no more bytes, but records completed before stay available.
     bool Feed(std::string_view bytes);
 
+    // The most items (both lists together) that a record scanned from now
+    // on may declare, at most kMaxRecordItems; a record that declares more
+    // fails the stream as soon as its count arrives, before its items are
+    // buffered.
+    void SetItemLimit(std::size_t items);
+
     // True when a complete record waits.
     bool HasRecord() const { return !m_ends.empty(); }
     std::size_t RecordsReady() const { return m_ends.size(); }
     // The bytes of the complete records not taken yet.
-    std::size_t BytesReady() const { return m_ends.empty() ? 0 : m_ends.back() - m_taken; }
+    std::size_t BytesReady() const { return m_ends.empty() ? 0 : m_ends.back().end - m_taken; }
+    // What the complete records not taken yet will cost decoded
+    // (TzRecordCost of their bytes and items).
+    std::size_t CostReady() const { return m_costReady; }
     // Loads the oldest complete record into msg as the message's own load
     // does (type and text replaced, lists appended; its trace lines logged).
     // False when no complete record waits.
@@ -77,8 +95,16 @@ private:
     std::size_t m_pos = 0;        // the next byte to scan
     Field m_field = Field::TypeLow;
     bool m_extended = false;
+    unsigned m_code = 0;          // the request code of the record being scanned
     std::size_t m_itemsLeft = 0;
-    std::deque<std::size_t> m_ends;  // ends of the complete records not taken
+    std::size_t m_items = 0;      // items the record being scanned declares
+    std::size_t m_itemLimit = kMaxRecordItems;
+    struct Ready {
+        std::size_t end;   // where the record ends in m_buf
+        std::size_t cost;  // TzRecordCost of it
+    };
+    std::deque<Ready> m_ends;  // the complete records not taken
+    std::size_t m_costReady = 0;
     std::string m_error;
 };
 

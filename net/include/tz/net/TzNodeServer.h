@@ -127,6 +127,9 @@ public:
     void CheckForInput();
     // How long a stop waits for a task's end (milliseconds).
     void SetTaskStopWait(unsigned ms) { m_taskStopWaitMs = ms; }
+    // How long an orderly shutdown lets the open sessions end on their own
+    // before it closes them and stops (milliseconds); set before it starts.
+    void SetShutdownTime(unsigned ms) { m_shutdownMs = ms; }
 
     std::list<CTzNodeTask*> m_TaskList;
     uint32_t m_nMessages = 0;
@@ -149,6 +152,7 @@ protected:
 
 private:
     class Port;
+    class StopTimer;
     // What a session's port tells the server about its connection
     // (WM_TZ_NET_CONNECTION, the task number in wParam).
     enum ConnectionNotice : int {
@@ -199,4 +203,10 @@ private:
     // they have (ReapEnded), with their ports.
     std::list<CTzNodeTask*> m_stopping;
     unsigned m_taskStopWaitMs = 5000;
+    // While an orderly shutdown runs: its end, when the sessions still open
+    // are closed (on the server thread's socket loop).
+    std::unique_ptr<StopTimer> m_shutdownTimer;
+    unsigned m_shutdownMs = 10000;
+    // Stops the server once an orderly shutdown has no connection left.
+    void EndShutdownWhenDone();
 };

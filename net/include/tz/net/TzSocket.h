@@ -50,7 +50,8 @@ struct TzSockLimits {
     // accepted logon (SetLogonTime).
     std::chrono::milliseconds logon{30000};
     std::size_t maxOutput = std::size_t(32) << 20;
-    // Whole records read and not yet taken by the owner: a connection stops
+    // Whole records read and not yet taken by the owner, counted by what
+    // they cost decoded (TzRecordCost, items included): a connection stops
     // reading while this much waits, until the owner takes some; the node
     // server also hands a session's task no more than this at a time.
     std::size_t maxInput = std::size_t(4) << 20;
@@ -88,7 +89,11 @@ public:
         Gone      // nothing written: the connection was closed
     };
     TzSocketWriter() = default;
-    Outcome Write(CTzNetMsg& msg) const;
+    // With endsLogon (the answer that accepts the connection's logon) the
+    // connection's records may carry any number of items from then on; set
+    // before the answer goes out, so what the peer sends after reading it is
+    // never judged by the handful allowed before a logon.
+    Outcome Write(CTzNetMsg& msg, bool endsLogon = false) const;
 
 private:
     friend class CTzSocket;
@@ -177,7 +182,8 @@ public:
     // A server's end: the connection must have logged on within the time
     // from now, or it fails with WSAETIMEDOUT ("no logon within ...") and
     // the owner is told as of any failure; none clears it (an accepted
-    // logon).
+    // logon). While it runs, a record that declares more than
+    // kItemsBeforeLogon items fails the connection as a malformed one.
     void SetLogonTime(std::optional<std::chrono::milliseconds> limit);
     // A logon time runs (set and not cleared).
     bool AwaitsLogon() const { return m_logonEnd.has_value(); }
