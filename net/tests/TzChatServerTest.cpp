@@ -18,13 +18,13 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <random>
 #include <thread>
 
 #include <openssl/ssl.h>
 
 #include "TzNetTestKit.h"
 #include "TzTestFolder.h"
+#include "TzTestPorts.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzUser.h"
 #include "tz/net/TzNetMsgCodec.h"
@@ -35,20 +35,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-int FreePort() {
-    std::mt19937 random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(std::time(nullptr)));
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const int port = 20000 + static_cast<int>(random() % 40000);
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        close(fd);
-        if (free) return port;
-    }
-    return 0;
-}
+int FreePort() { return tz_test::FreePorts(1); }
 
 // A non-loopback IPv4 address of this machine, or empty.
 std::string OutsideAddress() {
@@ -223,13 +210,23 @@ protected:
         fs::remove_all(fs::path(std::getenv("HOME")) / "ChatKB");
     }
     // A server, made here and started on its own thread after prepare ran.
+    // It listens on `port` once this returns: on other ports, when another
+    // program took that one meanwhile.
     CTzChatServer* Start(const std::function<void(CTzChatServer&)>& prepare = {}) {
-        server = new CTzChatServer;
-        if (prepare) prepare(*server);
-        EXPECT_TRUE(server->CreateThread(true));
-        server->SetAutoDelete(false);
-        app.AddThread(server, false);
-        server->ResumeThread();
+        auto start = [&](int base) {
+            port = base;
+            app.WriteProfileInt("Network", "NetChatPort", port);
+            server = new CTzChatServer;
+            if (prepare) prepare(*server);
+            EXPECT_TRUE(server->CreateThread(true));
+            server->SetAutoDelete(false);
+            app.AddThread(server, false);
+            server->ResumeThread();
+            if (tz_test::WaitUntilListening(port, [this] { return !server->IsRunning(); })) return true;
+            Stop();
+            return false;
+        };
+        if (!start(port)) EXPECT_NE(tz_test::StartOnFreePorts(1, start), 0);
         return server;
     }
     void Stop() {
