@@ -950,6 +950,27 @@ TEST_F(NodeServer, EveryHundredthMessageLogsTheCounts) {
     EXPECT_FALSE(m_app.LoggedPrefix("SBS131 1/200"));
 }
 
+// Another program takes the server's port between the choice of the port
+// and the start (as any program on the machine may): the server starts
+// again on other ports, and its clients reach it there, not the other
+// program.
+TEST_F(NodeServer, AStartOnAPortAnotherProgramTookMovesToOtherPorts) {
+    const int taken = Port();
+    const int other = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(taken));
+    ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(other, 4), 0);
+    ASSERT_TRUE(Start());
+    EXPECT_NE(Port(), taken);
+    EXPECT_TRUE(tz_test::ListensHere(Port()));
+    Client ann;
+    ASSERT_TRUE(ann.Connect(Port()));
+    EXPECT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    close(other);
+}
+
 TEST_F(NodeServer, StartsOnlyWithTheUserCheckOrPublicAccess) {
     for (uint32_t opt : {0u, NETOPT_CHECK_USER, NETOPT_PUBLIC_ACCESS}) {
         SCOPED_TRACE(opt);

@@ -40,6 +40,7 @@
 #include "TzProgramWindows.h"
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
+#include "TzTestPorts.h"
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzEvent.h"
