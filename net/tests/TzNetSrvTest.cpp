@@ -276,7 +276,7 @@ protected:
             return true;
         });
         EXPECT_NE(moved, 0);
-        return servers.empty() ? s : static_cast<TestNetSrv*>(servers.back());
+        return servers.empty() ? nullptr : static_cast<TestNetSrv*>(servers.back());
     }
     TestNetSrv* Launch(uint32_t kind, const char* name, bool openPort) {
         auto* s = new TestNetSrv(kind, name, openPort);
