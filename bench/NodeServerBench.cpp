@@ -43,6 +43,7 @@
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
 #include "TzNullNet.h"
+#include "TzTestPorts.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/core/TzUserToken.h"
 #include "tz/kb/TzMessages.h"
@@ -73,12 +74,6 @@ bool PortFree(int port) {
     const bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     close(fd);
     return free;
-}
-
-int FreePortPair(int from) {
-    for (int port = from; port < from + 2000; ++port)
-        if (PortFree(port) && PortFree(port + 1)) return port;
-    return 0;
 }
 
 long ResidentKiB() {
@@ -334,7 +329,7 @@ bool RunCount(int port, long count) {
 }
 
 double RedisGetRate() {
-    const int port = FreePortPair(47000);
+    const int port = tz_test::FreePorts(1);
     if (port == 0) return 0;
     int toChild = -1, fromChild = -1;
     const pid_t server = Spawn({"redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "",
@@ -429,8 +424,6 @@ int main(int argc, char** argv) {
     }
     tz::net::TzSetServerIdentityFolder((home / "identity").string());
     fs::create_directories(home / "identity");
-    const int base = FreePortPair(46000);
-    app.WriteProfileInt("Network", "NetChatPort", base);
     app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
     // The idle sessions below are many more than a server takes by default,
     // and their logons wait longer for their token checks, which run a few
@@ -440,13 +433,26 @@ int main(int argc, char** argv) {
     checks.wait = std::chrono::minutes(5);
     TzSetHashCheckLimits(checks);
     tz::net::TzSocketLimits().logon = std::chrono::minutes(10);
-    const int port = base + 1;
 
-    // At the priority the network manager starts its servers with.
-    auto* server = new CTzNodeServer;
-    server->SetAutoDelete(false);
-    server->CreateThread(false, THREAD_PRIORITY_ABOVE_NORMAL);
-    for (int i = 0; i < 1000 && PortFree(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // At the priority the network manager starts its servers with, on ports
+    // of this process's own; on others when another program took one.
+    CTzNodeServer* server = nullptr;
+    const int base = tz_test::StartOnFreePorts(2, [&](int first) {
+        app.WriteProfileInt("Network", "NetChatPort", first);
+        server = new CTzNodeServer;
+        server->SetAutoDelete(false);
+        server->CreateThread(false, THREAD_PRIORITY_ABOVE_NORMAL);
+        if (tz_test::WaitUntilListening(first + 1, [&] { return !server->IsRunning(); })) return true;
+        server->WaitForEnd(TZ_INFINITE);
+        delete server;
+        server = nullptr;
+        return false;
+    });
+    if (base == 0) {
+        std::fprintf(stderr, "the node server did not start\n");
+        return 2;
+    }
+    const int port = base + 1;
 
     if (count >= 0) {
         const bool answered = RunCount(port, count);

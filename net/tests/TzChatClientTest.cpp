@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <random>
 
 #include "TzNetTestKit.h"
 #include "TzTestFolder.h"
+#include "TzTestPorts.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/kb/TzPath.h"
 #include "tz/net/TzChatServer.h"
@@ -35,20 +35,7 @@ namespace {
 
 constexpr std::time_t kJan2 = 1704190800;  // 01/02/24 10:20 UTC
 
-int FreePort() {
-    std::mt19937 random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(std::time(nullptr)) ^ 0x5a5a);
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const int port = 20000 + static_cast<int>(random() % 40000);
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        close(fd);
-        if (free) return port;
-    }
-    return 0;
-}
+int FreePort() { return tz_test::FreePorts(1); }
 
 // A member that writes and reads with blocking calls, outside the loop.
 class RawMember {
@@ -152,12 +139,22 @@ protected:
         fs::remove_all(folder);
         fs::remove_all(fs::path(std::getenv("HOME")) / "ChatClientKB");
     }
+    // It listens on `port` once this returns: on other ports, when another
+    // program took that one meanwhile.
     void StartServer() {
-        server = new CTzChatServer;
-        ASSERT_TRUE(server->CreateThread(true));
-        server->SetAutoDelete(false);
-        app.AddThread(server, false);
-        server->ResumeThread();
+        auto start = [&](int base) {
+            port = base;
+            app.WriteProfileInt("Network", "NetChatPort", port);
+            server = new CTzChatServer;
+            EXPECT_TRUE(server->CreateThread(true));
+            server->SetAutoDelete(false);
+            app.AddThread(server, false);
+            server->ResumeThread();
+            if (tz_test::WaitUntilListening(port, [this] { return !server->IsRunning(); })) return true;
+            StopServer();
+            return false;
+        };
+        if (!start(port)) ASSERT_NE(tz_test::StartOnFreePorts(1, start), 0);
     }
     void StopServer() {
         if (!server) return;

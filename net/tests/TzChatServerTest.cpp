@@ -18,13 +18,13 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <random>
 #include <thread>
 
 #include <openssl/ssl.h>
 
 #include "TzNetTestKit.h"
 #include "TzTestFolder.h"
+#include "TzTestPorts.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzUser.h"
 #include "tz/net/TzNetMsgCodec.h"
@@ -133,13 +133,23 @@ protected:
         fs::remove_all(fs::path(std::getenv("HOME")) / "ChatKB");
     }
     // A server, made here and started on its own thread after prepare ran.
+    // It listens on `port` once this returns: on other ports, when another
+    // program took that one meanwhile.
     CTzChatServer* Start(const std::function<void(CTzChatServer&)>& prepare = {}) {
-        server = new CTzChatServer;
-        if (prepare) prepare(*server);
-        EXPECT_TRUE(server->CreateThread(true));
-        server->SetAutoDelete(false);
-        app.AddThread(server, false);
-        server->ResumeThread();
+        auto start = [&](int base) {
+            port = base;
+            app.WriteProfileInt("Network", "NetChatPort", port);
+            server = new CTzChatServer;
+            if (prepare) prepare(*server);
+            EXPECT_TRUE(server->CreateThread(true));
+            server->SetAutoDelete(false);
+            app.AddThread(server, false);
+            server->ResumeThread();
+            if (tz_test::WaitUntilListening(port, [this] { return !server->IsRunning(); })) return true;
+            Stop();
+            return false;
+        };
+        if (!start(port)) EXPECT_NE(tz_test::StartOnFreePorts(1, start), 0);
         return server;
     }
     void Stop() {

@@ -26,6 +26,7 @@
 
 #include "TzNetTestKit.h"
 #include "TzTestFolder.h"
+#include "TzTestPorts.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/net/TzNetMsgCodec.h"
 #include "tz/net/TzSockErr.h"
@@ -50,31 +51,9 @@ bool Eventually(const std::function<bool()>& done) {
     return done();
 }
 
-// The first of four free ports in a row on 127.0.0.1, from a block of this
-// process's own: test programs run side by side, and a port another one
-// found free at the same moment would let this one's clients reach that
-// one's server.
-int FreeBasePort() {
-    constexpr int kBlock = 40;
-    const int block = 20000 + static_cast<int>(getpid() % 1000) * kBlock;
-    for (int attempt = 0; attempt + 4 <= kBlock; ++attempt) {
-        const int base = block + attempt;
-        std::vector<int> fds;
-        bool free = true;
-        for (int i = 0; i < 4 && free; ++i) {
-            int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(base + i));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            fds.push_back(fd);
-        }
-        for (int fd : fds) close(fd);
-        if (free) return base;
-    }
-    return 0;
-}
+// The first of four free ports in a row, of this process's own (see
+// TzTestPorts.h): the servers of a base listen on it and the three above.
+int FreeBasePort() { return tz_test::FreePorts(4); }
 
 uint64_t Inode(const fs::path& path) {
     struct stat st {};
@@ -262,18 +241,13 @@ protected:
         folder = TzTestFolder("net-srv");
         fs::create_directories(folder);
         tz::net::TzSetServerIdentityFolder(folder.string());
-        base = FreeBasePort();
         app.WriteProfileInt("Options", "NetOpt", static_cast<int>(kAllKinds));
-        app.WriteProfileInt("Network", "NetChatPort", base);
+        UseBase(FreeBasePort());
         app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
         net.GetNetOpt(true);
     }
     ~NetSrv() override {
-        for (CTzNetSrv* s : servers) {
-            s->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
-            s->WaitForEnd(TZ_INFINITE);
-            delete s;
-        }
+        StopAll();
         mgr.StopThreads();  // the status windows
         tz::SetClock({});
         TzSetMsgWindowFactory(previous);
@@ -282,15 +256,51 @@ protected:
         fs::remove_all(fs::path(std::getenv("HOME")) / "SrvKB");
     }
 
+    // A server on its own thread, listening once this returns when it opens
+    // its port. When another program took a port of the base meanwhile,
+    // every server of the test starts again on other ports.
     TestNetSrv* Start(uint32_t kind, const char* name, bool openPort = true) {
+        TestNetSrv* s = Launch(kind, name, openPort);
+        if (!openPort || tz_test::ListensHere(TzServerKindOf(kind, base).port)) return s;
+        const std::vector<Started> again = started;
+        StopAll();
+        const int moved = tz_test::StartOnFreePorts(4, [&](int other) {
+            UseBase(other);
+            for (const Started& k : again) {
+                Launch(k.kind, k.name, k.openPort);
+                if (k.openPort && !tz_test::ListensHere(TzServerKindOf(k.kind, base).port)) {
+                    StopAll();
+                    return false;
+                }
+            }
+            return true;
+        });
+        EXPECT_NE(moved, 0);
+        return servers.empty() ? nullptr : static_cast<TestNetSrv*>(servers.back());
+    }
+    TestNetSrv* Launch(uint32_t kind, const char* name, bool openPort) {
         auto* s = new TestNetSrv(kind, name, openPort);
         EXPECT_TRUE(s->CreateThread(true));
         s->SetAutoDelete(false);
         app.AddThread(s, false);
         servers.push_back(s);
+        started.push_back({kind, name, openPort});
         s->ResumeThread();
         EXPECT_TRUE(Eventually([s] { return s->started.load(); }));
         return s;
+    }
+    void StopAll() {
+        for (CTzNetSrv* s : servers) {
+            s->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+            s->WaitForEnd(TZ_INFINITE);
+            delete s;
+        }
+        servers.clear();
+        started.clear();
+    }
+    void UseBase(int port) {
+        base = port;
+        app.WriteProfileInt("Network", "NetChatPort", base);
     }
     // The window with that caption once it has shown its text.
     bool WaitWindow(const std::string& caption, std::size_t count = 1) {
@@ -328,6 +338,12 @@ protected:
     fs::path folder;
     int base = 0;
     std::vector<CTzNetSrv*> servers;
+    struct Started {
+        uint32_t kind;
+        const char* name;
+        bool openPort;
+    };
+    std::vector<Started> started;  // how each of servers was started
 };
 
 TEST(NetSrvPorts, KindsGiveTheirNameAndPortAndTheComputerNameListensEverywhere) {
@@ -353,7 +369,15 @@ TEST(NetSrvPorts, KindsGiveTheirNameAndPortAndTheComputerNameListensEverywhere) 
 TEST_F(NetSrv, OpenNetPortListensOnTheKindsPortAndReportsEveryRefusal) {
     ASSERT_NE(base, 0);
     auto rso = std::make_unique<TestNetSrv>(NETOPT_RSO_SERVER, "RSO");
-    ASSERT_TRUE(rso->OpenNetPort(NETOPT_RSO_SERVER));
+    int refused = 0;  // opens on a port that another program took meanwhile
+    ASSERT_NE(tz_test::StartOnFreePorts(4,
+                                        [&](int other) {
+                                            UseBase(other);
+                                            if (rso->OpenNetPort(NETOPT_RSO_SERVER)) return true;
+                                            ++refused;
+                                            return false;
+                                        }),
+              0);
     ASSERT_NE(rso->m_pListenSocket, nullptr);
     EXPECT_EQ(rso->m_pListenSocket->LocalPort(), base + 1);
     EXPECT_EQ(rso->m_nBasePort, base);
@@ -379,8 +403,11 @@ TEST_F(NetSrv, OpenNetPortListensOnTheKindsPortAndReportsEveryRefusal) {
     EXPECT_EQ(other.m_pListenSocket, nullptr);
     EXPECT_TRUE(app.Logged("SCS120 StartServer not authorized"));
 
-    ASSERT_TRUE(WaitWindow("Status", 2));
-    const std::vector<std::string> shown = TextsOf("Status");  // in the order their threads ran
+    ASSERT_TRUE(WaitWindow("Status", 2 + refused));
+    std::vector<std::string> shown = TextsOf("Status");  // in the order their threads ran
+    std::erase_if(shown, [&](const std::string& text) {
+        return text.find("] RC[") != std::string::npos && text.find(where) == std::string::npos;
+    });
     EXPECT_EQ(std::multiset<std::string>(shown.begin(), shown.end()),
               (std::multiset<std::string>{failed + " \n" + where + " \r\nSCS120 " + reason,
                                           "SCS120 StartServer not authorized"}));

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <random>
 #include <thread>
 
 #include <openssl/ssl.h>
 
 #include "tz/net/TzTls.h"
+#include "TzTestPorts.h"
 
 namespace {
 
@@ -63,25 +63,7 @@ FakeServerScope::~FakeServerScope() {
     g_servers = nullptr;
 }
 
-int TzFreePort(int count) {
-    // Seeded apart for processes started side by side (a process number and
-    // a second may give one seed twice).
-    std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(getpid()));
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const int port = 20000 + static_cast<int>(random() % 40000);
-        bool free = true;
-        for (int i = 0; i < count && free; ++i) {
-            int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(port + i));
-            free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            close(fd);
-        }
-        if (free) return port;
-    }
-    return 0;
-}
+int TzFreePort(int count) { return tz_test::FreePorts(count); }
 
 TzChatTestClient::~TzChatTestClient() {
     if (m_ssl) SSL_free(m_ssl);

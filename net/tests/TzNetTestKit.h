@@ -93,9 +93,9 @@ private:
     std::vector<std::unique_ptr<tz::detail::ClassRegistrar>> m_standIns;
 };
 
-// A port from which `count` ports in a row are free on every address now,
-// picked at random (the tests of a run are processes of their own); 0 when
-// none was found.
+// The first of `count` ports in a row that are free on every address now,
+// from this process's own block of test ports (tz_test::FreePorts); 0 when
+// none is left.
 int TzFreePort(int count = 1);
 
 // A discussion client: a blocking TLS connection that writes and reads

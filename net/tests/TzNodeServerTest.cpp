@@ -44,6 +44,7 @@
 #include "TzKbTestApp.h"
 #include "TzNullNet.h"
 #include "TzTestFolder.h"
+#include "TzTestPorts.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzParm.h"
 #include "tz/core/TzTaskMgr.h"
@@ -96,25 +97,9 @@ constexpr const char* kRosesRel = "Garden/HTX/Roses/Roses.htx";
 constexpr const char* kModify = "YNNNNNYY";
 constexpr const char* kAdmin = "YNYNNNYY";
 
-// A block of ports of this process (the tests run as processes of their own).
-int FreeBasePort() {
-    constexpr int kBlock = 40;
-    const int block = 45000 + static_cast<int>(getpid() % 400) * kBlock;
-    for (int base = block; base + 2 <= block + kBlock; ++base) {
-        bool free = true;
-        for (int i = 0; i < 2 && free; ++i) {
-            int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(base + i));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            close(fd);
-        }
-        if (free) return base;
-    }
-    return 0;
-}
+// The base port of the node server's kind, free with the one above, where
+// the node server listens (see TzTestPorts.h).
+int FreeBasePort() { return tz_test::FreePorts(2); }
 
 // Waits (bounded) until the condition holds.
 bool Eventually(const std::function<bool()>& condition) {
@@ -282,9 +267,8 @@ protected:
         fs::create_directories(m_identity);
         tz::net::TzSetServerIdentityFolder(m_identity.string());
         m_previousWindows = TzSetMsgWindowFactory(&m_windows);
-        m_base = FreeBasePort();
+        UseBase(FreeBasePort());
         ASSERT_NE(m_base, 0);
-        m_app.WriteProfileInt("Network", "NetChatPort", m_base);
         m_app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
     }
     void TearDown() override {
@@ -295,8 +279,20 @@ protected:
         fs::remove_all(m_identity);
     }
 
-    // Starts the server thread; true once it listens.
+    // Starts the server thread; true once it listens. When another program
+    // took the port meanwhile, it starts again on other ports.
     bool Start() {
+        bool up = Launch();
+        if (!up && PortTaken())
+            tz_test::StartOnFreePorts(2, [&](int base) {
+                Stop();
+                UseBase(base);
+                up = Launch();
+                return up || !PortTaken();
+            });
+        return up;
+    }
+    bool Launch() {
         m_app.ClearLines();
         m_server = new CTzNodeServer;
         m_server->SetAutoDelete(false);
@@ -305,6 +301,11 @@ protected:
                !Ended();
     }
     bool Ended() { return m_server && m_server->WaitForEnd(0); }
+    bool PortTaken() const { return m_app.LoggedPrefix("SCS120 StartServer failed in "); }
+    void UseBase(int base) {
+        m_base = base;
+        m_app.WriteProfileInt("Network", "NetChatPort", m_base);
+    }
     void Stop() {
         if (!m_server) return;
         m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
@@ -947,6 +948,27 @@ TEST_F(NodeServer, EveryHundredthMessageLogsTheCounts) {
     for (int i = 0; i < 99; ++i) ASSERT_TRUE(ann.Send(NUL_REQ, "n"));
     EXPECT_TRUE(Eventually([&] { return m_app.Logged("SBS131 1/100 RSO Sessions/Server Messages processed."); }));
     EXPECT_FALSE(m_app.LoggedPrefix("SBS131 1/200"));
+}
+
+// Another program takes the server's port between the choice of the port
+// and the start (as any program on the machine may): the server starts
+// again on other ports, and its clients reach it there, not the other
+// program.
+TEST_F(NodeServer, AStartOnAPortAnotherProgramTookMovesToOtherPorts) {
+    const int taken = Port();
+    const int other = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(taken));
+    ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(other, 4), 0);
+    ASSERT_TRUE(Start());
+    EXPECT_NE(Port(), taken);
+    EXPECT_TRUE(tz_test::ListensHere(Port()));
+    Client ann;
+    ASSERT_TRUE(ann.Connect(Port()));
+    EXPECT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    close(other);
 }
 
 TEST_F(NodeServer, StartsOnlyWithTheUserCheckOrPublicAccess) {

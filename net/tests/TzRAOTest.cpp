@@ -23,6 +23,7 @@
 #include "TzKbTestApp.h"
 #include "TzNullNet.h"
 #include "TzTestFolder.h"
+#include "TzTestPorts.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzTaskMgr.h"
@@ -38,24 +39,9 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-int FreeBasePort() {
-    constexpr int kBlock = 40;
-    const int block = 36000 + static_cast<int>(getpid() % 400) * kBlock;
-    for (int base = block; base + 3 <= block + kBlock; ++base) {
-        bool free = true;
-        for (int i = 0; i < 3 && free; ++i) {
-            const int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(base + i));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            close(fd);
-        }
-        if (free) return base;
-    }
-    return 0;
-}
+// The base of the three ports of a base up to the remote administration's
+// (see TzTestPorts.h).
+int FreeBasePort() { return tz_test::FreePorts(3); }
 
 bool Eventually(const std::function<bool()>& condition) {
     for (int i = 0; i < 6000; ++i) {
@@ -179,21 +165,15 @@ protected:
         m_previousWindows = TzSetMsgWindowFactory(&m_windows);
         m_previousPlugins = TzGetPluginDir();
         TzSetPluginDir(TZ_RAO_TEST_PLUGIN_DIR);
-        m_base = FreeBasePort();
+        UseBase(FreeBasePort());
         ASSERT_NE(m_base, 0);
-        m_app.WriteProfileInt("Network", "NetChatPort", m_base);
         m_app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
         m_app.WriteProfileString("Network", "NetChatSrvr", "127.0.0.1");
-        m_app.WriteProfileInt("Network", "NetRAOPort", m_base + 2);
         m_app.net.netOpt = NETOPT_RAO_SERVER | NETOPT_CHECK_USER;
     }
     void TearDown() override {
         StopClient();
-        if (m_server) {
-            m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
-            m_server->WaitForEnd(TZ_INFINITE);
-            delete m_server;
-        }
+        StopServer();
         m_app.mgr.StopThreads();
         TzSetPluginDir(m_previousPlugins);
         TzSetMsgWindowFactory(m_previousWindows);
@@ -201,11 +181,40 @@ protected:
         fs::remove_all(m_identity);
     }
 
+    // True once the server listens: on other ports, when another program
+    // took its port meanwhile.
     bool StartServer() {
+        bool up = LaunchServer();
+        if (!up && PortTaken())
+            tz_test::StartOnFreePorts(3, [&](int base) {
+                StopServer();
+                m_app.ClearLines();
+                UseBase(base);
+                up = LaunchServer();
+                return up || !PortTaken();
+            });
+        return up;
+    }
+    bool LaunchServer() {
         m_server = new CTzRAOServer;
         m_server->SetAutoDelete(false);
         return m_server->CreateThread(false) &&
-               Eventually([&] { return m_app.Logged("SDS120 RAO Server is Starting."); });
+               Eventually([&] { return m_app.Logged("SDS120 RAO Server is Starting.") || m_server->WaitForEnd(0); }) &&
+               m_app.Logged("SDS120 RAO Server is Starting.");
+    }
+    bool PortTaken() const { return m_app.LoggedPrefix("SCS120 StartServer failed in "); }
+    void StopServer() {
+        if (!m_server) return;
+        m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+        m_server->WaitForEnd(TZ_INFINITE);
+        delete m_server;
+        m_server = nullptr;
+    }
+    // The client reaches the remote administration at base + 2.
+    void UseBase(int base) {
+        m_base = base;
+        m_app.WriteProfileInt("Network", "NetChatPort", m_base);
+        m_app.WriteProfileInt("Network", "NetRAOPort", m_base + 2);
     }
     void StartClient() {
         m_client = new CTzRAOClient;

@@ -30,6 +30,7 @@ cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
+  [ -z "${ports_lock:-}" ] || rmdir "$ports_lock" 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -37,6 +38,47 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
+
+# Ports of this run's own for the program's servers, which listen at a base
+# port and the three above it (discussion, node server, remote
+# administration, maintenance): so that a running copy of the program (on
+# 904 by default) or a second run of the tests on this machine does not stop
+# them. The base lies below the system's ephemeral ports (from 32768), where
+# no outgoing connection takes a port, and above the test programs' ports
+# (20000-31999); no socket of this machine uses its ports now, and no other
+# run of this script holds it (a lock folder per base, removed at the end).
+claim_ports() {
+  local locks=/tmp/tz-e2e-ports base port busy
+  mkdir -p "$locks"
+  for _ in $(seq 1 300); do
+    base=$((32000 + RANDOM % 190 * 4))
+    mkdir "$locks/$base" 2>/dev/null || continue
+    busy=
+    for port in $base $((base + 1)) $((base + 2)) $((base + 3)); do
+      # Any line of the socket tables with the port, local or remote.
+      grep -qF "$(printf ':%04X ' "$port")" /proc/net/tcp /proc/net/tcp6 2>/dev/null && busy=1
+    done
+    if [ -z "$busy" ]; then
+      ports_lock=$locks/$base net_base=$base
+      return 0
+    fi
+    rmdir "$locks/$base"
+  done
+  return 1
+}
+claim_ports || { echo "FAILED: no free ports for the program's servers"; exit 1; }
+# The first start's set-up writes the network defaults (the computer's
+# name, port 904) and starts the discussion server on them; whether it
+# listens there or finds the port taken, that start goes on. The later
+# starts listen on 127.0.0.1 at this run's ports: the profile is changed
+# while the program is not running.
+use_own_ports() {
+  local profile="$XDG_CONFIG_HOME/Harrow Lane Software/WinVLO.ini"
+  grep -q '^NetChatPort=' "$profile" || fail "the profile has no network settings"
+  sed -i -e '/^\[Network\]/,/^\[/{' -e 's/^NetAddr=.*/NetAddr=127.0.0.1/' \
+    -e 's/^NetChatSrvr=.*/NetChatSrvr=127.0.0.1/' -e "s/^NetChatPort=.*/NetChatPort=$net_base/" -e '}' "$profile"
+  grep -qx "NetChatPort=$net_base" "$profile" || fail "the profile does not name this run's ports"
+}
 
 # A loaded two-core machine runs the unoptimised program slowly: every wait
 # is long, and each ends as soon as what it waits for is there.
@@ -184,6 +226,7 @@ built=$(count_entries "HLS118 TzF build complete with " " valid entries")
 word=$(state_word)
 [ $((word & 0x80001)) = 1 ] || fail "after the build the state word is $(printf 0x%x "$word"), not valid and unchanged"
 exit_program
+use_own_ports
 
 step "next start and File > Open"
 loads=$(log | grep -cF "HLS119 TzF: with " || true)
@@ -327,6 +370,7 @@ grep -rqF 'C:\KB1\Garden\HTX\Roses\Roses.htx' "$XDG_CONFIG_HOME" || fail "Roses.
 
 step "the log"
 if log | grep -E "return code = -|LBS13[78] |TZE|DIX123"; then fail "the log has the failures above"; fi
+log | grep -qF "(GDF) listening on 127.0.0.1 port $net_base" || fail "the discussion server did not listen on port $net_base"
 runs=$(log | grep -c "KKS997 Log events" || true)
 clean=$(log | grep -c "KKS997 Log events = .*, errors = 0\." || true)
 [ "$runs" = 2 ] && [ "$clean" = 2 ] || fail "the two runs did not end with no error event ($(log | grep KKS997))"

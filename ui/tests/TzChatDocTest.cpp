@@ -50,7 +50,6 @@ constexpr unsigned kBoundMs = 30000;       // a bound for waiting, never a timin
 
 // A port of this process's own block, free on 127.0.0.1.
 int FreePort() { return tz_chat_test::FreePort(20); }
-using tz_chat_test::Listening;
 using ChatDocApp = tz_chat_test::App;
 
 // The set-up dialog's stand-in: answers from a queue (the last answer
@@ -161,12 +160,8 @@ protected:
         }
     }
     void StartServer() {
-        m_server = new CTzChatServer;
-        ASSERT_TRUE(m_server->CreateThread(true));
-        m_server->SetAutoDelete(false);
-        m_app.AddThread(m_server, false);
-        m_server->ResumeThread();
-        for (int i = 0; i < 2000 && !Listening(m_port); ++i) usleep(5000);
+        m_server = tz_chat_test::StartChatServer(m_app, m_port);
+        ASSERT_NE(m_server, nullptr);
     }
     // Posts the stop; the windows read their last lines while the server
     // sends them.

@@ -1,6 +1,6 @@
-// What the discussion window tests share: ports of this process's own block
-// on 127.0.0.1, and an application that hands out the test's network
-// manager and task manager.
+// What the discussion window tests share: ports of this process's own (see
+// TzTestPorts.h), a discussion server started on them, and an application
+// that hands out the test's network manager and task manager.
 #pragma once
 
 #include <arpa/inet.h>
@@ -11,7 +11,10 @@
 #include <cstdint>
 
 #include "TzKbTestApp.h"
+#include "TzTestPorts.h"
 #include "tz/core/TzTaskMgr.h"
+#include "tz/kb/TzMessages.h"
+#include "tz/net/TzChatServer.h"
 #include "tz/net/TzNetManager.h"
 
 namespace tz_chat_test {
@@ -24,18 +27,35 @@ inline sockaddr_in Loopback(int port) {
     return a;
 }
 
-// A free port of this process's block of 40, from `offset` on (20 tried), or 0.
-inline int FreePort(int offset) {
-    constexpr int kBlock = 40;
-    const int first = 20000 + static_cast<int>(getpid() % 1000) * kBlock + offset;
-    for (int port = first; port < first + kBlock / 2; ++port) {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        const sockaddr_in a = Loopback(port);
-        const bool free = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-        close(fd);
-        if (free) return port;
-    }
-    return 0;
+// A free port of this process's own (see TzTestPorts.h): each call gives
+// another. The offset is no longer needed to keep the callers' ports apart
+// and is ignored.
+inline int FreePort(int /*offset*/) { return tz_test::FreePorts(1); }
+
+// Starts a discussion server on its own thread at `port` (written as
+// "Network"/"NetChatPort"; 0: a free one), or on other ports when another
+// program took that one meanwhile, and `port` tells which. It listens once
+// this returns; null when it did not start.
+inline CTzChatServer* StartChatServer(CTzApp& app, int& port) {
+    CTzChatServer* server = nullptr;
+    auto start = [&](int base) {
+        if (base == 0) return false;
+        app.WriteProfileInt("Network", "NetChatPort", base);
+        server = new CTzChatServer;
+        server->SetAutoDelete(false);
+        if (server->CreateThread(true)) {
+            app.AddThread(server, false);
+            server->ResumeThread();
+            if (tz_test::WaitUntilListening(base, [&] { return !server->IsRunning(); })) return true;
+            server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+            server->WaitForEnd(TZ_INFINITE);
+        }
+        delete server;
+        server = nullptr;
+        return false;
+    };
+    if (!start(port)) port = tz_test::StartOnFreePorts(1, start);
+    return server;
 }
 
 inline bool Listening(int port) {

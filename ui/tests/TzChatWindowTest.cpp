@@ -141,7 +141,6 @@ namespace {
 constexpr unsigned kBoundMs = 30000;  // a bound for waiting, never a timing claim
 
 int FreeChatPort() { return tz_chat_test::FreePort(0); }
-bool ChatPortListening(int port) { return tz_chat_test::Listening(port); }
 using ChatWindowApp = tz_chat_test::App;
 
 // Answers the set-up with the local server and a group.
@@ -203,12 +202,8 @@ protected:
         m_frame->GetWidget()->resize(1000, 800);
         m_frame->GetWidget()->show();
 
-        m_server = new CTzChatServer;
-        ASSERT_TRUE(m_server->CreateThread(true));
-        m_server->SetAutoDelete(false);
-        m_app.AddThread(m_server, false);
-        m_server->ResumeThread();
-        for (int i = 0; i < 2000 && !ChatPortListening(m_port); ++i) usleep(5000);
+        m_server = tz_chat_test::StartChatServer(m_app, m_port);
+        ASSERT_NE(m_server, nullptr);
     }
     void TearDown() override {
         AfxGetDocManager()->CloseAllDocuments();

@@ -40,6 +40,7 @@
 #include "TzProgramWindows.h"
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
+#include "TzTestPorts.h"
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzEvent.h"
@@ -68,20 +69,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A port of 127.0.0.1 that nothing listens on now.
-int FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
+// A port that nothing listens on now, of this process's own (see
+// TzTestPorts.h).
+int FreeLoopbackPort() { return tz_test::FreePorts(1); }
 
 const char* const kSaveAllLine = "TzS163 Start CTzApp SaveAllModified.";
 const char* const kRemoteQuestion =

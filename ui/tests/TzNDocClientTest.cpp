@@ -21,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -35,6 +36,7 @@
 #include "TzProgramWindows.h"
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
+#include "TzTestPorts.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/core/TzUser.h"
@@ -63,26 +65,9 @@ constexpr uint32_t kAlwaysModifyRemote = 0x400000;  // user option: read remote 
 const char* const kRetry = "Failed to connect to server\nTry again?";
 const char* const kWaitQuestion = "DAS243 Continue to wait for reply";
 
-// Two free ports of this process's block on 127.0.0.1: a base and the one
-// above it, where a node server on that base listens.
-int FreeBasePort() {
-    constexpr int kBlock = 40;
-    const int block = 30000 + static_cast<int>(getpid() % 300) * kBlock;
-    for (int base = block; base + 2 <= block + kBlock; ++base) {
-        bool free = true;
-        for (int i = 0; i < 2 && free; ++i) {
-            const int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(base + i));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            close(fd);
-        }
-        if (free) return base;
-    }
-    return 0;
-}
+// Two free ports of this process's own (see TzTestPorts.h): a base and the
+// one above it, where a node server on that base listens.
+int FreeBasePort() { return tz_test::FreePorts(2); }
 
 // The user of the client side: the token is the one of the system logon,
 // kept in memory; remote topics are read for update without asking.
@@ -146,17 +131,18 @@ public:
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(m_listen, 4);
+        m_listening = bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(m_listen, 4) == 0;
         std::string message;
         m_ctx = tz::net::TzServerContext(identity, message);
-        m_thread = std::thread([this] { Serve(); });
+        if (m_listening) m_thread = std::thread([this] { Serve(); });
     }
     ~RawServer() {
         shutdown(m_listen, SHUT_RDWR);
         close(m_listen);
-        m_thread.join();
+        if (m_thread.joinable()) m_thread.join();
     }
+    // False when another program holds the port.
+    bool Listening() const { return m_listening; }
     std::vector<Record> Received() {
         std::lock_guard lock(m_mutex);
         return m_received;
@@ -200,6 +186,7 @@ private:
 
     Answer m_answer;
     int m_listen = -1;
+    bool m_listening = false;
     tz::net::TzSslCtx m_ctx;
     std::thread m_thread;
     std::mutex m_mutex;
@@ -234,9 +221,8 @@ protected:
         fs::create_directories(m_identity);
         tz::net::TzSetServerIdentityFolder(m_identity.string());
         m_previousWindows = TzSetMsgWindowFactory(&m_windows);
-        m_base = FreeBasePort();
+        UseBase(FreeBasePort());
         ASSERT_NE(m_base, 0);
-        m_app.WriteProfileInt("Network", "NetChatPort", m_base);
         m_app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
 
         m_frame = new CTzMFrameWnd;
@@ -269,7 +255,39 @@ protected:
         return condition();
     }
 
+    void UseBase(int base) {
+        m_base = base;
+        m_app.WriteProfileInt("Network", "NetChatPort", m_base);
+    }
+    // True once the node server listens: on other ports, when another
+    // program took its port meanwhile.
     bool StartServer() {
+        bool up = LaunchServer();
+        if (!up && m_app.LoggedPrefix("SCS120 StartServer failed in "))
+            tz_test::StartOnFreePorts(2, [&](int base) {
+                StopServer();
+                m_app.ClearLines();
+                UseBase(base);
+                up = LaunchServer();
+                return up || !m_app.LoggedPrefix("SCS120 StartServer failed in ");
+            });
+        return up;
+    }
+    // A raw server where the node server of the base would listen: on
+    // other ports, when another program took that one.
+    std::unique_ptr<RawServer> StartRaw(const RawServer::Answer& answer) {
+        std::unique_ptr<RawServer> raw;
+        auto start = [&](int base) {
+            UseBase(base);
+            raw = std::make_unique<RawServer>(m_identity.string(), m_base + 1, answer);
+            if (raw->Listening()) return true;
+            raw.reset();
+            return false;
+        };
+        if (!start(m_base)) tz_test::StartOnFreePorts(2, start);
+        return raw;
+    }
+    bool LaunchServer() {
         m_server = new CTzNodeServer;
         m_server->SetAutoDelete(false);
         if (!m_server->CreateThread(false)) return false;
@@ -432,15 +450,16 @@ TEST_F(TzNDocClientTest, NoToTheRetryQuestionLeavesNoSocket) {
 // (which ends the session with the leave notice), though the open itself
 // reports success.
 TEST_F(TzNDocClientTest, AReplyThatIsNoLogonReplyClosesTheNodeView) {
-    RawServer raw(m_identity.string(), m_base + 1, [](const Record& request) -> std::optional<Record> {
+    const std::unique_ptr<RawServer> raw = StartRaw([](const Record& request) -> std::optional<Record> {
         if (request.type != LOGON_REQ) return std::nullopt;
         return Record{GET_FILE, "Roses.htx", {}};
     });
+    ASSERT_NE(raw, nullptr);
     CTzNDoc* doc = OpenRemote(Site(m_base));
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return m_frame->GetActiveNodeDoc() == nullptr; }));
-    ASSERT_TRUE(PumpUntil([&] { return raw.Received().size() == 2; }));
-    const auto received = raw.Received();
+    ASSERT_TRUE(PumpUntil([&] { return raw->Received().size() == 2; }));
+    const auto received = raw->Received();
     EXPECT_EQ(received[0].type, LOGON_REQ);
     ASSERT_EQ(received[0].list1.size(), 7u);
     EXPECT_EQ(received[0].list1[1], "secret12");
@@ -457,7 +476,8 @@ TEST_F(TzNDocClientTest, AReplyThatIsNoLogonReplyClosesTheNodeView) {
 // taken for a later request; the start then fails.
 TEST_F(TzNDocClientTest, NoToTheWaitQuestionClosesTheConnection) {
     CTzNDoc::SetReplyPollInterval(std::chrono::milliseconds(1));
-    RawServer raw(m_identity.string(), m_base + 1, [](const Record&) { return std::optional<Record>(); });
+    const std::unique_ptr<RawServer> raw = StartRaw([](const Record&) { return std::optional<Record>(); });
+    ASSERT_NE(raw, nullptr);
     m_boxes.Answer(IDYES);
     m_boxes.Answer(IDNO);
     CTzNDoc doc;

@@ -14,6 +14,7 @@
 #include "ProcessStateGuard.h"
 #include "ScriptedAnswerer.h"
 #include "TzChatTestKit.h"
+#include "TzTestPorts.h"
 #include "TzKbBuilder.h"
 #include "TzProgramWindows.h"
 #include "TzQtTestApp.h"
@@ -53,23 +54,9 @@ std::string NotesTopic() {
     return t.Bytes();
 }
 
-// A base port of this process's block whose next port is free too: the node
-// server listens on the one above the base.
-bool PortFree(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in a = tz_chat_test::Loopback(port);
-    const bool free = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return free;
-}
-
-int FreeBasePort() {
-    for (int offset = 20; offset < 38; ++offset) {
-        const int base = tz_chat_test::FreePort(offset);
-        if (base && PortFree(base + 1)) return base;
-    }
-    return 0;
-}
+// A base port whose next port is free too, of this process's own (see
+// TzTestPorts.h): the node server listens on the one above the base.
+int FreeBasePort() { return tz_test::FreePorts(2); }
 
 }  // namespace
 
@@ -98,17 +85,14 @@ protected:
         fs::create_directories(m_identity);
         tz::net::TzSetServerIdentityFolder(m_identity.string());
         m_previousWindows = TzSetMsgWindowFactory(&m_windows);
-        m_base = FreeBasePort();
+        UseBase(FreeBasePort());
         ASSERT_NE(m_base, 0);
         // Node documents may connect; the node server checks its users.
         m_app.WriteProfileInt("Options", "NetOpt", static_cast<int>(0x2 | NETOPT_RSO_SERVER | NETOPT_CHECK_USER));
-        m_app.WriteProfileInt("Network", "NetChatPort", m_base);
         m_app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
         m_app.m_mgr = &m_mgr;
         m_app.m_net = &m_net;
         m_net.GetNetOpt(true);
-        m_kb.Write("NetTable.dbf",
-                   "0<>0<>001<>12/15/26<>10:00<>SNT<>Alpha<>127.0.0.1:" + std::to_string(m_base) + "<>\r\n");
 
         m_frame = new CTzMFrameWnd;
         ASSERT_TRUE(m_frame->LoadFrame(128, 0x00CF8000));
@@ -148,7 +132,29 @@ protected:
         entry.m_nDID = known->m_nDID;
         ASSERT_TRUE(files->AddFile(entry));
     }
+    // The server's base port, and the system Alpha of the system name
+    // table at it.
+    void UseBase(int base) {
+        m_base = base;
+        m_app.WriteProfileInt("Network", "NetChatPort", m_base);
+        m_kb.Write("NetTable.dbf",
+                   "0<>0<>001<>12/15/26<>10:00<>SNT<>Alpha<>127.0.0.1:" + std::to_string(m_base) + "<>\r\n");
+    }
+    // True once the server listens: on other ports, when another program
+    // took its port meanwhile.
     bool StartServer() {
+        bool up = LaunchServer();
+        if (!up && m_app.LoggedPrefix("SCS120 StartServer failed in "))
+            tz_test::StartOnFreePorts(2, [&](int base) {
+                StopServer();
+                m_app.ClearLines();
+                UseBase(base);
+                up = LaunchServer();
+                return up || !m_app.LoggedPrefix("SCS120 StartServer failed in ");
+            });
+        return up;
+    }
+    bool LaunchServer() {
         m_server = new CTzNodeServer;
         m_server->SetAutoDelete(false);
         if (!m_server->CreateThread(false)) return false;

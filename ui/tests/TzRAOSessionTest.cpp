@@ -35,6 +35,7 @@
 #include "TzProgramWindows.h"
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
+#include "TzTestPorts.h"
 #include "tz/core/TzAppWindows.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzOwner.h"
@@ -63,24 +64,9 @@ namespace {
 
 constexpr unsigned kBoundMs = 60000;  // a bound for waiting, never a timing claim
 
-int FreeBasePort() {
-    constexpr int kBlock = 40;
-    const int block = 52000 + static_cast<int>(getpid() % 300) * kBlock;
-    for (int base = block; base + 3 <= block + kBlock; ++base) {
-        bool free = true;
-        for (int i = 0; i < 3 && free; ++i) {
-            const int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(base + i));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            close(fd);
-        }
-        if (free) return base;
-    }
-    return 0;
-}
+// The first of three free ports of this process's own (see TzTestPorts.h):
+// the remote administration listens on the third.
+int FreeBasePort() { return tz_test::FreePorts(3); }
 
 // The application of both workstations: its thread is the user-interface
 // thread, which runs the named processes of the operations library and
@@ -161,12 +147,10 @@ protected:
         tz::net::TzSetServerIdentityFolder(m_identity.string());
         m_previousPlugins = TzGetPluginDir();
         TzSetPluginDir(TZ_RAO_TEST_PLUGIN_DIR);
-        const int base = FreeBasePort();
-        ASSERT_NE(base, 0);
-        m_app.WriteProfileInt("Network", "NetChatPort", base);
+        UseBase(FreeBasePort());
+        ASSERT_NE(m_base, 0);
         m_app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
         m_app.WriteProfileString("Network", "NetChatSrvr", "127.0.0.1");
-        m_app.WriteProfileInt("Network", "NetRAOPort", base + 2);
         m_app.WriteProfileInt("Options", "NetOpt", static_cast<int>(NETOPT_RAO_SERVER));
         m_net = std::make_unique<CTzNetManager>();
         m_app.net = m_net.get();
@@ -210,10 +194,38 @@ protected:
         Settle();
         return dynamic_cast<Doc*>(doc);
     }
+    // The client reaches the remote administration at base + 2.
+    void UseBase(int base) {
+        m_base = base;
+        m_app.WriteProfileInt("Network", "NetChatPort", m_base);
+        m_app.WriteProfileInt("Network", "NetRAOPort", m_base + 2);
+    }
+    // The console with its remote administration server listening; when
+    // another program took the port meanwhile, opened again on other ports.
+    CTzRAOSDoc* OpenConsole() {
+        const char* const taken = "SCS120 StartServer failed in ";
+        CTzRAOSDoc* console = nullptr;
+        auto open = [&](int base) {
+            UseBase(base);
+            console = Open<CTzRAOSDoc>("C:\\KB1\\Remote01.rop");
+            if (!console || !console->GetRAOView()) return true;  // the caller fails
+            TzPumpUntil([&] { return m_app.Logged("SDS120 RAO Server is Starting.") || m_app.LoggedPrefix(taken); },
+                        kBoundMs);
+            if (!m_app.LoggedPrefix(taken)) return true;
+            AfxGetDocManager()->CloseAllDocuments();
+            m_net->StopAllServers();
+            Settle();
+            m_app.ClearLines();
+            console = nullptr;
+            return false;
+        };
+        if (!open(m_base)) tz_test::StartOnFreePorts(3, open);
+        return console;
+    }
     // The console, then the administered side with remote support allowed;
     // both logons done.
     CTzRAOCDoc* StartSession() {
-        m_console = Open<CTzRAOSDoc>("C:\\KB1\\Remote01.rop");
+        m_console = OpenConsole();
         if (!m_console || !m_console->GetRAOView()) return nullptr;
         if (!TzPumpUntil([&] { return m_app.Logged("SDS120 RAO Server is Starting."); }, kBoundMs)) return nullptr;
         m_app.state = 0x2;
@@ -252,10 +264,11 @@ protected:
     TzRAONameChooser m_previousChooser;
     CTzMFrameWnd* m_frame = nullptr;
     CTzRAOSDoc* m_console = nullptr;
+    int m_base = 0;
 };
 
 TEST_F(TzRAOSessionTest, AConsoleAdministersAWorkstationAndBothKeepTheirLogs) {
-    m_console = Open<CTzRAOSDoc>("C:\\KB1\\Remote01.rop");
+    m_console = OpenConsole();
     ASSERT_NE(m_console, nullptr);
     ASSERT_NE(m_console->GetRAOView(), nullptr);
     EXPECT_EQ(m_console->GetClientName(), "Remote01");
@@ -498,7 +511,7 @@ TEST_F(TzRAOSessionTest, EditConfigurationRunsTheTextEditorOnTheClientsTable) {
                             ".part' '" + out.string() + "'\n");
     fs::permissions(editor, fs::perms::owner_all);
     m_app.WriteProfileString("Function", "TextEditor", editor.string());
-    m_console = Open<CTzRAOSDoc>("C:\\KB1\\Remote01.rop");
+    m_console = OpenConsole();
     ASSERT_NE(m_console, nullptr);
 
     m_boxes.Answer(IDNO);

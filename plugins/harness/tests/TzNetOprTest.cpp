@@ -25,6 +25,7 @@
 #include "TzHarnessTestKit.h"
 #include "TzMntPacket.h"
 #include "TzTestFolder.h"
+#include "TzTestPorts.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/net/TzSocket.h"
@@ -93,7 +94,7 @@ protected:
         tz::net::TzSetServerIdentityFolder(m_folder.string());
         m_app.m_net = &m_net;
         m_app.m_baseDir = m_folder.string() + "/";
-        m_app.WriteProfileInt("Network", "NetChatPort", BasePort());
+        UseBase(tz_test::FreePorts(4));
         m_app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
     }
     void TearDown() override {
@@ -105,8 +106,26 @@ protected:
         tz::net::TzSetServerIdentityFolder({});
         fs::remove_all(m_folder);
     }
-    // Below the system's range of ephemeral ports.
-    static int BasePort() { return 20000 + static_cast<int>(getpid() % 12000); }
+    // Ports of this process's own (see TzTestPorts.h): the maintenance
+    // server listens on the base + 3.
+    int BasePort() const { return m_base; }
+    void UseBase(int base) {
+        m_base = base;
+        m_app.WriteProfileInt("Network", "NetChatPort", m_base);
+    }
+    // Runs the server side: true once its port is open, on other ports when
+    // another program took that one meanwhile.
+    bool OpenServer(QDialog* dlg, int cycles) {
+        const QLatin1String open("IGS101 Open MNT Server Port complete."), failed("IDX101 Open MNT Server Session failed.");
+        auto run = [&](int base) {
+            UseBase(base);
+            Run(dlg, cycles, false);
+            TzPump([&] { return Field(dlg, 1067) == open || Field(dlg, 1067) == failed; });
+            return Field(dlg, 1067) == open || !m_app.LoggedPrefix("SCS120 StartServer failed in ");
+        };
+        if (!run(m_base)) tz_test::StartOnFreePorts(4, run);
+        return Field(dlg, 1067) == open;
+    }
 
     QDialog* StartTask() {
         EXPECT_EQ(19, m_app.CallDll("TzBDLL50", "RunNetOpr", nullptr));
@@ -152,6 +171,7 @@ protected:
     TzScriptedAnswerer m_boxes;
     TzServerNet m_net;
     TzLockedNet m_lockedNet;
+    int m_base = 0;
     TzHarnessApp m_app;
 };
 
@@ -172,11 +192,10 @@ TEST_F(NetOprTest, ServerAndClientRunsGrantTheirOwnPermissionAndSwitch32TracesTh
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(Field(dlg, 1420), QStringLiteral("Test Network Oper dialog."));
     EXPECT_TRUE(dlg->findChild<QCheckBox*>(QStringLiteral("ctl1011"))->isChecked());
-    Run(dlg, 1, false);
-    ASSERT_TRUE(StatusIs(dlg, "IGS101 Open MNT Server Port complete."));
+    ASSERT_TRUE(OpenServer(dlg, 1));
     EXPECT_EQ(m_net.m_netOpt, kMntServer);
     // The client reads its port afresh: one where nobody listens.
-    m_app.WriteProfileInt("Network", "NetChatPort", BasePort() + 10);
+    UseBase(tz_test::FreePorts(4));
     Run(dlg, 1, true);
     EXPECT_TRUE(StatusIs(dlg, "IGS101 Run complete."));
     EXPECT_TRUE(TzPump([&] { return Field(dlg, 1420).contains(QLatin1String("IGS120 OpenNetPort failed in Connect")); }));
@@ -221,8 +240,7 @@ TEST_F(NetOprTest, ServerReportsACorruptPayloadOnceAndRefusesASecondClientAndToo
     m_app.m_supOpt = 0x20;
     QDialog* dlg = StartTask();
     ASSERT_NE(dlg, nullptr);
-    Run(dlg, 3, false);
-    ASSERT_TRUE(StatusIs(dlg, "IGS101 Open MNT Server Port complete."));
+    ASSERT_TRUE(OpenServer(dlg, 3));
 
     tz::net::CTzSocket first;
     ASSERT_TRUE(Connect(first)) << first.LastMessage();
@@ -258,8 +276,7 @@ TEST_F(NetOprTest, SilentClientEndsTheExchangeAndStopClosesBothTasksWindows) {
     m_app.WriteProfileInt("Network", "MntReadTime", 300);
     QDialog* dlg = StartTask();
     ASSERT_NE(dlg, nullptr);
-    Run(dlg, 1, false);
-    ASSERT_TRUE(StatusIs(dlg, "IGS101 Open MNT Server Port complete."));
+    ASSERT_TRUE(OpenServer(dlg, 1));
     tz::net::CTzSocket silent;
     ASSERT_TRUE(Connect(silent));
     EXPECT_TRUE(TzPump([&] { return Field(dlg, 1420).contains(QLatin1String("IFS125 No packet from the client")); }));
@@ -281,8 +298,7 @@ TEST_F(NetOprTest, WithSwitch0x10000TheServerAsksWhetherToWaitInsteadOfTimingOut
     m_boxes.Answer(IDNO);
     QDialog* dlg = StartTask();
     ASSERT_NE(dlg, nullptr);
-    Run(dlg, 2, false);
-    ASSERT_TRUE(StatusIs(dlg, "IGS101 Open MNT Server Port complete."));
+    ASSERT_TRUE(OpenServer(dlg, 2));
     tz::net::CTzSocket silent;
     ASSERT_TRUE(Connect(silent));
     // 200 polls of 100 ms without a packet, then the question; No ends the exchange.
@@ -320,8 +336,7 @@ TEST_F(NetOprTest, TwoProcessesExchangeThePackets) {
     m_net.m_netOpt = kMntServer;
     QDialog* dlg = StartTask();
     ASSERT_NE(dlg, nullptr);
-    Run(dlg, 3, false);
-    ASSERT_TRUE(StatusIs(dlg, "IGS101 Open MNT Server Port complete."));
+    ASSERT_TRUE(OpenServer(dlg, 3));
     const std::string exe = fs::read_symlink("/proc/self/exe").string();
     for (int cycles : {3, 25}) {
         Run(dlg, cycles, false);  // the server's count for the next client

@@ -554,6 +554,8 @@ bool CTzMFrameWnd::RunTextEditor(const std::string& question, const std::string&
     return done;
 }
 
+std::optional<std::string> TzOpenableWebAddress(const std::string& address) { return OpenableAddress(address); }
+
 bool CTzMFrameWnd::RunWebBrowser(const std::string& address) {
     CTzApp* app = TzGetApp();
     if (TzIsOpt(TZOPT_SUPPORT)) TzLog("WAS128 Start RunWebBrowser.", 1);

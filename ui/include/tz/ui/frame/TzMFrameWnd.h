@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,13 @@ struct TzSize {
 };
 // The main window's size without a saved placement.
 TzSize TzDefaultFrameSize(int screenHeight);
+
+// What the browser or the desktop's opener gets for a web address that
+// RunWebBrowser is given (a web pointer's second part): the address itself
+// for "http://", "https://" and "mailto:" addresses without blanks, quotes
+// or control characters, the real "file://" address of a document in the
+// knowledge base's folder; nothing for an address that is refused.
+std::optional<std::string> TzOpenableWebAddress(const std::string& address);
 
 class CTzMFrameWnd : public CMDIFrameWnd, public CTzMFrame {
     TZ_DECLARE_DYNAMIC(CTzMFrameWnd)
