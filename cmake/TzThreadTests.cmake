@@ -32,6 +32,7 @@ set(TZ_THREAD_TESTS
   "^NodeServer[.]ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInItsTurn$"
   "^NodeServer[.](StatusListingsAndConnectionLinesWhileSessionsLogOnAgainAndAgain|AHostileClientsRefusedNamesDoNotStallTheServerForAnotherAddress)$"
   "^NodeServer[.](PipelinedWrongTokensAndThenTheRightOneAreRefused|ARightTokenDecidedAfterTheRefusalStartedIsHeldBack)$"
+  "^ServerLoad[.]"
   "^(RefIndexes|ReadInParts)[.]"
   "^TitleList[.]ManyKeys"
   "^TzLineListTest[.](ReadersOnTwoThreadsReadTheSameLoadedLines|ALargeFileSurveyedInStretchesAnswersAsItsRecordsDo)$")

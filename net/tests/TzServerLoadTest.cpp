@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -180,6 +181,12 @@ public:
         m_ssl = SSL_new(tz::net::TzClientContext().get());
         SSL_set_fd(m_ssl, m_fd);
         return SSL_connect(m_ssl) == 1;
+    }
+    // The server has closed the connection (it sends a silent one nothing
+    // else).
+    bool Closed() const {
+        pollfd p{m_fd, POLLIN, 0};
+        return m_fd < 0 || poll(&p, 1, 0) != 0;
     }
     // Ends a write or read under way on another thread.
     void Shutdown() {
@@ -419,13 +426,15 @@ TEST_F(ServerLoad, SilentConnectionsFromFourAddressesLeaveRoomForARightLogon) {
     for (int a = 0; a < 4; ++a) {
         silent.emplace_back([&, a] {
             const std::string from = "127.0.4." + std::to_string(a + 1);
-            std::vector<std::unique_ptr<Client>> held;
+            // A share of the cap from each address, each connection made
+            // again as soon as the server has closed it.
+            std::vector<std::unique_ptr<Client>> held(kCap / 4);
             while (!done) {
-                auto client = std::make_unique<Client>();
-                if (client->Connect(Port(), from)) ++made;
-                held.push_back(std::move(client));
-                // A share of the cap from each address.
-                if (held.size() > std::size_t(kCap / 4)) held.erase(held.begin());
+                for (auto& client : held) {
+                    if (client && !client->Closed()) continue;
+                    client = std::make_unique<Client>();
+                    if (client->Connect(Port(), from)) ++made;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         });
@@ -483,24 +492,9 @@ TEST_F(ServerLoad, FortyAddressesFloodingLargeRecordsStayWithinTheServersBudget)
         });
     }
     std::size_t peak = before;
-    int ticks = 0;
     while (sending > 0) {
         peak = std::max(peak, LiveHeapBytes());
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (getenv("TZ_DEBUG_LOAD") && ++ticks % 100 == 0) {
-            m_server->TzLock();
-            std::size_t held = 0, in = 0, out = 0, paused = 0;
-            for (auto* so : m_server->m_SocketList) {
-                held = so->Account() ? so->Account()->Budget().Held() : 0;
-                in += so->InputHeld();
-                out += so->OutputWaiting();
-                paused += so->ReadingPaused();
-            }
-            m_server->TzUnLock();
-            std::printf("heap +%zu MiB budget %zu KiB in %zu KiB out %zu paused %zu\n",
-                        (LiveHeapBytes() - std::min(LiveHeapBytes(), before)) >> 20, held >> 10, in >> 10, out, paused);
-            std::fflush(stdout);
-        }
     }
     for (std::thread& t : senders) t.join();
     const std::size_t grew = peak - std::min(peak, before);
