@@ -362,11 +362,14 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
             10);
         return false;
     }
-    if (allWaiting >= WaitingShare() && oldestWaiting) {
+    // With the cap reached, the connections waiting for their logon give up
+    // their oldest when they hold their part of it.
+    if (open >= static_cast<std::size_t>(m_nMaxConnections) && allWaiting >= WaitingShare() && oldestWaiting) {
         CTzClientSocket* victim = oldestSilent ? oldestSilent : oldestWaiting;
         Log("SCS140 " + m_strServerName + " Connection from " + victim->PeerAddress() + " closed: " +
-                std::to_string(allWaiting) + " connections wait for their logon, the most all addresses may have (1/" +
-                std::to_string(kTzWaitingDivisor) + " of \"Network\"/\"MaxConnections\"); a new one takes its place.",
+                std::to_string(open) + " connections are open and " + std::to_string(allWaiting) +
+                " wait for their logon, more than all addresses may hold (1/" + std::to_string(kTzWaitingDivisor) +
+                " of \"Network\"/\"MaxConnections\"); a new one takes its place.",
             10);
         CloseSocket(victim);
         --open;

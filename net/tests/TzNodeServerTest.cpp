@@ -491,8 +491,8 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeOrMakeRoomForNewOnes) {
             ASSERT_TRUE(silent.back()->Connect(Port(), from.c_str())) << i;
         }
         if (c.silent + 1 == c.cap) {
-            // Those waiting for their logon hold half the cap at most: a new
-            // connection takes the place of the oldest.
+            // With the cap reached, those waiting for their logon hold half of it at
+            // most: a new connection takes the place of the oldest.
             Client extra;
             EXPECT_TRUE(extra.Connect(Port()));
             EXPECT_TRUE(Eventually([&] { return m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.0.2:"); }));

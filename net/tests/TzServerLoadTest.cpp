@@ -411,8 +411,8 @@ TEST_F(ServerLoad, ClientsThatNeverReadTheirAnswersStayWithinTheirLimits) {
 
 // Silent TLS connections from four addresses, each within its share, that
 // come back as soon as they are closed: a right logon from a fifth address
-// is accepted, as the connections waiting for their logon hold only half
-// the cap and the oldest silent one makes room.
+// is accepted: with the cap reached, the connections waiting for their
+// logon hold only half of it, and the oldest silent one makes room.
 TEST_F(ServerLoad, SilentConnectionsFromFourAddressesLeaveRoomForARightLogon) {
     tz::net::TzSockLimits limits;
     limits.logon = std::chrono::seconds(60);

@@ -98,9 +98,9 @@ inline constexpr int kTzPeerShareDivisor = 4;
 inline constexpr int kTzPerAddressDivisor = 2;
 int TzDefaultMaxPerAddress(int maxConnections);
 // The connections of all addresses that have not logged on yet take at most
-// this part of the cap: past it, the oldest of them (one that has sent
-// nothing first) is closed for a new connection, so that room stays for
-// the clients that log on.
+// this part of the cap: when the cap is reached and they hold that much, the
+// oldest of them (one that has sent nothing first) is closed for a new
+// connection, so that room stays for the clients that log on.
 inline constexpr int kTzWaitingDivisor = 2;
 
 // The longest user, group, organisation or computer name a logon may carry.
@@ -218,9 +218,9 @@ protected:
     // Takes an accepted connection on: false (with a refusal line; the
     // caller deletes it) when the server holds its memory budget, the peer
     // address has its most open or its share of them waiting for their
-    // logon, or the server has its most connections open; when the
-    // connections waiting for their logon hold their part of the cap, the
-    // oldest of them is closed first. Otherwise its logon time starts and
+    // logon, or the server has its most connections open; when it has, and
+    // the connections waiting for their logon hold their part of the cap,
+    // the oldest of them is closed instead. Otherwise its logon time starts and
     // it counts against the budget.
     bool AdmitConnection(CTzClientSocket& socket);
     // How many connections from one address may wait for their logon.
