@@ -384,8 +384,9 @@ TEST_F(ServerLoad, ClientsThatNeverReadTheirAnswersStayWithinTheirLimits) {
         }
         for (int i = 0; i < 5; ++i) logons.push_back(RightLogonMillis("127.0.2.1"));
         peak = std::max(peak, LiveHeapBytes());
-        std::printf("never-reading clients sent %zu requests; the heap grew by %zu MiB at most\n", readers.Sent(),
-                    (peak - std::min(peak, before)) >> 20);
+        std::printf("never-reading clients sent %zu requests; the heap grew by %zu MiB at most; right logons: "
+                    "median %.0f ms\n",
+                    readers.Sent(), (peak - std::min(peak, before)) >> 20, Median(logons));
         EXPECT_GT(readers.Sent(), std::size_t(kClients) * 1000);
         // No line per record at the default level.
         EXPECT_EQ(m_app.DefaultLevelLines("IAS127"), 0u);
