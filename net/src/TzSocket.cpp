@@ -312,6 +312,9 @@ void CTzSocket::Close() {
     DetachWriters();
     m_out.Clear();
     m_inHeld = 0;
+    // The account may live on with the records a task has not run; the
+    // budget's pass goes now.
+    if (m_account) m_account->DropPass();
     if (m_account) m_account->Remove(TzBudgetAccount::Input, m_inCounted);
     m_inCounted = 0;
     m_out.SetAccount(nullptr);

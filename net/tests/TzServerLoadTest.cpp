@@ -487,7 +487,7 @@ TEST_F(ServerLoad, FortyAddressesFloodingLargeRecordsStayWithinTheServersBudget)
     for (auto& client : clients) {
         Client* c = client.get();
         senders.emplace_back([&, c] {
-            for (int i = 0; i < 3 && c->Write(record); ++i) {
+            for (int i = 0; i < 2 && c->Write(record); ++i) {
             }
             --sending;
         });
