@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -228,18 +229,6 @@ std::string UserRecord(const std::string& id, const std::string& name) {
            "<>YNYNNNYY<>\r\n";
 }
 
-// The socket limits of one test.
-class LimitsFor {
-public:
-    explicit LimitsFor(const tz::net::TzSockLimits& limits) : m_saved(tz::net::TzSocketLimits()) {
-        tz::net::TzSocketLimits() = limits;
-    }
-    ~LimitsFor() { tz::net::TzSocketLimits() = m_saved; }
-
-private:
-    tz::net::TzSockLimits m_saved;
-};
-
 class ServerLoad : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -267,6 +256,8 @@ protected:
     }
     void TearDown() override {
         Stop();
+        // The server's threads have ended: the limits they read go back.
+        if (m_savedLimits) tz::net::TzSocketLimits() = *m_savedLimits;
         m_app.mgr.StopThreads();
         TzSetMsgWindowFactory(m_previousWindows);
         tz::net::TzSetServerIdentityFolder({});
@@ -280,6 +271,11 @@ protected:
                !Ended();
     }
     bool Ended() { return m_server && m_server->WaitForEnd(0); }
+    // The socket limits of this test, set before the server starts.
+    void SetLimits(const tz::net::TzSockLimits& limits) {
+        if (!m_savedLimits) m_savedLimits = tz::net::TzSocketLimits();
+        tz::net::TzSocketLimits() = limits;
+    }
     // How long the stop took.
     std::chrono::milliseconds Stop() {
         if (!m_server) return {};
@@ -314,6 +310,7 @@ protected:
     TzMsgWindowFactory* m_previousWindows = nullptr;
     int m_base = 0;
     CTzNodeServer* m_server = nullptr;
+    std::optional<tz::net::TzSockLimits> m_savedLimits;
 };
 
 // Clients that log on and then pipeline GET_FILE requests (each answered by
@@ -366,7 +363,7 @@ TEST_F(ServerLoad, ClientsThatNeverReadTheirAnswersStayWithinTheirLimits) {
     limits.maxOutput = std::size_t(4) << 20;
     limits.maxInput = std::size_t(1) << 20;
     limits.record = std::chrono::seconds(2);
-    const LimitsFor scoped(limits);
+    SetLimits(limits);
     ASSERT_TRUE(Start());
     m_server->SetTaskStopWait(2000);
     constexpr int kClients = 4;
@@ -417,7 +414,7 @@ TEST_F(ServerLoad, ClientsThatNeverReadTheirAnswersStayWithinTheirLimits) {
 TEST_F(ServerLoad, SilentConnectionsFromFourAddressesLeaveRoomForARightLogon) {
     tz::net::TzSockLimits limits;
     limits.logon = std::chrono::seconds(60);
-    const LimitsFor scoped(limits);
+    SetLimits(limits);
     constexpr int kCap = 20;
     m_app.WriteProfileInt("Network", "MaxConnections", kCap);
     ASSERT_TRUE(Start());
@@ -466,7 +463,7 @@ TEST_F(ServerLoad, SilentConnectionsFromFourAddressesLeaveRoomForARightLogon) {
 TEST_F(ServerLoad, FortyAddressesFloodingLargeRecordsStayWithinTheServersBudget) {
     tz::net::TzSockLimits limits;
     limits.maxInput = std::size_t(256) << 10;
-    const LimitsFor scoped(limits);
+    SetLimits(limits);
     constexpr std::size_t kBudgetMiB = 24;
     m_app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB));
     ASSERT_TRUE(Start());
