@@ -36,6 +36,7 @@ set(TZ_THREAD_TESTS
   "^NodeServer[.](StatusListingsAndConnectionLinesWhileSessionsLogOnAgainAndAgain|AHostileClientsRefusedNamesDoNotStallTheServerForAnotherAddress)$"
   "^NodeServer[.](PipelinedWrongTokensAndThenTheRightOneAreRefused|ARightTokenDecidedAfterTheRefusalStartedIsHeldBack)$"
   "^NodeLogons[.]"
+  "^ServerLoad[.]"
   "^(RefIndexes|ReadInParts)[.]"
   "^TitleList[.]ManyKeys"
   "^TzLineListTest[.](ReadersOnTwoThreadsReadTheSameLoadedLines|ALargeFileSurveyedInStretchesAnswersAsItsRecordsDo)$")

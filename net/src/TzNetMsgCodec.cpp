@@ -182,6 +182,8 @@ void TzNetMsgDecoder::Compact() {
     m_recStart -= m_taken;
     m_pos -= m_taken;
     m_taken = 0;
+    // The room of a large record goes with it.
+    if (m_buf.capacity() > (std::size_t(1) << 20) && m_buf.capacity() > 2 * m_buf.size()) m_buf.shrink_to_fit();
 }
 
 namespace {

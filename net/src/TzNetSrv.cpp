@@ -231,6 +231,9 @@ bool CTzNetSrv::OpenPort(uint32_t kind) {
     m_nMaxConnections = most >= 1 ? most : kTzDefaultMaxConnections;
     const int perAddress = m_pApp->GetProfileInt("Network", "MaxConnectionsPerAddress", 0);
     m_nMaxPerAddress = perAddress >= 1 ? perAddress : TzDefaultMaxPerAddress(m_nMaxConnections);
+    const int budgetMiB = m_pApp->GetProfileInt("Network", "MaxServerMemory", int(tz::net::TzServerBudget::kDefaultMiB));
+    const std::size_t mib = budgetMiB >= 1 ? std::size_t(budgetMiB) : tz::net::TzServerBudget::kDefaultMiB;
+    m_budget = std::make_shared<tz::net::TzServerBudget>(mib * tz::net::TzServerBudget::kMiB);
     return OpenListenSocket(*net, kind, address, TzServerKindOf(kind, m_nBasePort));
 }
 
@@ -319,21 +322,33 @@ std::size_t CTzNetSrv::PeerShare() const {
     return static_cast<std::size_t>(std::max(1, m_nMaxConnections / kTzPeerShareDivisor));
 }
 
+std::size_t CTzNetSrv::WaitingShare() const {
+    return static_cast<std::size_t>(std::max(1, m_nMaxConnections / kTzWaitingDivisor));
+}
+
 bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
     const std::string host = socket.PeerHost();
     TzLock();
-    const std::size_t open = m_SocketList.size();
-    std::size_t fromHost = 0, waiting = 0;
-    for (const CTzClientSocket* other : m_SocketList) {
+    std::size_t open = m_SocketList.size();
+    std::size_t fromHost = 0, waiting = 0, allWaiting = 0;
+    CTzClientSocket* oldestWaiting = nullptr;
+    CTzClientSocket* oldestSilent = nullptr;
+    for (CTzClientSocket* other : m_SocketList) {
+        if (other->AwaitsLogon()) {
+            ++allWaiting;
+            if (!oldestWaiting) oldestWaiting = other;
+            if (!oldestSilent && !other->Heard()) oldestSilent = other;
+        }
         if (other->PeerHost() != host) continue;
         ++fromHost;
         if (other->AwaitsLogon()) ++waiting;
     }
     TzUnLock();
     const std::string refused = "SCS140 " + m_strServerName + " Connection from " + socket.PeerAddress() + " refused: ";
-    if (open >= static_cast<std::size_t>(m_nMaxConnections)) {
-        Log(refused + std::to_string(open) +
-                " connections are open, the most this server takes (\"Network\"/\"MaxConnections\").",
+    if (m_budget->Full()) {
+        Log(refused + "the server holds " + std::to_string(m_budget->Held() >> 20) +
+                " MiB for its clients, its most (\"Network\"/\"MaxServerMemory\", " +
+                std::to_string(m_budget->Limit() >> 20) + " MiB).",
             10);
         return false;
     }
@@ -350,7 +365,26 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
             10);
         return false;
     }
+    // With the cap reached, the connections waiting for their logon give up
+    // their oldest when they hold their part of it.
+    if (open >= static_cast<std::size_t>(m_nMaxConnections) && allWaiting >= WaitingShare() && oldestWaiting) {
+        CTzClientSocket* victim = oldestSilent ? oldestSilent : oldestWaiting;
+        Log("SCS140 " + m_strServerName + " Connection from " + victim->PeerAddress() + " closed: " +
+                std::to_string(open) + " connections are open and " + std::to_string(allWaiting) +
+                " wait for their logon, more than all addresses may hold (1/" + std::to_string(kTzWaitingDivisor) +
+                " of \"Network\"/\"MaxConnections\"); a new one takes its place.",
+            10);
+        CloseSocket(victim);
+        --open;
+    }
+    if (open >= static_cast<std::size_t>(m_nMaxConnections)) {
+        Log(refused + std::to_string(open) +
+                " connections are open, the most this server takes (\"Network\"/\"MaxConnections\").",
+            10);
+        return false;
+    }
     socket.SetLogonTime(tz::net::TzSocketLimits().logon);
+    socket.SetBudget(m_budget);
     return true;
 }
 

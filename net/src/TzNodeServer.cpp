@@ -60,7 +60,16 @@ CTzNodeServer::StatusPaneSetter& Setter() {
 // The port also counts what the server handed the task and the task has not
 // run yet (the records' TzRecordCost), so that the server reads no more of
 // the connection while that is too much; the task's RequestDone tells the
-// server when there is room again, if the server waits for it.
+// server when there is room again, if the server waits for it. The same
+// count goes to the connection's budget account, which the connection reads
+// by (its input limit) and the server's memory budget sums up.
+//
+// A reply waits in the writer while the connection has half its output
+// limit waiting for a peer that does not read (or its share of a tight
+// budget): the task runs no further request meanwhile, and the connection
+// reads none, so what a connection holds stays within its limits. The
+// connection ends when the peer takes nothing for the record time, and that
+// ends the wait.
 class CTzNodeServer::Port : public tz::net::TzNTaskPorts {
 public:
     Port(CTzNodeServer* server, int taskNo, tz::net::TzSessionKind kind)
@@ -69,12 +78,15 @@ public:
           m_taskNo(taskNo),
           m_console(kind == tz::net::TzSessionKind::RemoteAdmin) {}
     bool ReplyToClient(CTzNetMsg* msg) override {
-        std::lock_guard lock(m_mutex);
-        if (!m_server || !msg) return false;
+        if (!msg) return false;
         const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
-        if (code == CLOSE_RPL || code == CLOSE_SERVER_RPL)
-            return m_server->PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(m_taskNo),
-                                               reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_server) return false;
+            if (code == CLOSE_RPL || code == CLOSE_SERVER_RPL)
+                return m_server->PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(m_taskNo),
+                                                   reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
+        }
         const TzNetMsgPtr reply(msg);
         const bool logonReply = code == LOGON_REQ || code == RAO_LOGON_RPL;
         // Counted before the client can read the answer and try again.
@@ -86,11 +98,13 @@ public:
         }
         if (TzLogs(45)) TzLog("SBS130 TzNodeServer " + RecordLine(reply.get()), 45);
         if (TzLogs(48)) TzLog("SBS132 SendMsg[" + std::to_string(m_taskNo) + "] " + RecordLine(reply.get()), 48);
-        // An accepted logon lifts the connection's item limit before the
-        // client reads the answer (the server's own note of it may come
-        // after the client's next request).
+        // Not under the port's lock: the write may wait for the peer. An
+        // accepted logon lifts the connection's item limit before the client
+        // reads the answer (the server's own note of it may come after the
+        // client's next request).
         switch (m_writer.Write(*reply, logonReply && IsAcceptedLogon(*reply))) {
-            case tz::net::TzSocketWriter::Outcome::Sent: break;
+            case tz::net::TzSocketWriter::Outcome::Sent:
+            case tz::net::TzSocketWriter::Outcome::Queued: break;
             case tz::net::TzSocketWriter::Outcome::Pending: Tell(kResume); break;
             case tz::net::TzSocketWriter::Outcome::Refused:
                 TzLog("SBX130 CTzNodeServer::ProcessMessage Error sending socket.", 2);
@@ -118,9 +132,9 @@ public:
     tz::net::TzLogonThrottle* LogonThrottle() override { return m_throttle.get(); }
     void RequestDone(std::size_t cost) override {
         m_queued -= cost;
+        if (m_account) m_account->Remove(tz::net::TzBudgetAccount::Queued, cost);
         if (!m_waitingForRoom.exchange(false)) return;
-        std::lock_guard lock(m_mutex);
-        if (m_server) Tell(kRoom);
+        Tell(kRoom);
     }
     void Detach() {
         std::lock_guard lock(m_mutex);
@@ -129,13 +143,17 @@ public:
     // On the server thread: the cost of the records handed to the task and
     // not run yet, and the wish to be told when it is run.
     std::size_t Queued() const { return m_queued; }
-    void Handed(std::size_t cost) { m_queued += cost; }
+    void Handed(std::size_t cost) {
+        m_queued += cost;
+        if (m_account) m_account->Add(tz::net::TzBudgetAccount::Queued, cost);
+    }
     void WaitForRoom(bool wait) { m_waitingForRoom = wait; }
     bool m_logonHanded = false;  // a logon was handed and may not have been run yet
     // Set on the server thread before any record reaches the task.
     void Connect(CTzClientSocket* socket, CTzNodeTask* task) {
         m_pSocket = socket;
         m_writer = socket->Writer();
+        m_account = socket->Account();
         m_task = task;
     }
 
@@ -148,12 +166,17 @@ private:
         return m_task && m_task->IsLogonUnchecked() ? kLogonUnchecked : kLogonRefused;
     }
     void Tell(ConnectionNotice notice) {
-        m_server->PostThreadMessage(WM_TZ_NET_CONNECTION, static_cast<TzWParam>(m_taskNo),
-                                    static_cast<TzLParam>(notice));
+        std::lock_guard lock(m_mutex);
+        if (m_server)
+            m_server->PostThreadMessage(WM_TZ_NET_CONNECTION, static_cast<TzWParam>(m_taskNo),
+                                        static_cast<TzLParam>(notice));
     }
 
     std::mutex m_mutex;
     tz::net::TzSocketWriter m_writer;
+    // The connection's account: the records handed and not run count in it
+    // (it outlives the connection until they are run).
+    std::shared_ptr<tz::net::TzBudgetAccount> m_account;
     CTzNodeTask* m_task = nullptr;  // the task whose replies these are
     CTzNodeServer* m_server;
     std::shared_ptr<tz::net::TzLogonThrottle> m_throttle;
@@ -597,8 +620,12 @@ bool CTzNodeServer::MayHandOn(CTzClientSocket& socket) {
 
 void CTzNodeServer::ReadOn(CTzClientSocket* socket) {
     // The records left unread while the task was busy, and the end of the
-    // stream behind them.
-    while (ProcessPendingRead(socket) && (socket->HasRecord() || socket->AtEnd())) {
+    // stream behind them, a turn's share at a time: the socket tells the
+    // rest in the loop's next turn.
+    for (std::size_t taken = 0; ProcessPendingRead(socket) && (socket->HasRecord() || socket->AtEnd());) {
+        if (++taken < tz::net::kRecordsPerTurn) continue;
+        socket->NotifySoon();
+        break;
     }
 }
 

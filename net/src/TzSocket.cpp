@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <mutex>
 
 #include <openssl/err.h>
@@ -30,6 +31,16 @@ namespace {
 constexpr int kRefusalLevel = 10;
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kReadPerEvent = 1 << 20;  // then the loop serves others
+// Output pieces up to this size take the next bytes written.
+constexpr std::size_t kOutputPiece = 64 * 1024;
+// Output below this never waits for the budget: the peer that reads keeps
+// its connection going.
+constexpr std::size_t kSmallOutput = 64 * 1024;
+// How often held-back reading and writers look at the budget again.
+constexpr auto kRecheck = std::chrono::milliseconds(50);
+// A decoder that held more than this is made anew once it holds nothing,
+// so that its buffer does not keep the room of a large record.
+constexpr std::size_t kDecoderKeeps = std::size_t(1) << 20;
 
 std::mutex g_settings;
 TzReasonText g_reason;
@@ -122,21 +133,72 @@ bool TzIsLogonRequest(uint32_t type) {
     return code == 0x10 || code == 0x12 || code == 0x14;
 }
 
+// ---- TzOutputQueue
+
+void TzOutputQueue::Append(const char* data, std::size_t n) {
+    if (!n) return;
+    if (empty()) Stamp();
+    if (!m_pieces.empty() && m_pieces.back().size() < kOutputPiece)
+        m_pieces.back().append(data, n);
+    else
+        m_pieces.emplace_back(data, n);
+    m_size.fetch_add(n, std::memory_order_relaxed);
+    if (m_account) m_account->Add(TzBudgetAccount::Output, n);
+}
+
+std::string_view TzOutputQueue::Front() const {
+    if (m_pieces.empty()) return {};
+    return std::string_view(m_pieces.front()).substr(m_offset);
+}
+
+void TzOutputQueue::Consume(std::size_t n) {
+    if (!n) return;
+    n = std::min(n, size());
+    m_offset += n;
+    while (!m_pieces.empty() && m_offset >= m_pieces.front().size()) {
+        m_offset -= m_pieces.front().size();
+        m_pieces.pop_front();
+    }
+    m_size.fetch_sub(n, std::memory_order_relaxed);
+    if (m_account) m_account->Remove(TzBudgetAccount::Output, n);
+    Stamp();
+}
+
+void TzOutputQueue::Clear() {
+    if (m_account) m_account->Remove(TzBudgetAccount::Output, size());
+    m_pieces.clear();
+    m_offset = 0;
+    m_size.store(0, std::memory_order_relaxed);
+}
+
+void TzOutputQueue::SetAccount(TzBudgetAccount* account) {
+    if (m_account) m_account->Remove(TzBudgetAccount::Output, size());
+    m_account = account;
+    if (m_account) m_account->Add(TzBudgetAccount::Output, size());
+}
+
+// ---- TzSocketWriter
+
 struct TzSocketLink {
     explicit TzSocketLink(CTzSocket* s) : socket(s) {}
     std::mutex mutex;
+    std::condition_variable room;  // told when output went or the connection ended
     CTzSocket* socket;  // null once the connection is closed
 };
 
 TzSocketWriter::Outcome TzSocketWriter::Write(CTzNetMsg& msg, bool endsLogon) const {
     if (!m_link) return Outcome::Gone;
-    std::lock_guard lock(m_link->mutex);
+    std::unique_lock lock(m_link->mutex);
+    // The budget frees room on other connections too, untold: looked at again
+    // now and then.
+    while (m_link->socket && !m_link->socket->HasRoomForWrite()) m_link->room.wait_for(lock, kRecheck);
     if (!m_link->socket) return Outcome::Gone;
     // The records are scanned under this lock too.
     if (endsLogon) m_link->socket->m_decoder.SetItemLimit(kMaxRecordItems);
     switch (m_link->socket->WriteLocked(msg)) {
         case CTzSocket::Written::sent: return Outcome::Sent;
         case CTzSocket::Written::pending: return Outcome::Pending;
+        case CTzSocket::Written::queued: return Outcome::Queued;
         case CTzSocket::Written::refused: break;
     }
     return Outcome::Refused;
@@ -166,14 +228,80 @@ void CTzSocket::DetachWriters() {
         std::lock_guard lock(m_link->mutex);
         m_link->socket = nullptr;
     }
+    m_link->room.notify_all();
     m_link.reset();
 }
 
 TzSocketWriter CTzSocket::Writer() const { return TzSocketWriter(m_link); }
 
-std::size_t CTzSocket::OutputWaiting() const {
+void CTzSocket::SetBudget(std::shared_ptr<TzServerBudget> budget) {
+    auto account = budget ? std::make_shared<TzBudgetAccount>(std::move(budget)) : nullptr;
     auto lock = LockChannel();
-    return m_out.size();
+    if (m_account) m_account->Remove(TzBudgetAccount::Input, m_inCounted);
+    m_inCounted = 0;
+    m_account = std::move(account);
+    m_out.SetAccount(m_account.get());
+    CountInput();
+}
+
+void CTzSocket::InputGrew(std::size_t bytes) {
+    m_inHeld += bytes;
+    m_inPeak = std::max(m_inPeak, m_inHeld);
+    CountInput();
+}
+
+void CTzSocket::InputShrank(std::size_t bytes) {
+    m_inHeld -= std::min(bytes, m_inHeld);
+    CountInput();
+}
+
+void CTzSocket::CountInput() {
+    const std::size_t now = m_fd >= 0 ? std::max(m_inHeld, m_decoder.BufferCapacity()) : 0;
+    if (m_account && now > m_inCounted) m_account->Add(TzBudgetAccount::Input, now - m_inCounted);
+    if (m_account && now < m_inCounted) m_account->Remove(TzBudgetAccount::Input, m_inCounted - now);
+    m_inCounted = m_account ? now : 0;
+}
+
+void CTzSocket::NotifySoon() {
+    if (!m_loop || m_fd < 0 || !m_decoder.HasRecord()) return;
+    m_notifyPending = true;
+    m_loop->SetDeadline(m_fd, TzSockClock::now());
+}
+
+std::size_t CTzSocket::OutputMark() const { return std::max<std::size_t>(1, TzSocketLimits().maxOutput / 2); }
+
+bool CTzSocket::HasRoomForWrite() const {
+    // A write that is refused anyway does not wait.
+    if (m_fd < 0 || !IsSecure() || m_pendingError || m_eof || m_sendingEnded) return true;
+    const std::size_t waiting = m_out.size();
+    if (waiting >= OutputMark()) return false;
+    return waiting < kSmallOutput || !m_account || m_account->MayGrow();
+}
+
+bool CTzSocket::InputFull() {
+    // A server's peer that does not read its answers gets no more read.
+    if (m_role == Role::server && m_out.size() >= OutputMark()) return true;
+    const std::size_t queued = m_account ? m_account->Held(TzBudgetAccount::Queued) : 0;
+    // The record begun counts by its bytes, the whole ones by what they cost
+    // decoded (their items included).
+    const std::size_t held = m_inHeld - std::min(m_inHeld, m_decoder.BytesReady()) + m_decoder.CostReady();
+    // One record begun may be completed while nothing else is held, however
+    // large it is.
+    if (held + queued >= TzSocketLimits().maxInput && (queued > 0 || m_decoder.HasRecord())) return true;
+    if (!m_account || m_account->MayGrow()) return false;
+    // A logged-on connection completes the record it has begun while it has
+    // the budget's pass, one connection at a time.
+    return !(m_decoder.HasPartial() && !AwaitsLogon() && m_account->TakePass());
+}
+
+void CTzSocket::UpdateReading() {
+    if (m_fd < 0 || (m_role != Role::server && m_role != Role::client)) return;
+    if (m_account && m_account->HasPass() && !m_decoder.HasPartial()) m_account->DropPass();
+    const bool full = InputFull();
+    if (full == m_readPaused) return;
+    m_readPaused = full;
+    auto lock = LockChannel();
+    ArmLoop();
 }
 
 bool CTzSocket::TakePendingFailure(int& error, std::string& why) {
@@ -187,6 +315,17 @@ bool CTzSocket::TakePendingFailure(int& error, std::string& why) {
 
 void CTzSocket::Close() {
     DetachWriters();
+    m_out.Clear();
+    m_inHeld = 0;
+    // The account may live on with the records a task has not run; the
+    // budget's pass goes now.
+    if (m_account) m_account->DropPass();
+    if (m_account) m_account->Remove(TzBudgetAccount::Input, m_inCounted);
+    m_inCounted = 0;
+    m_out.SetAccount(nullptr);
+    m_account.reset();
+    m_inPeak = 0;
+    m_resumeAsked = false;
     Unwatch();
     m_loop.reset();
     if (m_ssl) SSL_free(m_ssl);  // frees both memory BIOs
@@ -197,7 +336,6 @@ void CTzSocket::Close() {
     m_role = Role::none;
     m_secure = false;
     m_sendingEnded = false;
-    m_out.clear();
     m_decoder = TzNetMsgDecoder();
     m_eof = false;
     m_recordDeadline = false;
@@ -221,9 +359,10 @@ void CTzSocket::ShutDownSending(TzSockClock::time_point end) {
             DrainBio();
         }
         while (!m_out.empty() && !m_pendingError) {
-            const ssize_t n = send(m_fd, m_out.data(), m_out.size(), MSG_NOSIGNAL);
+            const std::string_view front = m_out.Front();
+            const ssize_t n = send(m_fd, front.data(), front.size(), MSG_NOSIGNAL);
             if (n > 0) {
-                m_out.erase(0, static_cast<std::size_t>(n));
+                m_out.Consume(static_cast<std::size_t>(n));
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -232,7 +371,7 @@ void CTzSocket::ShutDownSending(TzSockClock::time_point end) {
                 break;
             }
         }
-        m_out.clear();
+        m_out.Clear();
         ::shutdown(m_fd, SHUT_WR);
     }
     // Unread bytes at the close would reset the connection and could cost
@@ -428,9 +567,10 @@ bool CTzSocket::Connect(const std::string& host, uint16_t port) {
         const int r = SSL_do_handshake(m_ssl);
         DrainBio();
         while (!m_out.empty()) {
-            ssize_t n = send(m_fd, m_out.data(), m_out.size(), MSG_NOSIGNAL);
+            const std::string_view front = m_out.Front();
+            ssize_t n = send(m_fd, front.data(), front.size(), MSG_NOSIGNAL);
             if (n > 0) {
-                m_out.erase(0, static_cast<std::size_t>(n));
+                m_out.Consume(static_cast<std::size_t>(n));
             } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
                 if (!WaitFor(m_fd, POLLOUT, end)) return refuse(kWsaETimedOut, notTls);
             } else {
@@ -496,6 +636,10 @@ void CTzSocket::OnReady(unsigned ready) {
             return Fail(kWsaETimedOut, "no logon within " + Seconds(m_logonTime));
         if (m_decoder.HasPartial() && m_recordDeadline && now >= m_recordEnd)
             return Fail(kWsaETimedOut, "record begun and not complete within " + Seconds(TzSocketLimits().record));
+        if (!m_out.empty() && now >= m_out.Since() + TzSocketLimits().record)
+            return Fail(kWsaETimedOut, "the peer took nothing of the " + std::to_string(m_out.size()) +
+                                           " bytes waiting for it within " + Seconds(TzSocketLimits().record));
+        UpdateReading();
         UpdateDeadline();
         return;
     }
@@ -513,6 +657,8 @@ void CTzSocket::OnReady(unsigned ready) {
             OnSend(0);
             if (gone()) return;
         }
+        UpdateReading();
+        if (!(ready & kSockRead)) UpdateDeadline();
     }
     if (ready & kSockRead) ReadChannel();
 }
@@ -527,7 +673,7 @@ void CTzSocket::ReadChannel() {
     }
     if (step == Step::fail) return Fail(error, why);
     if (step == Step::stop) return;
-    PauseReadingWhenFull();
+    UpdateReading();
     std::weak_ptr<bool> alive = m_alive;
     if (m_decoder.HasRecord()) {
         Notify();
@@ -558,6 +704,12 @@ CTzSocket::Step CTzSocket::ReadLocked(int& error, std::string& why) {
             // A short read took all there was: what comes later (or the end
             // of the stream) the next poll tells, without a read to learn it.
             if (static_cast<std::size_t>(n) < sizeof buf) break;
+            // What was read is decoded before more is read, so that the
+            // limits are looked at as it grows.
+            if (IsSecure()) {
+                PullPlain();
+                if (m_eof || m_decoder.Failed() || InputFull()) break;
+            }
             continue;
         }
         if (n == 0) {
@@ -612,7 +764,12 @@ void CTzSocket::PullPlain() {
             break;
         }
         const std::size_t before = m_decoder.RecordsReady();
-        if (!m_decoder.Feed(std::string_view(buf, static_cast<std::size_t>(n)))) break;
+        if (!m_decoder.Feed(std::string_view(buf, static_cast<std::size_t>(n)))) {
+            // The record begun is dropped; the complete ones stay.
+            InputShrank(m_inHeld - std::min(m_inHeld, m_decoder.BytesReady()));
+            break;
+        }
+        InputGrew(static_cast<std::size_t>(n));
         if (m_decoder.RecordsReady() > before) m_recordDeadline = false;  // a new record begins
         // Neither plain bytes kept by the channel nor bytes to decrypt: a
         // further read would only say so.
@@ -627,7 +784,7 @@ void CTzSocket::DrainBio() {
     char* data = nullptr;
     const long pending = BIO_get_mem_data(m_out_bio, &data);
     if (pending <= 0 || !data) return;
-    m_out.append(data, static_cast<std::size_t>(pending));
+    m_out.Append(data, static_cast<std::size_t>(pending));
     (void)BIO_reset(m_out_bio);
 }
 
@@ -651,7 +808,7 @@ bool CTzSocket::SendBioDirect() {
         SendFailed(error);
         return false;
     }
-    m_out.append(data + sent, size - sent);
+    m_out.Append(data + sent, size - sent);
     (void)BIO_reset(m_out_bio);
     return true;
 }
@@ -659,7 +816,8 @@ bool CTzSocket::SendBioDirect() {
 void CTzSocket::SendFailed(int error) {
     m_pendingError = WsaFromErrno(error);
     m_pendingWhy = "send failed";
-    m_out.clear();
+    m_out.Clear();
+    if (m_link) m_link->room.notify_all();
 }
 
 // The failure is told from the loop, never from inside a caller's send.
@@ -670,6 +828,9 @@ bool CTzSocket::FlushOut() {
 }
 
 void CTzSocket::ArmLoop() {
+    // With nothing left to send, the next writer that leaves bytes waiting
+    // asks the owning thread again.
+    if (m_out.empty()) m_resumeAsked = false;
     if (!m_loop || m_fd < 0) return;
     if (m_pendingError)
         m_loop->SetDeadline(m_fd, TzSockClock::now());
@@ -677,36 +838,31 @@ void CTzSocket::ArmLoop() {
         m_loop->SetEvents(m_fd, (m_readPaused ? 0u : kSockRead) | (m_out.empty() ? 0u : kSockWrite));
 }
 
-// Records are counted by what they cost decoded, their items included.
-void CTzSocket::PauseReadingWhenFull() {
-    if (m_readPaused || m_decoder.CostReady() < TzSocketLimits().maxInput) return;
-    m_readPaused = true;
+void CTzSocket::Resume() {
     {
         auto lock = LockChannel();
+        if (m_fd < 0) return;
+        if (!m_pendingError) SendOut();
         ArmLoop();
     }
+    // The time the peer has to take what waits.
     UpdateDeadline();
 }
 
-void CTzSocket::ReadOnWhenRoom() {
-    if (!m_readPaused || m_decoder.CostReady() >= TzSocketLimits().maxInput) return;
-    m_readPaused = false;
-    auto lock = LockChannel();
-    ArmLoop();
-}
-
-void CTzSocket::Resume() {
-    auto lock = LockChannel();
-    if (m_fd < 0) return;
-    if (!m_pendingError) SendOut();
-    ArmLoop();
-}
-
 bool CTzSocket::SendOut() {
+    const std::size_t before = m_out.size();
+    struct Tell {
+        CTzSocket& socket;
+        std::size_t before;
+        ~Tell() {
+            if (socket.m_link && socket.m_out.size() < before) socket.m_link->room.notify_all();
+        }
+    } tell{*this, before};
     while (!m_out.empty()) {
-        ssize_t n = send(m_fd, m_out.data(), m_out.size(), MSG_NOSIGNAL);
+        const std::string_view front = m_out.Front();
+        ssize_t n = send(m_fd, front.data(), front.size(), MSG_NOSIGNAL);
         if (n > 0) {
-            m_out.erase(0, static_cast<std::size_t>(n));
+            m_out.Consume(static_cast<std::size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -717,7 +873,7 @@ bool CTzSocket::SendOut() {
     if (m_out.size() > TzSocketLimits().maxOutput) {
         m_pendingError = kWsaENoBufs;
         m_pendingWhy = "the peer stopped reading: " + std::to_string(m_out.size()) + " bytes wait";
-        m_out.clear();
+        m_out.Clear();
         ::shutdown(m_fd, SHUT_RDWR);
         return false;
     }
@@ -747,8 +903,9 @@ void CTzSocket::Fail(int wsaError, const std::string& why) {
     {
         auto lock = LockChannel();
         if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR);
-        m_out.clear();
+        m_out.Clear();
         m_eof = true;
+        if (m_link) m_link->room.notify_all();
     }
     OnClose(wsaError);
 }
@@ -766,8 +923,16 @@ void CTzSocket::UpdateDeadline() {
     // The earlier of the record's end and the logon's end; the loop is told
     // only of a change.
     std::optional<TzSockClock::time_point> end;
-    if (m_recordDeadline) end = m_recordEnd;
-    if (m_logonEnd && (!end || *m_logonEnd < *end)) end = m_logonEnd;
+    auto earlier = [&end](TzSockClock::time_point t) {
+        if (!end || t < *end) end = t;
+    };
+    if (m_recordDeadline) earlier(m_recordEnd);
+    if (m_logonEnd) earlier(*m_logonEnd);
+    // The peer must take some of what waits for it within the record time.
+    if (!m_out.empty()) earlier(m_out.Since() + TzSocketLimits().record);
+    // Reading held back is looked at again soon: what holds it back (the
+    // owner's queue, the output, the budget) may go on other threads.
+    if (m_readPaused) earlier(TzSockClock::now() + kRecheck);
     if (end == m_armed) return;
     m_armed = end;
     m_loop->SetDeadline(m_fd, end);
@@ -796,10 +961,15 @@ CTzSocket::Written CTzSocket::WriteLocked(CTzNetMsg& msg) {
     ClearTlsErrors();
     if (!bytes.empty() && SSL_write(m_ssl, bytes.data(), static_cast<int>(bytes.size())) <= 0)
         return Written::refused;
-    if (!SendBioDirect()) return Written::pending;
-    DrainBio();
-    if (!SendOut() || !m_out.empty()) return Written::pending;
-    return Written::sent;
+    if (SendBioDirect()) {
+        DrainBio();
+        if (SendOut() && m_out.empty()) return Written::sent;
+    }
+    // The owning thread is asked once to watch for the peer's room; a
+    // failure is always told.
+    if (m_resumeAsked && !m_pendingError) return Written::queued;
+    m_resumeAsked = true;
+    return Written::pending;
 }
 
 bool CTzSocket::WriteMsg(CTzNetMsg& msg) {
@@ -810,8 +980,15 @@ bool CTzSocket::WriteMsg(CTzNetMsg& msg) {
 }
 
 bool CTzSocket::ReadMsg(CTzNetMsg& msg) {
+    const std::size_t before = m_decoder.BytesReady();
     if (!m_decoder.Take(msg)) return false;
-    ReadOnWhenRoom();
+    InputShrank(before - m_decoder.BytesReady());
+    if (m_inHeld == 0 && m_inPeak > kDecoderKeeps && !m_decoder.Failed()) {
+        m_decoder = TzNetMsgDecoder();
+        m_inPeak = 1;  // heard all the same
+        CountInput();
+    }
+    UpdateReading();
     UpdateDeadline();
     return true;
 }

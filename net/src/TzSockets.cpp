@@ -154,10 +154,12 @@ void CTzClientSocket::OnReceive(int error) {
     if (!m_pOwner) return;
     std::weak_ptr<bool> alive = AliveToken();
     bool more = m_pOwner->ProcessPendingRead(this);
-    for (;;) {
+    // A turn's share of the records; the socket tells the rest again.
+    for (std::size_t taken = 1; taken < kRecordsPerTurn; ++taken) {
         auto a = alive.lock();
         if (!a || !*a || !more || !HasRecord()) return;
-        TzLog("IAS127 ***** ProcessPendingRead Again *****", 1);
+        // One line per record read: a detail level, as the other such lines.
+        TzLog("IAS127 ***** ProcessPendingRead Again *****", 48);
         more = m_pOwner->ProcessPendingRead(this);
     }
 }

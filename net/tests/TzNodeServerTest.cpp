@@ -460,7 +460,7 @@ TEST_F(NodeServer, ConcurrentWrongLogonsAreAllAnsweredWhileOnlyAFewTokenChecksRu
     EXPECT_FALSE(Ended());
 }
 
-TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeAndTheCapRefusesMore) {
+TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeOrMakeRoomForNewOnes) {
     // A refused connection is closed at once: the client's handshake may
     // write to a closed socket, which must not end this process.
     std::signal(SIGPIPE, SIG_IGN);
@@ -492,9 +492,11 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeAndTheCapRefusesMore) {
             ASSERT_TRUE(silent.back()->Connect(Port(), from.c_str())) << i;
         }
         if (c.silent + 1 == c.cap) {
+            // With the cap reached, those waiting for their logon hold half of it at
+            // most: a new connection takes the place of the oldest.
             Client extra;
-            EXPECT_FALSE(extra.Connect(Port()));
-            EXPECT_TRUE(Eventually([&] { return m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.0.1:"); }));
+            EXPECT_TRUE(extra.Connect(Port()));
+            EXPECT_TRUE(Eventually([&] { return m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.0.2:"); }));
         }
         // Each silent one ends at its logon time; the session that logged on
         // is served all along.

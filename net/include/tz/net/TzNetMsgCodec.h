@@ -69,6 +69,8 @@ public:
 
     // True when bytes of a record that is not complete yet are buffered.
     bool HasPartial() const { return m_buf.size() > m_recStart; }
+    // The room the buffered bytes take (what the decoder holds in memory).
+    std::size_t BufferCapacity() const { return m_buf.capacity(); }
     bool Failed() const { return !m_error.empty(); }
     const std::string& Error() const { return m_error; }
 

@@ -40,6 +40,7 @@
 #include "tz/kb/TzNetMsg.h"
 #include "tz/net/TzLogonThrottle.h"
 #include "tz/net/TzNTask.h"  // the request codes of the node protocol
+#include "tz/net/TzServerBudget.h"
 #include "tz/net/TzSockets.h"
 #include "tz/platform/Mutex.h"
 
@@ -101,6 +102,11 @@ inline constexpr int kTzPeerShareDivisor = 4;
 // this part of the cap (rounded up), so that the others keep room.
 inline constexpr int kTzPerAddressDivisor = 2;
 int TzDefaultMaxPerAddress(int maxConnections);
+// The connections of all addresses that have not logged on yet take at most
+// this part of the cap: when the cap is reached and they hold that much, the
+// oldest of them (one that has sent nothing first) is closed for a new
+// connection, so that room stays for the clients that log on.
+inline constexpr int kTzWaitingDivisor = 2;
 
 // The longest user, group, organisation or computer name a logon may carry.
 inline constexpr std::size_t kMaxLogonName = 60;
@@ -216,18 +222,27 @@ public:
     int m_nServerFlags = 0;
     int m_nMaxConnections = kTzDefaultMaxConnections;
     int m_nMaxPerAddress = TzDefaultMaxPerAddress(kTzDefaultMaxConnections);
+    // What the server holds for its clients, against "Network"/"MaxServerMemory"
+    // (MiB; TzServerBudget::kDefaultMiB); every admitted connection counts.
+    std::shared_ptr<tz::net::TzServerBudget> m_budget =
+        std::make_shared<tz::net::TzServerBudget>(tz::net::TzServerBudget::kDefaultMiB * tz::net::TzServerBudget::kMiB);
 
 protected:
     // Removes the first connection from the list, under the server's lock,
     // and answers it; null when there is none.
     CTzClientSocket* TakeFirstSocket();
     // Takes an accepted connection on: false (with a refusal line; the
-    // caller deletes it) when the server has its most connections open, its
-    // peer address has its most open, or its share of them waiting for their
-    // logon; otherwise its logon time starts.
+    // caller deletes it) when the server holds its memory budget, the peer
+    // address has its most open or its share of them waiting for their
+    // logon, or the server has its most connections open; when it has, and
+    // the connections waiting for their logon hold their part of the cap,
+    // the oldest of them is closed instead. Otherwise its logon time starts and
+    // it counts against the budget.
     bool AdmitConnection(CTzClientSocket& socket);
     // How many connections from one address may wait for their logon.
     std::size_t PeerShare() const;
+    // How many connections of all addresses may wait for their logon.
+    std::size_t WaitingShare() const;
     // Hands on one record read from the connection (the caller keeps it):
     // a logon through the logon check, a close request, a command, anything
     // else to AddMessage. False on every path that closes or may close (and

@@ -15,22 +15,33 @@
 // malformed or oversized record close that connection alone, are logged with
 // the peer's address, and reach the owner as a close notification with an
 // error number. A peer that sends faster than the owner takes its records
-// is held back: the socket stops reading while the input limit of whole
-// records waits, so the peer's own sends block. A client's Connect
+// is held back: the socket stops reading while the input limit waits (the
+// records it holds, whole or begun, and those its owner has taken and not
+// run yet), so the peer's own sends block; one record may pass the limit
+// only while nothing else is held. A peer that does not read its answers is
+// held back too: while half the output limit waits, the socket reads no
+// more and a writer on another thread waits for room; a peer that takes
+// nothing of what waits for the record time is closed. A server's
+// connection may also have a share of the server's memory budget
+// (TzServerBudget.h), which holds it back the same way. A client's Connect
 // (connection, handshake and the check of the server's pinned certificate)
 // waits at most the connect time.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tz/net/TzNetMsgCodec.h"
+#include "tz/net/TzServerBudget.h"
 #include "tz/net/TzSocketLoop.h"
 #include "tz/net/TzTls.h"
 
@@ -49,13 +60,22 @@ struct TzSockLimits {
     // How long a server's connection may take from its accept to an
     // accepted logon (SetLogonTime).
     std::chrono::milliseconds logon{30000};
+    // Bytes written and not yet taken by the peer: a write of the owning
+    // thread past it closes the connection; writers on other threads wait
+    // while half of it waits, and so does reading.
     std::size_t maxOutput = std::size_t(32) << 20;
-    // Whole records read and not yet taken by the owner, counted by what
-    // they cost decoded (TzRecordCost, items included): a connection stops
-    // reading while this much waits, until the owner takes some; the node
+    // Records read (whole or begun) and not yet run, counted by what they
+    // cost decoded (TzRecordCost, items included): a connection stops
+    // reading while this much waits, counting what its owner took and has
+    // not run yet (TzBudgetAccount::Queued), until some is run; the node
     // server also hands a session's task no more than this at a time.
     std::size_t maxInput = std::size_t(4) << 20;
 };
+// How many records an owner takes of one connection in one turn of its
+// thread's loop; the rest are told again in the next turn, so that one
+// busy connection does not keep the others (and the thread's messages)
+// waiting.
+inline constexpr std::size_t kRecordsPerTurn = 32;
 TzSockLimits& TzSocketLimits();
 
 // The reason text of a Windows Sockets number for close lines ("Reason["
@@ -73,6 +93,33 @@ std::string TzServerIdentityFolder();
 class CTzSocket;
 struct TzSocketLink;
 
+// The bytes written and not yet taken by the peer, in the order written:
+// pieces that go as the peer takes them, each freed once sent. Its size and
+// the time of its last progress can be read from any thread; the rest is
+// used under the connection's lock.
+class TzOutputQueue {
+public:
+    bool empty() const { return size() == 0; }
+    std::size_t size() const { return m_size.load(std::memory_order_relaxed); }
+    void Append(const char* data, std::size_t n);
+    // The first bytes waiting (empty when none).
+    std::string_view Front() const;
+    void Consume(std::size_t n);
+    void Clear();
+    // When bytes began to wait, or the peer last took some of them.
+    TzSockClock::time_point Since() const { return TzSockClock::time_point(TzSockClock::duration(m_since.load())); }
+    // The budget account that the waiting bytes count against, or null.
+    void SetAccount(TzBudgetAccount* account);
+
+private:
+    void Stamp() { m_since.store(TzSockClock::now().time_since_epoch().count()); }
+    std::deque<std::string> m_pieces;
+    std::size_t m_offset = 0;  // bytes of the first piece already sent
+    std::atomic<std::size_t> m_size{0};
+    std::atomic<TzSockClock::rep> m_since{0};
+    TzBudgetAccount* m_account = nullptr;
+};
+
 // Writes records on one connection from a thread other than the socket's
 // owner. It is bound to the connection, not to the object: once the
 // connection is closed or its object deleted, a write does nothing and says
@@ -84,11 +131,16 @@ public:
         Sent,     // written, and the peer took it
         Pending,  // written, but bytes wait for the peer or the send failed:
                   // the owning thread must call Resume
+        Queued,   // written; bytes wait, and the owning thread sends them
+                  // already as the peer takes them
         Refused,  // nothing written: the channel is not open or secure, it
                   // failed, or the socket takes no more records
         Gone      // nothing written: the connection was closed
     };
     TzSocketWriter() = default;
+    // Waits first while the connection has half its output limit waiting,
+    // or holds more than its share of a tight memory budget with answers
+    // waiting, until the peer has taken enough or the connection ends.
     // With endsLogon (the answer that accepts the connection's logon) the
     // connection's records may carry any number of items from then on; set
     // before the answer goes out, so what the peer sends after reading it is
@@ -167,6 +219,9 @@ public:
     void Resume();
     // Loads the oldest complete record into msg; false when none is buffered.
     bool ReadMsg(CTzNetMsg& msg);
+    // On the owning thread: the records still buffered are told again
+    // (OnReceive) in the loop's next turn.
+    void NotifySoon();
     // For a client that awaits its answer on its own thread: reads the
     // channel directly, without the loop and without notifications, until a
     // complete record is buffered (true), or the connection ends or fails,
@@ -188,7 +243,18 @@ public:
     // A logon time runs (set and not cleared).
     bool AwaitsLogon() const { return m_logonEnd.has_value(); }
     // Bytes written but not yet taken by the peer.
-    std::size_t OutputWaiting() const;
+    std::size_t OutputWaiting() const { return m_out.size(); }
+    // A server's end: counts what the connection holds against the server's
+    // budget from now on (see TzServerBudget.h). The account outlives the
+    // socket while others still hold it (the records a task has not run).
+    void SetBudget(std::shared_ptr<TzServerBudget> budget);
+    const std::shared_ptr<TzBudgetAccount>& Account() const { return m_account; }
+    // Bytes of records read (whole or begun) and not taken by the owner.
+    std::size_t InputHeld() const { return m_inHeld; }
+    // Reading is held back (input limit, output waiting, or the budget).
+    bool ReadingPaused() const { return m_readPaused; }
+    // The peer has sent bytes of a record since the connection was made.
+    bool Heard() const { return m_inPeak > 0; }
 
 protected:
     // Whether records may be written now; asked under the connection's
@@ -214,7 +280,7 @@ private:
     void DetachWriters();
     // Takes a send failure left for the loop to tell; false when none.
     bool TakePendingFailure(int& error, std::string& why);
-    enum class Written { refused, sent, pending };
+    enum class Written { refused, sent, pending, queued };
     // Writes one record; under the lock.
     Written WriteLocked(CTzNetMsg& msg);
     void Attach(int fd, Role role);
@@ -233,10 +299,20 @@ private:
     // The loop watches for the peer's room while bytes wait, or tells a
     // pending failure at once (owning thread).
     void ArmLoop();
-    // Reading stops while the input limit of whole records waits, and goes
-    // on once the owner took enough of them (owning thread).
-    void PauseReadingWhenFull();
-    void ReadOnWhenRoom();
+    // Whether reading must wait: the input limit, half the output limit
+    // waiting, or a tight budget.
+    bool InputFull();
+    // Stops or resumes reading as InputFull says (owning thread).
+    void UpdateReading();
+    // Whether a writer on another thread may write now; under the lock.
+    bool HasRoomForWrite() const;
+    std::size_t OutputMark() const;
+    // What the decoder holds changed by the bytes fed or taken.
+    void InputGrew(std::size_t bytes);
+    void InputShrank(std::size_t bytes);
+    // The budget account holds the decoder's bytes, or the room its buffer
+    // takes when that is more.
+    void CountInput();
     // Moves the channel's encrypted output to the output queue.
     void DrainBio();
     // With nothing queued, sends the channel's encrypted output straight
@@ -263,7 +339,12 @@ private:
     std::shared_ptr<TzSocketLink> m_link;  // while attached
     bool m_secure = false;          // the handshake is done
     bool m_sendingEnded = false;    // ShutDownSending began
-    std::string m_out;              // bytes the peer has not taken yet
+    TzOutputQueue m_out;            // bytes the peer has not taken yet
+    bool m_resumeAsked = false;     // a writer's Pending is out; under the lock
+    std::shared_ptr<TzBudgetAccount> m_account;
+    std::size_t m_inHeld = 0;       // bytes fed to the decoder and not taken
+    std::size_t m_inPeak = 0;       // the most it held since it was last made anew
+    std::size_t m_inCounted = 0;    // what the account holds for the decoder
     TzNetMsgDecoder m_decoder;
     bool m_eof = false;
     bool m_recordDeadline = false;  // m_recordEnd holds the end of the record begun
@@ -273,7 +354,7 @@ private:
     // The deadline the loop holds for the socket, as UpdateDeadline set it.
     std::optional<TzSockClock::time_point> m_armed;
     bool m_notifyPending = false;   // records came with the handshake
-    bool m_readPaused = false;      // the input limit of whole records waits untaken
+    bool m_readPaused = false;      // reading waits (InputFull)
     int m_pendingError = 0;         // a send failure, told from the loop
     std::string m_pendingWhy;
     std::string m_peer;
