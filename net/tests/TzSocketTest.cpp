@@ -629,7 +629,10 @@ TEST_F(SockTls, AWriterOnAnotherThreadAndTheOwnerWriteWholeRecordsEachInOrder) {
             m.m_strText = "w" + std::to_string(i);
             m.m_List1.assign(std::size_t(i % 5), std::string(std::size_t(i * 37 % 3000), 'x'));
             const TzSocketWriter::Outcome sent = w.Write(m);
-            ASSERT_TRUE(sent == TzSocketWriter::Outcome::Sent || sent == TzSocketWriter::Outcome::Pending);
+            // Queued: bytes of an earlier write still wait, and their resume
+            // was asked for then.
+            ASSERT_TRUE(sent == TzSocketWriter::Outcome::Sent || sent == TzSocketWriter::Outcome::Pending ||
+                        sent == TzSocketWriter::Outcome::Queued);
             if (sent == TzSocketWriter::Outcome::Pending) server->PostThreadMessage(kResume, 0, 0);
         }
     });
