@@ -107,6 +107,13 @@ public:
             case tz::net::TzSocketWriter::Outcome::Queued: break;
             case tz::net::TzSocketWriter::Outcome::Pending: Tell(kResume); break;
             case tz::net::TzSocketWriter::Outcome::Refused:
+                // Told once: the requests still queued behind it meet the
+                // same refusal, and a line each would flood the log.
+                if (m_writeRefused) {
+                    if (TzLogs(48)) TzLog("SBX130 Reply for TzNTask[" + std::to_string(m_taskNo) + "] refused.", 48);
+                    break;
+                }
+                m_writeRefused = true;
                 TzLog("SBX130 CTzNodeServer::ProcessMessage Error sending socket.", 2);
                 Tell(kClose);
                 break;
@@ -183,7 +190,8 @@ private:
     std::atomic<std::size_t> m_queued{0};
     std::atomic<bool> m_waitingForRoom{false};
     int m_taskNo;
-    bool m_console;  // a remote-administration session: lines and replies go to the console
+    bool m_console;              // a remote-administration session: lines and replies go to the console
+    bool m_writeRefused = false;  // the task's thread was refused a write
 };
 
 // A deadline on the server thread's socket loop: an event descriptor that

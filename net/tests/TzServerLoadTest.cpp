@@ -137,13 +137,16 @@ public:
             if (line.level <= kDefaultLevel && line.text.rfind(prefix, 0) == 0) ++n;
         return n;
     }
-    // How often the most frequent code (the first six characters) was
-    // logged at the default level.
-    std::size_t MostRepeatedDefaultCode() const {
+    // The code (the first six characters) logged most often at the default
+    // level, and how often.
+    std::pair<std::string, std::size_t> MostRepeatedDefaultCode() const {
         std::map<std::string, std::size_t> counts;
-        std::size_t most = 0;
-        for (const Line& line : Lines())
-            if (line.level <= kDefaultLevel) most = std::max(most, ++counts[line.text.substr(0, 6)]);
+        std::pair<std::string, std::size_t> most;
+        for (const Line& line : Lines()) {
+            if (line.level > kDefaultLevel) continue;
+            const std::string code = line.text.substr(0, 6);
+            if (++counts[code] > most.second) most = {code, counts[code]};
+        }
         return most;
     }
     LoadNet net;
@@ -388,7 +391,8 @@ TEST_F(ServerLoad, ClientsThatNeverReadTheirAnswersStayWithinTheirLimits) {
         // No line per record at the default level.
         EXPECT_EQ(m_app.DefaultLevelLines("IAS127"), 0u);
         // A line per logon at most (user profile, logon accepted).
-        EXPECT_LE(m_app.MostRepeatedDefaultCode(), std::size_t(2 * (kClients + 5 + 1)));
+        const auto [code, times] = m_app.MostRepeatedDefaultCode();
+        EXPECT_LE(times, std::size_t(2 * (kClients + 5 + 1))) << code;
         // Each reads nothing for the record time: it is closed.
         EXPECT_TRUE(Eventually([&] { return Sockets() == 0; }, std::chrono::seconds(30)));
         EXPECT_TRUE(m_app.LoggedPrefix("IAX146 Connection 127.0.1.1:"));
