@@ -76,10 +76,25 @@ protected:
         m_app.m_net = nullptr;
         m_app.mgr.StopThreads();
     }
-    // Starts the node server, whose orderly shutdown gives its sessions
-    // that long.
-    void StartNodeServer(unsigned shutdownMs) {
-        ASSERT_TRUE(m_net.StartRSOServer());
+    // Starts the node server, after the discussion server when asked, once
+    // they listen: on other ports when another program took one meanwhile.
+    // The node server's orderly shutdown gives its sessions that long.
+    void StartNodeServer(unsigned shutdownMs, bool withChat = false) {
+        auto start = [&](int base) {
+            m_base = base;
+            m_app.WriteProfileInt("Network", "NetChatPort", m_base);
+            const bool chatUp = !withChat || (m_net.StartChatServer() && tz_test::WaitUntilListening(ChatPort(), [&] {
+                                                  return !m_net.IsChatServerRunning();
+                                              }));
+            const bool up = chatUp && m_net.StartRSOServer() &&
+                            tz_test::WaitUntilListening(NodePort(), [&] { return !m_net.IsRSOServerRunning(); });
+            if (!up) {
+                m_net.StopAllServers();
+                m_app.ClearLines();
+            }
+            return up;
+        };
+        if (!start(m_base)) ASSERT_NE(tz_test::StartOnFreePorts(2, start), 0);
         auto* server = dynamic_cast<CTzNodeServer*>(m_net.GetThread(CTzNetManager::kRSOServer));
         ASSERT_NE(server, nullptr);
         server->SetShutdownTime(shutdownMs);
@@ -130,7 +145,7 @@ TEST_F(ServerStop, AnOrderlyStopEndsWithinItsTimeWhateverThePeersDo) {
         {"a peer stays", 1000, false},
     };
     for (const auto& c : cases) {
-        StartNodeServer(c.shutdownMs);
+        ASSERT_NO_FATAL_FAILURE(StartNodeServer(c.shutdownMs)) << c.name;
         Client first, second;
         ASSERT_TRUE(first.Connect(NodePort())) << c.name;
         ASSERT_TRUE(second.Connect(NodePort())) << c.name;
@@ -159,8 +174,7 @@ TEST_F(ServerStop, AnOrderlyStopEndsWithinItsTimeWhateverThePeersDo) {
 // The moderator's "Stop RSO" reaches the node server, which has a connection
 // open, and the discussion server relays lines at once all the while.
 TEST_F(ServerStop, StopRSOFromTheModeratorLeavesTheDiscussionEchoing) {
-    ASSERT_TRUE(m_net.StartChatServer());
-    StartNodeServer(3000);
+    ASSERT_NO_FATAL_FAILURE(StartNodeServer(3000, true));
     Client node;
     ASSERT_TRUE(node.Connect(NodePort()));
     ASSERT_TRUE(TzEventually([&] { return NodeTasks() == 1; }));
