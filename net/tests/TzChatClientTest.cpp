@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +13,6 @@
 #include <functional>
 
 #include "TzNetTestKit.h"
-#include "TzTestFolder.h"
-#include "TzTestPorts.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/kb/TzPath.h"
 #include "tz/net/TzChatServer.h"
@@ -26,8 +21,6 @@
 #include "tz/net/TzTls.h"
 #include "tz/platform/Clock.h"
 
-#include <openssl/ssl.h>
-
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
@@ -35,55 +28,19 @@ namespace {
 
 constexpr std::time_t kJan2 = 1704190800;  // 01/02/24 10:20 UTC
 
-int FreePort() { return tz_test::FreePorts(1); }
-
 // A member that writes and reads with blocking calls, outside the loop.
-class RawMember {
+class RawMember : public TzTlsTestClient {
 public:
-    ~RawMember() {
-        if (m_ssl) SSL_free(m_ssl);
-        if (m_fd >= 0) close(m_fd);
-    }
     bool Connect(int port) {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        timeval tv{20, 0};
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
-        m_ssl = SSL_new(tz::net::TzClientContext().get());
-        SSL_set_fd(m_ssl, m_fd);
-        return SSL_connect(m_ssl) == 1;
-    }
-    bool Send(uint32_t type, const std::string& text, Lines list1 = {}) {
-        CTzNetMsg msg;
-        msg.m_nType = type;
-        msg.m_strText = text;
-        msg.m_List1 = std::move(list1);
-        const std::string bytes = tz::net::TzEncodeNetMsg(msg);
-        return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
+        Options options;
+        options.waitSeconds = 20;
+        return TzTlsTestClient::Connect(port, options);
     }
     // Reads records until one holds the line.
-    bool ReadUntil(const std::string& line) {
-        char buf[4096];
-        for (;;) {
-            while (m_decoder.HasRecord()) {
-                CTzNetMsg msg;
-                m_decoder.Take(msg);
-                if (std::find(msg.m_List1.begin(), msg.m_List1.end(), line) != msg.m_List1.end()) return true;
-            }
-            const int got = SSL_read(m_ssl, buf, sizeof buf);
-            if (got <= 0) return false;
-            m_decoder.Feed(std::string_view(buf, std::size_t(got)));
-        }
+    bool Heard(const std::string& line) {
+        const Lines lines = ReadUntil(line);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-
-private:
-    int m_fd = -1;
-    SSL* m_ssl = nullptr;
-    tz::net::TzNetMsgDecoder m_decoder;
 };
 
 class ClientTestApp : public NetTestApp {
@@ -119,12 +76,8 @@ protected:
         app.m_baseDir = "C:\\ChatClientKB\\";
         app.m_mgr = &mgr;
         app.m_net = &net;
-        previous = TzSetMsgWindowFactory(&windows);
-        folder = TzTestFolder("net-chat-client");
-        fs::create_directories(folder);
-        tz::net::TzSetServerIdentityFolder(folder.string());
         tz::net::TzSocketLoop::SetForThisThread(loop);
-        port = FreePort();
+        port = TzFreePort();
         app.WriteProfileInt("Options", "NetOpt", static_cast<int>(NETOPT_CHAT_SERVER));
         app.WriteProfileInt("Network", "NetChatPort", port);
         net.GetNetOpt(true);
@@ -134,35 +87,12 @@ protected:
         mgr.StopThreads();
         tz::net::TzSocketLoop::SetForThisThread(nullptr);
         tz::SetClock({});
-        TzSetMsgWindowFactory(previous);
-        tz::net::TzSetServerIdentityFolder({});
-        fs::remove_all(folder);
         fs::remove_all(fs::path(std::getenv("HOME")) / "ChatClientKB");
     }
     // It listens on `port` once this returns: on other ports, when another
     // program took that one meanwhile.
-    void StartServer() {
-        auto start = [&](int base) {
-            port = base;
-            app.WriteProfileInt("Network", "NetChatPort", port);
-            server = new CTzChatServer;
-            EXPECT_TRUE(server->CreateThread(true));
-            server->SetAutoDelete(false);
-            app.AddThread(server, false);
-            server->ResumeThread();
-            if (tz_test::WaitUntilListening(port, [this] { return !server->IsRunning(); })) return true;
-            StopServer();
-            return false;
-        };
-        if (!start(port)) ASSERT_NE(tz_test::StartOnFreePorts(1, start), 0);
-    }
-    void StopServer() {
-        if (!server) return;
-        server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
-        server->WaitForEnd(TZ_INFINITE);
-        delete server;
-        server = nullptr;
-    }
+    void StartServer() { ASSERT_NE(server = TzStartChatServer(app, port), nullptr); }
+    void StopServer() { TzStopServer(server); }
     // Connects, retrying while the server thread starts to listen.
     bool Connect(CTzChatClient& client, const std::string& serverText) {
         std::string reason;
@@ -179,13 +109,12 @@ protected:
         return done();
     }
 
+    TzServerTestScope scope{"net-chat-client"};
+    TzHeadlessMsgWindows& windows = scope.windows;
     ClientTestApp app;
     CTzTaskMgr mgr;
     CTzNetManager net;
-    TzHeadlessMsgWindows windows;
-    TzMsgWindowFactory* previous = nullptr;
     std::shared_ptr<tz::net::TzPollLoop> loop = std::make_shared<tz::net::TzPollLoop>();
-    fs::path folder;
     int port = 0;
     CTzChatServer* server = nullptr;
 };
@@ -210,10 +139,10 @@ TEST_F(ChatClient, ThreeClientsInTwoGroupsSeeTheirGroupOnlyAndTheShutdown) {
     RawMember dan;  // its lines are sent while the loop stands still
     ASSERT_TRUE(dan.Connect(port));
     ASSERT_TRUE(dan.Send(LOGON_REQ, "Dan: joins", {"", "text2", "Dan", "Team", "", "Conversation", "ws"}));
-    ASSERT_TRUE(dan.ReadUntil("Dan: joins"));
+    ASSERT_TRUE(dan.Heard("Dan: joins"));
     ASSERT_TRUE(dan.Send(NUL_REQ, "Dan: one"));
     ASSERT_TRUE(dan.Send(NUL_REQ, "Dan: two"));
-    ASSERT_TRUE(dan.ReadUntil("Dan: two"));  // Ann, an older member, was served first
+    ASSERT_TRUE(dan.Heard("Dan: two"));  // Ann, an older member, was served first
     const int before = ann.notifications;
     ASSERT_TRUE(Until([&] { return ann.Has("Dan: two"); }));
     EXPECT_EQ(ann.notifications, before + 1);
@@ -250,7 +179,7 @@ TEST_F(ChatClient, ALongBacklogIsDeliveredWholeBeforeTheShutdownCloses) {
     constexpr int kLines = 3000;
     const std::string filler(2500, 'x');  // far beyond what the kernel buffers hold
     for (int n = 0; n < kLines; ++n) ASSERT_TRUE(dan.Send(NUL_REQ, "Dan: " + std::to_string(n) + filler));
-    ASSERT_TRUE(dan.ReadUntil("Dan: " + std::to_string(kLines - 1) + filler));
+    ASSERT_TRUE(dan.Heard("Dan: " + std::to_string(kLines - 1) + filler));
 
     server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
     ASSERT_TRUE(Until([&] { return !ann.IsConnected(); }));

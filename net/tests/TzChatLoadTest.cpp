@@ -15,24 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TZ_HAS_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TZ_HAS_SANITIZER_ALLOCATOR 1
-#endif
-#endif
-#ifndef TZ_HAS_SANITIZER_ALLOCATOR
-#define TZ_HAS_SANITIZER_ALLOCATOR 0
-#endif
-#if TZ_HAS_SANITIZER_ALLOCATOR
-#include <sanitizer/allocator_interface.h>
-#endif
-
 #include "TzNetTestKit.h"
-#include "TzTestFolder.h"
-#include "tz/core/TzMsgWindow.h"
+#include "TzNodeTestKit.h"
+#include "TzTestPorts.h"
 #include "tz/core/TzUser.h"
 #include "tz/core/TzUserToken.h"
 #include "tz/net/TzChatServer.h"
@@ -49,43 +34,6 @@ namespace {
 
 constexpr const char* kGoodToken = "goodtok1";
 constexpr const char* kBadToken = "badtok99";
-
-// Polls until done; a generous bound, never a timing claim.
-bool Eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 6000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
-
-// The bytes this process holds on its heap now: the sanitizers' count of
-// live blocks (their quarantine of freed ones left out), else the C
-// library's.
-std::size_t LiveHeapBytes() {
-#if TZ_HAS_SANITIZER_ALLOCATOR
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-class HashCheckLimitsFor {
-public:
-    explicit HashCheckLimitsFor(TzHashCheckLimits limits) : m_saved(TzGetHashCheckLimits()) {
-        TzSetHashCheckLimits(limits);
-    }
-    ~HashCheckLimitsFor() { TzSetHashCheckLimits(m_saved); }
-
-private:
-    TzHashCheckLimits m_saved;
-};
 
 // Logs at the refusals' level, as an operator's program would: the lines
 // of every record (and their texts) are not made.
@@ -108,10 +56,6 @@ protected:
         app.m_mgr = &mgr;
         app.m_net = &net;
         app.m_options |= TZOPT_SYSTEM;  // the node server's sessions read the system user table
-        previous = TzSetMsgWindowFactory(&windows);
-        identity = TzTestFolder("net-chatload");
-        fs::create_directories(identity);
-        tz::net::TzSetServerIdentityFolder(identity.string());
         port = TzFreePort(2);
         app.WriteProfileInt("Options", "NetOpt",
                             static_cast<int>(NETOPT_CHAT_SERVER | NETOPT_RSO_SERVER | NETOPT_CHECK_USER));
@@ -126,11 +70,8 @@ protected:
     }
     ~ChatLoad() override {
         StopChat();
-        Stop(node);
+        TzStopServer(node);
         mgr.StopThreads();
-        TzSetMsgWindowFactory(previous);
-        tz::net::TzSetServerIdentityFolder({});
-        fs::remove_all(identity);
         fs::remove_all(m_kb);
     }
     template <class Server>
@@ -142,28 +83,39 @@ protected:
         server->ResumeThread();
         return server;
     }
-    template <class Server>
-    void Stop(Server*& server) {
-        if (!server) return;
-        server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
-        server->WaitForEnd(TZ_INFINITE);
-        delete server;
-        server = nullptr;
+    // The discussion server, after the node server when asked, once they
+    // listen: on other ports when another program took one meanwhile.
+    void StartServers(bool withNode) {
+        auto start = [&](int base) {
+            port = base;
+            app.WriteProfileInt("Network", "NetChatPort", port);
+            if (withNode) {
+                node = Start<CTzNodeServer>();
+                if (!tz_test::WaitUntilListening(NodePort(), [&] { return node->WaitForEnd(0); })) {
+                    TzStopServer(node);
+                    return false;
+                }
+            }
+            chat = Start<CTzChatServer>();
+            if (tz_test::WaitUntilListening(port, [&] { return chat->WaitForEnd(0); })) return true;
+            TzStopServer(chat);
+            TzStopServer(node);
+            return false;
+        };
+        if (!start(port)) ASSERT_NE(tz_test::StartOnFreePorts(2, start), 0);
     }
     // How long the discussion server takes to stop, in seconds.
     double StopChat() {
         const auto start = Clock::now();
-        Stop(chat);
+        TzStopServer(chat);
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
     int NodePort() const { return port + 1; }
 
+    TzServerTestScope scope{"net-chatload"};
     LoadTestApp app;
     CTzTaskMgr mgr;
     CTzNetManager net;
-    TzHeadlessMsgWindows windows;
-    TzMsgWindowFactory* previous = nullptr;
-    fs::path identity;
     fs::path m_kb;
     int port = 0;
     CTzChatServer* chat = nullptr;
@@ -176,20 +128,16 @@ protected:
 // waiting.
 TEST_F(ChatLoad, PipelinedRightTokenLogonsLeaveAnHonestEchoWithinASecond) {
     constexpr int kBatch = 20, kLines = 7;
-    chat = Start<CTzChatServer>();
+    ASSERT_NO_FATAL_FAILURE(StartServers(false));
     Client ann, flood;
     ASSERT_TRUE(ann.Connect(port, "127.0.0.1", "127.0.0.2"));
     ASSERT_TRUE(ann.Logon("Ann", "Room"));
     ann.ReadUntil(Client::Join("Ann"));
     ASSERT_TRUE(flood.Connect(port, "127.0.0.1", "127.0.0.3"));
     std::string batch;  // in one write, as a client that does not wait for answers
-    for (int i = 0; i < kBatch; ++i) {
-        CTzNetMsg logon;
-        logon.m_nType = LOGON_REQ;
-        logon.m_strText = Client::Join("Mod");
-        logon.m_List1 = {"Org", kGoodToken, "Mod", "Flood", "", "Conversation", "ws1"};
-        batch += tz::net::TzEncodeNetMsg(logon);
-    }
+    for (int i = 0; i < kBatch; ++i)
+        batch += TzEncodeRecord(LOGON_REQ, Client::Join("Mod"),
+                                {"Org", kGoodToken, "Mod", "Flood", "", "Conversation", "ws1"});
     const unsigned long long runBefore = TzGetHashCheckCounts().run;
     std::atomic<bool> flooding{true};
     std::atomic<int> sent{0};
@@ -207,7 +155,7 @@ TEST_F(ChatLoad, PipelinedRightTokenLogonsLeaveAnHonestEchoWithinASecond) {
             if (sender.joinable()) sender.join();
         }
     } joined{flooding, sender};
-    EXPECT_TRUE(Eventually([&] { return TzGetHashCheckCounts().run > runBefore; }));  // the flood is under way
+    EXPECT_TRUE(TzEventually([&] { return TzGetHashCheckCounts().run > runBefore; }));  // the flood is under way
 
     std::vector<double> echoes;
     for (int i = 0; i < kLines; ++i) {
@@ -222,7 +170,7 @@ TEST_F(ChatLoad, PipelinedRightTokenLogonsLeaveAnHonestEchoWithinASecond) {
     }
     flooding = false;
     sender.join();
-    EXPECT_LT(Median(echoes), 1.0) << "median echo in seconds; longest "
+    EXPECT_LT(TzMedian(echoes), 1.0) << "median echo in seconds; longest "
                                    << *std::max_element(echoes.begin(), echoes.end());
     // Checks waiting for their turn leave at once; one that runs ends.
     EXPECT_LT(StopChat(), 20.0);
@@ -237,8 +185,8 @@ TEST_F(ChatLoad, LongLinesAreRefusedAndTheHistoriesStayWithinTheBudget) {
     constexpr int kBudgetMB = 2, kGroups = 4, kBigLines = 4;
     constexpr std::size_t kSlack = std::size_t(3) << 20;  // the log, the allocator's and the test's own
     app.WriteProfileInt("Network", "ChatHistoryMB", kBudgetMB);
-    chat = Start<CTzChatServer>();
-    const std::size_t heapBefore = LiveHeapBytes();
+    ASSERT_NO_FATAL_FAILURE(StartServers(false));
+    const std::size_t heapBefore = TzLiveHeapBytes();
     std::vector<std::string> last(kGroups);
     for (int g = 0; g < kGroups; ++g) {
         Client writer;
@@ -268,13 +216,13 @@ TEST_F(ChatLoad, LongLinesAreRefusedAndTheHistoriesStayWithinTheBudget) {
         ASSERT_TRUE(writer.Send(CLOSE_REQ, last[g]));
     }
     EXPECT_TRUE(app.Logged("SAS141 GDF Client 'W0' at '127.0.0.1': a line of 1048576 bytes refused."));
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(TzEventually([&] {
         chat->TzLock();
         const bool none = chat->m_SocketList.empty();
         chat->TzUnLock();
         return none;
     }));
-    const std::size_t heapGrowth = LiveHeapBytes() - std::min(LiveHeapBytes(), heapBefore);
+    const std::size_t heapGrowth = TzLiveHeapBytes() - std::min(TzLiveHeapBytes(), heapBefore);
     EXPECT_LE(heapGrowth, (std::size_t(kBudgetMB) << 20) + kSlack) << "bytes the process grew by";
 
     std::size_t kept = 0;
@@ -335,7 +283,8 @@ TEST_F(ChatLoad, PastTheBudgetTheGroupThatKeepsMostLosesItsOldestLines) {
 
 // The logons of a node client and of a discussion client, as each sends it.
 void NodeLogon(Client& client, const char* token) {
-    ASSERT_TRUE(client.Send(LOGON_REQ, "Service request", {"Org", token, "Mod", "MODID", "", "Modify", "HOST1"}));
+    const TzNodeRecord logon = TzNodeLogonRecord("Mod", "MODID", token);
+    ASSERT_TRUE(client.Send(logon.type, logon.text, logon.list1));
 }
 void ChatLogon(Client& client, const char* token) { ASSERT_TRUE(client.Logon("Mod", "Room", token)); }
 
@@ -345,14 +294,14 @@ void ChatLogon(Client& client, const char* token) { ASSERT_TRUE(client.Logon("Mo
 // start.
 void FailLogons(int port, const char* from, void (*logon)(Client&, const char*)) {
     constexpr int kWrong = tz::net::TzLogonThrottle::kFreeFailures + 7;
-    const HashCheckLimitsFor held({0, std::chrono::minutes(10)});
+    const TzHashCheckLimitsFor held({0, std::chrono::minutes(10)});
     std::vector<std::unique_ptr<Client>> guessers;
     for (int i = 0; i < kWrong; ++i) {
         guessers.push_back(std::make_unique<Client>());
         ASSERT_TRUE(guessers.back()->Connect(port, "127.0.0.1", from)) << i;
         logon(*guessers.back(), kBadToken);
     }
-    ASSERT_TRUE(Eventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong); }));
+    ASSERT_TRUE(TzEventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong); }));
     TzSetHashCheckLimits({2, std::chrono::minutes(10)});
     for (auto& guesser : guessers) {
         CTzNetMsg reply;
@@ -377,10 +326,9 @@ std::pair<uint32_t, Lines> LogonReply(int port, const char* from, void (*logon)(
 // the discussion port from that address, right token or wrong, with the
 // reply of any refused logon; from another address the user logs on.
 TEST_F(ChatLoad, ALockoutAtTheNodePortHoldsAtTheDiscussionPort) {
-    node = Start<CTzNodeServer>();
-    chat = Start<CTzChatServer>();
+    ASSERT_NO_FATAL_FAILURE(StartServers(true));
     ASSERT_NO_FATAL_FAILURE(FailLogons(NodePort(), "127.0.0.7", NodeLogon));
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(TzEventually([&] {
         return app.LoggedPrefix("SCS129 RSO Client 'Mod' at '127.0.0.7': too many failed logons; further logons");
     }));
 
@@ -400,10 +348,9 @@ TEST_F(ChatLoad, ALockoutAtTheNodePortHoldsAtTheDiscussionPort) {
 // And the other way: wrong tokens at the discussion port refuse the user's
 // logons at the node server's port from that address.
 TEST_F(ChatLoad, ALockoutAtTheDiscussionPortHoldsAtTheNodePort) {
-    node = Start<CTzNodeServer>();
-    chat = Start<CTzChatServer>();
+    ASSERT_NO_FATAL_FAILURE(StartServers(true));
     ASSERT_NO_FATAL_FAILURE(FailLogons(port, "127.0.0.9", ChatLogon));
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(TzEventually([&] {
         return app.LoggedPrefix("SCS129 GDF Client 'Mod' at '127.0.0.9': too many failed logons; further logons");
     }));
     const auto right = LogonReply(NodePort(), "127.0.0.9", NodeLogon, kGoodToken);

@@ -23,8 +23,6 @@
 #include <openssl/ssl.h>
 
 #include "TzNetTestKit.h"
-#include "TzTestFolder.h"
-#include "TzTestPorts.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzUser.h"
 #include "tz/net/TzNetMsgCodec.h"
@@ -114,10 +112,6 @@ protected:
         app.m_mgr = &mgr;
         app.m_net = &net;
         app.SetMainFrame(&frame);
-        previous = TzSetMsgWindowFactory(&windows);
-        folder = TzTestFolder("net-chat");
-        fs::create_directories(folder);
-        tz::net::TzSetServerIdentityFolder(folder.string());
         port = TzFreePort();
         app.WriteProfileInt("Options", "NetOpt", static_cast<int>(NETOPT_CHAT_SERVER));
         app.WriteProfileInt("Network", "NetChatPort", port);
@@ -127,46 +121,24 @@ protected:
         Stop();
         mgr.StopThreads();
         app.SetMainFrame(nullptr);
-        TzSetMsgWindowFactory(previous);
-        tz::net::TzSetServerIdentityFolder({});
-        fs::remove_all(folder);
         fs::remove_all(fs::path(std::getenv("HOME")) / "ChatKB");
     }
     // A server, made here and started on its own thread after prepare ran.
     // It listens on `port` once this returns: on other ports, when another
     // program took that one meanwhile.
     CTzChatServer* Start(const std::function<void(CTzChatServer&)>& prepare = {}) {
-        auto start = [&](int base) {
-            port = base;
-            app.WriteProfileInt("Network", "NetChatPort", port);
-            server = new CTzChatServer;
-            if (prepare) prepare(*server);
-            EXPECT_TRUE(server->CreateThread(true));
-            server->SetAutoDelete(false);
-            app.AddThread(server, false);
-            server->ResumeThread();
-            if (tz_test::WaitUntilListening(port, [this] { return !server->IsRunning(); })) return true;
-            Stop();
-            return false;
-        };
-        if (!start(port)) EXPECT_NE(tz_test::StartOnFreePorts(1, start), 0);
+        server = TzStartChatServer(app, port, prepare);
+        EXPECT_NE(server, nullptr);
         return server;
     }
-    void Stop() {
-        if (!server) return;
-        server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
-        server->WaitForEnd(TZ_INFINITE);
-        delete server;
-        server = nullptr;
-    }
+    void Stop() { TzStopServer(server); }
 
+    TzServerTestScope scope{"net-chat"};
+    TzHeadlessMsgWindows& windows = scope.windows;
     ChatTestApp app;
     CTzTaskMgr mgr;
     CTzNetManager net;
     RecordingFrame frame;
-    TzHeadlessMsgWindows windows;
-    TzMsgWindowFactory* previous = nullptr;
-    fs::path folder;
     int port = 0;
     CTzChatServer* server = nullptr;
 };

@@ -5,33 +5,20 @@
 // not proved in the log, the summary and the status listing.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
-
-#include <openssl/ssl.h>
 
 #include "TzKbBuilder.h"
-#include "TzKbTestApp.h"
 #include "TzNetTestKit.h"
-#include "TzNullNet.h"
+#include "TzNodeTestKit.h"
 #include "TzTestFolder.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzTaskMgr.h"
-#include "tz/core/TzUserToken.h"
-#include "tz/net/TzNetMsgCodec.h"
 #include "tz/net/TzNetSrv.h"
-#include "tz/net/TzNodeServer.h"
 #include "tz/net/TzRefusalTally.h"
-#include "tz/net/TzTls.h"
 #include "tz/platform/Clock.h"
 
 namespace fs = std::filesystem;
@@ -43,14 +30,6 @@ namespace {
 constexpr unsigned kWaitMs = 60000;
 constexpr std::time_t kJan2 = 1704190800;  // 01/02/24 10:20 UTC
 constexpr int kDefaultLevel = 3;           // the log level written by default
-
-bool Eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 6000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
 
 uint64_t Inode(const fs::path& path) {
     struct stat st {};
@@ -235,138 +214,22 @@ TEST_F(LogonRecords, AFullListTakesNoNewUserAndSaysSoOncePerInterval) {
 // ---------------------------------------------------------------------------
 // Refused logons and sessions let in by public access at the node server
 
-class TestNet : public CTzNullNet {
-public:
-    uint32_t GetNetOpt(bool) override { return netOpt; }
-    bool TestNetOpt(uint32_t bits) override { return (netOpt & bits) != 0; }
-    void GetComputerName(std::string& name) override { name = "HOST1"; }
-    std::atomic<uint32_t> netOpt{NETOPT_RSO_SERVER | NETOPT_CHECK_USER};
-};
-
-class NodeApp : public CTzKbTestApp {
-public:
-    CTzNet* GetNet() override { return &net; }
-    CTzTaskMgr* GetTaskMgr() override { return &mgr; }
-    CTzTaskMgr* GetTMgr() override { return &mgr; }
-    void AddThread(CTzTask* task, bool ordinary) override { mgr.AddThread(task, ordinary); }
-    int RemoveThread(CTzTask* task) override { return mgr.RemoveThread(task); }
-    TestNet net;
-    CTzTaskMgr mgr;
-};
-
-int FreeBasePort() {
-    constexpr int kBlock = 40;
-    const int block = 33000 + static_cast<int>(getpid() % 300) * kBlock;
-    for (int base = block; base + 2 <= block + kBlock; ++base) {
-        bool free = true;
-        for (int i = 0; i < 2 && free; ++i) {
-            int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(base + i));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            close(fd);
-        }
-        if (free) return base;
-    }
-    return 0;
-}
-
-// A node client from a loopback address of its choice.
-class Client {
-public:
-    ~Client() {
-        if (m_ssl) SSL_free(m_ssl);
-        if (m_fd >= 0) close(m_fd);
-    }
-    bool Connect(int port, const char* from) {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        timeval tv{30, 0};
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        sockaddr_in source{};
-        source.sin_family = AF_INET;
-        inet_pton(AF_INET, from, &source.sin_addr);
-        if (bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return false;
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-        if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
-        m_ssl = SSL_new(tz::net::TzClientContext().get());
-        SSL_set_fd(m_ssl, m_fd);
-        return SSL_connect(m_ssl) == 1;
-    }
-    // The answer's text, "(refused)" for the server's own refusal.
-    std::string Logon(const std::string& user, const std::string& id, const std::string& token) {
-        CTzNetMsg msg;
-        msg.m_nType = LOGON_REQ;
-        msg.m_strText = "Service request";
-        msg.m_List1 = {"Org", token, user, id, "", "ReadOnly", "WS9"};
-        const std::string bytes = tz::net::TzEncodeNetMsg(msg);
-        if (SSL_write(m_ssl, bytes.data(), int(bytes.size())) != int(bytes.size())) return "(unsent)";
-        CTzNetMsg reply;
-        char buf[4096];
-        while (!m_decoder.HasRecord()) {
-            const int got = SSL_read(m_ssl, buf, sizeof buf);
-            if (got <= 0) return "(closed)";
-            m_decoder.Feed(std::string_view(buf, std::size_t(got)));
-        }
-        m_decoder.Take(reply);
-        return (reply.m_nType & NETMSG_CODE_MASK) == CLOSE_REQ ? "(refused)" : reply.m_strText;
-    }
-
-private:
-    int m_fd = -1;
-    SSL* m_ssl = nullptr;
-    tz::net::TzNetMsgDecoder m_decoder;
-};
-
-std::string UserRecord(const std::string& id, const std::string& name, const std::string& rights) {
-    return "0<>0<>001<>03/15/24<>12:00:00<>User<>" + id + "<>" + name + "<>" + *TzHashUserToken("secret12") +
-           "<>" + rights + "<>\r\n";
-}
-
-class NodeLogons : public ::testing::Test {
+class NodeLogons : public TzNodeServerFixture {
 protected:
+    NodeLogons() : TzNodeServerFixture("logon-node", "logon-id") {}
+    TzNodeTestApp& App() override { return m_app; }
     void SetUp() override {
-        m_kb.CopySample();
-        m_kb.Write("TzBUsr.utf", UserRecord("ANN", "ann", "YNNNNNYY") + UserRecord("BOB", "bob", "YNNNNNYY"));
-        m_app.m_baseDir = m_kb.Base();
-        m_app.m_options |= TZOPT_SYSTEM;
-        ASSERT_EQ(m_app.LoadTables(), 1);
-        m_identity = TzTestFolder("logon-id");
-        fs::create_directories(m_identity);
-        tz::net::TzSetServerIdentityFolder(m_identity.string());
-        m_previousWindows = TzSetMsgWindowFactory(&m_windows);
-        m_base = FreeBasePort();
-        ASSERT_NE(m_base, 0);
-        m_app.WriteProfileInt("Network", "NetChatPort", m_base);
-        m_app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
+        ASSERT_NO_FATAL_FAILURE(SetUpNodeServer(TzUserTableRecord("ANN", "ann", "YNNNNNYY") +
+                                                TzUserTableRecord("BOB", "bob", "YNNNNNYY")));
     }
-    void TearDown() override {
-        Stop();
-        m_app.mgr.StopThreads();
-        TzSetMsgWindowFactory(m_previousWindows);
-        tz::net::TzSetServerIdentityFolder({});
-        fs::remove_all(m_identity);
-    }
-    bool Start() {
-        m_server = new CTzNodeServer;
-        m_server->SetAutoDelete(false);
-        if (!m_server->CreateThread(false)) return false;
-        return Eventually([&] { return m_app.LoggedPrefix("SBS120 RSO Server has Started."); });
-    }
-    void Stop() {
-        if (!m_server) return;
-        m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
-        m_server->WaitForEnd(TZ_INFINITE);
-        delete m_server;
-        m_server = nullptr;
+    // A node client's logon from the address, as a reader at workstation "WS9".
+    static std::string LogonFrom(TzNodeTestClient& client, const std::string& user, const std::string& id,
+                                 const std::string& token) {
+        return client.Logon(TzNodeLogonRecord(user, id, token, "ReadOnly", "WS9"));
     }
     std::string LogOn(const char* from, const std::string& user, const std::string& id, const std::string& token) {
-        Client client;
-        return client.Connect(m_base + 1, from) ? client.Logon(user, id, token) : "(unconnected)";
+        TzNodeTestClient client;
+        return client.Connect(Port(), from) ? LogonFrom(client, user, id, token) : "(unconnected)";
     }
     // The text of the latest window with that caption that holds the part.
     bool WindowShows(const std::string& caption, const std::string& part) {
@@ -379,13 +242,7 @@ protected:
             kWaitMs);
     }
 
-    TzKbBuilder m_kb{TzTestFolder("logon-node")};
-    NodeApp m_app;
-    fs::path m_identity;
-    TzHeadlessMsgWindows m_windows;
-    TzMsgWindowFactory* m_previousWindows = nullptr;
-    int m_base = 0;
-    CTzNodeServer* m_server = nullptr;
+    TzNodeTestApp m_app;
 };
 
 // A wrong token, an unknown name and a name the check does not allow are
@@ -402,9 +259,9 @@ TEST_F(NodeLogons, RefusedLogonsAreLoggedWithNameAndAddressAndAFloodAsOneLine) {
         const std::string answer = LogOn("127.0.0.5", "bob", "BOB", "wrongpw1");
         EXPECT_TRUE(answer == "Logon NOT Accepted" || answer == "(refused)") << answer;
     }
-    ASSERT_TRUE(Eventually([&] { return !DefaultLines(m_app, "'127.0.0.5'").empty(); }));
-    EXPECT_TRUE(Eventually([&] { return m_app.Logged("SCS128 RSO Logon NOT Accepted for 'ann' at '127.0.0.3'."); }));
-    EXPECT_TRUE(Eventually([&] { return m_app.Logged("SCS128 RSO Logon NOT Accepted for 'zed' at '127.0.0.4'."); }));
+    ASSERT_TRUE(TzEventually([&] { return !DefaultLines(m_app, "'127.0.0.5'").empty(); }));
+    EXPECT_TRUE(TzEventually([&] { return m_app.Logged("SCS128 RSO Logon NOT Accepted for 'ann' at '127.0.0.3'."); }));
+    EXPECT_TRUE(TzEventually([&] { return m_app.Logged("SCS128 RSO Logon NOT Accepted for 'zed' at '127.0.0.4'."); }));
     EXPECT_EQ(DefaultLines(m_app, "127.0.0.6"),
               std::vector<std::string>{
                   "SCS128 RSO Logon NOT Accepted for '(a name not allowed)' at '127.0.0.6': name not allowed."});
@@ -428,11 +285,11 @@ TEST_F(NodeLogons, RefusedLogonsAreLoggedWithNameAndAddressAndAFloodAsOneLine) {
 TEST_F(NodeLogons, ASessionLetInByPublicAccessIsMarkedAsNotProved) {
     m_app.net.netOpt = NETOPT_RSO_SERVER | NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS;
     ASSERT_TRUE(Start());
-    Client guest, bob;
-    ASSERT_TRUE(guest.Connect(m_base + 1, "127.0.0.2"));
-    ASSERT_TRUE(bob.Connect(m_base + 1, "127.0.0.3"));
-    EXPECT_EQ(guest.Logon("ann", "ANN", "wrongpw1"), "Logon Accepted");
-    EXPECT_EQ(bob.Logon("bob", "BOB", "secret12"), "Logon Accepted");
+    TzNodeTestClient guest, bob;
+    ASSERT_TRUE(guest.Connect(Port(), "127.0.0.2"));
+    ASSERT_TRUE(bob.Connect(Port(), "127.0.0.3"));
+    EXPECT_EQ(LogonFrom(guest, "ann", "ANN", "wrongpw1"), "Logon Accepted");
+    EXPECT_EQ(LogonFrom(bob, "bob", "BOB", "secret12"), "Logon Accepted");
 
     EXPECT_EQ(DefaultLines(m_app, "KYS123"),
               (std::vector<std::string>{"KYS123 Logon Accepted for ann (public access, not proved).",

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +19,6 @@
 #include <sstream>
 #include <thread>
 
-#include <openssl/ssl.h>
 
 #include "TzNetTestKit.h"
 #include "TzTestFolder.h"
@@ -173,57 +169,16 @@ private:
     std::vector<LockingTask*> m_tasks;
 };
 
-// A client of the test thread: a blocking TLS connection that writes and
-// reads records.
-class Peer {
+// A client of the test thread, whose reads wait 10 s at most.
+class Peer : public TzTlsTestClient {
 public:
-    ~Peer() {
-        if (m_ssl) SSL_free(m_ssl);
-        if (m_fd >= 0) close(m_fd);
-    }
     bool Connect(int port) {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        timeval tv{10, 0};
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
-        m_ssl = SSL_new(tz::net::TzClientContext().get());
-        SSL_set_fd(m_ssl, m_fd);
-        return SSL_connect(m_ssl) == 1;
-    }
-    bool Write(const std::string& bytes) { return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size()); }
-    bool Send(uint32_t type, const std::string& text, std::vector<std::string> list1 = {}) {
-        CTzNetMsg msg;
-        msg.m_nType = type;
-        msg.m_strText = text;
-        msg.m_List1 = std::move(list1);
-        return Write(tz::net::TzEncodeNetMsg(msg));
-    }
-    // The next record; false when the connection ends first (or 10 s pass).
-    bool Receive(CTzNetMsg& msg) {
-        char buf[4096];
-        while (!m_decoder.HasRecord()) {
-            const int got = SSL_read(m_ssl, buf, sizeof buf);
-            if (got <= 0) return false;
-            m_decoder.Feed(std::string_view(buf, std::size_t(got)));
-        }
-        return m_decoder.Take(msg);
+        Options options;
+        options.waitSeconds = 10;
+        return TzTlsTestClient::Connect(port, options);
     }
     // True when the server ends the connection (reading until it does).
-    bool ClosedByPeer() {
-        CTzNetMsg msg;
-        while (Receive(msg)) {
-        }
-        return !(errno == EAGAIN || errno == EWOULDBLOCK);
-    }
-
-private:
-    int m_fd = -1;
-    SSL* m_ssl = nullptr;
-    tz::net::TzNetMsgDecoder m_decoder;
+    bool ClosedByPeer() { return Drain(); }
 };
 
 std::vector<std::string> Logon(const std::string& user, const std::string& group = "Staff") {
@@ -697,7 +652,7 @@ TEST_F(NetSrv, AMalformedRecordClosesItsOwnConnectionOnly) {
     ASSERT_TRUE(Eventually([s] { return s->Connections() == 2; }));
     // A list count above the limit.
     const std::string broken("\x51\x00\x00\xFF\xFF\x41\x42\x0F\x00", 9);
-    ASSERT_TRUE(bad.Write(broken));
+    ASSERT_TRUE(bad.WriteBytes(broken));
     EXPECT_TRUE(bad.ClosedByPeer());
     ASSERT_TRUE(Eventually([s] { return s->Connections() == 1; }));
     EXPECT_TRUE(app.Logged("SCX131 CTzNetSrv::ReadMsg Error reading socket."));

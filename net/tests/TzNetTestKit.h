@@ -1,10 +1,16 @@
 // What the network manager's and servers' tests share: an application object
 // whose task services go to a real task manager, a main frame that counts the
 // starts of its network timer, stand-in server threads registered under the
-// four class names the manager starts, free ports and a discussion client.
+// four class names the manager starts, free ports, bounded waits, the heap's
+// size, a server identity and headless windows for a test, a TLS client of
+// the record protocol and a discussion client.
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,14 +18,17 @@
 
 #include "TzNullFrame.h"
 #include "TzTestApp.h"
+#include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzTask.h"
 #include "tz/core/TzTaskMgr.h"
+#include "tz/core/TzUserToken.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/net/TzNetManager.h"
 #include "tz/net/TzNetMsgCodec.h"
 
 typedef struct ssl_st SSL;
+class CTzChatServer;
 
 class NetTestApp : public CTzTestApp {
 public:
@@ -30,6 +39,18 @@ public:
     void AddThread(CTzTask* task, bool ordinary) override {
         if (m_mgr) m_mgr->AddThread(task, ordinary);
     }
+};
+
+// An application of the given kind whose threads go to a task manager of
+// its own (the status windows).
+template <class Base>
+class TzOwnTaskMgrApp : public Base {
+public:
+    CTzTaskMgr* GetTaskMgr() override { return &mgr; }
+    CTzTaskMgr* GetTMgr() override { return &mgr; }
+    void AddThread(CTzTask* task, bool ordinary) override { mgr.AddThread(task, ordinary); }
+    int RemoveThread(CTzTask* task) override { return mgr.RemoveThread(task); }
+    CTzTaskMgr mgr;
 };
 
 class TimerFrame : public CTzNullMFrame {
@@ -98,32 +119,125 @@ private:
 // none is left.
 int TzFreePort(int count = 1);
 
-// A discussion client: a blocking TLS connection that writes and reads
+// Waits until the condition holds (true), polling every 10 ms, or the limit
+// has passed (what the condition says then). The limit guards against a
+// hang; it is never a timing claim.
+bool TzEventually(const std::function<bool()>& condition,
+                  std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// The bytes this process holds on its heap now: the sanitizers' count of
+// live blocks (their quarantine of freed ones left out), else the C
+// library's.
+std::size_t TzLiveHeapBytes();
+
+// The middle of the values (the upper one of an even count); 0 for none.
+double TzMedian(std::vector<double> values);
+
+// Stops a server thread (made with SetAutoDelete(false)) and deletes it.
+template <class Server>
+void TzStopServer(Server*& server) {
+    if (!server) return;
+    server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+    server->WaitForEnd(TZ_INFINITE);
+    delete server;
+    server = nullptr;
+}
+
+// A discussion server made here and started on a thread of the application
+// after prepare ran. It listens on `port` (the profile's "NetChatPort") once
+// this returns: on other ports, when another program took that one
+// meanwhile. nullptr when it did not start.
+CTzChatServer* TzStartChatServer(CTzTestApp& app, int& port,
+                                 const std::function<void(CTzChatServer&)>& prepare = {});
+
+// The token checks' limits given for its lifetime.
+class TzHashCheckLimitsFor {
+public:
+    explicit TzHashCheckLimitsFor(TzHashCheckLimits limits) : m_saved(TzGetHashCheckLimits()) {
+        TzSetHashCheckLimits(limits);
+    }
+    ~TzHashCheckLimitsFor() { TzSetHashCheckLimits(m_saved); }
+    TzHashCheckLimitsFor(const TzHashCheckLimitsFor&) = delete;
+    TzHashCheckLimitsFor& operator=(const TzHashCheckLimitsFor&) = delete;
+
+private:
+    TzHashCheckLimits m_saved;
+};
+
+// A user of the system user table ("TzBUsr.utf") whose token is "secret12".
+std::string TzUserTableRecord(const std::string& id, const std::string& name, const std::string& rights);
+
+// The archive form of a record.
+std::string TzEncodeRecord(uint32_t type, const std::string& text, std::vector<std::string> list1 = {},
+                           std::vector<std::string> list2 = {});
+
+// A server identity folder of a test's own (see TzSetServerIdentityFolder)
+// and message windows that show nothing, for its lifetime.
+class TzServerTestScope {
+public:
+    explicit TzServerTestScope(const std::string& identityName);
+    ~TzServerTestScope();
+    TzServerTestScope(const TzServerTestScope&) = delete;
+    TzServerTestScope& operator=(const TzServerTestScope&) = delete;
+    TzHeadlessMsgWindows windows;
+
+private:
+    std::filesystem::path m_identity;
+    TzMsgWindowFactory* m_previousWindows = nullptr;
+};
+
+// A client on a blocking TLS connection that writes and reads the servers'
 // records.
-class TzChatTestClient {
+class TzTlsTestClient {
 public:
     using Lines = std::vector<std::string>;
-    TzChatTestClient() = default;
-    TzChatTestClient(const TzChatTestClient&) = delete;
-    TzChatTestClient& operator=(const TzChatTestClient&) = delete;
-    ~TzChatTestClient();
-    // From the address given when there is one (the whole of 127.0.0.0/8 is
-    // this machine), so that a test has peers of different addresses.
-    bool Connect(int port, const std::string& host = "127.0.0.1", const std::string& from = "");
-    bool Send(uint32_t type, const std::string& text, Lines list1 = {});
+    struct Options {
+        std::string host = "127.0.0.1";
+        // The address it connects from (the whole of 127.0.0.0/8 is this
+        // machine), so that a test has peers of different addresses; none:
+        // the system's choice.
+        std::string from;
+        long waitSeconds = 30;        // how long a read waits at most
+        bool waitOnWrites = false;    // a write waits as long at most
+        bool noDelay = false;         // a request goes out at once, not after the last one's acknowledgement
+        bool untilListening = false;  // connects again (about 10 s) until the server listens
+    };
+    TzTlsTestClient() = default;
+    TzTlsTestClient(const TzTlsTestClient&) = delete;
+    TzTlsTestClient& operator=(const TzTlsTestClient&) = delete;
+    ~TzTlsTestClient() { Drop(); }
+    bool Connect(int port, const Options& options);
+    // Closes the connection without a close request.
+    void Drop();
+    // The server has closed the connection, or sent something unread.
+    bool Closed() const;
+    // Ends a write or read under way on another thread.
+    void Shutdown();
     // Bytes as they are, such as several records in one write.
     bool WriteBytes(const std::string& bytes);
-    bool Logon(const std::string& user, const std::string& group, const std::string& token = "");
-    static std::string Join(const std::string& user) { return user + ": has just joined the discussion"; }
+    bool Send(uint32_t type, const std::string& text, Lines list1 = {});
+    // False when the connection ends before a whole record.
     bool Receive(CTzNetMsg& msg);
     // Every line received until (and with) the given one; records are
     // counted in m_records and the last type kept.
     Lines ReadUntil(const std::string& last);
+    // Reads until the server ends the connection (true) or a read waits too
+    // long (false).
+    bool Drain();
     int m_records = 0;
     uint32_t m_lastType = 0;
 
-private:
+protected:
     int m_fd = -1;
     SSL* m_ssl = nullptr;
     tz::net::TzNetMsgDecoder m_decoder;
+};
+
+// A discussion client.
+class TzChatTestClient : public TzTlsTestClient {
+public:
+    // From the address given when there is one, once the server listens.
+    bool Connect(int port, const std::string& host = "127.0.0.1", const std::string& from = "");
+    bool Logon(const std::string& user, const std::string& group, const std::string& token = "");
+    static std::string Join(const std::string& user) { return user + ": has just joined the discussion"; }
 };

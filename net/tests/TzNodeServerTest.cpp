@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,26 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include <malloc.h>
-#include <openssl/ssl.h>
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TZ_HAS_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TZ_HAS_SANITIZER_ALLOCATOR 1
-#endif
-#endif
-#ifndef TZ_HAS_SANITIZER_ALLOCATOR
-#define TZ_HAS_SANITIZER_ALLOCATOR 0
-#endif
-#if TZ_HAS_SANITIZER_ALLOCATOR
-#include <sanitizer/allocator_interface.h>
-#endif
-
-#include "TzKbBuilder.h"
-#include "TzKbTestApp.h"
-#include "TzNullNet.h"
-#include "TzTestFolder.h"
+#include "TzNodeTestKit.h"
 #include "TzTestPorts.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzParm.h"
@@ -54,10 +33,11 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/net/TzNetMsgCodec.h"
-#include "tz/net/TzTls.h"
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
+using Client = TzNodeTestClient;
+using Record = TzNodeRecord;
 
 namespace {
 
@@ -97,246 +77,28 @@ constexpr const char* kRosesRel = "Garden/HTX/Roses/Roses.htx";
 constexpr const char* kModify = "YNNNNNYY";
 constexpr const char* kAdmin = "YNYNNNYY";
 
-// The base port of the node server's kind, free with the one above, where
-// the node server listens (see TzTestPorts.h).
-int FreeBasePort() { return tz_test::FreePorts(2); }
-
-// Waits (bounded) until the condition holds.
-bool Eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 6000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
-
-class TestNet : public CTzNullNet {
+class NodeApp : public TzNodeTestApp {
 public:
-    uint32_t GetNetOpt(bool) override { return netOpt; }
-    bool TestNetOpt(uint32_t bits) override { return (netOpt & bits) != 0; }
-    void GetComputerName(std::string& name) override { name = "HOST1"; }
-    std::atomic<uint32_t> netOpt{NETOPT_RSO_SERVER | NETOPT_CHECK_USER};
-};
-
-class NodeApp : public CTzKbTestApp {
-public:
-    CTzNet* GetNet() override { return &net; }
-    CTzTaskMgr* GetTaskMgr() override { return &mgr; }
-    CTzTaskMgr* GetTMgr() override { return &mgr; }
-    void AddThread(CTzTask* task, bool ordinary) override { mgr.AddThread(task, ordinary); }
-    int RemoveThread(CTzTask* task) override { return mgr.RemoveThread(task); }
     CTzParm* GetParm() override { return parm; }
-    TestNet net;
-    CTzTaskMgr mgr;  // the status windows
     CTzParm* parm = nullptr;
 };
 
-// What a client sends of a record.
-struct Record {
-    uint32_t type = 0;
-    std::string text;
-    Lines list1;
-};
-
-// A node client: a blocking TLS connection that writes and reads records.
-// It connects from the address given (the whole of 127.0.0.0/8 is this
-// machine), so that a test has peers of different addresses.
-class Client {
-public:
-    ~Client() { Drop(); }
-    bool Connect(int port, const char* from = "127.0.0.1") {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        timeval tv{30, 0};
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        // A request goes out at once, not after the acknowledgement of the
-        // last one, which the peer may hold back for a while.
-        const int one = 1;
-        setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in source{};
-        source.sin_family = AF_INET;
-        inet_pton(AF_INET, from, &source.sin_addr);
-        if (bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return false;
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-        if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
-        m_ssl = SSL_new(tz::net::TzClientContext().get());
-        SSL_set_fd(m_ssl, m_fd);
-        return SSL_connect(m_ssl) == 1;
-    }
-    // Closes the connection without a close request.
-    void Drop() {
-        if (m_ssl) SSL_free(m_ssl);
-        if (m_fd >= 0) close(m_fd);
-        m_ssl = nullptr;
-        m_fd = -1;
-    }
-    bool Send(uint32_t type, const std::string& text, Lines list1 = {}) {
-        CTzNetMsg msg;
-        msg.m_nType = type;
-        msg.m_strText = text;
-        msg.m_List1 = std::move(list1);
-        const std::string bytes = tz::net::TzEncodeNetMsg(msg);
-        return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
-    }
-    // The records in one write, as a client that does not wait for answers.
-    bool SendAll(const std::vector<Record>& records) {
-        std::string bytes;
-        for (const Record& record : records) {
-            CTzNetMsg msg;
-            msg.m_nType = record.type;
-            msg.m_strText = record.text;
-            msg.m_List1 = record.list1;
-            bytes += tz::net::TzEncodeNetMsg(msg);
-        }
-        return WriteBytes(bytes);
-    }
-    bool WriteBytes(const std::string& bytes) {
-        return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
-    }
-    // False when the connection ends before a whole record.
-    bool Receive(CTzNetMsg& msg) {
-        char buf[4096];
-        while (!m_decoder.HasRecord()) {
-            const int got = SSL_read(m_ssl, buf, sizeof buf);
-            if (got <= 0) return false;
-            m_decoder.Feed(std::string_view(buf, std::size_t(got)));
-        }
-        return m_decoder.Take(msg);
-    }
-    // The answer's text, or "(closed)".
-    std::string Ask(uint32_t type, const std::string& text, Lines list1 = {}) {
-        if (!Send(type, text, std::move(list1))) return "(unsent)";
-        CTzNetMsg reply;
-        return Receive(reply) ? reply.m_strText : "(closed)";
-    }
-    std::string Logon(const std::string& user, const std::string& id, const std::string& token = "secret12") {
-        if (!Send(LOGON_REQ, "Service request", {"Org", token, user, id, "", "Modify", "HOST1"})) return "(unsent)";
-        CTzNetMsg reply;
-        if (!Receive(reply)) return "(closed)";
-        // A refusal of the server itself is a close request with its reason.
-        const bool refused = (reply.m_nType & NETMSG_CODE_MASK) == CLOSE_REQ && reply.m_List1.size() == 1;
-        return refused ? "(refused)" : reply.m_strText;
-    }
-
-private:
-    int m_fd = -1;
-    SSL* m_ssl = nullptr;
-    tz::net::TzNetMsgDecoder m_decoder;
-};
-
-// A logon request as the node clients send it.
-Record LogonRecord(const std::string& user, const std::string& id, const std::string& token) {
-    return {LOGON_REQ, "Service request", {"Org", token, user, id, "", "Modify", "HOST1"}};
-}
-
-// The bytes this process holds on its heap now: the sanitizers' count of
-// live blocks (their quarantine of freed ones left out), else the C
-// library's.
-std::size_t LiveHeapBytes() {
-#if TZ_HAS_SANITIZER_ALLOCATOR
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
-
-std::string UserRecord(const std::string& id, const std::string& name, const std::string& rights) {
-    return "0<>0<>001<>03/15/24<>12:00:00<>User<>" + id + "<>" + name + "<>" + *TzHashUserToken("secret12") +
-           "<>" + rights + "<>\r\n";
-}
-
-class NodeServer : public ::testing::Test {
+class NodeServer : public TzNodeServerFixture {
 protected:
+    NodeServer() : TzNodeServerFixture("nsrv", "nsrv-id") {}
+    TzNodeTestApp& App() override { return m_app; }
     void SetUp() override {
-        m_kb.CopySample();
-        std::string roses = m_kb.Read(kRosesRel);
-        roses.replace(roses.find(";author:&Owner"), 14, ";author:ann");
-        m_kb.Write(kRosesRel, roses);
-        m_kb.Write("TzBUsr.utf", UserRecord("ANN", "ann", kAdmin) + UserRecord("BOB", "bob", kModify) +
-                                        "0<>0<>002<>03/15/24<>12:00:00<>Group<>Garden<><>ANN<>\r\n");
-        m_app.m_baseDir = m_kb.Base();
-        m_app.m_options |= TZOPT_SYSTEM;
-        ASSERT_EQ(m_app.LoadTables(), 1);
-        ASSERT_TRUE(m_app.GetFileTable()->LoadFileList());
-        ASSERT_TRUE(m_app.MakeLinkTable().LoadLinkList());
+        ASSERT_NO_FATAL_FAILURE(SetUpNodeServer(TzUserTableRecord("ANN", "ann", kAdmin) +
+                                                    TzUserTableRecord("BOB", "bob", kModify) +
+                                                    "0<>0<>002<>03/15/24<>12:00:00<>Group<>Garden<><>ANN<>\r\n",
+                                                true));
         m_app.WriteProfileInt("Options", "HTXDocOpt", 0x1700106 | TZNDOC_SYSTEM_MEMBER);
-        m_identity = TzTestFolder("nsrv-id");
-        fs::create_directories(m_identity);
-        tz::net::TzSetServerIdentityFolder(m_identity.string());
-        m_previousWindows = TzSetMsgWindowFactory(&m_windows);
-        UseBase(FreeBasePort());
-        ASSERT_NE(m_base, 0);
-        m_app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
-    }
-    void TearDown() override {
-        Stop();
-        m_app.mgr.StopThreads();
-        TzSetMsgWindowFactory(m_previousWindows);
-        tz::net::TzSetServerIdentityFolder({});
-        fs::remove_all(m_identity);
-    }
-
-    // Starts the server thread; true once it listens. When another program
-    // took the port meanwhile, it starts again on other ports.
-    bool Start() {
-        bool up = Launch();
-        if (!up && PortTaken())
-            tz_test::StartOnFreePorts(2, [&](int base) {
-                Stop();
-                UseBase(base);
-                up = Launch();
-                return up || !PortTaken();
-            });
-        return up;
-    }
-    bool Launch() {
-        m_app.ClearLines();
-        m_server = new CTzNodeServer;
-        m_server->SetAutoDelete(false);
-        if (!m_server->CreateThread(false)) return false;
-        return Eventually([&] { return m_app.LoggedPrefix("SBS120 RSO Server has Started.") || Ended(); }) &&
-               !Ended();
-    }
-    bool Ended() { return m_server && m_server->WaitForEnd(0); }
-    bool PortTaken() const { return m_app.LoggedPrefix("SCS120 StartServer failed in "); }
-    void UseBase(int base) {
-        m_base = base;
-        m_app.WriteProfileInt("Network", "NetChatPort", m_base);
-    }
-    void Stop() {
-        if (!m_server) return;
-        m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
-        m_server->WaitForEnd(TZ_INFINITE);
-        delete m_server;
-        m_server = nullptr;
     }
     void Command(unsigned command, CTzNetMsg* arg = nullptr) {
         ASSERT_TRUE(m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, command, reinterpret_cast<TzLParam>(arg)));
     }
-    std::size_t Sockets() {
-        m_server->TzLock();
-        const std::size_t n = m_server->m_SocketList.size();
-        m_server->TzUnLock();
-        return n;
-    }
-    std::size_t Tasks() {
-        m_server->TzLock();
-        const std::size_t n = m_server->m_TaskList.size();
-        m_server->TzUnLock();
-        return n;
-    }
-    int Port() const { return m_base + 1; }
 
-    TzKbBuilder m_kb{TzTestFolder("nsrv")};
     NodeApp m_app;
-    fs::path m_identity;
-    TzHeadlessMsgWindows m_windows;
-    TzMsgWindowFactory* m_previousWindows = nullptr;
-    int m_base = 0;
-    CTzNodeServer* m_server = nullptr;
 };
 
 TEST_F(NodeServer, TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased) {
@@ -355,13 +117,13 @@ TEST_F(NodeServer, TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased) {
     // The second drops its connection while holding the topic: its session
     // ends as on a close request, and the topic is free again.
     second.Drop();
-    ASSERT_TRUE(Eventually([&] { return Sockets() == 1 && Tasks() == 1; }));
+    ASSERT_TRUE(TzEventually([&] { return Sockets() == 1 && Tasks() == 1; }));
     EXPECT_EQ(first.Ask(GET_FILE_UPD, "Roses.htx"), "Roses.htx");
 
     // A close request gets no answer: the connection ends, and so does the
     // task with its lock.
     EXPECT_EQ(first.Ask(CLOSE_REQ, "ann leaves"), "(closed)");
-    ASSERT_TRUE(Eventually([&] { return Sockets() == 0 && Tasks() == 0; }));
+    ASSERT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }));
     EXPECT_FALSE(Ended());
     EXPECT_TRUE(m_app.LoggedPrefix("SBS142 ann leaves"));
     Client third;
@@ -496,7 +258,7 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeOrMakeRoomForNewOnes) {
             // most: a new connection takes the place of the oldest.
             Client extra;
             EXPECT_TRUE(extra.Connect(Port()));
-            EXPECT_TRUE(Eventually([&] { return m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.0.2:"); }));
+            EXPECT_TRUE(TzEventually([&] { return m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.0.2:"); }));
         }
         // Each silent one ends at its logon time; the session that logged on
         // is served all along.
@@ -504,7 +266,7 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeOrMakeRoomForNewOnes) {
             CTzNetMsg none;
             EXPECT_FALSE(client->Receive(none));
         }
-        ASSERT_TRUE(Eventually([&] { return Sockets() == 1 && Tasks() == 1; }));
+        ASSERT_TRUE(TzEventually([&] { return Sockets() == 1 && Tasks() == 1; }));
         EXPECT_EQ(good.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
         limits.logon = kRoomToLogOn;
         Client late;
@@ -514,18 +276,6 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeOrMakeRoomForNewOnes) {
     }
     limits.logon = saved;
 }
-
-// The limits of the token checks for one test.
-class HashCheckLimitsFor {
-public:
-    explicit HashCheckLimitsFor(TzHashCheckLimits limits) : m_saved(TzGetHashCheckLimits()) {
-        TzSetHashCheckLimits(limits);
-    }
-    ~HashCheckLimitsFor() { TzSetHashCheckLimits(m_saved); }
-
-private:
-    TzHashCheckLimits m_saved;
-};
 
 TEST_F(NodeServer, OnePeersSilentConnectionsTakeOnlyItsShareAndLeaveAnotherPeerServedAtOnce) {
     std::signal(SIGPIPE, SIG_IGN);  // a refused client's handshake may write to a closed socket
@@ -547,7 +297,7 @@ TEST_F(NodeServer, OnePeersSilentConnectionsTakeOnlyItsShareAndLeaveAnotherPeerS
     }
     EXPECT_EQ(admitted, share);
     EXPECT_TRUE(m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.0.1:"));
-    EXPECT_TRUE(Eventually([&] { return Sockets() == std::size_t(share) + 1; }));
+    EXPECT_TRUE(TzEventually([&] { return Sockets() == std::size_t(share) + 1; }));
 
     Client other;
     ASSERT_TRUE(other.Connect(Port(), "127.0.0.2"));
@@ -567,7 +317,7 @@ TEST_F(NodeServer, FailedLogonsFromOneAddressRefuseThatAddressNotTheUserElsewher
     constexpr int kWrong = tz::net::TzLogonThrottle::kFreeFailures + 7;
     std::vector<std::string> answers(kWrong);
     {
-        const HashCheckLimitsFor held({0, std::chrono::minutes(10)});
+        const TzHashCheckLimitsFor held({0, std::chrono::minutes(10)});
         std::vector<std::unique_ptr<Client>> guessers;
         for (int i = 0; i < kWrong; ++i) {
             guessers.push_back(std::make_unique<Client>());
@@ -576,7 +326,7 @@ TEST_F(NodeServer, FailedLogonsFromOneAddressRefuseThatAddressNotTheUserElsewher
         std::vector<std::thread> senders;
         for (int i = 0; i < kWrong; ++i)
             senders.emplace_back([&, i] { answers[i] = guessers[i]->Logon("ann", "ANN", "wrongpw1"); });
-        const bool allWait = Eventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong); });
+        const bool allWait = TzEventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong); });
         TzSetHashCheckLimits({2, std::chrono::minutes(10)});
         for (std::thread& sender : senders) sender.join();
         ASSERT_TRUE(allWait);
@@ -601,7 +351,7 @@ TEST_F(NodeServer, FailedLogonsFromOneAddressRefuseThatAddressNotTheUserElsewher
 // run after a few of theirs, not after all, and is accepted. The order is
 // what is judged, not the time.
 TEST_F(NodeServer, ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInItsTurn) {
-    const HashCheckLimitsFor limits({1, std::chrono::minutes(10)});
+    const TzHashCheckLimitsFor limits({1, std::chrono::minutes(10)});
     ASSERT_TRUE(Start());
     constexpr int kFlood = 50, kAddresses = 5;
     Client right;
@@ -616,7 +366,7 @@ TEST_F(NodeServer, ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInIt
     std::vector<std::thread> senders;
     for (int i = 0; i < kFlood; ++i)
         senders.emplace_back([&, i] { answers[i] = flood[i]->Logon("bob", "BOB", "wrongpw1"); });
-    const bool queued = Eventually([] { return TzGetHashCheckCounts().waiting >= 30; });
+    const bool queued = TzEventually([] { return TzGetHashCheckCounts().waiting >= 30; });
 
     const std::string answer = queued ? right.Logon("ann", "ANN") : "(not tried)";
     const unsigned stillWaiting = TzGetHashCheckCounts().waiting;
@@ -640,12 +390,12 @@ TEST_F(NodeServer, ALogonWhoseTokenCheckTimesOutIsRefusedButNotCountedAsFailed) 
     Client ann;
     ASSERT_TRUE(ann.Connect(Port()));
     {
-        const HashCheckLimitsFor none({0, std::chrono::milliseconds(50)});
+        const TzHashCheckLimitsFor none({0, std::chrono::milliseconds(50)});
         for (unsigned i = 0; i <= tz::net::TzLogonThrottle::kFreeFailures; ++i)
             ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon NOT Accepted") << i;
     }
     EXPECT_TRUE(m_app.LoggedPrefix("KES131 A token check waited longer than"));
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(TzEventually([&] {
         return m_app.LoggedPrefix("SCS129 RSO Client 'ann' at '127.0.0.1': the token check did not get its turn in time;");
     }));
     EXPECT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
@@ -682,15 +432,15 @@ TEST_F(NodeServer, AFloodOfUnknownNamesLeavesTheThreadsAndTheUserListAsTheyWere)
         });
     for (std::thread& client : clients) client.join();
     for (const std::string& answer : odd) EXPECT_EQ(answer, "");
-    ASSERT_TRUE(Eventually([&] { return Sockets() == 0 && Tasks() == 0; }));
-    EXPECT_TRUE(Eventually([&] { return ProcessThreads() <= idle + kSlack; }))
+    ASSERT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }));
+    EXPECT_TRUE(TzEventually([&] { return ProcessThreads() <= idle + kSlack; }))
         << ProcessThreads() << " threads, " << idle << " before";
     EXPECT_EQ(m_kb.Read("NUList.dbf"), seed);
 
     Client ann;
     ASSERT_TRUE(ann.Connect(Port(), "127.0.0.2"));
     EXPECT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
-    ASSERT_TRUE(Eventually([&] { return m_kb.Read("NUList.dbf") != seed; }));
+    ASSERT_TRUE(TzEventually([&] { return m_kb.Read("NUList.dbf") != seed; }));
     const std::string list = m_kb.Read("NUList.dbf");
     ASSERT_EQ(list.substr(0, seed.size()), seed);
     const std::string added = list.substr(seed.size());
@@ -739,7 +489,7 @@ TEST_F(NodeServer, ManyClientsAtOnceGetTheirRepliesInTheOrderOfTheirRequests) {
         });
     for (std::thread& client : clients) client.join();
     for (int c = 0; c < kClients; ++c) EXPECT_EQ(faults[c], "") << "client " << c;
-    EXPECT_TRUE(Eventually([&] { return Sockets() == 0 && Tasks() == 0; }));
+    EXPECT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }));
 }
 
 // Clients that end their connections while their tasks write long answers
@@ -770,7 +520,7 @@ TEST_F(NodeServer, ConnectionsEndedWhileTheirAnswersAreWrittenCloseCleanly) {
                 client.Drop();
             });
         for (std::thread& client : clients) client.join();
-        EXPECT_TRUE(Eventually([&] { return Sockets() == 0 && Tasks() == 0; }));
+        EXPECT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }));
         EXPECT_FALSE(Ended());
         Client next;
         ASSERT_TRUE(next.Connect(Port()));
@@ -845,7 +595,7 @@ TEST_F(NodeServer, OnlyAnAdministratorAloneEndsTheServerWithCloseServer) {
         if (c.ends) {
             EXPECT_TRUE(m_server->WaitForEnd(TZ_INFINITE));
         } else {
-            ASSERT_TRUE(Eventually([&] { return Sockets() == (c.second ? 1u : 0u); }));
+            ASSERT_TRUE(TzEventually([&] { return Sockets() == (c.second ? 1u : 0u); }));
             EXPECT_FALSE(Ended());
         }
         Stop();
@@ -862,12 +612,12 @@ TEST_F(NodeServer, AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused
     Command(SRV_CMD_ORDERLY_SHUTDOWN);
     for (int task : {1, 2}) {
         const std::string notice = "KYS138 TzNTask[" + std::to_string(task) + "] 0 [0/0] 'RSO Server is stopping at  [";
-        EXPECT_TRUE(Eventually([&] { return m_app.LoggedPrefix(notice); })) << notice;
+        EXPECT_TRUE(TzEventually([&] { return m_app.LoggedPrefix(notice); })) << notice;
     }
     Client late;
     EXPECT_FALSE(late.Connect(Port()));
     ASSERT_TRUE(ann.Send(GET_LINK_LIST, "after"));
-    EXPECT_TRUE(Eventually([&] { return m_app.LoggedPrefix("SCX130 Discard Msg[1] 64 [0/0] 'after'"); }));
+    EXPECT_TRUE(TzEventually([&] { return m_app.LoggedPrefix("SCX130 Discard Msg[1] 64 [0/0] 'after'"); }));
     EXPECT_FALSE(Ended());
 }
 
@@ -899,7 +649,7 @@ TEST_F(NodeServer, SessionRequestCancelsOnlyOnAPlainCloseRequestTypeWord) {
     // server; a toggle of its option bits is made on the session's thread.
     // The task publishes its lock after the answer.
     std::optional<TzSessionInfo> user;
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(TzEventually([&] {
         user = m_server->FindSessionUser("Ann");
         return user && user->lockedFile.find("Roses.htx") != std::string::npos;
     }));
@@ -908,14 +658,15 @@ TEST_F(NodeServer, SessionRequestCancelsOnlyOnAPlainCloseRequestTypeWord) {
     EXPECT_FALSE(m_server->FindSessionUser("cy").has_value());
     EXPECT_FALSE(m_server->ToggleSessionUserOpt("cy", 0x8000));
     ASSERT_TRUE(m_server->ToggleSessionUserOpt("ANN", 0x8000));
-    EXPECT_TRUE(Eventually([&] { return (m_server->FindSessionUser("ann")->userOpt & 0x8000) != (user->userOpt & 0x8000); }));
+    EXPECT_TRUE(TzEventually(
+        [&] { return (m_server->FindSessionUser("ann")->userOpt & 0x8000) != (user->userOpt & 0x8000); }));
     auto* cancel = new CTzNetMsg;
     cancel->m_nType = CLOSE_REQ;
     cancel->m_strText = "ANN";
     Command(SRV_CMD_SESSION_REQUEST, cancel);
     CTzNetMsg none;
     EXPECT_FALSE(ann.Receive(none));
-    ASSERT_TRUE(Eventually([&] { return Sockets() == 0 && Tasks() == 0; }));
+    ASSERT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }));
     for (const char* text : {"SBS138 Session not found for user[cy].", "SBS138 Session cancelled for user[ANN]."}) {
         EXPECT_TRUE(m_windows.WaitFor(
             [&](const auto& windows) {
@@ -939,7 +690,7 @@ TEST_F(NodeServer, AReplyWithoutItsConnectionIsDiscarded) {
     reply->m_nType = GET_FILE;
     reply->m_strText = "late";
     ASSERT_TRUE(m_server->PostThreadMessage(WM_TZ_NET_MESSAGE, 7, reinterpret_cast<TzLParam>(reply)));
-    EXPECT_TRUE(Eventually([&] { return m_app.LoggedPrefix("SBX130 Reply for TzNTask[7] without connection"); }));
+    EXPECT_TRUE(TzEventually([&] { return m_app.LoggedPrefix("SBX130 Reply for TzNTask[7] without connection"); }));
 }
 
 TEST_F(NodeServer, EveryHundredthMessageLogsTheCounts) {
@@ -948,7 +699,7 @@ TEST_F(NodeServer, EveryHundredthMessageLogsTheCounts) {
     ASSERT_TRUE(ann.Connect(Port()));
     ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
     for (int i = 0; i < 99; ++i) ASSERT_TRUE(ann.Send(NUL_REQ, "n"));
-    EXPECT_TRUE(Eventually([&] { return m_app.Logged("SBS131 1/100 RSO Sessions/Server Messages processed."); }));
+    EXPECT_TRUE(TzEventually([&] { return m_app.Logged("SBS131 1/100 RSO Sessions/Server Messages processed."); }));
     EXPECT_FALSE(m_app.LoggedPrefix("SBS131 1/200"));
 }
 
@@ -1068,9 +819,11 @@ TEST_F(NodeServer, StatusListingsAndConnectionLinesWhileSessionsLogOnAgainAndAga
                     return;
                 }
                 const Record lock{GET_FILE_UPD, "Roses.htx", {}};
-                client.SendAll({LogonRecord("ann", "ANN", "secret12"), lock, LogonRecord("bob", "BOB", "wrongpw1"),
-                                LogonRecord("guest" + std::to_string(c), "G", "whatever"),
-                                LogonRecord("bob", "BOB", "secret12"), LogonRecord("bad<>name", "B", "secret12")});
+                client.SendAll({TzNodeLogonRecord("ann", "ANN", "secret12"), lock,
+                                TzNodeLogonRecord("bob", "BOB", "wrongpw1"),
+                                TzNodeLogonRecord("guest" + std::to_string(c), "G", "whatever"),
+                                TzNodeLogonRecord("bob", "BOB", "secret12"),
+                                TzNodeLogonRecord("bad<>name", "B", "secret12")});
                 int answers = 0;
                 CTzNetMsg reply;
                 while (client.Receive(reply)) ++answers;
@@ -1096,8 +849,8 @@ TEST_F(NodeServer, StatusListingsAndConnectionLinesWhileSessionsLogOnAgainAndAga
 // have refused it by then, and it clears nothing.
 TEST_F(NodeServer, PipelinedWrongTokensAndThenTheRightOneAreRefused) {
     ASSERT_TRUE(Start());
-    std::vector<Record> logons(40, LogonRecord("bob", "BOB", "wrongpw1"));
-    logons.push_back(LogonRecord("bob", "BOB", "secret12"));
+    std::vector<Record> logons(40, TzNodeLogonRecord("bob", "BOB", "wrongpw1"));
+    logons.push_back(TzNodeLogonRecord("bob", "BOB", "secret12"));
     Client guesser;
     ASSERT_TRUE(guesser.Connect(Port()));
     ASSERT_TRUE(guesser.SendAll(logons));
@@ -1122,7 +875,7 @@ TEST_F(NodeServer, ARightTokenDecidedAfterTheRefusalStartedIsHeldBack) {
     std::vector<std::thread> senders;
     std::vector<std::string> answers(kWrong + 1);
     {
-        const HashCheckLimitsFor held({0, std::chrono::minutes(10)});
+        const TzHashCheckLimitsFor held({0, std::chrono::minutes(10)});
         for (int i = 0; i <= kWrong; ++i) {
             clients.push_back(std::make_unique<Client>());
             ASSERT_TRUE(clients.back()->Connect(Port())) << i;
@@ -1130,9 +883,9 @@ TEST_F(NodeServer, ARightTokenDecidedAfterTheRefusalStartedIsHeldBack) {
         // All wait for their turns; the right one comes last in the queue.
         for (int i = 0; i < kWrong; ++i)
             senders.emplace_back([&, i] { answers[i] = clients[i]->Logon("bob", "BOB", "wrongpw1"); });
-        ASSERT_TRUE(Eventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong); }));
+        ASSERT_TRUE(TzEventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong); }));
         senders.emplace_back([&] { answers[kWrong] = clients[kWrong]->Logon("bob", "BOB"); });
-        ASSERT_TRUE(Eventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong) + 1; }));
+        ASSERT_TRUE(TzEventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong) + 1; }));
         TzSetHashCheckLimits({1, std::chrono::minutes(10)});
         for (std::thread& sender : senders) sender.join();
     }
@@ -1151,8 +904,8 @@ TEST_F(NodeServer, AHostileClientsRefusedNamesDoNotStallTheServerForAnotherAddre
     m_server->SetTaskStopWait(10 * 60 * 1000);
     std::atomic<bool> done{false};
     std::thread hostile([&] {
-        std::vector<Record> records(40, LogonRecord("bob", "BOB", "wrongpw1"));
-        records.push_back(LogonRecord("bad<>name", "B", "x"));
+        std::vector<Record> records(40, TzNodeLogonRecord("bob", "BOB", "wrongpw1"));
+        records.push_back(TzNodeLogonRecord("bad<>name", "B", "x"));
         while (!done) {
             Client client;
             if (!client.Connect(Port()) || !client.SendAll(records)) continue;
@@ -1188,7 +941,7 @@ TEST_F(NodeServer, OneConnectionFloodingRecordsBeforeItsLogonKeepsTheServersMemo
     auto& limits = tz::net::TzSocketLimits();
     const auto savedLogon = limits.logon;
     limits.logon = std::chrono::seconds(4);
-    const HashCheckLimitsFor held({0, std::chrono::minutes(10)});
+    const TzHashCheckLimitsFor held({0, std::chrono::minutes(10)});
     ASSERT_TRUE(Start());
     CTzNetMsg big;
     big.m_nType = GET_FILE;
@@ -1198,10 +951,10 @@ TEST_F(NodeServer, OneConnectionFloodingRecordsBeforeItsLogonKeepsTheServersMemo
     big.m_List1.clear();
     Client flood;
     ASSERT_TRUE(flood.Connect(Port()));
-    ASSERT_TRUE(flood.SendAll({LogonRecord("bob", "BOB", "wrongpw1")}));
-    ASSERT_TRUE(Eventually([] { return TzGetHashCheckCounts().waiting == 1; }));
+    ASSERT_TRUE(flood.SendAll({TzNodeLogonRecord("bob", "BOB", "wrongpw1")}));
+    ASSERT_TRUE(TzEventually([] { return TzGetHashCheckCounts().waiting == 1; }));
 
-    const std::size_t before = LiveHeapBytes();
+    const std::size_t before = TzLiveHeapBytes();
     std::atomic<bool> sending{true};
     std::size_t sent = 0;
     std::thread sender([&] {
@@ -1211,7 +964,7 @@ TEST_F(NodeServer, OneConnectionFloodingRecordsBeforeItsLogonKeepsTheServersMemo
     });
     std::size_t peak = before;
     while (sending) {
-        peak = std::max(peak, LiveHeapBytes());
+        peak = std::max(peak, TzLiveHeapBytes());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     sender.join();
@@ -1221,7 +974,7 @@ TEST_F(NodeServer, OneConnectionFloodingRecordsBeforeItsLogonKeepsTheServersMemo
     EXPECT_LT(peak - std::min(peak, before), std::size_t(256) << 20)
         << "the heap grew by " << ((peak - before) >> 20) << " MiB while " << (sent >> 20) << " MiB were sent";
     EXPECT_LT(sent, std::size_t(3) << 29);
-    EXPECT_TRUE(Eventually([&] { return Sockets() == 0; }));
+    EXPECT_TRUE(TzEventually([&] { return Sockets() == 0; }));
 }
 
 // One address holds at most its part of the connections, logged on or not;
@@ -1239,7 +992,7 @@ TEST_F(NodeServer, OneAddressHoldsAtMostItsPartOfTheConnectionsLoggedOnOrNot) {
     }
     Client extra;
     EXPECT_FALSE(extra.Connect(Port()) && extra.Logon("ann", "ANN") == "Logon Accepted");
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(TzEventually([&] {
         return m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.0.1:") &&
                m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.0.1");
     }));

@@ -21,6 +21,7 @@
 #include "ScriptedAnswerer.h"
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
+#include "TzNetTestKit.h"
 #include "TzNullNet.h"
 #include "TzTestFolder.h"
 #include "TzTestPorts.h"
@@ -43,14 +44,6 @@ namespace {
 // (see TzTestPorts.h).
 int FreeBasePort() { return tz_test::FreePorts(3); }
 
-bool Eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 6000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
-
 class TestNet : public CTzNullNet {
 public:
     uint32_t GetNetOpt(bool) override { return netOpt; }
@@ -59,15 +52,10 @@ public:
     std::atomic<uint32_t> netOpt{NETOPT_RAO_SERVER};
 };
 
-class RAOApp : public CTzKbUserApp {
+class RAOApp : public TzOwnTaskMgrApp<CTzKbUserApp> {
 public:
     CTzNet* GetNet() override { return &net; }
-    CTzTaskMgr* GetTaskMgr() override { return &mgr; }
-    CTzTaskMgr* GetTMgr() override { return &mgr; }
-    void AddThread(CTzTask* task, bool ordinary) override { mgr.AddThread(task, ordinary); }
-    int RemoveThread(CTzTask* task) override { return mgr.RemoveThread(task); }
     TestNet net;
-    CTzTaskMgr mgr;
 };
 
 struct Reply {
@@ -104,7 +92,7 @@ public:
     // The first reply of that code whose text is `text`, waiting for it.
     std::optional<Reply> Await(uint32_t type, const std::string& text) {
         std::optional<Reply> found;
-        Eventually([&] {
+        TzEventually([&] {
             std::lock_guard lock(m_mutex);
             for (auto it = m_replies.begin(); it != m_replies.end(); ++it) {
                 if (it->type == type && it->text == text) {
@@ -136,11 +124,6 @@ private:
     std::vector<Reply> m_replies;
 };
 
-std::string UserRecord(const std::string& id, const std::string& name) {
-    return "0<>0<>001<>03/15/24<>12:00:00<>User<>" + id + "<>" + name + "<>" + *TzHashUserToken("secret12") +
-           "<>YNNNNNYY<>\r\n";
-}
-
 CTzNetMsg* Request(uint32_t type, const std::string& text, Lines items = {}) {
     auto* msg = new CTzNetMsg;
     msg->m_nType = type;
@@ -153,16 +136,12 @@ class RAOSession : public ::testing::Test {
 protected:
     void SetUp() override {
         m_kb.CopySample();
-        m_kb.Write("TzBUsr.utf", UserRecord("ANN", "ann"));
+        m_kb.Write("TzBUsr.utf", TzUserTableRecord("ANN", "ann", "YNNNNNYY"));
         m_app.m_baseDir = m_kb.Base();
         m_app.m_options |= TZOPT_SYSTEM;
         ASSERT_EQ(m_app.LoadTables(), 1);
         m_app.m_ann.SetUserID("ANN");
         m_app.m_ann.SetUserToken("secret12");
-        m_identity = TzTestFolder("rao-id");
-        fs::create_directories(m_identity);
-        tz::net::TzSetServerIdentityFolder(m_identity.string());
-        m_previousWindows = TzSetMsgWindowFactory(&m_windows);
         m_previousPlugins = TzGetPluginDir();
         TzSetPluginDir(TZ_RAO_TEST_PLUGIN_DIR);
         UseBase(FreeBasePort());
@@ -176,9 +155,6 @@ protected:
         StopServer();
         m_app.mgr.StopThreads();
         TzSetPluginDir(m_previousPlugins);
-        TzSetMsgWindowFactory(m_previousWindows);
-        tz::net::TzSetServerIdentityFolder({});
-        fs::remove_all(m_identity);
     }
 
     // True once the server listens: on other ports, when another program
@@ -199,17 +175,12 @@ protected:
         m_server = new CTzRAOServer;
         m_server->SetAutoDelete(false);
         return m_server->CreateThread(false) &&
-               Eventually([&] { return m_app.Logged("SDS120 RAO Server is Starting.") || m_server->WaitForEnd(0); }) &&
+               TzEventually(
+                   [&] { return m_app.Logged("SDS120 RAO Server is Starting.") || m_server->WaitForEnd(0); }) &&
                m_app.Logged("SDS120 RAO Server is Starting.");
     }
     bool PortTaken() const { return m_app.LoggedPrefix("SCS120 StartServer failed in "); }
-    void StopServer() {
-        if (!m_server) return;
-        m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
-        m_server->WaitForEnd(TZ_INFINITE);
-        delete m_server;
-        m_server = nullptr;
-    }
+    void StopServer() { TzStopServer(m_server); }
     // The client reaches the remote administration at base + 2.
     void UseBase(int base) {
         m_base = base;
@@ -240,7 +211,7 @@ protected:
         ASSERT_TRUE(forwarded);
         EXPECT_EQ(forwarded->items[2], "ann");
         EXPECT_TRUE(m_console.Shown("KYS128 Logon Accepted for ann."));
-        ASSERT_TRUE(Eventually([&] { return m_console.Shown("KYS129 Logon accepted by Server system."); }));
+        ASSERT_TRUE(TzEventually([&] { return m_console.Shown("KYS129 Logon accepted by Server system."); }));
         Send(Request(RAO_SRV_LOGON_REQ, "Service request [now]", {"text1", "secret12", "ann", "ANN"}));
         ASSERT_TRUE(m_console.Await(RAO_SRV_LOGON_RPL, "Logon Accepted"));
         EXPECT_TRUE(m_console.Shown("KYS131 Logon accepted by Client system."));
@@ -261,9 +232,7 @@ protected:
     TzKbBuilder m_kb{TzTestFolder("rao")};
     RAOApp m_app;
     Recorder m_console;
-    fs::path m_identity;
-    TzHeadlessMsgWindows m_windows;
-    TzMsgWindowFactory* m_previousWindows = nullptr;
+    TzServerTestScope m_scope{"rao-id"};
     std::string m_previousPlugins;
     int m_base = 0;
     CTzRAOServer* m_server = nullptr;
@@ -307,18 +276,18 @@ TEST_F(RAOSession, AWrongTokenIsRefusedBothWays) {
     ASSERT_TRUE(StartServer());
     StartClient();
     ASSERT_TRUE(m_console.Await(RAO_LOGON_REQ, "Logon NOT Accepted"));
-    EXPECT_TRUE(Eventually([&] { return m_console.Shown("KYS129 Logon rejected by Server system!"); }));
+    EXPECT_TRUE(TzEventually([&] { return m_console.Shown("KYS129 Logon rejected by Server system!"); }));
     // The administered side answers the console's logon, but the refused
     // session passes none of its replies on.
     Send(Request(RAO_SRV_LOGON_REQ, "Service request [now]", {"text1", "secret12", "ann", "ANN"}));
-    EXPECT_TRUE(Eventually([&] { return m_app.LoggedPrefix("KYS138 TzNTask[1] 21 [4/0] 'Logon Accepted'"); }));
+    EXPECT_TRUE(TzEventually([&] { return m_app.LoggedPrefix("KYS138 TzNTask[1] 21 [4/0] 'Logon Accepted'"); }));
     EXPECT_EQ(m_console.Replies(), 0u);
 }
 
 TEST_F(RAOSession, TheServersCloseDropsTheConnectionButNotTheThread) {
     ASSERT_NO_FATAL_FAILURE(LogOnBothWays());
     Send(Request(CLOSE_REQ, "bye"));
-    ASSERT_TRUE(Eventually([&] { return m_server->GetFirstTask() == nullptr; }));
+    ASSERT_TRUE(TzEventually([&] { return m_server->GetFirstTask() == nullptr; }));
     EXPECT_FALSE(m_client->WaitForEnd(0));
     // Stopped without connection: no leave notice, exit code -8.
     EXPECT_EQ(StopClient(), tz::net::kRAONoConnection);
@@ -328,7 +297,7 @@ TEST_F(RAOSession, TheServersCloseDropsTheConnectionButNotTheThread) {
 TEST_F(RAOSession, StoppingWhileConnectedSendsOneLeaveNotice) {
     ASSERT_NO_FATAL_FAILURE(LogOnBothWays());
     EXPECT_EQ(StopClient(), 0);
-    ASSERT_TRUE(Eventually([&] { return m_server->GetFirstTask() == nullptr; }));
+    ASSERT_TRUE(TzEventually([&] { return m_server->GetFirstTask() == nullptr; }));
     std::size_t notices = 0;
     for (const std::string& line : m_app.Texts()) notices += line.find("'ann: has left RO session'") != std::string::npos &&
                                                              line.rfind("SBS131 ReadMsg", 0) == 0;
