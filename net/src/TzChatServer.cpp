@@ -286,11 +286,12 @@ CTzGDQ* CTzChatServer::AddGroup(const std::string& group) {
 }
 
 void CTzChatServer::AppendLine(CTzGDQ& group, const std::string& line) {
-    group.m_Lines.push_back(line);
-    m_groupBytes[&group] += LineCost(line);
-    m_nKeptBytes += LineCost(line);
-    // The group's own bounds: its oldest lines go, never the new one.
+    const std::size_t cost = LineCost(line);
     std::size_t& bytes = m_groupBytes[&group];
+    group.m_Lines.push_back(line);
+    bytes += cost;
+    m_nKeptBytes += cost;
+    // The group's own bounds: its oldest lines go, never the new one.
     std::size_t drop = 0, freed = 0;
     while (drop + 1 < group.m_Lines.size() &&
            (group.m_Lines.size() - drop > kMaxGroupLines || bytes - freed > kMaxGroupBytes))
