@@ -143,7 +143,7 @@ bool CTzUser::VerifyUserRecord(CTzDBFile& table, int line, bool& changed) {
     const std::string stored = Field(table, 9);
     const std::string rights = Field(table, 10);
 
-    TzTokenMatch match = id.empty() ? TzTokenMatch::None : TzVerifyUserToken(stored, id, m_token, m_tokenCheckQueue, m_tokenCheckCancel);
+    TzTokenMatch match = id.empty() ? TzTokenMatch::None : TzVerifyUserToken(stored, id, m_token, m_tokenCheckTurn);
     if (match == TzTokenMatch::Unchecked) {
         m_tokenCheckTimedOut = true;  // the check logged why
         return false;

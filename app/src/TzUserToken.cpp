@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <list>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 
+#include "tz/core/TzCheckTurns.h"
 #include "tz/kb/TzApp.h"
 
 namespace {
@@ -32,49 +30,10 @@ TzHashCheckLimits DefaultLimits() {
     return limits;
 }
 
-// Waiting checks in queues by name, taking turns: the next check is the
-// oldest of the queue whose turn it is; a queue whose check was let in goes
-// to the back of the turns. A check that leaves without its turn (its wait
-// passed) takes no turn from its queue.
-class TurnQueues {
-public:
-    using Ticket = unsigned long long;
-
-    Ticket Join(const std::string& name) {
-        const Ticket ticket = ++m_last;
-        std::deque<Ticket>& queue = m_queues[name];
-        if (queue.empty()) m_turns.push_back(name);
-        queue.push_back(ticket);
-        m_nameOf.emplace(ticket, name);
-        return ticket;
-    }
-    // The ticket whose turn it is; 0 when none waits.
-    Ticket Next() const { return m_turns.empty() ? 0 : m_queues.at(m_turns.front()).front(); }
-    void Leave(Ticket ticket, bool served) {
-        const auto named = m_nameOf.find(ticket);
-        const std::string name = named->second;
-        m_nameOf.erase(named);
-        std::deque<Ticket>& queue = m_queues[name];
-        queue.erase(std::find(queue.begin(), queue.end(), ticket));
-        const auto turn = std::find(m_turns.begin(), m_turns.end(), name);
-        if (queue.empty()) {
-            m_queues.erase(name);
-            m_turns.erase(turn);
-        } else if (served && turn == m_turns.begin()) {
-            m_turns.splice(m_turns.end(), m_turns, turn);
-        }
-    }
-    unsigned Waiting() const { return static_cast<unsigned>(m_nameOf.size()); }
-
-private:
-    std::unordered_map<std::string, std::deque<Ticket>> m_queues;
-    std::list<std::string> m_turns;  // names of the queues with checks, whose turn first
-    std::unordered_map<Ticket, std::string> m_nameOf;
-    Ticket m_last = 0;
-};
-
-// Lets at most `atOnce` hash checks run; the others wait in their queues
-// (TurnQueues), each until its wait passes.
+// Lets at most `atOnce` hash checks run; the others wait in their order
+// (TzCheckTurns), each until its turn comes, it is cancelled or its wait
+// ends: at its own end when it names one, else when the limits' wait has
+// passed.
 class HashGate {
 public:
     static HashGate& Instance() {
@@ -82,19 +41,24 @@ public:
         return gate;
     }
 
-    bool Enter(const std::string& queue, const TzCheckCancel* cancel) {
+    bool Enter(const TzCheckTurn& turn) {
         std::unique_lock lock(m_mutex);
-        const TurnQueues::Ticket me = m_waiting.Join(queue);
-        auto cancelled = [cancel] { return cancel && cancel->Cancelled(); };
-        auto myTurn = [&] { return !cancelled() && m_waiting.Next() == me && m_running < m_limits.atOnce; };
-        // The wait as it is set now: a shorter one set meanwhile ends it.
+        const TzCheckTurns::Ticket me = m_waiting.Join(turn.source, turn.known);
+        auto cancelled = [&turn] { return turn.cancel && turn.cancel->Cancelled(); };
+        auto myTurn = [&] {
+            return !cancelled() && m_running < m_limits.atOnce &&
+                   m_waiting.Next(std::chrono::steady_clock::now()) == me;
+        };
+        // Without an end of its own, the wait as it is set now: a shorter
+        // one set meanwhile ends it.
         const auto entered = std::chrono::steady_clock::now();
-        while (!myTurn() && !cancelled() && std::chrono::steady_clock::now() < entered + m_limits.wait)
-            m_changed.wait_until(lock, entered + m_limits.wait);
-        const bool turn = myTurn();
-        m_waiting.Leave(me, turn);
+        auto end = [&] { return turn.until ? *turn.until : entered + m_limits.wait; };
+        while (!myTurn() && !cancelled() && std::chrono::steady_clock::now() < end())
+            m_changed.wait_until(lock, end());
+        const bool served = myTurn();
+        m_waiting.Leave(me, served);
         m_changed.notify_all();
-        if (!turn) {
+        if (!served) {
             ++m_counts.refused;
             return false;
         }
@@ -103,9 +67,17 @@ public:
         m_counts.peakAtOnce = std::max(m_counts.peakAtOnce, m_running);
         return true;
     }
-    void Leave() {
+    // A check that ran leaves; whether the secret matched counts for its
+    // source's standing.
+    void Leave(const std::string& source, bool matched) {
         std::lock_guard lock(m_mutex);
         --m_running;
+        m_waiting.Failures().Note(source, !matched, std::chrono::steady_clock::now());
+        m_changed.notify_all();
+    }
+    void ForgetFailures() {
+        std::lock_guard lock(m_mutex);
+        m_waiting.Failures() = {};
         m_changed.notify_all();
     }
     // A waiting check's cancel was set: the waits look again.
@@ -132,32 +104,31 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    TurnQueues m_waiting;
+    TzCheckTurns m_waiting;
     unsigned m_running = 0;
     TzHashCheckLimits m_limits = DefaultLimits();
     TzHashCheckCounts m_counts;
 };
 
-// A hash check with its turn at the gate, waiting in the named queue:
-// whether the secret matches, or nothing when the turn did not come within
-// the wait.
-std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& secret, const std::string& queue,
-                                 const TzCheckCancel* cancel) {
+// A hash check with its turn at the gate: whether the secret matches, or
+// nothing when the turn did not come within the wait.
+std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& secret, const TzCheckTurn& turn) {
     HashGate& gate = HashGate::Instance();
-    if (!gate.Enter(queue, cancel)) {
-        if (cancel && cancel->Cancelled()) {
+    const auto entered = std::chrono::steady_clock::now();
+    if (!gate.Enter(turn)) {
+        if (turn.cancel && turn.cancel->Cancelled()) {
             if (CTzApp* app = TzGetApp()) app->LogMsg("KES131 A token check was cancelled before its turn.", 43);
             return std::nullopt;
         }
+        const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - entered);
         if (CTzApp* app = TzGetApp())
-            app->LogMsg("KES131 A token check waited longer than " +
-                            std::to_string(gate.Limits().wait.count() / 1000) +
+            app->LogMsg("KES131 A token check waited longer than " + std::to_string(waited.count()) +
                             " seconds for its turn and was refused.",
                         2);
         return std::nullopt;
     }
     const bool same = crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
-    gate.Leave();
+    gate.Leave(turn.source, same);
     return same;
 }
 
@@ -232,7 +203,7 @@ void TzCheckCancel::Cancel() {
 }
 
 TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& userID, const std::string& token,
-                               const std::string& queue, const TzCheckCancel* cancel) {
+                               const TzCheckTurn& turn) {
     if (field.empty() || token.size() != TZ_USER_TOKEN_LENGTH) return TzTokenMatch::None;
     if (TzIsUserTokenHash(field)) {
         if (field.size() >= crypto_pwhash_STRBYTES || !SodiumReady()) return TzTokenMatch::None;
@@ -242,7 +213,7 @@ TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& user
         if (crypto_pwhash_str_needs_rehash(field.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                            crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
             return TzTokenMatch::None;
-        const std::optional<bool> same = VerifyInTurn(field, token, queue, cancel);
+        const std::optional<bool> same = VerifyInTurn(field, token, turn);
         if (!same) return TzTokenMatch::Unchecked;
         return *same ? TzTokenMatch::Hash : TzTokenMatch::None;
     }
@@ -267,9 +238,10 @@ bool TzVerifyAccessCode(const std::string& stored, const std::string& code) {
     if (crypto_pwhash_str_needs_rehash(stored.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return false;
-    return VerifyInTurn(stored, code, {}, nullptr).value_or(false);
+    return VerifyInTurn(stored, code, {}).value_or(false);
 }
 
 TzHashCheckLimits TzGetHashCheckLimits() { return HashGate::Instance().Limits(); }
 void TzSetHashCheckLimits(const TzHashCheckLimits& limits) { HashGate::Instance().SetLimits(limits); }
 TzHashCheckCounts TzGetHashCheckCounts() { return HashGate::Instance().Counts(); }
+void TzForgetFailedHashChecks() { HashGate::Instance().ForgetFailures(); }

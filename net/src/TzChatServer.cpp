@@ -55,8 +55,7 @@ std::string Field(CTzDBFile& table, int n) {
 // with the name (case ignored) whose token field matches. The table is only
 // read; nothing of it changes here. A check that did not get its turn
 // counts as unchecked unless another record matched.
-TzTokenMatch CheckTokenInUserTable(const std::string& user, const std::string& token, const std::string& queue,
-                                   const TzCheckCancel* cancel) {
+TzTokenMatch CheckTokenInUserTable(const std::string& user, const std::string& token, const TzCheckTurn& turn) {
     CTzApp* app = TzGetApp();
     if (!app || token.size() != TZ_USER_TOKEN_LENGTH) return TzTokenMatch::None;
     CTzDBFile table;
@@ -66,7 +65,7 @@ TzTokenMatch CheckTokenInUserTable(const std::string& user, const std::string& t
     for (int n = 1; n <= lines; ++n) {
         table.GetLineText(n);
         if (Field(table, 1) != "0" || Field(table, 6) != "User" || !tz::EqualNoCase(Field(table, 8), user)) continue;
-        const TzTokenMatch match = TzVerifyUserToken(Field(table, 9), Field(table, 7), token, queue, cancel);
+        const TzTokenMatch match = TzVerifyUserToken(Field(table, 9), Field(table, 7), token, turn);
         if (TzTokenMatched(match)) return match;
         if (match == TzTokenMatch::Unchecked) found = match;
     }
@@ -124,14 +123,15 @@ public:
 
     // Starts the check on a thread of its own; false when it could not.
     bool Start(TzThreadHandle server, const TokenCheck& check, CTzClientSocket* socket, const CTzNetMsg& record,
-               const std::string& user, const std::string& token, const std::string& queue) {
+               const std::string& user, const std::string& token, TzCheckTurn turn) {
         const unsigned serial = ++m_last;
         Run& run = m_runs[serial];
         run.socket = socket;
         run.record = KeptLogon(record);
+        turn.cancel = run.cancel.get();
         try {
-            run.thread = std::thread([server, check, user, token, queue, cancel = run.cancel, serial] {
-                const TzTokenMatch match = check(user, token, queue, cancel.get());
+            run.thread = std::thread([server, check, user, token, turn, cancel = run.cancel, serial] {
+                const TzTokenMatch match = check(user, token, turn);
                 server.PostThreadMessage(WM_TZ_NET_CONNECTION, static_cast<TzWParam>(serial),
                                          static_cast<TzLParam>(match));
             });
@@ -474,7 +474,13 @@ bool CTzChatServer::ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg) {
 }
 
 bool CTzChatServer::StartTokenCheck(CTzClientSocket& socket, const CTzNetMsg& msg, const std::string& token) {
-    if (m_tokenChecks->Start(GetHandle(), m_TokenCheck, &socket, msg, socket.m_strUser, token, socket.PeerHost()))
+    // The check waits for its turn while the connection waits for its logon
+    // (on one logged on already, the checks' own wait).
+    TzCheckTurn turn;
+    turn.source = socket.PeerHost();
+    turn.known = IsListedAt(socket.m_strUser, turn.source);
+    turn.until = socket.LogonEnd();
+    if (m_tokenChecks->Start(GetHandle(), m_TokenCheck, &socket, msg, socket.m_strUser, token, std::move(turn)))
         return true;
     Log("SAS128 GDF Client '" + tz::net::TzLogSafe(socket.m_strUser) +
             "': the token check could not be started; the logon goes on unproved.",

@@ -315,8 +315,19 @@ void CTzNodeTask::SetUpSessionUser(const CTzNetMsg& msg, bool withId) {
     }
     const std::string* token = Item(msg, 1);
     m_pUser->SetUserToken(token ? *token : std::string());
-    m_pUser->SetTokenCheckQueue(m_peerHost);
-    m_pUser->SetTokenCheckCancel(&m_cancel);
+    m_pUser->SetTokenCheckTurn(TokenCheckTurn(m_pUser->GetUserName()));
+}
+
+TzCheckTurn CTzNodeTask::TokenCheckTurn(const std::string& user) {
+    TzCheckTurn turn;
+    turn.source = m_peerHost;
+    turn.known = m_ports && m_ports->KnowsLogon(user, m_peerHost);
+    turn.cancel = &m_cancel;
+    // A check waits while its connection waits for the logon; one on a
+    // connection logged on already (its logon time ended) the checks' own
+    // wait.
+    turn.until = m_logonEnd;
+    return turn;
 }
 
 bool CTzNodeTask::JudgeLogon(bool accepted) {
@@ -336,6 +347,8 @@ bool CTzNodeTask::JudgeLogon(bool accepted) {
 
 void CTzNodeTask::NoteLogonOutcome(bool accepted) {
     m_logonAccepted = accepted;
+    // The server ends the connection's logon time with the answer.
+    if (accepted) m_logonEnd.reset();
     m_logonUnchecked = !accepted && m_pUser && m_pUser->TokenCheckTimedOut();
 }
 

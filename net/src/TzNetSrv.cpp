@@ -102,6 +102,9 @@ CTzNetSrv::CTzNetSrv() : m_pApp(TzGetApp()) {
     m_strUserListPath = (m_pApp ? m_pApp->GetTzBaseDir() : std::string()) + "NUList.dbf";
     m_UserList.LoadTzStr(m_strUserListPath, true);
     m_MsgIn.m_strPeer = "Svr";
+    // Made here, before a session's thread may read the user list
+    // (IsListedAt).
+    Records();
 }
 
 CTzNetSrv::~CTzNetSrv() {
@@ -109,6 +112,9 @@ CTzNetSrv::~CTzNetSrv() {
         Log("SCE999 TzNetSrv logic error.", 2);
         CTzNetSrv::DeleteNetContents();
     }
+    // The summary window goes with its server, also one whose thread never
+    // ran or did not end in order.
+    CloseLogonSummaries();
     // Whatever a derived server left open is freed; its thread has ended.
     for (CTzClientSocket* socket : m_SocketList) delete socket;
     m_SocketList.clear();

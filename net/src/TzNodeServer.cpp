@@ -143,6 +143,10 @@ public:
         if (!m_waitingForRoom.exchange(false)) return;
         Tell(kRoom);
     }
+    bool KnowsLogon(const std::string& user, const std::string& address) override {
+        std::lock_guard lock(m_mutex);
+        return m_server && m_server->IsListedAt(user, address);
+    }
     void Detach() {
         std::lock_guard lock(m_mutex);
         m_server = nullptr;
@@ -351,6 +355,7 @@ void CTzNodeServer::ProcessPendingAccept() {
     CTzNodeTask* task = CTzNodeTask::Start(m_sessionKind, taskNo, ports, true);
     if (task) {
         task->SetPeerHost(socket->PeerHost());
+        task->SetLogonEnd(socket->LogonEnd());
         ports->Connect(socket, task);
         TzLock();
         m_TaskList.push_back(task);

@@ -358,4 +358,39 @@ TEST_F(ChatLoad, ALockoutAtTheDiscussionPortHoldsAtTheNodePort) {
     EXPECT_EQ(right.second, Lines{"SCS128 RSO Client 'Mod' Logon Rejected."});
 }
 
+// At the discussion port too a right token waits for its turn within its
+// connection's logon time, not the checks' own wait, and from an address
+// the user list holds for the user it goes before a flood of wrong ones
+// from fresh addresses.
+TEST_F(ChatLoad, ARightTokenFromAKnownAddressWaitsForItsTurnAndGoesFirst) {
+    constexpr int kFlood = 12;
+    std::ofstream(m_kb / "NUList.dbf", std::ios::binary)
+        << "0<>0<>001<>03/15/24<>12:00:00<>GDFUser<>Mod<>127.3.0.1<>\r\n";
+    ASSERT_NO_FATAL_FAILURE(StartServers(false));
+    const TzHashCheckLimitsFor held({0, std::chrono::milliseconds(100)});
+    std::vector<std::unique_ptr<Client>> flood;
+    for (int i = 1; i <= kFlood; ++i) {
+        flood.push_back(std::make_unique<Client>());
+        const std::string from = "127.4.0." + std::to_string(i);
+        ASSERT_TRUE(flood.back()->Connect(port, "127.0.0.1", from)) << from;
+        ASSERT_TRUE(flood.back()->Logon("Mod", "Flood", kBadToken));
+    }
+    ASSERT_TRUE(TzEventually([] { return TzGetHashCheckCounts().waiting == unsigned(kFlood); }));
+    Client right;
+    ASSERT_TRUE(right.Connect(port, "127.0.0.1", "127.3.0.1"));
+    ASSERT_TRUE(right.Logon("Mod", "Room", kGoodToken));
+    ASSERT_TRUE(TzEventually([] { return TzGetHashCheckCounts().waiting == unsigned(kFlood) + 1; }));
+    // Past the checks' own wait, and nothing refused.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(TzGetHashCheckCounts().waiting, unsigned(kFlood) + 1);
+    TzSetHashCheckLimits({1, std::chrono::milliseconds(100)});
+    right.ReadUntil(Client::Join("Mod"));
+    const unsigned stillWaiting = TzGetHashCheckCounts().waiting;
+    TzSetHashCheckLimits({4, std::chrono::milliseconds(100)});
+    EXPECT_GE(stillWaiting, unsigned(kFlood) - 1) << "checks of the flood still waiting when the right one was decided";
+    EXPECT_TRUE(TzEventually([] { return TzGetHashCheckCounts().waiting == 0; }));
+    EXPECT_FALSE(app.LoggedPrefix("KES131"));
+    EXPECT_FALSE(app.LoggedPrefix("SAS128 GDF Client 'Mod' at '127.3.0.1': the token check did not get its turn"));
+}
+
 }  // namespace

@@ -320,7 +320,7 @@ TEST_F(ChatServer, ASilentConnectionEndsAtTheLogonTimeAndRepeatedBadTokensAreRef
     const auto saved = limits.logon;
     limits.logon = std::chrono::seconds(2);
     Start([](CTzChatServer& s) {
-        s.m_TokenCheck = [](const std::string&, const std::string& token, const std::string&, const TzCheckCancel*) {
+        s.m_TokenCheck = [](const std::string&, const std::string& token, const TzCheckTurn&) {
             return token == "goodtok1" ? TzTokenMatch::Hash : TzTokenMatch::None;
         };
     });
@@ -403,8 +403,7 @@ TEST_F(ChatServer, ModeratorCommandsNeedTheNameAndATokenOrThisComputer) {
         port = TzFreePort();
         app.WriteProfileInt("Network", "NetChatPort", port);
         Start([](CTzChatServer& s) {
-            s.m_TokenCheck = [](const std::string& user, const std::string& token, const std::string&,
-                                const TzCheckCancel*) {
+            s.m_TokenCheck = [](const std::string& user, const std::string& token, const TzCheckTurn&) {
                 const bool proved = strcasecmp(user.c_str(), "Mod") == 0 && token == "goodtok1";
                 return proved ? TzTokenMatch::Hash : TzTokenMatch::None;
             };
@@ -443,7 +442,7 @@ TEST_F(ChatServer, TheDefaultTokenCheckReadsTheSystemUserTable) {
         {"Mod", "text2", false},   {"Old", "goodtok1", false}, {"Ann", "goodtok1", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TzTokenMatched(s.m_TokenCheck(c.user, c.token, "", nullptr)), c.verified) << c.user << "/" << c.token;
+        EXPECT_EQ(TzTokenMatched(s.m_TokenCheck(c.user, c.token, {})), c.verified) << c.user << "/" << c.token;
 }
 
 TEST_F(ChatServer, SeveralCommandsInOneTextOrAMissingParameterDoNothing) {

@@ -150,11 +150,13 @@ void TzStopServer(Server*& server) {
 CTzChatServer* TzStartChatServer(CTzTestApp& app, int& port,
                                  const std::function<void(CTzChatServer&)>& prepare = {});
 
-// The token checks' limits given for its lifetime.
+// The token checks' limits given for its lifetime, from a clean standing
+// (no source has had checks fail).
 class TzHashCheckLimitsFor {
 public:
     explicit TzHashCheckLimitsFor(TzHashCheckLimits limits) : m_saved(TzGetHashCheckLimits()) {
         TzSetHashCheckLimits(limits);
+        TzForgetFailedHashChecks();
     }
     ~TzHashCheckLimitsFor() { TzSetHashCheckLimits(m_saved); }
     TzHashCheckLimitsFor(const TzHashCheckLimitsFor&) = delete;

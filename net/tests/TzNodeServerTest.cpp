@@ -370,8 +370,8 @@ TEST_F(NodeServer, ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInIt
 
     const std::string answer = queued ? right.Logon("ann", "ANN") : "(not tried)";
     const unsigned stillWaiting = TzGetHashCheckCounts().waiting;
-    // The flood's checks still waiting give up now, uncounted.
-    TzSetHashCheckLimits({1, std::chrono::milliseconds(0)});
+    // The flood's checks still waiting run now, four at once.
+    TzSetHashCheckLimits({4, std::chrono::milliseconds(0)});
     for (std::thread& sender : senders) sender.join();
     ASSERT_TRUE(queued);
     EXPECT_EQ(answer, "Logon Accepted");
@@ -382,13 +382,15 @@ TEST_F(NodeServer, ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInIt
     EXPECT_EQ(right.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
 }
 
-// A token check that does not get its turn within the wait refuses the logon
+// A token check that does not get its turn within its wait refuses the logon
 // without counting it: six such refusals leave the user's next logon from
-// the same address free.
+// the same address free. (On a connection logged on already, whose logon
+// time has ended, a check waits the checks' own wait.)
 TEST_F(NodeServer, ALogonWhoseTokenCheckTimesOutIsRefusedButNotCountedAsFailed) {
     ASSERT_TRUE(Start());
     Client ann;
     ASSERT_TRUE(ann.Connect(Port()));
+    ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
     {
         const TzHashCheckLimitsFor none({0, std::chrono::milliseconds(50)});
         for (unsigned i = 0; i <= tz::net::TzLogonThrottle::kFreeFailures; ++i)
@@ -400,6 +402,75 @@ TEST_F(NodeServer, ALogonWhoseTokenCheckTimesOutIsRefusedButNotCountedAsFailed) 
     }));
     EXPECT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
     EXPECT_FALSE(m_app.LoggedPrefix("SCS129 RSO Client 'ann' at '127.0.0.1': too many failed logons"));
+}
+
+// Wrong tokens of ann's name from twelve addresses of one block wait with a
+// right one of ann's while no check runs, longer than the checks' own wait:
+// the right one waits within its connection's logon time, and when the
+// checks run one at a time it is the first, before the flood's, whether the
+// flood's addresses failed before (the right one comes from another block)
+// or not (the right one comes from an address the user list holds for ann).
+TEST_F(NodeServer, ARightTokenInAFloodOfWrongOnesWaitsForItsTurnAndGoesFirst) {
+    constexpr int kFlood = 12;
+    const struct {
+        const char* name;
+        const char* flood;  // the flood's addresses: this and 1 to kFlood
+        bool failedBefore;
+        const char* right;
+    } cases[] = {
+        // First: the accepted logon of the other case makes its address ann's.
+        {"known address", "127.4.0.", false, "127.3.0.1"},
+        {"failed sources", "127.1.0.", true, "127.2.0.1"},
+    };
+    m_kb.Write("NUList.dbf", "0<>0<>001<>03/15/24<>12:00:00<>RSOUser<>ann<>127.3.0.1<>\r\n");
+    ASSERT_TRUE(Start());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TzHashCheckLimitsFor held({0, std::chrono::milliseconds(100)});
+        auto wrongLogons = [&] {
+            std::vector<std::unique_ptr<Client>> flood;
+            for (int i = 1; i <= kFlood; ++i) {
+                flood.push_back(std::make_unique<Client>());
+                const std::string from = c.flood + std::to_string(i);
+                EXPECT_TRUE(flood.back()->Connect(Port(), from.c_str())) << from;
+                const TzNodeRecord logon = TzNodeLogonRecord("ann", "ANN", "wrongpw1");
+                EXPECT_TRUE(flood.back()->Send(logon.type, logon.text, logon.list1));
+            }
+            return flood;
+        };
+        auto answersOf = [](std::vector<std::unique_ptr<Client>>& flood) {
+            for (auto& client : flood) {
+                CTzNetMsg reply;
+                EXPECT_TRUE(client->Receive(reply));
+                EXPECT_EQ(reply.m_strText, "Logon NOT Accepted");
+            }
+        };
+        if (c.failedBefore) {
+            auto flood = wrongLogons();
+            ASSERT_TRUE(TzEventually([] { return TzGetHashCheckCounts().waiting == unsigned(kFlood); }));
+            TzSetHashCheckLimits({4, std::chrono::milliseconds(100)});
+            answersOf(flood);
+            TzSetHashCheckLimits({0, std::chrono::milliseconds(100)});
+        }
+        auto flood = wrongLogons();
+        ASSERT_TRUE(TzEventually([] { return TzGetHashCheckCounts().waiting == unsigned(kFlood); }));
+        Client right;
+        ASSERT_TRUE(right.Connect(Port(), c.right));
+        std::string answer;
+        std::thread sender([&] { answer = right.Logon("ann", "ANN"); });
+        ASSERT_TRUE(TzEventually([] { return TzGetHashCheckCounts().waiting == unsigned(kFlood) + 1; }));
+        // Past the checks' own wait, and nothing refused.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(TzGetHashCheckCounts().waiting, unsigned(kFlood) + 1);
+        TzSetHashCheckLimits({1, std::chrono::milliseconds(100)});
+        sender.join();
+        const unsigned stillWaiting = TzGetHashCheckCounts().waiting;
+        TzSetHashCheckLimits({4, std::chrono::milliseconds(100)});
+        EXPECT_EQ(answer, "Logon Accepted");
+        EXPECT_GE(stillWaiting, unsigned(kFlood) - 1) << "checks of the flood still waiting when the right one was answered";
+        answersOf(flood);
+    }
+    EXPECT_FALSE(m_app.LoggedPrefix("KES131"));
 }
 
 // A thousand logons under names nobody knows, all from one address, on

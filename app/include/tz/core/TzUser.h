@@ -33,13 +33,13 @@
 #include <string>
 
 #include "tz/core/TzComponent.h"
+#include "tz/core/TzUserToken.h"
 #include "tz/platform/Object.h"
 
 class CTzApp;
 class CTzDBFile;
 class CTzFocus;
 class CTzNetMsg;
-class TzCheckCancel;
 
 // Bits of UserOptions.
 inline constexpr uint32_t TZUSR_NAME_SET = 0x1;          // name set by SetUserName with its flag (never stored)
@@ -145,12 +145,11 @@ public:
 
     // The logon sequence; true when the user may work.
     bool LogonUser();
-    // The queue the token checks of LoadUserProfile wait in for their turn
-    // (tz/TzUserToken.h); a server's session names its peer's address.
-    void SetTokenCheckQueue(const std::string& queue) { m_tokenCheckQueue = queue; }
-    // What ends the wait of those checks from another thread (none: only
-    // their wait does); it must outlive the checks.
-    void SetTokenCheckCancel(const TzCheckCancel* cancel) { m_tokenCheckCancel = cancel; }
+    // Where the token checks of LoadUserProfile come from and how long they
+    // wait for their turn (tz/core/TzUserToken.h): a server's session names
+    // its peer's address and its logon time; the cancel it names must
+    // outlive the checks.
+    void SetTokenCheckTurn(const TzCheckTurn& turn) { m_tokenCheckTurn = turn; }
     // The last LoadUserProfile found no verified record because a token
     // check's wait for its turn passed, not because a token was wrong.
     bool TokenCheckTimedOut() const { return m_tokenCheckTimedOut; }
@@ -222,7 +221,6 @@ private:
     // While the administrator's first logon runs: a record of the user whose
     // token field is still empty takes the entered token.
     bool m_firstTokenAllowed = false;
-    std::string m_tokenCheckQueue;
-    const TzCheckCancel* m_tokenCheckCancel = nullptr;
+    TzCheckTurn m_tokenCheckTurn;
     bool m_tokenCheckTimedOut = false;
 };

@@ -33,13 +33,27 @@ enum class TzTokenMatch {
 // The token was proved (Hash or OldCheck).
 inline bool TzTokenMatched(TzTokenMatch match) { return match == TzTokenMatch::Hash || match == TzTokenMatch::OldCheck; }
 
+// Where a check by hash comes from and how long it may wait for its turn
+// (see below).
+class TzCheckCancel;
+struct TzCheckTurn {
+    // The peer's address (a server's session); empty for the local checks.
+    std::string source;
+    // The user named logged on rightly from the source before.
+    bool known = false;
+    // The end of the wait, such as the end of the connection's logon time;
+    // none: the limits' wait.
+    std::optional<std::chrono::steady_clock::time_point> until;
+    // What ends the wait from another thread; none: only its end does.
+    const TzCheckCancel* cancel = nullptr;
+};
+
 // Checks the token against the field: a hash, or else an old check value
 // computed with the identifier. None for an empty identifier (old check
 // values only), a token that is not 8 characters, or an empty field. A
-// check by hash waits for its turn in the named queue (see below).
-class TzCheckCancel;
+// check by hash waits for its turn (see below).
 TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& userID, const std::string& token,
-                               const std::string& queue = {}, const TzCheckCancel* cancel = nullptr);
+                               const TzCheckTurn& turn = {});
 
 // The old check value of token and identifier, with the installation's
 // settings "Configuration"/"TokenCheckOrder1" and "TokenCheckOrder2" (two
@@ -59,16 +73,19 @@ bool TzVerifyAccessCode(const std::string& stored, const std::string& code);
 
 // The token checks by hash (TzVerifyUserToken, TzVerifyAccessCode) cost tens
 // of megabytes each while they run, so the process runs only a few at once:
-// the rest wait for their turn, each at most the wait; a check whose wait
-// passes is not run (the log says so, "KES131"). The waiting checks are in
-// queues by name (a node server names the peer's address; the local checks
-// share the unnamed queue): the queues take turns, one check each, and the
-// checks of one queue go in the order they came, so that a flood of checks
-// from one peer delays another peer's check by a few checks only. By
-// default half the cores (at least 1, at most 4) run at once and a check
-// waits at most 10 seconds. Tests may change both, also while checks wait
-// (a waiting check keeps to the wait set last); with `atOnce` 0 no check
-// runs and every one waits out its wait.
+// the rest wait for their turn, each until the end its TzCheckTurn names
+// (a server's session: the end of its connection's logon time) or, naming
+// none, at most the wait; a check whose wait passes is not run (the log says
+// so, "KES131"). The waiting checks are in queues by source (a server names
+// the peer's address; the local checks share the unnamed one) that take
+// turns, one check each, and the checks of one queue go in the order they
+// came, so that a flood of checks from one peer delays another peer's check
+// by a few checks only; a known source goes first, and sources or network
+// blocks whose checks failed wait behind the others (tz/core/TzCheckTurns.h).
+// By default half the cores (at least 1, at most 4) run at once and a check
+// without an end of its own waits at most 10 seconds. Tests may change both,
+// also while checks wait (a waiting check keeps to the wait set last); with
+// `atOnce` 0 no check runs and every one waits out its wait.
 struct TzHashCheckLimits {
     unsigned atOnce = 1;
     std::chrono::milliseconds wait{10000};
@@ -84,6 +101,8 @@ struct TzHashCheckCounts {
     unsigned waiting = 0;
 };
 TzHashCheckCounts TzGetHashCheckCounts();
+// Forgets which sources and blocks had checks fail (tests start clean).
+void TzForgetFailedHashChecks();
 // Ends the wait of the checks that name it, from any thread: a check that
 // has not had its turn leaves its queue and does not run (Unchecked, logged
 // as cancelled); one that runs already finishes. For the owner of checks

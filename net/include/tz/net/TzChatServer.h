@@ -72,11 +72,13 @@ public:
     // another number of MiB (from 1).
     static constexpr int kDefaultHistoryMB = 16;
 
-    // Checks a logon token of a user: the check waits for its turn in the
-    // named queue (the peer's address) and leaves it when the cancel is set.
-    // By default against the system user table. Runs on a thread of its own.
+    // Checks a logon token of a user: the check waits for its turn as the
+    // TzCheckTurn says (the peer's address, whether the user logged on
+    // rightly from it before, the end of the connection's logon time) and
+    // leaves when its cancel is set. By default against the system user
+    // table. Runs on a thread of its own.
     using TokenCheck = std::function<TzTokenMatch(const std::string& user, const std::string& token,
-                                                  const std::string& queue, const TzCheckCancel* cancel)>;
+                                                  const TzCheckTurn& turn)>;
 
     CTzChatServer();
     ~CTzChatServer() override;

@@ -28,11 +28,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,9 @@ public:
     // A request taken off the task's queue has been run; its cost is the
     // TzRecordCost it had when it was taken.
     virtual void RequestDone(std::size_t /*cost*/) {}
+    // The user logged on rightly from the address before (the server's user
+    // list holds it), so that the user's token check there goes first.
+    virtual bool KnowsLogon(const std::string& /*user*/, const std::string& /*address*/) { return false; }
 };
 
 // The operations a remote-administration console may name; only these are
@@ -189,8 +194,11 @@ public:
     // ports, on the task's thread.
     bool IsLogonUnchecked() const { return m_logonUnchecked; }
     // The peer's address, which names the queue of the session's token
-    // checks; set before the first record reaches the task.
+    // checks, and the end of its connection's logon time, within which they
+    // wait for their turn (after an accepted logon, the checks' own wait);
+    // set before the first record reaches the task.
     void SetPeerHost(const std::string& host) { m_peerHost = host; }
+    void SetLogonEnd(std::optional<std::chrono::steady_clock::time_point> end) { m_logonEnd = end; }
     // Admitted with a checked identity (may modify when the rights allow).
     bool IsIdentityChecked() const { return m_identityChecked; }
     tz::net::TzSessionKind GetKind() const { return m_kind; }
@@ -287,6 +295,8 @@ private:
     bool JudgeLogon(bool accepted);
     // The user of a logon request, with its option words kept in memory.
     void SetUpSessionUser(const CTzNetMsg& msg, bool withId);
+    // How the user's token check waits for its turn.
+    TzCheckTurn TokenCheckTurn(const std::string& user);
     // Notes the answer to a logon (accepted, or refused with the token
     // checked or not).
     void NoteLogonOutcome(bool accepted);
@@ -319,6 +329,7 @@ private:
     bool m_logonUnchecked = false;
     bool m_identityChecked = false;
     std::string m_peerHost;
+    std::optional<std::chrono::steady_clock::time_point> m_logonEnd;
     TzCheckCancel m_cancel;
     std::mutex m_infoMutex;
     TzSessionInfo m_info;  // under m_infoMutex

@@ -254,6 +254,9 @@ protected:
     // session that its task published as unproved (public access) is shown
     // marked so (TzUnprovedUserName).
     void LoggedOn(CTzClientSocket& socket);
+    // The user list holds the address as the user's (a logon there was
+    // accepted before). From any thread: the list is read under its lock.
+    bool IsListedAt(const std::string& user, const std::string& address);
     // A logon of the connection was refused (by the check here or by its
     // session task): logged with the name and the peer address at the
     // default level and summed up in the logon summary window; a flood from

@@ -242,6 +242,8 @@ public:
     void SetLogonTime(std::optional<std::chrono::milliseconds> limit);
     // A logon time runs (set and not cleared).
     bool AwaitsLogon() const { return m_logonEnd.has_value(); }
+    // When the logon time that runs ends.
+    std::optional<TzSockClock::time_point> LogonEnd() const { return m_logonEnd; }
     // Bytes written but not yet taken by the peer.
     std::size_t OutputWaiting() const { return m_out.size(); }
     // A server's end: counts what the connection holds against the server's
