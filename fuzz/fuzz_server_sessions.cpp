@@ -13,7 +13,8 @@
 //     token hash is computed), and whose replies are taken as the server
 //     takes them.
 // AddressSanitizer finds a record freed twice or never; a server that lost
-// track of a connection it kept or freed stops the run.
+// track of a connection it kept or freed, or left a thread it started
+// running when it went, stops the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +39,7 @@
 #include "tz/net/TzNetMsgCodec.h"
 #include "tz/net/TzNodeServer.h"
 #include "tz/platform/Clock.h"
+#include "tz/platform/Thread.h"
 
 namespace {
 
@@ -50,10 +52,23 @@ public:
     void GetComputerName(std::string& name) override { name = "HOST1"; }
 };
 
+// Keeps the threads the servers start (their status windows), so that an
+// input ends only once they have: what they hold is freed within the input
+// that made it, and none builds up.
 class FuzzApp : public CTzKbTestApp {
 public:
     CTzNet* GetNet() override { return &net; }
+    void AddThread(CTzTask* task, bool) override {
+        if (task) started.push_back(task->GetHandle());
+    }
+    void WaitForStartedThreads() {
+        for (const TzThreadHandle& thread : started)
+            if (!thread.WaitForEnd(10000)) std::abort();  // a window its server did not end
+        started.clear();
+        TzWaitForEndingThreads(10000);
+    }
     FuzzNet net;
+    std::vector<TzThreadHandle> started;
 };
 
 // The servers' own operations that a connection's records reach.
@@ -200,5 +215,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (CTzSDoc* doc = task.GetSDoc(); doc && doc->IsFileLocked()) doc->UnLockThisFile();
     }
+    world.app.WaitForStartedThreads();
     return 0;
 }
