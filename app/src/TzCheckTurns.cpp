@@ -65,6 +65,7 @@ bool TzCheckFailures::BlockFailed(const std::string& block, Clock::time_point no
 // ------------------------------------------------------------ turns
 
 TzCheckTurns::Ticket TzCheckTurns::Join(const std::string& source, bool known) {
+    m_next.reset();
     const Ticket ticket = ++m_last;
     const std::string key = (known ? "+" : "-") + source;
     Queue& queue = m_queues[key];
@@ -86,6 +87,7 @@ int TzCheckTurns::Standing(const Queue& queue, Clock::time_point now) const {
 }
 
 TzCheckTurns::Ticket TzCheckTurns::Next(Clock::time_point now) const {
+    if (m_next && now - m_next->first < std::chrono::seconds(1)) return m_next->second;
     const Queue* next = nullptr;
     int best = 0;
     for (const std::string& key : m_turns) {
@@ -96,12 +98,24 @@ TzCheckTurns::Ticket TzCheckTurns::Next(Clock::time_point now) const {
         best = standing;
         if (best == 0) break;
     }
-    return next ? next->tickets.front() : 0;
+    m_next.emplace(now, next ? next->tickets.front() : 0);
+    return m_next->second;
+}
+
+void TzCheckTurns::NoteOutcome(const std::string& source, bool failed, Clock::time_point now) {
+    m_failures.Note(source, failed, now);
+    m_next.reset();
+}
+
+void TzCheckTurns::ForgetFailures() {
+    m_failures = {};
+    m_next.reset();
 }
 
 void TzCheckTurns::Leave(Ticket ticket, bool served) {
     const auto found = m_queueOf.find(ticket);
     if (found == m_queueOf.end()) return;
+    m_next.reset();
     const std::string key = found->second;
     m_queueOf.erase(found);
     Queue& queue = m_queues.at(key);

@@ -72,12 +72,12 @@ public:
     void Leave(const std::string& source, bool matched) {
         std::lock_guard lock(m_mutex);
         --m_running;
-        m_waiting.Failures().Note(source, !matched, std::chrono::steady_clock::now());
+        m_waiting.NoteOutcome(source, !matched, std::chrono::steady_clock::now());
         m_changed.notify_all();
     }
     void ForgetFailures() {
         std::lock_guard lock(m_mutex);
-        m_waiting.Failures() = {};
+        m_waiting.ForgetFailures();
         m_changed.notify_all();
     }
     // A waiting check's cancel was set: the waits look again.

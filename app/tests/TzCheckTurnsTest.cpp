@@ -51,8 +51,8 @@ TEST(CheckTurns, CleanSourcesTakeTurns) {
 TEST(CheckTurns, FailedSourcesWaitBehindCleanOnesAndKnownOnesGoFirst) {
     TzCheckTurns turns;
     const auto now = Clock::now();
-    turns.Failures().Note("10.0.1.1", true, now);
-    turns.Failures().Note("10.0.3.1", true, now);
+    turns.NoteOutcome("10.0.1.1", true, now);
+    turns.NoteOutcome("10.0.3.1", true, now);
     const std::vector<std::pair<std::string, bool>> checks = {
         {"10.0.1.1", false},  // failed
         {"10.0.1.2", false},  // clean, its block failed
@@ -72,7 +72,7 @@ TEST(CheckTurns, AFailureMovesAWaitingSourceBack) {
     const auto first = turns.Join("10.0.1.1", false);
     const auto second = turns.Join("10.0.2.1", false);
     EXPECT_EQ(turns.Next(now), first);
-    turns.Failures().Note("10.0.1.1", true, now);
+    turns.NoteOutcome("10.0.1.1", true, now);
     EXPECT_EQ(turns.Next(now), second);
     // A check that gives up takes no turn.
     turns.Leave(second, false);

@@ -20,8 +20,10 @@
 #include <cstddef>
 #include <deque>
 #include <list>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 // The network block of an address: "a.b.c.0/24" of an IPv4 address (also
 // one written as IPv6, "::ffff:a.b.c.d"), the first 64 bits of an IPv6
@@ -58,13 +60,16 @@ public:
     using Clock = TzCheckFailures::Clock;
 
     Ticket Join(const std::string& source, bool known);
-    // The ticket whose turn it is; 0 when none waits.
+    // The ticket whose turn it is; 0 when none waits. Worked out again after
+    // every change, and at least once a second as failures age.
     Ticket Next(Clock::time_point now) const;
     // A check leaves; one that was let in (served) puts its queue at the
     // back of the turns, one that gave up takes no turn from it.
     void Leave(Ticket ticket, bool served);
     unsigned Waiting() const { return static_cast<unsigned>(m_queueOf.size()); }
-    TzCheckFailures& Failures() { return m_failures; }
+    // The outcome of a check that ran (TzCheckFailures::Note).
+    void NoteOutcome(const std::string& source, bool failed, Clock::time_point now);
+    void ForgetFailures();
 
 private:
     struct Queue {
@@ -81,4 +86,5 @@ private:
     std::unordered_map<Ticket, std::string> m_queueOf;
     Ticket m_last = 0;
     TzCheckFailures m_failures;
+    mutable std::optional<std::pair<Clock::time_point, Ticket>> m_next;  // worked out then
 };
