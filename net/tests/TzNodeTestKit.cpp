@@ -129,3 +129,26 @@ std::size_t TzNodeServerFixture::Tasks() {
     m_server->TzUnLock();
     return n;
 }
+
+TzNodeFlood::TzNodeFlood(int port, int count, const std::string& addressPrefix, const std::string& bytes,
+                         const std::string& user, const std::string& id) {
+    for (int i = 0; i < count; ++i) {
+        auto client = std::make_unique<TzNodeTestClient>();
+        if (!client->Connect(port, addressPrefix + std::to_string(i + 1)) ||
+            client->Logon(user, id) != "Logon Accepted")
+            continue;
+        TzNodeTestClient* c = client.get();
+        m_clients.push_back(std::move(client));
+        m_threads.emplace_back([this, c, bytes] {
+            while (!m_done && c->WriteBytes(bytes)) ++m_writes;
+        });
+    }
+}
+
+void TzNodeFlood::End() {
+    m_done = true;
+    for (auto& client : m_clients) client->Shutdown();
+    for (std::thread& t : m_threads) t.join();
+    m_threads.clear();
+    m_clients.clear();
+}
