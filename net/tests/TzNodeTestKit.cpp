@@ -132,17 +132,20 @@ std::size_t TzNodeServerFixture::Tasks() {
 
 TzNodeFlood::TzNodeFlood(int port, int count, const std::string& addressPrefix, const std::string& bytes,
                          const std::string& user, const std::string& id) {
+    // The clients log on side by side, each on its thread.
     for (int i = 0; i < count; ++i) {
         auto client = std::make_unique<TzNodeTestClient>();
-        if (!client->Connect(port, addressPrefix + std::to_string(i + 1)) ||
-            client->Logon(user, id) != "Logon Accepted")
-            continue;
         TzNodeTestClient* c = client.get();
         m_clients.push_back(std::move(client));
-        m_threads.emplace_back([this, c, bytes] {
-            while (!m_done && c->WriteBytes(bytes)) ++m_writes;
+        const std::string from = addressPrefix + std::to_string(i + 1);
+        m_threads.emplace_back([this, c, port, from, bytes, user, id] {
+            const bool on = c->Connect(port, from) && c->Logon(user, id) == "Logon Accepted";
+            if (on) ++m_connected;
+            ++m_settled;
+            while (on && !m_done && c->WriteBytes(bytes)) ++m_writes;
         });
     }
+    while (m_settled < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 void TzNodeFlood::End() {

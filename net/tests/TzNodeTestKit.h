@@ -109,7 +109,8 @@ public:
     TzNodeFlood(const TzNodeFlood&) = delete;
     TzNodeFlood& operator=(const TzNodeFlood&) = delete;
     void End();
-    std::size_t Connected() const { return m_clients.size(); }
+    // How many logged on.
+    std::size_t Connected() const { return m_connected; }
     // How many times the bytes were written in all.
     std::size_t Writes() const { return m_writes; }
 
@@ -118,4 +119,6 @@ private:
     std::vector<std::thread> m_threads;
     std::atomic<bool> m_done{false};
     std::atomic<std::size_t> m_writes{0};
+    std::atomic<std::size_t> m_connected{0};
+    std::atomic<int> m_settled{0};
 };
