@@ -27,17 +27,21 @@ struct ThreadKind {
     const char* stopIssued;
     int stopIssuedLevel;
     const char* notActive;
+    // The stop goes before what the thread has queued. Not for the
+    // remote-administration server: the console queues its last message to
+    // the client just before the stop, and it is written first.
+    bool stopsFirst;
 };
 
 const ThreadKind kKinds[CTzNetManager::kThreadCount] = {
     {"CTzChatServer", "Chat Server", "KNS121 Start GDF Server.", true, "KNE122 StopChatServer logic error.",
-     "KNS122 Request for ChatServer to shutdown issued.", 47, "KNX122 ChatServer Thread not active."},
+     "KNS122 Request for ChatServer to shutdown issued.", 47, "KNX122 ChatServer Thread not active.", true},
     {"CTzNodeServer", "RSO Server", "KNS123 Start RSO Server.", true, "KNE124 StopRSOServer logic error.",
-     "KNS124 Request for RSO Server to shutdown issued.", 47, "KNX124 RSOServer Thread not active."},
+     "KNS124 Request for RSO Server to shutdown issued.", 47, "KNX124 RSOServer Thread not active.", true},
     {"CTzRAOServer", "RAO Server", "KNS125 Start RAO Server.", false, "KNE129 StopRAOServer logic error.",
-     "KNS129 Request for RAO Server to shutdown issued.", 47, "KNX129 RAOServer Thread not active."},
+     "KNS129 Request for RAO Server to shutdown issued.", 47, "KNX129 RAOServer Thread not active.", false},
     {"CTzRAOClient", "RO Client", "KNS127 Start RO Client.", false, "KNE130 StopRAOClient logic error.",
-     "KNS130 Request for RAO Client to shutdown issued.", 43, "KNX130 RAO Client Thread not active."},
+     "KNS130 Request for RAO Client to shutdown issued.", 43, "KNX130 RAO Client Thread not active.", false},
 };
 
 // The heartbeat refreshes the task-list window on every eleventh tick.
@@ -146,8 +150,9 @@ bool CTzNetManager::AskForcedStop(Thread which, bool& result) {
     thread->SetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
     // Ahead of what the thread has queued: a server takes it before another
     // turn of its socket work.
-    if (thread->PostUrgentThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0))
-        Log(kind.stopIssued, kind.stopIssuedLevel);
+    const bool posted = kind.stopsFirst ? thread->PostUrgentThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0)
+                                        : thread->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+    if (posted) Log(kind.stopIssued, kind.stopIssuedLevel);
     return true;
 }
 

@@ -293,7 +293,7 @@ void CTzNodeServer::StopServer() {
     Log("SBS127 RSO Server is Stopping.", 3);
     m_shutdownTimer.reset();
     DeleteNetContents();
-    PostQuitMessage(0);
+    EndThread(0);
     Timing("E", "TzNodeServer::StopServer", kTraceServer);
 }
 
