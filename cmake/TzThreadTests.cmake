@@ -30,6 +30,7 @@ set(TZ_THREAD_TESTS
   "^(SockTls|SockLoop|NetSrv)[.]"
   "^ChatLoad[.]"
   "^(ServerStop|RecordCost)[.]"
+  "^StopUnderLoad[.]"
   "^NodeServer[.](TwoSessionsContendForATopicAndLeaveWithTheirLocksReleased|AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused)$"
   "^NodeServer[.](ManyClientsAtOnceGetTheirRepliesInTheOrderOfTheirRequests|ConnectionsEndedWhileTheirAnswersAreWrittenCloseCleanly)$"
   "^NodeServer[.]ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInItsTurn$"

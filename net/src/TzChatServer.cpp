@@ -705,8 +705,8 @@ int CTzChatServer::DeleteNetContents() {
     CTzNetMsg work;
     work.m_strPeer = "GDF";
     // Every connection gets its last lines whole, however long its history;
-    // one time limit serves the whole shutdown.
-    const auto end = tz::net::TzSockClock::now() + tz::net::TzSocketLimits().record;
+    // one time limit serves the whole shutdown, whatever the peers do.
+    const auto end = tz::net::TzSockClock::now() + std::chrono::milliseconds(m_shutdownMs);
     for (;;) {
         CTzClientSocket* socket = TakeFirstSocket();
         if (!socket) break;

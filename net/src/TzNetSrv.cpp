@@ -586,9 +586,13 @@ void CTzNetSrv::StopServer() {
     if (TzIsOpt(TZOPT_TEST)) Log("SCS900 TzNetSrv StopServer.", 1);
     const int exitCode = m_pListenSocket ? 0 : kNoPortExitCode;
     DeleteNetContents();
-    PostQuitMessage(exitCode);
+    EndThread(exitCode);
     Timing("E", "StopServer", kTraceServer);
 }
+
+// Once the server has let go of its port and connections, nothing it still
+// has queued matters: the thread ends next.
+void CTzNetSrv::EndThread(int exitCode) { PostUrgentThreadMessage(WM_QUIT, static_cast<TzWParam>(exitCode), 0); }
 
 void CTzNetSrv::OnServerCommand(unsigned command, TzLParam arg) {
     switch (command) {

@@ -27,17 +27,21 @@ struct ThreadKind {
     const char* stopIssued;
     int stopIssuedLevel;
     const char* notActive;
+    // The stop goes before what the thread has queued. Not for the
+    // remote-administration server: the console queues its last message to
+    // the client just before the stop, and it is written first.
+    bool stopsFirst;
 };
 
 const ThreadKind kKinds[CTzNetManager::kThreadCount] = {
     {"CTzChatServer", "Chat Server", "KNS121 Start GDF Server.", true, "KNE122 StopChatServer logic error.",
-     "KNS122 Request for ChatServer to shutdown issued.", 47, "KNX122 ChatServer Thread not active."},
+     "KNS122 Request for ChatServer to shutdown issued.", 47, "KNX122 ChatServer Thread not active.", true},
     {"CTzNodeServer", "RSO Server", "KNS123 Start RSO Server.", true, "KNE124 StopRSOServer logic error.",
-     "KNS124 Request for RSO Server to shutdown issued.", 47, "KNX124 RSOServer Thread not active."},
+     "KNS124 Request for RSO Server to shutdown issued.", 47, "KNX124 RSOServer Thread not active.", true},
     {"CTzRAOServer", "RAO Server", "KNS125 Start RAO Server.", false, "KNE129 StopRAOServer logic error.",
-     "KNS129 Request for RAO Server to shutdown issued.", 47, "KNX129 RAOServer Thread not active."},
+     "KNS129 Request for RAO Server to shutdown issued.", 47, "KNX129 RAOServer Thread not active.", false},
     {"CTzRAOClient", "RO Client", "KNS127 Start RO Client.", false, "KNE130 StopRAOClient logic error.",
-     "KNS130 Request for RAO Client to shutdown issued.", 43, "KNX130 RAO Client Thread not active."},
+     "KNS130 Request for RAO Client to shutdown issued.", 43, "KNX130 RAO Client Thread not active.", false},
 };
 
 // The heartbeat refreshes the task-list window on every eleventh tick.
@@ -122,24 +126,43 @@ void CTzNetManager::Release(Thread which, bool deleteNow) {
 // thread still busy then deletes its own object when it ends. The member is
 // cleared either way, and the object is never deleted while its thread runs.
 bool CTzNetManager::ForcedStop(Thread which) {
+    bool result = false;
+    if (AskForcedStop(which, result)) EndForcedStop(which, tz::TickCount() + m_stopWaitMs);
+    return result;
+}
+
+bool CTzNetManager::AskForcedStop(Thread which, bool& result) {
     const ThreadKind& kind = kKinds[which];
     CTzThread* thread = m_threads[which];
+    result = false;
     if (!thread) return false;
     uint32_t code = 0;
     if (!thread->GetExitCode(code)) {
         Log(kind.logicError, 2);
         return false;
     }
+    result = true;
     if (code != STILL_ACTIVE) {
         Log(kind.notActive, 10);
         Release(which, true);
-        return true;
+        return false;
     }
     thread->SetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
-    if (thread->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0)) Log(kind.stopIssued, kind.stopIssuedLevel);
-    if (thread->WaitForEnd(m_stopWaitMs)) {
+    // Ahead of what the thread has queued: a server takes it before another
+    // turn of its socket work.
+    const bool posted = kind.stopsFirst ? thread->PostUrgentThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0)
+                                        : thread->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+    if (posted) Log(kind.stopIssued, kind.stopIssuedLevel);
+    return true;
+}
+
+void CTzNetManager::EndForcedStop(Thread which, uint64_t until) {
+    const ThreadKind& kind = kKinds[which];
+    CTzThread* thread = m_threads[which];
+    const uint64_t now = tz::TickCount();
+    if (thread->WaitForEnd(until > now ? static_cast<unsigned>(until - now) : 0)) {
         Release(which, true);
-        return true;
+        return;
     }
     Release(which, false);
     if (thread->DeleteWhenEnded()) {
@@ -147,7 +170,6 @@ bool CTzNetManager::ForcedStop(Thread which) {
     } else {
         delete thread;  // it ended meanwhile
     }
-    return true;
 }
 
 // The orderly stop only asks and returns, so that no caller waits for the
@@ -168,7 +190,8 @@ bool CTzNetManager::AskRSOStop() {
     if (!thread) return false;
     if (m_rsoStopSince) return true;
     Log("KNS124 Issue request for RSO Server OrderlyShutdown.", 47);
-    if (!thread->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_ORDERLY_SHUTDOWN, 0))
+    // Ahead of what the server has queued, so that it stops listening at once.
+    if (!thread->PostUrgentThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_ORDERLY_SHUTDOWN, 0))
         return ForcedStop(kRSOServer);
     m_rsoStopSince = std::max<uint64_t>(tz::TickCount(), 1);
     return true;
@@ -197,16 +220,22 @@ bool CTzNetManager::FinishRSOStop(unsigned waitMs) {
     return true;
 }
 
+// Every thread is asked first, in the order of the stops, and they end side
+// by side: the forced ones within one stop wait from the asking, the node
+// server within its orderly stop time (and a stop wait more when it must be
+// forced then), so the end of all takes the longest of these, not their sum.
 bool CTzNetManager::StopAllServers() {
-    StopChatServer();
-    {
-        // Here the node server's stop is waited for, within its orderly time.
-        std::lock_guard lock(m_rsoStopMutex);
-        AskRSOStop();
-        FinishRSOStop(m_orderlyStopMs);
-    }
-    StopRAOClient();
-    StopRAOServer();
+    const uint64_t until = tz::TickCount() + m_stopWaitMs;
+    bool waiting[kThreadCount] = {};
+    bool result = false;
+    waiting[kChatServer] = AskForcedStop(kChatServer, result);
+    std::lock_guard lock(m_rsoStopMutex);
+    AskRSOStop();
+    waiting[kRAOClient] = AskForcedStop(kRAOClient, result);
+    waiting[kRAOServer] = AskForcedStop(kRAOServer, result);
+    for (Thread which : {kChatServer, kRAOClient, kRAOServer})
+        if (waiting[which]) EndForcedStop(which, until);
+    FinishRSOStop(m_orderlyStopMs);
     if (m_bDialled) HangUp();
     return true;
 }

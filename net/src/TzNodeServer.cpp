@@ -297,7 +297,7 @@ void CTzNodeServer::StopServer() {
     Log("SBS127 RSO Server is Stopping.", 3);
     m_shutdownTimer.reset();
     DeleteNetContents();
-    PostQuitMessage(0);
+    EndThread(0);
     Timing("E", "TzNodeServer::StopServer", kTraceServer);
 }
 
@@ -448,7 +448,10 @@ void CTzNodeServer::StopThreads() {
         Log("SBS902 StopThreads: Requested Thread to stop.", 43);
     }
     tasks.splice(tasks.end(), m_stopping);
-    for (CTzNodeTask* task : tasks) Reap(task);
+    // One wait for them all: a stop takes the task-stop time at most however
+    // many tasks are busy.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_taskStopWaitMs);
+    for (CTzNodeTask* task : tasks) Reap(task, until);
     if (TestSwitch()) Log("SBS902 E TzNodeServer::StopThreads.", 43);
 }
 
@@ -457,13 +460,14 @@ void CTzNodeServer::PostStop(CTzNodeTask* task) {
     task->PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
 }
 
-void CTzNodeServer::Reap(CTzNodeTask* task) {
+void CTzNodeServer::Reap(CTzNodeTask* task, std::chrono::steady_clock::time_point until) {
     std::unique_ptr<Port> port;
     if (auto it = m_ports.find(task); it != m_ports.end()) {
         port = std::move(it->second);
         m_ports.erase(it);
     }
-    if (task->WaitForEnd(m_taskStopWaitMs) || !task->DeleteWhenEnded()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (task->WaitForEnd(left > 0 ? static_cast<unsigned>(left) : 0) || !task->DeleteWhenEnded()) {
         delete task;
         return;
     }

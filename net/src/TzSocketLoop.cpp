@@ -169,6 +169,8 @@ std::size_t TzPollLoop::RunOnce(int timeoutMs) {
             const uint32_t re = events[std::size_t(i)].events;
             const std::shared_ptr<Entry>& e = polled[std::size_t(i)];
             if (!e || !e->alive) continue;
+            // The rest stay ready (level-triggered) for the next round.
+            if (GivesWay()) break;
             unsigned ready = 0;
             if ((re & (EPOLLIN | EPOLLHUP | EPOLLERR)) && (e->events & kSockRead)) ready |= kSockRead;
             if ((re & (EPOLLOUT | EPOLLERR | EPOLLHUP)) && (e->events & kSockWrite)) ready |= kSockWrite;
@@ -194,6 +196,7 @@ std::size_t TzPollLoop::RunDeadlines() {
     std::size_t calls = 0;
     for (const auto& e : due) {
         if (!e->alive || !e->deadline || *e->deadline > now) continue;
+        if (GivesWay()) break;  // the rest are still due in the next round
         e->deadline.reset();
         --m_deadlines;
         e->handler(kSockTimeout);  // `due` keeps the entry alive
@@ -202,6 +205,10 @@ std::size_t TzPollLoop::RunDeadlines() {
     return calls;
 }
 
+// An urgent message of the thread (a stop) goes before any further socket
+// handler: a round that has begun ends at the next handler.
+bool TzPollLoop::GivesWay() const { return m_queue && m_queue->UrgentNext(); }
+
 void TzPollLoop::WaitForMessage(TzMessageQueue& queue) {
     if (m_queue != &queue) {
         m_queue = &queue;
@@ -209,6 +216,7 @@ void TzPollLoop::WaitForMessage(TzMessageQueue& queue) {
             if (signal->waiting.load()) signal->Wake();
         });
     }
+    if (queue.UrgentNext()) return;
     RunOnce(0);
     // A post queues under the lock that Size takes and looks at the flag
     // after it: a message that the check below misses sees the flag set and

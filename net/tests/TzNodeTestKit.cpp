@@ -129,3 +129,29 @@ std::size_t TzNodeServerFixture::Tasks() {
     m_server->TzUnLock();
     return n;
 }
+
+TzNodeFlood::TzNodeFlood(int port, int count, const std::string& addressPrefix, const std::string& bytes,
+                         const std::string& user, const std::string& id) {
+    // The clients log on side by side, each on its thread.
+    for (int i = 0; i < count; ++i) {
+        auto client = std::make_unique<TzNodeTestClient>();
+        TzNodeTestClient* c = client.get();
+        m_clients.push_back(std::move(client));
+        const std::string from = addressPrefix + std::to_string(i + 1);
+        m_threads.emplace_back([this, c, port, from, bytes, user, id] {
+            const bool on = c->Connect(port, from) && c->Logon(user, id) == "Logon Accepted";
+            if (on) ++m_connected;
+            ++m_settled;
+            while (on && !m_done && c->WriteBytes(bytes)) ++m_writes;
+        });
+    }
+    while (m_settled < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void TzNodeFlood::End() {
+    m_done = true;
+    for (auto& client : m_clients) client->Shutdown();
+    for (std::thread& t : m_threads) t.join();
+    m_threads.clear();
+    m_clients.clear();
+}

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TzKbBuilder.h"
@@ -93,4 +95,30 @@ protected:
     TzHeadlessMsgWindows& m_windows = m_scope.windows;
     int m_base = 0;
     CTzNodeServer* m_server = nullptr;
+};
+
+// Node clients, each logged on as the user given from an address of its own
+// (the prefix followed by 1, 2, ...), that write the same bytes again and
+// again on a thread of their own and never read, until their connection
+// ends or End.
+class TzNodeFlood {
+public:
+    TzNodeFlood(int port, int count, const std::string& addressPrefix, const std::string& bytes,
+                const std::string& user = "ann", const std::string& id = "ANN");
+    ~TzNodeFlood() { End(); }
+    TzNodeFlood(const TzNodeFlood&) = delete;
+    TzNodeFlood& operator=(const TzNodeFlood&) = delete;
+    void End();
+    // How many logged on.
+    std::size_t Connected() const { return m_connected; }
+    // How many times the bytes were written in all.
+    std::size_t Writes() const { return m_writes; }
+
+private:
+    std::vector<std::unique_ptr<TzNodeTestClient>> m_clients;
+    std::vector<std::thread> m_threads;
+    std::atomic<bool> m_done{false};
+    std::atomic<std::size_t> m_writes{0};
+    std::atomic<std::size_t> m_connected{0};
+    std::atomic<int> m_settled{0};
 };

@@ -96,38 +96,19 @@ protected:
 // Clients that log on and then pipeline GET_FILE requests (each answered by
 // the topic's lines) without ever reading an answer, each on a thread of
 // its own until its connection ends.
-class NeverReaders {
+class NeverReaders : public TzNodeFlood {
 public:
-    NeverReaders(int port, int count, const std::string& addressPrefix) {
-        std::string batch;
-        for (int i = 0; i < 64; ++i) batch += TzEncodeRecord(GET_FILE, "Roses.htx");
-        for (int i = 0; i < count; ++i) {
-            auto client = std::make_unique<Client>();
-            const std::string from = addressPrefix + std::to_string(i + 1);
-            if (!client->Connect(port, from) || client->Logon("ann", "ANN") != "Logon Accepted") continue;
-            Client* c = client.get();
-            m_clients.push_back(std::move(client));
-            m_threads.emplace_back([this, c, batch] {
-                while (!m_done && c->WriteBytes(batch)) m_sent += 64;
-            });
-        }
-    }
-    ~NeverReaders() { End(); }
-    void End() {
-        m_done = true;
-        for (auto& client : m_clients) client->Shutdown();
-        for (std::thread& t : m_threads) t.join();
-        m_threads.clear();
-        m_clients.clear();
-    }
-    std::size_t Connected() const { return m_clients.size(); }
-    std::size_t Sent() const { return m_sent; }
+    NeverReaders(int port, int count, const std::string& addressPrefix)
+        : TzNodeFlood(port, count, addressPrefix, Batch()) {}
+    std::size_t Sent() const { return Writes() * kBatch; }
 
 private:
-    std::vector<std::unique_ptr<Client>> m_clients;
-    std::vector<std::thread> m_threads;
-    std::atomic<bool> m_done{false};
-    std::atomic<std::size_t> m_sent{0};
+    static constexpr int kBatch = 64;
+    static std::string Batch() {
+        std::string batch;
+        for (int i = 0; i < kBatch; ++i) batch += TzEncodeRecord(GET_FILE, "Roses.htx");
+        return batch;
+    }
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -760,4 +761,76 @@ TEST(SockLoop, ADeadlineIsToldAfterOthersWereClearedReplacedOrRemoved) {
         close(p[0]);
         close(p[1]);
     }
+}
+
+namespace {
+
+// A framework thread whose sockets are all ready in every round; each
+// handler takes a moment, and the third posts the thread an ordinary
+// message and then an urgent one.
+class BusySocketsThread : public CTzThread {
+public:
+    static constexpr unsigned kOrdinary = 0x8101;
+    static constexpr unsigned kUrgent = 0x8102;
+    static constexpr int kSockets = 10;
+    std::vector<std::string> Events() {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+
+protected:
+    bool InitInstance() override {
+        auto loop = TzSocketLoop::ForThisThread();
+        if (!loop) return false;
+        for (int i = 0; i < kSockets; ++i) {
+            int p[2];
+            if (pipe(p) != 0 || write(p[1], "x", 1) != 1) return false;
+            m_pipes.push_back({p[0], p[1]});
+            loop->Watch(p[0], kSockRead, [this](unsigned) { OnReady(); });
+        }
+        return true;
+    }
+    int ExitInstance() override {
+        auto loop = TzSocketLoop::ForThisThread();
+        for (auto [in, out] : m_pipes) {
+            if (loop) loop->Unwatch(in);
+            close(in);
+            close(out);
+        }
+        return CTzThread::ExitInstance();
+    }
+    void OnThreadMessage(unsigned message, TzWParam, TzLParam) override {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back((message == kUrgent ? "urgent after " : "ordinary after ") + std::to_string(m_handled));
+        if (message == kOrdinary) PostQuitMessage(0);
+    }
+
+private:
+    void OnReady() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (++m_handled != 3) return;
+        PostThreadMessage(kOrdinary, 0, 0);
+        PostUrgentThreadMessage(kUrgent, 0, 0);
+    }
+    std::vector<std::pair<int, int>> m_pipes;
+    int m_handled = 0;  // on the thread
+    std::mutex m_mutex;
+    std::vector<std::string> m_events;
+};
+
+}  // namespace
+
+// A stop must not wait behind the thread's socket work or its queue: an
+// urgent message ends the socket round at the next handler and is taken
+// before the messages queued earlier; the round goes on after it.
+TEST(SockLoop, AnUrgentMessageGoesBeforeTheRestOfTheRoundAndTheQueue) {
+    BusySocketsThread thread;
+    thread.SetAutoDelete(false);
+    ASSERT_TRUE(thread.CreateThread());
+    ASSERT_TRUE(thread.WaitForEnd(60000));
+    const std::vector<std::string> events = thread.Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], "urgent after 3");
+    EXPECT_EQ(events[1].rfind("ordinary after ", 0), 0u) << events[1];
+    EXPECT_GE(std::stoi(events[1].substr(15)), 3 + BusySocketsThread::kSockets) << "the sockets were not run again";
 }

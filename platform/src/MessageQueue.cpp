@@ -7,13 +7,24 @@
 
 // The taker is woken once the lock is let go: woken under it, it would at
 // once wait again for the lock the poster still holds.
-bool TzMessageQueue::Post(const TzMessage& msg) {
+bool TzMessageQueue::Post(const TzMessage& msg) { return Queue(msg, false); }
+
+bool TzMessageQueue::PostFirst(const TzMessage& msg) { return Queue(msg, true); }
+
+bool TzMessageQueue::Queue(TzMessage msg, bool urgent) {
     std::shared_ptr<const std::function<void()>> wake;
     bool waiting;
     {
         std::lock_guard lock(m_mutex);
         if (m_closed) return false;
-        m_items.push_back(msg);
+        msg.urgent = urgent;
+        if (urgent) {
+            // The urgent messages stay at the head, in the order posted.
+            auto at = std::find_if(m_items.begin(), m_items.end(), [](const TzMessage& m) { return !m.urgent; });
+            m_items.insert(at, msg);
+        } else {
+            m_items.push_back(msg);
+        }
         waiting = m_waiters > 0;
         wake = m_wake;
     }
@@ -83,6 +94,11 @@ void TzMessageQueue::Forget(const TzMessageHandler* target) {
 }
 
 void TzMessageQueue::Clear() { Drop(TakeAll()); }
+
+bool TzMessageQueue::UrgentNext() const {
+    std::lock_guard lock(m_mutex);
+    return !m_items.empty() && m_items.front().urgent;
+}
 
 std::size_t TzMessageQueue::Size() const {
     std::lock_guard lock(m_mutex);

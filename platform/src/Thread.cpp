@@ -331,6 +331,11 @@ bool CTzThread::PostThreadMessage(unsigned message, TzWParam wParam, TzLParam lP
     return Post(state, message, wParam, lParam, dropPayload);
 }
 
+bool CTzThread::PostUrgentThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
+    const std::shared_ptr<TzThreadState> state = m_state;
+    return state->queue.PostFirst({nullptr, message, wParam, lParam, nullptr});
+}
+
 std::size_t CTzThread::QueuedMessages() const { return m_state->queue.Size(); }
 
 bool CTzThread::GetExitCode(uint32_t& code) const {

@@ -46,6 +46,7 @@
 #include "tz/core/TzUserToken.h"
 #include "tz/kb/TzEntries.h"
 #include "tz/net/TzNetSrv.h"
+#include "tz/net/TzStopTimes.h"
 
 // A group name the discussion accepts: 1 to 32 letters, digits, "_" or "-".
 bool TzIsChatGroupName(const std::string& name);
@@ -98,8 +99,13 @@ public:
     void RunTestFunction() override;
     void OnServerTimer() override;
     // Sends every connection its last lines in a CLOSE_REQ ending with the
-    // shutdown line and drops it; 0 when the server was not listening.
+    // shutdown line and drops it, within the shutdown time for all of them
+    // together; 0 when the server was not listening.
     int DeleteNetContents() override;
+    // The shutdown time (milliseconds), shorter than the network manager's
+    // wait for a stopped server (TzStopTimes.h).
+    void SetShutdownTime(unsigned ms) { m_shutdownMs = ms; }
+    unsigned ShutdownTime() const { return m_shutdownMs; }
     int HandleCmdRequest(CTzClientSocket* socket, CTzNetMsg* msg) override;
     void ClearDiscussion() override;
     // The connection's undelivered lines in msg ("GDF_Dsply", NUL_REQ), or
@@ -179,6 +185,7 @@ private:
 
     std::set<const CTzClientSocket*> m_Verified;  // showed a verified token at logon
     std::unique_ptr<TokenChecks> m_tokenChecks;
+    unsigned m_shutdownMs = tz::net::kChatShutdownMs;
     std::map<const CTzGDQ*, std::size_t> m_groupBytes;  // what each group keeps
     std::size_t m_nKeptBytes = 0;
     std::size_t m_nHistoryBudget = std::size_t(kDefaultHistoryMB) << 20;

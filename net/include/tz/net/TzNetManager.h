@@ -31,6 +31,7 @@
 #include "tz/core/TzNet.h"
 #include "tz/kb/TzDBFile.h"
 #include "tz/net/TzLogonThrottle.h"
+#include "tz/net/TzStopTimes.h"
 #include "tz/platform/Mutex.h"
 #include "tz/platform/Process.h"
 
@@ -154,12 +155,14 @@ public:
     // The task-list window the heartbeat refreshes, or null.
     CTzSTM* GetTaskListTask() const { return m_pTaskListTask; }
     // How long a stop waits for a thread to end before it hands the thread
-    // its own deletion (milliseconds).
+    // its own deletion (milliseconds; longer than a server's own stop).
     void SetStopWait(unsigned ms) { m_stopWaitMs = ms; }
+    unsigned StopWait() const { return m_stopWaitMs; }
     // How long the node server's orderly stop may take before it is forced
-    // (milliseconds; the server closes its sessions within its own shutdown
-    // time, 10 s, before that).
+    // (milliseconds; longer than the server's own shutdown time and its
+    // tasks' end, see TzStopTimes.h).
     void SetOrderlyStopWait(unsigned ms) { m_orderlyStopMs = ms; }
+    unsigned OrderlyStopWait() const { return m_orderlyStopMs; }
     // The dial wait: how long one test of the connection may take and how
     // long a dial waits between two tests (milliseconds, 10 000 by default).
     void SetDialWait(unsigned ms) { m_dialWaitMs = ms; }
@@ -168,6 +171,13 @@ private:
     bool IsRunning(Thread which) const;
     bool StartThread(Thread which);
     bool ForcedStop(Thread which);
+    // The forced stop in two steps, so that threads are asked together and
+    // then waited for side by side. Ask: true when the running thread was
+    // asked and waits for EndForcedStop; otherwise the stop is over, its
+    // result in `result` (a thread that had ended is freed). End: waits
+    // until the tick count `until` at most.
+    bool AskForcedStop(Thread which, bool& result);
+    void EndForcedStop(Thread which, uint64_t until);
     // The end of the node server's orderly stop, if one runs: once its
     // thread has ended (waiting up to waitMs for it) the stop is reported
     // and the object freed; past the orderly stop time it is forced. True
@@ -214,13 +224,13 @@ private:
     bool m_bLibrariesPending = true;
     bool m_bDialSupported = false;
     std::atomic<bool> m_bDialled{false};
-    unsigned m_stopWaitMs = 5000;
+    unsigned m_stopWaitMs = tz::net::kStopWaitMs;
     // The node server's orderly stop: when it was asked (tick count, 0 while
     // none runs); the discussion thread asks it too, so its steps hold the
     // lock, which the discussion thread never waits for.
     std::mutex m_rsoStopMutex;
     uint64_t m_rsoStopSince = 0;
-    unsigned m_orderlyStopMs = 15000;
+    unsigned m_orderlyStopMs = tz::net::kOrderlyStopMs;
     std::atomic<unsigned> m_dialWaitMs{10000};
     // The dialler program started by DialInternet, with its command line;
     // HangUp (user-interface thread) and a dial (any thread) meet here.

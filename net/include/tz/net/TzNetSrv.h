@@ -231,6 +231,8 @@ protected:
     // Removes the first connection from the list, under the server's lock,
     // and answers it; null when there is none.
     CTzClientSocket* TakeFirstSocket();
+    // The end of a stop: the thread ends before what it still has queued.
+    void EndThread(int exitCode);
     // Takes an accepted connection on: false (with a refusal line; the
     // caller deletes it) when the server holds its memory budget, the peer
     // address has its most open or its share of them waiting for their

@@ -44,6 +44,7 @@
 // server lock, and read only what the tasks published of their sessions.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -56,6 +57,7 @@
 #include "tz/net/TzNTask.h"
 #include "tz/net/TzNetManager.h"
 #include "tz/net/TzNetSrv.h"
+#include "tz/net/TzStopTimes.h"
 
 class CTzNodeServer : public CTzNetSrv, public TzNodeSessions {
     TZ_DECLARE_DYNCREATE(CTzNodeServer)
@@ -125,11 +127,14 @@ public:
 
     // One record of the first logged-on session with data waiting.
     void CheckForInput();
-    // How long a stop waits for a task's end (milliseconds).
+    // How long a stop waits for its tasks' end, all of them together
+    // (milliseconds).
     void SetTaskStopWait(unsigned ms) { m_taskStopWaitMs = ms; }
+    unsigned TaskStopWait() const { return m_taskStopWaitMs; }
     // How long an orderly shutdown lets the open sessions end on their own
     // before it closes them and stops (milliseconds); set before it starts.
     void SetShutdownTime(unsigned ms) { m_shutdownMs = ms; }
+    unsigned ShutdownTime() const { return m_shutdownMs; }
 
     std::list<CTzNodeTask*> m_TaskList;
     uint32_t m_nMessages = 0;
@@ -172,8 +177,9 @@ private:
     // its thread ended within the wait; one that does not end is cut off
     // from this server and deletes itself when it ends.
     void PostStop(CTzNodeTask* task);
-    // Waits (bounded) for the task's end and frees it (at the server's end).
-    void Reap(CTzNodeTask* task);
+    // Waits for the task's end until `until` at most and frees it (at the
+    // server's end).
+    void Reap(CTzNodeTask* task, std::chrono::steady_clock::time_point until);
     // Frees the stopped tasks whose threads have ended, without waiting.
     void ReapEnded();
     Port* PortOf(CTzClientSocket* socket);
@@ -202,11 +208,11 @@ private:
     // Tasks asked to stop whose threads may not have ended yet; freed when
     // they have (ReapEnded), with their ports.
     std::list<CTzNodeTask*> m_stopping;
-    unsigned m_taskStopWaitMs = 5000;
+    unsigned m_taskStopWaitMs = tz::net::kTaskStopWaitMs;
     // While an orderly shutdown runs: its end, when the sessions still open
     // are closed (on the server thread's socket loop).
     std::unique_ptr<StopTimer> m_shutdownTimer;
-    unsigned m_shutdownMs = 10000;
+    unsigned m_shutdownMs = tz::net::kNodeShutdownMs;
     // Stops the server once an orderly shutdown has no connection left.
     void EndShutdownWhenDone();
 };

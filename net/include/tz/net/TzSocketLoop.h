@@ -73,7 +73,9 @@ public:
     void Wake();
 
     // As a framework thread's waiter: runs the sockets that are ready, then
-    // waits for sockets and messages until a message is queued.
+    // waits for sockets and messages until a message is queued. An urgent
+    // message of the thread (CTzThread::PostUrgentThreadMessage) ends the
+    // round at the next handler, before any other is called.
     void WaitForMessage(TzMessageQueue& queue) override;
 
 private:
@@ -88,6 +90,7 @@ private:
     // Brings the epoll set in line with the entry's events.
     void Register(Entry& e);
     int TimeoutFor(int timeoutMs) const;
+    bool GivesWay() const;
     std::size_t RunDeadlines();
 
     // The eventfd that wakes the poll and the flag of a wait in it, shared

@@ -1,5 +1,6 @@
 // A thread-safe first-in first-out queue of posted messages: any thread
-// posts, the owning thread takes them in order, waiting when it is empty.
+// posts, the owning thread takes them in order, waiting when it is empty;
+// an urgent message goes before the others.
 //
 // A message may carry a payload (its lParam) that whoever handles it owns:
 // it is posted with the payload's deleter, and a message that the queue
@@ -32,6 +33,7 @@ struct TzMessage {
     TzWParam wParam;
     TzLParam lParam;
     TzPayloadDeleter dropPayload = nullptr;  // set when the handler owns lParam
+    bool urgent = false;                     // queued with PostFirst
 };
 
 class TzMessageQueue {
@@ -46,6 +48,12 @@ public:
     // the caller keeps the queue alive until Post returns (a thread's queue
     // lives in state the poster holds a share of).
     bool Post(const TzMessage& msg);
+    // Post, but ahead of every message posted with Post, behind the urgent
+    // ones posted before it: for what must not wait behind the queue (a
+    // command that ends the taker's work).
+    bool PostFirst(const TzMessage& msg);
+    // The next message to take is an urgent one.
+    bool UrgentNext() const;
 
     // The oldest message, waiting for one as long as timeoutMs
     // (TZ_INFINITE from tz/platform/Mutex.h: for ever); none on time-out.
@@ -76,6 +84,7 @@ public:
 private:
     // Deletes the owned payloads of dropped messages; called without the lock.
     static void Drop(const std::deque<TzMessage>& dropped);
+    bool Queue(TzMessage msg, bool urgent);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_posted;

@@ -50,7 +50,9 @@ class TzThreadWaiter {
 public:
     virtual ~TzThreadWaiter() = default;
     // Called on the thread before each message: handles the thread's other
-    // work that is ready and returns once the queue holds a message.
+    // work that is ready and returns once the queue holds a message; with
+    // an urgent message next (PostUrgentThreadMessage), it gives way to it
+    // at once, also in the middle of that work.
     virtual void WaitForMessage(TzMessageQueue& queue) = 0;
 };
 
@@ -123,6 +125,10 @@ public:
     bool PostMessage(unsigned message, TzWParam wParam, TzLParam lParam) override {
         return PostThreadMessage(message, wParam, lParam);
     }
+    // Queues a message ahead of the ordinary ones (behind the urgent ones
+    // posted before it): the thread takes it next, and its other work (its
+    // sockets) gives way to it. For a command that ends the thread's work.
+    bool PostUrgentThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam);
     // Ends the thread's message loop after the messages queued before it.
     bool PostQuitMessage(int exitCode) { return PostThreadMessage(WM_QUIT, static_cast<TzWParam>(exitCode), 0); }
 
