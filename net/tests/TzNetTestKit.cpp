@@ -125,6 +125,11 @@ std::string TzEncodeRecord(uint32_t type, const std::string& text, std::vector<s
     return tz::net::TzEncodeNetMsg(msg);
 }
 
+std::string TzEmptyItemsRecord(uint32_t code, std::size_t items) {
+    return TzEncodeRecord(code | NETMSG_EXTENDED, "", std::vector<std::string>(items),
+                          std::vector<std::string>(items));
+}
+
 CTzChatServer* TzStartChatServer(CTzTestApp& app, int& port, const std::function<void(CTzChatServer&)>& prepare) {
     CTzChatServer* server = nullptr;
     auto start = [&](int base) {
@@ -192,6 +197,12 @@ void TzTlsTestClient::Drop() {
     if (m_fd >= 0) close(m_fd);
     m_ssl = nullptr;
     m_fd = -1;
+}
+
+void TzTlsTestClient::SetWait(long seconds) {
+    timeval tv{seconds, 0};
+    setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
 bool TzTlsTestClient::Closed() const {

@@ -171,6 +171,10 @@ std::string TzUserTableRecord(const std::string& id, const std::string& name, co
 std::string TzEncodeRecord(uint32_t type, const std::string& text, std::vector<std::string> list1 = {},
                            std::vector<std::string> list2 = {});
 
+// A record of the extended form whose two lists hold `items` empty texts
+// each: about one byte on the wire per item, a string each decoded.
+std::string TzEmptyItemsRecord(uint32_t code, std::size_t items);
+
 // A server identity folder of a test's own (see TzSetServerIdentityFolder)
 // and message windows that show nothing, for its lifetime.
 class TzServerTestScope {
@@ -209,6 +213,8 @@ public:
     bool Connect(int port, const Options& options);
     // Closes the connection without a close request.
     void Drop();
+    // How long a read and a write wait at most from now on.
+    void SetWait(long seconds);
     // The server has closed the connection, or sent something unread.
     bool Closed() const;
     // Ends a write or read under way on another thread.
