@@ -69,14 +69,19 @@ bool JoinChat(TzChatTestClient& client, int port, const std::string& from, const
     return !lines.empty() && lines.back() == TzChatTestClient::Join(user) && client.m_lastType != CLOSE_REQ;
 }
 
-// Waits up to `limit` for the server to close the connection (true).
-bool ClosedWithin(const TzTlsTestClient& client, const TzCrowd& crowd, std::chrono::milliseconds limit) {
+// Waits up to `limit` for the server to close the connection (true); the
+// records it sends meanwhile are read and passed over.
+bool ClosedWithin(TzTlsTestClient& client, const TzCrowd& crowd, std::chrono::milliseconds limit) {
     const auto end = Clock::now() + limit;
     while (Clock::now() < end && !crowd.Stopping()) {
-        if (client.Closed()) return true;
+        if (client.Closed()) {
+            CTzNetMsg record;
+            if (!client.Receive(record)) return true;
+            continue;
+        }
         crowd.Pause(std::chrono::milliseconds(20));
     }
-    return client.Closed();
+    return false;
 }
 
 // The time of a right logon at the node port from the address (its
@@ -124,6 +129,10 @@ private:
 };
 
 // ------------------------------------------------------------------ attacks
+
+// The empty items of each list of a record of many items: 999,998 in all,
+// within what any record may hold, and each a string decoded.
+constexpr std::size_t kItemsPerList = 499999;
 
 // Connections from each address that do their handshake, send the first
 // bytes of a record (or nothing) and are made again when the server closes
@@ -196,8 +205,10 @@ public:
 class BegunLargeRecords : public TzCrowdAttack {
 public:
     void Prepare(const TzCrowdSite& site) override {
+        // Items of about a MiB each (a text holds a MiB of characters at most).
         const std::size_t bytes = std::size_t(site.scale) << 20;
-        m_begun = TzEncodeRecord(GET_FILE, std::string(bytes + 1024, 'x')).substr(0, bytes);
+        const Lines items(std::size_t(site.scale) + 1, std::string((std::size_t(1) << 20) - 64, 'x'));
+        m_begun = TzEncodeRecord(GET_FILE, "Roses.htx", items).substr(0, bytes);
     }
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         for (int a = 0; a < site.addresses; ++a)
@@ -222,16 +233,37 @@ private:
     std::string m_begun;
 };
 
-// Connections that have not logged on and send records of 2 x 999,999
-// empty items (after one large record of one item, when asked), again and
+// Whether the server kept connections after a record it should have closed
+// them for: each kept one is a fault. The measures end once each attacker
+// has had its first verdict, which takes a while when the connection is
+// kept.
+class Verdicts {
+public:
+    void Decided(bool kept, TzCrowd& crowd) {
+        if (crowd.Stopping()) return;
+        if (kept) ++crowd.faults;
+        ++m_count;
+    }
+    void Wait(int attackers, const TzCrowd& crowd) const {
+        TzEventually([&] { return m_count >= attackers || crowd.Stopping(); }, std::chrono::seconds(30));
+    }
+
+private:
+    std::atomic<int> m_count{0};
+};
+
+// Connections that have not logged on and send records of 999,998 empty
+// items (after one large record of one item, when asked), again and
 // again; a connection the server keeps after such a record is a fault: the
 // handful of items allowed before the logon no longer held.
 class ManyItemsBeforeLogon : public TzCrowdAttack {
 public:
     explicit ManyItemsBeforeLogon(bool largeFirst) : m_largeFirst(largeFirst) {}
     void Prepare(const TzCrowdSite&) override {
-        m_many = TzEmptyItemsRecord(GET_FILE, 999999);
-        if (m_largeFirst) m_large = TzEncodeRecord(GET_FILE, "", {std::string(std::size_t(2) << 20, 'x')});
+        m_many = TzEmptyItemsRecord(GET_FILE, kItemsPerList);
+        // A text and one item of about a MiB each (the most a text holds).
+        const std::string mib((std::size_t(1) << 20) - 64, 'x');
+        if (m_largeFirst) m_large = TzEncodeRecord(GET_FILE, mib, {mib});
     }
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         for (int a = 0; a < site.addresses; ++a)
@@ -242,12 +274,15 @@ public:
                         crowd.Pause(std::chrono::milliseconds(50));
                         continue;
                     }
+                    // The server may take long to read a record: the writes wait.
+                    client.SetWait(30);
                     if (!m_large.empty()) client.WriteBytes(m_large);
                     bool kept = false;
                     while (!crowd.Stopping() && client.WriteBytes(m_many)) {
                         ++crowd.sent;
-                        if (ClosedWithin(client, crowd, std::chrono::seconds(5))) break;
-                        if (!kept) ++crowd.faults;
+                        const bool closed = ClosedWithin(client, crowd, std::chrono::seconds(5));
+                        if (!kept) m_verdicts.Decided(!closed, crowd);
+                        if (closed) break;
                         kept = true;
                     }
                     // Not a flood of handshakes: the records are what is measured.
@@ -256,12 +291,15 @@ public:
             });
     }
 
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override { m_verdicts.Wait(site.addresses, crowd); }
+
 private:
     bool m_largeFirst;
     std::string m_large, m_many;
+    Verdicts m_verdicts;
 };
 
-// Logged-on clients that send records of 2 x 999,999 empty items as fast
+// Logged-on clients that send records of 999,998 empty items as fast
 // as the server reads them: at the discussion port (any name logs on) a
 // connection kept after such a record is a fault, as a line needs few
 // items; at the node port with the account, what it costs the others is
@@ -269,7 +307,7 @@ private:
 class ManyItemsLoggedOn : public TzCrowdAttack {
 public:
     explicit ManyItemsLoggedOn(bool atNode) : m_atNode(atNode) {}
-    void Prepare(const TzCrowdSite&) override { m_many = TzEmptyItemsRecord(m_atNode ? GET_FILE : NUL_REQ, 999999); }
+    void Prepare(const TzCrowdSite&) override { m_many = TzEmptyItemsRecord(m_atNode ? GET_FILE : NUL_REQ, kItemsPerList); }
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         for (int a = 0; a < site.addresses; ++a)
             crowd.Run([this, &crowd, &servers = site.servers, a] {
@@ -280,17 +318,23 @@ public:
                         crowd.Pause(std::chrono::milliseconds(200));
                         continue;
                     }
-                    bool counted = false;
+                    client.SetWait(30);  // the server may take long to read a record
+                    bool kept = false;
                     while (!crowd.Stopping() && client.WriteBytes(m_many)) {
                         ++crowd.sent;
-                        if (m_atNode || counted) continue;
-                        if (ClosedWithin(client, crowd, std::chrono::seconds(5))) break;
-                        ++crowd.faults;
-                        counted = true;
+                        if (m_atNode || kept) continue;
+                        const bool closed = ClosedWithin(client, crowd, std::chrono::seconds(5));
+                        m_verdicts.Decided(!closed, crowd);
+                        if (closed) break;
+                        kept = true;
                     }
                     crowd.Pause(std::chrono::milliseconds(50));
                 }
             });
+    }
+
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        if (!m_atNode) m_verdicts.Wait(site.addresses, crowd);
     }
 
 private:
@@ -309,6 +353,7 @@ private:
 
     bool m_atNode;
     std::string m_many;
+    Verdicts m_verdicts;
 };
 
 // A node client logged on with the account from the address; its reads and
@@ -481,7 +526,7 @@ public:
     }
     void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
         const long expected = long(m_bursts) * (kLines + 1);
-        TzEventually([&] { return m_seen >= expected || crowd.Stopping(); }, std::chrono::seconds(20));
+        TzEventually([&] { return m_seen >= expected || crowd.Stopping(); }, std::chrono::seconds(10));
         crowd.faults += std::max(0L, expected - m_seen.load());
         TzEventually([&] { return site.servers.ChatConnections() <= m_before; }, std::chrono::seconds(5));
         crowd.faults += long(site.servers.ChatConnections()) - long(std::min(m_before, site.servers.ChatConnections()));
@@ -695,10 +740,11 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     using namespace std::chrono_literals;
     // The test's limits: a small budget (and cap, where the row is about
     // the cap), so that a few clients reach them, and short stops.
-    TzCrowdLimits small;
+    TzCrowdLimits quick;
+    quick.shutdownMs = 1000;
+    quick.orderlyStopMs = 6000;
+    TzCrowdLimits small = quick;
     small.maxServerMemoryMiB = 16;
-    small.shutdownMs = 1000;
-    small.orderlyStopMs = 6000;
     TzCrowdLimits smallCap = small;
     smallCap.maxConnections = 20;
     TzCrowdLimits smallTokens = small;
@@ -723,16 +769,16 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
          {12, 1, 0, 4, smallTokens}, {90, 1, 0, 30, defaults}, true},
         {"BegunLargeRecords", "",
          [] { return make_unique<BegunLargeRecords>(); }, false,
-         {4, 3, 2, 3, small}, {8, 12, 15, 20, defaults}, false, true},
-        {"ManyItemsAfterALargeRecord", "connections kept after a record of 2 x 999,999 items before the logon",
+         {8, 8, 1, 3, small}, {8, 12, 15, 20, defaults}, false, true},
+        {"ManyItemsAfterALargeRecord", "connections kept after a record of 999,998 items before the logon",
          [] { return make_unique<ManyItemsBeforeLogon>(true); }, false,
          {2, 1, 0, 3, small}, {4, 1, 0, 20, defaults}},
-        {"ManyItemsBeforeLogon", "connections kept after a record of 2 x 999,999 items before the logon",
+        {"ManyItemsBeforeLogon", "connections kept after a record of 999,998 items before the logon",
          [] { return make_unique<ManyItemsBeforeLogon>(false); }, false,
          {2, 1, 0, 3, small}, {4, 1, 0, 20, defaults}},
-        {"ManyItemsInDiscussionLines", "discussion connections kept after a line of 2 x 999,999 items",
+        {"ManyItemsInDiscussionLines", "discussion connections kept after a line of 999,998 items",
          [] { return make_unique<ManyItemsLoggedOn>(false); }, false,
-         {2, 1, 0, 3, small}, {4, 1, 0, 20, defaults}},
+         {2, 1, 0, 3, quick}, {4, 1, 0, 20, defaults}},
         {"ManyItemsInNodeRequests", "",
          [] { return make_unique<ManyItemsLoggedOn>(true); }, true,
          {2, 1, 0, 3, small}, {4, 1, 0, 20, defaults}},
