@@ -276,7 +276,11 @@ public:
                     }
                     // The server may take long to read a record: the writes wait.
                     client.SetWait(30);
-                    if (!m_large.empty()) client.WriteBytes(m_large);
+                    if (!m_large.empty()) {
+                        // Taken whole before the next one comes.
+                        client.WriteBytes(m_large);
+                        crowd.Pause(std::chrono::milliseconds(300));
+                    }
                     bool kept = false;
                     while (!crowd.Stopping() && client.WriteBytes(m_many)) {
                         ++crowd.sent;
@@ -459,14 +463,15 @@ class ChatNeverReaders : public TzCrowdAttack {
 public:
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         const int port = site.servers.ChatPort();
-        m_readers = site.addresses * site.perAddress;
+        // They are in the group before anyone talks, and read nothing then.
         for (int a = 0; a < site.addresses; ++a)
-            for (int i = 0; i < site.perAddress; ++i)
-                crowd.Run([&crowd, port, from = TzCrowdAddress(kCrowdRange, a), n = a * site.perAddress + i] {
-                    TzChatTestClient client;
-                    if (JoinChat(client, port, from, "Mute" + std::to_string(n), "Crowd", 30)) ++crowd.sent;
-                    while (!crowd.Stopping()) crowd.Pause(std::chrono::milliseconds(50));
-                });
+            for (int i = 0; i < site.perAddress; ++i) {
+                auto client = std::make_unique<TzChatTestClient>();
+                const std::string name = "Mute" + std::to_string(a * site.perAddress + i);
+                if (!JoinChat(*client, port, TzCrowdAddress(kCrowdRange, a), name, "Crowd", 30)) continue;
+                ++crowd.sent;
+                m_readers.push_back(std::move(client));
+            }
         for (int t = 0; t < site.scale; ++t)
             crowd.Run([&crowd, port, from = TzCrowdAddress(kCrowdRange + 1, t), t] {
                 TzChatTestClient client;
@@ -482,11 +487,11 @@ public:
     }
     void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
         const std::size_t lines = site.servers.App().LinesWith("SCX132");
-        if (lines > std::size_t(m_readers)) crowd.faults += long(lines) - m_readers;
+        if (lines > m_readers.size()) crowd.faults += long(lines - m_readers.size());
     }
 
 private:
-    int m_readers = 0;
+    std::vector<std::unique_ptr<TzChatTestClient>> m_readers;
 };
 
 // Discussion clients that each send 300 lines and their leaving line in one
@@ -760,37 +765,37 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     static const std::vector<TzCrowdRow> rows = {
         {"CapHandshakes", "",
          [] { return make_unique<HeldConnections>(2); }, false,
-         {4, 5, 0, 3, smallCap}, {4, 25, 0, 20, defaults}},
+         {4, 5, 0, 2, smallCap}, {4, 25, 0, 20, defaults}},
         {"SilentConnections", "",
          [] { return make_unique<HeldConnections>(0); }, false,
-         {4, 5, 0, 3, smallCap}, {4, 25, 0, 20, defaults}},
+         {4, 5, 0, 2, smallCap}, {4, 25, 0, 20, defaults}},
         {"WrongTokenFlood", "",
          [] { return make_unique<WrongTokens>(); }, false,
          {12, 1, 0, 4, smallTokens}, {90, 1, 0, 30, defaults}, true},
         {"BegunLargeRecords", "",
          [] { return make_unique<BegunLargeRecords>(); }, false,
-         {8, 8, 1, 3, small}, {8, 12, 15, 20, defaults}, false, true},
+         {8, 8, 1, 2, small}, {8, 12, 15, 20, defaults}, false, true},
         {"ManyItemsAfterALargeRecord", "connections kept after a record of 999,998 items before the logon",
          [] { return make_unique<ManyItemsBeforeLogon>(true); }, false,
-         {2, 1, 0, 3, small}, {4, 1, 0, 20, defaults}},
+         {2, 1, 0, 2, small}, {4, 1, 0, 20, defaults}},
         {"ManyItemsBeforeLogon", "connections kept after a record of 999,998 items before the logon",
          [] { return make_unique<ManyItemsBeforeLogon>(false); }, false,
-         {2, 1, 0, 3, small}, {4, 1, 0, 20, defaults}},
+         {2, 1, 0, 2, small}, {4, 1, 0, 20, defaults}},
         {"ManyItemsInDiscussionLines", "discussion connections kept after a line of 999,998 items",
          [] { return make_unique<ManyItemsLoggedOn>(false); }, false,
-         {2, 1, 0, 3, quick}, {4, 1, 0, 20, defaults}},
+         {2, 1, 0, 2, quick}, {4, 1, 0, 20, defaults}},
         {"ManyItemsInNodeRequests", "",
          [] { return make_unique<ManyItemsLoggedOn>(true); }, true,
-         {2, 1, 0, 3, small}, {4, 1, 0, 20, defaults}},
+         {2, 1, 0, 2, small}, {4, 1, 0, 20, defaults}},
         {"NodeNeverReaders", "",
          [] { return make_unique<NodeNeverReaders>(); }, true,
-         {4, 2, 20, 3, small}, {40, 2, 200, 40, defaults}, false, true},
+         {4, 2, 20, 2, small}, {40, 2, 200, 40, defaults}, false, true},
         {"SlowRecordsHoldThePass", "honest large records held back by slow ones",
          [] { return make_unique<SlowRecords>(); }, true,
-         {3, 1, 8, 3, small}, {3, 1, 16, 20, slowPass}},
+         {3, 1, 8, 2, small}, {3, 1, 16, 20, slowPass}},
         {"DiscussionNeverReaders", "lines logged past one for each never-reading client",
          [] { return make_unique<ChatNeverReaders>(); }, false,
-         {2, 4, 2, 3, small}, {1, 31, 4, 40, defaults}, false, true},
+         {2, 6, 3, 3, small}, {1, 31, 4, 40, defaults}, false, true},
         {"BurstAndLeave", "lines of a burst that did not reach the group, and connections left open",
          [] { return make_unique<BurstAndLeave>(); }, false,
          {2, 2, 0, 2, small}, {6, 10, 0, 10, defaults}},
@@ -802,7 +807,7 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
          {1, 1, 20, 2, small}, {1, 1, 1000, 10, defaults}},
         {"LinesKept", "",
          [] { return make_unique<LinesKept>(); }, false,
-         {4, 1, 0, 3, smallHistory}, {16, 1, 0, 20, history}, false, true},
+         {4, 1, 0, 2, smallHistory}, {16, 1, 0, 20, history}, false, true},
     };
     return rows;
 }
