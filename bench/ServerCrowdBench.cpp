@@ -14,10 +14,14 @@
 //   "Stop RSO" within 15 s and the end of all servers within 20 s, no
 //     server late; no fault of the row's attack.
 // With TZ_BENCH_SHORT set, only the silent connections' row runs, at the
-// test's counts.
+// test's counts. The program's profile and folders are below a temporary
+// home of its own.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "TzCrowdKit.h"
@@ -63,7 +67,7 @@ void RunRow(benchmark::State& state, const TzCrowdRow& row, const TzCrowdRow::Sc
     state.SetLabel(TzCrowdReport(row, f));
 }
 
-const bool registered = [] {
+void RegisterRows() {
     const bool shortRun = std::getenv("TZ_BENCH_SHORT") != nullptr;
     for (const TzCrowdRow& row : TzCrowdRows()) {
         if (shortRun && std::string(row.name) != "SilentConnections") continue;
@@ -75,7 +79,25 @@ const bool registered = [] {
             ->UseRealTime()
             ->Unit(benchmark::kSecond);
     }
-    return true;
-}();
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    std::string folder = (fs::temp_directory_path() / "tzcrowd-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return 2;
+    const fs::path home(folder);
+    fs::create_directories(home / ".config");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    benchmark::Initialize(&argc, argv);
+    RegisterRows();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    return 0;
+}
