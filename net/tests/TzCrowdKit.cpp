@@ -687,12 +687,8 @@ bool TzCrowdServers::Launch(int base, const TzCrowdLimits& limits) {
 double TzCrowdServers::StopNode() {
     const auto start = Clock::now();
     m_net.StopRSOServer();
-    while (m_net.GetThread(CTzNetManager::kRSOServer)) {
-        if (MillisSince(start) > 120000) return -1;
-        m_net.OnNetTimer(NET_TIMER_ID, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return MillisSince(start);
+    const double ended = TzBeatUntilNodeServerEnds(m_net);
+    return ended < 0 ? -1 : MillisSince(start);
 }
 
 double TzCrowdServers::StopAll() {

@@ -80,7 +80,7 @@ public:
     bool Start(const TzCrowdLimits& limits);
     // The moderator's "Stop RSO": asks the node server's orderly stop and
     // beats the heartbeat, as the main frame does, until it has ended; its
-    // time in milliseconds (-1 after two minutes).
+    // time in milliseconds (-1 after a minute).
     double StopNode();
     // The end of all servers at the program's exit; its time in milliseconds.
     double StopAll();

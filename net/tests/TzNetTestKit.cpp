@@ -96,6 +96,19 @@ bool TzEventually(const std::function<bool()>& condition, std::chrono::milliseco
     return condition();
 }
 
+double TzBeatUntilNodeServerEnds(CTzNetManager& net) {
+    const auto start = std::chrono::steady_clock::now();
+    auto millis = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    while (net.GetThread(CTzNetManager::kRSOServer)) {
+        if (millis() > 60000) return -1;
+        net.OnNetTimer(NET_TIMER_ID, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return millis();
+}
+
 std::size_t TzLiveHeapBytes() {
 #if TZ_HAS_SANITIZER_ALLOCATOR
     return __sanitizer_get_current_allocated_bytes();

@@ -133,6 +133,12 @@ std::size_t TzLiveHeapBytes();
 // The middle of the values (the upper one of an even count); 0 for none.
 double TzMedian(std::vector<double> values);
 
+// Beats the network manager's heartbeat, as the main frame does, until the
+// node server's thread has ended after a stop was asked; the time in
+// milliseconds, or -1 when it had not ended after a minute (a guard against
+// a hang).
+double TzBeatUntilNodeServerEnds(CTzNetManager& net);
+
 // Stops a server thread (made with SetAutoDelete(false)) and deletes it.
 template <class Server>
 void TzStopServer(Server*& server) {
