@@ -638,6 +638,10 @@ TzCrowdServers::TzCrowdServers(const std::string& name) : m_scope(name + "-id"),
 
 TzCrowdServers::~TzCrowdServers() {
     m_net.StopAllServers();
+    // A server that did not stop in its time ends on its own (and leaves
+    // the task list then): it uses the application until then.
+    TzEventually([&] { return m_app.mgr.GetCount() == 0; }, std::chrono::minutes(2));
+    TzWaitForEndingThreads(120000);
     m_app.m_net = nullptr;
     m_app.mgr.StopThreads();
 }

@@ -117,8 +117,9 @@ public:
     TzCrowd(const TzCrowd&) = delete;
     TzCrowd& operator=(const TzCrowd&) = delete;
 
-    // Every read and write of a crowd's client waits kWait at most, so that
-    // a loop sees the stop soon.
+    // A crowd's client waits this long at most for a read or a write, but
+    // where it waits for the server on purpose, so that a loop sees the stop
+    // soon.
     static constexpr long kWaitSeconds = 2;
 
     void Run(std::function<void()> loop) { m_threads.emplace_back(std::move(loop)); }
@@ -198,7 +199,7 @@ struct TzCrowdRow {
     const char* name;   // the test's and the benchmark's name of the row
     const char* fault;  // what its fault count counts
     std::function<std::unique_ptr<TzCrowdAttack>()> attack;
-    bool account;       // the attackers log on with the account
+    bool account;       // whether the row's attackers log on with the account (its attack does)
     struct Scale {
         int addresses;
         int perAddress;
