@@ -39,6 +39,7 @@ set(TZ_THREAD_TESTS
   "^NodeServer[.](PipelinedWrongTokensAndThenTheRightOneAreRefused|ARightTokenDecidedAfterTheRefusalStartedIsHeldBack)$"
   "^NodeLogons[.]"
   "^ServerLoad[.]"
+  "^Crowd/ServerCrowd[.]"
   "^(RefIndexes|ReadInParts)[.]"
   "^TitleList[.]ManyKeys"
   "^TzLineListTest[.](ReadersOnTwoThreadsReadTheSameLoadedLines|ALargeFileSurveyedInStretchesAnswersAsItsRecordsDo)$")

@@ -1,6 +1,8 @@
 // The temporary folder of the running GoogleTest test, named after a prefix,
-// the process and the test: <TempDir>/<prefix>-<pid>-<test>. For the
-// GoogleTest programs only (the rest of library/testing needs no GoogleTest).
+// the process and the test: <TempDir>/<prefix>-<pid>-<test> (outside a test,
+// such as in a benchmark that uses a test kit: <TempDir>/<prefix>-<pid>). For
+// the programs linked with GoogleTest only (the rest of library/testing needs
+// no GoogleTest).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +13,6 @@
 
 inline std::filesystem::path TzTestFolder(const std::string& prefix) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::filesystem::path(::testing::TempDir()) /
-           (prefix + "-" + std::to_string(::getpid()) + "-" + info->name());
+    const std::string name = prefix + "-" + std::to_string(::getpid());
+    return std::filesystem::path(::testing::TempDir()) / (info ? name + "-" + info->name() : name);
 }

@@ -96,6 +96,19 @@ bool TzEventually(const std::function<bool()>& condition, std::chrono::milliseco
     return condition();
 }
 
+double TzBeatUntilNodeServerEnds(CTzNetManager& net) {
+    const auto start = std::chrono::steady_clock::now();
+    auto millis = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    while (net.GetThread(CTzNetManager::kRSOServer)) {
+        if (millis() > 60000) return -1;
+        net.OnNetTimer(NET_TIMER_ID, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return millis();
+}
+
 std::size_t TzLiveHeapBytes() {
 #if TZ_HAS_SANITIZER_ALLOCATOR
     return __sanitizer_get_current_allocated_bytes();
@@ -123,6 +136,11 @@ std::string TzEncodeRecord(uint32_t type, const std::string& text, std::vector<s
     msg.m_List1 = std::move(list1);
     msg.m_List2 = std::move(list2);
     return tz::net::TzEncodeNetMsg(msg);
+}
+
+std::string TzEmptyItemsRecord(uint32_t code, std::size_t items) {
+    return TzEncodeRecord(code | NETMSG_EXTENDED, "", std::vector<std::string>(items),
+                          std::vector<std::string>(items));
 }
 
 CTzChatServer* TzStartChatServer(CTzTestApp& app, int& port, const std::function<void(CTzChatServer&)>& prepare) {
@@ -192,6 +210,12 @@ void TzTlsTestClient::Drop() {
     if (m_fd >= 0) close(m_fd);
     m_ssl = nullptr;
     m_fd = -1;
+}
+
+void TzTlsTestClient::SetWait(long seconds) {
+    timeval tv{seconds, 0};
+    setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
 bool TzTlsTestClient::Closed() const {

@@ -133,6 +133,12 @@ std::size_t TzLiveHeapBytes();
 // The middle of the values (the upper one of an even count); 0 for none.
 double TzMedian(std::vector<double> values);
 
+// Beats the network manager's heartbeat, as the main frame does, until the
+// node server's thread has ended after a stop was asked; the time in
+// milliseconds, or -1 when it had not ended after a minute (a guard against
+// a hang).
+double TzBeatUntilNodeServerEnds(CTzNetManager& net);
+
 // Stops a server thread (made with SetAutoDelete(false)) and deletes it.
 template <class Server>
 void TzStopServer(Server*& server) {
@@ -173,6 +179,10 @@ std::string TzUserTableRecord(const std::string& id, const std::string& name, co
 std::string TzEncodeRecord(uint32_t type, const std::string& text, std::vector<std::string> list1 = {},
                            std::vector<std::string> list2 = {});
 
+// A record of the extended form whose two lists hold `items` empty texts
+// each: about one byte on the wire per item, a string each decoded.
+std::string TzEmptyItemsRecord(uint32_t code, std::size_t items);
+
 // A server identity folder of a test's own (see TzSetServerIdentityFolder)
 // and message windows that show nothing, for its lifetime.
 class TzServerTestScope {
@@ -211,6 +221,8 @@ public:
     bool Connect(int port, const Options& options);
     // Closes the connection without a close request.
     void Drop();
+    // How long a read and a write wait at most from now on.
+    void SetWait(long seconds);
     // The server has closed the connection, or sent something unread.
     bool Closed() const;
     // Ends a write or read under way on another thread.

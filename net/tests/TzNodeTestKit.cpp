@@ -45,24 +45,25 @@ std::string TzNodeTestClient::Logon(const TzNodeRecord& logon) {
 TzNodeServerFixture::TzNodeServerFixture(const std::string& kbName, const std::string& identityName)
     : m_kb(TzTestFolder(kbName)), m_scope(identityName) {}
 
-void TzNodeServerFixture::SetUpNodeServer(const std::string& users, bool annAuthorsRoses) {
-    TzNodeTestApp& app = App();
-    m_kb.CopySample();
+bool TzLoadNodeKb(TzKbBuilder& kb, CTzKbTestApp& app, const std::string& users, bool annAuthorsRoses) {
+    kb.CopySample();
     if (annAuthorsRoses) {
         // ann may read the topic (its author, and a member of its group).
         const char* roses = "Garden/HTX/Roses/Roses.htx";
-        std::string text = m_kb.Read(roses);
+        std::string text = kb.Read(roses);
         text.replace(text.find(";author:&Owner"), 14, ";author:ann");
-        m_kb.Write(roses, text);
+        kb.Write(roses, text);
     }
-    m_kb.Write("TzBUsr.utf", users);
-    app.m_baseDir = m_kb.Base();
+    kb.Write("TzBUsr.utf", users);
+    app.m_baseDir = kb.Base();
     app.m_options |= TZOPT_SYSTEM;
-    ASSERT_EQ(app.LoadTables(), 1);
-    if (annAuthorsRoses) {
-        ASSERT_TRUE(app.GetFileTable()->LoadFileList());
-        ASSERT_TRUE(app.MakeLinkTable().LoadLinkList());
-    }
+    if (app.LoadTables() != 1) return false;
+    return !annAuthorsRoses || (app.GetFileTable()->LoadFileList() && app.MakeLinkTable().LoadLinkList());
+}
+
+void TzNodeServerFixture::SetUpNodeServer(const std::string& users, bool annAuthorsRoses) {
+    TzNodeTestApp& app = App();
+    ASSERT_TRUE(TzLoadNodeKb(m_kb, app, users, annAuthorsRoses));
     // The base port of the node server's kind, free with the one above,
     // where the node server listens (see TzTestPorts.h).
     UseBase(tz_test::FreePorts(2));

@@ -31,6 +31,12 @@ struct TzNodeRecord {
 TzNodeRecord TzNodeLogonRecord(const std::string& user, const std::string& id, const std::string& token = "secret12",
                                const std::string& mode = "Modify", const std::string& workstation = "HOST1");
 
+// The sample knowledge base copied with the system user table given and its
+// tables loaded for the application; with annAuthorsRoses the topic
+// Roses.htx is ann's and the file and link lists are loaded too. False when
+// a table did not load.
+bool TzLoadNodeKb(TzKbBuilder& kb, CTzKbTestApp& app, const std::string& users, bool annAuthorsRoses);
+
 // A node client from the address given, whose requests go out at once and
 // whose reads and writes wait that many seconds at most.
 class TzNodeTestClient : public TzTlsTestClient {

@@ -23,12 +23,6 @@ using tz::net::TzNetMsgDecoder;
 
 namespace {
 
-// A record of the extended form whose two lists hold `items` empty texts
-// each: about one byte on the wire per item.
-std::string EmptyItems(uint32_t code, std::size_t items) {
-    return TzEncodeRecord(code | NETMSG_EXTENDED, "", Lines(items), Lines(items));
-}
-
 // Where the items of an extended record with an empty text begin: the type
 // word (4 bytes), the text's prefix (1) and the first count (2, or 6 from
 // 0xFFFF items on).
@@ -48,13 +42,13 @@ TEST(RecordItems, ARecordDeclaringMoreItemsThanTakenFailsAtItsCount) {
     } cases[] = {
         {"a logon of seven items before the logon", tz::net::kItemsBeforeLogon,
          TzEncodeRecord(LOGON_REQ, "Service request", {"Org", "t", "ann", "ANN", "", "Modify", "HOST1"}), 0, false},
-        {"sixteen items in two lists", tz::net::kItemsBeforeLogon, EmptyItems(LOGON_REQ, 8), 0, false},
+        {"sixteen items in two lists", tz::net::kItemsBeforeLogon, TzEmptyItemsRecord(LOGON_REQ, 8), 0, false},
         {"seventeen in the first list", tz::net::kItemsBeforeLogon, TzEncodeRecord(GET_FILE, "", Lines(17)),
          ItemsStart(17) - 4 + 2, true},
-        {"nine and nine in two lists", tz::net::kItemsBeforeLogon, EmptyItems(LOGON_REQ, 9),
+        {"nine and nine in two lists", tz::net::kItemsBeforeLogon, TzEmptyItemsRecord(LOGON_REQ, 9),
          ItemsStart(9) + 9 + 2, true},
-        {"2 x 999,999 after the logon", 0, EmptyItems(GET_FILE, 999999), ItemsStart(999999) + 999999 + 6, true},
-        {"2 x 500,000 after the logon", 0, EmptyItems(GET_FILE, 500000), 0, false},
+        {"2 x 999,999 after the logon", 0, TzEmptyItemsRecord(GET_FILE, 999999), ItemsStart(999999) + 999999 + 6, true},
+        {"2 x 500,000 after the logon", 0, TzEmptyItemsRecord(GET_FILE, 500000), 0, false},
     };
     for (const auto& c : cases) {
         TzNetMsgDecoder d;
@@ -71,7 +65,7 @@ TEST(RecordItems, ARecordDeclaringMoreItemsThanTakenFailsAtItsCount) {
 // for each item, though an empty item is one byte on the wire.
 TEST(RecordItems, TheCostOfRecordsNotTakenCountsTheirItems) {
     TzNetMsgDecoder d;
-    const std::string many = EmptyItems(GET_FILE, 50000);
+    const std::string many = TzEmptyItemsRecord(GET_FILE, 50000);
     const std::string few = TzEncodeRecord(GET_FILE, std::string(100000, 'x'), {});
     ASSERT_TRUE(d.Feed(many + few));
     EXPECT_EQ(d.BytesReady(), many.size() + few.size());
@@ -113,7 +107,7 @@ protected:
 // decoding them never holds the server thread: a right logon from another
 // address is answered within a second at the median.
 TEST_F(RecordCost, RecordsOfManyItemsBeforeTheLogonLeaveARightLogonElsewhereQuick) {
-    const std::string heavy = EmptyItems(GET_FILE, 999999);
+    const std::string heavy = TzEmptyItemsRecord(GET_FILE, 999999);
     std::atomic<bool> done{false};
     std::atomic<int> sent{0};
     std::vector<std::thread> hostile;

@@ -120,15 +120,7 @@ protected:
     }
     // Beats the heartbeat, as the main frame does, until the node server's
     // stop is over; its time in milliseconds, or -1 after a minute.
-    double WaitForNodeServerStop() {
-        const auto start = Clock::now();
-        while (m_net.GetThread(CTzNetManager::kRSOServer)) {
-            if (MillisSince(start) > 60000) return -1;
-            m_net.OnNetTimer(NET_TIMER_ID, 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return MillisSince(start);
-    }
+    double WaitForNodeServerStop() { return TzBeatUntilNodeServerEnds(m_net); }
     // The sessions of the running node server.
     std::size_t NodeTasks() {
         auto* server = dynamic_cast<CTzNodeServer*>(m_net.GetThread(CTzNetManager::kRSOServer));
