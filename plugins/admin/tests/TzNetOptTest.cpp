@@ -303,6 +303,7 @@ TEST_F(NetOptSharing, PublishRefusalsNameTheNetPageAndItsBoxes) {
 
     for (int i = 0; i < 1000 && m_app.net->IsRSOServerRunning(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(m_app.net->IsRSOServerRunning()) << "the refused node server did not end";
     page.findChild<QCheckBox*>(QString::number(kCheckUser))->click();
     ASSERT_TRUE(page.Apply());
     ASSERT_TRUE(m_app.net->TestNetOpt(NETOPT_CHECK_USER));
