@@ -627,6 +627,12 @@ int CTzChatServer::ClearMsgQue(const std::string& group) {
 }
 
 void CTzChatServer::ClearDiscussion() {
+    if (m_GroupList.empty()) {
+        const char* const none = "SAS129 There is no discussion to clear.";
+        Log(none, 3);
+        TzMessageBox(none, MB_OK | MB_ICONINFORMATION, "Clear messages");
+        return;
+    }
     CTzNet* net = Net();
     const bool wasAway = net && net->TestNetOpt(NETOPT_AWAY);
     if (wasAway) net->SetNetOpt(NETOPT_AWAY, 0);

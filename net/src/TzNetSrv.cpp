@@ -11,6 +11,7 @@
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzNet.h"
 #include "tz/core/TzSTM.h"
+#include "tz/core/TzSettingsLabels.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
@@ -37,6 +38,17 @@ std::string Id(const void* p) { return std::to_string(reinterpret_cast<uintptr_t
 // The session's user name as the task published it: the server thread never
 // reads the task's own user, which the task replaces at every logon.
 std::string UserOf(CTzNTask* task) { return task ? task->GetSessionInfo().userName : std::string(); }
+
+// What to tick for a server kind that the options word does not allow, after
+// a refusal; nothing for a kind without a box.
+std::string ServingAdvice(uint32_t kind) {
+    const char* box = kind == NETOPT_RSO_SERVER    ? tz::labels::kNetTzBServing
+                      : kind == NETOPT_CHAT_SERVER ? tz::labels::kNetChatServing
+                                                   : nullptr;
+    if (!box) return {};
+    return ": tick " + tz::labels::Quoted(box) + " " + tz::labels::OnPage(tz::labels::kNetPage, tz::labels::kSettingsMenu) +
+           ".";
+}
 
 }  // namespace
 
@@ -220,8 +232,9 @@ bool CTzNetSrv::OpenPort(uint32_t kind) {
     if (m_pListenSocket || !net) return false;
     const uint32_t netOpt = net->GetNetOpt(true);
     if ((netOpt & kind) == 0) {
-        Log("SCS120 StartServer not authorized", 10);
-        ShowMessage("SCS120 StartServer not authorized", "");
+        const std::string refusal = "SCS120 StartServer not authorized" + ServingAdvice(kind);
+        Log(refusal, 10);
+        ShowMessage(refusal, "");
         return false;
     }
     std::string computer;

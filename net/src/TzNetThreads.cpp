@@ -13,6 +13,7 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/net/TzNetManager.h"
 #include "tz/platform/Clock.h"
+#include "tz/platform/MessageBox.h"
 
 namespace {
 
@@ -291,8 +292,16 @@ bool CTzNetManager::CheckStatus(std::string& text) {
     return posted;
 }
 
+// Without a running discussion server there is no discussion: the user is
+// told so rather than left with nothing to see.
 void CTzNetManager::ClearDiscussion() {
-    if (IsRunning(kChatServer)) PostToThread(kChatServer, SRV_CMD_CLEAR_DISCUSSION);
+    if (IsRunning(kChatServer)) {
+        PostToThread(kChatServer, SRV_CMD_CLEAR_DISCUSSION);
+    } else {
+        const char* const none = "KNS133 There is no discussion to clear: the discussion server is not running.";
+        Log(none, 3);
+        TzMessageBox(none, MB_OK | MB_ICONINFORMATION, "Clear messages");
+    }
     Log("KNS133 ClearDiscussion requested.", 47);
 }
 

@@ -14,6 +14,7 @@
 
 #include "tz/core/TzNet.h"
 #include "tz/core/TzParm.h"
+#include "tz/core/TzSettingsLabels.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzLog.h"
@@ -277,8 +278,11 @@ bool CTzNodeServer::StartServer() {
     CTzNet* net = Net();
     const uint32_t netOpt = net ? net->GetNetOpt(true) : 0;
     if ((netOpt & (NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS)) == 0) {
-        const std::string line =
-            "SBS121 RSO Server not started: check \"Check User ID\" or \"Public access\" on the Net page.";
+        // Every box that publishing still needs, as the page shows it.
+        using namespace tz::labels;
+        const std::string serving = (netOpt & NETOPT_RSO_SERVER) ? "" : Quoted(kNetTzBServing) + ", and ";
+        const std::string line = "SBS121 RSO Server not started: tick " + serving + Quoted(kNetCheckUser) + " or " +
+                                 Quoted(kNetPublicAccess) + " " + OnPage(kNetPage, kSettingsMenu) + ".";
         Log(line, 10);
         ShowMessage(line, "");
         StopServer();

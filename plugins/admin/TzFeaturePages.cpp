@@ -5,6 +5,7 @@
 #include "tz/core/TzD.h"
 #include "tz/core/TzNet.h"
 #include "tz/core/TzParm.h"
+#include "tz/core/TzSettingsLabels.h"
 #include "tz/core/TzWords.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzEntries.h"
@@ -38,10 +39,10 @@ enum : int { kChat = 1401, kChatServing = 1408, kServerAddr = 1403, kChatPort = 
              kTzBAccess = 1402, kTzBServing = 1404, kPublic = 1012, kCheckUser = 1419, kUseLAN = 1410,
              kNoWebPrompt = 1011, kDialer = 1414 };
 constexpr BitBox kNetBoxes[] = {
-    {kChat, "Allow Network Chatting", 0x1},          {kChatServing, "Allow Network Chat Serving", 0x100},
+    {kChat, "Allow Network Chatting", 0x1},          {kChatServing, tz::labels::kNetChatServing, 0x100},
     {kChatAutoStart, "Start Chat Server on Application start", 0x400},
-    {kTzBAccess, "Allow Network TzB Access", 0x2},   {kTzBServing, "Allow Network TzB Serving", 0x200},
-    {kPublic, "Allow Universal Public Access", 0x20}, {kCheckUser, "Control Access by User ID", 0x10},
+    {kTzBAccess, "Allow Network TzB Access", 0x2},   {kTzBServing, tz::labels::kNetTzBServing, 0x200},
+    {kPublic, tz::labels::kNetPublicAccess, 0x20}, {kCheckUser, tz::labels::kNetCheckUser, 0x10},
     {kNoWebPrompt, "Do NOT prompt prior to Linking to Web", 0x8},
 };
 constexpr uint32_t kDialBit = 0x4;
@@ -92,16 +93,16 @@ void CTzLabPg::OnStore() {
 
 // ---- Net ----
 
-CTzNetPg::CTzNetPg() : CTzSettingsPage("Net") {
+CTzNetPg::CTzNetPg() : CTzSettingsPage(tz::labels::kNetPage) {
     AddCheck(kChat, "Allow Network Chatting");
-    AddCheck(kChatServing, "Allow Network Chat Serving");
+    AddCheck(kChatServing, tz::labels::kNetChatServing);
     AddText(kServerAddr, "Server IP Address");
     AddNumber(kChatPort, "Chat Server Port", 1, 65533);
     AddCheck(kChatAutoStart, "Start Chat Server on Application start");
     AddCheck(kTzBAccess, "Allow Network TzB Access");
-    AddCheck(kTzBServing, "Allow Network TzB Serving");
-    AddCheck(kPublic, "Allow Universal Public Access");
-    AddCheck(kCheckUser, "Control Access by User ID");
+    AddCheck(kTzBServing, tz::labels::kNetTzBServing);
+    AddCheck(kPublic, tz::labels::kNetPublicAccess);
+    AddCheck(kCheckUser, tz::labels::kNetCheckUser);
     AddCheck(kUseLAN, "Use LAN to access Internet");
     AddCheck(kNoWebPrompt, "Do NOT prompt prior to Linking to Web");
     AddText(kDialer, "Dialer process for Internet access");

@@ -10,6 +10,7 @@
 #include "tz/core/TzF.h"
 #include "tz/core/TzNet.h"
 #include "tz/core/TzParm.h"
+#include "tz/core/TzSettingsLabels.h"
 #include "tz/core/TzStore.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
@@ -395,11 +396,11 @@ void CTzConTextPg::OnStore() {
 
 // ---- Functions ----
 
-CTzFunctionPg::CTzFunctionPg() : CTzSettingsPage("Functions") {
+CTzFunctionPg::CTzFunctionPg() : CTzSettingsPage(tz::labels::kFunctionsPage) {
     for (const OptionBox& box : kFunctionBoxes) AddCheck(box.id, box.text);
     for (const OptionBox& box : kStartBoxes) AddCheck(box.id, box.text);
-    AddText(1237, "Web browser");
-    AddText(1238, "Text editor");
+    AddText(1237, tz::labels::kWebBrowser);
+    AddText(1238, tz::labels::kTextEditor);
 }
 
 void CTzFunctionPg::OnLoad() {

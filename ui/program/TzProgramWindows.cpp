@@ -21,13 +21,14 @@ QWidget* MainWidget() {
 }
 
 // A chosen file that no document template opens: the box names it and the
-// kinds of file the program opens, and the log keeps the same on one line.
+// kinds of file the program opens, and the log keeps the same on one line,
+// as information: the user's choice is no error of the program.
 void RefuseUnknownFile(const std::string& path, const std::vector<std::string>& kinds) {
     std::string known;
     for (const std::string& kind : kinds) known += (known.empty() ? "" : ", ") + kind;
     const std::string head = "TzX178 No document type opens '" + path + "'.";
     const std::string tail = "The program opens: " + known + ".";
-    if (CTzApp* app = TzGetApp()) app->LogMsg(head + " " + tail, 2);
+    if (CTzApp* app = TzGetApp()) app->LogMsg(head + " " + tail, 3);
     TzMessageBox(head + "\n\t" + tail, MB_OK | MB_ICONEXCLAMATION);
 }
 }  // namespace

@@ -58,6 +58,7 @@
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
 #include "tz/core/TzMainApp.h"
+#include "tz/kb/TzLog.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/core/TzParm.h"
 #include "tz/core/TzUser.h"
@@ -576,6 +577,22 @@ TEST_F(TzMFrameRun, NetworkManagerStartsWithTheProgramAndTakesTheNetworkCommands
     EXPECT_EQ(paneOnceSettled(false), "Listening: Discussion server " + where);
     EXPECT_EQ(app->Count("SCS120 Discussion server (GDF) listening on 127.0.0.1 port " + std::to_string(port)), 1);
 
+    // Clear Discussion says when there is nothing to clear: the running
+    // server has no group yet, and a stopped server has none at all.
+    const auto boxOnceShown = [&](const std::string& text) {
+        const auto count = [&] {
+            const auto texts = boxes.Texts();
+            return std::count(texts.begin(), texts.end(), text);
+        };
+        for (int i = 0; i < 500 && count() == 0; ++i) {
+            QCoreApplication::processEvents();
+            ::usleep(10000);
+        }
+        return count();
+    };
+    EXPECT_TRUE(frame->RunCommand(33197));
+    EXPECT_EQ(boxOnceShown("SAS129 There is no discussion to clear."), 1);
+
     EXPECT_EQ(frame->QueryCommand(33178).m_nCheck, 1);
     EXPECT_TRUE(frame->RunCommand(33178));  // Chat Server: stops the running server
     EXPECT_EQ(paneOnceSettled(true), "");
@@ -584,7 +601,8 @@ TEST_F(TzMFrameRun, NetworkManagerStartsWithTheProgramAndTakesTheNetworkCommands
     EXPECT_EQ(frame->QueryCommand(33179).m_nCheck, 0);
     EXPECT_FALSE(frame->QueryCommand(33202).m_bEnabled);  // nothing dialled
     EXPECT_TRUE(frame->RunCommand(33197));
-    EXPECT_EQ(app->Count("KNS133 ClearDiscussion requested."), 1);
+    EXPECT_EQ(app->Count("KNS133 ClearDiscussion requested."), 2);
+    EXPECT_EQ(boxOnceShown("KNS133 There is no discussion to clear: the discussion server is not running."), 1);
     EXPECT_TRUE(frame->RunCommand(33286));
     EXPECT_TRUE(app->LoggedPrefix("KNS132 "));
     EXPECT_TRUE(frame->RunCommand(33235));
@@ -657,6 +675,8 @@ TEST_F(TzMFrameRun, OpenAsksForATopicAndOpensItWithOrWithoutAWindowOpen) {
 
 // Open of a file that no document type opens says so in a box that names
 // the file and the kinds the program opens, and in the log; no window opens.
+// The user's choice is no error of the program: the log's error count, which
+// the exit reports, stays as it was.
 TEST_F(TzMFrameRun, OpenOfAFileOfNoKnownTypeSaysWhichKindsOpen) {
     Start();
     QCoreApplication::sendPostedEvents();
@@ -664,6 +684,8 @@ TEST_F(TzMFrameRun, OpenOfAFileOfNoKnownTypeSaysWhichKindsOpen) {
     std::ofstream(notes) << "a note\n";
     const size_t windows = frame->GetMDIChildren().size();
     const size_t before = boxes.Boxes().size();
+    ASSERT_NE(app->GetLog(), nullptr);
+    const uint32_t errors = app->GetLog()->GetErrorCount();
     AnswerOpenDialog(notes);
     PressKey(frame, "Ctrl+O");
     QCoreApplication::sendPostedEvents();
@@ -677,6 +699,7 @@ TEST_F(TzMFrameRun, OpenOfAFileOfNoKnownTypeSaysWhichKindsOpen) {
                              "Network Traffic (*.net *.NET)"})
         EXPECT_NE(text.find(kind), std::string::npos) << kind;
     EXPECT_TRUE(app->LoggedPrefix(head + " The program opens: "));
+    EXPECT_EQ(app->GetLog()->GetErrorCount(), errors);
 }
 
 // The Group/Subject/Topic bar stays while a node window is left: closing

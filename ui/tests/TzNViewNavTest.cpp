@@ -19,6 +19,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,22 @@ TEST(TzNViewNavPieces, LeadingNumberAndRunPointerWords) {
     EXPECT_EQ(TzRunPointerArgs("/bin/echo", "a  \"b c\" d;rm"),
               (std::vector<std::string>{"/bin/echo", "a", "\"b", "c\"", "d;rm"}));
     EXPECT_EQ(TzRunPointerArgs("prog", ""), std::vector<std::string>{"prog"});
+
+    // With the topic's folder, a plain name of a file there is that file;
+    // another word, a folder, or a name that leaves the folder stays as
+    // written.
+    const std::filesystem::path folder = TzTestFolder("runpointer");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "Sub");
+    std::ofstream(folder / "Harvest Log.txt") << "Spartan\r\n";
+    std::ofstream(folder / "Sub" / "x.txt") << "x\r\n";
+    const std::string dir = folder.string() + "/";
+    EXPECT_EQ(TzRunPointerArgs("NotePad", "-n \"Harvest Log.txt\" Sub Sub/x.txt ../x.txt other.txt", dir),
+              (std::vector<std::string>{"NotePad", "-n", "\"Harvest", "Log.txt\"", "Sub", "Sub/x.txt", "../x.txt",
+                                        "other.txt"}));
+    std::ofstream(folder / "Log.txt") << "x\r\n";
+    EXPECT_EQ(TzRunPointerArgs("NotePad", "Log.txt", dir), (std::vector<std::string>{"NotePad", dir + "Log.txt"}));
+    std::filesystem::remove_all(folder);
 }
 
 class TzNViewNavTest : public ::testing::Test {

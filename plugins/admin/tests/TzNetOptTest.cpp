@@ -4,14 +4,18 @@
 // network manager with the discussion server's Clear Discussion, which
 // changes the word from the server's thread. No part may lose a bit another
 // part set or cleared. Real frame, real manager, the real prompt plug-in.
+// Where a web link or Publish cannot go on, the advice names the settings
+// page and boxes as the real page widgets show them.
 #include <gtest/gtest.h>
 
 #ifdef TZ_ADMIN_SHEET
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <chrono>
@@ -23,7 +27,9 @@
 #include <thread>
 #include <vector>
 
+#include "../TzFeaturePages.h"
 #include "../TzSettingsPS.h"
+#include "../TzSettingsSheet.h"
 #include "../TzSystemPages.h"
 #include "ScriptedAnswerer.h"
 #include "TzQtTestApp.h"
@@ -31,6 +37,7 @@
 #include "TzTestFolder.h"
 #include "tz/core/TzDLM.h"
 #include "tz/gui/QtUiLoop.h"
+#include "tz/kb/TzOptions.h"
 #include "tz/net/TzChatServer.h"
 #include "tz/net/TzNetManager.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
@@ -128,6 +135,37 @@ protected:
     bool Stored(uint32_t bit) {
         return (static_cast<uint32_t>(m_app.GetProfileInt("Options", "NetOpt", 0)) & bit) != 0;
     }
+    // The tab and the labels of the boxes (by their ids) that a page's real
+    // widget shows, each between double quotes as advice quotes a label.
+    static std::vector<std::string> QuotedLabels(CTzSettingsSheet& sheet, std::initializer_list<int> ids) {
+        std::vector<std::string> labels{sheet.Tabs()->tabText(0).toStdString()};
+        for (int id : ids) {
+            auto* control = sheet.findChild<QWidget*>(QString::number(id));
+            EXPECT_NE(control, nullptr) << id;
+            if (!control) continue;
+            QString text;
+            if (auto* box = qobject_cast<QCheckBox*>(control)) {
+                text = box->text();
+            } else if (auto* form = qobject_cast<QFormLayout*>(control->parentWidget()->layout())) {
+                if (auto* label = qobject_cast<QLabel*>(form->labelForField(control))) text = label->text();
+            }
+            EXPECT_FALSE(text.isEmpty()) << id;
+            labels.push_back("\"" + text.toStdString() + "\"");
+        }
+        labels.front() = "\"" + labels.front() + "\"";
+        return labels;
+    }
+    // The first logged line that starts so, once a server's thread has
+    // logged it.
+    std::string LoggedLine(const std::string& prefix) {
+        for (int i = 0; i < 1000; ++i) {
+            for (const std::string& text : m_app.Texts())
+                if (text.rfind(prefix, 0) == 0) return text;
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return {};
+    }
     // The questions a web link asks when each is declined.
     std::vector<std::string> QuestionsOfAWebLink() {
         PromptUser user(false, false);
@@ -210,6 +248,69 @@ TEST_F(NetOptSharing, APromptResetStaysAfterTheManagersNextChange) {
     const std::vector<std::string> questions = QuestionsOfAWebLink();
     ASSERT_FALSE(questions.empty());
     EXPECT_EQ(questions.front().substr(0, 6), "WAS141");
+}
+
+// No browser on the machine (the desktop's opener knows no method for the
+// address: its status 3) and none configured: a web link asks once, or not
+// at all with "do not ask again", and one box says that no browser was
+// found and where to name one.
+TEST_F(NetOptSharing, WithoutAnyWebBrowserALinkAsksOnceAndSaysWhereToNameOne) {
+    CTzFunctionPg functions;
+    CTzSettingsPS sheet("System Definition", &m_app, 0);
+    sheet.AddPage(&functions);
+    CTzSettingsSheet page(sheet);
+    const std::vector<std::string> labels = QuotedLabels(page, {1237});  // the page, "Web browser"
+
+    std::ofstream(m_folder / "xdg-open") << "#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n";
+    m_app.WriteProfileString("Function", "WebBrowser", "");
+    m_app.Start();
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "without asking" : "asking");
+        m_app.net->SetNetOpt(NETOPT_NO_WEB_PROMPT, direct ? NETOPT_NO_WEB_PROMPT : 0);
+        const size_t before = m_boxes.Texts().size();
+        {
+            PromptUser user(true, false);
+            m_boxes.Answer(IDOK);
+            EXPECT_FALSE(m_frame->RunWebBrowser(kAddress));
+            EXPECT_EQ(user.questions.size(), direct ? 0u : 1u) << ::testing::PrintToString(user.questions);
+        }
+        const std::vector<std::string> texts = m_boxes.Texts();
+        ASSERT_EQ(texts.size(), before + 1) << ::testing::PrintToString(texts);
+        const std::string& text = texts.back();
+        EXPECT_NE(text.find("No web browser was found to open '" + kAddress + "'"), std::string::npos) << text;
+        for (const std::string& label : labels) EXPECT_NE(text.find(label), std::string::npos) << label << " in " << text;
+    }
+}
+
+// Publish on fresh settings is refused with advice that names the Net page
+// and every box that publishing needs, as the page shows them; with the box
+// for access ticked on the page, the next refusal names the serving box.
+TEST_F(NetOptSharing, PublishRefusalsNameTheNetPageAndItsBoxes) {
+    constexpr unsigned kPublish = 33179;
+    m_app.SetOpt(0, TZOPT_PUBLISH);
+    m_app.Start();
+    CTzNetPg net;
+    CTzSettingsPS sheet("TzB Settings", &m_app, 0);
+    sheet.AddPage(&net);
+    CTzSettingsSheet page(sheet);
+    constexpr int kServing = 1404, kCheckUser = 1419, kPublic = 1012;
+    const std::vector<std::string> labels = QuotedLabels(page, {kServing, kCheckUser, kPublic});
+    ASSERT_EQ(labels.size(), 4u);
+
+    EXPECT_TRUE(m_frame->RunCommand(kPublish));
+    const std::string fresh = LoggedLine("SBS121 ");
+    for (const std::string& label : labels) EXPECT_NE(fresh.find(label), std::string::npos) << label << " in " << fresh;
+
+    for (int i = 0; i < 1000 && m_app.net->IsRSOServerRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(m_app.net->IsRSOServerRunning()) << "the refused node server did not end";
+    page.findChild<QCheckBox*>(QString::number(kCheckUser))->click();
+    ASSERT_TRUE(page.Apply());
+    ASSERT_TRUE(m_app.net->TestNetOpt(NETOPT_CHECK_USER));
+    EXPECT_TRUE(m_frame->RunCommand(kPublish));
+    const std::string serving = LoggedLine("SCS120 StartServer not authorized");
+    for (const std::string& label : {labels[0], labels[1]})
+        EXPECT_NE(serving.find(label), std::string::npos) << label << " in " << serving;
 }
 
 #endif  // TZ_ADMIN_SHEET

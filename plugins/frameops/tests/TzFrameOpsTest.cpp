@@ -314,6 +314,7 @@ TEST_F(TzFrameOpsTest, ProgramsGetTheirArgumentsUnchanged) {
     app.user.SetUserOpt(0, kRunWithoutAsking);
     app.WriteProfileInt("Options", "NetOpt", 0x8);  // the configured browser without asking
     const std::string file = (m_folder / "kb" / "Action List.txt").string();
+    const std::string notes = (m_folder / "kb" / "notes.txt").string();
     struct Case {
         const char* what;
         std::string textEditor, webBrowser;
@@ -330,6 +331,8 @@ TEST_F(TzFrameOpsTest, ProgramsGetTheirArgumentsUnchanged) {
         {"built-in name in any case: the table in the text editor", m_script + " -n", "", "RunFunction",
          {"Edit?", "editnettable "}, m_script, {"-n", app.m_baseDir + "NetTable.DBF"}},
         {"text editor: the file is one argument", m_script, "", "RunTextEditor", {"", file}, m_script, {file}},
+        {"the platform's text editor by name with a file: the text editor", m_script, "", "RunFunction",
+         {"Edit?", "C:\\Windows\\notepad.EXE " + notes}, m_script, {notes}},
         {"configured browser: the address is one argument", "", "\"" + m_blankScript + "\" --new", "RunWebBrowser",
          {"https://example.org/a?b=1;c&d"}, m_blankScript, {"--new", "https://example.org/a?b=1;c&d"}},
     };
@@ -359,10 +362,10 @@ TEST_F(TzFrameOpsTest, RefusedAddressesAndProgramsRunNothing) {
 
     Result r = Op("RunFunction", {"Run it?", "/no/such/program x"});
     EXPECT_EQ(r.done, 0);
-    EXPECT_EQ(r.texts[0], "WAX135 Unable to Run /no/such/program x RC[0]");
+    EXPECT_EQ(r.texts[0], "WAX135 Unable to Run /no/such/program x: the program '/no/such/program' was not found.");
     // Without the trailing blank the built-in name is a program name.
     r = Op("RunFunction", {"Run it?", "EditNetTable"});
-    EXPECT_EQ(r.texts[0], "WAX135 Unable to Run EditNetTable RC[0]");
+    EXPECT_EQ(r.texts[0], "WAX135 Unable to Run EditNetTable: the program 'EditNetTable' was not found.");
     // A folder is not a program.
     EXPECT_EQ(Op("RunFunction", {"Run it?", m_folder.string()}).done, 0);
 

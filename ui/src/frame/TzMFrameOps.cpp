@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tz/core/TzNet.h"
 #include "tz/core/TzRefDll.h"
+#include "tz/core/TzSettingsLabels.h"
 #include "tz/core/TzUser.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Document.h"
@@ -276,15 +278,30 @@ Launch TextEditorLaunch(const std::string& defaultValue, const std::string& file
     return ConfiguredLaunch("TextEditor", defaultValue, "NotePad", tz::NativePath(file));
 }
 
+// A program and its arguments as a run pointer or a function names them. The
+// platform's text editor ("NotePad", in any case, with or without a folder
+// and ".exe") given one file is the text editor as the text-editor command
+// runs it: the configured one, else the desktop's opener.
+Launch ProgramLaunch(const std::vector<std::string>& argv) {
+    if (argv.size() == 2 && tz::EqualNoCase(BareProgramName(argv.front()), "NotePad"))
+        return TextEditorLaunch("NotePad.exe", argv[1]);
+    return Launch{argv, false};
+}
+
 // The program resolved to an existing file; false when there is none (or an
-// argument is empty, as a file outside every mapped drive is).
-bool Resolve(Launch& launch) {
-    if (launch.argv.empty()) return false;
+// argument is empty, as a file outside every mapped drive is), with the
+// reason in `why`.
+bool Resolve(Launch& launch, std::string* why = nullptr) {
+    const auto refuse = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
+    if (launch.argv.empty()) return refuse("no program was named");
     for (size_t i = 1; i < launch.argv.size(); ++i)
-        if (launch.argv[i].empty()) return false;
+        if (launch.argv[i].empty()) return refuse("a file lies outside every drive the program knows");
     if (launch.desktop) return true;
     std::string program = TzFindProgram(NativeProgramPath(launch.argv.front()));
-    if (program.empty()) return false;
+    if (program.empty()) return refuse("the program '" + launch.argv.front() + "' was not found");
     launch.argv.front() = program;
     return true;
 }
@@ -307,6 +324,12 @@ std::string QuestionWithLaunch(const std::string& question, const Launch& launch
 
 TzProcessResult Start(const Launch& launch) {
     return launch.desktop ? TzOpenWithDesktop(launch.argv.back()) : TzStartProcess(launch.argv, false);
+}
+
+// Why a program that was found did not start, or how the desktop's opener
+// ended.
+std::string NotStartedReason(const TzProcessResult& started) {
+    return started.error.empty() ? "RC[" + std::to_string(started.errorNumber) + "]" : started.error;
 }
 
 // The question through the prompt plug-in: true for yes; dontAskAgain tells
@@ -456,6 +479,28 @@ uint32_t ReadNetOpt() { return TzGetNetOpt(TzGetApp(), true); }
 
 void SetNetOpt(uint32_t clear, uint32_t set) { TzSetNetOpt(TzGetApp(), clear, set); }
 
+// The configured web browser ("Function"/"WebBrowser") with the address; the
+// desktop's opener when none is configured.
+Launch WebBrowserLaunch(const std::string& target) {
+    return ConfiguredLaunch("WebBrowser", "C:\\Program Files\\Internet Explorer\\IExplore.exe", "IExplore", target);
+}
+
+// The desktop's opener, standing for a browser that is not configured,
+// found no program for the address: it ends with status 3 when it knows no
+// method to open it.
+bool FoundNoBrowser(const Launch& browser, const TzProcessResult& opened) {
+    constexpr int kOpenerNoMethod = 3;
+    return browser.desktop && !opened.started && opened.errorNumber == 0 && opened.exitCode == kOpenerNoMethod;
+}
+
+// No web browser at all: where to name one.
+bool ReportNoBrowser(const std::string& code, const std::string& address) {
+    using namespace tz::labels;
+    Report(code + " No web browser was found to open '" + address + "'. Install one, or name one in the " +
+           Quoted(kWebBrowser) + " box " + OnPage(kFunctionsPage, kSystemDefinitionMenu) + ".");
+    return false;
+}
+
 // The configured browser could not run, for whatever reason: the next web
 // address offers the desktop's default browser first again.
 bool ConfiguredBrowserFailed(const Launch& launch) {
@@ -477,6 +522,26 @@ bool CTzMFrameWnd::ConfirmRun(CTzUser& user, const std::string& prompt) {
     if (dontAskAgain) user.SetUserOpt(0, kRunWithoutAsking);
     return yes;
 }
+
+namespace {
+// Runs the launch once `confirm` agrees to the question, which shows it. A
+// program not found, or not started, is reported as "WAX135 Unable to Run
+// <shown>: <why>." (also in `failure`); a question declined runs nothing and
+// reports nothing.
+bool RunAfterQuestion(const std::function<bool(const std::string&)>& confirm, const std::string& question,
+                      Launch launch, const std::string& shown, std::string& failure) {
+    std::string why;
+    if (Resolve(launch, &why)) {
+        if (!confirm(QuestionWithLaunch(question, launch))) return false;
+        const TzProcessResult started = Start(launch);
+        if (started.started) return true;
+        why = NotStartedReason(started);
+    }
+    failure = "WAX135 Unable to Run " + shown + ": " + why + ".";
+    Report(failure);
+    return false;
+}
+}  // namespace
 
 bool CTzMFrameWnd::RunFunction(std::string& question, std::string& command) {
     CTzApp* app = TzGetApp();
@@ -502,39 +567,21 @@ bool CTzMFrameWnd::RunFunction(std::string& question, std::string& command) {
         launch = TextEditorLaunch("NotePad.exe", app->GetTzBaseDir() + t.table);
         command = Describe(launch);
     }
-    if (launch.argv.empty()) launch.argv = TzSplitCommandLine(command);
-
-    if (!Resolve(launch)) {
-        question = "WAX135 Unable to Run " + command + " RC[0]";
-        TzLog("WAX135 No such program: '" + (launch.argv.empty() ? command : launch.argv.front()) + "'", 10);
-        Report(question);
-        return false;
-    }
-
-    if (!ConfirmRun(*user, QuestionWithLaunch(question, launch))) return false;
-
-    const TzProcessResult started = Start(launch);
-    if (started.started) return true;
-    question = "WAX135 Unable to Run " + command + " RC[" + std::to_string(started.errorNumber) + "]";
-    Report(question);
-    return false;
+    if (launch.argv.empty()) launch = ProgramLaunch(TzSplitCommandLine(command));
+    std::string failure;
+    const auto confirm = [this, user](const std::string& text) { return ConfirmRun(*user, text); };
+    const bool started = RunAfterQuestion(confirm, question, launch, command, failure);
+    if (!failure.empty()) question = failure;
+    return started;
 }
 
 bool CTzMFrameWnd::RunProgram(const std::string& question, const std::vector<std::string>& argv) {
     CTzApp* app = TzGetApp();
     CTzUser* user = app ? app->GetUser() : nullptr;
     if (question.empty() || argv.empty() || !user) return false;
-    Launch launch{argv, false};
-    if (!Resolve(launch)) {
-        TzLog("WAX135 No such program: '" + argv.front() + "'", 10);
-        Report("WAX135 Unable to Run " + Describe(Launch{argv, false}) + " RC[0]");
-        return false;
-    }
-    if (!ConfirmRun(*user, QuestionWithLaunch(question, launch))) return false;
-    const TzProcessResult started = Start(launch);
-    if (started.started) return true;
-    Report("WAX135 Unable to Run " + Describe(launch) + " RC[" + std::to_string(started.errorNumber) + "]");
-    return false;
+    const auto confirm = [this, user](const std::string& text) { return ConfirmRun(*user, text); };
+    std::string failure;
+    return RunAfterQuestion(confirm, question, ProgramLaunch(argv), Describe(Launch{argv, false}), failure);
 }
 
 bool CTzMFrameWnd::RunTextEditor(const std::string& question, const std::string& file) {
@@ -565,12 +612,13 @@ bool CTzMFrameWnd::RunWebBrowser(const std::string& address) {
 
     const bool direct = (ReadNetOpt() & kNetOptDirectBrowser) != 0;
     // Without the direct bit the desktop's default browser is offered first;
-    // when the user declines it or it does not start, the configured browser
-    // is offered with a question of its own.
+    // when the user declines it or it does not start, a configured browser
+    // is offered with a question of its own. With none configured that
+    // would be the desktop's opener again: it is not offered twice.
     if (!direct && OpenUrl(address)) return true;
 
-    Launch launch = ConfiguredLaunch("WebBrowser", "C:\\Program Files\\Internet Explorer\\IExplore.exe", "IExplore",
-                                     target);
+    Launch launch = WebBrowserLaunch(target);
+    if (!direct && launch.desktop) return false;
     if (!Resolve(launch)) return ConfiguredBrowserFailed(launch);
     if (!direct || IsActiveDocumentRemote()) {
         bool dontAskAgain = false;
@@ -580,8 +628,11 @@ bool CTzMFrameWnd::RunWebBrowser(const std::string& address) {
         if (dontAskAgain) SetNetOpt(0, kNetOptDirectBrowser);
         if (!yes) return false;
     }
-    if (Start(launch).started) return true;
-    return ConfiguredBrowserFailed(launch);
+    const TzProcessResult started = Start(launch);
+    if (started.started) return true;
+    if (!FoundNoBrowser(launch, started)) return ConfiguredBrowserFailed(launch);
+    SetNetOpt(kNetOptDirectBrowser, 0);
+    return ReportNoBrowser("WAX128", address);
 }
 
 bool CTzMFrameWnd::OpenUrl(const std::string& address) {
@@ -600,6 +651,7 @@ bool CTzMFrameWnd::OpenUrl(const std::string& address) {
     if (!yes) return false;
     const TzProcessResult started = Start(launch);
     if (started.started) return true;
+    if (FoundNoBrowser(WebBrowserLaunch(target), started)) return ReportNoBrowser("WAX141", address);
     // The result: why the opener did not start, else how it ended.
     const int rc = started.errorNumber != 0 ? started.errorNumber : started.exitCode;
     Report("WAX141 Unable to Run default Web browser for URL: '" + address + "', RC = " + std::to_string(rc));

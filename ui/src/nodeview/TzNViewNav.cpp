@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/platform/PathMap.h"
+#include "tz/platform/PlainName.h"
 #include "tz/platform/Process.h"
 #include "tz/core/TzRefDll.h"
 #include "tz/ui/dialogs/TzFindDlg.h"
@@ -68,9 +71,25 @@ long TzLeadingNumber(const std::string& text) {
     return n;
 }
 
-std::vector<std::string> TzRunPointerArgs(const std::string& program, const std::string& arguments) {
+namespace {
+// The native path of a file named by its plain name in a folder of the
+// system's form; empty when there is no such file.
+std::string DataFileIn(const std::string& folder, const std::string& name) {
+    if (folder.empty() || !tz::IsPlainName(name)) return {};
+    const bool separated = folder.back() == '\\' || folder.back() == '/';
+    const std::string native = tz::NativePath(folder + (separated ? "" : "\\") + name);
+    std::error_code error;
+    return !native.empty() && std::filesystem::is_regular_file(native, error) ? native : std::string();
+}
+}  // namespace
+
+std::vector<std::string> TzRunPointerArgs(const std::string& program, const std::string& arguments,
+                                          const std::string& topicFolder) {
     std::vector<std::string> argv{program};
-    for (std::string& word : TzSplitCommandLine(arguments)) argv.push_back(std::move(word));
+    for (std::string& word : TzSplitCommandLine(arguments)) {
+        std::string file = DataFileIn(topicFolder, word);
+        argv.push_back(file.empty() ? std::move(word) : std::move(file));
+    }
     return argv;
 }
 
@@ -363,7 +382,8 @@ bool CTzNView::PointerAction(uint8_t& type, int& result, bool display) {
         // words of its node part. The question names the command line (file,
         // a blank, node part); exactly the argument vector is shown and run.
         const std::string file = m_pNode->GetPointerFile(), node = m_pNode->GetPointerNode();
-        const std::vector<std::string> argv = TzRunPointerArgs(file, node);
+        CTzSDoc* sdoc = GetSDoc();
+        const std::vector<std::string> argv = TzRunPointerArgs(file, node, sdoc ? sdoc->GetDirectory() : "");
         const char* question = m_bBrowseDisplayTexts ? "VBS116 Document would like to Launch pgm %s"
                                                      : "VBS268 Document would like to Launch pgm %s";
         m_strMsg = tznav::Replace(question, file + " " + node) + "\n\tPermission to proceed?";

@@ -257,7 +257,10 @@ public:
     // Runs exactly the program and arguments given (no shell, no joining)
     // after asking with the question, which shows that vector; the user
     // option "run without asking" (0x40000) skips the question except for
-    // a document of another workstation. False when refused or not started.
+    // a document of another workstation. "NotePad" with one file is the text
+    // editor, as RunTextEditor runs it. False when refused or not started; a
+    // program not found, or not started, is reported ("WAX135 Unable to Run
+    // <program and arguments>: <why>.").
     bool RunProgram(const std::string& question, const std::vector<std::string>& argv);
     bool RunTextEditor(const std::string& question, const std::string& file) override;
     bool RunWebBrowser(const std::string& address) override;

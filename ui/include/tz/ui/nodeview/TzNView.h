@@ -67,8 +67,11 @@ class CTzD;
 std::string TzNodesForLinkReport(CTzL& links, CTzF& files, CTzD& paths, const std::string& link);
 // A run pointer's program and arguments: the program is its file part, the
 // arguments the words of its node part as the command-line splitter makes
-// them.
-std::vector<std::string> TzRunPointerArgs(const std::string& program, const std::string& arguments);
+// them. A word that is the plain name of a file in the topic's folder (in
+// the system's form, as the topic document gives it) is its data file and
+// becomes that file's native path; every other word stays as written.
+std::vector<std::string> TzRunPointerArgs(const std::string& program, const std::string& arguments,
+                                          const std::string& topicFolder = {});
 
 // A pointer's target as the Item Pointer dialog gives it: for a file
 // pointer (type 1) the system name and a blank first when there is one, then
