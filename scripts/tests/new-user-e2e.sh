@@ -401,8 +401,8 @@ step "a start with the discussion port taken: File > Exit with its Status box op
 # Another program holds this run's discussion port: the start shows a Status
 # box, which OK leaves open (its owner decides). File > Exit still ends the
 # program, with the end of the run in the log.
-perl -MIO::Socket::INET -e '$| = 1; IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => $ARGV[0],
-  Listen => 1) or die "$!\n"; print "held\n"; sleep 600' "$net_base" >"$work/holder.out" 2>&1 &
+perl -MIO::Socket::INET -e '$| = 1; my $held = IO::Socket::INET->new(LocalAddr => "127.0.0.1",
+  LocalPort => $ARGV[0], Listen => 1) or die "$!\n"; print "held\n"; sleep 600' "$net_base" >"$work/holder.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do grep -q held "$work/holder.out" && break; sleep 0.1; done
 grep -q held "$work/holder.out" || fail "the discussion port $net_base could not be held: $(cat "$work/holder.out")"

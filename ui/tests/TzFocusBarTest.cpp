@@ -369,7 +369,7 @@ TEST_F(TzFocusBarTest, ClickOrTabFromTheTopicBoxKeepsTheFocusInTheBoxChosen) {
     click(group);
     EXPECT_TRUE(group->hasFocus());
     group->lineEdit()->selectAll();
-    QTest::keyClicks(QGuiApplication::focusWindow(), QStringLiteral("Compost"));
+    for (const char* c = "Compost"; *c; ++c) QTest::keyClick(QGuiApplication::focusWindow(), *c);
     key(Qt::Key_Return);
     EXPECT_EQ(group->currentText().toStdString(), "Compost");
     EXPECT_EQ(Items(subject), (std::vector<std::string>{"Compost", "Heaps"}));
@@ -397,7 +397,7 @@ TEST_F(TzFocusBarTest, EveryTopicTheTopicBoxListsOpensFromIt) {
     const auto type = [&](const std::string& text, Qt::Key leaveBy) {
         topic->lineEdit()->setFocus();
         topic->lineEdit()->selectAll();
-        QTest::keyClicks(QGuiApplication::focusWindow(), QString::fromStdString(text));
+        for (char c : text) QTest::keyClick(QGuiApplication::focusWindow(), c);
         QTest::keyClick(QGuiApplication::focusWindow(), leaveBy);
         QCoreApplication::processEvents();
     };
