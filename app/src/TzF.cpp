@@ -387,6 +387,15 @@ bool CTzF::MoveTopicFile(const std::string& name, const std::string& sourceDir, 
 
 // ---------------------------------------------------------------- listing
 
+namespace {
+// A listed file's name as the lists show it: without its extension (a
+// leading dot is no extension).
+std::string ListedTitle(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+}  // namespace
+
 void CTzF::ListDirFiles(CTzNetMsg* msg) {
     if (!msg) return;
     msg->m_List1.clear();
@@ -395,10 +404,18 @@ void CTzF::ListDirFiles(CTzNetMsg* msg) {
     for (Position pos = Entries().Head(); pos;) {
         const CTzFLE* entry = Entries().Next(pos);
         if (entry->m_nDID != dirId || entry->m_strName.empty()) continue;
-        const auto dot = entry->m_strName.rfind('.');
-        msg->m_List1.push_back(dot == std::string::npos || dot == 0 ? entry->m_strName
-                                                                    : entry->m_strName.substr(0, dot));
+        msg->m_List1.push_back(ListedTitle(entry->m_strName));
     }
+}
+
+std::string CTzF::FindDirFile(uint16_t dirId, const std::string& title) {
+    Engine::Guard lock(*this);
+    for (Position pos = Entries().Head(); pos;) {
+        const CTzFLE* entry = Entries().Next(pos);
+        if (entry->m_nDID != dirId || entry->m_strName.empty()) continue;
+        if (tz::EqualNoCase(ListedTitle(entry->m_strName), title)) return entry->m_strName;
+    }
+    return {};
 }
 
 bool CTzF::GetStatusText(std::string& text) { return m_engine->StatusText(text); }

@@ -224,7 +224,7 @@ bool CTzSDoc::ChangeFile(const std::string& file, const std::string& node) {
         changed = RequestNetFile(file, node);
     } else if (!OnOpenDocument(file)) {
         TzLog("DIX115 File read failed for " + file + ".", 13);
-        m_messages = "DIX123 File read failed";
+        m_messages = "DIX123 File read failed for " + file + ".";
     } else {
         changed = true;
         if (!TestMode(SDOC_MODE_QUIET)) TzLog("DIP520 File : " + m_path, 26);

@@ -154,7 +154,7 @@ TEST_F(FindingNodes, ChangingFilesIsRefusedWhileTheFileIsLocked) {
         EXPECT_EQ(doc.GetCurrentNode()->GetNodeName(), "Beta");
     }
     EXPECT_FALSE(doc.ChangeFileNode("Missing.htx", "Beta"));
-    EXPECT_EQ(doc.GetMessages(), "DIX123 File read failed");
+    EXPECT_EQ(doc.GetMessages(), "DIX123 File read failed for Missing.htx.");
 }
 
 TEST_F(FindingNodes, NodeTextIsHandedOutUpTo60000Characters) {

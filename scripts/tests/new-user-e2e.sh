@@ -4,10 +4,14 @@
 # set-up wizard makes a new user (id ANN), Tools > Build TzB Tables rebuilds
 # the tables, the program exits and starts again, File > Open opens
 # Roses.htx, the focus bar, driven by keys, chooses Vegetables and its
-# topic, Show > Show Pointers in Topic shows its report and a topic typed
-# into the Topic box opens on Return. Checks that the report and the typed
-# topic are on the screen with no click (the view's part of the screen the
-# X server keeps), that the tables hold the sample's topics and the new
+# topic, Show > Show Pointers in Topic shows its report, a topic typed
+# into the Topic box opens on Return, and a group typed after a click from
+# the Topic box into the Group box is chosen there. A third start, with the
+# discussion port held by another program, shows a Status box: answered OK
+# it stays open, and File > Exit must still end the program within 30 s.
+# Checks that the report and the typed topic are on the screen with no
+# click (the view's part of the screen the X server keeps), that the
+# tables hold the sample's topics and the new
 # user's, that the build leaves them stored (the next start asks no rebuild
 # question), that the log reaches its file while a start-up box is open,
 # that the log has no error event, no failed export and no refused step,
@@ -155,21 +159,23 @@ start_program() {  # <run name>
   program_pid=$!
   pids+=("$program_pid")
 }
-exit_program() {
+exit_program() {  # [seconds to end in, default the wait limit]
+  local within=${1:-$limit}
   step "File > Exit"
   xdotool key alt+f
   sleep 1
   xdotool key x
-  # The question about saving the tables and a backup: no backup here.
-  local end=$((SECONDS + limit))
+  # The question about saving the tables and a backup: no backup here. A
+  # Status box left open is no question of the exit.
+  local end=$((SECONDS + within))
   while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do
-    if dialog_active; then
+    if dialog_active && [ "$(active_name)" != Status ]; then
       echo "   box: $(active_name) -> alt+n"
       xdotool key alt+n
     fi
     sleep 0.5
   done
-  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within $limit s"
+  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within $within s of File > Exit"
   wait "$program_pid" || fail "the program ended with status $?"
 }
 count_entries() {  # <log text before the count> <text after>: the last such count
@@ -364,14 +370,67 @@ dialog_active && fail "a box came up for the typed topic: $(active_name)"
 xdotool key Escape
 wait_for_view is "$page" "Roses again after the typed topic"
 settle Escape
+
+step "a click from the Topic box into the Group box keeps the keys there"
+# The keys reach the Topic box, a click takes them to the Group box: a typed
+# group and Return choose that group there, and the view's selected link is
+# not followed. Its first subject and topic follow in the boxes: Tab, Tab
+# and Return open that topic.
+click_group_box
+xdotool key Tab Tab
+sleep 0.5
+click_group_box
+xdotool key ctrl+a
+xdotool type --delay 20 "Compost"
+xdotool key Return
+xdotool mousemove 0 0
+sleep 2
+dialog_active && fail "a box came up for the typed group: $(active_name)"
+[ "$(view_sum)" = "$page" ] || fail "the keys typed into the Group box reached the view"
+xdotool key Tab Tab Return
+wait_for_view not "$page" "the first topic of the typed group"
+[ "$(view_sum)" != "$linked" ] || fail "Return in the Group box followed the view's link"
+xdotool key Escape
+wait_for_view is "$page" "Roses again after the group's topic"
+settle Escape
 exit_program
 # The program keeps the documents it opened in its list of recent files.
 grep -rqF 'C:\KB1\Garden\HTX\Roses\Roses.htx' "$XDG_CONFIG_HOME" || fail "Roses.htx was not opened"
+
+step "a start with the discussion port taken: File > Exit with its Status box open after OK"
+# Another program holds this run's discussion port: the start shows a Status
+# box, which OK leaves open (its owner decides). File > Exit still ends the
+# program, with the end of the run in the log.
+perl -MIO::Socket::INET -e '$| = 1; my $held = IO::Socket::INET->new(LocalAddr => "127.0.0.1",
+  LocalPort => $ARGV[0], Listen => 1) or die "$!\n"; print "held\n"; sleep 600' "$net_base" >"$work/holder.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do grep -q held "$work/holder.out" && break; sleep 0.1; done
+grep -q held "$work/holder.out" || fail "the discussion port $net_base could not be held: $(cat "$work/holder.out")"
+ends=$(log | grep -cF "TzS998 Lantern Notebook Ended" || true)
+start_program third
+wait_for_window "Lantern Notebook"
+end=$((SECONDS + limit))
+until xdotool search --onlyvisible --name '^Status$' >/dev/null 2>&1; do
+  [ $SECONDS -lt $end ] || fail "no Status box for the taken port within $limit s"
+  if dialog_active; then
+    echo "   box: $(active_name) -> Escape"
+    xdotool key Escape
+  fi
+  sleep 0.5
+done
+wait_for_log "SCS120 StartServer failed in "
+wait_for_window Status active
+xdotool key Return  # OK
+sleep 1
+xdotool search --onlyvisible --name '^Status$' >/dev/null 2>&1 || fail "OK closed the Status box"
+wait_for_window "Lantern Notebook" active
+exit_program 30
+wait_for_log "TzS998 Lantern Notebook Ended" $((ends + 1))
 
 step "the log"
 if log | grep -E "return code = -|LBS13[78] |TZE|DIX123"; then fail "the log has the failures above"; fi
 log | grep -qF "(GDF) listening on 127.0.0.1 port $net_base" || fail "the discussion server did not listen on port $net_base"
 runs=$(log | grep -c "KKS997 Log events" || true)
 clean=$(log | grep -c "KKS997 Log events = .*, errors = 0\." || true)
-[ "$runs" = 2 ] && [ "$clean" = 2 ] || fail "the two runs did not end with no error event ($(log | grep KKS997))"
+[ "$runs" = 3 ] && [ "$clean" = 3 ] || fail "the three runs did not end with no error event ($(log | grep KKS997))"
 echo "== the program passed the newcomer's steps: $want_topics topics in the tables, Roses.htx opened"

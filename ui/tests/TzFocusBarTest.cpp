@@ -43,6 +43,7 @@
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/Process.h"
+#include "tz/platform/Text.h"
 #include "tz/ui/dialogs/TzCoreDialogs.h"
 #include "tz/ui/frame/TzFocusBar.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
@@ -340,6 +341,103 @@ TEST_F(TzFocusBarTest, ClosedBoxesTakeReturnAndEscapeWhileTheyHaveTheFocus) {
     EXPECT_EQ(view->GetNodeLevel(), 1);
 }
 
+// A click or Shift+Tab from the Topic box into another box of the bar leaves
+// the focus in the box chosen: what is typed goes there, and Return chooses
+// in it; the page's selected link is not followed.
+TEST_F(TzFocusBarTest, ClickOrTabFromTheTopicBoxKeepsTheFocusInTheBoxChosen) {
+    CTzNView* view = Open("C:\\KB1\\Garden\\HTX\\Roses\\Roses.htx");
+    ASSERT_NE(view, nullptr);
+    CTzSDoc* sdoc = view->GetSDoc();
+    m_frame->GetWidget()->activateWindow();
+    view->GetWidget()->setFocus();
+    QCoreApplication::processEvents();
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QGuiApplication::focusWindow(), k, mods);
+        QCoreApplication::processEvents();
+    };
+    const auto click = [](QComboBox* box) {
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    QComboBox* group = Box(IDC_FOCUS_GROUP);
+    QComboBox* subject = Box(IDC_FOCUS_SUBJECT);
+    QComboBox* topic = Box(IDC_FOCUS_TOPIC);
+    const size_t boxes = m_boxes.Texts().size();
+
+    click(topic);
+    ASSERT_TRUE(topic->hasFocus());
+    click(group);
+    EXPECT_TRUE(group->hasFocus());
+    group->lineEdit()->selectAll();
+    for (const char* c = "Compost"; *c; ++c) QTest::keyClick(QGuiApplication::focusWindow(), *c);
+    key(Qt::Key_Return);
+    EXPECT_EQ(group->currentText().toStdString(), "Compost");
+    EXPECT_EQ(Items(subject), (std::vector<std::string>{"Compost", "Heaps"}));
+    EXPECT_EQ(*sdoc->GetNodeName(), "Roses");
+    EXPECT_EQ(view->GetNodeLevel(), 0);
+    EXPECT_EQ(m_boxes.Texts().size(), boxes);
+
+    click(topic);
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(subject->hasFocus());
+}
+
+// Every topic that the Topic box lists opens from it, chosen with Return or
+// typed and left, whatever its file is named (the first page USR.top among
+// them): the file the tables hold. One that cannot be read is named in its
+// box, and the page and the bar stay as they were.
+TEST_F(TzFocusBarTest, EveryTopicTheTopicBoxListsOpensFromIt) {
+    CTzNView* view = Open(kGarden);
+    ASSERT_NE(view, nullptr);
+    CTzSDoc* sdoc = view->GetSDoc();
+    m_frame->GetWidget()->activateWindow();
+    view->GetWidget()->setFocus();
+    QCoreApplication::processEvents();
+    QComboBox* topic = Box(IDC_FOCUS_TOPIC);
+    const auto type = [&](const std::string& text, Qt::Key leaveBy) {
+        topic->lineEdit()->setFocus();
+        topic->lineEdit()->selectAll();
+        for (char c : text) QTest::keyClick(QGuiApplication::focusWindow(), c);
+        QTest::keyClick(QGuiApplication::focusWindow(), leaveBy);
+        QCoreApplication::processEvents();
+    };
+    const auto shows = [&](const std::string& name) {
+        const std::string file = sdoc->GetFileName();
+        return tz::EqualNoCase(file.substr(0, file.rfind('.')), name) && topic->currentText().toStdString() == name;
+    };
+    const size_t boxes = m_boxes.Texts().size();
+    int opened = 0;
+    for (const std::string& group : Items(Box(IDC_FOCUS_GROUP))) {
+        Pick(IDC_FOCUS_GROUP, group.c_str());
+        for (const std::string& subject : Items(Box(IDC_FOCUS_SUBJECT))) {
+            Pick(IDC_FOCUS_SUBJECT, subject.c_str());
+            for (const std::string& name : Items(topic)) {
+                SCOPED_TRACE(group + "/" + subject + "/" + name);
+                type(name, Qt::Key_Return);
+                EXPECT_TRUE(shows(name)) << sdoc->GetFileName();
+                EXPECT_EQ(m_boxes.Texts().size(), boxes);
+                ++opened;
+            }
+        }
+    }
+    EXPECT_EQ(opened, 9);
+
+    // Typed and left by Tab (the focus stays in the bar), the same file opens.
+    Pick(IDC_FOCUS_GROUP, "Garden");
+    Pick(IDC_FOCUS_SUBJECT, "Garden");
+    type("USR", Qt::Key_Tab);
+    EXPECT_TRUE(shows("USR")) << sdoc->GetFileName();
+    EXPECT_EQ(sdoc->GetFileName(), "USR.top");
+    EXPECT_EQ(m_boxes.Texts().size(), boxes);
+
+    fs::remove(m_kb.Kb("Garden/HTX/Garden/WorkArea.htx"));
+    type("WorkArea", Qt::Key_Return);
+    ASSERT_EQ(m_boxes.Texts().size(), boxes + 1);
+    EXPECT_EQ(m_boxes.Texts().back(), "DIX123 File read failed for WorkArea.htx.");
+    EXPECT_EQ(sdoc->GetFileName(), "USR.top");
+    EXPECT_EQ(topic->currentText().toStdString(), "USR");
+}
+
 TEST_F(TzFocusBarTest, TypedGroupsAndSubjectsReachTheAdministrationPlugin) {
     ASSERT_NE(Open(kGarden), nullptr);
     struct Case {
@@ -418,9 +516,10 @@ TEST_F(TzFocusBarTest, TypedTopicOpensOrIsRefused) {
     EXPECT_EQ(sdoc->GetFileName(), "WorkArea.htx");
     EXPECT_EQ(view->GetNodeLevel(), 1);
 
+    // The file the tables hold for the name, in their spelling.
     Type(IDC_FOCUS_TOPIC, "GARDEN");
     Notify(IDC_FOCUS_TOPIC, CBN_KILLFOCUS);
-    EXPECT_EQ(sdoc->GetFileName(), "GARDEN.top");
+    EXPECT_EQ(sdoc->GetFileName(), "Garden.top");
     EXPECT_EQ(view->GetNodeLevel(), 2);
 
     // A picked topic that is already shown only beeps.

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,8 @@
 #include <QEvent>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -44,6 +47,10 @@
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzEvent.h"
+#include "tz/core/TzMsgWindow.h"
+#include "tz/core/TzSTM.h"
+#include "tz/core/TzTaskMgr.h"
+#include "tz/ui/dialogs/TzCoreDialogs.h"
 #include "tz/ui/dialogs/TzDlgCtrl.h"
 #include "tz/ui/dialogs/TzFNameDlg.h"
 #include "tz/ui/frame/TzFocusBar.h"
@@ -539,6 +546,67 @@ TEST_F(TzMFrameRun, SigtermDuringASaveLeavesTheTopicWholeAndEndsTheRunOrderly) {
     EXPECT_TRUE(app->LoggedPrefix("TzS999 Lantern Notebook total run time was "));
     app.reset();
     frame = nullptr;
+}
+
+// A box that its owner keeps open (a Status box answered OK: OK asks the
+// owner, which leaves it open) holds back neither File > Exit, nor the
+// window's close box, nor SIGTERM: the event loop ends, the box's owner is
+// told as by Cancel, and the run's end writes its lines.
+TEST_F(TzMFrameRun, ExitCloseBoxAndSigtermEndTheLoopWithAStatusBoxOpenAfterOK) {
+    enum class Way { Exit, CloseBox, Sigterm };
+    const auto statusBox = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == TzDlgName(IDD_TZ_STATUS)) return qobject_cast<QDialog*>(w);
+        return static_cast<QDialog*>(nullptr);
+    };
+    TzCoreDialogs dialogs;  // the desktop's windows of the core, as in the program
+    for (Way way : {Way::Exit, Way::CloseBox, Way::Sigterm}) {
+        SCOPED_TRACE(way == Way::Exit ? "File > Exit" : way == Way::CloseBox ? "close box" : "SIGTERM");
+        Start();
+        TzQuitSignals quit;
+        CTzTaskMgr* tasks = app->GetTaskMgr();
+        ASSERT_NE(tasks, nullptr);
+        ASSERT_NE(tasks->ShowTaskStatus(), nullptr);
+        QPointer<QDialog> box;
+        ASSERT_TRUE(TzPumpUntil([&] { return (box = statusBox()) != nullptr; }, 20000));
+        const QString caption = box->windowTitle();
+        QTest::mouseClick(box->findChild<QPushButton*>(TzCtrlName(IDOK)), Qt::LeftButton);
+        ASSERT_TRUE(TzPumpUntil([&] { return box && box->windowTitle() != caption; }, 20000));  // refreshed
+        ASSERT_TRUE(box && box->isVisible());
+
+        QTimer::singleShot(0, [&] {
+            if (way == Way::Exit)
+                frame->RunFrameCommand(ID_APP_EXIT);
+            else if (way == Way::CloseBox)
+                frame->GetWidget()->close();
+            else
+                ::raise(SIGTERM);
+        });
+        bool stuck = false;  // only a loop that never ends meets this
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&stuck] {
+            stuck = true;
+            QCoreApplication::exit(1);
+        });
+        guard.start(30000);
+        EXPECT_EQ(QApplication::exec(), 0);
+        guard.stop();
+        EXPECT_FALSE(stuck);
+        EXPECT_EQ(app->GetMainFrame(), nullptr);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app->ExitInstance();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(box.isNull());  // its owner ended and took it down
+        EXPECT_TRUE(app->LoggedPrefix("TzS996 TzB Status: "));
+        EXPECT_TRUE(app->LoggedPrefix("KKS997 Log events = "));
+        EXPECT_EQ(app->Count("TzS998 Lantern Notebook Ended"), 1);
+        delete box.data();
+        commands.reset();
+        app.reset();
+        frame = nullptr;
+    }
 }
 
 // With the network feature the program makes the network manager, starts the

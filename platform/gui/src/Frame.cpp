@@ -1,6 +1,7 @@
 #include "tz/gui/Frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeySequence>
@@ -8,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -313,12 +315,30 @@ void CMDIFrameWnd::OnAppExit() { PostMessage(WM_CLOSE, 0, 0); }
 
 bool CMDIFrameWnd::SaveAllModified() { return AfxGetDocManager()->SaveAllModified(); }
 
+namespace {
+// Every other window still shown is closed as its close box closes it, so
+// that its owner is told; one that stays open because its owner decides (a
+// box shown for a task) is hidden. The loop's end then finds no window that
+// keeps it going.
+void CloseRemainingWindows() {
+    std::vector<QPointer<QWidget>> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) shown.emplace_back(w);
+    for (const QPointer<QWidget>& w : shown) {
+        if (w && w->isVisible()) w->close();
+        if (w && w->isVisible()) w->hide();
+    }
+}
+}  // namespace
+
 void CMDIFrameWnd::OnClose() {
     if (!SaveAllModified()) return;
     AfxGetDocManager()->CloseAllDocuments();
     bool mainWindow = AfxGetMainWnd() == this;
     DestroyWindow();
-    if (mainWindow) QCoreApplication::quit();
+    if (!mainWindow) return;
+    CloseRemainingWindows();
+    QCoreApplication::quit();
 }
 
 void CMDIFrameWnd::PostNcDestroy() {

@@ -820,7 +820,7 @@ TEST_F(TzBViewTest, TopicBoxOpensTopOrHtxAndRefusesALongName) {
     EXPECT_EQ(view->GetFileName(), "WorkArea.htx");
     EXPECT_EQ(view->GetNodeLevel(), 1);
     typeAndLeave("GARDEN");
-    EXPECT_EQ(view->GetFileName(), "GARDEN.top");
+    EXPECT_EQ(view->GetFileName(), "Garden.top");  // the file the tables hold, in their spelling
     EXPECT_EQ(view->GetNodeLevel(), 2);
     Command(32797);
     Command(32797);

@@ -2,6 +2,7 @@
 #include "tz/ui/frame/TzFocusBar.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -204,6 +205,15 @@ bool TzCreateFocusBar(CMDIFrameWnd* frame, CDialogBar& bar) {
 CWnd* TzFindFocusBar() {
     CMDIFrameWnd* main = AfxGetMainWnd();
     return main ? main->GetDescendantWindow(TZ_ID_FOCUSBAR) : nullptr;
+}
+
+// Qt names the widget that gets the focus before it tells the one that
+// loses it.
+bool TzFocusInBar() {
+    CWnd* bar = TzFindFocusBar();
+    QWidget* widget = bar ? bar->GetWidget() : nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    return widget && focus && widget->isAncestorOf(focus);
 }
 
 CComboBox* TzFocusBox(CWnd* bar, unsigned id) {

@@ -1,6 +1,7 @@
 #include "tz/ui/frame/TzQuitSignals.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -92,16 +93,18 @@ void TzQuitSignals::Hold(bool held) {
 }
 
 void TzQuitSignals::CloseMainWindow(int signal) {
-    static CMDIFrameWnd* closing = nullptr;
+    // The window of the frame being closed: a later frame (another at the
+    // same address among them) is not taken for it once that window is gone.
+    static QPointer<QWidget> closing;
     CMDIFrameWnd* main = AfxGetMainWnd();
-    if (!main || main == closing) return;
+    if (!main || (closing && main->GetWidget() == closing)) return;
     if (QApplication::activeModalWidget()) {
         // The boxes' own loops end first; the close comes at a later turn.
         CancelModalWindows();
         QTimer::singleShot(10, [signal] { CloseMainWindow(signal); });
         return;
     }
-    closing = main;
+    closing = main->GetWidget();
     TzLog("WAS161 Signal " + std::to_string(signal) + ": closing.", 0);
     main->PostMessage(WM_CLOSE, 0, 0);
 }

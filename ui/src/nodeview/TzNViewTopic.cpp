@@ -7,6 +7,8 @@
 
 #include <strings.h>
 
+#include "tz/core/TzD.h"
+#include "tz/core/TzF.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzItemDlg.h"
@@ -37,6 +39,22 @@ std::string Subst(std::string text, const std::string& a, const std::string& b =
 std::string TzTopicFileName(const std::string& topic, const std::string& group) {
     return topic + (tz::EqualNoCase(topic, group) ? ".top" : ".htx");
 }
+
+namespace {
+// The file of a topic that the Topic box lists, or that a user types, for
+// the subject the Subject box shows: the file the tables hold under that
+// name in the subject's directory (the list comes from them); the naming
+// rule for a name they do not know, and for a topic of another site, whose
+// tables are not these.
+std::string TopicFile(CTzApp* app, CTzSDoc& sdoc, const std::string& topic, const std::string& group,
+                      const std::string& subject) {
+    CTzD* paths = app && !sdoc.IsRemote() ? app->GetPathTable() : nullptr;
+    CTzF* files = paths ? app->GetFileTable() : nullptr;
+    const CTzSLE* dir = files ? paths->FindSubject(subject) : nullptr;
+    std::string held = dir ? files->FindDirFile(dir->m_nDID, topic) : std::string();
+    return held.empty() ? TzTopicFileName(topic, group) : held;
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // New topic and the remote topic file
@@ -108,7 +126,8 @@ void CTzNView::OnFocusTopicSelected() {
         QApplication::beep();
         return;
     }
-    const std::string file = TzTopicFileName(topic, TzFocusBoxText(bar, IDC_FOCUS_GROUP));
+    const std::string file =
+        TopicFile(m_pApp, *sdoc, topic, TzFocusBoxText(bar, IDC_FOCUS_GROUP), TzFocusBoxText(bar, IDC_FOCUS_SUBJECT));
     StopSpeaking();
     PushPosition();
     if (sdoc->ChangeFile(file, std::string())) {
@@ -120,10 +139,13 @@ void CTzNView::OnFocusTopicSelected() {
     PopPosition();
     sdoc->ChangeFileNode(m_strFileName, m_strNodeName);
     RepositionOnNode(m_strNodeName);
+    UpdateStatusBar();  // the bar shows the place of the page that stays
 }
 
 void CTzNView::OnFocusTopicKillFocus() {
-    if (GetWidget()) GetWidget()->setFocus();
+    // The view takes the focus back when it leaves the bar; a click or Tab
+    // into another of the bar's boxes leaves it there.
+    if (GetWidget() && !TzFocusInBar()) GetWidget()->setFocus();
     if (!(m_nFocusBarFlags & TZ_FOCUS_TOPIC_EDITED)) return;
     m_nFocusBarFlags &= ~TZ_FOCUS_TOPIC_EDITED;
     CWnd* bar = TzFindFocusBar();
@@ -137,7 +159,7 @@ void CTzNView::OnFocusTopicKillFocus() {
         TzMessageBox(m_strMsg, MB_OK);
         return;
     }
-    const std::string file = TzTopicFileName(topic, group);
+    const std::string file = TopicFile(m_pApp, *sdoc, topic, group, subject);
     const std::string prevFile = sdoc->GetFileName();
     const std::string* current = sdoc->GetNodeName();
     const std::string prevNode = current ? *current : std::string();

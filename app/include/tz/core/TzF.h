@@ -145,6 +145,11 @@ public:
     // Count, highest file id and modified state, one "HLS126" line each.
     virtual bool GetStatusText(std::string& text);
 
+    // The name of the file of that directory whose name without extension
+    // (as ListDirFiles gives it) is `title`, without regard to case; empty
+    // when the table holds none.
+    std::string FindDirFile(uint16_t dirId, const std::string& title);
+
     // True also marks the knowledge base's tables changed. No lock.
     void SetModified(bool modified);
     // The one check a name passes before it enters the table: a plain name

@@ -32,6 +32,9 @@ bool TzCreateFocusBar(CMDIFrameWnd* frame, CDialogBar& bar);
 // The main window's focus bar (its descendant with id 1048); null without
 // a main window or bar.
 CWnd* TzFindFocusBar();
+// True while the keyboard focus is in one of the bar's widgets; while a box
+// loses the focus, true when the focus goes to another box or button of it.
+bool TzFocusInBar();
 // A box of the bar by its control id; null when the bar has no such box.
 CComboBox* TzFocusBox(CWnd* bar, unsigned id);
 // The box's edit text; empty without the box.

@@ -52,9 +52,9 @@ inline constexpr int TZ_FOCUS_TOPIC_EDITED = 0x40;
 // allowed, reading stops at the first other character); 0 when there is no
 // digit or the number does not fit.
 long TzLeadingNumber(const std::string& text);
-// A topic's file name as the focus bar builds it: ".top" for the group's
-// entries topic (the topic equals the group without regard to case), else
-// ".htx".
+// A topic's file name by the naming rule, which the focus bar follows for a
+// topic the tables do not hold: ".top" for the group's entries topic (the
+// topic equals the group without regard to case), else ".htx".
 std::string TzTopicFileName(const std::string& topic, const std::string& group);
 class CTzL;
 class CTzF;
@@ -309,9 +309,13 @@ public:
     void OnCreateFileOnRemote();
     void OnShowBufferSizes();
     // The Topic box: a picked topic opens; a typed one (1 to 8 letters,
-    // digits or "_"; ".top" when it is the group's name, else ".htx") opens,
-    // or an author may create it; the new topic opens one level higher, with
-    // a file pointer to it in the node it was typed on.
+    // digits or "_") opens, or an author may create it; the new topic opens
+    // one level higher, with a file pointer to it in the node it was typed
+    // on. A topic opens from the file the tables hold for it in the Subject
+    // box's subject (TzTopicFileName only for a name they do not know); a
+    // failed open shows the topic document's messages, which name the file.
+    // Leaving the box gives the view the focus unless the focus went to
+    // another box or button of the bar.
     void OnFocusTopicSelected();
     void OnFocusTopicKillFocus();
     void OnLoadChanges();
