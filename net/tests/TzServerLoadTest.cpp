@@ -286,3 +286,77 @@ TEST_F(ServerLoad, FortyAddressesFloodingLargeRecordsStayWithinTheServersBudget)
         TzEventually([&] { return TzLiveHeapBytes() < before + (std::size_t(4) << 20); }, std::chrono::seconds(10)))
         << ((TzLiveHeapBytes() - std::min(TzLiveHeapBytes(), before)) >> 20) << " MiB left";
 }
+
+// Never-reading clients of forty addresses, logged on, pipeline requests:
+// what the server holds grows no further than its memory budget
+// ("Network"/"MaxServerMemory") beyond what it holds for them idle, for the
+// budget counts all of it: the records read and not decoded (with their
+// index), the requests decoded and waiting in the tasks (a connection past
+// its share hands its task one at a time), an answer waiting to be written
+// and the answers the peers have not taken. A right user's logon and
+// request from another address go through meanwhile.
+TEST_F(ServerLoad, NeverReadingClientsOfFortyAddressesStayWithinTheBudget) {
+    constexpr std::size_t kBudgetMiB = 32;
+    m_app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB));
+    ASSERT_TRUE(Start());
+    m_server->SetTaskStopWait(2000);
+    constexpr int kClients = 80;
+    std::vector<std::unique_ptr<Client>> clients(kClients);
+    {
+        // Logged on side by side: each logon checks a token.
+        std::vector<std::thread> logons;
+        for (int t = 0; t < 8; ++t)
+            logons.emplace_back([&, t] {
+                for (int i = t; i < kClients; i += 8) {
+                    auto client = std::make_unique<Client>();
+                    const std::string from = "127.0.7." + std::to_string(i / 2 + 1);
+                    // Each session's document is read once: it is held idle.
+                    if (client->Connect(Port(), from) && client->Logon("ann", "ANN") == "Logon Accepted" &&
+                        client->Ask(GET_FILE, "Roses.htx") == "Roses.htx")
+                        clients[i] = std::move(client);
+                }
+            });
+        for (std::thread& t : logons) t.join();
+    }
+    for (int i = 0; i < kClients; ++i) ASSERT_TRUE(clients[i]) << i;
+    std::string batch;
+    for (int i = 0; i < 64; ++i) batch += TzEncodeRecord(GET_FILE, "Roses.htx");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::size_t idle = TzLiveHeapBytes();
+    std::atomic<bool> done{false};
+    std::vector<std::thread> senders;
+    for (auto& client : clients) {
+        Client* c = client.get();
+        senders.emplace_back([&, c] {
+            while (!done && c->WriteBytes(batch)) {
+            }
+        });
+    }
+    std::size_t peak = idle;
+    auto sample = [&] { peak = std::max(peak, TzLiveHeapBytes()); };
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < until) {
+        sample();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // A right user from another address, while they flood.
+    int answered = 0;
+    for (int i = 0; i < 3; ++i) {
+        Client right;
+        if (right.Connect(Port(), "127.0.8.1") && right.Logon("ann", "ANN") == "Logon Accepted" &&
+            right.Ask(GET_FILE, "Roses.htx") == "Roses.htx")
+            ++answered;
+        sample();
+    }
+    const std::size_t held = m_server->m_budget->Held();
+    done = true;
+    for (auto& client : clients) client->Shutdown();
+    for (std::thread& t : senders) t.join();
+    const std::size_t grew = peak - std::min(peak, idle);
+    std::printf("never-reading clients of forty addresses: the heap grew by %zu MiB at most beyond the idle "
+                "sessions (budget %zu MiB, %zu MiB counted at the end); a right user answered %d of 3 times\n",
+                grew >> 20, kBudgetMiB, held >> 20, answered);
+    // The budget, and a little for the test's own clients.
+    EXPECT_LT(grew, (kBudgetMiB << 20) + (std::size_t(4) << 20)) << (grew >> 20) << " MiB";
+    EXPECT_EQ(answered, 3);
+}
