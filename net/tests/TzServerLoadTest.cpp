@@ -235,6 +235,59 @@ TEST_F(ServerLoad, SilentConnectionsFromFourAddressesLeaveRoomForARightLogon) {
     EXPECT_TRUE(m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.4."));
 }
 
+// Four addresses hold their share of the cap each with connections that do
+// the TLS handshake, send the first two bytes of a record and connect again
+// as soon as they are closed; the cap is reached and they hold all of it. A
+// right logon from a fifth address gets through: the connection closed for
+// a new one belongs to the address that holds the most waiting for their
+// logon, never one whose logon is being checked nor one within its
+// handshake time, so the newcomer in its handshake keeps its place.
+TEST_F(ServerLoad, ConnectionsBeginningARecordFromFourAddressesLeaveRoomForRightLogons) {
+    tz::net::TzSockLimits limits;
+    limits.handshake = std::chrono::milliseconds(1000);
+    limits.logon = std::chrono::milliseconds(3000);
+    SetLimits(limits);
+    ASSERT_TRUE(Start());
+    constexpr int kCap = kTzDefaultMaxConnections;
+    const std::string begun = TzEncodeRecord(GET_FILE, "Roses.htx").substr(0, 2);
+    std::atomic<bool> done{false};
+    std::atomic<int> made{0};
+    std::vector<std::thread> crowd;
+    for (int a = 0; a < 4; ++a) {
+        crowd.emplace_back([&, a] {
+            const std::string from = "127.0.9." + std::to_string(a + 1);
+            std::vector<std::unique_ptr<Client>> held(kCap / 4);
+            while (!done) {
+                for (auto& client : held) {
+                    if (done) break;
+                    if (client && !client->Closed()) continue;
+                    client = std::make_unique<Client>();
+                    if (client->Connect(Port(), from, 2) && client->WriteBytes(begun)) ++made;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+    ASSERT_TRUE(TzEventually([&] { return made >= kCap && Sockets() >= std::size_t(kCap); }));
+    constexpr int kTries = 20;
+    int accepted = 0;
+    std::vector<double> millis;
+    for (int i = 0; i < kTries; ++i) {
+        const double ms = RightLogonMillis("127.0.10.1");
+        if (ms >= 0) {
+            ++accepted;
+            millis.push_back(ms);
+        }
+    }
+    done = true;
+    for (std::thread& t : crowd) t.join();
+    std::printf("beside a crowd that begins records and comes back: right logons accepted %d of %d, median %.0f ms "
+                "(%d crowd connections made)\n",
+                accepted, kTries, TzMedian(millis), made.load());
+    EXPECT_GE(accepted, kTries * 9 / 10);
+    EXPECT_LT(TzMedian(millis), 2000.0);
+}
+
 // Clients of forty addresses, logged on, each send large records faster
 // than the server takes them: what the server holds for them all stays
 // within its memory budget ("Network"/"MaxServerMemory"), a connection
