@@ -271,6 +271,7 @@ void CTzSocket::SetBudget(std::shared_ptr<TzServerBudget> budget) {
 }
 
 void CTzSocket::InputGrew(std::size_t bytes) {
+    if (m_account) m_account->Received(bytes);
     m_inHeld += bytes;
     m_inPeak = std::max(m_inPeak, m_inHeld);
     CountInput();
@@ -323,7 +324,8 @@ bool CTzSocket::InputFull() {
 
 void CTzSocket::UpdateReading() {
     if (m_fd < 0 || (m_role != Role::server && m_role != Role::client)) return;
-    if (m_account && m_account->HasPass() && !m_decoder.HasPartial()) m_account->DropPass();
+    // No record begun: the pass goes, and so does a place in its line.
+    if (m_account && !m_decoder.HasPartial()) m_account->DropPass();
     const bool full = InputFull();
     if (full == m_readPaused) return;
     m_readPaused = full;

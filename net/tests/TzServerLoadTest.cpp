@@ -340,6 +340,58 @@ TEST_F(ServerLoad, FortyAddressesFloodingLargeRecordsStayWithinTheServersBudget)
         << ((TzLiveHeapBytes() - std::min(TzLiveHeapBytes(), before)) >> 20) << " MiB left";
 }
 
+// Past half the budget one logged-on connection at a time completes the
+// record it began, holding the budget's pass. Three clients send records of
+// 16 MiB slowly (about half a MiB a second): an honest client's record of
+// 8 MiB gets its turn soon, for the pass goes in turn and a holder whose
+// record comes too slowly while others wait gives it on.
+TEST_F(ServerLoad, SlowSendersOfLargeRecordsDoNotHoldTheBudgetsPassFromAnHonestRecord) {
+    constexpr std::size_t kBudgetMiB = 8;
+    m_app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB));
+    ASSERT_TRUE(Start());
+    auto record = [](std::size_t mib) {
+        // A replacement of a topic that is not locked: answered "NL", small.
+        return TzEncodeRecord(REPLACE_FILE, "Roses.htx", Lines(mib * 16, std::string(64 << 10, 'x')));
+    };
+    const std::string large = record(16);
+    constexpr std::size_t kPiece = 64 << 10;
+    constexpr auto kPause = std::chrono::milliseconds(114);  // a piece at a time: about 0.55 MiB a second
+    std::vector<std::unique_ptr<Client>> slow;
+    for (int i = 0; i < 3; ++i) {
+        slow.push_back(std::make_unique<Client>());
+        ASSERT_TRUE(slow.back()->Connect(Port(), "127.0.11." + std::to_string(i + 1)));
+        ASSERT_EQ(slow.back()->Logon("ann", "ANN"), "Logon Accepted");
+    }
+    Client honest;
+    ASSERT_TRUE(honest.Connect(Port(), "127.0.11.9"));
+    ASSERT_EQ(honest.Logon("ann", "ANN"), "Logon Accepted");
+    ASSERT_EQ(honest.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+    std::atomic<bool> done{false};
+    std::vector<std::thread> senders;
+    for (auto& client : slow) {
+        Client* c = client.get();
+        senders.emplace_back([&, c] {
+            for (std::size_t at = 0; at < large.size() && !done; at += kPiece) {
+                if (!c->WriteBytes(large.substr(at, kPiece))) break;
+                std::this_thread::sleep_for(kPause);
+            }
+        });
+    }
+    // Until the server is past half its budget.
+    const bool tight = TzEventually([&] { return m_server->m_budget->Tight(); }, std::chrono::seconds(30));
+    const auto start = Clock::now();
+    const std::string answer = tight ? honest.Ask(REPLACE_FILE, "Roses.htx", Lines(8 * 16, std::string(64 << 10, 'x')))
+                                     : "(not tight)";
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    done = true;
+    for (auto& client : slow) client->Shutdown();
+    for (std::thread& t : senders) t.join();
+    std::printf("an honest record of 8 MiB beside three slow senders of 16 MiB records: answered in %.0f ms\n", ms);
+    ASSERT_TRUE(tight);
+    EXPECT_EQ(answer, "NL");
+    EXPECT_LT(ms, 3000.0);
+}
+
 // Never-reading clients of forty addresses, logged on, pipeline requests:
 // what the server holds grows no further than its memory budget
 // ("Network"/"MaxServerMemory") beyond what it holds for them idle, for the
