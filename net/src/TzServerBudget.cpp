@@ -49,8 +49,8 @@ bool TzBudgetAccount::TakePass() {
 }
 
 void TzBudgetAccount::DropPass() {
-    // Only its own connection puts an account in line, and only one in line
-    // is given the pass.
+    // Only its own connection puts an account in line (TakePass), and only
+    // one in line is given the pass.
     if (!m_inLine.load() && !HasPass()) return;
     TzServerBudget& budget = *m_budget;
     std::lock_guard lock(budget.m_passMutex);
@@ -68,9 +68,9 @@ void TzServerBudget::PassOnLocked(Clock::time_point now) {
             m_passTurn = now;
             m_passMark = received;
         } else {
+            // It asks again, at the end of the line, while its record is
+            // not complete.
             m_pass.store(nullptr);
-            account->m_inLine.store(true);
-            m_passLine.push_back(account);
         }
     }
     if (!m_pass.load() && !m_passLine.empty()) {

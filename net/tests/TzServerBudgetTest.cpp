@@ -28,10 +28,11 @@ TEST(ServerBudget, AHolderWhoseRecordComesTooSlowlyGivesThePassToTheNextInLine) 
     auto aTurn = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
     EXPECT_TRUE(a.TakePass());
     // Nothing came in within its turn: the one that asks has it, and the
-    // holder waits at the end of the line.
+    // holder, asking again, waits at the end of the line.
     aTurn();
     EXPECT_TRUE(b.TakePass());
-    EXPECT_FALSE(a.HasPass());
+    b.Received(TzServerBudget::kPassPace);
+    EXPECT_FALSE(a.TakePass());
     // A holder whose record comes at the pace keeps it for another turn.
     b.Received(TzServerBudget::kPassPace);
     aTurn();
@@ -42,8 +43,9 @@ TEST(ServerBudget, AHolderWhoseRecordComesTooSlowlyGivesThePassToTheNextInLine) 
     aTurn();
     EXPECT_FALSE(c.TakePass());
     EXPECT_TRUE(a.HasPass());
-    // Its record complete, it goes to the next in line, in the order they
-    // came to it.
+    EXPECT_FALSE(b.TakePass());
+    // Its record complete (or, with nothing come in, its turn up), it goes
+    // to the next in line, in the order they came to it.
     a.DropPass();
     EXPECT_TRUE(c.HasPass());
     c.DropPass();
