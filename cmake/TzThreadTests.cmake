@@ -35,6 +35,7 @@ set(TZ_THREAD_TESTS
   "^NodeServer[.](ManyClientsAtOnceGetTheirRepliesInTheOrderOfTheirRequests|ConnectionsEndedWhileTheirAnswersAreWrittenCloseCleanly)$"
   "^NodeServer[.]ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInItsTurn$"
   "^NodeServer[.]ARightTokenInAFloodOfWrongOnesWaitsForItsTurnAndGoesFirst$"
+  "^NodeServer[.]AtTheCapANewConnectionTakesThePlaceOfTheOldestOfTheAddressHoldingTheMostWaiting$"
   "^NodeServer[.](StatusListingsAndConnectionLinesWhileSessionsLogOnAgainAndAgain|AHostileClientsRefusedNamesDoNotStallTheServerForAnotherAddress)$"
   "^NodeServer[.](PipelinedWrongTokensAndThenTheRightOneAreRefused|ARightTokenDecidedAfterTheRefusalStartedIsHeldBack)$"
   "^NodeLogons[.]"

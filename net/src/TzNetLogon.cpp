@@ -145,6 +145,9 @@ bool IsUnprovedSession(CTzClientSocket& socket) {
 bool CTzNetSrv::ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg) {
     Timing("S", "ProcessLogon", kTraceServer);
     const bool accepted = socket && msg && CheckLogon(*socket, *msg);
+    // Its check goes on (the session's task, the token check) until it is
+    // accepted or refused.
+    if (accepted) socket->m_bLogonChecked = true;
     Timing("E", "ProcessLogon", kTraceServer);
     return accepted;
 }
@@ -236,6 +239,7 @@ void CTzNetSrv::LoggedOn(CTzClientSocket& socket) {
 }
 
 void CTzNetSrv::NoteRefusedLogon(CTzClientSocket& socket, const std::string& user, const std::string& reason) {
+    socket.m_bLogonChecked = false;
     const std::string address = socket.PeerHost();
     const auto verdict = Records().refusals.Note(address, tz::net::TzRefusalTally::Clock::now());
     if (verdict.untold != 0) TellRefusalCount(address, verdict.untold, true);

@@ -1,5 +1,8 @@
 #include "tz/net/TzNetMsgCodec.h"
 
+#include <string>
+#include <vector>
+
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/Archive.h"
 
@@ -188,19 +191,35 @@ void TzNetMsgDecoder::Compact() {
 
 namespace {
 constexpr std::size_t kPerString = sizeof(std::string);
+// The allocator's own bytes of a block: its header and the rounding of its
+// size.
+constexpr std::size_t kPerBlock = 16;
+// A record beyond its texts: the message object in its block, and its place
+// in the queue of the thread it is posted to (tz/platform/MessageQueue.h).
+constexpr std::size_t kPerRecord = sizeof(CTzNetMsg) + kPerBlock + 48;
+// A text costs a block of its own when it is longer than a string holds in
+// itself.
+std::size_t TextCost(const std::string& text) {
+    static const std::size_t inline_ = std::string().capacity();
+    return text.capacity() > inline_ ? text.capacity() + 1 + kPerBlock : 0;
 }
-
-std::size_t TzRecordCost(const CTzNetMsg& msg) {
-    std::size_t cost = sizeof(CTzNetMsg) + msg.m_strText.size() + msg.m_strPeer.size();
-    for (const auto* list : {&msg.m_List1, &msg.m_List2})
-        for (const std::string& item : *list) cost += kPerString + item.size();
+std::size_t ListCost(const std::vector<std::string>& list) {
+    std::size_t cost = list.capacity() ? list.capacity() * kPerString + kPerBlock : 0;
+    for (const std::string& item : list) cost += TextCost(item);
     return cost;
 }
+}  // namespace
 
-// The bytes hold the texts (and a few bytes of prefixes more), so this is
-// never less than the record costs decoded.
+std::size_t TzRecordCost(const CTzNetMsg& msg) {
+    return kPerRecord + TextCost(msg.m_strText) + TextCost(msg.m_strPeer) + ListCost(msg.m_List1) +
+           ListCost(msg.m_List2);
+}
+
+// The bytes hold the texts and a prefix byte at least for each, so this is
+// never less than the record costs decoded (its lists made to their size, a
+// text's block twice the room a string holds in itself at least).
 std::size_t TzRecordCost(std::size_t bytes, std::size_t items) {
-    return sizeof(CTzNetMsg) + bytes + items * kPerString;
+    return kPerRecord + 6 * kPerBlock + bytes + items * (kPerString + 2 * kPerBlock);
 }
 
 }  // namespace tz::net

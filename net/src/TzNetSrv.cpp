@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 #include "tz/core/TzMsgWindow.h"
@@ -350,17 +351,39 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
     TzLock();
     std::size_t open = m_SocketList.size();
     std::size_t fromHost = 0, waiting = 0, allWaiting = 0;
-    CTzClientSocket* oldestWaiting = nullptr;
-    CTzClientSocket* oldestSilent = nullptr;
+    // The connections waiting for their logon, by address.
+    std::map<std::string, std::size_t> waitingFrom;
     for (CTzClientSocket* other : m_SocketList) {
+        const std::string otherHost = other->PeerHost();
         if (other->AwaitsLogon()) {
             ++allWaiting;
-            if (!oldestWaiting) oldestWaiting = other;
-            if (!oldestSilent && !other->Heard()) oldestSilent = other;
+            ++waitingFrom[otherHost];
         }
-        if (other->PeerHost() != host) continue;
+        if (otherHost != host) continue;
         ++fromHost;
         if (other->AwaitsLogon()) ++waiting;
+    }
+    // With the cap reached and the connections waiting for their logon
+    // holding their part of it, one of them may make room: the oldest that
+    // may be closed (past its handshake, no logon being checked) of the
+    // address that holds the most of them (the new one counted with its
+    // own), when that address holds more than the new one's, or the new
+    // one's address has no other waiting. Otherwise the new one is refused:
+    // an address never takes the place of its own, or of an address that
+    // holds as many, so a crowd that connects again at once cannot make the
+    // server close others in a chain.
+    CTzClientSocket* victim = nullptr;
+    std::size_t victimFrom = 0;
+    if (open >= static_cast<std::size_t>(m_nMaxConnections) && allWaiting >= WaitingShare()) {
+        const std::size_t least = waiting == 0 ? 1 : waiting + 2;
+        for (CTzClientSocket* other : m_SocketList) {  // oldest first
+            if (!other->AwaitsLogon() || other->m_bLogonChecked || !other->IsSecure()) continue;
+            const std::size_t from = waitingFrom[other->PeerHost()];
+            if (from >= least && from > victimFrom) {
+                victim = other;
+                victimFrom = from;
+            }
+        }
     }
     TzUnLock();
     const std::string refused = "SCS140 " + m_strServerName + " Connection from " + socket.PeerAddress() + " refused: ";
@@ -384,14 +407,12 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
             10);
         return false;
     }
-    // With the cap reached, the connections waiting for their logon give up
-    // their oldest when they hold their part of it.
-    if (open >= static_cast<std::size_t>(m_nMaxConnections) && allWaiting >= WaitingShare() && oldestWaiting) {
-        CTzClientSocket* victim = oldestSilent ? oldestSilent : oldestWaiting;
+    if (victim) {
         Log("SCS140 " + m_strServerName + " Connection from " + victim->PeerAddress() + " closed: " +
                 std::to_string(open) + " connections are open and " + std::to_string(allWaiting) +
                 " wait for their logon, more than all addresses may hold (1/" + std::to_string(kTzWaitingDivisor) +
-                " of \"Network\"/\"MaxConnections\"); a new one takes its place.",
+                " of \"Network\"/\"MaxConnections\"); its address holds the most of them (" +
+                std::to_string(victimFrom) + "), and a new one from " + host + " takes its place.",
             10);
         CloseSocket(victim);
         --open;

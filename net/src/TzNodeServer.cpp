@@ -99,6 +99,9 @@ public:
         }
         if (TzLogs(45)) TzLog("SBS130 TzNodeServer " + RecordLine(reply.get()), 45);
         if (TzLogs(48)) TzLog("SBS132 SendMsg[" + std::to_string(m_taskNo) + "] " + RecordLine(reply.get()), 48);
+        // The answer counts in the connection's budget while it waits for
+        // room and is written: the peer that does not read holds it.
+        const Held held(m_account.get(), tz::net::TzRecordCost(*reply));
         // Not under the port's lock: the write may wait for the peer. An
         // accepted logon lifts the connection's item limit before the client
         // reads the answer (the server's own note of it may come after the
@@ -160,6 +163,8 @@ public:
         if (m_account) m_account->Add(tz::net::TzBudgetAccount::Queued, cost);
     }
     void WaitForRoom(bool wait) { m_waitingForRoom = wait; }
+    // The connection may hold more of the server's budget (TzServerBudget).
+    bool MayGrow() const { return !m_account || m_account->MayGrow(); }
     bool m_logonHanded = false;  // a logon was handed and may not have been run yet
     // Set on the server thread before any record reaches the task.
     void Connect(CTzClientSocket* socket, CTzNodeTask* task) {
@@ -172,6 +177,22 @@ public:
     CTzClientSocket* m_pSocket = nullptr;  // read and written on the server thread only
 
 private:
+    // Bytes counted in the connection's output for a while.
+    class Held {
+    public:
+        Held(tz::net::TzBudgetAccount* account, std::size_t bytes) : m_account(account), m_bytes(bytes) {
+            if (m_account) m_account->Add(tz::net::TzBudgetAccount::Output, m_bytes);
+        }
+        ~Held() {
+            if (m_account) m_account->Remove(tz::net::TzBudgetAccount::Output, m_bytes);
+        }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+    private:
+        tz::net::TzBudgetAccount* m_account;
+        std::size_t m_bytes;
+    };
     // On the task's thread, which has just decided the logon.
     ConnectionNotice LogonNotice(const CTzNetMsg& reply) const {
         if (IsAcceptedLogon(reply)) return kLogonAccepted;
@@ -617,7 +638,8 @@ CTzNodeServer::Port* CTzNodeServer::PortOf(CTzClientSocket* socket) {
 
 // What one connection may have waiting in its task: before its logon, and
 // while a logon is being checked, one record at a time; after it, records
-// up to the input limit. The records that may not be handed on yet stay
+// up to the input limit, and while the server's budget is tight and the
+// connection holds more than its share, one at a time. The records that may not be handed on yet stay
 // unread in the connection, which stops reading at that limit itself.
 bool CTzNodeServer::MayHandOn(CTzClientSocket& socket) {
     Port* port = PortOf(&socket);
@@ -628,7 +650,8 @@ bool CTzNodeServer::MayHandOn(CTzClientSocket& socket) {
             port->m_logonHanded = false;
             return false;
         }
-        return port->m_logonHanded || socket.AwaitsLogon() || queued >= tz::net::TzSocketLimits().maxInput;
+        return port->m_logonHanded || socket.AwaitsLogon() || queued >= tz::net::TzSocketLimits().maxInput ||
+               !port->MayGrow();
     };
     if (!full()) return true;
     // Told by the task when it has run what it holds; asked once more after

@@ -41,13 +41,50 @@ bool TzBudgetAccount::MayGrow() const {
 }
 
 bool TzBudgetAccount::TakePass() {
-    const void* none = nullptr;
-    return m_budget->m_pass.compare_exchange_strong(none, this) || HasPass();
+    TzServerBudget& budget = *m_budget;
+    std::lock_guard lock(budget.m_passMutex);
+    if (!HasPass() && !m_inLine.exchange(true)) budget.m_passLine.push_back(this);
+    budget.PassOnLocked(TzServerBudget::Clock::now());
+    return HasPass();
 }
 
 void TzBudgetAccount::DropPass() {
-    const void* mine = this;
-    m_budget->m_pass.compare_exchange_strong(mine, nullptr);
+    // Only its own connection puts an account in line (TakePass), and only
+    // one in line is given the pass.
+    if (!m_inLine.load() && !HasPass()) return;
+    TzServerBudget& budget = *m_budget;
+    std::lock_guard lock(budget.m_passMutex);
+    if (m_inLine.exchange(false)) std::erase(budget.m_passLine, this);
+    if (!HasPass()) return;
+    budget.m_pass.store(nullptr);
+    budget.PassOnLocked(TzServerBudget::Clock::now());
+}
+
+void TzServerBudget::PassOnLocked(Clock::time_point now) {
+    if (TzBudgetAccount* account = m_pass.load(); account && !m_passLine.empty() && now - m_passTurn >= m_passTurnLength) {
+        const std::size_t received = account->m_received.load(std::memory_order_relaxed);
+        if (received - m_passMark >= kPassPace) {
+            // Fast enough: another turn.
+            m_passTurn = now;
+            m_passMark = received;
+        } else {
+            // It asks again, at the end of the line, while its record is
+            // not complete.
+            m_pass.store(nullptr);
+        }
+    }
+    if (!m_pass.load() && !m_passLine.empty()) {
+        TzBudgetAccount* next = m_passLine.front();
+        m_passLine.pop_front();
+        next->m_inLine.store(false);
+        GiveLocked(next, now);
+    }
+}
+
+void TzServerBudget::GiveLocked(TzBudgetAccount* account, Clock::time_point now) {
+    m_pass.store(account);
+    m_passTurn = now;
+    m_passMark = account->m_received.load(std::memory_order_relaxed);
 }
 
 }  // namespace tz::net

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <openssl/buffer.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -33,6 +34,13 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kReadPerEvent = 1 << 20;  // then the loop serves others
 // Output pieces up to this size take the next bytes written.
 constexpr std::size_t kOutputPiece = 64 * 1024;
+// A record goes into the channel in slices of one TLS record, so that the
+// channel's outgoing buffer never grows past about one.
+constexpr std::size_t kWriteSlice = 16 * 1024;
+// The channel's incoming buffer, emptied, is made anew when it has grown
+// past this (a read of many bytes at once), so that it does not keep that
+// room while the connection is idle.
+constexpr std::size_t kChannelKeeps = 32 * 1024;
 // Output below this never waits for the budget: the peer that reads keeps
 // its connection going.
 constexpr std::size_t kSmallOutput = 64 * 1024;
@@ -135,15 +143,30 @@ bool TzIsLogonRequest(uint32_t type) {
 
 // ---- TzOutputQueue
 
+// What a piece costs: its room, its place in the queue and the allocator's
+// own bytes.
+std::size_t TzOutputQueue::Room(const std::string& piece) { return piece.capacity() + sizeof(std::string) + 16; }
+
 void TzOutputQueue::Append(const char* data, std::size_t n) {
     if (!n) return;
     if (empty()) Stamp();
-    if (!m_pieces.empty() && m_pieces.back().size() < kOutputPiece)
-        m_pieces.back().append(data, n);
-    else
+    const std::size_t before = m_room;
+    // A piece grows within its room, or up to the size of a piece at once:
+    // never by doubling past what it holds.
+    std::string* back = m_pieces.empty() ? nullptr : &m_pieces.back();
+    if (back && back->size() + n > back->capacity() && back->size() + n <= kOutputPiece) {
+        m_room -= Room(*back);
+        back->reserve(kOutputPiece);
+        m_room += Room(*back);
+    }
+    if (back && back->size() + n <= back->capacity()) {
+        back->append(data, n);
+    } else {
         m_pieces.emplace_back(data, n);
+        m_room += Room(m_pieces.back());
+    }
     m_size.fetch_add(n, std::memory_order_relaxed);
-    if (m_account) m_account->Add(TzBudgetAccount::Output, n);
+    if (m_account) m_account->Add(TzBudgetAccount::Output, m_room - before);
 }
 
 std::string_view TzOutputQueue::Front() const {
@@ -154,27 +177,30 @@ std::string_view TzOutputQueue::Front() const {
 void TzOutputQueue::Consume(std::size_t n) {
     if (!n) return;
     n = std::min(n, size());
+    const std::size_t before = m_room;
     m_offset += n;
     while (!m_pieces.empty() && m_offset >= m_pieces.front().size()) {
         m_offset -= m_pieces.front().size();
+        m_room -= Room(m_pieces.front());
         m_pieces.pop_front();
     }
     m_size.fetch_sub(n, std::memory_order_relaxed);
-    if (m_account) m_account->Remove(TzBudgetAccount::Output, n);
+    if (m_account) m_account->Remove(TzBudgetAccount::Output, before - m_room);
     Stamp();
 }
 
 void TzOutputQueue::Clear() {
-    if (m_account) m_account->Remove(TzBudgetAccount::Output, size());
+    if (m_account) m_account->Remove(TzBudgetAccount::Output, m_room);
     m_pieces.clear();
     m_offset = 0;
+    m_room = 0;
     m_size.store(0, std::memory_order_relaxed);
 }
 
 void TzOutputQueue::SetAccount(TzBudgetAccount* account) {
-    if (m_account) m_account->Remove(TzBudgetAccount::Output, size());
+    if (m_account) m_account->Remove(TzBudgetAccount::Output, m_room);
     m_account = account;
-    if (m_account) m_account->Add(TzBudgetAccount::Output, size());
+    if (m_account) m_account->Add(TzBudgetAccount::Output, m_room);
 }
 
 // ---- TzSocketWriter
@@ -245,6 +271,7 @@ void CTzSocket::SetBudget(std::shared_ptr<TzServerBudget> budget) {
 }
 
 void CTzSocket::InputGrew(std::size_t bytes) {
+    if (m_account) m_account->Received(bytes);
     m_inHeld += bytes;
     m_inPeak = std::max(m_inPeak, m_inHeld);
     CountInput();
@@ -256,7 +283,8 @@ void CTzSocket::InputShrank(std::size_t bytes) {
 }
 
 void CTzSocket::CountInput() {
-    const std::size_t now = m_fd >= 0 ? std::max(m_inHeld, m_decoder.BufferCapacity()) : 0;
+    // The decoder's buffer and its index of the complete records.
+    const std::size_t now = m_fd >= 0 ? std::max(m_inHeld, m_decoder.BufferCapacity()) + m_decoder.IndexRoom() : 0;
     if (m_account && now > m_inCounted) m_account->Add(TzBudgetAccount::Input, now - m_inCounted);
     if (m_account && now < m_inCounted) m_account->Remove(TzBudgetAccount::Input, m_inCounted - now);
     m_inCounted = m_account ? now : 0;
@@ -296,7 +324,8 @@ bool CTzSocket::InputFull() {
 
 void CTzSocket::UpdateReading() {
     if (m_fd < 0 || (m_role != Role::server && m_role != Role::client)) return;
-    if (m_account && m_account->HasPass() && !m_decoder.HasPartial()) m_account->DropPass();
+    // No record begun: the pass goes, and so does a place in its line.
+    if (m_account && !m_decoder.HasPartial()) m_account->DropPass();
     const bool full = InputFull();
     if (full == m_readPaused) return;
     m_readPaused = full;
@@ -777,6 +806,16 @@ void CTzSocket::PullPlain() {
     }
     DrainBio();  // answers of the channel itself (key updates)
     if (!m_out.empty()) FlushOut();
+    if (BIO_ctrl_pending(m_in) == 0) {
+        BUF_MEM* room = nullptr;
+        BIO_get_mem_ptr(m_in, &room);
+        if (room && room->max > kChannelKeeps) {
+            if (BIO* fresh = BIO_new(BIO_s_mem())) {
+                m_in = fresh;
+                SSL_set0_rbio(m_ssl, m_in);  // frees the one it had
+            }
+        }
+    }
 }
 
 void CTzSocket::DrainBio() {
@@ -958,13 +997,18 @@ CTzSocket::Written CTzSocket::WriteLocked(CTzNetMsg& msg) {
     if (m_fd < 0 || !IsSecure() || m_pendingError || m_eof || m_sendingEnded || !AcceptsWrites())
         return Written::refused;
     const std::string bytes = TzEncodeNetMsg(msg);
-    ClearTlsErrors();
-    if (!bytes.empty() && SSL_write(m_ssl, bytes.data(), static_cast<int>(bytes.size())) <= 0)
-        return Written::refused;
-    if (SendBioDirect()) {
-        DrainBio();
-        if (SendOut() && m_out.empty()) return Written::sent;
+    // Through the channel a slice at a time, so that its buffer never holds
+    // a whole large record: what the peer does not take at once waits in
+    // the output queue, counted.
+    bool failed = false;
+    for (std::size_t at = 0; at < bytes.size() && !failed; at += kWriteSlice) {
+        const std::size_t n = std::min(kWriteSlice, bytes.size() - at);
+        ClearTlsErrors();
+        if (SSL_write(m_ssl, bytes.data() + at, static_cast<int>(n)) <= 0) return Written::refused;
+        failed = !SendBioDirect();
+        if (!failed) DrainBio();
     }
+    if (!failed && SendOut() && m_out.empty()) return Written::sent;
     // The owning thread is asked once to watch for the peer's room; a
     // failure is always told.
     if (m_resumeAsked && !m_pendingError) return Written::queued;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -275,6 +277,108 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeOrMakeRoomForNewOnes) {
         Stop();
     }
     limits.logon = saved;
+}
+
+// A TCP connection from the address given that never begins its TLS
+// handshake.
+class TcpOnly {
+public:
+    TcpOnly(int port, const std::string& from) {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            connect(m_fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+            if (m_fd >= 0) close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~TcpOnly() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    TcpOnly(const TcpOnly&) = delete;
+    TcpOnly& operator=(const TcpOnly&) = delete;
+    bool Connected() const { return m_fd >= 0; }
+    // The server has closed it.
+    bool Closed() const {
+        pollfd p{m_fd, POLLIN, 0};
+        return m_fd < 0 || poll(&p, 1, 0) != 0;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// With the cap reached and the connections waiting for their logon holding
+// their part of it, a new connection takes the place of the oldest
+// connection of the address that holds the most of them, never of one whose
+// logon is being checked or one still in its handshake; an address that
+// would hold as many as the most with the new one has it refused instead.
+TEST_F(NodeServer, AtTheCapANewConnectionTakesThePlaceOfTheOldestOfTheAddressHoldingTheMostWaiting) {
+    std::signal(SIGPIPE, SIG_IGN);  // a refused client's handshake may write to a closed socket
+    auto& limits = tz::net::TzSocketLimits();
+    const tz::net::TzSockLimits saved = limits;
+    struct Restore {
+        tz::net::TzSockLimits& limits;
+        tz::net::TzSockLimits saved;
+        ~Restore() { limits = saved; }
+    } restore{limits, saved};
+    limits.logon = std::chrono::minutes(10);
+    limits.handshake = std::chrono::minutes(1);
+    // Two waiting connections from one address, four of all addresses.
+    m_app.WriteProfileInt("Network", "MaxConnections", 8);
+    ASSERT_TRUE(Start());
+    const TzHashCheckLimitsFor held({0, std::chrono::minutes(10)});
+    // The oldest: a logon whose token check waits for its turn.
+    Client checked;
+    ASSERT_TRUE(checked.Connect(Port(), "127.0.12.1"));
+    std::string checkedAnswer;
+    std::thread logon([&] { checkedAnswer = checked.Logon("ann", "ANN"); });
+    ASSERT_TRUE(TzEventually([] { return TzGetHashCheckCounts().waiting == 1; }));
+    // Then one in its handshake, two from one address and one each from
+    // four others: the cap.
+    TcpOnly shaking(Port(), "127.0.12.2");
+    ASSERT_TRUE(shaking.Connected());
+    std::vector<std::unique_ptr<Client>> waiting;
+    for (const char* from : {"127.0.12.3", "127.0.12.3", "127.0.12.4", "127.0.12.5", "127.0.12.6", "127.0.12.7"}) {
+        waiting.push_back(std::make_unique<Client>());
+        ASSERT_TRUE(waiting.back()->Connect(Port(), from)) << from;
+    }
+    ASSERT_TRUE(TzEventually([&] { return Sockets() == 8; }));
+
+    // From an address with none waiting: the older one of the address that
+    // holds two goes.
+    Client fresh;
+    ASSERT_TRUE(fresh.Connect(Port(), "127.0.12.8"));
+    EXPECT_TRUE(TzEventually([&] { return waiting[0]->Closed(); }));
+    EXPECT_TRUE(m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.12.3:"));
+    // From that address again, which would hold two again: refused.
+    Client again;
+    EXPECT_FALSE(again.Connect(Port(), "127.0.12.3", 5));
+    const auto lines = m_app.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+        return line.text.rfind("SCS140 RSO Connection from 127.0.12.3:", 0) == 0 &&
+               line.text.find(" refused: 8 connections are open") != std::string::npos;
+    }));
+    // From another new address, all holding one: the oldest that may be
+    // closed goes, not the logon being checked nor the one in its handshake.
+    Client newer;
+    ASSERT_TRUE(newer.Connect(Port(), "127.0.12.9"));
+    EXPECT_TRUE(TzEventually([&] { return waiting[1]->Closed(); }));
+    EXPECT_FALSE(checked.Closed());
+    EXPECT_FALSE(shaking.Closed());
+    for (std::size_t i = 2; i < waiting.size(); ++i) EXPECT_FALSE(waiting[i]->Closed()) << i;
+
+    // The logon being checked goes on.
+    TzSetHashCheckLimits({1, std::chrono::minutes(10)});
+    logon.join();
+    EXPECT_EQ(checkedAnswer, "Logon Accepted");
+    EXPECT_EQ(checked.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
 }
 
 TEST_F(NodeServer, OnePeersSilentConnectionsTakeOnlyItsShareAndLeaveAnotherPeerServedAtOnce) {

@@ -216,6 +216,58 @@ TEST_F(ServerLoad, SilentConnectionsFromFourAddressesLeaveRoomForARightLogon) {
     EXPECT_TRUE(m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.4."));
 }
 
+// Four addresses hold their share of the cap each with connections that do
+// the TLS handshake, send the first two bytes of a record and connect again
+// as soon as they are closed; the cap is reached and they hold all of it. A
+// right logon from a fifth address gets through: the connection closed for
+// a new one belongs to the address that holds the most waiting for their
+// logon, never one whose logon is being checked nor one within its
+// handshake time, so the newcomer in its handshake keeps its place.
+TEST_F(ServerLoad, ConnectionsBeginningARecordFromFourAddressesLeaveRoomForRightLogons) {
+    tz::net::TzSockLimits limits;
+    limits.handshake = std::chrono::milliseconds(1000);
+    limits.logon = std::chrono::milliseconds(3000);
+    SetLimits(limits);
+    ASSERT_TRUE(Start());
+    constexpr int kCap = kTzDefaultMaxConnections;
+    const std::string begun = TzEncodeRecord(GET_FILE, "Roses.htx").substr(0, 2);
+    std::atomic<bool> done{false};
+    std::atomic<int> made{0};
+    std::vector<std::thread> crowd;
+    for (int a = 0; a < 4; ++a) {
+        crowd.emplace_back([&, a] {
+            const std::string from = "127.0.9." + std::to_string(a + 1);
+            std::vector<std::unique_ptr<Client>> held(kCap / 4);
+            while (!done) {
+                for (auto& client : held) {
+                    if (done) break;
+                    if (client && !client->Closed()) continue;
+                    client = std::make_unique<Client>();
+                    if (client->Connect(Port(), from, 2) && client->WriteBytes(begun)) ++made;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+    ASSERT_TRUE(TzEventually([&] { return made >= kCap && Sockets() >= std::size_t(kCap); }));
+    constexpr int kTries = 20;
+    int accepted = 0;
+    std::vector<double> millis;
+    for (int i = 0; i < kTries; ++i) {
+        const double ms = RightLogonMillis("127.0.10.1");
+        if (ms >= 0) {
+            ++accepted;
+            millis.push_back(ms);
+        }
+    }
+    done = true;
+    for (std::thread& t : crowd) t.join();
+    std::printf("beside a crowd that begins records and comes back: right logons accepted %d of %d, median %.0f ms "
+                "(%d crowd connections made)\n",
+                accepted, kTries, TzMedian(millis), made.load());
+    EXPECT_GE(accepted, kTries * 9 / 10);
+}
+
 // Clients of forty addresses, logged on, each send large records faster
 // than the server takes them: what the server holds for them all stays
 // within its memory budget ("Network"/"MaxServerMemory"), a connection
@@ -266,4 +318,132 @@ TEST_F(ServerLoad, FortyAddressesFloodingLargeRecordsStayWithinTheServersBudget)
     EXPECT_TRUE(
         TzEventually([&] { return TzLiveHeapBytes() < before + (std::size_t(4) << 20); }, std::chrono::seconds(10)))
         << ((TzLiveHeapBytes() - std::min(TzLiveHeapBytes(), before)) >> 20) << " MiB left";
+}
+
+// Past half the budget one logged-on connection at a time completes the
+// record it began, holding the budget's pass. Three clients send records of
+// 16 MiB slowly (about half a MiB a second): an honest client's record of
+// 8 MiB gets its turn soon, for the pass goes in turn and a holder whose
+// record comes too slowly while others wait gives it on.
+TEST_F(ServerLoad, SlowSendersOfLargeRecordsDoNotHoldTheBudgetsPassFromAnHonestRecord) {
+    constexpr std::size_t kBudgetMiB = 8;
+    m_app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB));
+    ASSERT_TRUE(Start());
+    auto record = [](std::size_t mib) {
+        // A replacement of a topic that is not locked: answered "NL", small.
+        return TzEncodeRecord(REPLACE_FILE, "Roses.htx", Lines(mib * 16, std::string(64 << 10, 'x')));
+    };
+    const std::string large = record(16);
+    constexpr std::size_t kPiece = 64 << 10;
+    constexpr auto kPause = std::chrono::milliseconds(114);  // a piece at a time: about 0.55 MiB a second
+    std::vector<std::unique_ptr<Client>> slow;
+    for (int i = 0; i < 3; ++i) {
+        slow.push_back(std::make_unique<Client>());
+        ASSERT_TRUE(slow.back()->Connect(Port(), "127.0.11." + std::to_string(i + 1)));
+        ASSERT_EQ(slow.back()->Logon("ann", "ANN"), "Logon Accepted");
+    }
+    Client honest;
+    ASSERT_TRUE(honest.Connect(Port(), "127.0.11.9"));
+    ASSERT_EQ(honest.Logon("ann", "ANN"), "Logon Accepted");
+    ASSERT_EQ(honest.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+    std::atomic<bool> done{false};
+    std::vector<std::thread> senders;
+    for (auto& client : slow) {
+        Client* c = client.get();
+        senders.emplace_back([&, c] {
+            for (std::size_t at = 0; at < large.size() && !done; at += kPiece) {
+                if (!c->WriteBytes(large.substr(at, kPiece))) break;
+                std::this_thread::sleep_for(kPause);
+            }
+        });
+    }
+    // Until the server is past half its budget.
+    const bool tight = TzEventually([&] { return m_server->m_budget->Tight(); }, std::chrono::seconds(30));
+    const auto start = Clock::now();
+    const std::string answer = tight ? honest.Ask(REPLACE_FILE, "Roses.htx", Lines(8 * 16, std::string(64 << 10, 'x')))
+                                     : "(not tight)";
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    done = true;
+    for (auto& client : slow) client->Shutdown();
+    for (std::thread& t : senders) t.join();
+    std::printf("an honest record of 8 MiB beside three slow senders of 16 MiB records: answered in %.0f ms\n", ms);
+    ASSERT_TRUE(tight);
+    EXPECT_EQ(answer, "NL");
+    // About a second here; behind the slow records' pace alone, half a
+    // minute. Loose enough for a busy machine and the sanitizers.
+    EXPECT_LT(ms, 12000.0);
+}
+
+// Never-reading clients of forty addresses, logged on, pipeline requests:
+// what the server holds grows no further than its memory budget
+// ("Network"/"MaxServerMemory") beyond what it holds for them idle, for the
+// budget counts all of it: the records read and not decoded (with their
+// index), the requests decoded and waiting in the tasks (a connection past
+// its share hands its task one at a time), an answer waiting to be written
+// and the answers the peers have not taken. A right user's logon and
+// request from another address go through meanwhile.
+TEST_F(ServerLoad, NeverReadingClientsOfFortyAddressesStayWithinTheBudget) {
+    constexpr std::size_t kBudgetMiB = 32;
+    m_app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB));
+    ASSERT_TRUE(Start());
+    m_server->SetTaskStopWait(2000);
+    constexpr int kClients = 80;
+    std::vector<std::unique_ptr<Client>> clients(kClients);
+    {
+        // Logged on side by side: each logon checks a token.
+        std::vector<std::thread> logons;
+        for (int t = 0; t < 8; ++t)
+            logons.emplace_back([&, t] {
+                for (int i = t; i < kClients; i += 8) {
+                    auto client = std::make_unique<Client>();
+                    const std::string from = "127.0.7." + std::to_string(i / 2 + 1);
+                    // Each session's document is read once: it is held idle.
+                    if (client->Connect(Port(), from) && client->Logon("ann", "ANN") == "Logon Accepted" &&
+                        client->Ask(GET_FILE, "Roses.htx") == "Roses.htx")
+                        clients[i] = std::move(client);
+                }
+            });
+        for (std::thread& t : logons) t.join();
+    }
+    for (int i = 0; i < kClients; ++i) ASSERT_TRUE(clients[i]) << i;
+    std::string batch;
+    for (int i = 0; i < 64; ++i) batch += TzEncodeRecord(GET_FILE, "Roses.htx");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::size_t idle = TzLiveHeapBytes();
+    std::atomic<bool> done{false};
+    std::vector<std::thread> senders;
+    for (auto& client : clients) {
+        Client* c = client.get();
+        senders.emplace_back([&, c] {
+            while (!done && c->WriteBytes(batch)) {
+            }
+        });
+    }
+    std::size_t peak = idle;
+    auto sample = [&] { peak = std::max(peak, TzLiveHeapBytes()); };
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < until) {
+        sample();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // A right user from another address, while they flood.
+    int answered = 0;
+    for (int i = 0; i < 3; ++i) {
+        Client right;
+        if (right.Connect(Port(), "127.0.8.1") && right.Logon("ann", "ANN") == "Logon Accepted" &&
+            right.Ask(GET_FILE, "Roses.htx") == "Roses.htx")
+            ++answered;
+        sample();
+    }
+    const std::size_t held = m_server->m_budget->Held();
+    done = true;
+    for (auto& client : clients) client->Shutdown();
+    for (std::thread& t : senders) t.join();
+    const std::size_t grew = peak - std::min(peak, idle);
+    std::printf("never-reading clients of forty addresses: the heap grew by %zu MiB at most beyond the idle "
+                "sessions (budget %zu MiB, %zu MiB counted at the end); a right user answered %d of 3 times\n",
+                grew >> 20, kBudgetMiB, held >> 20, answered);
+    // The budget, and a little for the test's own clients.
+    EXPECT_LT(grew, (kBudgetMiB << 20) + (std::size_t(4) << 20)) << (grew >> 20) << " MiB";
+    EXPECT_EQ(answered, 3);
 }

@@ -30,8 +30,9 @@ inline constexpr std::size_t kMaxRecordItems = 1000000;
 // on: a logon request uses seven, a close request none.
 inline constexpr std::size_t kItemsBeforeLogon = 16;
 
-// What a decoded record costs in memory, about: its texts and, for each
-// item, the string that holds it. Counted against how much one connection
+// What a decoded record costs in memory, about: the message, its place in a
+// thread's queue, its texts and, for each item, the string that holds it,
+// with the allocator's own bytes of each block. Counted against how much one connection
 // may have waiting. The second form tells it of a record not decoded yet,
 // from its bytes on the wire and the items it declares.
 std::size_t TzRecordCost(const CTzNetMsg& msg);
@@ -69,8 +70,11 @@ public:
 
     // True when bytes of a record that is not complete yet are buffered.
     bool HasPartial() const { return m_buf.size() > m_recStart; }
-    // The room the buffered bytes take (what the decoder holds in memory).
+    // The room the buffered bytes take, and the room of the index of the
+    // complete records not taken (together what the decoder holds in
+    // memory; the index is most of it for records of a few bytes).
     std::size_t BufferCapacity() const { return m_buf.capacity(); }
+    std::size_t IndexRoom() const { return m_ends.size() * sizeof(Ready); }
     bool Failed() const { return !m_error.empty(); }
     const std::string& Error() const { return m_error; }
 

@@ -103,9 +103,11 @@ inline constexpr int kTzPeerShareDivisor = 4;
 inline constexpr int kTzPerAddressDivisor = 2;
 int TzDefaultMaxPerAddress(int maxConnections);
 // The connections of all addresses that have not logged on yet take at most
-// this part of the cap: when the cap is reached and they hold that much, the
-// oldest of them (one that has sent nothing first) is closed for a new
-// connection, so that room stays for the clients that log on.
+// this part of the cap: when the cap is reached and they hold that much, one
+// of them may be closed for a new connection, so that room stays for the
+// clients that log on: the oldest, past its handshake and with no logon
+// being checked, of the address that holds the most of them (see
+// CTzNetSrv::AdmitConnection).
 inline constexpr int kTzWaitingDivisor = 2;
 
 // The longest user, group, organisation or computer name a logon may carry.
@@ -238,8 +240,12 @@ protected:
     // address has its most open or its share of them waiting for their
     // logon, or the server has its most connections open; when it has, and
     // the connections waiting for their logon hold their part of the cap,
-    // the oldest of them is closed instead. Otherwise its logon time starts and
-    // it counts against the budget.
+    // one of them is closed instead: the oldest that is past its handshake
+    // and has no logon being checked, of the address that holds the most
+    // waiting (the new connection counted with its own address), provided
+    // that address holds more than the new one's or the new one's holds no
+    // other. Otherwise its logon time starts and it counts against the
+    // budget.
     bool AdmitConnection(CTzClientSocket& socket);
     // How many connections from one address may wait for their logon.
     std::size_t PeerShare() const;

@@ -21,9 +21,11 @@
 //
 // A connection's records are handed to its task only as fast as the task
 // runs them: before the logon one at a time, after it up to the input limit
-// (TzSockLimits::maxInput); the rest wait unread in the connection, which
-// stops reading at that limit, so one client never makes the server hold
-// more than that (and one record) for it.
+// (TzSockLimits::maxInput), and one at a time again while the server's
+// budget is tight and the connection holds more than its share; the rest
+// wait unread in the connection, which stops reading at that limit, so one
+// client never makes the server hold more than that (and one record) for
+// it. A reply counts in the connection's budget while the task writes it.
 //
 // Sessions end by the client's CLOSE_REQ (the task answers CLOSE_RPL, nothing
 // goes to the client), by a connection that the peer closes or breaks (as a

@@ -10,15 +10,25 @@
 // the others go on, so a new client's logon still gets through. One
 // logged-on connection at a time may still complete a record it has begun
 // (a record may be larger than the share), so that no connection waits
-// forever on the others. At the limit itself the server takes no new
-// connection. All of it is safe from any thread.
+// forever on the others: it holds the budget's pass. The pass goes in turn,
+// to those that asked for it in the order they asked; a holder keeps it
+// while its record comes in at kPassPace at least in each kPassTurn, and
+// one that comes slower while others wait gives it to the next and waits at
+// the end of the line, so that one slow sender never holds up the others.
+// At the limit itself the server takes no new connection. All of it is safe
+// from any thread.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 namespace tz::net {
+
+class TzBudgetAccount;
 
 class TzServerBudget {
 public:
@@ -26,7 +36,13 @@ public:
     static constexpr std::size_t kDefaultMiB = 256;
     static constexpr std::size_t kMiB = std::size_t(1) << 20;
 
-    explicit TzServerBudget(std::size_t limitBytes) : m_limit(limitBytes ? limitBytes : 1) {}
+    // A turn of the pass, and what a holder's record must bring in within
+    // it to keep the pass while others wait for it.
+    static constexpr std::chrono::milliseconds kPassTurn{250};
+    static constexpr std::size_t kPassPace = kMiB;
+
+    explicit TzServerBudget(std::size_t limitBytes, std::chrono::milliseconds passTurn = kPassTurn)
+        : m_limit(limitBytes ? limitBytes : 1), m_passTurnLength(passTurn) {}
 
     std::size_t Limit() const { return m_limit; }
     std::size_t Held() const { return m_held.load(std::memory_order_relaxed); }
@@ -40,10 +56,22 @@ public:
 
 private:
     friend class TzBudgetAccount;
+    using Clock = std::chrono::steady_clock;
+    // Under m_passMutex: the holder whose turn is up and whose record came
+    // too slowly while others wait loses the pass; a free pass goes to the
+    // first in line.
+    void PassOnLocked(Clock::time_point now);
+    void GiveLocked(TzBudgetAccount* account, Clock::time_point now);
+
     std::size_t m_limit;
+    std::chrono::milliseconds m_passTurnLength;
     std::atomic<std::size_t> m_held{0};
     std::atomic<std::size_t> m_accounts{0};
-    std::atomic<const void*> m_pass{nullptr};  // the account that may complete its record
+    std::atomic<TzBudgetAccount*> m_pass{nullptr};  // the account that may complete its record
+    std::mutex m_passMutex;                         // changes of the pass and its line
+    std::deque<TzBudgetAccount*> m_passLine;        // those waiting for the pass, first come first
+    Clock::time_point m_passTurn{};                 // when the holder's turn began
+    std::size_t m_passMark = 0;                     // what the holder had received then
 };
 
 // What one connection holds, in three parts.
@@ -67,15 +95,23 @@ public:
     // share, or while it has the pass.
     bool MayGrow() const;
     // A logged-on connection that has begun a record asks for the pass;
-    // true when it has it (held by at most one account at a time).
+    // true when it has it (held by at most one account at a time). One that
+    // does not get it waits in line for its turn, asking again.
     bool TakePass();
-    // The record is complete (or the connection ends): the pass goes.
+    // The record is complete (or the connection ends): the pass goes to the
+    // next in line, and the account leaves the line.
     void DropPass();
     bool HasPass() const { return m_budget->m_pass.load() == this; }
+    // The connection received bytes of its records (how fast a holder's
+    // record comes in).
+    void Received(std::size_t bytes) { m_received.fetch_add(bytes, std::memory_order_relaxed); }
 
 private:
+    friend class TzServerBudget;
     std::shared_ptr<TzServerBudget> m_budget;
     std::atomic<std::size_t> m_part[kParts] = {};
+    std::atomic<std::size_t> m_received{0};
+    std::atomic<bool> m_inLine{false};  // waits in the pass's line
 };
 
 }  // namespace tz::net

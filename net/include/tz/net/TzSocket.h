@@ -108,13 +108,16 @@ public:
     void Clear();
     // When bytes began to wait, or the peer last took some of them.
     TzSockClock::time_point Since() const { return TzSockClock::time_point(TzSockClock::duration(m_since.load())); }
-    // The budget account that the waiting bytes count against, or null.
+    // The budget account that the waiting bytes count against (the room
+    // their pieces take), or null.
     void SetAccount(TzBudgetAccount* account);
 
 private:
     void Stamp() { m_since.store(TzSockClock::now().time_since_epoch().count()); }
+    static std::size_t Room(const std::string& piece);
     std::deque<std::string> m_pieces;
     std::size_t m_offset = 0;  // bytes of the first piece already sent
+    std::size_t m_room = 0;    // what the pieces take in memory, as counted in the account
     std::atomic<std::size_t> m_size{0};
     std::atomic<TzSockClock::rep> m_since{0};
     TzBudgetAccount* m_account = nullptr;

@@ -1,0 +1,83 @@
+// The server's memory budget: its pass, which lets one logged-on connection
+// at a time complete a record it began past half the budget, goes in turn,
+// and a holder whose record comes too slowly gives it on.
+#include "tz/net/TzServerBudget.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+
+using tz::net::TzBudgetAccount;
+using tz::net::TzServerBudget;
+
+namespace {
+
+constexpr std::size_t kLimit = 4 * TzServerBudget::kMiB;
+
+}  // namespace
+
+// Turns of a millisecond: whenever another asks, the holder's turn is up
+// once a few milliseconds have passed, and what came in since it began
+// decides.
+TEST(ServerBudget, AHolderWhoseRecordComesTooSlowlyGivesThePassToTheNextInLine) {
+    auto budget = std::make_shared<TzServerBudget>(kLimit, std::chrono::milliseconds(1));
+    TzBudgetAccount a(budget), b(budget), c(budget);
+    auto aTurn = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    EXPECT_TRUE(a.TakePass());
+    // Nothing came in within its turn: the one that asks has it, and the
+    // holder, asking again, waits at the end of the line.
+    aTurn();
+    EXPECT_TRUE(b.TakePass());
+    b.Received(TzServerBudget::kPassPace);
+    EXPECT_FALSE(a.TakePass());
+    // A holder whose record comes at the pace keeps it for another turn.
+    b.Received(TzServerBudget::kPassPace);
+    aTurn();
+    EXPECT_FALSE(c.TakePass());
+    EXPECT_TRUE(b.HasPass());
+    // Then too slowly: the first in line has it.
+    b.Received(TzServerBudget::kPassPace / 2);
+    aTurn();
+    EXPECT_FALSE(c.TakePass());
+    EXPECT_TRUE(a.HasPass());
+    EXPECT_FALSE(b.TakePass());
+    // Its record complete (or, with nothing come in, its turn up), it goes
+    // to the next in line, in the order they came to it.
+    a.DropPass();
+    EXPECT_TRUE(c.HasPass());
+    c.DropPass();
+    EXPECT_TRUE(b.HasPass());
+}
+
+// Turns longer than the test: the order alone decides.
+TEST(ServerBudget, ThePassGoesInTheOrderAskedAndAnAccountThatGoesLeavesTheLine) {
+    auto budget = std::make_shared<TzServerBudget>(kLimit, std::chrono::hours(1));
+    TzBudgetAccount a(budget);
+    auto b = std::make_optional<TzBudgetAccount>(budget);
+    auto c = std::make_optional<TzBudgetAccount>(budget);
+    TzBudgetAccount d(budget);
+    EXPECT_TRUE(a.TakePass());
+    EXPECT_FALSE(b->TakePass());
+    EXPECT_FALSE(c->TakePass());
+    EXPECT_FALSE(d.TakePass());
+    // However slowly its record comes, the holder keeps it within its turn.
+    EXPECT_FALSE(b->TakePass());
+    EXPECT_TRUE(a.HasPass());
+    // One in line goes: it is passed over.
+    c.reset();
+    a.DropPass();
+    EXPECT_TRUE(b->HasPass());
+    // The holder goes: the next has the pass.
+    b.reset();
+    EXPECT_TRUE(d.HasPass());
+    // One that completed its record before its turn leaves the line.
+    EXPECT_FALSE(a.TakePass());
+    a.DropPass();
+    d.DropPass();
+    EXPECT_FALSE(a.HasPass());
+    EXPECT_FALSE(d.HasPass());
+    EXPECT_TRUE(a.TakePass());
+}
