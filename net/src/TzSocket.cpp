@@ -710,12 +710,13 @@ void CTzSocket::ReadChannel() {
 
 void CTzSocket::PeerGone(int wsaError, const std::string& why) {
     if (m_draining) return;  // the first reason stands
-    m_draining = true;
-    m_eof = true;
     m_endError = wsaError;
     m_endWhy = why;
     {
+        // Writers look at the end under the lock.
         auto lock = LockChannel();
+        m_draining = true;
+        m_eof = true;
         ArmLoop();  // nothing more to read or send
         if (m_link) m_link->room.notify_all();
     }

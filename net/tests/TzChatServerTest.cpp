@@ -380,7 +380,10 @@ TEST_F(ChatServer, GroupsWithoutMembersMakeRoomAndOneAddressOpensOnlyAFew) {
     // The first reply to a logon: its lines, or the refusal's reason.
     auto logOn = [&](Client& client, const std::string& address, const std::string& user,
                      const std::string& group) -> std::pair<bool, Lines> {
-        if (!client.Connect(port, "127.0.0.1", address) || !client.Logon(user, group)) return {false, {"(unsent)"}};
+        Client::Options options;
+        options.from = address;
+        options.noDelay = true;  // the logon does not wait for the handshake's acknowledgement
+        if (!client.TzTlsTestClient::Connect(port, options) || !client.Logon(user, group)) return {false, {"(unsent)"}};
         CTzNetMsg reply;
         if (!client.Receive(reply)) return {false, {"(closed)"}};
         return {(reply.m_nType & NETMSG_CODE_MASK) != CLOSE_REQ, reply.m_List1};
