@@ -631,9 +631,12 @@ void CTzSocket::OnReady(unsigned ready) {
     int error = 0;
     std::string why;
     if (TakePendingFailure(error, why)) {
-        // A send failed: the peer has gone. What it sent whole before is
-        // handed on first on a server's end.
-        if (m_role != Role::server || !m_decoder.HasRecord()) return Fail(error, why);
+        // A send failed: the peer has gone. On a server's end what it sent
+        // before, still in the socket, is read, and the whole records are
+        // handed on first.
+        if (m_role != Role::server || !IsSecure()) return Fail(error, why);
+        ReadRest();
+        if (!m_decoder.HasRecord() || m_decoder.Failed()) return Fail(error, why);
         PeerGone(error, why);
     }
     if (ready & kSockTimeout) {
@@ -706,6 +709,13 @@ void CTzSocket::ReadChannel() {
         return TellEnd();
     }
     UpdateDeadline();
+}
+
+void CTzSocket::ReadRest() {
+    int error = 0;
+    std::string why;
+    auto lock = LockChannel();
+    ReadLocked(error, why);  // a failure ends the connection all the same
 }
 
 void CTzSocket::PeerGone(int wsaError, const std::string& why) {

@@ -361,7 +361,10 @@ TEST_F(ChatServer, ABurstOfLinesAndALeaveReachTheGroupAndEndTheConnection) {
             bob.EndSending();
             EXPECT_TRUE(bob.Drain()) << "the server did not end the connection";
         }
-        EXPECT_EQ(ann.ReadUntil(sent.back()), sent) << name;
+        Lines got = ann.ReadUntil(sent.back());
+        // The closing line of a connection found reset may come with them.
+        std::erase_if(got, [&](const std::string& line) { return line.starts_with("IAS136 " + name); });
+        EXPECT_EQ(got, sent) << name;
         EXPECT_TRUE(TzEventually([&] { return Connections() == 1; }, std::chrono::seconds(20))) << name;
     }
 }

@@ -235,6 +235,9 @@ public:
     std::size_t RecordsReady() const { return m_decoder.RecordsReady(); }
     // The peer has ended the stream (orderly) and no record is left.
     bool AtEnd() const { return m_eof && !m_decoder.HasRecord(); }
+    // The peer has gone, and the records it sent before are still being
+    // told; its end follows them.
+    bool Draining() const { return m_draining && m_decoder.HasRecord(); }
     // Bytes wait inside the channel or the socket.
     bool HasBytesWaiting() const;
     // A server's end: the connection must have logged on within the time
@@ -338,6 +341,8 @@ private:
     // server's end, by a failure of the connection that leaves whole records
     // behind. Nothing more is read or written; the records are told first.
     void PeerGone(int wsaError, const std::string& why);
+    // Reads what the socket still holds (the connection has failed).
+    void ReadRest();
     // Once the owner has taken every record the peer sent, the end: the
     // failure, or a last receive notification (the owner's read finds the
     // end of the stream) and OnClose(0).
