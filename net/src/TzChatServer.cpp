@@ -260,20 +260,73 @@ CTzGDQ* CTzChatServer::GetNextGroup(std::size_t& position) const {
 }
 
 CTzGDQ* CTzChatServer::GetGDF(CTzClientSocket* socket) {
-    if (!socket) return nullptr;
-    if (CTzGDQ* gdq = FindGroup(socket->m_strGroup)) return gdq;
-    if (!AddGroup(socket->m_strGroup)) return nullptr;
-    AddWelcomeMsg(socket->m_strGroup);
-    return FindGroup(socket->m_strGroup);
+    return socket ? OpenGroup(*socket, nullptr) : nullptr;
+}
+
+CTzGDQ* CTzChatServer::OpenGroup(CTzClientSocket& socket, std::string* refusal) {
+    const std::string& name = socket.m_strGroup;
+    if (CTzGDQ* gdq = FindGroup(name)) return gdq;
+    if (!TzIsChatGroupName(name)) return nullptr;
+    const std::string address = socket.PeerHost();
+    const std::size_t opened = GroupsOpenedFrom(address);
+    if (opened >= kMaxGroupsPerAddress && !GiveUpIdleGroup(&address)) {
+        if (refusal)
+            *refusal = "SAS128 No more Discussion Groups can be opened from " + address + ": the " +
+                       std::to_string(opened) + " groups it opened have members, and one address opens at most " +
+                       std::to_string(kMaxGroupsPerAddress) + ".";
+        return nullptr;
+    }
+    CTzGDQ* gdq = AddGroup(name);
+    if (!gdq) {
+        if (refusal) *refusal = "SAS128 No more Discussion Groups can be opened.";
+        return nullptr;
+    }
+    m_groups[gdq].opener = address;
+    AddWelcomeMsg(gdq->m_strGroup);
+    return gdq;
+}
+
+std::size_t CTzChatServer::GroupsOpenedFrom(const std::string& address) const {
+    return static_cast<std::size_t>(
+        std::count_if(m_groups.begin(), m_groups.end(), [&](const auto& group) { return group.second.opener == address; }));
+}
+
+bool CTzChatServer::HasMember(const CTzGDQ& group) const {
+    return std::any_of(m_SocketList.begin(), m_SocketList.end(), [&](const CTzClientSocket* socket) {
+        return tz::EqualNoCase(socket->m_strGroup, group.m_strGroup);
+    });
+}
+
+// A group that nobody is in keeps nothing anyone waits for: with the list
+// full, the one idle longest makes room, so that one-off names never use up
+// the groups for good.
+bool CTzChatServer::GiveUpIdleGroup(const std::string* opener) {
+    CTzGDQ* idle = nullptr;
+    for (CTzGDQ* gdq : m_GroupList) {
+        const GroupState& state = m_groups[gdq];
+        if ((opener && state.opener != *opener) || HasMember(*gdq)) continue;
+        if (!idle || state.used < m_groups[idle].used) idle = gdq;
+    }
+    if (!idle) return false;
+    Log("SAS143 Discussion Group '" + idle->m_strGroup + "' has no member: it gives up its place and its " +
+            std::to_string(idle->m_Lines.size()) + " lines.",
+        41);
+    m_nKeptBytes -= m_groups[idle].bytes;
+    m_groups.erase(idle);
+    m_GroupList.erase(std::find(m_GroupList.begin(), m_GroupList.end(), idle));
+    delete idle;
+    return true;
 }
 
 CTzGDQ* CTzChatServer::AddGroup(const std::string& group) {
     if (group.empty()) return nullptr;
     if (CTzGDQ* gdq = FindGroup(group)) return gdq;
-    if (!TzIsChatGroupName(group) || m_GroupList.size() >= kMaxGroups) return nullptr;
+    if (!TzIsChatGroupName(group)) return nullptr;
+    if (m_GroupList.size() >= kMaxGroups && !GiveUpIdleGroup(nullptr)) return nullptr;
     auto* gdq = new CTzGDQ;
     gdq->m_strGroup = group;
     m_GroupList.push_back(gdq);
+    m_groups[gdq].used = tz::net::TzSockClock::now();
     CTzMFrame* frame = m_pApp ? m_pApp->GetMainFrame() : nullptr;
     if (frame) {
         auto* request = new CTzNetMsg;
@@ -287,7 +340,9 @@ CTzGDQ* CTzChatServer::AddGroup(const std::string& group) {
 
 void CTzChatServer::AppendLine(CTzGDQ& group, const std::string& line) {
     const std::size_t cost = LineCost(line);
-    std::size_t& bytes = m_groupBytes[&group];
+    GroupState& state = m_groups[&group];
+    std::size_t& bytes = state.bytes;
+    state.used = tz::net::TzSockClock::now();
     group.m_Lines.push_back(line);
     bytes += cost;
     m_nKeptBytes += cost;
@@ -308,7 +363,7 @@ void CTzChatServer::KeepWithinBudget(const CTzGDQ& added) {
         CTzGDQ* most = nullptr;
         for (CTzGDQ* gdq : m_GroupList) {
             const std::size_t keep = gdq == &added ? 1 : 0;
-            if (gdq->m_Lines.size() > keep && (!most || m_groupBytes[gdq] > m_groupBytes[most])) most = gdq;
+            if (gdq->m_Lines.size() > keep && (!most || m_groups[gdq].bytes > m_groups[most].bytes)) most = gdq;
         }
         if (!most) return;
         const std::size_t keep = most == &added ? 1 : 0;
@@ -326,7 +381,7 @@ void CTzChatServer::DropOldest(CTzGDQ& group, std::size_t count) {
     std::size_t freed = 0;
     for (std::size_t n = 0; n < count; ++n) freed += LineCost(group.m_Lines[n]);
     group.m_Lines.erase(group.m_Lines.begin(), group.m_Lines.begin() + static_cast<std::ptrdiff_t>(count));
-    m_groupBytes[&group] -= freed;
+    m_groups[&group].bytes -= freed;
     m_nKeptBytes -= freed;
     // The connections' counts follow the shift.
     for (CTzClientSocket* socket : m_SocketList) {
@@ -338,8 +393,9 @@ void CTzChatServer::DropOldest(CTzGDQ& group, std::size_t count) {
 
 // Lines appended faster than the updates run (a client pipelining lines)
 // may leave a connection behind by more than the group keeps: it is sent
-// what it has not had before those lines go, so that every connection gets
-// every line, or fails at its own output limit.
+// what it has not had before those lines go, so that every connection that
+// takes its lines gets every line; one without room for them (its peer does
+// not read) loses the oldest.
 void CTzChatServer::DeliverBeforeDropping(const CTzGDQ& group, std::size_t count) {
     for (CTzClientSocket* socket : m_SocketList) {
         if (socket->m_nSentCount < 0 || static_cast<std::size_t>(socket->m_nSentCount) >= count) continue;
@@ -365,7 +421,7 @@ int CTzChatServer::AddWelcomeMsg(const std::string& group) {
 void CTzChatServer::RemoveAllGroups() {
     for (CTzGDQ* gdq : m_GroupList) delete gdq;
     m_GroupList.clear();
-    m_groupBytes.clear();
+    m_groups.clear();
     m_nKeptBytes = 0;
 }
 
@@ -381,6 +437,11 @@ bool CTzChatServer::ProcessPendingRead(CTzClientSocket* socket) {
     // A connection whose logon is being checked hands on nothing more; what
     // it sends waits in the connection (ReadOn takes it up).
     if (m_tokenChecks->Pending(socket)) return false;
+    // The peer ended its stream after the last line it sent: it has left.
+    if (socket && socket->AtEnd() && socket->FailedWith() == 0) {
+        CloseSocket(socket);
+        return false;
+    }
     return CTzNetSrv::ProcessPendingRead(socket);
 }
 
@@ -415,7 +476,32 @@ void CTzChatServer::RefuseLine(CTzClientSocket& socket, std::size_t length) {
     SendMsg(&socket, &notice);
 }
 
-void CTzChatServer::OnUpdateClients() { UpdateClients(); }
+void CTzChatServer::OnUpdateClients() {
+    UpdateClients();
+    DropEnded();
+}
+
+// Once their closing line is in their group, not only at the heartbeat.
+void CTzChatServer::DropEnded() {
+    for (auto it = m_SocketList.begin(); it != m_SocketList.end();) {
+        CTzClientSocket* socket = *it++;  // the connection leaves the list
+        if (socket->m_bClosed || socket->IsAborted()) StopSessionQuick(socket);
+    }
+}
+
+bool CTzChatServer::SendLines(CTzClientSocket* socket, CTzNetMsg& work) {
+    // A connection before its logon has no group to be sent; one that has
+    // no room keeps its lines in its group until it has.
+    if (socket->m_strGroup.empty() || !socket->MayWrite() || !AssembleMsg(socket, &work)) return false;
+    SendMsg(socket, &work);
+    return true;
+}
+
+void CTzChatServer::OutputTaken(CTzClientSocket* socket) {
+    CTzNetMsg work;
+    work.m_strPeer = "GDF";
+    SendLines(socket, work);
+}
 
 void CTzChatServer::UpdateClients() {
     const bool trace = m_pApp && m_pApp->IsSupOpt(kTraceChat);
@@ -425,12 +511,7 @@ void CTzChatServer::UpdateClients() {
     work.m_strPeer = "GDF";
     int sent = 0;
     // A failed send only aborts its connection; the list stays as it is.
-    for (CTzClientSocket* socket : m_SocketList) {
-        if (AssembleMsg(socket, &work)) {
-            SendMsg(socket, &work);
-            ++sent;
-        }
-    }
+    for (CTzClientSocket* socket : m_SocketList) sent += SendLines(socket, work) ? 1 : 0;
     Log("SAS139 TzChatServer::UpdateClients SendMsg: Count = " + std::to_string(sent) + "/" +
             std::to_string(m_SocketList.size()),
         48);
@@ -463,8 +544,8 @@ bool CTzChatServer::ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg) {
     const std::string group = socket->m_strGroup;
     if (!TzIsChatGroupName(group))
         return RefuseGroup(*socket, *msg, "SAS128 Discussion Group name '" + group + "' is not allowed.");
-    if (!FindGroup(group) && m_GroupList.size() >= kMaxGroups)
-        return RefuseGroup(*socket, *msg, "SAS128 No more Discussion Groups can be opened.");
+    std::string refusal;
+    if (!OpenGroup(*socket, &refusal)) return RefuseGroup(*socket, *msg, refusal);
     const std::string token = Item(*msg, 1);
     // The logon goes on once its check is decided (OnTokenChecked); until
     // then the connection's records, this one's line included, wait.
@@ -516,7 +597,8 @@ void CTzChatServer::FinishLogon(CTzClientSocket& socket, CTzNetMsg& record, TzTo
 void CTzChatServer::ReadOn(CTzClientSocket* socket) {
     // The socket tells of records only as bytes arrive: those that waited
     // are taken here, as far as they may be.
-    while (socket->HasRecord() && ProcessPendingRead(socket)) {
+    // (The end of the stream behind them closes the connection.)
+    while ((socket->HasRecord() || socket->AtEnd()) && ProcessPendingRead(socket)) {
     }
 }
 
@@ -533,6 +615,8 @@ bool CTzChatServer::RefuseGroup(CTzClientSocket& socket, CTzNetMsg& msg, const s
 }
 
 void CTzChatServer::RemoveSocket(CTzClientSocket* socket) {
+    // A group is idle from its last member's leaving.
+    if (CTzGDQ* gdq = socket ? FindGroup(socket->m_strGroup) : nullptr) m_groups[gdq].used = tz::net::TzSockClock::now();
     m_Verified.erase(socket);
     m_tokenChecks->Forget(socket);
     CTzNetSrv::RemoveSocket(socket);

@@ -767,7 +767,11 @@ void CTzNodeServer::OnConnectionNotice(int taskNo, ConnectionNotice notice) {
         case kLogonRefused:
         case kLogonUnchecked: NoteLogonReply(*socket, notice); break;
         case kResume: socket->Resume(); break;
-        case kClose: CloseSocket(socket); break;
+        case kClose:
+            // A peer that has gone has what it sent handed on first; its
+            // end closes the session.
+            if (!socket->Draining()) CloseSocket(socket);
+            break;
         case kRoom: ReadOn(socket); break;
     }
 }

@@ -306,6 +306,12 @@ bool CTzSocket::HasRoomForWrite() const {
     return waiting < kSmallOutput || !m_account || m_account->MayGrow();
 }
 
+bool CTzSocket::MayWrite() const {
+    auto lock = LockChannel();
+    if (m_fd < 0 || !IsSecure() || m_pendingError || m_eof || m_sendingEnded || !AcceptsWrites()) return false;
+    return HasRoomForWrite();
+}
+
 bool CTzSocket::InputFull() {
     // A server's peer that does not read its answers gets no more read.
     if (m_role == Role::server && m_out.size() >= OutputMark()) return true;
@@ -367,6 +373,9 @@ void CTzSocket::Close() {
     m_sendingEnded = false;
     m_decoder = TzNetMsgDecoder();
     m_eof = false;
+    m_draining = false;
+    m_endError = 0;
+    m_endWhy.clear();
     m_recordDeadline = false;
     m_logonEnd.reset();
     m_armed.reset();
@@ -650,13 +659,21 @@ void CTzSocket::OnReady(unsigned ready) {
     }
     int error = 0;
     std::string why;
-    if (TakePendingFailure(error, why)) return Fail(error, why);
+    if (TakePendingFailure(error, why)) {
+        // A send failed: the peer has gone. On a server's end what it sent
+        // before, still in the socket, is read, and the whole records are
+        // handed on first.
+        if (m_role != Role::server || !IsSecure()) return Fail(error, why);
+        ReadRest();
+        if (!m_decoder.HasRecord() || m_decoder.Failed()) return Fail(error, why);
+        PeerGone(error, why);
+    }
     if (ready & kSockTimeout) {
         m_armed.reset();  // the loop has let go of the deadline that fired
         if (m_notifyPending) {
             m_notifyPending = false;
             UpdateDeadline();
-            return Notify();
+            return m_decoder.HasRecord() ? Notify() : TellEnd();
         }
         if (!IsSecure())
             return Fail(kWsaETimedOut, "TLS handshake not finished within " + Seconds(TzSocketLimits().handshake));
@@ -700,8 +717,14 @@ void CTzSocket::ReadChannel() {
         auto lock = LockChannel();
         step = ReadLocked(error, why);
     }
-    if (step == Step::fail) return Fail(error, why);
+    if (step == Step::fail) {
+        // A server's peer that went without a word (a reset) after whole
+        // records has them handed on first.
+        if (m_role != Role::server || !IsSecure() || !m_decoder.HasRecord()) return Fail(error, why);
+        PeerGone(error, why);
+    }
     if (step == Step::stop) return;
+    if (m_eof && IsSecure()) PeerGone(0, {});
     UpdateReading();
     std::weak_ptr<bool> alive = m_alive;
     if (m_decoder.HasRecord()) {
@@ -712,14 +735,47 @@ void CTzSocket::ReadChannel() {
     if (m_eof) {
         if (!IsSecure())
             return Fail(kWsaEConnAborted, "the peer does not speak TLS 1.3 (closed before the handshake ended)");
-        // An orderly end: the owner's next read finds the end of the stream.
-        Unwatch();
-        OnReceive(0);
-        if (auto a = alive.lock(); !a || !*a) return;
-        OnClose(0);
-        return;
+        return TellEnd();
     }
     UpdateDeadline();
+}
+
+void CTzSocket::ReadRest() {
+    int error = 0;
+    std::string why;
+    auto lock = LockChannel();
+    ReadLocked(error, why);  // a failure ends the connection all the same
+}
+
+void CTzSocket::PeerGone(int wsaError, const std::string& why) {
+    if (m_draining) return;  // the first reason stands
+    m_endError = wsaError;
+    m_endWhy = why;
+    {
+        // Writers look at the end under the lock.
+        auto lock = LockChannel();
+        m_draining = true;
+        m_eof = true;
+        ArmLoop();  // nothing more to read or send
+        if (m_link) m_link->room.notify_all();
+    }
+    // The records are told from the loop, also when the owner holds them
+    // back now (it is asked again, and takes them when it may).
+    if (m_decoder.HasRecord() && m_loop && m_fd >= 0) {
+        m_notifyPending = true;
+        m_loop->SetDeadline(m_fd, TzSockClock::now());
+    }
+}
+
+void CTzSocket::TellEnd() {
+    if (!m_eof || m_decoder.HasRecord()) return;  // told once the owner has taken them (ReadMsg)
+    if (m_endError) return Fail(m_endError, m_endWhy);
+    // An orderly end: the owner's next read finds the end of the stream.
+    std::weak_ptr<bool> alive = m_alive;
+    Unwatch();
+    OnReceive(0);
+    if (auto a = alive.lock(); !a || !*a) return;
+    OnClose(0);
 }
 
 CTzSocket::Step CTzSocket::ReadLocked(int& error, std::string& why) {
@@ -873,6 +929,8 @@ void CTzSocket::ArmLoop() {
     if (!m_loop || m_fd < 0) return;
     if (m_pendingError)
         m_loop->SetDeadline(m_fd, TzSockClock::now());
+    else if (m_draining)
+        m_loop->SetEvents(m_fd, 0);  // the peer has gone: only its records are told
     else
         m_loop->SetEvents(m_fd, (m_readPaused ? 0u : kSockRead) | (m_out.empty() ? 0u : kSockWrite));
 }
@@ -921,14 +979,14 @@ bool CTzSocket::SendOut() {
 
 // One receive notification. When the owner took records but left some (it
 // ends its read loop early), the rest are told again from the loop at once,
-// without waiting for more bytes; an owner that takes none is not asked again
-// until bytes arrive.
+// without waiting for more bytes (also after the peer has gone); an owner
+// that takes none is not asked again until bytes arrive or it reads on.
 void CTzSocket::Notify() {
     const std::size_t before = m_decoder.RecordsReady();
     std::weak_ptr<bool> alive = m_alive;
     OnReceive(0);
     if (auto a = alive.lock(); !a || !*a) return;
-    if (m_decoder.HasRecord() && m_decoder.RecordsReady() < before && m_loop && m_fd >= 0 && !m_eof) {
+    if (m_decoder.HasRecord() && m_decoder.RecordsReady() < before && m_loop && m_fd >= 0) {
         m_notifyPending = true;
         m_loop->SetDeadline(m_fd, TzSockClock::now());
     }
@@ -1017,10 +1075,16 @@ CTzSocket::Written CTzSocket::WriteLocked(CTzNetMsg& msg) {
 }
 
 bool CTzSocket::WriteMsg(CTzNetMsg& msg) {
-    auto lock = LockChannel();
-    if (WriteLocked(msg) == Written::refused) return false;
-    ArmLoop();
-    return m_pendingError == 0;
+    bool written = false;
+    {
+        auto lock = LockChannel();
+        if (WriteLocked(msg) == Written::refused) return false;
+        ArmLoop();
+        written = m_pendingError == 0;
+    }
+    // The peer must take some of what waits within the record time.
+    UpdateDeadline();
+    return written;
 }
 
 bool CTzSocket::ReadMsg(CTzNetMsg& msg) {
@@ -1033,6 +1097,11 @@ bool CTzSocket::ReadMsg(CTzNetMsg& msg) {
         CountInput();
     }
     UpdateReading();
+    if (m_eof && !m_decoder.HasRecord() && m_loop && m_fd >= 0) {
+        // The peer's last record: its end is told from the loop next.
+        m_notifyPending = true;
+        m_loop->SetDeadline(m_fd, TzSockClock::now());
+    }
     UpdateDeadline();
     return true;
 }

@@ -166,7 +166,8 @@ void CTzClientSocket::OnReceive(int error) {
 
 void CTzClientSocket::OnSend(int error) {
     if (TzIsOpt(TZOPT_TEST)) TzLog("IAS129 TzClientSocket::OnSend.", 48);
-    if (error != 0) TzLog("IAX129 TzClientSocket::OnSend Error " + std::to_string(error) + ".", 2);
+    if (error != 0) return TzLog("IAX129 TzClientSocket::OnSend Error " + std::to_string(error) + ".", 2);
+    if (m_pOwner) m_pOwner->OutputTaken(this);
 }
 
 void CTzClientSocket::OnClose(int error) {

@@ -1,6 +1,6 @@
 // The discussion server under hostile clients, over real TLS connections:
 // logons whose token checks cost much, lines that are too long or too many,
-// and a lockout earned at the node server's port.
+// members that never read, and a lockout earned at the node server's port.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "TzNetTestKit.h"
@@ -71,8 +74,15 @@ protected:
     ~ChatLoad() override {
         StopChat();
         TzStopServer(node);
+        // The servers' threads have ended: the limits they read go back.
+        if (m_savedLimits) tz::net::TzSocketLimits() = *m_savedLimits;
         mgr.StopThreads();
         fs::remove_all(m_kb);
+    }
+    // The socket limits of this test, set before the servers start.
+    void SetLimits(const tz::net::TzSockLimits& limits) {
+        if (!m_savedLimits) m_savedLimits = tz::net::TzSocketLimits();
+        tz::net::TzSocketLimits() = limits;
     }
     template <class Server>
     Server* Start() {
@@ -120,6 +130,7 @@ protected:
     int port = 0;
     CTzChatServer* chat = nullptr;
     CTzNodeServer* node = nullptr;
+    std::optional<tz::net::TzSockLimits> m_savedLimits;
 };
 
 // One connection keeps pipelining logons with the right token, each of
@@ -244,6 +255,85 @@ TEST_F(ChatLoad, LongLinesAreRefusedAndTheHistoriesStayWithinTheBudget) {
     }
     EXPECT_LE(kept, std::size_t(kBudgetMB) << 20);
     EXPECT_GT(kept, std::size_t(kBudgetMB - 1) << 20);  // the budget is used, not cut short
+}
+
+// Members of a group that never read while another talks. Each is sent its
+// lines only while it has room, so what waits for all of them stays within
+// the server's budget; each is closed, with one line, once it has taken
+// nothing for the record time, and no line is logged per send held back or
+// refused. A member that reads gets every line; the closed ones are dropped.
+TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
+    constexpr int kSilent = 4, kLines = 400;
+    constexpr std::size_t kBudgetMiB = 4;
+    tz::net::TzSockLimits limits;
+    limits.maxOutput = std::size_t(2) << 20;
+    limits.record = std::chrono::seconds(2);
+    SetLimits(limits);
+    app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB));
+    ASSERT_NO_FATAL_FAILURE(StartServers(false));
+    std::vector<std::unique_ptr<Client>> silent;
+    for (int i = 0; i < kSilent; ++i) {
+        silent.push_back(std::make_unique<Client>());
+        ASSERT_TRUE(silent.back()->Connect(port, "127.0.0.1", "127.0.4." + std::to_string(i + 1)));
+        ASSERT_TRUE(silent.back()->Logon("Quiet" + std::to_string(i), "Hall"));
+    }
+    Client ann, bob;
+    for (auto [client, name, from] : {std::tuple{&ann, "Ann", "127.0.5.1"}, std::tuple{&bob, "Bob", "127.0.5.2"}}) {
+        ASSERT_TRUE(client->Connect(port, "127.0.0.1", from));
+        ASSERT_TRUE(client->Logon(name, "Hall"));
+        client->ReadUntil(Client::Join(name));
+    }
+    Lines said;
+    for (int i = 0; i < kLines; ++i) {
+        said.push_back("Ann " + std::to_string(i) + " ");
+        said.back().resize(CTzChatServer::kMaxLineBytes - 64, 'x');
+    }
+    Lines heard;
+    std::thread listener([&] {
+        for (const std::string& line : bob.ReadUntil(said.back()))
+            if (!line.starts_with("IAS136 ")) heard.push_back(line);  // the closed members' lines
+    });
+    const std::size_t heapBefore = TzLiveHeapBytes();
+    std::size_t peak = heapBefore;
+    for (const std::string& line : said) {
+        const bool sent = ann.Send(NUL_REQ, line);
+        const Lines echo = sent ? ann.ReadUntil(line) : Lines{};
+        if (echo.empty() || echo.back() != line) {
+            ADD_FAILURE() << "no echo of " << line.substr(0, 8);
+            break;
+        }
+        peak = std::max(peak, TzLiveHeapBytes());
+    }
+    listener.join();
+    EXPECT_EQ(heard, said);
+
+    auto closed = [this] {
+        Lines lines;
+        for (const std::string& line : app.Texts())
+            if (line.starts_with("IAX146 Connection 127.0.4.")) lines.push_back(line);
+        return lines;
+    };
+    EXPECT_TRUE(TzEventually([&] { return closed().size() >= std::size_t(kSilent); }, std::chrono::seconds(30)));
+    std::size_t waited = 0;
+    const std::string took = " closed: the peer took nothing of the ";
+    for (const std::string& line : closed()) {
+        const std::size_t at = line.find(took);
+        ASSERT_NE(at, std::string::npos) << line;
+        waited += std::stoul(line.substr(at + took.size()));
+    }
+    EXPECT_EQ(closed().size(), std::size_t(kSilent));
+    EXPECT_LE(waited, kBudgetMiB << 20) << "bytes that waited for the silent members";
+    std::size_t sendLines = 0;
+    for (const std::string& line : app.Texts()) sendLines += line.starts_with("SCX132") ? 1 : 0;
+    EXPECT_EQ(sendLines, 0u);
+    EXPECT_TRUE(TzEventually([&] {
+        chat->TzLock();
+        const std::size_t open = chat->m_SocketList.size();
+        chat->TzUnLock();
+        return open == 2;
+    }));
+    std::printf("silent members: %zu bytes waited for them when they were closed; the heap grew by %zu KiB at most\n",
+                waited, (peak - std::min(peak, heapBefore)) >> 10);
 }
 
 // Past the server's budget the group that keeps most loses its oldest

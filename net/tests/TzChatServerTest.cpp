@@ -14,11 +14,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <openssl/ssl.h>
 
@@ -132,6 +135,13 @@ protected:
         return server;
     }
     void Stop() { TzStopServer(server); }
+    // The server's connections now.
+    std::size_t Connections() {
+        server->TzLock();
+        const std::size_t n = server->m_SocketList.size();
+        server->TzUnLock();
+        return n;
+    }
 
     TzServerTestScope scope{"net-chat"};
     TzHeadlessMsgWindows& windows = scope.windows;
@@ -286,7 +296,7 @@ TEST_F(ChatServer, AFloodOfNewNamesFromOneAddressIsRecordedOnlyInPartAndStartsNo
     EXPECT_EQ(summaryWindows, 1u);
 }
 
-TEST_F(ChatServer, LogonsWithRefusedNamesOrA65thGroupAreClosed) {
+TEST_F(ChatServer, LogonsWithRefusedNamesAreClosed) {
     Start([](CTzChatServer& s) {
         for (int i = 1; i < 64; ++i) s.AddGroup("G" + std::to_string(i));
     });
@@ -296,7 +306,6 @@ TEST_F(ChatServer, LogonsWithRefusedNamesOrA65thGroupAreClosed) {
     } cases[] = {
         {"Bad Risk", "Team", false},         {"Ann", "a\\b", false}, {"Ann", "..", false},
         {"Ann", std::string(33, 'g'), false}, {"Ann", "Team", true},  {"Ann", "G5", true},
-        {"Ann", "Spare", false},  // a 65th group
     };
     for (const auto& c : cases) {
         Client client;
@@ -315,6 +324,120 @@ TEST_F(ChatServer, LogonsWithRefusedNamesOrA65thGroupAreClosed) {
     EXPECT_EQ(asked.back(), "Team");
 }
 
+// A discussion client that can end its stream and still read.
+class HalfClosingClient : public Client {
+public:
+    void EndSending() { ::shutdown(m_fd, SHUT_WR); }
+};
+
+// A client sends many lines and its leaving line in one write and leaves at
+// once: by ending its stream (it reads on until the server closes), or by
+// dropping its connection with lines unread (the server finds it reset).
+// Every line reaches the group, in order, and its connection is closed.
+TEST_F(ChatServer, ABurstOfLinesAndALeaveReachTheGroupAndEndTheConnection) {
+    constexpr int kLines = 300;
+    std::signal(SIGPIPE, SIG_IGN);  // a read of the client that ended its stream may write to it
+    Start();
+    Client ann;
+    ASSERT_TRUE(ann.Connect(port));
+    ASSERT_TRUE(ann.Logon("Ann", "Team"));
+    ann.ReadUntil(Client::Join("Ann"));
+    for (const bool drop : {false, true}) {
+        const std::string name = drop ? "Dropper" : "Ender";
+        HalfClosingClient bob;
+        ASSERT_TRUE(bob.Connect(port));
+        ASSERT_TRUE(bob.Logon(name, "Team"));
+        bob.ReadUntil(Client::Join(name));
+        EXPECT_EQ(ann.ReadUntil(Client::Join(name)).back(), Client::Join(name));
+        Lines sent;
+        std::string burst;
+        for (int i = 0; i < kLines; ++i) sent.push_back(name + ": line " + std::to_string(i));
+        sent.push_back(name + ": has just left the discussion");
+        for (const std::string& line : sent) burst += TzEncodeRecord(NUL_REQ, line);
+        ASSERT_TRUE(bob.WriteBytes(burst));
+        if (drop) {
+            bob.Drop();
+        } else {
+            bob.EndSending();
+            EXPECT_TRUE(bob.Drain()) << "the server did not end the connection";
+        }
+        Lines got = ann.ReadUntil(sent.back());
+        // The closing line of a connection found reset may come with them.
+        std::erase_if(got, [&](const std::string& line) { return line.starts_with("IAS136 " + name); });
+        EXPECT_EQ(got, sent) << name;
+        EXPECT_TRUE(TzEventually([&] { return Connections() == 1; }, std::chrono::seconds(20))) << name;
+    }
+}
+
+// One-off group names, each logged on once and left at once, from a few
+// addresses: with all groups open, the group without a member that is idle
+// longest gives up its place and its lines, and one address keeps at most a
+// few of the groups it opened. A new group is refused, with the reason, only
+// when the address's own groups all have members, or all groups have.
+TEST_F(ChatServer, GroupsWithoutMembersMakeRoomAndOneAddressOpensOnlyAFew) {
+    constexpr int kAddresses = 20;
+    constexpr int kOneOff = int(CTzChatServer::kMaxGroupsPerAddress) * kAddresses;  // more than the groups
+    static_assert(kOneOff > int(CTzChatServer::kMaxGroups));
+    Start();
+    auto from = [](int block, int n) { return "127.0." + std::to_string(block) + "." + std::to_string(n + 1); };
+    // The first reply to a logon: its lines, or the refusal's reason.
+    auto logOn = [&](Client& client, const std::string& address, const std::string& user,
+                     const std::string& group) -> std::pair<bool, Lines> {
+        Client::Options options;
+        options.from = address;
+        options.noDelay = true;  // the logon does not wait for the handshake's acknowledgement
+        if (!client.TzTlsTestClient::Connect(port, options) || !client.Logon(user, group)) return {false, {"(unsent)"}};
+        CTzNetMsg reply;
+        if (!client.Receive(reply)) return {false, {"(closed)"}};
+        return {(reply.m_nType & NETMSG_CODE_MASK) != CLOSE_REQ, reply.m_List1};
+    };
+    for (int i = 0; i < kOneOff; ++i) {
+        Client once;
+        const auto [accepted, lines] = logOn(once, from(7, i % kAddresses), "Guest", "Once" + std::to_string(i));
+        ASSERT_TRUE(accepted) << i << ": " << (lines.empty() ? "" : lines.front());
+    }
+    // The first name again: a new group, without the old one's lines.
+    {
+        Client again;
+        ASSERT_TRUE(again.Connect(port, "127.0.0.1", from(9, 0)));
+        ASSERT_TRUE(again.Logon("Again", "Once0"));
+        EXPECT_EQ(again.ReadUntil(Client::Join("Again")),
+                  (Lines{"Welcome to Once0 Group Discussion", Client::Join("Again")}));
+    }
+
+    // An address whose groups all have members opens no more; it may join one.
+    const std::size_t perAddress = CTzChatServer::kMaxGroupsPerAddress;
+    std::vector<std::unique_ptr<Client>> members;
+    auto stay = [&](const std::string& address, const std::string& group) {
+        members.push_back(std::make_unique<Client>());
+        return logOn(*members.back(), address, "Member", group).first;
+    };
+    for (std::size_t g = 0; g < perAddress; ++g) ASSERT_TRUE(stay(from(8, 0), "Own" + std::to_string(g)));
+    ASSERT_TRUE(stay(from(8, 0), "Own0"));
+    Client fifth;
+    const auto [opened, reason] = logOn(fifth, from(8, 0), "Member", "OwnMore");
+    EXPECT_FALSE(opened);
+    const std::string expected = "SAS128 No more Discussion Groups can be opened from " + from(8, 0) + ": the " +
+                                 std::to_string(perAddress) + " groups it opened have members, and one address " +
+                                 "opens at most " + std::to_string(perAddress) + ".";
+    EXPECT_EQ(reason, Lines{expected});
+    EXPECT_TRUE(app.Logged(expected));
+
+    // Every group has a member: a new one is refused, from any address.
+    for (std::size_t g = 0; g < CTzChatServer::kMaxGroups - perAddress; ++g)
+        ASSERT_TRUE(stay(from(8, 1 + int(g / perAddress)), "Full" + std::to_string(g)));
+    Client late;
+    const auto [lateOpened, lateReason] = logOn(late, from(9, 1), "Late", "OneMore");
+    EXPECT_FALSE(lateOpened);
+    EXPECT_EQ(lateReason, Lines{"SAS128 No more Discussion Groups can be opened."});
+    // When a member leaves, its group makes room.
+    members.back()->Drop();
+    EXPECT_TRUE(TzEventually([&] {
+        Client attempt;
+        return logOn(attempt, from(9, 2), "Later", "OneMore").first;
+    }, std::chrono::seconds(20)));
+}
+
 TEST_F(ChatServer, ASilentConnectionEndsAtTheLogonTimeAndRepeatedBadTokensAreRefused) {
     auto& limits = tz::net::TzSocketLimits();
     const auto saved = limits.logon;
@@ -331,17 +454,11 @@ TEST_F(ChatServer, ASilentConnectionEndsAtTheLogonTimeAndRepeatedBadTokensAreRef
     ann.ReadUntil(Client::Join("Ann"));
     CTzNetMsg none;
     EXPECT_FALSE(silent.Receive(none));  // cut off at the logon time
-    auto connections = [this] {
-        server->TzLock();
-        const std::size_t n = server->m_SocketList.size();
-        server->TzUnLock();
-        return n;
-    };
-    for (int i = 0; i < 2000 && connections() != 1; ++i) {
+    for (int i = 0; i < 2000 && Connections() != 1; ++i) {
         server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_TICK, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(connections(), 1u);
+    EXPECT_EQ(Connections(), 1u);
     ASSERT_TRUE(ann.Send(NUL_REQ, "still here"));  // past its logon time, logged on
     EXPECT_TRUE(HasPrefix(ann.ReadUntil("still here"), "still here"));
 

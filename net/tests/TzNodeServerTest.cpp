@@ -878,6 +878,41 @@ TEST_F(NodeServer, EveryHundredthMessageLogsTheCounts) {
     EXPECT_FALSE(m_app.LoggedPrefix("SBS131 1/200"));
 }
 
+// A node client that can end its stream and still read.
+class HalfClosingClient : public Client {
+public:
+    void EndSending() { ::shutdown(m_fd, SHUT_WR); }
+};
+
+// A session sends many requests in one write and leaves at once: by ending
+// its stream (it reads on until the server closes), or by dropping its
+// connection with answers unread. Every request is read and handed on (the
+// hundredth-message lines count them), then the session and its connection
+// end.
+TEST_F(NodeServer, ABurstOfRequestsAndALeaveAreAllHandedOnAndEndTheSession) {
+    std::signal(SIGPIPE, SIG_IGN);  // a read of the client that ended its stream may write to it
+    ASSERT_TRUE(Start());
+    constexpr int kRecords = 300;  // the logon and the burst
+    int session = 0;
+    for (const bool drop : {false, true}) {
+        ++session;
+        HalfClosingClient ann;
+        ASSERT_TRUE(ann.Connect(Port()));
+        ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+        ASSERT_TRUE(ann.SendAll(std::vector<Record>(kRecords - 1, Record{NUL_REQ, "n", {}})));
+        if (drop) {
+            ann.Drop();
+        } else {
+            ann.EndSending();
+            EXPECT_TRUE(ann.Drain()) << "the server did not end the connection";
+        }
+        const std::string counted = "SBS131 " + std::to_string(session) + "/" + std::to_string(kRecords * session) +
+                                    " RSO Sessions/Server Messages processed.";
+        EXPECT_TRUE(TzEventually([&] { return m_app.Logged(counted); }, std::chrono::seconds(20))) << counted;
+        EXPECT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }, std::chrono::seconds(20)));
+    }
+}
+
 // Another program takes the server's port between the choice of the port
 // and the start (as any program on the machine may): the server starts
 // again on other ports, and its clients reach it there, not the other

@@ -6,7 +6,12 @@
 // has not received yet.
 //
 // Limits: a group name is letters, digits, "_" and "-", at most 32
-// characters; at most 64 groups. A line is at most kMaxLineBytes long: a
+// characters; at most 64 groups. When all are open, a group without a
+// member (the one idle longest) gives up its place and its lines for a new
+// one; an address keeps at most kMaxGroupsPerAddress of the groups it
+// opened (a new one from it takes the place of its own idle one), and a
+// group that cannot be opened refuses the logon ("SAS128"). A line is at
+// most kMaxLineBytes long: a
 // longer one is not taken, and its sender alone is told so ("SAS141").
 // A group keeps its last lines, which a late joiner receives: at most 5,000
 // and at most kMaxGroupBytes; all groups together keep at most the history
@@ -15,6 +20,17 @@
 // about to go is sent them first. A wrong token does not refuse a logon (any
 // name may take part); it only leaves the connection unproved, and counts
 // as a failed logon.
+//
+// Clients that do not read: a connection is sent its lines only while it
+// has room (CTzSocket::MayWrite: less than half the output limit waits, and
+// no more than its share of a tight memory budget); the rest wait in its
+// group and go once the peer has taken what waits (OutputTaken) or with the
+// next update. A peer that takes nothing for the record time is closed by
+// its socket (one line), and a failed connection is dropped after the
+// update that follows its closing line.
+//
+// A client that leaves: every line it sent before the end of its stream is
+// taken (the socket tells them all), then its connection is closed.
 //
 // Logon tokens: a logon that shows a token has it checked on a thread of
 // its own (TokenChecks in the .cpp), in its peer address's turn among the
@@ -63,6 +79,8 @@ public:
     static constexpr uint32_t kStartChatClientType = 0x1000000;
     static constexpr std::size_t kMaxGroupName = 32;
     static constexpr std::size_t kMaxGroups = 64;
+    // The groups one address keeps open of those it opened.
+    static constexpr std::size_t kMaxGroupsPerAddress = 4;
     static constexpr std::size_t kMaxGroupLines = 5000;
     // The longest line taken: a typed line with its handle, or a few
     // paragraphs pasted with their line breaks.
@@ -120,6 +138,8 @@ public:
     void StopServer() override;
     // Forgets what the connection proved at logon, and cancels its check.
     void RemoveSocket(CTzClientSocket* socket) override;
+    // Sends the connection the lines held back while it had no room.
+    void OutputTaken(CTzClientSocket* socket) override;
 
     // ---- Appended operations.
     virtual void StopSessionQuick(CTzClientSocket* socket);
@@ -129,9 +149,11 @@ public:
     CTzGDQ* FindGroup(const std::string& group) const;
     // The group after position (null: the first), or null at the end.
     CTzGDQ* GetNextGroup(std::size_t& position) const;
+    // The connection's group, opened (OpenGroup) when it does not exist.
     CTzGDQ* GetGDF(CTzClientSocket* socket);
     // The existing or new group; null for an empty name, a name the rule
-    // refuses, or a new group beyond the limit.
+    // refuses, or a new group when every group has a member. With all
+    // groups open, the one without a member that is idle longest goes.
     CTzGDQ* AddGroup(const std::string& group);
     int AddWelcomeMsg(const std::string& group);
     int ClearMsgQue(const std::string& group);
@@ -182,11 +204,32 @@ private:
     // side once the peer has taken them (or at end), and deletes it.
     void ShutDownConnection(CTzClientSocket* socket, CTzNetMsg& work, tz::net::TzSockClock::time_point end);
     std::string Now();
+    // Sends the connection its undelivered lines when it has room; true
+    // when a reply went.
+    bool SendLines(CTzClientSocket* socket, CTzNetMsg& work);
+    // Drops the connections that failed or were aborted.
+    void DropEnded();
+    // The connection's group; a new one is opened for it, its address
+    // noted: an address with its most groups open gives up its own idle
+    // one first. Null, with the refusal, when none can be opened.
+    CTzGDQ* OpenGroup(CTzClientSocket& socket, std::string* refusal);
+    // The group without a member (opened from the address, when given) that
+    // is idle longest gives up its place and its lines; false when none.
+    bool GiveUpIdleGroup(const std::string* opener);
+    bool HasMember(const CTzGDQ& group) const;
+    std::size_t GroupsOpenedFrom(const std::string& address) const;
+
+    // What the server keeps of a group besides its lines.
+    struct GroupState {
+        std::size_t bytes = 0;                 // what its lines cost
+        std::string opener;                    // the address that opened it
+        tz::net::TzSockClock::time_point used{};  // its last line, or a member's leaving
+    };
 
     std::set<const CTzClientSocket*> m_Verified;  // showed a verified token at logon
     std::unique_ptr<TokenChecks> m_tokenChecks;
     unsigned m_shutdownMs = tz::net::kChatShutdownMs;
-    std::map<const CTzGDQ*, std::size_t> m_groupBytes;  // what each group keeps
+    std::map<const CTzGDQ*, GroupState> m_groups;
     std::size_t m_nKeptBytes = 0;
     std::size_t m_nHistoryBudget = std::size_t(kDefaultHistoryMB) << 20;
 };

@@ -14,7 +14,10 @@
 // output limit wait unread is closed. Such a close, a refused handshake and a
 // malformed or oversized record close that connection alone, are logged with
 // the peer's address, and reach the owner as a close notification with an
-// error number. A peer that sends faster than the owner takes its records
+// error number. Records that arrived whole before the peer ended its stream
+// (or, at a server's end, before its connection failed) are all told, a
+// turn's share at a time, before the end is. A peer that sends faster than
+// the owner takes its records
 // is held back: the socket stops reading while the input limit waits (the
 // records it holds, whole or begun, and those its owner has taken and not
 // run yet), so the peer's own sends block; one record may pass the limit
@@ -235,6 +238,9 @@ public:
     std::size_t RecordsReady() const { return m_decoder.RecordsReady(); }
     // The peer has ended the stream (orderly) and no record is left.
     bool AtEnd() const { return m_eof && !m_decoder.HasRecord(); }
+    // The peer has gone, and the records it sent before are still being
+    // told; its end follows them.
+    bool Draining() const { return m_draining && m_decoder.HasRecord(); }
     // Bytes wait inside the channel or the socket.
     bool HasBytesWaiting() const;
     // A server's end: the connection must have logged on within the time
@@ -249,6 +255,12 @@ public:
     std::optional<TzSockClock::time_point> LogonEnd() const { return m_logonEnd; }
     // Bytes written but not yet taken by the peer.
     std::size_t OutputWaiting() const { return m_out.size(); }
+    // For an owner that writes on its own thread and can hold its records
+    // back: the connection takes writes and has room for one now, as a
+    // writer on another thread would find it (less than half the output
+    // limit waits, and no more than a small amount while a tight budget
+    // holds the connection past its share).
+    bool MayWrite() const;
     // A server's end: counts what the connection holds against the server's
     // budget from now on (see TzServerBudget.h). The account outlives the
     // socket while others still hold it (the records a task has not run).
@@ -330,6 +342,16 @@ private:
     void Notify();
     // Ends the connection with a logged reason; tells the owner OnClose.
     void Fail(int wsaError, const std::string& why);
+    // The peer has gone: by the end of its stream (no error), or, on a
+    // server's end, by a failure of the connection that leaves whole records
+    // behind. Nothing more is read or written; the records are told first.
+    void PeerGone(int wsaError, const std::string& why);
+    // Reads what the socket still holds (the connection has failed).
+    void ReadRest();
+    // Once the owner has taken every record the peer sent, the end: the
+    // failure, or a last receive notification (the owner's read finds the
+    // end of the stream) and OnClose(0).
+    void TellEnd();
     void UpdateDeadline();
     void Unwatch();
     friend class TzSocketWriter;
@@ -352,6 +374,9 @@ private:
     std::size_t m_inCounted = 0;    // what the account holds for the decoder
     TzNetMsgDecoder m_decoder;
     bool m_eof = false;
+    bool m_draining = false;        // the peer has gone; its records are told
+    int m_endError = 0;             // the failure told after them, if any
+    std::string m_endWhy;
     bool m_recordDeadline = false;  // m_recordEnd holds the end of the record begun
     TzSockClock::time_point m_recordEnd{};
     std::optional<TzSockClock::time_point> m_logonEnd;

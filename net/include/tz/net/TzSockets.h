@@ -39,6 +39,9 @@ public:
     virtual bool IsChatServer() = 0;
     // A record for the server to take; copy what is kept. True when taken.
     virtual bool AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) = 0;
+    // The peer has taken all that was written to it: a server that held
+    // records back for it may write them now.
+    virtual void OutputTaken(CTzClientSocket* /*socket*/) {}
 };
 
 // The discussion client document and the node document: a record waits.
