@@ -383,6 +383,7 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
             10);
         return false;
     }
+    socket.SetRecordLimits(m_recordLimits);
     socket.SetLogonTime(tz::net::TzSocketLimits().logon);
     socket.SetBudget(m_budget);
     return true;

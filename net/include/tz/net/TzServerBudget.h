@@ -11,9 +11,13 @@
 // logged-on connection at a time may still complete a record it has begun
 // (a record may be larger than the share), so that no connection waits
 // forever on the others. At the limit itself the server takes no new
-// connection. All of it is safe from any thread.
+// connection; what the connections waiting for their logon hold does not
+// count for that (each holds one small record's worth at most), so a crowd
+// that never logs on cannot keep a newcomer out. All of it is safe from any
+// thread.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -31,8 +35,15 @@ public:
     std::size_t Limit() const { return m_limit; }
     std::size_t Held() const { return m_held.load(std::memory_order_relaxed); }
     std::size_t Accounts() const { return m_accounts.load(std::memory_order_relaxed); }
-    // At the limit: new connections are refused.
-    bool Full() const { return Held() >= m_limit; }
+    // What the accounts of connections waiting for their logon hold of
+    // their input.
+    std::size_t AwaitingLogon() const { return m_awaiting.load(std::memory_order_relaxed); }
+    // At the limit, not counting the connections that wait for their logon:
+    // new connections are refused.
+    bool Full() const {
+        const std::size_t held = Held();
+        return held - std::min(held, AwaitingLogon()) >= m_limit;
+    }
     // Past half the limit: connections that hold more than their share wait.
     bool Tight() const { return Held() >= m_limit / 2; }
     // The share a connection may always hold.
@@ -42,6 +53,7 @@ private:
     friend class TzBudgetAccount;
     std::size_t m_limit;
     std::atomic<std::size_t> m_held{0};
+    std::atomic<std::size_t> m_awaiting{0};
     std::atomic<std::size_t> m_accounts{0};
     std::atomic<const void*> m_pass{nullptr};  // the account that may complete its record
 };
@@ -61,6 +73,10 @@ public:
     std::size_t Held(Part part) const { return m_part[part].load(std::memory_order_relaxed); }
     std::size_t Held() const;
     const TzServerBudget& Budget() const { return *m_budget; }
+    // The connection waits for its logon (or no longer does); its input is
+    // told apart while it waits. On the connection's own thread, as its
+    // input.
+    void SetAwaitingLogon(bool awaiting);
 
     // Whether this connection may take more now (read or queue answers):
     // while the server is not tight, or while it holds no more than its
@@ -76,6 +92,7 @@ public:
 private:
     std::shared_ptr<TzServerBudget> m_budget;
     std::atomic<std::size_t> m_part[kParts] = {};
+    bool m_awaiting = false;
 };
 
 }  // namespace tz::net
