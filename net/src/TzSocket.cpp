@@ -36,6 +36,9 @@ constexpr std::size_t kOutputPiece = 64 * 1024;
 // Output below this never waits for the budget: the peer that reads keeps
 // its connection going.
 constexpr std::size_t kSmallOutput = 64 * 1024;
+// What a connection waiting for its logon may always hold: a logon is seven
+// short items.
+constexpr std::size_t kLogonRoom = 4 * 1024;
 // How often held-back reading and writers look at the budget again.
 constexpr auto kRecheck = std::chrono::milliseconds(50);
 // The items one read event decodes at most; what the socket holds more is
@@ -290,6 +293,10 @@ bool CTzSocket::InputFull() {
     // large it is; before the logon the connection holds one record's worth.
     const std::size_t most = AwaitsLogon() ? kBytesBeforeLogon : TzSocketLimits().maxInput;
     if (held + queued >= most && (queued > 0 || m_decoder.HasRecord())) return true;
+    // The connections waiting for their logon hold a part of the budget
+    // together; past it each keeps the room of a logon, so a newcomer's
+    // logon is still read.
+    if (AwaitsLogon() && m_account && m_account->Budget().AwaitingFull() && held + queued >= kLogonRoom) return true;
     if (!m_account || m_account->MayGrow()) return false;
     // A logged-on connection completes the record it has begun while it has
     // the budget's pass, one connection at a time.

@@ -38,6 +38,9 @@ public:
     // What the accounts of connections waiting for their logon hold of
     // their input.
     std::size_t AwaitingLogon() const { return m_awaiting.load(std::memory_order_relaxed); }
+    // The connections waiting for their logon hold their part of the budget
+    // (an eighth): past it each holds what a logon needs at most.
+    bool AwaitingFull() const { return AwaitingLogon() >= m_limit / 8; }
     // At the limit, not counting the connections that wait for their logon:
     // new connections are refused.
     bool Full() const {
