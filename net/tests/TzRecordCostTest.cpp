@@ -301,6 +301,15 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
             }
         });
     }
+    struct Joined {
+        std::atomic<bool>& done;
+        std::vector<std::thread>& threads;
+        ~Joined() {
+            done = true;
+            for (std::thread& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } joined{done, hostile};
     ASSERT_TRUE(TzEventually([&] { return closed >= 2 && answered >= 2; }));
     Client right;
     ASSERT_TRUE(right.Connect(Port(), "127.0.0.2"));
