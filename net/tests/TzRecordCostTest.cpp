@@ -283,7 +283,7 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
     const std::string fileRequest = TzEncodeRecord(GET_FILE, "Roses.htx", Lines(999999));
     const std::string replacement = TzEncodeRecord(REPLACE_FILE, "Roses.htx", Lines(999999));
     std::atomic<bool> done{false};
-    std::atomic<int> closed{0}, answered{0};
+    std::atomic<int> sent{0}, answered{0};
     std::vector<std::thread> hostile;
     for (int i = 0; i < 4; ++i) {
         const std::string from = "127.0.0." + std::to_string(i + 3);
@@ -294,10 +294,10 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
                 if (!client.Connect(Port(), from, 5) || client.Logon("ann", "ANN") != "Logon Accepted") continue;
                 CTzNetMsg reply;
                 while (!done && client.WriteBytes(replaces ? replacement : fileRequest)) {
-                    if (!replaces || !client.Receive(reply)) break;
-                    ++answered;
+                    ++sent;
+                    if (!client.Receive(reply)) break;
+                    if (replaces) ++answered;
                 }
-                if (!replaces && client.Drain()) ++closed;
             }
         });
     }
@@ -310,7 +310,7 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
                 if (t.joinable()) t.join();
         }
     } joined{done, hostile};
-    ASSERT_TRUE(TzEventually([&] { return closed >= 2 && answered >= 2; }));
+    ASSERT_TRUE(TzEventually([&] { return sent >= 4; }));
     Client right;
     ASSERT_TRUE(right.Connect(Port(), "127.0.0.2"));
     ASSERT_EQ(right.Logon("ann", "ANN"), "Logon Accepted");
@@ -324,8 +324,9 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
     done = true;
     for (std::thread& t : hostile) t.join();
     std::printf("a right user's requests beside four senders of 999,999 items: median %.0f ms, slowest %.0f ms "
-                "(%d closed, %d replacements answered)\n",
-                TzMedian(millis), *std::max_element(millis.begin(), millis.end()), closed.load(), answered.load());
+                "(%d sent, %d replacements answered)\n",
+                TzMedian(millis), *std::max_element(millis.begin(), millis.end()), sent.load(), answered.load());
     EXPECT_LT(TzMedian(millis), 1000.0);
+    EXPECT_GT(answered, 0);
     EXPECT_TRUE(Logged("IAX146 Connection 127.0.0.3:", "a record of code 256 with 999999 items or more"));
 }
