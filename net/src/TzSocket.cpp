@@ -952,9 +952,11 @@ void CTzSocket::UpdateDeadline() {
 
 void CTzSocket::SetLogonTime(std::optional<std::chrono::milliseconds> limit) {
     {
-        // Before its logon a connection's records carry a handful of items:
-        // one that declares more is refused at its count, before any item is
-        // read. The records are scanned under the connection's lock.
+        // Before its logon a connection's records are of a logon's size (a
+        // handful of items, a few KiB): one that declares more is refused at
+        // its count or its text's length, before those are read; after it
+        // they follow the connection's table. The records are scanned under
+        // the connection's lock.
         auto lock = LockChannel();
         ApplyRecordLimits(limit.has_value());
     }
