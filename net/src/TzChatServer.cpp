@@ -198,6 +198,9 @@ private:
 
 CTzChatServer::CTzChatServer() : m_TokenCheck(CheckTokenInUserTable), m_tokenChecks(std::make_unique<TokenChecks>()) {
     m_strServerName = "GDF";
+    // A line is the text alone; a logon has seven items, a command four.
+    m_recordLimits.items = tz::net::kItemsBeforeLogon;
+    m_recordLimits.scope = "for that code at this port";
     const int budgetMB = m_pApp ? m_pApp->GetProfileInt("Network", "ChatHistoryMB", kDefaultHistoryMB) : 0;
     m_nHistoryBudget = std::size_t(budgetMB >= 1 ? budgetMB : kDefaultHistoryMB) << 20;
     if (m_pApp && m_pApp->IsOpt(TZOPT_PRODUCTION) &&

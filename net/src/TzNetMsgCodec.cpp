@@ -1,5 +1,7 @@
 #include "tz/net/TzNetMsgCodec.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,39 +26,80 @@ std::string TzEncodeNetMsg(CTzNetMsg& msg) {
     return out.Data();
 }
 
+std::size_t TzRecordLimits::ItemsOf(unsigned code) const {
+    for (const Code& c : codes)
+        if (c.code == code) return c.items;
+    return items;
+}
+
+std::size_t TzRecordLimits::BytesOf(unsigned code) const {
+    for (const Code& c : codes)
+        if (c.code == code) return c.bytes;
+    return bytes;
+}
+
+TzRecordLimits TzLimitsBeforeLogon() {
+    TzRecordLimits limits;
+    limits.items = kItemsBeforeLogon;
+    limits.bytes = kBytesBeforeLogon;
+    limits.scope = "before the logon";
+    return limits;
+}
+
 bool TzNetMsgDecoder::Feed(std::string_view bytes) {
     if (Failed()) return false;
     m_buf.append(bytes);
     Scan();
+    Compact();
     return !Failed();
+}
+
+void TzNetMsgDecoder::SetLimits(TzRecordLimits limits) {
+    limits.items = std::min(limits.items, kMaxRecordItems);
+    limits.bytes = std::min(limits.bytes, kMaxRecordBytes);
+    for (TzRecordLimits::Code& c : limits.codes) {
+        c.items = std::min(c.items, kMaxRecordItems);
+        c.bytes = std::min(c.bytes, kMaxRecordBytes);
+    }
+    m_limits = std::move(limits);
+}
+
+void TzNetMsgDecoder::SetItemLimit(std::size_t items) {
+    TzRecordLimits limits;
+    limits.items = items;
+    SetLimits(std::move(limits));
 }
 
 void TzNetMsgDecoder::Scan() {
     for (;;) {
         const Step step = ScanField();
         if (step == Step::Bad) return;
-        if (m_pos - m_recStart > kMaxRecordBytes) return Fail("record longer than " + std::to_string(kMaxRecordBytes) + " bytes");
+        if (TooLong(RecordBytes())) return;
         if (step == Step::More) {
-            if (m_buf.size() - m_recStart > kMaxRecordBytes)
-                return Fail("record longer than " + std::to_string(kMaxRecordBytes) + " bytes");
+            // What waits of the record counts too, decodable or not.
+            TooLong(m_recDropped + (m_buf.size() - m_recStart));
             return;
         }
     }
 }
 
-// One field of the record being scanned; Done moves on to the next field
-// (and, after the last one, to the next record).
+// Fails the stream when the record begun would be longer than its code may
+// be; the code is known from its first two bytes on.
+bool TzNetMsgDecoder::TooLong(std::size_t bytes) {
+    const std::size_t most = m_field == Field::TypeLow ? kMaxRecordBytes : m_limits.BytesOf(m_code);
+    if (bytes <= most) return false;
+    std::string why = m_field == Field::TypeLow ? "a record" : "a record of code " + std::to_string(m_code);
+    why += " longer than the " + std::to_string(most) + " bytes taken";
+    if (!m_limits.scope.empty()) why += " " + m_limits.scope;
+    Fail(why);
+    return true;
+}
+
+// One field of the record being scanned, decoded as it is found; Done moves
+// on to the next field (and, after the last one, to the next record).
 TzNetMsgDecoder::Step TzNetMsgDecoder::ScanField() {
     auto next = [this](Field f) {
         m_field = f;
-        return Step::Done;
-    };
-    auto endRecord = [this] {
-        const std::size_t cost = TzRecordCost(m_pos - m_recStart, m_items);
-        m_ends.push_back({m_pos, cost});
-        m_costReady += cost;
-        m_recStart = m_pos;
-        m_field = Field::TypeLow;
         return Step::Done;
     };
     switch (m_field) {
@@ -65,15 +108,23 @@ TzNetMsgDecoder::Step TzNetMsgDecoder::ScanField() {
         m_extended = (Word(0) & 0x1000) != 0;
         m_code = Word(0) & 0xFFF;
         m_items = 0;
+        m_loading.head.assign(m_buf, m_pos, 2);
         m_pos += 2;
         return next(m_extended ? Field::TypeHigh : Field::Text);
     case Field::TypeHigh:
         if (!Have(2)) return Step::More;
+        m_loading.head.append(m_buf, m_pos, 2);
         m_pos += 2;
         return next(Field::Text);
     case Field::Text: {
-        const Step s = ScanString();
-        return s == Step::Done ? next(Field::Count1) : s;
+        const std::size_t from = m_pos;
+        std::size_t length = 0;
+        const Step s = ScanString(length);
+        if (s != Step::Done) return s;
+        m_loading.head.append(m_buf, from, m_pos - from);
+        // Its lists, empty: the decoded ones are put in place at the take.
+        m_loading.head.append(m_extended ? 4 : 2, '\0');
+        return next(Field::Count1);
     }
     case Field::Count1:
     case Field::Count2: {
@@ -82,21 +133,43 @@ TzNetMsgDecoder::Step TzNetMsgDecoder::ScanField() {
         return next(m_field == Field::Count1 ? Field::Items1 : Field::Items2);
     }
     case Field::Items1:
-    case Field::Items2:
-        while (m_itemsLeft > 0) {
-            const Step s = ScanString();
-            if (s != Step::Done) return s;
-            --m_itemsLeft;
-        }
+    case Field::Items2: {
+        const Step s = ScanItems(m_loading.lists[m_field == Field::Items1 ? 0 : 1]);
+        if (s != Step::Done) return s;
         if (m_field == Field::Items1 && m_extended) return next(Field::Count2);
-        return endRecord();
+        EndRecord();
+        return Step::Done;
+    }
     }
     return Step::Bad;
 }
 
+// The items of a list that have arrived, decoded together.
+TzNetMsgDecoder::Step TzNetMsgDecoder::ScanItems(std::vector<std::string>& list) {
+    const std::size_t from = m_pos;
+    std::size_t scanned = 0;
+    Step s = Step::Done;
+    while (m_itemsLeft > 0) {
+        std::size_t length = 0;
+        s = ScanString(length);
+        if (s != Step::Done) break;
+        --m_itemsLeft;
+        ++scanned;
+    }
+    if (s == Step::Bad) return s;
+    if (scanned) {
+        // The room grows with what arrives, never past what was declared.
+        const std::size_t need = list.size() + scanned;
+        if (need > list.capacity())
+            list.reserve(std::min(list.size() + scanned + m_itemsLeft, std::max(need, 2 * list.capacity())));
+        Load(from, scanned, list);
+    }
+    return s;
+}
+
 // A text: its length prefix (after an optional wide-character marker) and
 // its characters, all buffered, or nothing consumed.
-TzNetMsgDecoder::Step TzNetMsgDecoder::ScanString() {
+TzNetMsgDecoder::Step TzNetMsgDecoder::ScanString(std::size_t& length) {
     std::size_t at = 0;
     bool wide = false;
     std::size_t n = 0;
@@ -129,10 +202,10 @@ TzNetMsgDecoder::Step TzNetMsgDecoder::ScanString() {
     }
     if (n > kMaxTextChars) return Fail("text of " + std::to_string(n) + " characters"), Step::Bad;
     const std::size_t bytes = wide ? 2 * n : n;
-    if (m_pos + at + bytes - m_recStart > kMaxRecordBytes)
-        return Fail("record longer than " + std::to_string(kMaxRecordBytes) + " bytes"), Step::Bad;
+    if (TooLong(RecordBytes() + at + bytes)) return Step::Bad;
     if (!Have(at + bytes)) return Step::More;
     m_pos += at + bytes;
+    length = at + bytes;
     return Step::Done;
 }
 
@@ -145,48 +218,85 @@ TzNetMsgDecoder::Step TzNetMsgDecoder::ScanCount(std::size_t& count) {
         n = Dword(2);
         at = 6;
     }
-    if (n > m_itemLimit - m_items)
-        return Fail("a record of code " + std::to_string(m_code) + " with " + std::to_string(m_items + n) +
-                    " items or more, beyond the " + std::to_string(m_itemLimit) + " taken"),
-               Step::Bad;
+    const std::size_t most = m_limits.ItemsOf(m_code);
+    if (n > most - std::min(most, m_items)) {
+        std::string why = "a record of code " + std::to_string(m_code) + " with " + std::to_string(m_items + n) +
+                          " items or more, beyond the " + std::to_string(most) + " taken";
+        if (!m_limits.scope.empty()) why += " " + m_limits.scope;
+        return Fail(why), Step::Bad;
+    }
     m_pos += at;
     m_items += n;
     count = n;
     return Step::Done;
 }
 
+// The scan has found every string whole and within the limits.
+void TzNetMsgDecoder::Load(std::size_t from, std::size_t strings, std::vector<std::string>& list) {
+    TzMemoryStream in(m_buf.substr(from, m_pos - from));
+    CArchive ar(in, CArchive::load, RecordLimits());
+    for (std::size_t i = 0; i < strings; ++i) ar.ReadString(list.emplace_back());
+    m_itemsLoaded += strings;
+}
+
+void TzNetMsgDecoder::EndRecord() {
+    const std::size_t bytes = RecordBytes();
+    const std::size_t room = m_loading.lists[0].capacity() + m_loading.lists[1].capacity();
+    const std::size_t cost = TzRecordCost(bytes, room);
+    m_ready.push_back({std::move(m_loading), bytes, cost});
+    m_loading = Loaded();
+    m_bytesReady += bytes;
+    m_costReady += cost;
+    m_recStart = m_pos;
+    m_recDropped = 0;
+    m_field = Field::TypeLow;
+}
+
 void TzNetMsgDecoder::Fail(const std::string& why) {
     if (m_error.empty()) m_error = why;
     // The partial record is dropped; complete ones stay takeable.
-    m_buf.resize(m_recStart);
-    m_pos = m_recStart;
+    m_loading = Loaded();
+    std::string().swap(m_buf);
+    m_pos = m_recStart = m_recDropped = 0;
 }
 
-void TzNetMsgDecoder::SetItemLimit(std::size_t items) { m_itemLimit = items < kMaxRecordItems ? items : kMaxRecordItems; }
-
 bool TzNetMsgDecoder::Take(CTzNetMsg& msg) {
-    if (m_ends.empty()) return false;
-    const std::size_t end = m_ends.front().end;
-    m_costReady -= m_ends.front().cost;
-    m_ends.pop_front();
-    TzMemoryStream in(m_buf.substr(m_taken, end - m_taken));
-    m_taken = end;
+    if (m_ready.empty()) return false;
+    Ready ready = std::move(m_ready.front());
+    m_ready.pop_front();
+    m_bytesReady -= ready.bytes;
+    m_costReady -= ready.cost;
+    Loaded& r = ready.record;
+    for (int i = 0; i < 2; ++i) {
+        std::vector<std::string>& list = i == 0 ? msg.m_List1 : msg.m_List2;
+        if (list.empty())
+            list.swap(r.lists[i]);
+        else
+            list.insert(list.end(), std::make_move_iterator(r.lists[i].begin()), std::make_move_iterator(r.lists[i].end()));
+    }
+    // The type word and the text, and the trace lines of the whole record.
+    TzMemoryStream in(std::move(r.head));
     CArchive ar(in, CArchive::load, RecordLimits());
-    msg.Serialize(ar);  // the scan has found every field whole and in limits
-    Compact();
+    msg.Serialize(ar);
     return true;
 }
 
-// Drops taken bytes once they are most of the buffer.
+std::size_t TzNetMsgDecoder::MemoryHeld() const {
+    const std::size_t begun = HasPartial() ? TzRecordCost(RecordBytes(), m_loading.lists[0].capacity() +
+                                                                               m_loading.lists[1].capacity())
+                                           : 0;
+    return m_buf.capacity() + m_costReady + begun;
+}
+
+// Drops the decoded bytes once they are most of the buffer, and the room of
+// a long text once it is decoded.
 void TzNetMsgDecoder::Compact() {
-    if (m_taken < 4096 || m_taken < m_buf.size() / 2) return;
-    m_buf.erase(0, m_taken);
-    for (Ready& r : m_ends) r.end -= m_taken;
-    m_recStart -= m_taken;
-    m_pos -= m_taken;
-    m_taken = 0;
-    // The room of a large record goes with it.
-    if (m_buf.capacity() > (std::size_t(1) << 20) && m_buf.capacity() > 2 * m_buf.size()) m_buf.shrink_to_fit();
+    if (m_pos == 0) return;
+    if (m_pos < m_buf.size() / 2 && m_pos < kBytesBeforeLogon) return;
+    m_recDropped += m_pos - m_recStart;
+    m_buf.erase(0, m_pos);
+    m_pos = m_recStart = 0;
+    if (m_buf.capacity() > kBytesBeforeLogon && m_buf.capacity() > 2 * m_buf.size()) m_buf.shrink_to_fit();
 }
 
 namespace {

@@ -423,6 +423,7 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
             10);
         return false;
     }
+    socket.SetRecordLimits(m_recordLimits);
     socket.SetLogonTime(tz::net::TzSocketLimits().logon);
     socket.SetBudget(m_budget);
     return true;

@@ -253,8 +253,20 @@ void CTzNodeServer::SetStatusPaneSetter(StatusPaneSetter setter) {
 // ---------------------------------------------------------------------------
 // Life
 
+// What the node task's requests read of a record's lists: a replacement
+// carries a topic file's lines, a logon seven items, an address request one;
+// the others read the text and the type word only.
+tz::net::TzRecordLimits CTzNodeServer::NodeRecordLimits() {
+    tz::net::TzRecordLimits limits;
+    limits.items = tz::net::kItemsBeforeLogon;
+    limits.codes = {{REPLACE_FILE, tz::net::kMaxRecordItems, tz::net::kMaxRecordBytes}};
+    limits.scope = "for that code at this port";
+    return limits;
+}
+
 CTzNodeServer::CTzNodeServer() {
     m_strServerName = "RSO";
+    m_recordLimits = NodeRecordLimits();
     UpdateStatusBar();
 }
 

@@ -42,6 +42,8 @@ bool tz::net::TzRAOConsoleForward(CTzNetMsg* msg) {
 CTzRAOServer::CTzRAOServer() {
     m_strServerName = "RAO";
     m_sessionKind = tz::net::TzSessionKind::RemoteAdmin;
+    // The administered side's answers carry files and process output.
+    m_recordLimits = tz::net::TzRecordLimits();
 }
 
 bool CTzRAOServer::InitInstance() { return CTzNetSrv::InitInstance(); }

@@ -13,6 +13,7 @@ TzBudgetAccount::TzBudgetAccount(std::shared_ptr<TzServerBudget> budget) : m_bud
 }
 
 TzBudgetAccount::~TzBudgetAccount() {
+    SetAwaitingLogon(false);
     DropPass();
     m_budget->m_held.fetch_sub(Held());
     m_budget->m_accounts.fetch_sub(1);
@@ -22,12 +23,24 @@ void TzBudgetAccount::Add(Part part, std::size_t bytes) {
     if (!bytes) return;
     m_part[part].fetch_add(bytes, std::memory_order_relaxed);
     m_budget->m_held.fetch_add(bytes, std::memory_order_relaxed);
+    if (part == Input && m_awaiting) m_budget->m_awaiting.fetch_add(bytes, std::memory_order_relaxed);
 }
 
 void TzBudgetAccount::Remove(Part part, std::size_t bytes) {
     if (!bytes) return;
     m_part[part].fetch_sub(bytes, std::memory_order_relaxed);
     m_budget->m_held.fetch_sub(bytes, std::memory_order_relaxed);
+    if (part == Input && m_awaiting) m_budget->m_awaiting.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+void TzBudgetAccount::SetAwaitingLogon(bool awaiting) {
+    if (awaiting == m_awaiting) return;
+    m_awaiting = awaiting;
+    const std::size_t input = Held(Input);
+    if (awaiting)
+        m_budget->m_awaiting.fetch_add(input, std::memory_order_relaxed);
+    else
+        m_budget->m_awaiting.fetch_sub(input, std::memory_order_relaxed);
 }
 
 std::size_t TzBudgetAccount::Held() const {

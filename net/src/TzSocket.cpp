@@ -44,11 +44,14 @@ constexpr std::size_t kChannelKeeps = 32 * 1024;
 // Output below this never waits for the budget: the peer that reads keeps
 // its connection going.
 constexpr std::size_t kSmallOutput = 64 * 1024;
+// What a connection waiting for its logon may always hold: a logon is seven
+// short items.
+constexpr std::size_t kLogonRoom = 4 * 1024;
 // How often held-back reading and writers look at the budget again.
 constexpr auto kRecheck = std::chrono::milliseconds(50);
-// A decoder that held more than this is made anew once it holds nothing,
-// so that its buffer does not keep the room of a large record.
-constexpr std::size_t kDecoderKeeps = std::size_t(1) << 20;
+// The items one read event decodes at most; what the socket holds more is
+// read in the loop's next turn, after the other connections had theirs.
+constexpr std::size_t kItemsPerEvent = 64 * 1024;
 
 std::mutex g_settings;
 TzReasonText g_reason;
@@ -220,7 +223,7 @@ TzSocketWriter::Outcome TzSocketWriter::Write(CTzNetMsg& msg, bool endsLogon) co
     while (m_link->socket && !m_link->socket->HasRoomForWrite()) m_link->room.wait_for(lock, kRecheck);
     if (!m_link->socket) return Outcome::Gone;
     // The records are scanned under this lock too.
-    if (endsLogon) m_link->socket->m_decoder.SetItemLimit(kMaxRecordItems);
+    if (endsLogon) m_link->socket->ApplyRecordLimits(false);
     switch (m_link->socket->WriteLocked(msg)) {
         case CTzSocket::Written::sent: return Outcome::Sent;
         case CTzSocket::Written::pending: return Outcome::Pending;
@@ -266,6 +269,7 @@ void CTzSocket::SetBudget(std::shared_ptr<TzServerBudget> budget) {
     if (m_account) m_account->Remove(TzBudgetAccount::Input, m_inCounted);
     m_inCounted = 0;
     m_account = std::move(account);
+    if (m_account) m_account->SetAwaitingLogon(AwaitsLogon());
     m_out.SetAccount(m_account.get());
     CountInput();
 }
@@ -283,8 +287,7 @@ void CTzSocket::InputShrank(std::size_t bytes) {
 }
 
 void CTzSocket::CountInput() {
-    // The decoder's buffer and its index of the complete records.
-    const std::size_t now = m_fd >= 0 ? std::max(m_inHeld, m_decoder.BufferCapacity()) + m_decoder.IndexRoom() : 0;
+    const std::size_t now = m_fd >= 0 ? m_decoder.MemoryHeld() : 0;
     if (m_account && now > m_inCounted) m_account->Add(TzBudgetAccount::Input, now - m_inCounted);
     if (m_account && now < m_inCounted) m_account->Remove(TzBudgetAccount::Input, m_inCounted - now);
     m_inCounted = m_account ? now : 0;
@@ -320,8 +323,13 @@ bool CTzSocket::InputFull() {
     // decoded (their items included).
     const std::size_t held = m_inHeld - std::min(m_inHeld, m_decoder.BytesReady()) + m_decoder.CostReady();
     // One record begun may be completed while nothing else is held, however
-    // large it is.
-    if (held + queued >= TzSocketLimits().maxInput && (queued > 0 || m_decoder.HasRecord())) return true;
+    // large it is; before the logon the connection holds one record's worth.
+    const std::size_t most = AwaitsLogon() ? kBytesBeforeLogon : TzSocketLimits().maxInput;
+    if (held + queued >= most && (queued > 0 || m_decoder.HasRecord())) return true;
+    // The connections waiting for their logon hold a part of the budget
+    // together; past it each keeps the room of a logon, so a newcomer's
+    // logon is still read.
+    if (AwaitsLogon() && m_account && m_account->Budget().AwaitingFull() && held + queued >= kLogonRoom) return true;
     if (!m_account || m_account->MayGrow()) return false;
     // A logged-on connection completes the record it has begun while it has
     // the budget's pass, one connection at a time.
@@ -372,6 +380,7 @@ void CTzSocket::Close() {
     m_secure = false;
     m_sendingEnded = false;
     m_decoder = TzNetMsgDecoder();
+    m_afterLogon = TzRecordLimits();
     m_eof = false;
     m_draining = false;
     m_endError = 0;
@@ -780,6 +789,7 @@ void CTzSocket::TellEnd() {
 
 CTzSocket::Step CTzSocket::ReadLocked(int& error, std::string& why) {
     std::size_t total = 0;
+    const std::size_t loaded = m_decoder.ItemsLoaded();
     while (total < kReadPerEvent && !m_eof) {
         char buf[kReadChunk];
         ssize_t n = recv(m_fd, buf, sizeof buf, 0);
@@ -794,6 +804,7 @@ CTzSocket::Step CTzSocket::ReadLocked(int& error, std::string& why) {
             if (IsSecure()) {
                 PullPlain();
                 if (m_eof || m_decoder.Failed() || InputFull()) break;
+                if (m_decoder.ItemsLoaded() - loaded >= kItemsPerEvent) break;
             }
             continue;
         }
@@ -1037,18 +1048,31 @@ void CTzSocket::UpdateDeadline() {
 
 void CTzSocket::SetLogonTime(std::optional<std::chrono::milliseconds> limit) {
     {
-        // Before its logon a connection's records carry a handful of items:
-        // one that declares more is refused at its count, before any item is
-        // read. The records are scanned under the connection's lock.
+        // Before its logon a connection's records are of a logon's size (a
+        // handful of items, a few KiB): one that declares more is refused at
+        // its count or its text's length, before those are read; after it
+        // they follow the connection's table. The records are scanned under
+        // the connection's lock.
         auto lock = LockChannel();
-        m_decoder.SetItemLimit(limit ? kItemsBeforeLogon : kMaxRecordItems);
+        ApplyRecordLimits(limit.has_value());
     }
     m_logonTime = limit.value_or(std::chrono::milliseconds(0));
     if (limit)
         m_logonEnd = TzSockClock::now() + *limit;
     else
         m_logonEnd.reset();
+    if (m_account) m_account->SetAwaitingLogon(limit.has_value());
     UpdateDeadline();
+}
+
+void CTzSocket::SetRecordLimits(TzRecordLimits afterLogon) {
+    auto lock = LockChannel();
+    m_afterLogon = std::move(afterLogon);
+    ApplyRecordLimits(AwaitsLogon());
+}
+
+void CTzSocket::ApplyRecordLimits(bool beforeLogon) {
+    m_decoder.SetLimits(beforeLogon ? TzLimitsBeforeLogon() : m_afterLogon);
 }
 
 CTzSocket::Written CTzSocket::WriteLocked(CTzNetMsg& msg) {
@@ -1091,11 +1115,6 @@ bool CTzSocket::ReadMsg(CTzNetMsg& msg) {
     const std::size_t before = m_decoder.BytesReady();
     if (!m_decoder.Take(msg)) return false;
     InputShrank(before - m_decoder.BytesReady());
-    if (m_inHeld == 0 && m_inPeak > kDecoderKeeps && !m_decoder.Failed()) {
-        m_decoder = TzNetMsgDecoder();
-        m_inPeak = 1;  // heard all the same
-        CountInput();
-    }
     UpdateReading();
     if (m_eof && !m_decoder.HasRecord() && m_loop && m_fd >= 0) {
         // The peer's last record: its end is told from the loop next.

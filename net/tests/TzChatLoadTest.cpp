@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +187,71 @@ TEST_F(ChatLoad, PipelinedRightTokenLogonsLeaveAnHonestEchoWithinASecond) {
     // Checks waiting for their turn leave at once; one that runs ends.
     EXPECT_LT(StopChat(), 20.0);
     EXPECT_LT(TzGetHashCheckCounts().run - runBefore, static_cast<unsigned long long>(sent));
+}
+
+// Four clients, each logged on under a name of its own, send records of
+// 999,999 empty items again and again: a line reads its text alone, so each
+// such record closes its connection at its count, before its items are read
+// (and the client logs on again). An honest client's lines come back to it
+// within a second at the median.
+TEST_F(ChatLoad, RecordsOfManyItemsCloseTheirConnectionsAndLeaveAnHonestEchoQuick) {
+    constexpr int kLines = 7;
+    std::signal(SIGPIPE, SIG_IGN);  // the clients write to connections the server closed
+    ASSERT_NO_FATAL_FAILURE(StartServers(false));
+    const std::string heavy = TzEncodeRecord(NUL_REQ, "x", Lines(999999));
+    std::atomic<bool> done{false};
+    std::atomic<int> sent{0};
+    std::vector<std::thread> hostile;
+    for (int i = 0; i < 4; ++i) {
+        hostile.emplace_back([&, i] {
+            const std::string name = "H" + std::to_string(i);
+            // A closed connection may leave a write waiting: it gives up.
+            Client::Options options;
+            options.from = "127.0.0." + std::to_string(i + 3);
+            options.waitSeconds = 2;
+            options.waitOnWrites = true;
+            while (!done) {
+                Client client;
+                if (!client.TzTlsTestClient::Connect(port, options) || !client.Logon(name, "Heavy")) continue;
+                client.ReadUntil(Client::Join(name));
+                while (!done && client.WriteBytes(heavy)) ++sent;
+                client.Drain();
+            }
+        });
+    }
+    struct Joined {
+        std::atomic<bool>& done;
+        std::vector<std::thread>& threads;
+        ~Joined() {
+            done = true;
+            for (std::thread& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } joined{done, hostile};
+    ASSERT_TRUE(TzEventually([&] { return sent >= 4; }));
+    Client ann;
+    ASSERT_TRUE(ann.Connect(port, "127.0.0.1", "127.0.0.2"));
+    ASSERT_TRUE(ann.Logon("Ann", "Room"));
+    ann.ReadUntil(Client::Join("Ann"));
+    std::vector<double> echoes;
+    for (int i = 0; i < kLines; ++i) {
+        const std::string line = "Ann: line " + std::to_string(i);
+        const auto start = Clock::now();
+        ASSERT_TRUE(ann.Send(NUL_REQ, line));
+        const Lines got = ann.ReadUntil(line);
+        echoes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        ASSERT_FALSE(got.empty()) << "no echo of line " << i << " within " << echoes.back() << " seconds";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::printf("an honest echo beside four senders of 999,999 items: median %.0f ms, longest %.0f ms (%d sent)\n",
+                TzMedian(echoes) * 1000, *std::max_element(echoes.begin(), echoes.end()) * 1000, sent.load());
+    EXPECT_LT(TzMedian(echoes), 1.0) << "median echo in seconds; longest "
+                                   << *std::max_element(echoes.begin(), echoes.end());
+    bool told = false;
+    for (const std::string& text : app.Texts())
+        told = told || (text.starts_with("IAX146 Connection 127.0.0.3:") &&
+                        text.find("a record of code 0 with 999999 items or more, beyond the 16 taken") != std::string::npos);
+    EXPECT_TRUE(told);
 }
 
 // Lines longer than a line may be are refused, and their sender alone is

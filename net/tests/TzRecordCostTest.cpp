@@ -1,7 +1,8 @@
 // Records judged by their items before they are decoded: the decoder's item
 // limits and the cost it counts for records not taken yet, and the node
 // server under clients that send records of many empty items before their
-// logon (each item costs a string decoded and one byte on the wire).
+// logon or after it (each item costs a string decoded and one byte on the
+// wire).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/net/TzNetMsgCodec.h"
+#include "tz/net/TzNodeServer.h"
 
 using Lines = std::vector<std::string>;
 using tz::net::TzNetMsgDecoder;
@@ -61,6 +63,75 @@ TEST(RecordItems, ARecordDeclaringMoreItemsThanTakenFailsAtItsCount) {
     }
 }
 
+// Each code has its items and bytes, and before the logon every record is
+// a logon's size: a record that breaks its limit fails the stream as soon as
+// its count or the prefix of a text that would break it arrives, with the
+// limit in the reason.
+TEST(RecordItems, TheLimitsOfARecordFollowItsCode) {
+    const tz::net::TzRecordLimits before = tz::net::TzLimitsBeforeLogon();
+    const tz::net::TzRecordLimits node = CTzNodeServer::NodeRecordLimits();
+    const std::string longText = TzEncodeRecord(GET_FILE, std::string(std::size_t(1) << 20, 'x'));
+    const std::string manyKiB = TzEncodeRecord(LOGON_REQ, "Service request", Lines(15, std::string(8 << 10, 'x')));
+    const struct {
+        const char* name;
+        const tz::net::TzRecordLimits& limits;
+        std::string record;
+        std::size_t fed;    // bytes fed: the whole record, or up to where it fails
+        const char* why;    // in the reason of the failure; null: taken
+    } cases[] = {
+        {"a logon before the logon", before,
+         TzEncodeRecord(LOGON_REQ, "Service request", {"Org", "t", "ann", "ANN", "", "Modify", "HOST1"}), 0, nullptr},
+        {"60,000 bytes before the logon", before, TzEncodeRecord(LOGON_REQ, std::string(60000, 'x')), 0, nullptr},
+        {"a text of 1 MiB before the logon, at its prefix", before, longText, 10,
+         "code 256 longer than the 65536 bytes taken before the logon"},
+        {"15 items of 8 KiB before the logon", before, manyKiB, 70000,
+         "code 16 longer than the 65536 bytes taken before the logon"},
+        {"a replacement of 999,999 lines at the node port", node, TzEncodeRecord(REPLACE_FILE, "Roses.htx", Lines(999999)),
+         0, nullptr},
+        {"a file request of 16 items at the node port", node, TzEncodeRecord(GET_FILE, "Roses.htx", Lines(16)), 0,
+         nullptr},
+        {"a file request of 17 items at the node port", node, TzEncodeRecord(GET_FILE, "Roses.htx", Lines(17)),
+         4 + 10 + 2, "code 256 with 17 items or more, beyond the 16 taken for that code at this port"},
+        {"an address request of 999,999 items at the node port", node, TzEncodeRecord(GET_IP_ADDRESS, "", Lines(999999)),
+         2 + 1 + 6, "code 70 with 999999 items or more, beyond the 16 taken for that code at this port"},
+    };
+    for (const auto& c : cases) {
+        TzNetMsgDecoder d;
+        d.SetLimits(c.limits);
+        const std::size_t fed = c.fed ? c.fed : c.record.size();
+        EXPECT_EQ(d.Feed(std::string_view(c.record).substr(0, fed)), !c.why) << c.name;
+        EXPECT_EQ(d.HasRecord(), !c.why) << c.name;
+        if (c.why) EXPECT_NE(d.Error().find(c.why), std::string::npos) << c.name << ": " << d.Error();
+    }
+}
+
+// A large record is decoded as its bytes arrive, a read's worth at a time,
+// so taking it costs no more than a few moves; once taken, the decoder
+// holds nothing of it.
+TEST(RecordItems, ALargeRecordIsDecodedAsItsBytesArrive) {
+    const std::string record = TzEncodeRecord(REPLACE_FILE, "Roses.htx", Lines(999999));
+    constexpr std::size_t kRead = 64 << 10;
+    TzNetMsgDecoder d;
+    std::size_t most = 0;  // the items one read decoded at most
+    for (std::size_t at = 0; at + 1 < record.size(); at += kRead) {
+        const std::size_t loaded = d.ItemsLoaded();
+        ASSERT_TRUE(d.Feed(std::string_view(record).substr(at, std::min(kRead, record.size() - 1 - at))));
+        most = std::max(most, d.ItemsLoaded() - loaded);
+    }
+    EXPECT_FALSE(d.HasRecord());
+    // All but the last item, an empty one whose one byte is still to come.
+    EXPECT_EQ(d.ItemsLoaded(), 999999u - 1);
+    EXPECT_LE(most, kRead);
+    EXPECT_GE(d.MemoryHeld(), 999999u * sizeof(std::string));
+    ASSERT_TRUE(d.Feed(std::string_view(record).substr(record.size() - 1)));
+    CTzNetMsg msg;
+    ASSERT_TRUE(d.Take(msg));
+    EXPECT_EQ(msg.m_nType, REPLACE_FILE);
+    EXPECT_EQ(msg.m_strText, "Roses.htx");
+    EXPECT_EQ(msg.m_List1.size(), 999999u);
+    EXPECT_LT(d.MemoryHeld(), std::size_t(128) << 10);
+}
+
 // The records not taken yet are counted by what they cost decoded: a string
 // for each item, though an empty item is one byte on the wire.
 TEST(RecordItems, TheCostOfRecordsNotTakenCountsTheirItems) {
@@ -94,6 +165,12 @@ protected:
         std::signal(SIGPIPE, SIG_IGN);  // a refused client may write to a closed connection
         ASSERT_NO_FATAL_FAILURE(SetUpNodeServer(TzUserTableRecord("ANN", "ann", "YNNNNNYY")));
         ASSERT_TRUE(Start());
+    }
+    // A line logged that begins so and has that text in it.
+    bool Logged(const std::string& prefix, const std::string& part) const {
+        for (const auto& line : m_app.Lines())
+            if (line.text.rfind(prefix, 0) == 0 && line.text.find(part) != std::string::npos) return true;
+        return false;
     }
 
     TzNodeTestApp m_app;
@@ -143,27 +220,107 @@ TEST_F(RecordCost, RecordsOfManyItemsBeforeTheLogonLeaveARightLogonElsewhereQuic
     EXPECT_TRUE(m_app.LoggedPrefix("IAX146 Connection 127.0.0.3:"));
 }
 
-// The handful of items holds until the logon only: the same request of a
-// thousand items closes a connection that has not logged on (a request
-// before the logon would otherwise only be dropped), and is answered on one
-// that has.
-TEST_F(RecordCost, ARequestOfManyItemsIsTakenOnlyAfterTheLogon) {
+// The handful of items holds until the logon: a replacement of a thousand
+// lines closes a connection that has not logged on (a request before the
+// logon would otherwise only be dropped), and is answered on one that has.
+// After the logon a request keeps to the items its code reads: an address
+// request of a thousand items closes the connection.
+TEST_F(RecordCost, ARequestOfManyItemsIsTakenOnlyAfterTheLogonAndOnlyByACodeThatUsesThem) {
+    const std::string replace = TzEncodeRecord(REPLACE_FILE, "Roses.htx", Lines(1000, "line"));
     Lines items(1000);
     items[0] = "NoSuchSystem";
-    const std::string request = TzEncodeRecord(GET_IP_ADDRESS, "", items);
+    const std::string address = TzEncodeRecord(GET_IP_ADDRESS, "", items);
     Client early;
     ASSERT_TRUE(early.Connect(Port(), "127.0.0.2"));
-    ASSERT_TRUE(early.WriteBytes(request));
+    ASSERT_TRUE(early.WriteBytes(replace));
     // The connection is gone: the logon behind the request is never read.
     EXPECT_NE(early.Logon("ann", "ANN"), "Logon Accepted");
     EXPECT_TRUE(m_app.LoggedPrefix("IAX146 Connection 127.0.0.2:"));
 
     Client late;
-    ASSERT_TRUE(late.Connect(Port(), "127.0.0.2"));
+    ASSERT_TRUE(late.Connect(Port(), "127.0.0.3"));
     ASSERT_EQ(late.Logon("ann", "ANN"), "Logon Accepted");
-    ASSERT_TRUE(late.WriteBytes(request));
+    ASSERT_TRUE(late.WriteBytes(replace));
     CTzNetMsg reply;
     ASSERT_TRUE(late.Receive(reply));
-    EXPECT_EQ(reply.m_nType, GET_IP_ADDRESS);
-    EXPECT_EQ(reply.m_List1.size(), 1000u);
+    EXPECT_EQ(reply.m_nType & NETMSG_CODE_MASK, REPLACE_FILE);
+    late.WriteBytes(address);
+    EXPECT_TRUE(late.Drain());
+    EXPECT_TRUE(Logged("IAX146 Connection 127.0.0.3:", "a record of code 70 with 1000 items or more, beyond the 16 "
+                                                     "taken for that code at this port"));
+}
+
+// The limits belong to the connection: after a replacement of 2 MiB (more
+// than a connection's decoder keeps room for), an address request of a
+// thousand items still closes it.
+TEST_F(RecordCost, TheLimitsOfAConnectionHoldAfterALargeRecord) {
+    Lines items(1000);
+    items[0] = "NoSuchSystem";
+    Client client;
+    ASSERT_TRUE(client.Connect(Port(), "127.0.0.2"));
+    ASSERT_EQ(client.Logon("ann", "ANN"), "Logon Accepted");
+    ASSERT_TRUE(client.WriteBytes(TzEncodeRecord(REPLACE_FILE, "Roses.htx", Lines(2048, std::string(1024, 'x')))));
+    CTzNetMsg reply;
+    ASSERT_TRUE(client.Receive(reply));
+    EXPECT_EQ(reply.m_nType & NETMSG_CODE_MASK, REPLACE_FILE);
+    client.WriteBytes(TzEncodeRecord(GET_IP_ADDRESS, "", items));
+    EXPECT_TRUE(client.Drain());
+    EXPECT_TRUE(Logged("IAX146 Connection 127.0.0.2:", "beyond the 16 taken for that code at this port"));
+}
+
+// Four connections logged on with a read right send, again and again,
+// records of 999,999 empty items: file requests, which read none of them,
+// close their connections at the count; replacements, whose code carries a
+// topic's lines, are taken, decoded a read at a time as they arrive. A right
+// user's requests meanwhile are answered within a second at the median.
+TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick) {
+    const std::string fileRequest = TzEncodeRecord(GET_FILE, "Roses.htx", Lines(999999));
+    const std::string replacement = TzEncodeRecord(REPLACE_FILE, "Roses.htx", Lines(999999));
+    std::atomic<bool> done{false};
+    std::atomic<int> sent{0}, answered{0};
+    std::vector<std::thread> hostile;
+    for (int i = 0; i < 4; ++i) {
+        const std::string from = "127.0.0." + std::to_string(i + 3);
+        const bool replaces = i % 2 == 1;
+        hostile.emplace_back([&, from, replaces] {
+            while (!done) {
+                Client client;
+                if (!client.Connect(Port(), from, 5) || client.Logon("ann", "ANN") != "Logon Accepted") continue;
+                CTzNetMsg reply;
+                while (!done && client.WriteBytes(replaces ? replacement : fileRequest)) {
+                    ++sent;
+                    if (!client.Receive(reply)) break;
+                    if (replaces) ++answered;
+                }
+            }
+        });
+    }
+    struct Joined {
+        std::atomic<bool>& done;
+        std::vector<std::thread>& threads;
+        ~Joined() {
+            done = true;
+            for (std::thread& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } joined{done, hostile};
+    ASSERT_TRUE(TzEventually([&] { return sent >= 4; }));
+    Client right;
+    ASSERT_TRUE(right.Connect(Port(), "127.0.0.2"));
+    ASSERT_EQ(right.Logon("ann", "ANN"), "Logon Accepted");
+    std::vector<double> millis;
+    for (int i = 0; i < 9; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NE(right.Ask(GET_FILE, "Roses.htx"), "(closed)") << i;
+        millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    done = true;
+    for (std::thread& t : hostile) t.join();
+    std::printf("a right user's requests beside four senders of 999,999 items: median %.0f ms, slowest %.0f ms "
+                "(%d sent, %d replacements answered)\n",
+                TzMedian(millis), *std::max_element(millis.begin(), millis.end()), sent.load(), answered.load());
+    EXPECT_LT(TzMedian(millis), 1000.0);
+    EXPECT_GT(answered, 0);
+    EXPECT_TRUE(Logged("IAX146 Connection 127.0.0.3:", "a record of code 256 with 999999 items or more"));
 }

@@ -20,6 +20,7 @@
 #include "TzNodeTestKit.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzServerBudget.h"
 #include "tz/net/TzSocket.h"
 
 using Lines = std::vector<std::string>;
@@ -266,6 +267,87 @@ TEST_F(ServerLoad, ConnectionsBeginningARecordFromFourAddressesLeaveRoomForRight
                 "(%d crowd connections made)\n",
                 accepted, kTries, TzMedian(millis), made.load());
     EXPECT_GE(accepted, kTries * 9 / 10);
+}
+
+// Clients from eight addresses, again and again, begin a record of 15 MiB
+// before their logon and never end it: each connection is closed once its
+// record passes what a record may have before the logon, what they hold all
+// together stays a small part of the budget, no connection is refused for
+// the budget, and a right logon from another address gets in.
+TEST_F(ServerLoad, RecordsOfFifteenMiBBeforeTheLogonAreClosedAndLeaveTheBudgetToOthers) {
+    constexpr std::size_t kBudgetMiB = 32;
+    m_app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB));
+    ASSERT_TRUE(Start());
+    // Fifteen items of 1 MiB: no more items than a logon may have.
+    const std::string record =
+        TzEncodeRecord(LOGON_REQ, "Service request", Lines(15, std::string(std::size_t(1) << 20, 'x')));
+    const std::string begun = record.substr(0, record.size() - 1);
+    std::atomic<bool> done{false};
+    std::atomic<int> closed{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 8; ++i) {
+        senders.emplace_back([&, i] {
+            const std::string from = "127.0.7." + std::to_string(i + 1);
+            while (!done) {
+                Client client;
+                if (client.Connect(Port(), from, 5)) {
+                    client.WriteBytes(begun);
+                    if (client.Drain()) ++closed;
+                }
+                // Not a flood of handshakes: the records are what is measured.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    struct Joined {
+        std::atomic<bool>& done;
+        std::vector<std::thread>& threads;
+        ~Joined() {
+            done = true;
+            for (std::thread& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } joined{done, senders};
+    std::size_t most = 0;
+    auto sample = [&] { most = std::max(most, m_server->m_budget->Held()); };
+    EXPECT_TRUE(TzEventually([&] {
+        sample();
+        return closed >= 16;
+    }));
+    int accepted = 0;
+    for (int i = 0; i < 10; ++i) {
+        sample();
+        if (RightLogonMillis("127.0.8.1") >= 0) ++accepted;
+    }
+    done = true;
+    std::printf("records of 15 MiB before the logon: %d connections closed, the budget held %zu KiB at most, "
+                "right logons accepted %d of 10\n",
+                closed.load(), most >> 10, accepted);
+    EXPECT_GE(accepted, 9);
+    EXPECT_LT(most, (kBudgetMiB << 20) / 4);
+    EXPECT_FALSE(m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.8.1"));
+    bool told = false;
+    for (const auto& line : m_app.Lines())
+        told = told || (line.text.starts_with("IAX146 Connection 127.0.7.") &&
+                        line.text.find("longer than the 65536 bytes taken before the logon") != std::string::npos);
+    EXPECT_TRUE(told);
+}
+
+// What the connections waiting for their logon hold never makes the budget
+// refuse a newcomer; the same held by a logged-on connection does.
+TEST(ServerBudget, WhatConnectionsWaitingForTheirLogonHoldNeverRefusesANewcomer) {
+    auto budget = std::make_shared<tz::net::TzServerBudget>(std::size_t(1) << 20);
+    tz::net::TzBudgetAccount waiting(budget), other(budget);
+    waiting.SetAwaitingLogon(true);
+    waiting.Add(tz::net::TzBudgetAccount::Input, std::size_t(2) << 20);
+    other.Add(tz::net::TzBudgetAccount::Output, std::size_t(512) << 10);
+    EXPECT_FALSE(budget->Full());
+    EXPECT_EQ(budget->AwaitingLogon(), std::size_t(2) << 20);
+    waiting.SetAwaitingLogon(false);  // its logon accepted
+    EXPECT_TRUE(budget->Full());
+    EXPECT_EQ(budget->AwaitingLogon(), 0u);
+    waiting.Remove(tz::net::TzBudgetAccount::Input, std::size_t(2) << 20);
+    EXPECT_FALSE(budget->Full());
 }
 
 // Clients of forty addresses, logged on, each send large records faster

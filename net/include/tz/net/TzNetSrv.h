@@ -297,6 +297,9 @@ protected:
     // their checks are decided; it outlives a task that ends after the
     // server.
     std::shared_ptr<tz::net::TzLogonThrottle> m_logonThrottle;
+    // The limits of a record after the logon, by its code: what the
+    // server's requests use (by default the general limits).
+    tz::net::TzRecordLimits m_recordLimits;
 
     // Writes a line to the application's log and keeps it as the last line.
     void Log(const std::string& text, int level);

@@ -74,6 +74,9 @@ public:
     CTzNodeServer();
     ~CTzNodeServer() override;
 
+    // The limits of a record after the logon at the node port, by its code.
+    static tz::net::TzRecordLimits NodeRecordLimits();
+
     // ---- Overrides of the base's ordered operations.
     // Accepts a connection and starts its task; a task that cannot be
     // started closes the connection.

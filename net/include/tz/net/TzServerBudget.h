@@ -15,10 +15,13 @@
 // while its record comes in at kPassPace at least in each kPassTurn, and
 // one that comes slower while others wait gives it to the next and waits at
 // the end of the line, so that one slow sender never holds up the others.
-// At the limit itself the server takes no new connection. All of it is safe
-// from any thread.
+// At the limit itself the server takes no new connection; what the
+// connections waiting for their logon hold does not count for that (each
+// holds one small record's worth at most), so a crowd that never logs on
+// cannot keep a newcomer out. All of it is safe from any thread.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -47,8 +50,18 @@ public:
     std::size_t Limit() const { return m_limit; }
     std::size_t Held() const { return m_held.load(std::memory_order_relaxed); }
     std::size_t Accounts() const { return m_accounts.load(std::memory_order_relaxed); }
-    // At the limit: new connections are refused.
-    bool Full() const { return Held() >= m_limit; }
+    // What the accounts of connections waiting for their logon hold of
+    // their input.
+    std::size_t AwaitingLogon() const { return m_awaiting.load(std::memory_order_relaxed); }
+    // The connections waiting for their logon hold their part of the budget
+    // (an eighth): past it each holds what a logon needs at most.
+    bool AwaitingFull() const { return AwaitingLogon() >= m_limit / 8; }
+    // At the limit, not counting the connections that wait for their logon:
+    // new connections are refused.
+    bool Full() const {
+        const std::size_t held = Held();
+        return held - std::min(held, AwaitingLogon()) >= m_limit;
+    }
     // Past half the limit: connections that hold more than their share wait.
     bool Tight() const { return Held() >= m_limit / 2; }
     // The share a connection may always hold.
@@ -66,6 +79,7 @@ private:
     std::size_t m_limit;
     std::chrono::milliseconds m_passTurnLength;
     std::atomic<std::size_t> m_held{0};
+    std::atomic<std::size_t> m_awaiting{0};
     std::atomic<std::size_t> m_accounts{0};
     std::atomic<TzBudgetAccount*> m_pass{nullptr};  // the account that may complete its record
     std::mutex m_passMutex;                         // changes of the pass and its line
@@ -89,6 +103,10 @@ public:
     std::size_t Held(Part part) const { return m_part[part].load(std::memory_order_relaxed); }
     std::size_t Held() const;
     const TzServerBudget& Budget() const { return *m_budget; }
+    // The connection waits for its logon (or no longer does); its input is
+    // told apart while it waits. On the connection's own thread, as its
+    // input.
+    void SetAwaitingLogon(bool awaiting);
 
     // Whether this connection may take more now (read or queue answers):
     // while the server is not tight, or while it holds no more than its
@@ -112,6 +130,7 @@ private:
     std::atomic<std::size_t> m_part[kParts] = {};
     std::atomic<std::size_t> m_received{0};
     std::atomic<bool> m_inLine{false};  // waits in the pass's line
+    bool m_awaiting = false;
 };
 
 }  // namespace tz::net

@@ -246,9 +246,14 @@ public:
     // A server's end: the connection must have logged on within the time
     // from now, or it fails with WSAETIMEDOUT ("no logon within ...") and
     // the owner is told as of any failure; none clears it (an accepted
-    // logon). While it runs, a record that declares more than
-    // kItemsBeforeLogon items fails the connection as a malformed one.
+    // logon). While it runs, a record of more than kItemsBeforeLogon items
+    // or kBytesBeforeLogon bytes fails the connection as a malformed one,
+    // and the connection holds about one such record's worth at a time.
     void SetLogonTime(std::optional<std::chrono::milliseconds> limit);
+    // A server's end: the limits of the records after the logon (by default
+    // the general ones). They belong to the connection, whatever its
+    // decoder holds or has held.
+    void SetRecordLimits(TzRecordLimits afterLogon);
     // A logon time runs (set and not cleared).
     bool AwaitsLogon() const { return m_logonEnd.has_value(); }
     // When the logon time that runs ends.
@@ -321,14 +326,16 @@ private:
     bool InputFull();
     // Stops or resumes reading as InputFull says (owning thread).
     void UpdateReading();
+    // Gives the decoder the limits before the logon or after it; under the
+    // lock.
+    void ApplyRecordLimits(bool beforeLogon);
     // Whether a writer on another thread may write now; under the lock.
     bool HasRoomForWrite() const;
     std::size_t OutputMark() const;
     // What the decoder holds changed by the bytes fed or taken.
     void InputGrew(std::size_t bytes);
     void InputShrank(std::size_t bytes);
-    // The budget account holds the decoder's bytes, or the room its buffer
-    // takes when that is more.
+    // The budget account holds what the decoder holds in memory.
     void CountInput();
     // Moves the channel's encrypted output to the output queue.
     void DrainBio();
@@ -370,9 +377,10 @@ private:
     bool m_resumeAsked = false;     // a writer's Pending is out; under the lock
     std::shared_ptr<TzBudgetAccount> m_account;
     std::size_t m_inHeld = 0;       // bytes fed to the decoder and not taken
-    std::size_t m_inPeak = 0;       // the most it held since it was last made anew
+    std::size_t m_inPeak = 0;       // the most it held since the connection was made
     std::size_t m_inCounted = 0;    // what the account holds for the decoder
     TzNetMsgDecoder m_decoder;
+    TzRecordLimits m_afterLogon;    // the records' limits once logged on
     bool m_eof = false;
     bool m_draining = false;        // the peer has gone; its records are told
     int m_endError = 0;             // the failure told after them, if any
