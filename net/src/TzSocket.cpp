@@ -81,9 +81,13 @@ int RemainingMs(TzSockClock::time_point end) {
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
-// Waits for the events on fd until end; false on time-out.
+// Waits for the events on fd until end; false on time-out. Once end has
+// passed it is false even when the events are there, so that a loop that
+// waits between its steps ends in its time against a peer that always has
+// something to read or room to take (one that sends without pause).
 bool WaitFor(int fd, short events, TzSockClock::time_point end) {
     for (;;) {
+        if (TzSockClock::now() >= end) return false;
         pollfd p{fd, events, 0};
         int n = poll(&p, 1, RemainingMs(end));
         if (n > 0) return true;
@@ -405,7 +409,9 @@ void CTzSocket::ShutDownSending(TzSockClock::time_point end) {
             SSL_shutdown(m_ssl);  // the channel's end of stream
             DrainBio();
         }
-        while (!m_out.empty() && !m_pendingError) {
+        // A peer that reads slowly but without pause does not hold the
+        // stop past its end.
+        while (!m_out.empty() && !m_pendingError && TzSockClock::now() < end) {
             const std::string_view front = m_out.Front();
             const ssize_t n = send(m_fd, front.data(), front.size(), MSG_NOSIGNAL);
             if (n > 0) {

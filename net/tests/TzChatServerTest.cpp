@@ -369,6 +369,33 @@ TEST_F(ChatServer, ABurstOfLinesAndALeaveReachTheGroupAndEndTheConnection) {
     }
 }
 
+// A client that sends its logon, its lines and its leaving line in one
+// write and ends its stream, without waiting for the logon's answer: once
+// the logon is accepted every line reaches the group, in order, and the
+// connection is closed.
+TEST_F(ChatServer, ALogonSentWithItsLinesHandsThemOnOnceAccepted) {
+    constexpr int kLines = 300;
+    std::signal(SIGPIPE, SIG_IGN);
+    Start();
+    Client ann;
+    ASSERT_TRUE(ann.Connect(port));
+    ASSERT_TRUE(ann.Logon("Ann", "Team"));
+    ann.ReadUntil(Client::Join("Ann"));
+    HalfClosingClient bob;
+    ASSERT_TRUE(bob.Connect(port));
+    Lines sent{Client::Join("Bob")};
+    for (int i = 0; i < kLines; ++i) sent.push_back("Bob: line " + std::to_string(i));
+    sent.push_back("Bob: has just left the discussion");
+    std::string burst = TzEncodeRecord(LOGON_REQ, Client::Join("Bob"),
+                                       {"Org", "", "Bob", "Team", "", "Conversation", "ws1"});
+    for (std::size_t i = 1; i < sent.size(); ++i) burst += TzEncodeRecord(NUL_REQ, sent[i]);
+    ASSERT_TRUE(bob.WriteBytes(burst));
+    bob.EndSending();
+    EXPECT_TRUE(bob.Drain()) << "the server did not end the connection";
+    EXPECT_EQ(ann.ReadUntil(sent.back()), sent);
+    EXPECT_TRUE(TzEventually([&] { return Connections() == 1; }, std::chrono::seconds(20)));
+}
+
 // One-off group names, each logged on once and left at once, from a few
 // addresses: with all groups open, the group without a member that is idle
 // longest gives up its place and its lines, and one address keeps at most a

@@ -65,8 +65,11 @@ bool JoinChat(TzChatTestClient& client, int port, const std::string& from, const
     options.waitSeconds = waitSeconds;
     options.waitOnWrites = true;
     if (!client.TzTlsTestClient::Connect(port, options) || !client.Logon(user, group)) return false;
+    // The group's next lines (another member's join, a burst) may come in
+    // the record of the joining line, after it.
     const Lines lines = client.ReadUntil(TzChatTestClient::Join(user));
-    return !lines.empty() && lines.back() == TzChatTestClient::Join(user) && client.m_lastType != CLOSE_REQ;
+    return std::find(lines.begin(), lines.end(), TzChatTestClient::Join(user)) != lines.end() &&
+           client.m_lastType != CLOSE_REQ;
 }
 
 // Waits up to `limit` for the server to close the connection (true); the
