@@ -70,8 +70,17 @@ void TzNetMsgDecoder::SetItemLimit(std::size_t items) {
     SetLimits(std::move(limits));
 }
 
+bool TzNetMsgDecoder::DecodeWaiting() {
+    if (Failed()) return false;
+    if (AheadFull() || m_buf.size() == m_pos) return true;
+    Scan();
+    Compact();
+    return !Failed();
+}
+
 void TzNetMsgDecoder::Scan() {
     for (;;) {
+        if (AheadFull()) return;
         const Step step = ScanField();
         if (step == Step::Bad) return;
         if (TooLong(RecordBytes())) return;

@@ -52,6 +52,11 @@ constexpr auto kRecheck = std::chrono::milliseconds(50);
 // The items one read event decodes at most; what the socket holds more is
 // read in the loop's next turn, after the other connections had theirs.
 constexpr std::size_t kItemsPerEvent = 64 * 1024;
+// What the complete records a connection holds decoded for its owner may
+// cost: a record of a few bytes costs some hundreds decoded, so the bytes of
+// the later ones wait as they came (counted as bytes) until the owner takes
+// those before them.
+constexpr std::size_t kDecodedAhead = 64 * 1024;
 
 std::mutex g_settings;
 TzReasonText g_reason;
@@ -237,7 +242,7 @@ TzSocketWriter::Outcome TzSocketWriter::Write(CTzNetMsg& msg, bool endsLogon) co
     return Outcome::Refused;
 }
 
-CTzSocket::CTzSocket() : m_alive(std::make_shared<bool>(true)) {}
+CTzSocket::CTzSocket() : m_alive(std::make_shared<bool>(true)), m_decoder(kDecodedAhead) {}
 
 CTzSocket::~CTzSocket() {
     *m_alive = false;
@@ -383,7 +388,7 @@ void CTzSocket::Close() {
     m_role = Role::none;
     m_secure = false;
     m_sendingEnded = false;
-    m_decoder = TzNetMsgDecoder();
+    m_decoder = TzNetMsgDecoder(kDecodedAhead);
     m_afterLogon = TzRecordLimits();
     m_eof = false;
     m_draining = false;
@@ -688,6 +693,8 @@ void CTzSocket::OnReady(unsigned ready) {
         if (m_notifyPending) {
             m_notifyPending = false;
             UpdateDeadline();
+            if (!m_decoder.HasRecord() && m_decoder.Failed())
+                return Fail(kWsaEConnAborted, "malformed record: " + m_decoder.Error());
             return m_decoder.HasRecord() ? Notify() : TellEnd();
         }
         if (!IsSecure())
@@ -999,11 +1006,11 @@ bool CTzSocket::SendOut() {
 // without waiting for more bytes (also after the peer has gone); an owner
 // that takes none is not asked again until bytes arrive or it reads on.
 void CTzSocket::Notify() {
-    const std::size_t before = m_decoder.RecordsReady();
+    const std::size_t before = m_recordsTaken;
     std::weak_ptr<bool> alive = m_alive;
     OnReceive(0);
     if (auto a = alive.lock(); !a || !*a) return;
-    if (m_decoder.HasRecord() && m_decoder.RecordsReady() < before && m_loop && m_fd >= 0) {
+    if (m_decoder.HasRecord() && m_recordsTaken > before && m_loop && m_fd >= 0) {
         m_notifyPending = true;
         m_loop->SetDeadline(m_fd, TzSockClock::now());
     }
@@ -1120,15 +1127,30 @@ bool CTzSocket::WriteMsg(CTzNetMsg& msg) {
 bool CTzSocket::ReadMsg(CTzNetMsg& msg) {
     const std::size_t before = m_decoder.BytesReady();
     if (!m_decoder.Take(msg)) return false;
+    ++m_recordsTaken;
     InputShrank(before - m_decoder.BytesReady());
+    DecodeWaiting();
     UpdateReading();
-    if (m_eof && !m_decoder.HasRecord() && m_loop && m_fd >= 0) {
-        // The peer's last record: its end is told from the loop next.
+    if ((m_eof || m_decoder.Failed()) && !m_decoder.HasRecord() && m_loop && m_fd >= 0) {
+        // The peer's last record (or the last before a malformed one): its
+        // end is told from the loop next.
         m_notifyPending = true;
         m_loop->SetDeadline(m_fd, TzSockClock::now());
     }
     UpdateDeadline();
     return true;
+}
+
+void CTzSocket::DecodeWaiting() {
+    bool decoded = false;
+    {
+        // The records are scanned under the connection's lock.
+        auto lock = LockChannel();
+        decoded = m_decoder.DecodeWaiting();
+    }
+    // A malformed record drops the bytes behind the whole ones.
+    if (!decoded) return InputShrank(m_inHeld - std::min(m_inHeld, m_decoder.BytesReady()));
+    CountInput();
 }
 
 bool CTzSocket::WaitForRecord(TzSockClock::time_point end) {

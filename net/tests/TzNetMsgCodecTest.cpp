@@ -99,6 +99,36 @@ TEST(NetMsgCodec, RecordsOfOneChunkAreAllReadyAndAPartialOneWaits) {
     EXPECT_EQ(m3.m_nType, CLOSE_REQ);
 }
 
+// Small records cost far more decoded than on the wire: past the bound the
+// later ones wait as bytes, and follow the takes in order; a malformed one
+// behind them fails the stream only once those before it are decoded.
+TEST(NetMsgCodec, RecordsDecodedAheadStayWithinTheBoundAndFollowTheTakes) {
+    const std::string close = Bytes({1, 0, 0, 0, 0});
+    constexpr std::size_t kRecords = 2000;
+    const std::size_t one = TzRecordCost(close.size(), 0);
+    const std::size_t bound = 8 * one;
+    std::string stream;
+    for (std::size_t i = 0; i < kRecords; ++i) stream += close;
+    const std::string repeatedWide = Bytes({1, 0, 0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF});
+    TzNetMsgDecoder d(bound);
+    ASSERT_TRUE(d.Feed(stream + repeatedWide));
+    EXPECT_EQ(d.RecordsReady(), 8u);
+    EXPECT_FALSE(d.HasPartial());  // the waiting bytes are no record begun
+    EXPECT_LT(d.MemoryHeld(), bound + 2 * stream.size());
+    std::size_t taken = 0;
+    CTzNetMsg m;
+    while (d.Take(m)) {
+        ++taken;
+        EXPECT_EQ(m.m_nType, CLOSE_REQ);
+        EXPECT_LE(d.CostReady(), bound);
+        if (!d.DecodeWaiting()) break;
+    }
+    while (d.Take(m)) ++taken;
+    EXPECT_EQ(taken, kRecords);
+    EXPECT_TRUE(d.Failed());
+    EXPECT_FALSE(d.DecodeWaiting());
+}
+
 TEST(NetMsgCodec, WideTextsBecomeEightBitText) {
     // Marker FF FEFF, length 2, then "Hi" in UTF-16.
     TzNetMsgDecoder d;

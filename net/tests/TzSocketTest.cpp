@@ -448,6 +448,27 @@ TEST_F(SockTls, RecordsLeftByAnOwnerThatEndsItsReadLoopComeWithoutMoreBytes) {
     EXPECT_FALSE(app.Logged("IAS127 ***** ProcessPendingRead Again *****"));
 }
 
+// More small records than the socket decodes ahead of its owner, then a
+// malformed one: an owner that takes one record a read loop is told of each
+// of them, and the connection fails once they are all taken.
+TEST_F(SockTls, RecordsWaitingUndecodedReachAnOwnerOfOneRecordAtATimeBeforeTheMalformedOneEnds) {
+    auto* server = new TestServer;
+    server->oneAtATime = true;
+    server->SetAutoDelete(false);
+    threads.push_back(server);
+    ASSERT_TRUE(server->CreateThread());
+    ASSERT_TRUE(Eventually([server] { return server->started.load(); }));
+    constexpr std::size_t kRecords = 3000;  // decoded, some hundred KiB
+    std::string bytes;
+    for (std::size_t i = 0; i < kRecords; ++i) bytes += kCloseBytes;
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(server->port, true));
+    ASSERT_TRUE(peer.Write(bytes + Bytes({2, 0, 0, 0xFF, 0xFF, 0x41, 0x42, 0x0F, 0x00})));
+    ASSERT_TRUE(Eventually([server] { return server->Closed().size() == 1; }));
+    EXPECT_EQ(server->Received().size(), kRecords);
+    EXPECT_TRUE(LoggedWith(peer.Address(), "malformed record"));
+}
+
 TEST_F(SockTls, MalformedRecordClosesThatConnectionOnlyAndIsLoggedWithItsAddress) {
     TestServer* server = StartServer();
     RawPeer bad, good;

@@ -74,6 +74,13 @@ std::string TzEncodeNetMsg(CTzNetMsg& msg);
 
 class TzNetMsgDecoder {
 public:
+    TzNetMsgDecoder() = default;
+    // Decodes the complete records ahead of their take only while those not
+    // taken cost less than `ahead` (TzRecordCost); the bytes of the later
+    // ones wait as they came, a few bytes a record where a decoded one costs
+    // some hundreds, until DecodeWaiting.
+    explicit TzNetMsgDecoder(std::size_t ahead) : m_ahead(ahead) {}
+
     // Appends bytes of the stream. False once the stream is malformed or a
     // record breaks a limit; the decoder then stays failed (Error says why)
     // and takes no more bytes, but records completed before stay available.
@@ -100,9 +107,14 @@ public:
     // does (type and text replaced, lists appended; its trace lines logged).
     // False when no complete record waits.
     bool Take(CTzNetMsg& msg);
+    // Decodes the bytes that wait behind the records decoded ahead, as far
+    // as the bound lets it (after a take). False once the stream is failed.
+    bool DecodeWaiting();
 
     // True when bytes of a record that is not complete yet arrived.
-    bool HasPartial() const { return m_recDropped > 0 || m_buf.size() > m_recStart; }
+    // Bytes that wait undecoded behind a full bound are no record begun:
+    // the records before them are there to be taken.
+    bool HasPartial() const { return m_recDropped > 0 || (m_buf.size() > m_recStart && !AheadFull()); }
     // What the decoder holds in memory now: the records complete and begun,
     // decoded, and the room of the bytes not decoded yet.
     std::size_t MemoryHeld() const;
@@ -141,6 +153,9 @@ private:
     // Bytes of the record begun, those decoded and dropped included.
     std::size_t RecordBytes() const { return m_recDropped + (m_pos - m_recStart); }
     bool TooLong(std::size_t bytes);
+    // At the start of a record, with the complete ones not taken costing
+    // the bound at least: the scan waits.
+    bool AheadFull() const { return m_field == Field::TypeLow && m_costReady >= m_ahead; }
     // Decodes the strings scanned from `from` up to m_pos into the list.
     void Load(std::size_t from, std::size_t strings, std::vector<std::string>& list);
     void EndRecord();
@@ -162,6 +177,7 @@ private:
     std::size_t m_bytesReady = 0;
     std::size_t m_costReady = 0;
     std::size_t m_itemsLoaded = 0;
+    std::size_t m_ahead = SIZE_MAX;  // what the records decoded ahead may cost
     std::string m_error;
 };
 

@@ -337,6 +337,9 @@ private:
     void InputShrank(std::size_t bytes);
     // The budget account holds what the decoder holds in memory.
     void CountInput();
+    // Decodes the records that waited behind those decoded ahead (after a
+    // take).
+    void DecodeWaiting();
     // Moves the channel's encrypted output to the output queue.
     void DrainBio();
     // With nothing queued, sends the channel's encrypted output straight
@@ -379,6 +382,7 @@ private:
     std::size_t m_inHeld = 0;       // bytes fed to the decoder and not taken
     std::size_t m_inPeak = 0;       // the most it held since the connection was made
     std::size_t m_inCounted = 0;    // what the account holds for the decoder
+    std::size_t m_recordsTaken = 0; // by the owner, since the socket was made
     TzNetMsgDecoder m_decoder;
     TzRecordLimits m_afterLogon;    // the records' limits once logged on
     bool m_eof = false;
