@@ -219,15 +219,7 @@ TEST_F(ChatLoad, RecordsOfManyItemsCloseTheirConnectionsAndLeaveAnHonestEchoQuic
             }
         });
     }
-    struct Joined {
-        std::atomic<bool>& done;
-        std::vector<std::thread>& threads;
-        ~Joined() {
-            done = true;
-            for (std::thread& t : threads)
-                if (t.joinable()) t.join();
-        }
-    } joined{done, hostile};
+    const TzJoinedThreads joined(done, hostile);
     ASSERT_TRUE(TzEventually([&] { return sent >= 4; }));
     Client ann;
     ASSERT_TRUE(ann.Connect(port, "127.0.0.1", "127.0.0.2"));

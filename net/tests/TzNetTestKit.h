@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TzNullFrame.h"
@@ -132,6 +133,25 @@ std::size_t TzLiveHeapBytes();
 
 // The middle of the values (the upper one of an even count); 0 for none.
 double TzMedian(std::vector<double> values);
+
+// Joins a test's crowd threads when it leaves its scope, on every path (an
+// assertion that returns early included): sets `done` first, so that their
+// loops end.
+class TzJoinedThreads {
+public:
+    TzJoinedThreads(std::atomic<bool>& done, std::vector<std::thread>& threads) : m_done(done), m_threads(threads) {}
+    TzJoinedThreads(const TzJoinedThreads&) = delete;
+    TzJoinedThreads& operator=(const TzJoinedThreads&) = delete;
+    ~TzJoinedThreads() {
+        m_done = true;
+        for (std::thread& t : m_threads)
+            if (t.joinable()) t.join();
+    }
+
+private:
+    std::atomic<bool>& m_done;
+    std::vector<std::thread>& m_threads;
+};
 
 // Beats the network manager's heartbeat, as the main frame does, until the
 // node server's thread has ended after a stop was asked; the time in

@@ -295,15 +295,7 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
             }
         });
     }
-    struct Joined {
-        std::atomic<bool>& done;
-        std::vector<std::thread>& threads;
-        ~Joined() {
-            done = true;
-            for (std::thread& t : threads)
-                if (t.joinable()) t.join();
-        }
-    } joined{done, hostile};
+    const TzJoinedThreads joined(done, hostile);
     ASSERT_TRUE(TzEventually([&] { return sent >= 4; }));
     Client right;
     ASSERT_TRUE(right.Connect(Port(), "127.0.0.2"));

@@ -299,15 +299,7 @@ TEST_F(ServerLoad, RecordsOfFifteenMiBBeforeTheLogonAreClosedAndLeaveTheBudgetTo
             }
         });
     }
-    struct Joined {
-        std::atomic<bool>& done;
-        std::vector<std::thread>& threads;
-        ~Joined() {
-            done = true;
-            for (std::thread& t : threads)
-                if (t.joinable()) t.join();
-        }
-    } joined{done, senders};
+    const TzJoinedThreads joined(done, senders);
     std::size_t most = 0;
     auto sample = [&] { most = std::max(most, m_server->m_budget->Held()); };
     EXPECT_TRUE(TzEventually([&] {
