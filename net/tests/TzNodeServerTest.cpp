@@ -323,11 +323,17 @@ TEST_F(NodeServer, AtTheCapANewConnectionTakesThePlaceOfTheOldestOfTheAddressHol
     std::signal(SIGPIPE, SIG_IGN);  // a refused client's handshake may write to a closed socket
     auto& limits = tz::net::TzSocketLimits();
     const tz::net::TzSockLimits saved = limits;
+    // The limits go back once the server's threads, which read them, have
+    // ended.
     struct Restore {
+        std::function<void()> stop;
         tz::net::TzSockLimits& limits;
         tz::net::TzSockLimits saved;
-        ~Restore() { limits = saved; }
-    } restore{limits, saved};
+        ~Restore() {
+            stop();
+            limits = saved;
+        }
+    } restore{[this] { Stop(); }, limits, saved};
     limits.logon = std::chrono::minutes(10);
     limits.handshake = std::chrono::minutes(1);
     // Two waiting connections from one address, four of all addresses.
