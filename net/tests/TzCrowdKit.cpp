@@ -593,7 +593,7 @@ public:
         TzEventually([&] { return m_done || crowd.Stopping(); }, std::chrono::minutes(2));
         // The node server's one summary window may open with the first
         // refused logon; any other window is one too many.
-        const std::size_t allowed = std::max<std::size_t>(m_windows, 1);
+        const std::size_t allowed = m_windows + 1;
         const std::size_t open = site.servers.OpenWindows();
         crowd.faults += long(open) - long(std::min(allowed, open));
     }

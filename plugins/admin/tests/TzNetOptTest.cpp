@@ -311,6 +311,8 @@ TEST_F(NetOptSharing, PublishRefusalsNameTheNetPageAndItsBoxes) {
     const std::string serving = LoggedLine("SCS120 StartServer not authorized");
     for (const std::string& label : {labels[0], labels[1]})
         EXPECT_NE(serving.find(label), std::string::npos) << label << " in " << serving;
+    // The refused server's thread object goes as at the program's end.
+    m_app.net->StopAllServers();
 }
 
 #endif  // TZ_ADMIN_SHEET
