@@ -307,12 +307,13 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
         millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // The replacements are taken too, however slow the build decodes them.
+    EXPECT_TRUE(TzEventually([&] { return answered > 0; }));
     done = true;
     for (std::thread& t : hostile) t.join();
     std::printf("a right user's requests beside four senders of 999,999 items: median %.0f ms, slowest %.0f ms "
                 "(%d sent, %d replacements answered)\n",
                 TzMedian(millis), *std::max_element(millis.begin(), millis.end()), sent.load(), answered.load());
     EXPECT_LT(TzMedian(millis), 1000.0);
-    EXPECT_GT(answered, 0);
     EXPECT_TRUE(Logged("IAX146 Connection 127.0.0.3:", "a record of code 256 with 999999 items or more"));
 }
