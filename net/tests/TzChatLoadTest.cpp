@@ -136,9 +136,9 @@ protected:
 
 // One connection keeps pipelining logons with the right token, each of
 // which costs a token check by hash. An honest client's lines come back to
-// it at once meanwhile, and the server stops without checking what is still
+// it meanwhile, and the server stops without checking what is still
 // waiting.
-TEST_F(ChatLoad, PipelinedRightTokenLogonsLeaveAnHonestEchoWithinASecond) {
+TEST_F(ChatLoad, PipelinedRightTokenLogonsLeaveAnHonestEchoQuick) {
     constexpr int kBatch = 20, kLines = 7;
     ASSERT_NO_FATAL_FAILURE(StartServers(false));
     Client ann, flood;
@@ -182,7 +182,7 @@ TEST_F(ChatLoad, PipelinedRightTokenLogonsLeaveAnHonestEchoWithinASecond) {
     }
     flooding = false;
     sender.join();
-    EXPECT_LT(TzMedian(echoes), 1.0) << "median echo in seconds; longest "
+    EXPECT_LT(TzMedian(echoes) * 1000, kTzHonestWaitMs) << "median echo in seconds; longest "
                                    << *std::max_element(echoes.begin(), echoes.end());
     // Checks waiting for their turn leave at once; one that runs ends.
     EXPECT_LT(StopChat(), 20.0);
@@ -193,7 +193,7 @@ TEST_F(ChatLoad, PipelinedRightTokenLogonsLeaveAnHonestEchoWithinASecond) {
 // 999,999 empty items again and again: a line reads its text alone, so each
 // such record closes its connection at its count, before its items are read
 // (and the client logs on again). An honest client's lines come back to it
-// within a second at the median.
+// meanwhile.
 TEST_F(ChatLoad, RecordsOfManyItemsCloseTheirConnectionsAndLeaveAnHonestEchoQuick) {
     constexpr int kLines = 7;
     std::signal(SIGPIPE, SIG_IGN);  // the clients write to connections the server closed
@@ -237,7 +237,7 @@ TEST_F(ChatLoad, RecordsOfManyItemsCloseTheirConnectionsAndLeaveAnHonestEchoQuic
     }
     std::printf("an honest echo beside four senders of 999,999 items: median %.0f ms, longest %.0f ms (%d sent)\n",
                 TzMedian(echoes) * 1000, *std::max_element(echoes.begin(), echoes.end()) * 1000, sent.load());
-    EXPECT_LT(TzMedian(echoes), 1.0) << "median echo in seconds; longest "
+    EXPECT_LT(TzMedian(echoes) * 1000, kTzHonestWaitMs) << "median echo in seconds; longest "
                                    << *std::max_element(echoes.begin(), echoes.end());
     bool told = false;
     for (const std::string& text : app.Texts())

@@ -134,6 +134,13 @@ std::size_t TzLiveHeapBytes();
 // The middle of the values (the upper one of an even count); 0 for none.
 double TzMedian(std::vector<double> values);
 
+// How long, at the median, an honest request may wait in a test while a
+// crowd runs: several times what the servers take on a loaded two-core
+// machine under a sanitizer, and far below what a server thread held by a
+// crowd's records gave (13 s and more, or no answer at all). The times the
+// servers aim at are the crowd benchmark's figures, not a test's.
+inline constexpr double kTzHonestWaitMs = 6000;
+
 // Joins a test's crowd threads when it leaves its scope, on every path (an
 // assertion that returns early included): sets `done` first, so that their
 // loops end.

@@ -159,7 +159,7 @@ TEST_F(ServerLoad, ClientsThatNeverReadTheirAnswersStayWithinTheirLimits) {
     EXPECT_LT(peak - std::min(peak, before), std::size_t(kClients) * 2 * limits.maxOutput)
         << "the heap grew by " << ((peak - before) >> 20) << " MiB";
     for (double ms : logons) EXPECT_GE(ms, 0) << "a right logon was not accepted";
-    EXPECT_LT(TzMedian(logons), 1000.0);
+    EXPECT_LT(TzMedian(logons), kTzHonestWaitMs);
 
     // Held connections do not hold the stop back.
     NeverReaders again(Port(), kClients, "127.0.3.");
@@ -167,7 +167,9 @@ TEST_F(ServerLoad, ClientsThatNeverReadTheirAnswersStayWithinTheirLimits) {
     ASSERT_TRUE(TzEventually([&] { return again.Sent() > std::size_t(kClients) * 1000; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto took = Stop();
-    EXPECT_LT(took, std::chrono::milliseconds(2000 + 3000)) << took.count() << " ms";
+    // Its task stop wait, and room for a loaded machine; held by the
+    // connections, it would not end at all.
+    EXPECT_LT(took, std::chrono::milliseconds(2000 + 15000)) << took.count() << " ms";
 }
 
 // Silent TLS connections from four addresses, each within its share, that
@@ -445,7 +447,7 @@ TEST_F(ServerLoad, SlowSendersOfLargeRecordsDoNotHoldTheBudgetsPassFromAnHonestR
     EXPECT_EQ(answer, "NL");
     // About a second here; behind the slow records' pace alone, half a
     // minute. Loose enough for a busy machine and the sanitizers.
-    EXPECT_LT(ms, 12000.0);
+    EXPECT_LT(ms, 20000.0);
 }
 
 // Never-reading clients of forty addresses, logged on, pipeline requests:

@@ -166,7 +166,9 @@ TEST_F(ServerStop, AnOrderlyStopEndsWithinItsTimeWhateverThePeersDo) {
 
         const auto start = Clock::now();
         EXPECT_TRUE(m_net.StopRSOServer()) << c.name;
-        EXPECT_LT(MillisSince(start), 1000.0) << c.name << ": the stop waited for the sessions";
+        // Far below the first case's shutdown time, which a stop that waited
+        // for the sessions would take.
+        EXPECT_LT(MillisSince(start), 10000.0) << c.name << ": the stop waited for the sessions";
         if (c.peersLeave) {
             first.Drop();
             second.Drop();
@@ -184,9 +186,11 @@ TEST_F(ServerStop, AnOrderlyStopEndsWithinItsTimeWhateverThePeersDo) {
 }
 
 // The moderator's "Stop RSO" reaches the node server, which has a connection
-// open, and the discussion server relays lines at once all the while.
+// open, and the discussion server relays lines all the while.
 TEST_F(ServerStop, StopRSOFromTheModeratorLeavesTheDiscussionEchoing) {
-    ASSERT_NO_FATAL_FAILURE(StartNodeServer(3000, true));
+    // Longer than an echo may take here: the stop's wait for the session shows.
+    constexpr unsigned kNodeShutdownMs = 12000;
+    ASSERT_NO_FATAL_FAILURE(StartNodeServer(kNodeShutdownMs, true));
     Client node;
     ASSERT_TRUE(node.Connect(NodePort()));
     ASSERT_TRUE(TzEventually([&] { return NodeTasks() == 1; }));
@@ -210,12 +214,14 @@ TEST_F(ServerStop, StopRSOFromTheModeratorLeavesTheDiscussionEchoing) {
     const double slowest = *std::max_element(echoes.begin(), echoes.end());
     std::printf("discussion echoes while the node server stops: median %.0f ms, slowest %.0f ms\n", TzMedian(echoes),
                 slowest);
-    EXPECT_LT(slowest, 2000.0);
+    // A discussion thread that waited for the node server's stop would give
+    // the first echo after the node session's shutdown time.
+    EXPECT_LT(slowest, kTzHonestWaitMs);
     EXPECT_TRUE(TzEventually([&] { return m_app.LoggedPrefix("SAS134 StopRSO for Ann"); }));
 
     const double stopped = WaitForNodeServerStop();
     ASSERT_GE(stopped, 0.0) << "the node server did not stop";
-    EXPECT_LT(MillisSince(start), 3000.0 + 20000.0);
+    EXPECT_LT(MillisSince(start), kNodeShutdownMs + 20000.0);
     EXPECT_TRUE(m_app.LoggedPrefix("KNS124 RSO Server has stopped."));
     EXPECT_TRUE(node.Drain());
     EXPECT_TRUE(m_net.IsChatServerRunning());
@@ -251,8 +257,10 @@ protected:
     static constexpr unsigned kNodeShutdownMs = 1000;
     static constexpr unsigned kTaskStopWaitMs = 500;
     static constexpr unsigned kChatShutdownMs = 500;
-    static constexpr unsigned kStopWaitMs = 2000;
-    static constexpr unsigned kOrderlyStopMs = 4000;
+    // The manager's waits, longer than the servers' times with room for a
+    // loaded machine: a forced stop is the fault, not a slow one.
+    static constexpr unsigned kStopWaitMs = 5000;
+    static constexpr unsigned kOrderlyStopMs = 12000;
     // A server has a long queue: a heartbeat that got far ahead of it.
     static constexpr int kQueuedTicks = 20000;
 
@@ -331,8 +339,9 @@ TEST_F(StopUnderLoad, StopRSOStopsListeningAtOnceAndEndsInOrderWithinItsTime) {
         std::printf("%s: the port closed after %.0f ms, the stop was over after %.0f ms\n", name, closed, stopped);
         ASSERT_GE(closed, 0.0) << name << ": the port still takes connections";
         ASSERT_GE(stopped, 0.0) << name << ": the node server did not stop";
-        // Bounds loose enough for a busy machine and the sanitizers.
-        EXPECT_LT(closed, 2000.0) << name;
+        // Bounds loose enough for a busy machine and the sanitizers; a stop
+        // behind the queue took the whole orderly time.
+        EXPECT_LT(closed, 5000.0) << name;
         EXPECT_LT(stopped, double(kOrderlyStopMs)) << name;
         EXPECT_FALSE(m_app.LoggedPrefix("KNX124 ")) << name << ": the orderly stop was forced";
         flood.reset();

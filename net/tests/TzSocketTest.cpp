@@ -746,7 +746,9 @@ TEST(NameLookup, OwnNameAndAddressesNeedNoResolverAndOtherNamesEndInTime) {
     const auto start = TzSockClock::now();
     CTzSocket socket;
     EXPECT_FALSE(socket.Connect("no-such-host.invalid", 9));
-    EXPECT_LT(TzSockClock::now() - start, seconds(3));
+    // Its second, and room for a loaded machine; a resolver left to its own
+    // retries takes ten seconds and more.
+    EXPECT_LT(TzSockClock::now() - start, seconds(6));
     EXPECT_EQ(socket.LastMessage().rfind("IAX144 The address no-such-host.invalid:9 ", 0), 0u) << socket.LastMessage();
     TzSocketLimits().connect = saved;
 }

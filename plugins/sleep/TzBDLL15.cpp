@@ -34,11 +34,14 @@ int TzRunSleep(void* arg) {
     sleep.control.options.store(TypeWord(arg));
     // Set before the worker starts: a worker that ends at once clears it.
     sleep.running.store(true);
+    // The start line goes before the worker runs: one that ends at once logs
+    // its own lines after it.
+    TzSleepLog("LNS120 ScanAllFiles is Starting.", 3);
     if (!sleep.StartWorker(&TzScanAllFilesWorker)) {
         sleep.running.store(false);
+        TzSleepLog(kTzWorkerNotStarted, 2);
         return -2;
     }
-    TzSleepLog("LNS120 ScanAllFiles is Starting.", 3);
     return 2;
 }
 

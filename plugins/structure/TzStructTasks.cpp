@@ -362,13 +362,15 @@ void CTzStructTask::StartWorker() {
     if (!block.Claim()) return;
     m_sink = std::make_shared<TzStructSink>(m_dlg->Window());
     block.SetSink(m_sink);
+    // The start line goes before the worker runs: one that ends at once
+    // logs its own lines after it.
+    Log(m_kind.task.workerStarted, 3);
     m_run = g_host.Workers().Start(block, m_kind.worker);
     if (!m_run) {
+        Log(kTzWorkerNotStarted, 2);
         DetachSink();
         block.Release();
-        return;
     }
-    Log(m_kind.task.workerStarted, 3);
 }
 
 void CTzStructTask::DetachSink() {

@@ -150,6 +150,10 @@ private:
     int m_result = 0;
 };
 
+// The line a task logs (level 2) after its start line when the worker's
+// thread could not be created.
+inline constexpr const char* kTzWorkerNotStarted = "LIE100 The worker thread could not be started.";
+
 // The worker threads of one plug-in. Each runs below normal priority; its
 // thread object stays in the list until the thread has ended, and is
 // deleted then, never earlier.

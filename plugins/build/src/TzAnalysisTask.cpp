@@ -129,15 +129,17 @@ void CTzAnalysisDlg::StartWorker() {
     m_ownsClaim = false;
     m_sink = std::make_shared<TzWindowSink>(m_task->GetHandle());
     m_kind.block->SetSink(m_sink);
+    // The start line goes before the worker runs: one that ends at once
+    // logs its own lines after it.
+    Log(m_kind.workerStarted, 3);
     m_run = m_kind.host->Workers().Start(*m_kind.block, m_kind.worker);
     if (!m_run) {
         // No worker: the claim goes back, so the next start is accepted.
+        Log(kTzWorkerNotStarted, 2);
         m_kind.block->SetSink(nullptr);
         m_sink->Detach();
         m_kind.block->Release();
-        return;
     }
-    Log(m_kind.workerStarted, 3);
 }
 
 // The worker is never suspended and its end is known from its run (not
