@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <stdexcept>
 
 #include "TzNodeTestKit.h"
 #include "TzTestFolder.h"
@@ -31,6 +32,9 @@ constexpr int kCrowdRange = 10;   // the attackers' own addresses
 constexpr int kFreshRange = 20;   // attackers that come from a new address each time (20 and up)
 
 constexpr const char* kHonestGroup = "Honest";
+
+// What the line of a connection refused at the memory budget holds.
+constexpr const char* kRefusedAtBudget = "refused: the server holds";
 
 // The threads of this process now.
 std::size_t ThreadCount() {
@@ -247,48 +251,64 @@ public:
         if (kept) ++crowd.faults;
         ++m_count;
     }
-    void Wait(int attackers, const TzCrowd& crowd) const {
+    // The attackers that had no verdict (none of their records reached the
+    // server in that time).
+    long Wait(int attackers, const TzCrowd& crowd) const {
         TzEventually([&] { return m_count >= attackers || crowd.Stopping(); }, std::chrono::seconds(30));
+        return crowd.Stopping() ? 0 : std::max(0L, long(attackers) - long(m_count));
     }
 
 private:
     std::atomic<int> m_count{0};
 };
 
-// Connections that have not logged on and send records of 999,998 empty
-// items (after one large record of one item, when asked), again and
-// again; a connection the server keeps after such a record is a fault: the
-// handful of items allowed before the logon no longer held.
-class ManyItemsBeforeLogon : public TzCrowdAttack {
+// A node client logged on with the account from the address; its reads and
+// writes wait the crowd's time from then on. False when it was not accepted.
+bool LogOnNode(TzNodeTestClient& client, int port, const std::string& from) {
+    if (!client.Connect(port, from, 30) ||
+        client.Logon(TzCrowdServers::kUser, TzCrowdServers::kUserId, TzCrowdServers::kToken) != "Logon Accepted")
+        return false;
+    client.SetWait(TzCrowd::kWaitSeconds);
+    return true;
+}
+
+// What the server closes a connection for when a record declares more
+// items than its code may have.
+constexpr const char* kRefusedAtCount = "items or more, beyond the";
+
+// Node connections that send records of 999,998 empty items, again and
+// again: before any logon, or logged on with the account after a large
+// replacement (2 MiB, within the limits, answered), so that a connection's
+// item limit holds after a record that took its decoder's room. A
+// connection the server keeps after such a record is a fault (a handful of
+// items is all a file request may have), and so is one closed for another
+// reason than the count, and an attacker that never got its large record
+// answered or that sent no record of many items.
+class ManyItemsRecords : public TzCrowdAttack {
 public:
-    explicit ManyItemsBeforeLogon(bool largeFirst) : m_largeFirst(largeFirst) {}
-    void Prepare(const TzCrowdSite&) override {
+    explicit ManyItemsRecords(bool largeAfterLogon) : m_largeAfterLogon(largeAfterLogon) {}
+    void Prepare(const TzCrowdSite& site) override {
         m_many = TzEmptyItemsRecord(GET_FILE, kItemsPerList);
-        // A text and one item of about a MiB each (the most a text holds).
-        const std::string mib((std::size_t(1) << 20) - 64, 'x');
-        if (m_largeFirst) m_large = TzEncodeRecord(GET_FILE, mib, {mib});
+        if (m_largeAfterLogon) m_large = TzEncodeRecord(REPLACE_FILE, "Roses.htx", Lines(32, std::string(64 << 10, 'r')));
+        site.servers.App().log.Watch("IAX146", kRefusedAtCount);
     }
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         for (int a = 0; a < site.addresses; ++a)
             crowd.Run([this, &crowd, port = site.servers.NodePort(), from = TzCrowdAddress(kCrowdRange, a)] {
                 while (!crowd.Stopping()) {
                     TzNodeTestClient client;
-                    if (!ConnectNode(client, port, from)) {
+                    if (!Ready(client, port, from)) {
                         crowd.Pause(std::chrono::milliseconds(50));
                         continue;
                     }
                     // The server may take long to read a record: the writes wait.
                     client.SetWait(30);
-                    if (!m_large.empty()) {
-                        // Taken whole before the next one comes.
-                        client.WriteBytes(m_large);
-                        crowd.Pause(std::chrono::milliseconds(300));
-                    }
                     bool kept = false;
                     while (!crowd.Stopping() && client.WriteBytes(m_many)) {
                         ++crowd.sent;
                         const bool closed = ClosedWithin(client, crowd, std::chrono::seconds(5));
                         if (!kept) m_verdicts.Decided(!closed, crowd);
+                        if (closed && !crowd.Stopping()) ++m_closed;
                         if (closed) break;
                         kept = true;
                     }
@@ -297,13 +317,31 @@ public:
                 }
             });
     }
-
-    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override { m_verdicts.Wait(site.addresses, crowd); }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        crowd.faults += m_verdicts.Wait(site.addresses, crowd);
+        const std::size_t atCount = site.servers.App().LinesWith("IAX146", kRefusedAtCount);
+        crowd.faults += std::max(0L, m_closed.load() - long(atCount));
+        if (m_largeAfterLogon) crowd.faults += m_largeRefused.load();
+    }
 
 private:
-    bool m_largeFirst;
+    // The connection, logged on after its large record when asked.
+    bool Ready(TzNodeTestClient& client, int port, const std::string& from) {
+        if (!m_largeAfterLogon) return ConnectNode(client, port, from);
+        if (!LogOnNode(client, port, from)) return false;
+        client.SetWait(30);
+        CTzNetMsg reply;
+        if (client.WriteBytes(m_large) && client.Receive(reply) && (reply.m_nType & NETMSG_CODE_MASK) == REPLACE_FILE)
+            return true;
+        ++m_largeRefused;
+        return false;
+    }
+
+    bool m_largeAfterLogon;
     std::string m_large, m_many;
     Verdicts m_verdicts;
+    std::atomic<long> m_closed{0};
+    std::atomic<long> m_largeRefused{0};
 };
 
 // Logged-on clients that send records of 999,998 empty items as fast
@@ -341,7 +379,7 @@ public:
     }
 
     void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
-        if (!m_atNode) m_verdicts.Wait(site.addresses, crowd);
+        if (!m_atNode) crowd.faults += m_verdicts.Wait(site.addresses, crowd);
     }
 
 private:
@@ -362,16 +400,6 @@ private:
     std::string m_many;
     Verdicts m_verdicts;
 };
-
-// A node client logged on with the account from the address; its reads and
-// writes wait the crowd's time from then on. False when it was not accepted.
-bool LogOnNode(TzNodeTestClient& client, int port, const std::string& from) {
-    if (!client.Connect(port, from, 30) ||
-        client.Logon(TzCrowdServers::kUser, TzCrowdServers::kUserId, TzCrowdServers::kToken) != "Logon Accepted")
-        return false;
-    client.SetWait(TzCrowd::kWaitSeconds);
-    return true;
-}
 
 // Logged-on node clients that pipeline requests for a topic (each answered
 // by its lines) and never read an answer, `scale` thousand each at most.
@@ -632,11 +660,76 @@ std::string TzCrowdAddress(int range, int n) {
     return "127." + std::to_string(range) + "." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1);
 }
 
-std::size_t TzCrowdApp::LinesWith(const std::string& code, const std::string& text) const {
-    std::size_t n = 0;
-    for (const Line& line : Lines())
-        if (line.text.starts_with(code) && line.text.find(text) != std::string::npos) ++n;
-    return n;
+// ---------------------------------------------------------------- the log
+
+namespace {
+
+// The bytes the log writes for a line beside its text: a line break, the
+// time and date ("%X %x:") and a space.
+constexpr std::size_t kLogLineFrame = 20;
+
+}  // namespace
+
+std::string TzLogTally::CodeOf(const std::string& text) {
+    const std::size_t end = text.find_first_of(" :");
+    return text.substr(0, end);
+}
+
+void TzLogTally::Note(const std::string& text, int level) {
+    const std::string code = CodeOf(text);
+    std::lock_guard lock(m_mutex);
+    ++m_codes[code];
+    for (Watched& w : m_watched)
+        if (w.code == code && text.find(w.text) != std::string::npos) ++w.count;
+    if (level <= 3) m_defaultBytes += text.size() + kLogLineFrame;
+    if (level == 2 && text.size() > m_longestError) {
+        m_longestError = text.size();
+        m_longestErrorStart = text.substr(0, 60);
+    }
+}
+
+void TzLogTally::Clear() {
+    std::lock_guard lock(m_mutex);
+    m_codes.clear();
+    for (Watched& w : m_watched) w.count = 0;
+    m_defaultBytes = 0;
+    m_longestError = 0;
+    m_longestErrorStart.clear();
+}
+
+void TzLogTally::Watch(const std::string& code, const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    for (const Watched& w : m_watched)
+        if (w.code == CodeOf(code) && w.text == text) return;
+    m_watched.push_back({CodeOf(code), text});
+}
+
+std::size_t TzLogTally::Count(const std::string& code) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_codes.find(CodeOf(code));
+    return it == m_codes.end() ? 0 : it->second;
+}
+
+std::size_t TzLogTally::Count(const std::string& code, const std::string& text) const {
+    std::lock_guard lock(m_mutex);
+    for (const Watched& w : m_watched)
+        if (w.code == CodeOf(code) && w.text == text) return w.count;
+    throw std::logic_error("log lines of " + code + " with '" + text + "' were not watched");
+}
+
+std::size_t TzLogTally::DefaultLevelBytes() const {
+    std::lock_guard lock(m_mutex);
+    return m_defaultBytes;
+}
+
+std::size_t TzLogTally::LongestError() const {
+    std::lock_guard lock(m_mutex);
+    return m_longestError;
+}
+
+std::string TzLogTally::LongestErrorStart() const {
+    std::lock_guard lock(m_mutex);
+    return m_longestErrorStart;
 }
 
 // ---------------------------------------------------------------- servers
@@ -688,7 +781,7 @@ bool TzCrowdServers::Launch(int base, const TzCrowdLimits& limits) {
         tz_test::WaitUntilListening(NodePort(), [&] { return !m_net.IsRSOServerRunning(); });
     if (!up) {
         m_net.StopAllServers();
-        m_app.ClearLines();
+        m_app.log.Clear();
         return false;
     }
     if (limits.shutdownMs) NodeServer()->SetShutdownTime(limits.shutdownMs);
@@ -782,11 +875,12 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"BegunLargeRecords", "",
          [] { return make_unique<BegunLargeRecords>(); }, false,
          {8, 8, 1, 2, small}, {8, 12, 15, 20, defaults}, false, true},
-        {"ManyItemsAfterALargeRecord", "connections kept after a record of 999,998 items before the logon",
-         [] { return make_unique<ManyItemsBeforeLogon>(true); }, false,
+        {"ManyItemsAfterALargeRecord",
+         "connections kept after a record of 999,998 items after a large one, or closed for another reason",
+         [] { return make_unique<ManyItemsRecords>(true); }, true,
          {2, 1, 0, 2, small}, {4, 1, 0, 20, defaults}},
         {"ManyItemsBeforeLogon", "connections kept after a record of 999,998 items before the logon",
-         [] { return make_unique<ManyItemsBeforeLogon>(false); }, false,
+         [] { return make_unique<ManyItemsRecords>(false); }, false,
          {2, 1, 0, 2, small}, {4, 1, 0, 20, defaults}},
         {"ManyItemsInDiscussionLines", "discussion connections kept after a line of 999,998 items",
          [] { return make_unique<ManyItemsLoggedOn>(false); }, false,
@@ -843,6 +937,7 @@ bool TzRunCrowdRow(const TzCrowdRow& row, const TzCrowdRow::Scale& scale, TzCrow
                    std::string& error) {
     std::signal(SIGPIPE, SIG_IGN);  // clients write to connections the server closed
     TzCrowdServers servers(std::string("crowd-") + row.name);
+    servers.App().log.Watch("SCS140", kRefusedAtBudget);
     if (!servers.Start(scale.limits)) {
         error = "the servers did not start";
         return false;
@@ -879,7 +974,7 @@ bool TzRunCrowdRow(const TzCrowdRow& row, const TzCrowdRow::Scale& scale, TzCrow
     figures.faults = crowd.faults;
     TzCrowdApp& app = servers.App();
     figures.lateStops = app.LinesWith("KNX124") + app.LinesWith("KNX121");
-    figures.refusals = app.LinesWith("SCS140 ", "refused: the server holds");
+    figures.refusals = app.LinesWith("SCS140", kRefusedAtBudget);
     const std::size_t threadsAfter = ThreadCount();
     figures.threadsLeft = threadsAfter - std::min(threadsAfter, threadsBefore);
     return true;

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,19 +36,60 @@ std::string TzCrowdAddress(int range, int n);
 
 // --------------------------------------------------------------- the servers
 
-// The application of the servers: the network manager as its network, the
-// lines the program's log writes at its default level and the refusals and
-// close reasons (level 10) kept for the counts.
+// What the program's log would hold, counted as its lines come and none of
+// them kept: the lines of each code (a line's first word, "SCS140"), the
+// lines of a code that hold a text (for the pairs watched before they
+// come), the bytes of the lines written at the default level (3) as the
+// log writes them, and the longest error line (level 2).
+class TzLogTally {
+public:
+    void Note(const std::string& text, int level);
+    void Clear();
+    // From now on the lines of the code that hold the text are counted.
+    void Watch(const std::string& code, const std::string& text);
+    std::size_t Count(const std::string& code) const;
+    // A pair that was not watched is a fault of the caller (logic_error).
+    std::size_t Count(const std::string& code, const std::string& text) const;
+    std::size_t DefaultLevelBytes() const;
+    std::size_t LongestError() const;
+    // The first words of the longest error line.
+    std::string LongestErrorStart() const;
+    // A line's code: its first word, without a colon after it.
+    static std::string CodeOf(const std::string& text);
+
+private:
+    struct Watched {
+        std::string code, text;
+        std::size_t count = 0;
+    };
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::size_t> m_codes;
+    std::vector<Watched> m_watched;
+    std::size_t m_defaultBytes = 0;
+    std::size_t m_longestError = 0;
+    std::string m_longestErrorStart;
+};
+
+// The application of the servers: the network manager as its network; the
+// lines at level 10 or below are built and tallied (TzLogTally), none kept,
+// so that what the process holds is the servers'.
 class TzCrowdApp : public TzOwnTaskMgrApp<CTzKbTestApp> {
 public:
     CTzNet* GetNet() override { return m_net; }
     bool TestSystemState(uint32_t bits) override { return (bits & 0x2) != 0; }
     bool DropsLogLine(int level) override { return level > 10; }
     void LogMsg(std::string text, int level) override {
-        if (!DropsLogLine(level)) CTzKbTestApp::LogMsg(std::move(text), level);
+        if (!DropsLogLine(level)) log.Note(text, level);
     }
-    // The lines kept that begin with the code and hold the text.
-    std::size_t LinesWith(const std::string& code, const std::string& text = "") const;
+    void LogTiming(std::string first, std::string second, int level) override {
+        LogMsg(first + " " + second, level);
+    }
+    // The lines of the code, and of those the ones holding the text (a pair
+    // watched before the lines came: log.Watch).
+    std::size_t LinesWith(const std::string& code, const std::string& text = "") const {
+        return text.empty() ? log.Count(code) : log.Count(code, text);
+    }
+    TzLogTally log;
     CTzNet* m_net = nullptr;
 };
 
