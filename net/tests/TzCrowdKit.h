@@ -102,6 +102,7 @@ struct TzCrowdLimits {
     unsigned shutdownMs = 0;     // the node server's orderly shutdown time
     unsigned orderlyStopMs = 0;  // how long the network manager waits for it
     std::chrono::milliseconds tokenWait{0};  // a token check's wait for its turn
+    bool publicAccess = false;   // the node server lets in unproved logons as public sessions
 };
 
 // The node server and the discussion server on a copy of the sample
@@ -167,6 +168,8 @@ public:
 
     void Run(std::function<void()> loop) { m_threads.emplace_back(std::move(loop)); }
     void Stop();
+    // Stops the loops, and lets new ones run.
+    void Restart();
     bool Stopping() const { return m_stop; }
     // Sleeps that long unless the crowd stops first.
     void Pause(std::chrono::milliseconds time) const;
@@ -202,6 +205,47 @@ public:
     virtual void Finish(TzCrowd&, const TzCrowdSite&) {}
 };
 
+// An attacker made of its parts: where its connections come from, what they
+// prove at their logon, what they do then, how many it keeps at once and
+// how long it waits between one connection's end and the next. Each
+// connection is made again once the server has closed it (or the attacker
+// left it) until the crowd stops.
+struct TzAttacker {
+    enum class From {
+        OneAddress,  // every connection from one address
+        OneBlock,    // from one /24, a new address of it each time
+        FreshBlock,  // each from a /24 of its own
+    };
+    enum class Proof {
+        None,                 // no logon
+        TokenlessDiscussion,  // a discussion logon without a token
+        WrongToken,           // the user's logon with a wrong token
+        PublicSession,        // a node logon without a token (public access)
+    };
+    enum class Act {
+        Idle,           // sends nothing more
+        Slow,           // a request a few bytes at a time
+        BurstAndLeave,  // many records in one write, then gone
+        NeverRead,      // requests without end, no answer read
+        LargeRecords,   // records of megabytes (as the scale says)
+        ManyItems,      // records of many empty items
+    };
+    From from = From::OneAddress;
+    Proof proof = Proof::None;
+    Act act = Act::Idle;
+    bool atDiscussion = false;  // the discussion port, else the node port
+    int clients = 1;            // connections at once, a thread each
+    int pauseMs = 0;            // between one connection's end and the next
+    int range = 10;             // its own addresses are 127.<range>.x.y (fresh blocks aside)
+    bool full = false;          // records, bursts and items at full scale, else small
+
+    std::string Describe() const;
+};
+
+std::unique_ptr<TzCrowdAttack> TzMakeAttack(const TzAttacker& attacker);
+// The attacks together, as one.
+std::unique_ptr<TzCrowdAttack> TzJoinAttacks(std::vector<std::unique_ptr<TzCrowdAttack>> attacks);
+
 // ----------------------------------------------------------------- measures
 
 // Tries of one kind: how many were made, how many succeeded, and their
@@ -235,6 +279,17 @@ struct TzCrowdFigures {
     long sent = 0;
     long faults = 0;           // what the row's attack counts as the server's fault
     std::size_t refusals = 0;  // connections refused at the budget ("SCS140 ... refused: the server holds")
+    double rssGrowthMiB = 0;   // the peak of the process's resident memory above what it held idle
+    double crowdSeconds = 0;   // from the crowd's start to its end
+    std::size_t logBytes = 0;  // written at the default log level from the crowd's start (see below)
+    std::size_t longestError = 0;  // characters of the longest error line of the run
+    std::string longestErrorStart;
+    // With a settling run: from the crowd's end until the servers' threads
+    // were idle (-1: not within the time watched); the log bytes are those
+    // until then.
+    double cpuIdleMs = -1;
+
+    double LogMiBPerMinute() const;
 };
 
 // One row of the table.
@@ -260,11 +315,33 @@ struct TzCrowdRow {
 // Every row: the attacks of this round and of the rounds before.
 const std::vector<TzCrowdRow>& TzCrowdRows();
 
-// Runs a row at the scale given: starts the servers, logs the honest user
-// on once (the known address) and its discussion client, starts the
-// attack, measures, stops the node server and then all servers while the
-// attack goes on, and ends the attack. False with the reason when the
-// servers could not be run.
+// One run of the servers under a crowd.
+struct TzCrowdRun {
+    std::string name;  // of the servers' folders
+    std::function<std::unique_ptr<TzCrowdAttack>()> attack;
+    int addresses = 1;   // what the attack is told (TzCrowdSite)
+    int perAddress = 1;
+    bool account = false;
+    int count = 0;
+    double seconds = 2;  // how long the honest user's tries go on
+    TzCrowdLimits limits;
+    // The honest user's new addresses are in the block of its known one
+    // (a block it proved), else in a block of their own.
+    bool newInProvedBlock = false;
+    // The crowd ends before the stops, the servers' CPU is watched until it
+    // is idle (for `idleWatch` at most), and the attack starts once more to
+    // run through the stops.
+    bool settle = false;
+    std::chrono::milliseconds idleWatch{10000};
+};
+
+// Starts the servers, logs the honest user on once (the known address) and
+// its discussion client, starts the attack, measures, (settles,) stops the
+// node server and then all servers while the attack goes on, and ends the
+// attack. False with the reason when the servers could not be run.
+bool TzRunCrowd(const TzCrowdRun& run, TzCrowdFigures& figures, std::string& error);
+
+// A row at the scale given, through TzRunCrowd.
 bool TzRunCrowdRow(const TzCrowdRow& row, const TzCrowdRow::Scale& scale, TzCrowdFigures& figures,
                    std::string& error);
 
