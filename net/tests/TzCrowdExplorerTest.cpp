@@ -49,8 +49,7 @@ TEST_P(CrowdMix, Seed) {
     TzCrowdFigures f;
     std::string error;
     ASSERT_TRUE(TzRunCrowd(mix.Run(), f, error)) << error;
-    TzCrowdRow report{"mix", "", {}, false, {}, {}};
-    std::printf("%s; idle after %.0f ms\n", TzCrowdReport(report, f).c_str(), f.cpuIdleMs);
+    std::printf("%s; idle after %.0f ms\n", TzCrowdReport("mix", f).c_str(), f.cpuIdleMs);
 
     EXPECT_EQ(f.knownLogons.ok, f.knownLogons.tried) << "right logons from the proved address refused";
     EXPECT_EQ(f.newLogons.ok, f.newLogons.tried) << "right logons from new addresses of the proved block refused";

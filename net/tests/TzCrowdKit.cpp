@@ -1271,16 +1271,18 @@ bool TzRunCrowdRow(const TzCrowdRow& row, const TzCrowdRow::Scale& scale, TzCrow
     return TzRunCrowd(run, figures, error);
 }
 
-std::string TzCrowdReport(const TzCrowdRow& row, const TzCrowdFigures& f) {
+std::string TzCrowdReport(const std::string& name, const TzCrowdFigures& f, const std::string& fault) {
     char text[800];
     std::snprintf(text, sizeof text,
                   "%s: right logons new %d/%d median %.0f ms, known %d/%d median %.0f ms; echoes %d/%d median %.0f "
-                  "ms; heap +%.0f MiB (budget %.0f); Stop RSO %.0f ms, exit %.0f ms, late stops %zu; "
+                  "ms; heap +%.0f MiB (budget %.0f), process +%.0f MiB; Stop RSO %.0f ms, exit %.0f ms, late stops %zu; "
                   "refusals at the budget %zu; threads left %zu; log %.0f KiB, longest error line %zu; sent %ld; "
                   "faults %ld%s%s",
-                  row.name, f.newLogons.ok, f.newLogons.tried, f.newLogons.Median(), f.knownLogons.ok,
+                  name.c_str(), f.newLogons.ok, f.newLogons.tried, f.newLogons.Median(), f.knownLogons.ok,
                   f.knownLogons.tried, f.knownLogons.Median(), f.echoes.ok, f.echoes.tried, f.echoes.Median(),
-                  f.heapGrowthMiB, f.budgetMiB, f.stopNodeMs, f.exitMs, f.lateStops, f.refusals, f.threadsLeft,
-                  double(f.logBytes) / 1024, f.longestError, f.sent, f.faults, *row.fault ? " = " : "", row.fault);
+                  f.heapGrowthMiB, f.budgetMiB, f.rssGrowthMiB, f.stopNodeMs, f.exitMs, f.lateStops, f.refusals, f.threadsLeft,
+                  double(f.logBytes) / 1024, f.longestError, f.sent, f.faults, fault.empty() ? "" : " = ", fault.c_str());
     return text;
 }
+
+std::string TzCrowdReport(const TzCrowdRow& row, const TzCrowdFigures& f) { return TzCrowdReport(row.name, f, row.fault); }

@@ -345,5 +345,7 @@ bool TzRunCrowd(const TzCrowdRun& run, TzCrowdFigures& figures, std::string& err
 bool TzRunCrowdRow(const TzCrowdRow& row, const TzCrowdRow::Scale& scale, TzCrowdFigures& figures,
                    std::string& error);
 
-// The figures as one line of text.
+// The figures as one line of text, under the run's name and with what its
+// fault count counts.
+std::string TzCrowdReport(const std::string& name, const TzCrowdFigures& figures, const std::string& fault = "");
 std::string TzCrowdReport(const TzCrowdRow& row, const TzCrowdFigures& figures);
