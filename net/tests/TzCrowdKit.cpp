@@ -781,8 +781,10 @@ private:
         if (m_plan.atDiscussion) {
             auto client = std::make_unique<TzChatTestClient>();
             const std::string group = "Crowd" + std::to_string(m_plan.range);
+            // A logon without a token under the user's own name: it proves
+            // nothing, and must not move what the user proved.
             if (m_plan.proof == Proof::TokenlessDiscussion || m_plan.proof == Proof::PublicSession) {
-                if (!JoinChat(*client, port, from, name, group)) return nullptr;
+                if (!JoinChat(*client, port, from, TzCrowdServers::kUser, group)) return nullptr;
                 return client;
             }
             TzTlsTestClient::Options options;
@@ -878,7 +880,8 @@ private:
 
 std::string TzAttacker::Describe() const {
     static const char* const froms[] = {"one address", "one block", "a fresh block each"};
-    static const char* const proofs[] = {"no logon", "tokenless discussion", "wrong token", "public session"};
+    static const char* const proofs[] = {"no logon", "tokenless discussion as the user", "wrong token",
+                                         "public session"};
     static const char* const acts[] = {"idle", "slow", "burst and leave", "never read", "large records", "many items"};
     return std::string(atDiscussion ? "discussion" : "node") + ", " + proofs[int(proof)] + ", " + acts[int(act)] +
            ", from " + froms[int(from)] + ", " + std::to_string(clients) + " at once, pause " +

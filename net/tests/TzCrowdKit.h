@@ -218,7 +218,7 @@ struct TzAttacker {
     };
     enum class Proof {
         None,                 // no logon
-        TokenlessDiscussion,  // a discussion logon without a token
+        TokenlessDiscussion,  // a discussion logon as the user, without a token
         WrongToken,           // the user's logon with a wrong token
         PublicSession,        // a node logon without a token (public access)
     };
