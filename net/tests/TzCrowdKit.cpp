@@ -922,6 +922,7 @@ void TzLogTally::Note(const std::string& text, int level) {
     for (Watched& w : m_watched)
         if (w.code == code && text.find(w.text) != std::string::npos) ++w.count;
     if (level <= 3) m_defaultBytes += text.size() + kLogLineFrame;
+    if (level == 2 && text.size() > kLongError) ++m_longErrors;
     if (level == 2 && text.size() > m_longestError) {
         m_longestError = text.size();
         m_longestErrorStart = text.substr(0, 60);
@@ -933,6 +934,7 @@ void TzLogTally::Clear() {
     m_codes.clear();
     for (Watched& w : m_watched) w.count = 0;
     m_defaultBytes = 0;
+    m_longErrors = 0;
     m_longestError = 0;
     m_longestErrorStart.clear();
 }
@@ -960,6 +962,11 @@ std::size_t TzLogTally::Count(const std::string& code, const std::string& text) 
 std::size_t TzLogTally::DefaultLevelBytes() const {
     std::lock_guard lock(m_mutex);
     return m_defaultBytes;
+}
+
+std::size_t TzLogTally::LongErrors() const {
+    std::lock_guard lock(m_mutex);
+    return m_longErrors;
 }
 
 std::size_t TzLogTally::LongestError() const {

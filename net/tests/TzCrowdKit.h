@@ -40,7 +40,7 @@ std::string TzCrowdAddress(int range, int n);
 // them kept: the lines of each code (a line's first word, "SCS140"), the
 // lines of a code that hold a text (for the pairs watched before they
 // come), the bytes of the lines written at the default level (3) as the
-// log writes them, and the longest error line (level 2).
+// log writes them, and the long error lines (level 2).
 class TzLogTally {
 public:
     void Note(const std::string& text, int level);
@@ -51,6 +51,9 @@ public:
     // A pair that was not watched is a fault of the caller (logic_error).
     std::size_t Count(const std::string& code, const std::string& text) const;
     std::size_t DefaultLevelBytes() const;
+    // Error lines longer than an operator reads at a glance.
+    static constexpr std::size_t kLongError = 300;
+    std::size_t LongErrors() const;
     std::size_t LongestError() const;
     // The first words of the longest error line.
     std::string LongestErrorStart() const;
@@ -66,6 +69,7 @@ private:
     std::map<std::string, std::size_t> m_codes;
     std::vector<Watched> m_watched;
     std::size_t m_defaultBytes = 0;
+    std::size_t m_longErrors = 0;
     std::size_t m_longestError = 0;
     std::string m_longestErrorStart;
 };
@@ -84,6 +88,8 @@ public:
     void LogTiming(std::string first, std::string second, int level) override {
         LogMsg(first + " " + second, level);
     }
+    // No line is kept: the tally has what the rows ask.
+    std::vector<Line> Lines() const = delete;
     // The lines of the code, and of those the ones holding the text (a pair
     // watched before the lines came: log.Watch).
     std::size_t LinesWith(const std::string& code, const std::string& text = "") const {
