@@ -63,15 +63,22 @@ bool ConnectNode(TzNodeTestClient& client, int port, const std::string& from) {
     return client.Connect(port, from, TzCrowd::kWaitSeconds);
 }
 
-// A discussion client of the crowd, logged on in the group; false when the
-// server refused it or did not answer.
-bool JoinChat(TzChatTestClient& client, int port, const std::string& from, const std::string& user,
-              const std::string& group, long waitSeconds = TzCrowd::kWaitSeconds) {
+// A discussion client of the crowd connected from the address (its reads
+// and writes waiting that long at most), not logged on.
+bool ConnectChat(TzChatTestClient& client, int port, const std::string& from,
+                 long waitSeconds = TzCrowd::kWaitSeconds) {
     TzTlsTestClient::Options options;
     options.from = from;
     options.waitSeconds = waitSeconds;
     options.waitOnWrites = true;
-    if (!client.TzTlsTestClient::Connect(port, options) || !client.Logon(user, group)) return false;
+    return client.TzTlsTestClient::Connect(port, options);
+}
+
+// A discussion client of the crowd, logged on in the group; false when the
+// server refused it or did not answer.
+bool JoinChat(TzChatTestClient& client, int port, const std::string& from, const std::string& user,
+              const std::string& group, long waitSeconds = TzCrowd::kWaitSeconds) {
+    if (!ConnectChat(client, port, from, waitSeconds) || !client.Logon(user, group)) return false;
     // The group's next lines (another member's join, a burst) may come in
     // the record of the joining line, after it.
     const Lines lines = client.ReadUntil(TzChatTestClient::Join(user));
@@ -787,11 +794,7 @@ private:
                 if (!JoinChat(*client, port, from, TzCrowdServers::kUser, group)) return nullptr;
                 return client;
             }
-            TzTlsTestClient::Options options;
-            options.from = from;
-            options.waitSeconds = TzCrowd::kWaitSeconds;
-            options.waitOnWrites = true;
-            if (!client->TzTlsTestClient::Connect(port, options)) return nullptr;
+            if (!ConnectChat(*client, port, from)) return nullptr;
             if (m_plan.proof == Proof::WrongToken && client->Logon(TzCrowdServers::kUser, group, "wrong-99")) {
                 CTzNetMsg reply;
                 client->Receive(reply);
