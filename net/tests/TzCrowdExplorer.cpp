@@ -90,9 +90,11 @@ TzCrowdRun TzCrowdMix::Run() const {
         run.idleWatch = std::chrono::seconds(10);
     } else {
         // A small budget, so that a few clients reach it, and short stops;
-        // the idle watch is long enough for a loaded sanitizer build.
+        // the idle watch is long enough, and its bar high enough, for a
+        // loaded sanitizer build (a server thread left busy uses a core).
         run.seconds = 2;
         run.idleWatch = std::chrono::seconds(30);
+        run.idleShare = 0.25;
         run.limits.maxServerMemoryMiB = 16;
         run.limits.shutdownMs = 1000;
         run.limits.orderlyStopMs = 6000;

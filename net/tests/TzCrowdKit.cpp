@@ -174,12 +174,11 @@ private:
 };
 
 // The time from now until the process's other threads (the servers', once
-// the crowd has ended) used less than a twentieth of a core in two windows
-// of 250 ms in a row, counted to the first of them; -1 when that did not
-// come within the limit.
-double MillisUntilIdle(MemoryPeak& sampler, std::chrono::milliseconds limit) {
+// the crowd has ended) used less than the share of a core in two windows of
+// 250 ms in a row, counted to the first of them; -1 when that did not come
+// within the limit.
+double MillisUntilIdle(MemoryPeak& sampler, std::chrono::milliseconds limit, double idleShare) {
     constexpr auto kWindow = std::chrono::milliseconds(250);
-    constexpr double kIdleShare = 0.05;
     const auto start = Clock::now();
     int quiet = 0;
     Clock::time_point quietSince;
@@ -189,7 +188,7 @@ double MillisUntilIdle(MemoryPeak& sampler, std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(kWindow);
         const double used = sampler.OthersCpuMillis() - before;
         const double spent = std::chrono::duration<double, std::milli>(Clock::now() - windowStart).count();
-        if (used >= kIdleShare * spent) {
+        if (used >= idleShare * spent) {
             quiet = 0;
             continue;
         }
@@ -1197,7 +1196,7 @@ void MeasureHonestUser(TzCrowdServers& servers, TzChatTestClient& discussion, co
 void Settle(const TzCrowdRun& run, TzCrowdAttack& attack, const TzCrowdSite& site, TzCrowd& crowd,
             MemoryPeak& memory, TzCrowdFigures& figures) {
     crowd.Stop();
-    figures.cpuIdleMs = MillisUntilIdle(memory, run.idleWatch);
+    figures.cpuIdleMs = MillisUntilIdle(memory, run.idleWatch, run.idleShare);
     crowd.Restart();
     attack.Start(crowd, site);
     std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -339,6 +339,7 @@ struct TzCrowdRun {
     // run through the stops.
     bool settle = false;
     std::chrono::milliseconds idleWatch{10000};
+    double idleShare = 0.05;  // of a core: the servers' threads below it are idle
 };
 
 // Starts the servers, logs the honest user on once (the known address) and
