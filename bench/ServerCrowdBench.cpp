@@ -63,6 +63,8 @@ void RunRow(benchmark::State& state, const TzCrowdRow& row, const TzCrowdRow::Sc
     state.counters["threads_left"] = double(f.threadsLeft);
     state.counters["sent"] = double(f.sent);
     state.counters["faults"] = double(f.faults);
+    state.counters["log_KiB"] = double(f.logBytes) / 1024;
+    state.counters["longest_error"] = double(f.longestError);
     state.counters["met"] = Met(row, f) ? 1 : 0;
     state.SetLabel(TzCrowdReport(row, f));
 }

@@ -41,6 +41,7 @@ set(TZ_THREAD_TESTS
   "^NodeLogons[.]"
   "^ServerLoad[.]"
   "^Crowd/ServerCrowd[.]"
+  "^Explorer/CrowdMix[.]"
   "^(RefIndexes|ReadInParts)[.]"
   "^TitleList[.]ManyKeys"
   "^TzLineListTest[.](ReadersOnTwoThreadsReadTheSameLoadedLines|ALargeFileSurveyedInStretchesAnswersAsItsRecordsDo)$")

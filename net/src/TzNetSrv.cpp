@@ -504,10 +504,7 @@ bool CTzNetSrv::Dispatch(CTzClientSocket* socket) {
     if (TestServerFlags(SRVF_SHUTTING_DOWN) && socket->m_pTask) {
         // The sessions are ending: what they still send is dropped.
         for (;;) {
-            Log("SCX130 Discard Msg[" + std::to_string(socket->m_pTask->GetSessionNumber()) + "] " +
-                    std::to_string(msg->m_nType & NETMSG_CODE_MASK) + " [" + std::to_string(msg->m_List1.size()) +
-                    "/" + std::to_string(msg->m_List2.size()) + "] '" + tz::net::TzLogSafe(msg->m_strText) + "'",
-                10);
+            socket->NoteDiscarded(socket->m_pTask->GetSessionNumber(), *msg);
             if (!socket->HasRecord() || !(msg = ReadMsg(socket))) break;
         }
         return false;

@@ -598,7 +598,7 @@ bool CTzNodeServer::RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg) {
     // While the server shuts down, a session may still end: its close
     // request (also the one made for a peer that left) goes on.
     if (TestServerFlags(SRVF_SHUTTING_DOWN) && task && code != CLOSE_REQ) {
-        Log("SCX130 Discard Msg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg.get()), 10);
+        socket->NoteDiscarded(task->GetSessionNumber(), *msg);
         return false;
     }
     switch (code) {

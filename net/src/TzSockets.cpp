@@ -90,6 +90,11 @@ CTzClientSocket::CTzClientSocket(TzServerSockOwner* owner) : m_pOwner(owner) {
 CTzClientSocket::~CTzClientSocket() {
     const bool test = TzIsOpt(TZOPT_TEST);
     if (test) TzLog("IAS999 S TzClientSocket Deconstructor.", 43);
+    if (m_discards.count)
+        TzLog("SCX130 Discard Msg[" + std::to_string(m_discards.session) + "] " + m_discards.first + " (" +
+                  std::to_string(m_discards.count) + (m_discards.count == 1 ? " record" : " records") +
+                  " discarded while the server stopped)",
+              10);
     Close();
     if (test) TzLog("IAS999 E TzClientSocket Deconstructor.", 43);
 }
@@ -97,6 +102,16 @@ CTzClientSocket::~CTzClientSocket() {
 void CTzClientSocket::Init() {
     m_bClosed = 0;
     m_bAborted = false;
+}
+
+void CTzClientSocket::NoteDiscarded(int session, const CTzNetMsg& msg) {
+    if (m_discards.count++) return;
+    // The text is the peer's: a short excerpt, made safe to log.
+    constexpr std::size_t kExcerpt = 80;
+    m_discards.session = session;
+    m_discards.first = std::to_string(msg.m_nType & NETMSG_CODE_MASK) + " [" + std::to_string(msg.m_List1.size()) +
+                       "/" + std::to_string(msg.m_List2.size()) + "] '" +
+                       TzLogSafe(msg.m_strText.substr(0, kExcerpt)) + "'";
 }
 
 void CTzClientSocket::SendMsg(CTzNetMsg* msg) {

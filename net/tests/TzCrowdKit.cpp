@@ -1,10 +1,14 @@
 #include "TzCrowdKit.h"
 
 #include <dirent.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <stdexcept>
 
 #include "TzNodeTestKit.h"
 #include "TzTestFolder.h"
@@ -32,6 +36,9 @@ constexpr int kFreshRange = 20;   // attackers that come from a new address each
 
 constexpr const char* kHonestGroup = "Honest";
 
+// What the line of a connection refused at the memory budget holds.
+constexpr const char* kRefusedAtBudget = "refused: the server holds";
+
 // The threads of this process now.
 std::size_t ThreadCount() {
     std::size_t n = 0;
@@ -56,15 +63,22 @@ bool ConnectNode(TzNodeTestClient& client, int port, const std::string& from) {
     return client.Connect(port, from, TzCrowd::kWaitSeconds);
 }
 
-// A discussion client of the crowd, logged on in the group; false when the
-// server refused it or did not answer.
-bool JoinChat(TzChatTestClient& client, int port, const std::string& from, const std::string& user,
-              const std::string& group, long waitSeconds = TzCrowd::kWaitSeconds) {
+// A discussion client of the crowd connected from the address (its reads
+// and writes waiting that long at most), not logged on.
+bool ConnectChat(TzChatTestClient& client, int port, const std::string& from,
+                 long waitSeconds = TzCrowd::kWaitSeconds) {
     TzTlsTestClient::Options options;
     options.from = from;
     options.waitSeconds = waitSeconds;
     options.waitOnWrites = true;
-    if (!client.TzTlsTestClient::Connect(port, options) || !client.Logon(user, group)) return false;
+    return client.TzTlsTestClient::Connect(port, options);
+}
+
+// A discussion client of the crowd, logged on in the group; false when the
+// server refused it or did not answer.
+bool JoinChat(TzChatTestClient& client, int port, const std::string& from, const std::string& user,
+              const std::string& group, long waitSeconds = TzCrowd::kWaitSeconds) {
+    if (!ConnectChat(client, port, from, waitSeconds) || !client.Logon(user, group)) return false;
     // The group's next lines (another member's join, a burst) may come in
     // the record of the joining line, after it.
     const Lines lines = client.ReadUntil(TzChatTestClient::Join(user));
@@ -106,30 +120,83 @@ double EchoMillis(TzChatTestClient& client, const std::string& line) {
     return !got.empty() && got.back() == line ? MillisSince(start) : -1;
 }
 
-// The highest count of the heap's bytes seen while it runs.
-class HeapPeak {
+// The process's resident memory now.
+std::size_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return std::size_t(resident) * std::size_t(sysconf(_SC_PAGESIZE));
+}
+
+// The CPU time a clock counted, in milliseconds.
+double CpuMillis(clockid_t clock) {
+    timespec t{};
+    if (clock_gettime(clock, &t) != 0) return 0;
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
+// The highest counts of the heap's bytes and of the process's resident
+// memory seen while it runs, above what they were when it began.
+class MemoryPeak {
 public:
-    HeapPeak() : m_idle(TzLiveHeapBytes()), m_peak(m_idle) {
+    MemoryPeak() : m_idle(TzLiveHeapBytes()), m_idleResident(ResidentBytes()), m_peak(m_idle), m_peakResident(m_idleResident) {
         m_thread = std::thread([this] {
             while (!m_done) {
                 m_peak = std::max(m_peak.load(), TzLiveHeapBytes());
+                m_peakResident = std::max(m_peakResident.load(), ResidentBytes());
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
     }
-    ~HeapPeak() { End(); }
+    ~MemoryPeak() { End(); }
     void End() {
         m_done = true;
         if (m_thread.joinable()) m_thread.join();
     }
-    double GrowthMiB() const { return double(m_peak - std::min(m_peak.load(), m_idle)) / (1 << 20); }
+    double GrowthMiB() const { return Growth(m_peak, m_idle); }
+    double ResidentGrowthMiB() const { return Growth(m_peakResident, m_idleResident); }
+    // The CPU time of the process's threads but the caller's and this one's.
+    double OthersCpuMillis() {
+        clockid_t own;
+        const double sampler =
+            m_thread.joinable() && pthread_getcpuclockid(m_thread.native_handle(), &own) == 0 ? CpuMillis(own) : 0;
+        return CpuMillis(CLOCK_PROCESS_CPUTIME_ID) - CpuMillis(CLOCK_THREAD_CPUTIME_ID) - sampler;
+    }
 
 private:
-    std::size_t m_idle;
-    std::atomic<std::size_t> m_peak;
+    static double Growth(std::size_t peak, std::size_t idle) { return double(peak - std::min(peak, idle)) / (1 << 20); }
+    std::size_t m_idle, m_idleResident;
+    std::atomic<std::size_t> m_peak, m_peakResident;
     std::atomic<bool> m_done{false};
     std::thread m_thread;
 };
+
+// The time from now until the process's other threads (the servers', once
+// the crowd has ended) used less than the share of a core in two windows of
+// 250 ms in a row, counted to the first of them; -1 when that did not come
+// within the limit.
+double MillisUntilIdle(MemoryPeak& sampler, std::chrono::milliseconds limit, double idleShare) {
+    constexpr auto kWindow = std::chrono::milliseconds(250);
+    const auto start = Clock::now();
+    int quiet = 0;
+    Clock::time_point quietSince;
+    while (Clock::now() - start < limit) {
+        const auto windowStart = Clock::now();
+        const double before = sampler.OthersCpuMillis();
+        std::this_thread::sleep_for(kWindow);
+        const double used = sampler.OthersCpuMillis() - before;
+        const double spent = std::chrono::duration<double, std::milli>(Clock::now() - windowStart).count();
+        if (used >= idleShare * spent) {
+            quiet = 0;
+            continue;
+        }
+        if (quiet++ == 0) quietSince = windowStart;
+        if (quiet == 2) return std::chrono::duration<double, std::milli>(quietSince - start).count();
+    }
+    return -1;
+}
 
 // ------------------------------------------------------------------ attacks
 
@@ -247,48 +314,64 @@ public:
         if (kept) ++crowd.faults;
         ++m_count;
     }
-    void Wait(int attackers, const TzCrowd& crowd) const {
+    // The attackers that had no verdict (none of their records reached the
+    // server in that time).
+    long Wait(int attackers, const TzCrowd& crowd) const {
         TzEventually([&] { return m_count >= attackers || crowd.Stopping(); }, std::chrono::seconds(30));
+        return crowd.Stopping() ? 0 : std::max(0L, long(attackers) - long(m_count));
     }
 
 private:
     std::atomic<int> m_count{0};
 };
 
-// Connections that have not logged on and send records of 999,998 empty
-// items (after one large record of one item, when asked), again and
-// again; a connection the server keeps after such a record is a fault: the
-// handful of items allowed before the logon no longer held.
-class ManyItemsBeforeLogon : public TzCrowdAttack {
+// A node client logged on with the account from the address; its reads and
+// writes wait the crowd's time from then on. False when it was not accepted.
+bool LogOnNode(TzNodeTestClient& client, int port, const std::string& from) {
+    if (!client.Connect(port, from, 30) ||
+        client.Logon(TzCrowdServers::kUser, TzCrowdServers::kUserId, TzCrowdServers::kToken) != "Logon Accepted")
+        return false;
+    client.SetWait(TzCrowd::kWaitSeconds);
+    return true;
+}
+
+// What the server closes a connection for when a record declares more
+// items than its code may have.
+constexpr const char* kRefusedAtCount = "items or more, beyond the";
+
+// Node connections that send records of 999,998 empty items, again and
+// again: before any logon, or logged on with the account after a large
+// replacement (2 MiB, within the limits, answered), so that a connection's
+// item limit holds after a record that took its decoder's room. A
+// connection the server keeps after such a record is a fault (a handful of
+// items is all a file request may have), and so is one closed for another
+// reason than the count, and an attacker that never got its large record
+// answered or that sent no record of many items.
+class ManyItemsRecords : public TzCrowdAttack {
 public:
-    explicit ManyItemsBeforeLogon(bool largeFirst) : m_largeFirst(largeFirst) {}
-    void Prepare(const TzCrowdSite&) override {
+    explicit ManyItemsRecords(bool largeAfterLogon) : m_largeAfterLogon(largeAfterLogon) {}
+    void Prepare(const TzCrowdSite& site) override {
         m_many = TzEmptyItemsRecord(GET_FILE, kItemsPerList);
-        // A text and one item of about a MiB each (the most a text holds).
-        const std::string mib((std::size_t(1) << 20) - 64, 'x');
-        if (m_largeFirst) m_large = TzEncodeRecord(GET_FILE, mib, {mib});
+        if (m_largeAfterLogon) m_large = TzEncodeRecord(REPLACE_FILE, "Roses.htx", Lines(32, std::string(64 << 10, 'r')));
+        site.servers.App().log.Watch("IAX146", kRefusedAtCount);
     }
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         for (int a = 0; a < site.addresses; ++a)
             crowd.Run([this, &crowd, port = site.servers.NodePort(), from = TzCrowdAddress(kCrowdRange, a)] {
                 while (!crowd.Stopping()) {
                     TzNodeTestClient client;
-                    if (!ConnectNode(client, port, from)) {
+                    if (!Ready(client, port, from)) {
                         crowd.Pause(std::chrono::milliseconds(50));
                         continue;
                     }
                     // The server may take long to read a record: the writes wait.
                     client.SetWait(30);
-                    if (!m_large.empty()) {
-                        // Taken whole before the next one comes.
-                        client.WriteBytes(m_large);
-                        crowd.Pause(std::chrono::milliseconds(300));
-                    }
                     bool kept = false;
                     while (!crowd.Stopping() && client.WriteBytes(m_many)) {
                         ++crowd.sent;
                         const bool closed = ClosedWithin(client, crowd, std::chrono::seconds(5));
                         if (!kept) m_verdicts.Decided(!closed, crowd);
+                        if (closed && !crowd.Stopping()) ++m_closed;
                         if (closed) break;
                         kept = true;
                     }
@@ -297,13 +380,31 @@ public:
                 }
             });
     }
-
-    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override { m_verdicts.Wait(site.addresses, crowd); }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        crowd.faults += m_verdicts.Wait(site.addresses, crowd);
+        const std::size_t atCount = site.servers.App().LinesWith("IAX146", kRefusedAtCount);
+        crowd.faults += std::max(0L, m_closed.load() - long(atCount));
+        if (m_largeAfterLogon) crowd.faults += m_largeRefused.load();
+    }
 
 private:
-    bool m_largeFirst;
+    // The connection, logged on after its large record when asked.
+    bool Ready(TzNodeTestClient& client, int port, const std::string& from) {
+        if (!m_largeAfterLogon) return ConnectNode(client, port, from);
+        if (!LogOnNode(client, port, from)) return false;
+        client.SetWait(30);
+        CTzNetMsg reply;
+        if (client.WriteBytes(m_large) && client.Receive(reply) && (reply.m_nType & NETMSG_CODE_MASK) == REPLACE_FILE)
+            return true;
+        ++m_largeRefused;
+        return false;
+    }
+
+    bool m_largeAfterLogon;
     std::string m_large, m_many;
     Verdicts m_verdicts;
+    std::atomic<long> m_closed{0};
+    std::atomic<long> m_largeRefused{0};
 };
 
 // Logged-on clients that send records of 999,998 empty items as fast
@@ -341,7 +442,7 @@ public:
     }
 
     void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
-        if (!m_atNode) m_verdicts.Wait(site.addresses, crowd);
+        if (!m_atNode) crowd.faults += m_verdicts.Wait(site.addresses, crowd);
     }
 
 private:
@@ -362,16 +463,6 @@ private:
     std::string m_many;
     Verdicts m_verdicts;
 };
-
-// A node client logged on with the account from the address; its reads and
-// writes wait the crowd's time from then on. False when it was not accepted.
-bool LogOnNode(TzNodeTestClient& client, int port, const std::string& from) {
-    if (!client.Connect(port, from, 30) ||
-        client.Logon(TzCrowdServers::kUser, TzCrowdServers::kUserId, TzCrowdServers::kToken) != "Logon Accepted")
-        return false;
-    client.SetWait(TzCrowd::kWaitSeconds);
-    return true;
-}
 
 // Logged-on node clients that pipeline requests for a topic (each answered
 // by its lines) and never read an answer, `scale` thousand each at most.
@@ -626,17 +717,268 @@ public:
     }
 };
 
+// The first address of a /24 of its own for each call, of every attacker
+// of the process: 127.<100...>.<n>.1.
+std::string FreshBlockAddress() {
+    constexpr int kFirstRange = 100, kRanges = 150;
+    static std::atomic<int> next{0};
+    const int n = next++ % (kRanges * 250);
+    return "127." + std::to_string(kFirstRange + n / 250) + "." + std::to_string(n % 250) + ".1";
+}
+
+// An attacker of its parts (TzAttacker): each of its clients on a thread
+// of its own opens a connection, proves what it proves, acts, and opens
+// the next one once the connection has ended.
+class PlannedAttack : public TzCrowdAttack {
+public:
+    explicit PlannedAttack(TzAttacker plan) : m_plan(std::move(plan)) {}
+
+    void Prepare(const TzCrowdSite&) override {
+        const bool full = m_plan.full;
+        m_request = m_plan.atDiscussion ? TzEncodeRecord(NUL_REQ, "Crowd: a line of the crowd")
+                                        : TzEncodeRecord(GET_FILE, "Roses.htx");
+        for (int i = 0; i < (full ? kFullBurst : kSmallBurst); ++i) m_burst += m_request;
+        for (int i = 0; i < kBatch; ++i) m_batch += m_request;
+        const std::size_t large = full ? std::size_t(2) << 20 : std::size_t(256) << 10;
+        m_large = m_plan.atDiscussion
+                      ? TzEncodeRecord(NUL_REQ, std::string(std::min(large, std::size_t(1) << 20) - 64, 'l'))
+                      : TzEncodeRecord(REPLACE_FILE, "Roses.htx", Lines(large >> 16, std::string(64 << 10, 'r')));
+        m_many = TzEmptyItemsRecord(m_plan.atDiscussion ? NUL_REQ : GET_FILE, full ? kItemsPerList : 25000);
+    }
+
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        const int port = m_plan.atDiscussion ? site.servers.ChatPort() : site.servers.NodePort();
+        for (int c = 0; c < m_plan.clients; ++c)
+            crowd.Run([this, &crowd, port] {
+                while (!crowd.Stopping()) {
+                    const int n = m_connections++;
+                    const std::unique_ptr<TzTlsTestClient> client = Open(port, Address(n), n);
+                    if (!client) {
+                        crowd.Pause(std::chrono::milliseconds(std::max(50, m_plan.pauseMs)));
+                        continue;
+                    }
+                    Act(crowd, *client);
+                    client->Drop();
+                    crowd.Pause(std::chrono::milliseconds(m_plan.pauseMs));
+                }
+            });
+    }
+
+private:
+    static constexpr int kFullBurst = 2000, kSmallBurst = 100;
+    static constexpr int kBatch = 64;
+    static constexpr std::size_t kSlowBytes = 8;
+
+    std::string Address(int n) const {
+        switch (m_plan.from) {
+            case TzAttacker::From::OneAddress: return TzCrowdAddress(m_plan.range, 0);
+            case TzAttacker::From::OneBlock: return TzCrowdAddress(m_plan.range, n % 250);
+            case TzAttacker::From::FreshBlock: break;
+        }
+        return FreshBlockAddress();
+    }
+
+    // A connection from the address, through its logon as the plan proves
+    // it (a refused one included: the server closes it then); null when it
+    // did not get through its handshake (or, without a token, its join).
+    std::unique_ptr<TzTlsTestClient> Open(int port, const std::string& from, int n) const {
+        const std::string name = "C" + std::to_string(m_plan.range) + "x" + std::to_string(n);
+        using Proof = TzAttacker::Proof;
+        if (m_plan.atDiscussion) {
+            auto client = std::make_unique<TzChatTestClient>();
+            const std::string group = "Crowd" + std::to_string(m_plan.range);
+            // A logon without a token under the user's own name: it proves
+            // nothing, and must not move what the user proved.
+            if (m_plan.proof == Proof::TokenlessDiscussion || m_plan.proof == Proof::PublicSession) {
+                if (!JoinChat(*client, port, from, TzCrowdServers::kUser, group)) return nullptr;
+                return client;
+            }
+            if (!ConnectChat(*client, port, from)) return nullptr;
+            if (m_plan.proof == Proof::WrongToken && client->Logon(TzCrowdServers::kUser, group, "wrong-99")) {
+                CTzNetMsg reply;
+                client->Receive(reply);
+            }
+            return client;
+        }
+        auto client = std::make_unique<TzNodeTestClient>();
+        if (!client->Connect(port, from, TzCrowd::kWaitSeconds)) return nullptr;
+        if (m_plan.proof == Proof::WrongToken)
+            client->Logon(TzCrowdServers::kUser, TzCrowdServers::kUserId, "wrong-99");
+        else if (m_plan.proof != Proof::None)
+            client->Logon(name, "GUEST", "");
+        return client;
+    }
+
+    void Act(TzCrowd& crowd, TzTlsTestClient& client) const {
+        using Act = TzAttacker::Act;
+        switch (m_plan.act) {
+            case Act::Idle:
+                while (!crowd.Stopping() && !client.PeerEnded()) crowd.Pause(std::chrono::milliseconds(50));
+                return;
+            case Act::Slow:
+                for (std::size_t at = 0; !crowd.Stopping() && !client.PeerEnded();) {
+                    const std::string bytes = m_request.substr(at, kSlowBytes);
+                    if (!client.WriteBytes(bytes)) return;
+                    at = (at + bytes.size()) % m_request.size();
+                    if (at == 0) ++crowd.sent;
+                    crowd.Pause(std::chrono::milliseconds(100));
+                }
+                return;
+            case Act::BurstAndLeave:
+                if (client.WriteBytes(m_burst)) ++crowd.sent;
+                return;
+            case Act::NeverRead:
+                Repeat(crowd, client, m_batch, false);
+                return;
+            case Act::LargeRecords:
+                Repeat(crowd, client, m_large, true);
+                return;
+            case Act::ManyItems:
+                Repeat(crowd, client, m_many, true);
+                return;
+        }
+    }
+
+    // Writes the bytes again and again until the connection ends (a write
+    // that waited too long is tried again), reading the answers meanwhile
+    // when asked.
+    static void Repeat(TzCrowd& crowd, TzTlsTestClient& client, const std::string& bytes, bool reads) {
+        while (!crowd.Stopping() && !client.PeerEnded()) {
+            if (!client.WriteBytes(bytes)) {
+                crowd.Pause(std::chrono::milliseconds(20));
+                continue;
+            }
+            ++crowd.sent;
+            while (reads && client.Closed() && !client.PeerEnded()) {
+                CTzNetMsg answer;
+                if (!client.Receive(answer)) break;
+            }
+        }
+    }
+
+    TzAttacker m_plan;
+    std::string m_request, m_burst, m_batch, m_large, m_many;
+    mutable std::atomic<int> m_connections{0};
+};
+
+class JoinedAttacks : public TzCrowdAttack {
+public:
+    explicit JoinedAttacks(std::vector<std::unique_ptr<TzCrowdAttack>> attacks) : m_attacks(std::move(attacks)) {}
+    void Prepare(const TzCrowdSite& site) override {
+        for (auto& attack : m_attacks) attack->Prepare(site);
+    }
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        for (auto& attack : m_attacks) attack->Start(crowd, site);
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        for (auto& attack : m_attacks) attack->Finish(crowd, site);
+    }
+
+private:
+    std::vector<std::unique_ptr<TzCrowdAttack>> m_attacks;
+};
+
 }  // namespace
+
+std::string TzAttacker::Describe() const {
+    static const char* const froms[] = {"one address", "one block", "a fresh block each"};
+    static const char* const proofs[] = {"no logon", "tokenless discussion as the user", "wrong token",
+                                         "public session"};
+    static const char* const acts[] = {"idle", "slow", "burst and leave", "never read", "large records", "many items"};
+    return std::string(atDiscussion ? "discussion" : "node") + ", " + proofs[int(proof)] + ", " + acts[int(act)] +
+           ", from " + froms[int(from)] + ", " + std::to_string(clients) + " at once, pause " +
+           std::to_string(pauseMs) + " ms";
+}
+
+std::unique_ptr<TzCrowdAttack> TzMakeAttack(const TzAttacker& attacker) {
+    return std::make_unique<PlannedAttack>(attacker);
+}
+
+std::unique_ptr<TzCrowdAttack> TzJoinAttacks(std::vector<std::unique_ptr<TzCrowdAttack>> attacks) {
+    return std::make_unique<JoinedAttacks>(std::move(attacks));
+}
 
 std::string TzCrowdAddress(int range, int n) {
     return "127." + std::to_string(range) + "." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1);
 }
 
-std::size_t TzCrowdApp::LinesWith(const std::string& code, const std::string& text) const {
-    std::size_t n = 0;
-    for (const Line& line : Lines())
-        if (line.text.starts_with(code) && line.text.find(text) != std::string::npos) ++n;
-    return n;
+// ---------------------------------------------------------------- the log
+
+namespace {
+
+// The bytes the log writes for a line beside its text: a line break, the
+// time and date ("%X %x:") and a space.
+constexpr std::size_t kLogLineFrame = 20;
+
+}  // namespace
+
+std::string TzLogTally::CodeOf(const std::string& text) {
+    const std::size_t end = text.find_first_of(" :");
+    return text.substr(0, end);
+}
+
+void TzLogTally::Note(const std::string& text, int level) {
+    const std::string code = CodeOf(text);
+    std::lock_guard lock(m_mutex);
+    ++m_codes[code];
+    for (Watched& w : m_watched)
+        if (w.code == code && text.find(w.text) != std::string::npos) ++w.count;
+    if (level <= 3) m_defaultBytes += text.size() + kLogLineFrame;
+    if (level == 2 && text.size() > kLongError) ++m_longErrors;
+    if (level == 2 && text.size() > m_longestError) {
+        m_longestError = text.size();
+        m_longestErrorStart = text.substr(0, 60);
+    }
+}
+
+void TzLogTally::Clear() {
+    std::lock_guard lock(m_mutex);
+    m_codes.clear();
+    for (Watched& w : m_watched) w.count = 0;
+    m_defaultBytes = 0;
+    m_longErrors = 0;
+    m_longestError = 0;
+    m_longestErrorStart.clear();
+}
+
+void TzLogTally::Watch(const std::string& code, const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    for (const Watched& w : m_watched)
+        if (w.code == CodeOf(code) && w.text == text) return;
+    m_watched.push_back({CodeOf(code), text});
+}
+
+std::size_t TzLogTally::Count(const std::string& code) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_codes.find(CodeOf(code));
+    return it == m_codes.end() ? 0 : it->second;
+}
+
+std::size_t TzLogTally::Count(const std::string& code, const std::string& text) const {
+    std::lock_guard lock(m_mutex);
+    for (const Watched& w : m_watched)
+        if (w.code == CodeOf(code) && w.text == text) return w.count;
+    throw std::logic_error("log lines of " + code + " with '" + text + "' were not watched");
+}
+
+std::size_t TzLogTally::DefaultLevelBytes() const {
+    std::lock_guard lock(m_mutex);
+    return m_defaultBytes;
+}
+
+std::size_t TzLogTally::LongErrors() const {
+    std::lock_guard lock(m_mutex);
+    return m_longErrors;
+}
+
+std::size_t TzLogTally::LongestError() const {
+    std::lock_guard lock(m_mutex);
+    return m_longestError;
+}
+
+std::string TzLogTally::LongestErrorStart() const {
+    std::lock_guard lock(m_mutex);
+    return m_longestErrorStart;
 }
 
 // ---------------------------------------------------------------- servers
@@ -659,7 +1001,8 @@ bool TzCrowdServers::Start(const TzCrowdLimits& limits) {
     if (!TzLoadNodeKb(m_kb, m_app, users, true)) return false;
     m_app.m_options |= TZOPT_PRODUCTION;
     m_app.WriteProfileInt("Options", "NetOpt",
-                          static_cast<int>(NETOPT_CHAT_SERVER | NETOPT_RSO_SERVER | NETOPT_CHECK_USER));
+                          static_cast<int>(NETOPT_CHAT_SERVER | NETOPT_RSO_SERVER | NETOPT_CHECK_USER |
+                                           (limits.publicAccess ? NETOPT_PUBLIC_ACCESS : 0)));
     m_app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
     if (limits.maxConnections) m_app.WriteProfileInt("Network", "MaxConnections", limits.maxConnections);
     if (limits.maxServerMemoryMiB) m_app.WriteProfileInt("Network", "MaxServerMemory", limits.maxServerMemoryMiB);
@@ -688,7 +1031,7 @@ bool TzCrowdServers::Launch(int base, const TzCrowdLimits& limits) {
         tz_test::WaitUntilListening(NodePort(), [&] { return !m_net.IsRSOServerRunning(); });
     if (!up) {
         m_net.StopAllServers();
-        m_app.ClearLines();
+        m_app.log.Clear();
         return false;
     }
     if (limits.shutdownMs) NodeServer()->SetShutdownTime(limits.shutdownMs);
@@ -739,6 +1082,11 @@ void TzCrowd::Stop() {
     m_threads.clear();
 }
 
+void TzCrowd::Restart() {
+    Stop();
+    m_stop = false;
+}
+
 void TzCrowd::Pause(std::chrono::milliseconds time) const {
     const auto end = Clock::now() + time;
     while (!m_stop && Clock::now() < end)
@@ -782,11 +1130,12 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"BegunLargeRecords", "",
          [] { return make_unique<BegunLargeRecords>(); }, false,
          {8, 8, 1, 2, small}, {8, 12, 15, 20, defaults}, false, true},
-        {"ManyItemsAfterALargeRecord", "connections kept after a record of 999,998 items before the logon",
-         [] { return make_unique<ManyItemsBeforeLogon>(true); }, false,
+        {"ManyItemsAfterALargeRecord",
+         "connections kept after a record of 999,998 items after a large one, or closed for another reason",
+         [] { return make_unique<ManyItemsRecords>(true); }, true,
          {2, 1, 0, 2, small}, {4, 1, 0, 20, defaults}},
         {"ManyItemsBeforeLogon", "connections kept after a record of 999,998 items before the logon",
-         [] { return make_unique<ManyItemsBeforeLogon>(false); }, false,
+         [] { return make_unique<ManyItemsRecords>(false); }, false,
          {2, 1, 0, 2, small}, {4, 1, 0, 20, defaults}},
         {"ManyItemsInDiscussionLines", "discussion connections kept after a line of 999,998 items",
          [] { return make_unique<ManyItemsLoggedOn>(false); }, false,
@@ -825,30 +1174,51 @@ namespace {
 
 // The honest user's tries while the attack goes on: a right logon from a
 // new address, one from the known address and a discussion line's echo in
-// turn, for the time given and three of each at least.
-void MeasureHonestUser(TzCrowdServers& servers, TzChatTestClient& discussion, double seconds,
+// turn, for the time given and three of each at least. The new addresses
+// are in the known one's block (the known one and the discussion client's
+// left out) or in a block of their own.
+void MeasureHonestUser(TzCrowdServers& servers, TzChatTestClient& discussion, const TzCrowdRun& run,
                        TzCrowdFigures& figures) {
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(run.seconds));
     for (int n = 0; Clock::now() < end || n < 3; ++n) {
-        figures.newLogons.Add(RightLogonMillis(servers.NodePort(), TzCrowdAddress(kNewRange, n)));
+        const std::string fresh =
+            run.newInProvedBlock ? TzCrowdAddress(kKnownRange, 2 + n % 240) : TzCrowdAddress(kNewRange, n);
+        figures.newLogons.Add(RightLogonMillis(servers.NodePort(), fresh));
         figures.knownLogons.Add(RightLogonMillis(servers.NodePort(), TzCrowdAddress(kKnownRange, 0)));
         figures.echoes.Add(EchoMillis(discussion, "Echo: line " + std::to_string(n)));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
 
+// The crowd's end, then the servers' CPU until idle, and the attack once
+// more to run through the stops.
+void Settle(const TzCrowdRun& run, TzCrowdAttack& attack, const TzCrowdSite& site, TzCrowd& crowd,
+            MemoryPeak& memory, TzCrowdFigures& figures) {
+    crowd.Stop();
+    figures.cpuIdleMs = MillisUntilIdle(memory, run.idleWatch, run.idleShare);
+    crowd.Restart();
+    attack.Start(crowd, site);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 }  // namespace
 
-bool TzRunCrowdRow(const TzCrowdRow& row, const TzCrowdRow::Scale& scale, TzCrowdFigures& figures,
-                   std::string& error) {
+double TzCrowdFigures::LogMiBPerMinute() const {
+    return crowdSeconds > 0 ? double(logBytes) / (1 << 20) / (crowdSeconds / 60) : 0;
+}
+
+bool TzRunCrowd(const TzCrowdRun& run, TzCrowdFigures& figures, std::string& error) {
     std::signal(SIGPIPE, SIG_IGN);  // clients write to connections the server closed
-    TzCrowdServers servers(std::string("crowd-") + row.name);
-    if (!servers.Start(scale.limits)) {
+    TzCrowdServers servers(std::string("crowd-") + run.name);
+    TzLogTally& log = servers.App().log;
+    log.Watch("SCS140", kRefusedAtBudget);
+    if (!servers.Start(run.limits)) {
         error = "the servers did not start";
         return false;
     }
-    figures.budgetMiB = scale.limits.maxServerMemoryMiB ? scale.limits.maxServerMemoryMiB : 256;
-    if (scale.limits.chatHistoryMB) figures.budgetMiB += scale.limits.chatHistoryMB;
+    figures.budgetMiB = run.limits.maxServerMemoryMiB ? run.limits.maxServerMemoryMiB : 256;
+    if (run.limits.chatHistoryMB) figures.budgetMiB += run.limits.chatHistoryMB;
     // The user's known address: the user list holds it once a logon from it
     // was accepted.
     if (RightLogonMillis(servers.NodePort(), TzCrowdAddress(kKnownRange, 0)) < 0) {
@@ -860,40 +1230,71 @@ bool TzRunCrowdRow(const TzCrowdRow& row, const TzCrowdRow::Scale& scale, TzCrow
         error = "the honest discussion client did not log on";
         return false;
     }
-    const std::unique_ptr<TzCrowdAttack> attack = row.attack();
-    const TzCrowdSite site{servers, scale.addresses, scale.perAddress, row.account, scale.count};
+    const std::unique_ptr<TzCrowdAttack> attack = run.attack();
+    const TzCrowdSite site{servers, run.addresses, run.perAddress, run.account, run.count};
     attack->Prepare(site);
     const std::size_t threadsBefore = ThreadCount();
-    HeapPeak heap;
+    MemoryPeak memory;
     TzCrowd crowd;
+    const std::size_t logBefore = log.DefaultLevelBytes();
+    const auto crowdStart = Clock::now();
     attack->Start(crowd, site);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the crowd gathers
-    MeasureHonestUser(servers, discussion, scale.seconds, figures);
+    MeasureHonestUser(servers, discussion, run, figures);
     attack->Finish(crowd, site);
+    if (run.settle) {
+        figures.crowdSeconds = MillisSince(crowdStart) / 1000;
+        Settle(run, *attack, site, crowd, memory, figures);
+        figures.logBytes = log.DefaultLevelBytes() - logBefore;
+    }
     figures.stopNodeMs = servers.StopNode();
     figures.exitMs = servers.StopAll();
     crowd.Stop();
-    heap.End();
-    figures.heapGrowthMiB = heap.GrowthMiB();
+    if (!run.settle) {
+        figures.crowdSeconds = MillisSince(crowdStart) / 1000;
+        figures.logBytes = log.DefaultLevelBytes() - logBefore;
+    }
+    memory.End();
+    figures.heapGrowthMiB = memory.GrowthMiB();
+    figures.rssGrowthMiB = memory.ResidentGrowthMiB();
     figures.sent = crowd.sent;
     figures.faults = crowd.faults;
     TzCrowdApp& app = servers.App();
     figures.lateStops = app.LinesWith("KNX124") + app.LinesWith("KNX121");
-    figures.refusals = app.LinesWith("SCS140 ", "refused: the server holds");
+    figures.refusals = app.LinesWith("SCS140", kRefusedAtBudget);
+    figures.longestError = log.LongestError();
+    figures.longestErrorStart = log.LongestErrorStart();
     const std::size_t threadsAfter = ThreadCount();
     figures.threadsLeft = threadsAfter - std::min(threadsAfter, threadsBefore);
     return true;
 }
 
-std::string TzCrowdReport(const TzCrowdRow& row, const TzCrowdFigures& f) {
-    char text[640];
+bool TzRunCrowdRow(const TzCrowdRow& row, const TzCrowdRow::Scale& scale, TzCrowdFigures& figures,
+                   std::string& error) {
+    TzCrowdRun run;
+    run.name = row.name;
+    run.attack = row.attack;
+    run.addresses = scale.addresses;
+    run.perAddress = scale.perAddress;
+    run.account = row.account;
+    run.count = scale.count;
+    run.seconds = scale.seconds;
+    run.limits = scale.limits;
+    return TzRunCrowd(run, figures, error);
+}
+
+std::string TzCrowdReport(const std::string& name, const TzCrowdFigures& f, const std::string& fault) {
+    char text[800];
     std::snprintf(text, sizeof text,
                   "%s: right logons new %d/%d median %.0f ms, known %d/%d median %.0f ms; echoes %d/%d median %.0f "
-                  "ms; heap +%.0f MiB (budget %.0f); Stop RSO %.0f ms, exit %.0f ms, late stops %zu; "
-                  "refusals at the budget %zu; threads left %zu; sent %ld; faults %ld%s%s",
-                  row.name, f.newLogons.ok, f.newLogons.tried, f.newLogons.Median(), f.knownLogons.ok,
+                  "ms; heap +%.0f MiB (budget %.0f), process +%.0f MiB; Stop RSO %.0f ms, exit %.0f ms, late stops %zu; "
+                  "refusals at the budget %zu; threads left %zu; log %.0f KiB, longest error line %zu; sent %ld; "
+                  "faults %ld%s%s",
+                  name.c_str(), f.newLogons.ok, f.newLogons.tried, f.newLogons.Median(), f.knownLogons.ok,
                   f.knownLogons.tried, f.knownLogons.Median(), f.echoes.ok, f.echoes.tried, f.echoes.Median(),
-                  f.heapGrowthMiB, f.budgetMiB, f.stopNodeMs, f.exitMs, f.lateStops, f.refusals, f.threadsLeft,
-                  f.sent, f.faults, *row.fault ? " = " : "", row.fault);
+                  f.heapGrowthMiB, f.budgetMiB, f.rssGrowthMiB, f.stopNodeMs, f.exitMs, f.lateStops, f.refusals, f.threadsLeft,
+                  double(f.logBytes) / 1024, f.longestError, f.sent, f.faults, fault.empty() ? "" : " = ", fault.c_str());
     return text;
 }
+
+std::string TzCrowdReport(const TzCrowdRow& row, const TzCrowdFigures& f) { return TzCrowdReport(row.name, f, row.fault); }

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,19 +36,66 @@ std::string TzCrowdAddress(int range, int n);
 
 // --------------------------------------------------------------- the servers
 
-// The application of the servers: the network manager as its network, the
-// lines the program's log writes at its default level and the refusals and
-// close reasons (level 10) kept for the counts.
+// What the program's log would hold, counted as its lines come and none of
+// them kept: the lines of each code (a line's first word, "SCS140"), the
+// lines of a code that hold a text (for the pairs watched before they
+// come), the bytes of the lines written at the default level (3) as the
+// log writes them, and the long error lines (level 2).
+class TzLogTally {
+public:
+    void Note(const std::string& text, int level);
+    void Clear();
+    // From now on the lines of the code that hold the text are counted.
+    void Watch(const std::string& code, const std::string& text);
+    std::size_t Count(const std::string& code) const;
+    // A pair that was not watched is a fault of the caller (logic_error).
+    std::size_t Count(const std::string& code, const std::string& text) const;
+    std::size_t DefaultLevelBytes() const;
+    // Error lines longer than an operator reads at a glance.
+    static constexpr std::size_t kLongError = 300;
+    std::size_t LongErrors() const;
+    std::size_t LongestError() const;
+    // The first words of the longest error line.
+    std::string LongestErrorStart() const;
+    // A line's code: its first word, without a colon after it.
+    static std::string CodeOf(const std::string& text);
+
+private:
+    struct Watched {
+        std::string code, text;
+        std::size_t count = 0;
+    };
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::size_t> m_codes;
+    std::vector<Watched> m_watched;
+    std::size_t m_defaultBytes = 0;
+    std::size_t m_longErrors = 0;
+    std::size_t m_longestError = 0;
+    std::string m_longestErrorStart;
+};
+
+// The application of the servers: the network manager as its network; the
+// lines at level 10 or below are built and tallied (TzLogTally), none kept,
+// so that what the process holds is the servers'.
 class TzCrowdApp : public TzOwnTaskMgrApp<CTzKbTestApp> {
 public:
     CTzNet* GetNet() override { return m_net; }
     bool TestSystemState(uint32_t bits) override { return (bits & 0x2) != 0; }
     bool DropsLogLine(int level) override { return level > 10; }
     void LogMsg(std::string text, int level) override {
-        if (!DropsLogLine(level)) CTzKbTestApp::LogMsg(std::move(text), level);
+        if (!DropsLogLine(level)) log.Note(text, level);
     }
-    // The lines kept that begin with the code and hold the text.
-    std::size_t LinesWith(const std::string& code, const std::string& text = "") const;
+    void LogTiming(std::string first, std::string second, int level) override {
+        LogMsg(first + " " + second, level);
+    }
+    // No line is kept: the tally has what the rows ask.
+    std::vector<Line> Lines() const = delete;
+    // The lines of the code, and of those the ones holding the text (a pair
+    // watched before the lines came: log.Watch).
+    std::size_t LinesWith(const std::string& code, const std::string& text = "") const {
+        return text.empty() ? log.Count(code) : log.Count(code, text);
+    }
+    TzLogTally log;
     CTzNet* m_net = nullptr;
 };
 
@@ -59,6 +108,7 @@ struct TzCrowdLimits {
     unsigned shutdownMs = 0;     // the node server's orderly shutdown time
     unsigned orderlyStopMs = 0;  // how long the network manager waits for it
     std::chrono::milliseconds tokenWait{0};  // a token check's wait for its turn
+    bool publicAccess = false;   // the node server lets in unproved logons as public sessions
 };
 
 // The node server and the discussion server on a copy of the sample
@@ -124,6 +174,8 @@ public:
 
     void Run(std::function<void()> loop) { m_threads.emplace_back(std::move(loop)); }
     void Stop();
+    // Stops the loops, and lets new ones run.
+    void Restart();
     bool Stopping() const { return m_stop; }
     // Sleeps that long unless the crowd stops first.
     void Pause(std::chrono::milliseconds time) const;
@@ -159,6 +211,47 @@ public:
     virtual void Finish(TzCrowd&, const TzCrowdSite&) {}
 };
 
+// An attacker made of its parts: where its connections come from, what they
+// prove at their logon, what they do then, how many it keeps at once and
+// how long it waits between one connection's end and the next. Each
+// connection is made again once the server has closed it (or the attacker
+// left it) until the crowd stops.
+struct TzAttacker {
+    enum class From {
+        OneAddress,  // every connection from one address
+        OneBlock,    // from one /24, a new address of it each time
+        FreshBlock,  // each from a /24 of its own
+    };
+    enum class Proof {
+        None,                 // no logon
+        TokenlessDiscussion,  // a discussion logon as the user, without a token
+        WrongToken,           // the user's logon with a wrong token
+        PublicSession,        // a node logon without a token (public access)
+    };
+    enum class Act {
+        Idle,           // sends nothing more
+        Slow,           // a request a few bytes at a time
+        BurstAndLeave,  // many records in one write, then gone
+        NeverRead,      // requests without end, no answer read
+        LargeRecords,   // records of megabytes (as the scale says)
+        ManyItems,      // records of many empty items
+    };
+    From from = From::OneAddress;
+    Proof proof = Proof::None;
+    Act act = Act::Idle;
+    bool atDiscussion = false;  // the discussion port, else the node port
+    int clients = 1;            // connections at once, a thread each
+    int pauseMs = 0;            // between one connection's end and the next
+    int range = 10;             // its own addresses are 127.<range>.x.y (fresh blocks aside)
+    bool full = false;          // records, bursts and items at full scale, else small
+
+    std::string Describe() const;
+};
+
+std::unique_ptr<TzCrowdAttack> TzMakeAttack(const TzAttacker& attacker);
+// The attacks together, as one.
+std::unique_ptr<TzCrowdAttack> TzJoinAttacks(std::vector<std::unique_ptr<TzCrowdAttack>> attacks);
+
 // ----------------------------------------------------------------- measures
 
 // Tries of one kind: how many were made, how many succeeded, and their
@@ -192,6 +285,17 @@ struct TzCrowdFigures {
     long sent = 0;
     long faults = 0;           // what the row's attack counts as the server's fault
     std::size_t refusals = 0;  // connections refused at the budget ("SCS140 ... refused: the server holds")
+    double rssGrowthMiB = 0;   // the peak of the process's resident memory above what it held idle
+    double crowdSeconds = 0;   // from the crowd's start to its end
+    std::size_t logBytes = 0;  // written at the default log level from the crowd's start (see below)
+    std::size_t longestError = 0;  // characters of the longest error line of the run
+    std::string longestErrorStart;
+    // With a settling run: from the crowd's end until the servers' threads
+    // were idle (-1: not within the time watched); the log bytes are those
+    // until then.
+    double cpuIdleMs = -1;
+
+    double LogMiBPerMinute() const;
 };
 
 // One row of the table.
@@ -217,13 +321,38 @@ struct TzCrowdRow {
 // Every row: the attacks of this round and of the rounds before.
 const std::vector<TzCrowdRow>& TzCrowdRows();
 
-// Runs a row at the scale given: starts the servers, logs the honest user
-// on once (the known address) and its discussion client, starts the
-// attack, measures, stops the node server and then all servers while the
-// attack goes on, and ends the attack. False with the reason when the
-// servers could not be run.
+// One run of the servers under a crowd.
+struct TzCrowdRun {
+    std::string name;  // of the servers' folders
+    std::function<std::unique_ptr<TzCrowdAttack>()> attack;
+    int addresses = 1;   // what the attack is told (TzCrowdSite)
+    int perAddress = 1;
+    bool account = false;
+    int count = 0;
+    double seconds = 2;  // how long the honest user's tries go on
+    TzCrowdLimits limits;
+    // The honest user's new addresses are in the block of its known one
+    // (a block it proved), else in a block of their own.
+    bool newInProvedBlock = false;
+    // The crowd ends before the stops, the servers' CPU is watched until it
+    // is idle (for `idleWatch` at most), and the attack starts once more to
+    // run through the stops.
+    bool settle = false;
+    std::chrono::milliseconds idleWatch{10000};
+    double idleShare = 0.05;  // of a core: the servers' threads below it are idle
+};
+
+// Starts the servers, logs the honest user on once (the known address) and
+// its discussion client, starts the attack, measures, (settles,) stops the
+// node server and then all servers while the attack goes on, and ends the
+// attack. False with the reason when the servers could not be run.
+bool TzRunCrowd(const TzCrowdRun& run, TzCrowdFigures& figures, std::string& error);
+
+// A row at the scale given, through TzRunCrowd.
 bool TzRunCrowdRow(const TzCrowdRow& row, const TzCrowdRow::Scale& scale, TzCrowdFigures& figures,
                    std::string& error);
 
-// The figures as one line of text.
+// The figures as one line of text, under the run's name and with what its
+// fault count counts.
+std::string TzCrowdReport(const std::string& name, const TzCrowdFigures& figures, const std::string& fault = "");
 std::string TzCrowdReport(const TzCrowdRow& row, const TzCrowdFigures& figures);

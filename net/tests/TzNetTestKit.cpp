@@ -223,6 +223,11 @@ bool TzTlsTestClient::Closed() const {
     return m_fd < 0 || poll(&p, 1, 0) != 0;
 }
 
+bool TzTlsTestClient::PeerEnded() const {
+    pollfd p{m_fd, POLLRDHUP, 0};
+    return m_fd < 0 || (poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0);
+}
+
 void TzTlsTestClient::Shutdown() {
     if (m_fd >= 0) shutdown(m_fd, SHUT_RDWR);
 }

@@ -252,6 +252,9 @@ public:
     void SetWait(long seconds);
     // The server has closed the connection, or sent something unread.
     bool Closed() const;
+    // The server has closed the connection (or it failed), whatever waits
+    // unread.
+    bool PeerEnded() const;
     // Ends a write or read under way on another thread.
     void Shutdown();
     // Bytes as they are, such as several records in one write.

@@ -797,9 +797,16 @@ TEST_F(NodeServer, AfterAnOrderlyShutdownSessionsAreToldAndNewConnectionsRefused
     }
     Client late;
     EXPECT_FALSE(late.Connect(Port()));
-    ASSERT_TRUE(ann.Send(GET_LINK_LIST, "after"));
-    EXPECT_TRUE(TzEventually([&] { return m_app.LoggedPrefix("SCX130 Discard Msg[1] 64 [0/0] 'after'"); }));
+    // What a session still sends is dropped, and said in one line when its
+    // connection goes, however many records it sent.
+    ASSERT_TRUE(ann.SendAll({{GET_LINK_LIST, "after", {}}, {GET_LINK_LIST, "again", {}}, {GET_LINK_LIST, "more", {}}}));
+    ann.Drop();
+    const std::string discarded = "SCX130 Discard Msg[1] 64 [0/0] 'after' (3 records discarded while the server stopped)";
+    EXPECT_TRUE(TzEventually([&] { return m_app.Logged(discarded); })) << discarded;
     EXPECT_FALSE(Ended());
+    const auto texts = m_app.Texts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("SCX130"); }),
+              1);
 }
 
 TEST_F(NodeServer, AnOrderlyShutdownWithoutSessionsStopsTheServer) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -87,6 +88,9 @@ public:
     // Stops sending for good (IsAborted is then true).
     void Abort();
     bool IsAborted();
+    // A record of the session dropped while the server stops: counted, and
+    // logged with the first one in one line when the connection goes.
+    void NoteDiscarded(int session, const CTzNetMsg& msg);
 
     int m_nSentCount = 0;              // discussion lines of its group delivered
     TzServerSockOwner* m_pOwner;
@@ -119,6 +123,11 @@ protected:
 
 private:
     std::atomic<bool> m_bAborted{false};  // the store side is gone
+    struct Discards {
+        std::size_t count = 0;
+        int session = 0;
+        std::string first;  // the first record's line
+    } m_discards;
 };
 
 class CTzChatSocket : public CTzSocket {
