@@ -420,7 +420,7 @@ bool CTzNView::PointerAction(uint8_t& type, int& result, bool display) {
 std::string CTzNView::SwitchedOffPointerAdvice(uint8_t type) const {
     if (type != tznav::kDbPointer || !m_pNode || (m_pApp && m_pApp->IsOpt(TZOPT_REFERENCE))) return {};
     using namespace tz::labels;
-    return "VBS116 The link points to record " + m_pNode->GetPointerNode() + " of " + m_pNode->GetPointerFile() +
+    return "The pointer leads to record " + m_pNode->GetPointerNode() + " of " + m_pNode->GetPointerFile() +
            ", which needs the " + Quoted(kReferenceFeature) + " feature: tick it " + OnFeaturePage() + ".";
 }
 
