@@ -51,6 +51,18 @@ std::string ServingAdvice(uint32_t kind) {
            ".";
 }
 
+// After a listening port that another program holds: which port, and where
+// to choose another. Every server's port follows from the one box.
+std::string PortTakenAdvice(const TzServerKind& server, int basePort) {
+    using namespace tz::labels;
+    std::string text = "SCS120 Port " + std::to_string(server.port) + " is held by another program: ";
+    const int offset = server.port - basePort;
+    if (offset != 0)
+        text += "the " + TzServerTitle(server.name) + " listens on the port in the " + Quoted(kNetChatPort) +
+                " box plus " + std::to_string(offset) + "; ";
+    return text + "choose another port in the " + Quoted(kNetChatPort) + " box " + OnPage(kNetPage, kSettingsMenu) + ".";
+}
+
 }  // namespace
 
 void TzDropNetMsg(TzLParam record) { delete reinterpret_cast<CTzNetMsg*>(record); }
@@ -282,7 +294,13 @@ bool CTzNetSrv::OpenListenSocket(CTzNet& net, uint32_t kind, const std::string& 
         Log(where, 3);
         std::string reason;
         net.GetSocketErrorText(reason, error);
-        ShowMessage(failed + " \n" + where + " \r\nSCS120 " + reason, "");
+        std::string shown = failed + " \n" + where + " \r\nSCS120 " + reason;
+        if (error == tz::net::kWsaEAddrInUse) {
+            const std::string advice = PortTakenAdvice(server, m_nBasePort);
+            Log(advice, 10);
+            shown += " \r\n" + advice;
+        }
+        ShowMessage(shown, "");
         return false;
     }
     std::string ip;

@@ -351,6 +351,12 @@ TEST_F(NetSrv, OpenNetPortListensOnTheKindsPortAndReportsEveryRefusal) {
     EXPECT_TRUE(app.Logged(failed));
     std::string reason;
     net.GetSocketErrorText(reason, tz::net::kWsaEAddrInUse);
+    // The port, its holder and where to choose another.
+    const std::string advice = "SCS120 Port " + std::to_string(base + 1) +
+                               " is held by another program: the Node server listens on the port in the \"Chat Server "
+                               "Port\" box plus 1; choose another port in the \"Chat Server Port\" box on the \"Net\" "
+                               "page of Tools > Settings.";
+    EXPECT_TRUE(app.Logged(advice));
 
     // A kind the option word lacks.
     net.SetNetOpt(NETOPT_MNT_SERVER, 0);
@@ -364,7 +370,7 @@ TEST_F(NetSrv, OpenNetPortListensOnTheKindsPortAndReportsEveryRefusal) {
         return text.find("] RC[") != std::string::npos && text.find(where) == std::string::npos;
     });
     EXPECT_EQ(std::multiset<std::string>(shown.begin(), shown.end()),
-              (std::multiset<std::string>{failed + " \n" + where + " \r\nSCS120 " + reason,
+              (std::multiset<std::string>{failed + " \n" + where + " \r\nSCS120 " + reason + " \r\n" + advice,
                                           "SCS120 StartServer not authorized"}));
     for (const auto& w : windows.Windows()) EXPECT_EQ(w.templateId, IDD_TZ_STATUS);
 

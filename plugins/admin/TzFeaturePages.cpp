@@ -67,6 +67,13 @@ constexpr FixedBox kFixedBoxes[] = {
     {1457, "Call Trace Active", true},    {1458, "Remote OP Logging", true},
 };
 
+// The servers whose ports follow from the "Chat Server Port" box: while one
+// runs, its port may not change under it.
+bool AnyServerListening(CTzApp* app) {
+    CTzNet* net = app->GetNet();
+    return net && (net->IsChatServerRunning() || net->IsRSOServerRunning() || net->IsRAOServerRunning());
+}
+
 uint32_t ReadWord(CTzApp* app, const char* key) {
     return static_cast<uint32_t>(app->GetProfileInt("Options", key, 0));
 }
@@ -97,7 +104,7 @@ CTzNetPg::CTzNetPg() : CTzSettingsPage(tz::labels::kNetPage) {
     AddCheck(kChat, "Allow Network Chatting");
     AddCheck(kChatServing, tz::labels::kNetChatServing);
     AddText(kServerAddr, "Server IP Address");
-    AddNumber(kChatPort, "Chat Server Port", 1, 65533);
+    AddNumber(kChatPort, tz::labels::kNetChatPort, 1, 65533);
     AddCheck(kChatAutoStart, "Start Chat Server on Application start");
     AddCheck(kTzBAccess, "Allow Network TzB Access");
     AddCheck(kTzBServing, tz::labels::kNetTzBServing);
@@ -111,7 +118,7 @@ CTzNetPg::CTzNetPg() : CTzSettingsPage(tz::labels::kNetPage) {
 void CTzNetPg::OnLoad() {
     CTzApp* app = App();
     if (!app) return;
-    F(kChatPort).enabled = app->IsOpt(TZOPT_SUPPORT);
+    F(kChatPort).enabled = !AnyServerListening(app);
     const uint32_t word = TzGetNetOpt(app, true);
     for (const BitBox& box : kNetBoxes) F(box.id).checked = (word & box.bit) != 0;
     F(kUseLAN).checked = (word & kDialBit) == 0;

@@ -3,6 +3,7 @@
 #include "TzWizDriver.h"
 #include "tz/core/TzFeatures.h"
 #include "tz/core/TzMFrame.h"
+#include "tz/core/TzSettingsLabels.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzOptions.h"
 
@@ -32,7 +33,7 @@ const Feature kFeatures[] = {
     {1462, "File Edit", TZOPT_FILEEDIT, false},
     {1461, "Node Edit", TZOPT_EDITNODE, false},
     {1467, "Production version", TZOPT_PRODUCTION, false},
-    {1000, "Reference function", TZOPT_REFERENCE, true},
+    {1000, tz::labels::kReferenceFeature, TZOPT_REFERENCE, true},
     {1463, "Project Tracking", TZOPT_PROJECT, false},
     {1466, "Allow email", TZOPT_MAIL, false},
 };
@@ -47,7 +48,7 @@ uint32_t EditableBits() {
 }  // namespace
 
 TzWizFeaturePage::TzWizFeaturePage()
-    : TzWizPage(TZWIZ_FEATURE, "Knowledge System Feature Wizard", 0, TZWIZ_CHOOSER) {
+    : TzWizPage(TZWIZ_FEATURE, tz::labels::kFeaturePage, 0, TZWIZ_CHOOSER) {
     Add(0, TzWizKind::Group, "TzSystem Features:");
     for (const Feature& f : kFeatures) Add(f.control, f.editable ? TzWizKind::Check : TzWizKind::Status, f.caption);
 }

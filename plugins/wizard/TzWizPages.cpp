@@ -6,6 +6,7 @@
 #include "TzWizFinish.h"
 #include "tz/core/TzNet.h"
 #include "tz/core/TzParm.h"
+#include "tz/core/TzSettingsLabels.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
@@ -30,7 +31,7 @@ const TzWizChoice kChoices[] = {
     {8, 1444, "Subject Definition Wizard", TZWIZ_ADD_SUBJECT, kModeSystem, -1},
     {9, 1445, "Join System Groups", TZWIZ_JOIN, kModeJoin, -1},
     {10, 1446, "User Wizard", TZWIZ_USER_DEF, kModeLocal, 1},
-    {11, 1468, "System Feature Wizard", TZWIZ_FEATURE, kModeLocal, -1},
+    {11, 1468, tz::labels::kFeatureChoice, TZWIZ_FEATURE, kModeLocal, -1},
 };
 
 const TzWizChoice* ChoiceOfControl(int id) {
@@ -330,8 +331,8 @@ std::string TzWizBasePage::HelpText() const {
 
 TzWizProgramsPage::TzWizProgramsPage() : TzWizPage(TZWIZ_PROGRAMS, "Initial Setup Wizard", 0, TZWIZ_KB_ID) {
     Add(0, TzWizKind::Text, "An empty Web browser or Text editor opens files with the desktop's opener.");
-    Add(1237, TzWizKind::Edit, "Web browser");
-    Add(1238, TzWizKind::Edit, "Text editor");
+    Add(1237, TzWizKind::Edit, tz::labels::kWebBrowser);
+    Add(1238, TzWizKind::Edit, tz::labels::kTextEditor);
     Add(1410, TzWizKind::Check, "Use LAN to access Internet");
     Add(1414, TzWizKind::Edit, "Dialer process for Internet access");
 }

@@ -4,7 +4,8 @@
 // pointer's address (its second part, what the node view hands to the
 // browser) is one the main frame opens; a program pointer, followed from its
 // topic in a node view of the real frame, opens the data file it names,
-// which the sample ships.
+// which the sample ships; a table pointer on default settings says which
+// feature it needs.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -26,10 +27,12 @@
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
 #include "tz/core/TzL.h"
+#include "tz/core/TzSettingsLabels.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TopicFormat.h"
 #include "tz/kb/TzNode.h"
+#include "tz/kb/TzOptions.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
 #include "tz/ui/nodeview/TzNDoc.h"
@@ -182,6 +185,7 @@ protected:
             if (view->Screen().Link(n).text == name) link = n;
         ASSERT_GE(link, 0) << "no link '" << name << "' on the first page of " << systemPath;
         view->SelectLink(link);
+        m_view = view;
         view->OnNEXT();
     }
 
@@ -190,6 +194,7 @@ protected:
     fs::path m_bin = TzTestFolder("samplepointers-bin");
     std::string m_path;
     CTzMFrameWnd* m_frame = nullptr;
+    CTzNView* m_view = nullptr;  // the view of the last link followed
 };
 
 TEST_F(TzSampleProgramPointersTest, EveryProgramPointerOpensTheFileItNamesBesideItsTopic) {
@@ -208,4 +213,35 @@ TEST_F(TzSampleProgramPointersTest, EveryProgramPointerOpensTheFileItNamesBeside
     EXPECT_GE(programPointers, 1);
     const auto texts = m_boxes.Texts();
     EXPECT_EQ(texts.size(), boxes) << ::testing::PrintToString(texts);
+}
+
+// A table pointer on default settings, where the reference feature is off,
+// reaches nothing: for an author and for anybody else the box says which
+// feature the pointer needs and where to switch it on, and the view stays on
+// the topic's first page.
+TEST_F(TzSampleProgramPointersTest, EveryTablePointerOnDefaultSettingsNamesTheFeatureItNeeds) {
+    using namespace tz::labels;
+    ASSERT_FALSE(m_app.IsOpt(TZOPT_REFERENCE));
+    int tablePointers = 0;
+    for (const Pointer& p : Pointers()) {
+        if (p.kind != tz::TZPTR_DBF) continue;
+        ++tablePointers;
+        for (const int author : {1, 0}) {
+            SCOPED_TRACE(p.topic.filename().string() + ": " + p.name + (author ? " (author)" : " (reader)"));
+            m_app.m_ann.SetAuthorWord(author);
+            const size_t before = m_boxes.Texts().size();
+            Follow(p.topic, p.name);
+            const auto texts = m_boxes.Texts();
+            ASSERT_EQ(texts.size(), before + 1) << ::testing::PrintToString(texts);
+            const std::string& text = texts.back();
+            for (const std::string& part : {"Node: " + p.name, p.first, Quoted(kReferenceFeature), Quoted(kFeaturePage),
+                                            std::string(kRunWizardMenu), Quoted(kFeatureChoice)})
+                EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+            ASSERT_NE(m_view, nullptr);
+            EXPECT_EQ(m_view->GetNodeLevel(), 0);
+            EXPECT_EQ(m_view->GetFileName(), p.topic.filename().string());
+            AfxGetDocManager()->CloseAllDocuments();
+        }
+    }
+    EXPECT_GE(tablePointers, 1);
 }

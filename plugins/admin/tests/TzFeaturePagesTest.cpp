@@ -90,11 +90,11 @@ TEST_F(FeaturePages, TheChatPortGivesTheNextTwoPortsAndStaysInRange) {
         }
         m_app.WriteProfileInt("Network", "NetChatPort", 904);
     }
-    // Outside support mode the port is not editable.
+    // Outside support mode too the port is editable while no server runs.
     m_app.m_options = 0;
     CTzNetPg page;
     Show(page);
-    EXPECT_FALSE(page.FindField(1409)->enabled);
+    EXPECT_TRUE(page.FindField(1409)->enabled);
     EXPECT_FALSE(page.FindField(1402)->enabled);  // no local wizard
     EXPECT_EQ("C:\\Sys\\Pgm\\Dialer.exe", page.FindField(1414)->text);
 }

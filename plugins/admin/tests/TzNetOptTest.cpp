@@ -4,8 +4,9 @@
 // network manager with the discussion server's Clear Discussion, which
 // changes the word from the server's thread. No part may lose a bit another
 // part set or cleared. Real frame, real manager, the real prompt plug-in.
-// Where a web link or Publish cannot go on, the advice names the settings
-// page and boxes as the real page widgets show them.
+// Where a web link, Publish, a text editor or a server's port cannot go on,
+// the advice names the settings page and boxes as the real page widgets show
+// them.
 #include <gtest/gtest.h>
 
 #ifdef TZ_ADMIN_SHEET
@@ -17,6 +18,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -35,6 +40,8 @@
 #include "TzQtTestApp.h"
 #include "TzTestApp.h"
 #include "TzTestFolder.h"
+#include "TzTestPorts.h"
+#include "tz/core/TzUser.h"
 #include "tz/core/TzDLM.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzOptions.h"
@@ -61,6 +68,7 @@ public:
 
     CTzDLMList plugins;
     std::unique_ptr<CTzNetManager> net;
+    CTzUser user;
 };
 
 // Answers every question of the prompt plug-in the same way, and keeps them.
@@ -313,6 +321,81 @@ TEST_F(NetOptSharing, PublishRefusalsNameTheNetPageAndItsBoxes) {
         EXPECT_NE(serving.find(label), std::string::npos) << label << " in " << serving;
     // The refused server's thread object goes as at the program's end.
     m_app.net->StopAllServers();
+}
+
+// A run pointer's text editor ("NotePad" and a file) with no text editor
+// named: the desktop's opener stands for it, and when the opener opens
+// nothing the box says where to name one, as the Functions page shows it.
+TEST_F(NetOptSharing, WithoutATextEditorAFailedOpenerSaysWhereToNameOne) {
+    CTzFunctionPg functions;
+    CTzSettingsPS sheet("System Definition", &m_app, 0);
+    sheet.AddPage(&functions);
+    CTzSettingsSheet page(sheet);
+    const std::vector<std::string> labels = QuotedLabels(page, {1238});  // the page, "Text editor"
+
+    std::ofstream(m_folder / "xdg-open") << "#!/bin/sh\nexit 4\n";
+    m_app.WriteProfileString("Function", "TextEditor", "");
+    const std::string file = (m_folder / "Harvest.txt").string();
+    std::ofstream(file) << "May: 3 kg\r\n";
+    m_app.m_user = &m_app.user;
+    m_app.user.SetUserOpt(0, 0x40000);  // runs programs without asking
+    m_boxes.Answer(IDOK);
+    EXPECT_FALSE(m_frame->RunProgram("VBS268 Document would like to Launch pgm NotePad Harvest.txt", {"NotePad", file}));
+    ASSERT_FALSE(m_boxes.Texts().empty());
+    const std::string text = m_boxes.Texts().back();
+    EXPECT_EQ(text.rfind("WAX135 Unable to Run NotePad " + file + ": the desktop's opener ended with status 4.", 0), 0u)
+        << text;
+    for (const std::string& label : labels) EXPECT_NE(text.find(label), std::string::npos) << label << " in " << text;
+    EXPECT_NE(text.find("Tools > System Definition"), std::string::npos) << text;
+}
+
+// The discussion server's port held by another program: the box names the
+// port, says that another program holds it and where to choose another, as
+// the Net page shows its box; that box can be changed while no server
+// listens, and only then.
+TEST_F(NetOptSharing, ATakenPortIsNamedWithItsBoxWhichIsEditableWhileNoServerListens) {
+    m_app.Start();
+    const auto netPage = [this](std::vector<std::string>* labels) {
+        CTzNetPg net;
+        CTzSettingsPS sheet("TzB Settings", &m_app, 0);
+        sheet.AddPage(&net);
+        CTzSettingsSheet page(sheet);
+        if (labels) *labels = QuotedLabels(page, {1409});  // the page, "Chat Server Port"
+        auto* port = page.findChild<QWidget*>(QStringLiteral("1409"));
+        return port && port->isEnabled();
+    };
+    const auto ended = [this] { return !m_app.net->IsChatServerRunning(); };
+    std::vector<std::string> labels;
+    EXPECT_TRUE(netPage(&labels)) << "no server runs yet";
+
+    // Another program listens on the port, on every address.
+    const int port = tz_test::FreePorts(1);
+    ASSERT_NE(port, 0);
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    m_app.WriteProfileInt("Network", "NetChatPort", port);
+    ASSERT_TRUE(m_app.net->StartChatServer());
+    const std::string advice = LoggedLine("SCS120 Port ");
+    EXPECT_EQ(advice.rfind("SCS120 Port " + std::to_string(port) + " is held by another program", 0), 0u) << advice;
+    for (const std::string& label : labels) EXPECT_NE(advice.find(label), std::string::npos) << label << " in " << advice;
+    EXPECT_NE(advice.find("Tools > Settings"), std::string::npos) << advice;
+    for (int i = 0; i < 2000 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(ended()) << "the refused discussion server did not end";
+    EXPECT_TRUE(netPage(nullptr)) << "the server does not listen";
+
+    // The port free again: the server listens, and its port stays as it is.
+    close(holder);
+    m_app.net->StopChatServer();
+    ASSERT_TRUE(m_app.net->StartChatServer());
+    ASSERT_TRUE(tz_test::WaitUntilListening(port, ended));
+    EXPECT_FALSE(netPage(nullptr)) << "the server listens";
+    m_app.net->StopAllServers();
+    for (int i = 0; i < 2000 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(netPage(nullptr)) << "the server stopped";
 }
 
 #endif  // TZ_ADMIN_SHEET

@@ -371,7 +371,8 @@ TEST_F(TzFrameOpsTest, RefusedAddressesAndProgramsRunNothing) {
 
     app.WriteProfileString("Function", "TextEditor", "/no/such/editor");
     EXPECT_EQ(Op("RunTextEditor", {"", "/tmp/x.txt"}).done, 0);
-    EXPECT_EQ(boxes.Texts().back(), "WAX129 Unable to Run /no/such/editor /tmp/x.txt");
+    EXPECT_EQ(boxes.Texts().back(), "WAX129 Unable to Run /no/such/editor /tmp/x.txt. Name a program in the \"Text "
+                                    "editor\" box on the \"Functions\" page of Tools > System Definition.");
 
     app.withNet = false;
     EXPECT_EQ(Op("RunWebBrowser", {"https://example.org"}).done, 0) << "no network manager";

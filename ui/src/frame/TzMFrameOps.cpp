@@ -237,10 +237,12 @@ constexpr const char* kPromptDll = "TzBDLL07";
 constexpr const char* kTelephoneLine = "\n\tThis may require use of the telephone line.";
 
 // What is about to run: a program with its arguments, or the desktop's
-// opener for one document or address.
+// opener for one document or address. `box` is the label of the box on the
+// Functions page that names the program, for a configured program.
 struct Launch {
     std::vector<std::string> argv;
     bool desktop = false;
+    const char* box = nullptr;
 };
 
 // The name of a program without its folder and without ".exe", for the
@@ -260,11 +262,12 @@ std::string NativeProgramPath(const std::string& program) {
 // The configured program ("Function"/key) with the target as its last
 // argument. A program left at the platform's default (or none) stands for
 // the desktop's opener.
-Launch ConfiguredLaunch(const std::string& key, const std::string& defaultValue, const char* defaultProgram,
-                        const std::string& target) {
+Launch ConfiguredLaunch(const std::string& key, const char* box, const std::string& defaultValue,
+                        const char* defaultProgram, const std::string& target) {
     CTzApp* app = TzGetApp();
     const std::string value = tz::TrimmedRight(app ? app->GetProfileString("Function", key, defaultValue) : defaultValue, " \t");
     Launch launch;
+    launch.box = box;
     launch.argv = TzSplitCommandLine(value);
     if (launch.argv.empty() || tz::EqualNoCase(BareProgramName(launch.argv.front()), defaultProgram)) {
         launch.argv = {"xdg-open"};
@@ -275,7 +278,7 @@ Launch ConfiguredLaunch(const std::string& key, const std::string& defaultValue,
 }
 
 Launch TextEditorLaunch(const std::string& defaultValue, const std::string& file) {
-    return ConfiguredLaunch("TextEditor", defaultValue, "NotePad", tz::NativePath(file));
+    return ConfiguredLaunch("TextEditor", tz::labels::kTextEditor, defaultValue, "NotePad", tz::NativePath(file));
 }
 
 // A program and its arguments as a run pointer or a function names them. The
@@ -314,6 +317,16 @@ std::string Describe(const Launch& launch) {
         text += arg;
     }
     return text;
+}
+
+// Where to name another program, after a configured program (or the
+// desktop's opener standing for an empty box) did not run; empty for a
+// program named elsewhere.
+std::string WhereToNameIt(const Launch& launch) {
+    if (!launch.box) return {};
+    using namespace tz::labels;
+    return " Name a program in the " + Quoted(launch.box) + " box " + OnPage(kFunctionsPage, kSystemDefinitionMenu) +
+           ".";
 }
 
 std::string QuestionWithLaunch(const std::string& question, const Launch& launch) {
@@ -482,7 +495,8 @@ void SetNetOpt(uint32_t clear, uint32_t set) { TzSetNetOpt(TzGetApp(), clear, se
 // The configured web browser ("Function"/"WebBrowser") with the address; the
 // desktop's opener when none is configured.
 Launch WebBrowserLaunch(const std::string& target) {
-    return ConfiguredLaunch("WebBrowser", "C:\\Program Files\\Internet Explorer\\IExplore.exe", "IExplore", target);
+    return ConfiguredLaunch("WebBrowser", tz::labels::kWebBrowser, "C:\\Program Files\\Internet Explorer\\IExplore.exe",
+                            "IExplore", target);
 }
 
 // The desktop's opener, standing for a browser that is not configured,
@@ -537,7 +551,7 @@ bool RunAfterQuestion(const std::function<bool(const std::string&)>& confirm, co
         if (started.started) return true;
         why = NotStartedReason(started);
     }
-    failure = "WAX135 Unable to Run " + shown + ": " + why + ".";
+    failure = "WAX135 Unable to Run " + shown + ": " + why + "." + WhereToNameIt(launch);
     Report(failure);
     return false;
 }
@@ -591,11 +605,11 @@ bool CTzMFrameWnd::RunTextEditor(const std::string& question, const std::string&
     bool done = false;
     Launch launch = TextEditorLaunch("C:\\Windows\\NotePad", file);
     if (!Resolve(launch)) {
-        Report("WAX129 Unable to Run " + Describe(launch));
+        Report("WAX129 Unable to Run " + Describe(launch) + "." + WhereToNameIt(launch));
     } else if (question.empty() ||
                TzMessageBox(QuestionWithLaunch(question, launch), MB_YESNO | MB_ICONQUESTION) == IDYES) {
         done = Start(launch).started;
-        if (!done) Report("WAX129 Unable to Run " + Describe(launch));
+        if (!done) Report("WAX129 Unable to Run " + Describe(launch) + "." + WhereToNameIt(launch));
     }
     if (trace) app->LogTiming("E", "WAS129 RunTextEditor", 25);
     return done;

@@ -171,8 +171,10 @@ void CTzNView::DisplayNode() {
             if (m_bBrowseDisplayTexts) LogMsg("VBS114 Logic error", 2);
             return;
         }
-        TellNodeNotFound(m_bBrowseDisplayTexts ? std::string("VBS114 Knowledge Node not found")
-                                               : Format("VBS180 Knowledge Node '%s' not found", m_strNodeName));
+        const std::string advice = SwitchedOffPointerAdvice(type);
+        TellNodeNotFound((m_bBrowseDisplayTexts ? std::string("VBS114 Knowledge Node not found")
+                                                : Format("VBS180 Knowledge Node '%s' not found", m_strNodeName)) +
+                         (advice.empty() ? "" : "\n" + advice));
         return;
     }
     ShowFoundNode(prefix);

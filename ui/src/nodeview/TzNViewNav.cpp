@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tz/core/TzSettingsLabels.h"
 #include "tz/core/TzUser.h"
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
@@ -158,11 +159,26 @@ void CTzNView::NextLink() {
     }
     uint8_t type = tznav::kKnowledgeNode;
     if (HandlePointers(type, result)) return;
+    const std::string advice = SwitchedOffPointerAdvice(type);
 
     // Nothing reached: back to the node the link is on.
     if (!sdoc->ChangeFileNode(prevFile, prevNode)) return;
     RepositionOnNode(prevNode);
+    if (!advice.empty()) return PointerNotFollowed(target, prevFile, advice);
     LinkNotFound(sdoc, target, prevFile, prevNode);
+}
+
+// A pointer that its switched-off feature keeps from being followed: every
+// user is told which feature that is, and nobody is offered a build, since
+// the node exists.
+void CTzNView::PointerNotFollowed(const std::string& target, const std::string& prevFile, const std::string& advice) {
+    const std::string text = "VBS116 Knowledge Node not found:\nNode: " + target + "\nFile: " + prevFile + "\n" + advice;
+    LogMsg("VBS116 Knowledge Node not found:", 4);
+    LogMsg("VBS116 Node Name: " + target, 4);
+    LogMsg("VBS116 File Name: " + prevFile, 4);
+    LogMsg("VBS116 Reason   : " + advice, 4);
+    DropPushedPosition();
+    TzMessageBox(text, MB_OK, m_strCaption);
 }
 
 // Steps 11 to 15 of the next link: the author may point the link at an
@@ -399,6 +415,13 @@ bool CTzNView::PointerAction(uint8_t& type, int& result, bool display) {
     }
     ReturnAfterPointer(type, result, display);
     return true;
+}
+
+std::string CTzNView::SwitchedOffPointerAdvice(uint8_t type) const {
+    if (type != tznav::kDbPointer || !m_pNode || (m_pApp && m_pApp->IsOpt(TZOPT_REFERENCE))) return {};
+    using namespace tz::labels;
+    return "The pointer leads to record " + m_pNode->GetPointerNode() + " of " + m_pNode->GetPointerFile() +
+           ", which needs the " + Quoted(kReferenceFeature) + " feature: tick it " + OnFeaturePage() + ".";
 }
 
 void CTzNView::ShowReference(long number) {

@@ -558,6 +558,10 @@ private:
     bool ActOnPointer(uint8_t& type, int& result, bool display);
     bool PointerAction(uint8_t& type, int& result, bool display);
     void ShowReference(long number);
+    // Why a pointer of that kind was not followed when its feature is off:
+    // the feature and where to switch it on; empty otherwise.
+    std::string SwitchedOffPointerAdvice(uint8_t type) const;
+    void PointerNotFollowed(const std::string& target, const std::string& prevFile, const std::string& advice);
     void ReturnAfterPointer(uint8_t& type, int& result, bool display);
     std::string GoToSelected(CTzSDoc* sdoc);
 
