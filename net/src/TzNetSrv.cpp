@@ -141,6 +141,7 @@ int CTzNetSrv::ExitInstance() {
     if (m_pListenSocket) DeleteNetContents();
     AnnounceStopped();
     TellLogonCounts(true);
+    tz::net::TzLogLeftOut(m_logLimiter.get(), true);
     CloseLogonSummaries();
     if (m_pApp) m_pApp->RemoveThread(this);
     return CTzTask::ExitInstance();
@@ -154,6 +155,14 @@ void CTzNetSrv::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lPar
 void CTzNetSrv::Log(const std::string& text, int level) {
     m_strLogLine = text;
     if (m_pApp && !m_pApp->DropsLogLine(level)) m_pApp->LogMsg(text, level);
+}
+
+void CTzNetSrv::LogFromPeer(const std::string& source, const std::string& text, int level) {
+    tz::net::TzLogLimited(m_logLimiter.get(), source, text, level);
+}
+
+void CTzNetSrv::LogFromPeer(const CTzClientSocket& socket, const std::string& text, int level) {
+    LogFromPeer(socket.PeerHost(), text, level);
 }
 
 bool CTzNetSrv::Logs(int level) { return m_pApp && !m_pApp->DropsLogLine(level); }
@@ -571,13 +580,13 @@ void CTzNetSrv::ReadFailed(CTzClientSocket& socket) {
     const int error = socket.FailedWith();
     std::string reason = tz::net::TzSocketReasonText(error);
     if (reason.size() > kMaxErrorText) reason.resize(kMaxErrorText);
-    Log("SCX131 ReadMsg error[" + std::to_string(error) + "]: " + reason, 2);
+    LogFromPeer(socket, "SCX131 ReadMsg error[" + std::to_string(error) + "]: " + reason, 2);
     const std::string line = "SCX131 CTzNetSrv::ReadMsg Error reading socket.";
-    Log(line, 2);
+    LogFromPeer(socket, line, 2);
     Message(line);
     m_MsgIn.Reset();
     m_MsgIn.m_nType = CLOSE_REQ;
-    Log("SCS131 TzNetSrv::ReadMsg calling Abort.", 1);
+    LogFromPeer(socket, "SCS131 TzNetSrv::ReadMsg calling Abort.", 1);
     socket.Abort();
 }
 
@@ -593,7 +602,7 @@ bool CTzNetSrv::SendMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
     } else if (!msg) {
         Log("SCX132 TzNetSrv::SendMsg: No Msg.", 2);
     } else if (socket->IsAborted()) {
-        Log("SCX132 TzNetSrv::SendMsg: IsAborted.", 2);
+        LogFromPeer(*socket, "SCX132 TzNetSrv::SendMsg: IsAborted.", 2);
     } else {
         socket->SendMsg(msg);
         if (const int error = socket->FailedWith(); error != 0) {
@@ -602,7 +611,7 @@ bool CTzNetSrv::SendMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
             socket->Abort();
             const std::string line =
                 "SCX132 SendMsg error[" + std::to_string(error) + "]: " + tz::net::TzSocketReasonText(error);
-            Log(line, 2);
+            LogFromPeer(*socket, line, 2);
             Message(line);
         } else {
             sent = true;
@@ -651,6 +660,7 @@ void CTzNetSrv::OnServerCommand(unsigned command, TzLParam arg) {
         case SRV_CMD_RUN_TEST: RunTestFunction(); break;
         case SRV_CMD_TICK:
             TellLogonCounts(false);
+            tz::net::TzLogLeftOut(m_logLimiter.get(), false);
             OnServerTimer();
             break;
         default: break;
