@@ -42,6 +42,7 @@ set(TZ_THREAD_TESTS
   "^ServerLoad[.]"
   "^Crowd/ServerCrowd[.]"
   "^(RefIndexes|ReadInParts)[.]"
+  "^ChatServer[.](ACrowdOfRecordsBeforeTheLogonWritesABoundedNumberOfLogLines|AFailedSendIsLoggedOncePerConnectionWithAShortExcerpt)$"
   "^TitleList[.]ManyKeys"
   "^TzLineListTest[.](ReadersOnTwoThreadsReadTheSameLoadedLines|ALargeFileSurveyedInStretchesAnswersAsItsRecordsDo)$")
 

@@ -144,29 +144,30 @@ TEST_F(LogTest, ErrorIsMarkedAndSwitchesWriteAllOn) {
 TEST_F(LogTest, PastTheDaysBoundOnlyErrorsAreWrittenAndThatIsSaidOnce) {
     TzWriteFile(m_dir / "KB261213.LOG", std::string(900, 'x'));  // an earlier run of the day
     CTzLog log;
-    log.SetMaxDayBytes(1000);
-    log.Write("KKS101 fits", 3);
-    for (int i = 0; i < 50; ++i) log.Write("KKS102 past the bound " + std::to_string(i), 3);
-    log.Write("KKE103 an error", 2);
-    log.Write("KKS104 past the bound", 0);
-    log.Write("KKE105 another error", 2);
+    log.Write("KKT301 fits", 3);
+    log.Flush();
+    log.SetMaxDayBytes(fs::file_size(m_dir / "KB261213.LOG"));  // what the earlier run and this one wrote
+    for (int i = 0; i < 50; ++i) log.Write("KKT302 past the bound " + std::to_string(i), 3);
+    log.Write("KKE303 an error", 2);
+    log.Write("KKT304 past the bound", 0);
+    log.Write("KKE305 another error", 2);
     log.Flush();
     const std::string day = Day();
-    EXPECT_TRUE(Has("KKS101 fits"));
-    EXPECT_EQ(day.find("KKS102"), std::string::npos);
-    EXPECT_EQ(day.find("KKS104"), std::string::npos);
-    EXPECT_TRUE(Has("KKE103*an error"));
-    EXPECT_TRUE(Has("KKE105*another error"));
+    EXPECT_TRUE(Has("KKT301 fits"));
+    EXPECT_EQ(day.find("KKT302"), std::string::npos);
+    EXPECT_EQ(day.find("KKT304"), std::string::npos);
+    EXPECT_TRUE(Has("KKE303*an error"));
+    EXPECT_TRUE(Has("KKE305*another error"));
     size_t told = 0;
     for (size_t at = day.find("KKS123"); at != std::string::npos; at = day.find("KKS123", at + 1)) ++told;
     EXPECT_EQ(told, 1u) << day;
-    EXPECT_LT(day.size(), 1500u);
+    EXPECT_LT(day.size(), 1200u);
     // The next day's file starts empty and takes ordinary lines again.
     SetNow(At(2026, 12, 14, 0, 0, 1));
     log.LogSwitch();
-    log.Write("KKS106 a new day", 3);
+    log.Write("KKT306 a new day", 3);
     log.Flush();
-    EXPECT_TRUE(Has("KKS106 a new day", "KB261214.LOG"));
+    EXPECT_TRUE(Has("KKT306 a new day", "KB261214.LOG"));
 }
 
 TEST_F(LogTest, LinesReachTheFileWithinTheFlushDelay) {
