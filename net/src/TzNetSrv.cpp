@@ -397,27 +397,27 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
     TzUnLock();
     const std::string refused = "SCS140 " + m_strServerName + " Connection from " + socket.PeerAddress() + " refused: ";
     if (m_budget->Full()) {
-        Log(refused + "the server holds " + std::to_string(m_budget->Held() >> 20) +
+        LogFromPeer(host, refused + "the server holds " + std::to_string(m_budget->Held() >> 20) +
                 " MiB for its clients, its most (\"Network\"/\"MaxServerMemory\", " +
                 std::to_string(m_budget->Limit() >> 20) + " MiB).",
             10);
         return false;
     }
     if (fromHost >= static_cast<std::size_t>(m_nMaxPerAddress)) {
-        Log(refused + std::to_string(fromHost) + " connections from " + host +
+        LogFromPeer(host, refused + std::to_string(fromHost) + " connections from " + host +
                 " are open, the most one address may have (\"Network\"/\"MaxConnectionsPerAddress\").",
             10);
         return false;
     }
     if (waiting >= PeerShare()) {
-        Log(refused + std::to_string(waiting) + " connections from " + host +
+        LogFromPeer(host, refused + std::to_string(waiting) + " connections from " + host +
                 " wait for their logon, the most one address may have (1/" + std::to_string(kTzPeerShareDivisor) +
                 " of \"Network\"/\"MaxConnections\").",
             10);
         return false;
     }
     if (victim) {
-        Log("SCS140 " + m_strServerName + " Connection from " + victim->PeerAddress() + " closed: " +
+        LogFromPeer(host, "SCS140 " + m_strServerName + " Connection from " + victim->PeerAddress() + " closed: " +
                 std::to_string(open) + " connections are open and " + std::to_string(allWaiting) +
                 " wait for their logon, more than all addresses may hold (1/" + std::to_string(kTzWaitingDivisor) +
                 " of \"Network\"/\"MaxConnections\"); its address holds the most of them (" +
@@ -427,7 +427,7 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
         --open;
     }
     if (open >= static_cast<std::size_t>(m_nMaxConnections)) {
-        Log(refused + std::to_string(open) +
+        LogFromPeer(host, refused + std::to_string(open) +
                 " connections are open, the most this server takes (\"Network\"/\"MaxConnections\").",
             10);
         return false;

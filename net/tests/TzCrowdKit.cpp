@@ -642,11 +642,13 @@ public:
         lines.erase(lines.begin(), lines.begin() + long(std::min(m_from, lines.size())));
         return lines;
     }
+    // Also printed with the bytes and the time, for the record.
     long KiBPastBound(const TzCrowdApp& app) const {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
         double bytes = 0;
         for (const auto& line : Since(app))
             if (line.level <= 3) bytes += double(line.text.size()) + 20;  // with the time and date
+        std::printf("log lines at the default level: %.0f KiB in %.0f s\n", bytes / 1024, seconds);
         return std::max(0L, long((bytes - kBytesPerSecond * seconds) / 1024));
     }
 
