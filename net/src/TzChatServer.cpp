@@ -608,7 +608,8 @@ void CTzChatServer::ReadOn(CTzClientSocket* socket) {
 // Like the base's refusal: the request becomes a close request with the
 // reason as its only item; the caller closes the connection.
 bool CTzChatServer::RefuseGroup(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& reason) {
-    Log(reason, 10);
+    // The reason may quote the group name the peer sent.
+    LogFromPeer(socket, tz::net::TzLogSafe(reason), 10);
     socket.m_strGroup.clear();
     msg.m_List1.clear();
     msg.m_nType = CLOSE_REQ;
