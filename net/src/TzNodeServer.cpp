@@ -119,7 +119,7 @@ public:
                     break;
                 }
                 m_writeRefused = true;
-                TzLog("SBX130 CTzNodeServer::ProcessMessage Error sending socket.", 2);
+                LogFromPeer(m_peerHost, "SBX130 CTzNodeServer::ProcessMessage Error sending socket.", 2);
                 Tell(kClose);
                 break;
             case tz::net::TzSocketWriter::Outcome::Gone:
@@ -173,6 +173,7 @@ public:
     // Set on the server thread before any record reaches the task.
     void Connect(CTzClientSocket* socket, CTzNodeTask* task) {
         m_pSocket = socket;
+        m_peerHost = socket->PeerHost();
         m_writer = socket->Writer();
         m_account = socket->Account();
         m_task = task;
@@ -218,6 +219,7 @@ private:
     CTzNodeServer* m_server;
     std::shared_ptr<tz::net::TzLogonThrottle> m_throttle;
     std::shared_ptr<tz::net::TzLogLimiter> m_logLimiter;
+    std::string m_peerHost;  // of the connection; set before any record reaches the task
     std::atomic<std::size_t> m_queued{0};
     std::atomic<bool> m_waitingForRoom{false};
     int m_taskNo;
