@@ -76,7 +76,8 @@ void TzLogLimiter::DueLocked(Clock::time_point now, bool all, std::vector<Line>&
         }
         if (tally.left != 0) {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - tally.since).count();
-            out.push_back({Cut(it->first.first + " " + std::to_string(tally.left) + " more lines like it from " +
+            const char* const lines = tally.left == 1 ? " more line like it from " : " more lines like it from ";
+            out.push_back({Cut(it->first.first + " " + std::to_string(tally.left) + lines +
                                it->first.second + " left out in " + std::to_string(seconds) +
                                " s (not logged one by one)."),
                            tally.level});
