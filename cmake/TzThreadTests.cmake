@@ -43,6 +43,7 @@ set(TZ_THREAD_TESTS
   "^Crowd/ServerCrowd[.]"
   "^Explorer/CrowdMix[.]"
   "^(RefIndexes|ReadInParts)[.]"
+  "^ChatServer[.](ACrowdOfRecordsBeforeTheLogonWritesABoundedNumberOfLogLines|AFailedSendIsLoggedOncePerConnectionWithAShortExcerpt)$"
   "^TitleList[.]ManyKeys"
   "^TzLineListTest[.](ReadersOnTwoThreadsReadTheSameLoadedLines|ALargeFileSurveyedInStretchesAnswersAsItsRecordsDo)$")
 

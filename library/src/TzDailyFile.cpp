@@ -1,5 +1,7 @@
 #include "TzDailyFile.h"
 
+#include <sys/stat.h>
+
 #include "tz/kb/TzApp.h"
 #include "tz/platform/Clock.h"
 #include "tz/platform/MessageBox.h"
@@ -23,7 +25,10 @@ bool CTzDailyFile::Open(bool emptyLine) {
         TzMessageBox("Error opening file " + folder + name, MB_OK | MB_ICONSTOP);
         return false;
     }
-    if (emptyLine) std::fputc('\n', m_file);
+    struct stat info {};
+    m_bytes = fstat(fileno(m_file), &info) == 0 ? uint64_t(info.st_size) : 0;
+    m_name = name;
+    if (emptyLine && std::fputc('\n', m_file) != EOF) ++m_bytes;
     return true;
 }
 
@@ -32,6 +37,7 @@ void CTzDailyFile::Close() {
     if (!m_file) return;
     std::fclose(m_file);
     m_file = nullptr;
+    m_bytes = 0;
 }
 
 bool CTzDailyFile::IsOpen() const {
@@ -41,7 +47,17 @@ bool CTzDailyFile::IsOpen() const {
 
 void CTzDailyFile::Write(const std::string& text) {
     std::lock_guard lock(m_mutex);
-    if (m_file) std::fwrite(text.data(), 1, text.size(), m_file);
+    if (m_file) m_bytes += std::fwrite(text.data(), 1, text.size(), m_file);
+}
+
+uint64_t CTzDailyFile::Bytes() const {
+    std::lock_guard lock(m_mutex);
+    return m_bytes;
+}
+
+std::string CTzDailyFile::Name() const {
+    std::lock_guard lock(m_mutex);
+    return m_name;
 }
 
 void CTzDailyFile::Flush() {

@@ -3,6 +3,7 @@
 // use from several threads; every call is serialised on the file's own mutex.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -26,9 +27,16 @@ public:
     // errors are not reported.
     void Write(const std::string& text);
     void Flush();
+    // The bytes of the open file: those it held when opened and those
+    // written since; 0 when closed.
+    uint64_t Bytes() const;
+    // The name the file was last opened under (empty before).
+    std::string Name() const;
 
 private:
     std::string m_pattern;
     mutable std::mutex m_mutex;
     std::FILE* m_file = nullptr;
+    uint64_t m_bytes = 0;
+    std::string m_name;
 };

@@ -156,7 +156,11 @@ void CTzLog::Write(std::string text, int level) {
     }
     const std::string line = "\n" + tz::FormatNow("%X %x:") + " " + text;
     if (m_trace) m_trace->AddLine(line);
-    if (!Admit(level)) return;
+    if (!Admit(level) || !HasRoomFor(level)) return;
+    WriteLineLocked(line);
+}
+
+void CTzLog::WriteLineLocked(const std::string& line) {
     ++m_report;
     m_file->Write(line);
     if (TestOptions(TZLOG_WRITE_ALL)) {
@@ -171,6 +175,22 @@ void CTzLog::Write(std::string text, int level) {
     }
     FlushDueLocked();
 }
+
+bool CTzLog::HasRoomFor(int level) {
+    const uint64_t most = m_maxDayBytes;
+    if (level == 2 || m_file->Bytes() < most) return true;
+    const std::string name = m_file->Name();
+    if (m_fullTold != name) {
+        m_fullTold = name;
+        WriteLineLocked("\n" + tz::FormatNow("%X %x:") + " " +
+                        Printf("KKS123 CTzLog The day's log holds its most bytes (%llu): only errors are written to it "
+                               "from now on.",
+                               static_cast<unsigned long long>(most)));
+    }
+    return false;
+}
+
+void CTzLog::SetMaxDayBytes(uint64_t bytes) { m_maxDayBytes = bytes; }
 
 void CTzLog::StartFlusherLocked() {
     if (m_flusher.joinable()) return;

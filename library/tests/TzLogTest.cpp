@@ -139,6 +139,37 @@ TEST_F(LogTest, ErrorIsMarkedAndSwitchesWriteAllOn) {
     EXPECT_EQ(Day().find("CTzLog Start WriteAll.", Day().find("KKE101")), std::string::npos);  // announced once
 }
 
+// The day's file has a byte bound, counted with what the file held when it
+// was opened: past it only errors are written, and that is said once.
+TEST_F(LogTest, PastTheDaysBoundOnlyErrorsAreWrittenAndThatIsSaidOnce) {
+    TzWriteFile(m_dir / "KB261213.LOG", std::string(900, 'x'));  // an earlier run of the day
+    CTzLog log;
+    log.Write("KKT301 fits", 3);
+    log.Flush();
+    log.SetMaxDayBytes(fs::file_size(m_dir / "KB261213.LOG"));  // what the earlier run and this one wrote
+    for (int i = 0; i < 50; ++i) log.Write("KKT302 past the bound " + std::to_string(i), 3);
+    log.Write("KKE303 an error", 2);
+    log.Write("KKT304 past the bound", 0);
+    log.Write("KKE305 another error", 2);
+    log.Flush();
+    const std::string day = Day();
+    EXPECT_TRUE(Has("KKT301 fits"));
+    EXPECT_EQ(day.find("KKT302"), std::string::npos);
+    EXPECT_EQ(day.find("KKT304"), std::string::npos);
+    EXPECT_TRUE(Has("KKE303*an error"));
+    EXPECT_TRUE(Has("KKE305*another error"));
+    size_t told = 0;
+    for (size_t at = day.find("KKS123"); at != std::string::npos; at = day.find("KKS123", at + 1)) ++told;
+    EXPECT_EQ(told, 1u) << day;
+    EXPECT_LT(day.size(), 1200u);
+    // The next day's file starts empty and takes ordinary lines again.
+    SetNow(At(2026, 12, 14, 0, 0, 1));
+    log.LogSwitch();
+    log.Write("KKT306 a new day", 3);
+    log.Flush();
+    EXPECT_TRUE(Has("KKT306 a new day", "KB261214.LOG"));
+}
+
 TEST_F(LogTest, LinesReachTheFileWithinTheFlushDelay) {
     uint64_t tick = 1000;
     tz::SetTickSource([&tick] { return tick; });

@@ -608,7 +608,8 @@ void CTzChatServer::ReadOn(CTzClientSocket* socket) {
 // Like the base's refusal: the request becomes a close request with the
 // reason as its only item; the caller closes the connection.
 bool CTzChatServer::RefuseGroup(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& reason) {
-    Log(reason, 10);
+    // The reason may quote the group name the peer sent.
+    LogFromPeer(socket, tz::net::TzLogSafe(reason), 10);
     socket.m_strGroup.clear();
     msg.m_List1.clear();
     msg.m_nType = CLOSE_REQ;
@@ -641,10 +642,16 @@ bool CTzChatServer::IsModerator(CTzClientSocket* socket, const std::string& requ
 
 int CTzChatServer::HandleCmdRequest(CTzClientSocket* socket, CTzNetMsg* msg) {
     if (!socket || !msg || msg->m_nType != CMD_REQ) return 0;
-    Log("SAS130 HandleCmdRequest " + tz::net::TzLogSafe(msg->m_strText) + " for " + socket->m_strGroup, 3);
-    if (!m_pApp || !(m_pApp->TestSystemState(kStateModerated) || m_pApp->IsOpt(TZOPT_PRODUCTION))) return 0;
+    const std::string line = "SAS130 HandleCmdRequest " + tz::net::TzLogExcerpt(msg->m_strText) + " for " +
+                             tz::net::TzLogExcerpt(socket->m_strGroup);
     const std::string requester = Item(*msg, 2);
-    if (!IsModerator(socket, requester)) return 0;
+    const bool moderated = m_pApp && (m_pApp->TestSystemState(kStateModerated) || m_pApp->IsOpt(TZOPT_PRODUCTION));
+    if (!moderated || !IsModerator(socket, requester)) {
+        // Anyone may send one, logged on or not: a detail, and limited.
+        LogFromPeer(*socket, line + " not taken.", 47);
+        return 0;
+    }
+    Log(line, 3);
     const std::string& command = msg->m_strText;
     const bool hasParameter = msg->m_List1.size() > 3;
     const std::string parameter = Item(*msg, 3);
@@ -751,7 +758,8 @@ void CTzChatServer::WalkConnections(const char* code, bool dropAborted) {
         } else if (socket->IsAborted() || (dropAborted && socket->m_bClosed)) {
             // Aborted, or failed at the socket level (a broken connection,
             // one that did not log on in time): nothing more comes from it.
-            Log(std::string(code) + " TzClientSocket [" + Id(socket) + "] IsAborted'.", dropAborted ? 10 : 1);
+            LogFromPeer(*socket, std::string(code) + " TzClientSocket [" + Id(socket) + "] IsAborted'.",
+                        dropAborted ? 10 : 1);
             if (dropAborted) StopSessionQuick(socket);
         } else if (tz::net::HasDataReady(*socket)) {
             Log(std::string(code) + " TzClientSocket [" + Id(socket) + "] has Data Ready'.", dropAborted ? 69 : 1);

@@ -88,6 +88,8 @@ void AppendFileLines(CTzSDoc& doc, std::vector<std::string>& list) {
     }
 }
 
+void TzNTaskPorts::LogFromPeer(const std::string&, const std::string& text, int level) { TzLog(text, level); }
+
 }  // namespace tz::net
 
 CTzNodeTask::CTzNodeTask() {
@@ -425,7 +427,11 @@ bool CTzNodeTask::DecideLogon(CTzNetMsg* msg) {
         // A session let in by public access is not the named user's.
         const std::string shown = IsUnprovedSession() ? TzUnprovedUserName(user) : user;
         DisplayOnRAOServer(TzFormat("KYS123 Logon Accepted for %s.", shown.c_str()));
-        TzLog(TzFormat("KYS123 %s for %s.", msg->m_strText.c_str(), shown.c_str()), 3);
+        const std::string line = TzFormat("KYS123 %s for %s.", msg->m_strText.c_str(), shown.c_str());
+        if (IsUnprovedSession() && m_ports)
+            m_ports->LogFromPeer(m_peerHost, line, 3);
+        else
+            TzLog(line, 3);
     } else {
         // The server logs the refusal with the address, a flood of them as
         // one line.

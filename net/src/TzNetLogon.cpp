@@ -161,7 +161,7 @@ bool CTzNetSrv::CheckLogon(CTzClientSocket& socket, CTzNetMsg& msg) {
         !TzIsSafeLogonName(computer)) {
         // Such names would corrupt the user list and the log lines.
         const std::string shown = tz::net::TzLogSafe(user.substr(0, kMaxLogonName));
-        Log("SCS128 " + m_strServerName + " Client '" + shown + "' Logon Rejected: name not allowed.", 10);
+        LogFromPeer(socket, "SCS128 " + m_strServerName + " Client '" + shown + "' Logon Rejected: name not allowed.", 10);
         return RefuseLogon(socket, msg, shown, "name not allowed");
     }
     if (msg.m_List1.size() > 2) socket.m_strUser = user;
@@ -182,13 +182,13 @@ bool CTzNetSrv::CheckLogon(CTzClientSocket& socket, CTzNetMsg& msg) {
     if (known) {
         const auto refused = m_logonThrottle->Refusal(user, address, tz::net::TzLogonThrottle::Clock::now());
         if (refused.scope != tz::net::TzLogonThrottle::Scope::None) {
-            Log(tz::net::TzLogonHeldBackLine(m_strServerName, user, address, refused), 10);
+            LogFromPeer(socket, tz::net::TzLogonHeldBackLine(m_strServerName, user, address, refused), 10);
             return RefuseLogon(socket, msg, user, "held back after failed logons");
         }
     }
     if (!known) {
         // A logon that cannot be recorded is not let through.
-        Log("SCS128 " + m_strServerName + " Client '" + user + "' Logon Rejected: no peer address.", 10);
+        LogFromPeer(socket, "SCS128 " + m_strServerName + " Client '" + user + "' Logon Rejected: no peer address.", 10);
         return RefuseLogon(socket, msg, user, "no peer address");
     }
     if (m_strServerName == "GDF" && user == "Bad Risk") {

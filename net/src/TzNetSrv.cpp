@@ -153,6 +153,7 @@ int CTzNetSrv::ExitInstance() {
     if (m_pListenSocket) DeleteNetContents();
     AnnounceStopped();
     TellLogonCounts(true);
+    tz::net::TzLogLeftOut(m_logLimiter.get(), true);
     CloseLogonSummaries();
     if (m_pApp) m_pApp->RemoveThread(this);
     return CTzTask::ExitInstance();
@@ -166,6 +167,14 @@ void CTzNetSrv::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lPar
 void CTzNetSrv::Log(const std::string& text, int level) {
     m_strLogLine = text;
     if (m_pApp && !m_pApp->DropsLogLine(level)) m_pApp->LogMsg(text, level);
+}
+
+void CTzNetSrv::LogFromPeer(const std::string& source, const std::string& text, int level) {
+    tz::net::TzLogLimited(m_logLimiter.get(), source, text, level);
+}
+
+void CTzNetSrv::LogFromPeer(const CTzClientSocket& socket, const std::string& text, int level) {
+    LogFromPeer(socket.PeerHost(), text, level);
 }
 
 bool CTzNetSrv::Logs(int level) { return m_pApp && !m_pApp->DropsLogLine(level); }
@@ -406,27 +415,27 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
     TzUnLock();
     const std::string refused = "SCS140 " + m_strServerName + " Connection from " + socket.PeerAddress() + " refused: ";
     if (m_budget->Full()) {
-        Log(refused + "the server holds " + std::to_string(m_budget->Held() >> 20) +
+        LogFromPeer(host, refused + "the server holds " + std::to_string(m_budget->Held() >> 20) +
                 " MiB for its clients, its most (\"Network\"/\"MaxServerMemory\", " +
                 std::to_string(m_budget->Limit() >> 20) + " MiB).",
             10);
         return false;
     }
     if (fromHost >= static_cast<std::size_t>(m_nMaxPerAddress)) {
-        Log(refused + std::to_string(fromHost) + " connections from " + host +
+        LogFromPeer(host, refused + std::to_string(fromHost) + " connections from " + host +
                 " are open, the most one address may have (\"Network\"/\"MaxConnectionsPerAddress\").",
             10);
         return false;
     }
     if (waiting >= PeerShare()) {
-        Log(refused + std::to_string(waiting) + " connections from " + host +
+        LogFromPeer(host, refused + std::to_string(waiting) + " connections from " + host +
                 " wait for their logon, the most one address may have (1/" + std::to_string(kTzPeerShareDivisor) +
                 " of \"Network\"/\"MaxConnections\").",
             10);
         return false;
     }
     if (victim) {
-        Log("SCS140 " + m_strServerName + " Connection from " + victim->PeerAddress() + " closed: " +
+        LogFromPeer(host, "SCS140 " + m_strServerName + " Connection from " + victim->PeerAddress() + " closed: " +
                 std::to_string(open) + " connections are open and " + std::to_string(allWaiting) +
                 " wait for their logon, more than all addresses may hold (1/" + std::to_string(kTzWaitingDivisor) +
                 " of \"Network\"/\"MaxConnections\"); its address holds the most of them (" +
@@ -436,7 +445,7 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
         --open;
     }
     if (open >= static_cast<std::size_t>(m_nMaxConnections)) {
-        Log(refused + std::to_string(open) +
+        LogFromPeer(host, refused + std::to_string(open) +
                 " connections are open, the most this server takes (\"Network\"/\"MaxConnections\").",
             10);
         return false;
@@ -586,13 +595,13 @@ void CTzNetSrv::ReadFailed(CTzClientSocket& socket) {
     const int error = socket.FailedWith();
     std::string reason = tz::net::TzSocketReasonText(error);
     if (reason.size() > kMaxErrorText) reason.resize(kMaxErrorText);
-    Log("SCX131 ReadMsg error[" + std::to_string(error) + "]: " + reason, 2);
+    LogFromPeer(socket, "SCX131 ReadMsg error[" + std::to_string(error) + "]: " + reason, 2);
     const std::string line = "SCX131 CTzNetSrv::ReadMsg Error reading socket.";
-    Log(line, 2);
+    LogFromPeer(socket, line, 2);
     Message(line);
     m_MsgIn.Reset();
     m_MsgIn.m_nType = CLOSE_REQ;
-    Log("SCS131 TzNetSrv::ReadMsg calling Abort.", 1);
+    LogFromPeer(socket, "SCS131 TzNetSrv::ReadMsg calling Abort.", 1);
     socket.Abort();
 }
 
@@ -608,7 +617,7 @@ bool CTzNetSrv::SendMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
     } else if (!msg) {
         Log("SCX132 TzNetSrv::SendMsg: No Msg.", 2);
     } else if (socket->IsAborted()) {
-        Log("SCX132 TzNetSrv::SendMsg: IsAborted.", 2);
+        LogFromPeer(*socket, "SCX132 TzNetSrv::SendMsg: IsAborted.", 2);
     } else {
         socket->SendMsg(msg);
         if (const int error = socket->FailedWith(); error != 0) {
@@ -617,7 +626,7 @@ bool CTzNetSrv::SendMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
             socket->Abort();
             const std::string line =
                 "SCX132 SendMsg error[" + std::to_string(error) + "]: " + tz::net::TzSocketReasonText(error);
-            Log(line, 2);
+            LogFromPeer(*socket, line, 2);
             Message(line);
         } else {
             sent = true;
@@ -666,6 +675,7 @@ void CTzNetSrv::OnServerCommand(unsigned command, TzLParam arg) {
         case SRV_CMD_RUN_TEST: RunTestFunction(); break;
         case SRV_CMD_TICK:
             TellLogonCounts(false);
+            tz::net::TzLogLeftOut(m_logLimiter.get(), false);
             OnServerTimer();
             break;
         default: break;

@@ -76,6 +76,7 @@ public:
     Port(CTzNodeServer* server, int taskNo, tz::net::TzSessionKind kind)
         : m_server(server),
           m_throttle(server->m_logonThrottle),
+          m_logLimiter(server->m_logLimiter),
           m_taskNo(taskNo),
           m_console(kind == tz::net::TzSessionKind::RemoteAdmin) {}
     bool ReplyToClient(CTzNetMsg* msg) override {
@@ -118,7 +119,7 @@ public:
                     break;
                 }
                 m_writeRefused = true;
-                TzLog("SBX130 CTzNodeServer::ProcessMessage Error sending socket.", 2);
+                LogFromPeer(m_peerHost, "SBX130 CTzNodeServer::ProcessMessage Error sending socket.", 2);
                 Tell(kClose);
                 break;
             case tz::net::TzSocketWriter::Outcome::Gone:
@@ -141,6 +142,9 @@ public:
     void CloseServer() override {}
     int RunOperation(const std::string&, CTzNetMsg*) override { return -1; }
     tz::net::TzLogonThrottle* LogonThrottle() override { return m_throttle.get(); }
+    void LogFromPeer(const std::string& source, const std::string& text, int level) override {
+        tz::net::TzLogLimited(m_logLimiter.get(), source, text, level);
+    }
     void RequestDone(std::size_t cost) override {
         m_queued -= cost;
         if (m_account) m_account->Remove(tz::net::TzBudgetAccount::Queued, cost);
@@ -169,6 +173,7 @@ public:
     // Set on the server thread before any record reaches the task.
     void Connect(CTzClientSocket* socket, CTzNodeTask* task) {
         m_pSocket = socket;
+        m_peerHost = socket->PeerHost();
         m_writer = socket->Writer();
         m_account = socket->Account();
         m_task = task;
@@ -213,6 +218,8 @@ private:
     CTzNodeTask* m_task = nullptr;  // the task whose replies these are
     CTzNodeServer* m_server;
     std::shared_ptr<tz::net::TzLogonThrottle> m_throttle;
+    std::shared_ptr<tz::net::TzLogLimiter> m_logLimiter;
+    std::string m_peerHost;  // of the connection; set before any record reaches the task
     std::atomic<std::size_t> m_queued{0};
     std::atomic<bool> m_waitingForRoom{false};
     int m_taskNo;
@@ -532,11 +539,11 @@ CTzNetMsg* CTzNodeServer::ReadMsg(CTzClientSocket* socket) {
         msg = new CTzNetMsg;
         msg->m_strPeer = "Svr";
         const std::string line = "SBX131 TzNodeServer::ReadMsg Error reading socket.";
-        Log(line, 2);
+        LogFromPeer(*socket, line, 2);
         Message(line);
         msg->m_nType = CLOSE_REQ;
         msg->m_strText = "Connection ended by the client";
-        Log("SBS131 TzNodeServer::ReadMsg calling Abort.", 1);
+        LogFromPeer(*socket, "SBS131 TzNodeServer::ReadMsg calling Abort.", 1);
         socket->Abort();
     } else if (!socket->HasRecord()) {
         if (TestSwitch()) Log("SBS131 ReadMsg - TzClientSocket No Data.", 21);
@@ -547,14 +554,14 @@ CTzNetMsg* CTzNodeServer::ReadMsg(CTzClientSocket* socket) {
         if (CTzNodeTask* task = TaskOf(socket)) {
             if (Logs(48)) Log("SBS131 ReadMsg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg), 48);
         } else {
-            Log("SBS131 No Task on TzClientSocket [Why?].", 2);
+            LogFromPeer(*socket, "SBS131 No Task on TzClientSocket [Why?].", 2);
         }
         Message(msg->m_strText);
         if (++m_nMessages % 100 == 0)
             Log(TzFormat("SBS131 %d/%d %s Sessions/Server Messages processed.", static_cast<int>(m_nSessions),
                          static_cast<int>(m_nMessages), m_strServerName.c_str()),
                 4);
-        if (msg->m_nType == 0) Log("SBX131 TzNodeServer::ReadMsg Receive did not complete.", 2);
+        if (msg->m_nType == 0) LogFromPeer(*socket, "SBX131 TzNodeServer::ReadMsg Receive did not complete.", 2);
     }
     Timing("E", "TzNodeServer::ReadMsg", kTraceServer);
     return msg;
@@ -760,9 +767,12 @@ bool CTzNodeServer::IsAcceptedLogon(const CTzNetMsg& reply) {
 
 void CTzNodeServer::NoteLogonReply(CTzClientSocket& socket, ConnectionNotice answer) {
     if (answer == kLogonUnchecked) {
-        Log("SCS129 " + m_strServerName + " Client '" + socket.m_strUser + "' at '" + socket.PeerHost() +
-                "': the token check did not get its turn in time; the refused logon is not counted as a failed one.",
-            10);
+        LogFromPeer(socket,
+                    "SCS129 " + m_strServerName + " Client '" + tz::net::TzLogExcerpt(socket.m_strUser) + "' at '" +
+                        socket.PeerHost() +
+                        "': the token check did not get its turn in time; the refused logon is not counted as a "
+                        "failed one.",
+                    10);
         return NoteRefusedLogon(socket, socket.m_strUser, "its token check did not get its turn in time");
     }
     // The task has counted the logon when it decided it.
@@ -873,7 +883,7 @@ void CTzNodeServer::CheckForInput() {
     }
     TzUnLock();
     if (logicError) Log("SBE146 TzNodeServer::CheckForInput Logic error.", 2);
-    if (aborted) Log("SBS146 TzClientSocket [" + Id(aborted) + "] IsAborted.", 2);
+    if (aborted) LogFromPeer(*aborted, "SBS146 TzClientSocket [" + Id(aborted) + "] IsAborted.", 2);
     if (inactive) Log("SBS146 NodeServer Task [" + std::to_string(inactive->GetSessionNumber()) + "] Inactive.", 10);
     if (ready) {
         Log("SBS146 TzClientSocket [" + Id(ready) + "] has Data Ready.", 69);

@@ -148,6 +148,11 @@ std::string TzLogSafe(const std::string& text) {
     return out;
 }
 
+std::string TzLogExcerpt(const std::string& text, std::size_t most) {
+    if (text.size() <= most) return TzLogSafe(text);
+    return TzLogSafe(text.substr(0, most)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 bool TzIsLogonRequest(uint32_t type) {
     const uint32_t code = type & NETMSG_CODE_MASK;
     return code == 0x10 || code == 0x12 || code == 0x14;

@@ -56,6 +56,17 @@ void ReadAll(CTzSocket& socket, std::weak_ptr<bool> alive, const char* again, in
 
 }  // namespace
 
+void TzServerSockOwner::LogFromPeer(const std::string&, const std::string& text, int level) { TzLog(text, level); }
+
+std::string TzFailedSendLine(const std::string& prefix, const CTzNetMsg& msg) {
+    std::string line = prefix + " " + std::to_string(msg.m_nType & NETMSG_CODE_MASK) + " [" +
+                       std::to_string(msg.m_List1.size()) + "/" + std::to_string(msg.m_List2.size()) + "] '" +
+                       TzLogExcerpt(msg.m_strText) + "'";
+    if (!msg.m_List1.empty() && !TzIsLogonRequest(msg.m_nType))
+        line += " text1: '" + TzLogExcerpt(msg.m_List1.front()) + "'";
+    return line;
+}
+
 std::vector<std::string> TzRecordLogLines(const std::string& prefix, const CTzNetMsg& msg) {
     std::vector<std::string> lines;
     lines.push_back(prefix + " " + std::to_string(msg.m_nType & NETMSG_CODE_MASK) + " [" +
@@ -99,6 +110,13 @@ CTzClientSocket::~CTzClientSocket() {
     if (test) TzLog("IAS999 E TzClientSocket Deconstructor.", 43);
 }
 
+void CTzClientSocket::LogLine(const std::string& text, int level) {
+    if (m_pOwner)
+        m_pOwner->LogFromPeer(PeerHost(), text, level);
+    else
+        TzLog(text, level);
+}
+
 void CTzClientSocket::Init() {
     m_bClosed = 0;
     m_bAborted = false;
@@ -125,17 +143,15 @@ void CTzClientSocket::SendMsg(CTzNetMsg* msg) {
     } end{trace};
     if (TzIsOpt(TZOPT_TEST)) TzLog("IAS120 TzClientSocket::SendMsg.", 43);
     if (m_bClosed) return;
-    if (!msg) return TzLog("IAX120 TzClientSocket: No Msg.", 2);
-    if (m_bAborted) return TzLog("IAX120 TzClientSocket: No ArchiveOut.", 2);
+    if (!msg) return LogLine("IAX120 TzClientSocket: No Msg.", 2);
+    if (m_bAborted) return LogLine("IAX120 TzClientSocket: No ArchiveOut.", 2);
     if (WriteMsg(*msg)) {
         if (TzIsOpt(TZOPT_TEST)) TzLog("IAS120 TzClientSocket::SendMsg complete.", 43);
         return;
     }
-    std::vector<std::string> lines = TzRecordLogLines("IAX120 TzClientSocket", *msg);
-    TzLog(lines.front(), 2);
-    if (!msg->m_List1.empty() && !TzIsLogonRequest(msg->m_nType))
-        TzLog("IAX120 TzClientSocket text1: '" + TzLogSafe(msg->m_List1.front()) + "'", 2);
-    TzLog("IAX120 TzClientSocket::SendMsg failed.", 2);
+    // Every later send on the connection fails alike: told once.
+    if (m_bSendFailed.exchange(true)) return;
+    LogLine(TzFailedSendLine("IAX120 TzClientSocket::SendMsg failed:", *msg), 2);
 }
 
 void CTzClientSocket::ReceiveMsg(CTzNetMsg* msg) {
@@ -143,11 +159,11 @@ void CTzClientSocket::ReceiveMsg(CTzNetMsg* msg) {
     if (trace) Timing("S", "ReceiveMsg");
     if (TzIsOpt(TZOPT_TEST)) TzLog("IAS123 TzClientSocket::ReceiveMsg.", 43);
     if (!msg) {
-        TzLog("IAX121 TzClientSocket::ReceiveMsg failed.", 2);
+        LogLine("IAX121 TzClientSocket::ReceiveMsg failed.", 2);
     } else if (!ReadMsg(*msg)) {
         // The end of the stream (or no whole record) stands where the
         // archive's end-of-file exception stood.
-        TzLog("IAX121 TzClientSocket::ReceiveMsg Exception " + std::to_string(AtEnd() ? 3 : 1), 2);
+        LogLine("IAX121 TzClientSocket::ReceiveMsg Exception " + std::to_string(AtEnd() ? 3 : 1), 2);
     }
     if (trace) Timing("E", "ReceiveMsg");
 }
@@ -165,7 +181,7 @@ bool CTzClientSocket::IsAborted() {
 void CTzClientSocket::OnReceive(int error) {
     Trace trace(kTraceServer, "OnReceive", "IAS127 ======= S from Client =======", "IAS127 ======= E from Client =======");
     if (TzIsOpt(TZOPT_TEST)) TzLog("IAS127 TzClientSocket::OnReceive.", 43);
-    if (error != 0) return TzLog("IAX127 TzClientSocket::OnReceive Error " + std::to_string(error) + ".", 2);
+    if (error != 0) return LogLine("IAX127 TzClientSocket::OnReceive Error " + std::to_string(error) + ".", 2);
     if (!m_pOwner) return;
     std::weak_ptr<bool> alive = AliveToken();
     bool more = m_pOwner->ProcessPendingRead(this);
@@ -181,7 +197,7 @@ void CTzClientSocket::OnReceive(int error) {
 
 void CTzClientSocket::OnSend(int error) {
     if (TzIsOpt(TZOPT_TEST)) TzLog("IAS129 TzClientSocket::OnSend.", 48);
-    if (error != 0) return TzLog("IAX129 TzClientSocket::OnSend Error " + std::to_string(error) + ".", 2);
+    if (error != 0) return LogLine("IAX129 TzClientSocket::OnSend Error " + std::to_string(error) + ".", 2);
     if (m_pOwner) m_pOwner->OutputTaken(this);
 }
 
@@ -190,8 +206,8 @@ void CTzClientSocket::OnClose(int error) {
     if (trace) Timing("S", "OnClose");
     if (error != 0) {
         m_bClosed = 1;
-        TzLog("IAS136 TzClientSocket::OnClose Reason " + std::to_string(error) + ".", 10);
-        TzLog("IAS136 " + TzSocketReasonText(error), 10);
+        LogLine("IAS136 TzClientSocket::OnClose Reason " + std::to_string(error) + ".", 10);
+        LogLine("IAS136 " + TzSocketReasonText(error), 10);
         TzServerSockOwner* owner = m_pOwner;
         const std::string user = m_strUser;
         std::weak_ptr<bool> alive = AliveToken();

@@ -28,6 +28,7 @@
 #include "TzNetTestKit.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzUser.h"
+#include "tz/net/TzLogLimiter.h"
 #include "tz/net/TzNetMsgCodec.h"
 #include "tz/net/TzTls.h"
 
@@ -367,6 +368,66 @@ TEST_F(ChatServer, ABurstOfLinesAndALeaveReachTheGroupAndEndTheConnection) {
         EXPECT_EQ(got, sent) << name;
         EXPECT_TRUE(TzEventually([&] { return Connections() == 1; }, std::chrono::seconds(20))) << name;
     }
+}
+
+// Records sent before a logon cost the log a bounded number of lines, not
+// one each: none of them at the default level, and their other lines
+// within the limits of what one address may cause.
+TEST_F(ChatServer, ACrowdOfRecordsBeforeTheLogonWritesABoundedNumberOfLogLines) {
+    std::signal(SIGPIPE, SIG_IGN);
+    Start();
+    std::string burst;
+    while (burst.size() < 64 * 1024) burst += TzEncodeRecord(CMD_REQ, "");
+    for (int c = 0; c < 8; ++c) {
+        Client client;
+        ASSERT_TRUE(client.Connect(port));
+        client.WriteBytes(burst);  // the server may close it on the way
+        client.Drop();
+    }
+    EXPECT_TRUE(TzEventually([&] { return Connections() == 0; }, std::chrono::seconds(20)));
+    Stop();
+    std::size_t atDefault = 0, commands = 0;
+    for (const auto& line : app.Lines()) {
+        if (line.text.starts_with("SAS130")) ++commands;
+        if (line.text.starts_with("SAS130") && line.level <= 3) ++atDefault;
+    }
+    EXPECT_EQ(atDefault, 0u);
+    // The first few and the one line that counts the rest.
+    EXPECT_LE(commands, tz::net::TzLogLimiter::kPerSource + 1);
+}
+
+// Each send to a member that has gone fails; the failure is logged once per
+// connection, with a short excerpt of the record, however long its line.
+TEST_F(ChatServer, AFailedSendIsLoggedOncePerConnectionWithAShortExcerpt) {
+    std::signal(SIGPIPE, SIG_IGN);
+    Start();
+    Client ann;
+    ASSERT_TRUE(ann.Connect(port));
+    ASSERT_TRUE(ann.Logon("Ann", "Team"));
+    ann.ReadUntil(Client::Join("Ann"));
+    for (int round = 0; round < 3; ++round) {
+        const std::string name = "Gone" + std::to_string(round);
+        Client bob;
+        ASSERT_TRUE(bob.Connect(port));
+        ASSERT_TRUE(bob.Logon(name, "Team"));
+        bob.ReadUntil(Client::Join(name));
+        ann.ReadUntil(Client::Join(name));
+        std::string burst;
+        for (int i = 0; i < 100; ++i) {
+            std::string line = name + ": " + std::to_string(i) + " ";
+            line.resize(CTzChatServer::kMaxLineBytes, 'x');
+            burst += TzEncodeRecord(NUL_REQ, line);
+        }
+        ASSERT_TRUE(bob.WriteBytes(burst));
+        bob.Drop();
+        EXPECT_TRUE(TzEventually([&] { return Connections() == 1; }, std::chrono::seconds(20))) << name;
+    }
+    std::size_t failed = 0;
+    for (const auto& line : app.Lines()) {
+        if (line.text.starts_with("IAX120")) ++failed;
+        if (line.level == 2) EXPECT_LE(line.text.size(), 300u) << line.text.substr(0, 80);
+    }
+    EXPECT_LE(failed, 3u);
 }
 
 // A client that sends its logon, its lines and its leaving line in one

@@ -878,6 +878,105 @@ private:
     std::vector<std::unique_ptr<TzCrowdAttack>> m_attacks;
 };
 
+// What the log grows by under an attack: the bytes of its lines at the
+// default level (3) written since Start. Past 1 MiB in 30 s of crowd (the
+// time the attack ran, pro rata), each KiB more is a fault.
+class LogGrowth {
+public:
+    static constexpr double kBytesPerSecond = 1024.0 * 1024.0 / 30.0;
+    void Start(const TzCrowdApp& app) {
+        m_bytes = app.log.DefaultLevelBytes();
+        m_longErrors = app.log.LongErrors();
+        m_start = std::chrono::steady_clock::now();
+    }
+    // The error lines over 300 characters since Start.
+    long LongErrors(const TzCrowdApp& app) const { return long(app.log.LongErrors() - m_longErrors); }
+    // Also printed with the bytes and the time, for the record.
+    long KiBPastBound(const TzCrowdApp& app) const {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        const double bytes = double(app.log.DefaultLevelBytes() - m_bytes);
+        std::printf("log lines at the default level: %.0f KiB in %.0f s\n", bytes / 1024, seconds);
+        return std::max(0L, long((bytes - kBytesPerSecond * seconds) / 1024));
+    }
+
+private:
+    std::size_t m_bytes = 0;
+    std::size_t m_longErrors = 0;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+// Connections that each send 64 KiB of empty command records before any
+// logon and close, again and again. The log's growth past its bound is the
+// fault.
+class CommandsBeforeLogon : public TzCrowdAttack {
+public:
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        m_log.Start(site.servers.App());
+        std::string burst;
+        while (burst.size() < 64 * 1024) burst += TzEncodeRecord(CMD_REQ, "");
+        for (int a = 0; a < site.addresses; ++a)
+            for (int i = 0; i < site.perAddress; ++i)
+                crowd.Run([&crowd, burst, port = site.servers.ChatPort(), from = TzCrowdAddress(kCrowdRange, a)] {
+                    while (!crowd.Stopping()) {
+                        TzTlsTestClient client;
+                        TzTlsTestClient::Options options;
+                        options.from = from;
+                        options.waitSeconds = TzCrowd::kWaitSeconds;
+                        options.waitOnWrites = true;
+                        if (!client.Connect(port, options)) {
+                            crowd.Pause(std::chrono::milliseconds(50));
+                            continue;
+                        }
+                        if (client.WriteBytes(burst)) ++crowd.sent;
+                        client.Drop();
+                    }
+                });
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override { crowd.faults += m_log.KiBPastBound(site.servers.App()); }
+
+private:
+    LogGrowth m_log;
+};
+
+// Discussion clients without a token that log on, send `scale` lines of the
+// longest length in one write and leave, again and again: every send to
+// them after they left fails. Each error line over 300 characters is a
+// fault, and so is the log's growth past its bound.
+class LinesAndLeave : public TzCrowdAttack {
+public:
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        m_log.Start(site.servers.App());
+        for (int a = 0; a < site.addresses; ++a)
+            for (int i = 0; i < site.perAddress; ++i)
+                crowd.Run([&crowd, port = site.servers.ChatPort(), from = TzCrowdAddress(kCrowdRange, a),
+                           n = a * site.perAddress + i, lines = site.scale] {
+                    for (long round = 0; !crowd.Stopping(); ++round) {
+                        TzChatTestClient client;
+                        const std::string name = "L" + std::to_string(n) + "x" + std::to_string(round % 8);
+                        if (!JoinChat(client, port, from, name, "Leave")) {
+                            crowd.Pause(std::chrono::milliseconds(50));
+                            continue;
+                        }
+                        std::string burst;
+                        for (int l = 0; l < lines; ++l) {
+                            std::string line = name + ": " + std::to_string(l) + " ";
+                            line.resize(CTzChatServer::kMaxLineBytes, 'y');
+                            burst += TzEncodeRecord(NUL_REQ, line);
+                        }
+                        if (client.WriteBytes(burst)) ++crowd.sent;
+                        client.Drop();
+                    }
+                });
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        crowd.faults += m_log.LongErrors(site.servers.App());
+        crowd.faults += m_log.KiBPastBound(site.servers.App());
+    }
+
+private:
+    LogGrowth m_log;
+};
+
 }  // namespace
 
 std::string TzAttacker::Describe() const {
@@ -1164,6 +1263,12 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"LinesKept", "",
          [] { return make_unique<LinesKept>(); }, false,
          {4, 1, 0, 2, smallHistory}, {16, 1, 0, 20, history}, false, true},
+        {"CommandsBeforeLogon", "KiB of log lines at the default level past 1 MiB in 30 s",
+         [] { return make_unique<CommandsBeforeLogon>(); }, false,
+         {2, 2, 0, 2, quick}, {4, 5, 0, 30, defaults}},
+        {"LinesAndLeave", "error lines over 300 characters and KiB of log lines past 1 MiB in 30 s",
+         [] { return make_unique<LinesAndLeave>(); }, false,
+         {2, 2, 20, 2, quick}, {4, 5, 200, 30, defaults}},
     };
     return rows;
 }

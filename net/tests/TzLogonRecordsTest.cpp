@@ -272,7 +272,11 @@ TEST_F(NodeLogons, RefusedLogonsAreLoggedWithNameAndAddressAndAFloodAsOneLine) {
     EXPECT_TRUE(DefaultLines(m_app, "NOT Accepted for ann").empty());  // no line without the address
 
     Stop();
-    EXPECT_EQ(DefaultLines(m_app, "127.0.0.5"),
+    // The refusals' lines (the lines of the connections' ends are counted
+    // apart).
+    std::vector<std::string> refusals = DefaultLines(m_app, "127.0.0.5");
+    std::erase_if(refusals, [](const std::string& line) { return !line.starts_with("SCS128"); });
+    EXPECT_EQ(refusals,
               (std::vector<std::string>{
                   "SCS128 RSO Logon NOT Accepted for 'bob' at '127.0.0.5'.",
                   "SCS128 RSO 11 more logons from '127.0.0.5' NOT Accepted (not logged one by one)."}));

@@ -13,6 +13,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzNetSrv.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/Thread.h"
 #include "tz/ui/dialogs/TzDlgCtrl.h"
@@ -52,8 +53,10 @@ int TzCancelUser() {
     auto* msg = new CTzNetMsg;
     msg->m_nType = CLOSE_REQ;
     msg->m_strText = userId;
-    // From here the server thread owns the message.
-    if (!server || !server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_SESSION_REQUEST, reinterpret_cast<TzLParam>(msg))) {
+    // From here the server thread owns the message; one that ends before
+    // taking it deletes it.
+    if (!server || !server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_SESSION_REQUEST,
+                                              reinterpret_cast<TzLParam>(msg), &TzDropNetMsg)) {
         delete msg;
         TzMessageBox("IGS131 No node server is running.", MB_OK | MB_ICONINFORMATION);
         return -2;

@@ -241,6 +241,21 @@ TEST_F(CancelUserTest, ConfirmedIdIsPostedOnceAsSessionRequest) {
     EXPECT_EQ(m_server.Taken()[1].text, "ann");
 }
 
+// A server that ends before it takes the request (an urgent stop goes
+// first and drops what was queued) frees it: the leak check sees none.
+TEST_F(CancelUserTest, ARequestTheServerNeverTakesIsFreed) {
+    RecordingServer ending;
+    ASSERT_TRUE(ending.CreateThread(true));
+    ending.SetAutoDelete(false);
+    m_net.m_server = &ending;
+    AnswerWhenShown(true, "ann");
+    EXPECT_EQ(20, m_app.CallDll("TzBDLL50", "CancelUser", nullptr));
+    ASSERT_TRUE(ending.PostUrgentThreadMessage(WM_QUIT, 0, 0));
+    ending.ResumeThread();
+    ASSERT_TRUE(ending.WaitForEnd(20000));
+    EXPECT_TRUE(ending.Taken().empty());
+}
+
 TEST_F(CancelUserTest, RefusalsPostNothing) {
     // Cancelled.
     m_net.m_server = &m_server;

@@ -100,6 +100,12 @@ public:
     static constexpr unsigned kFlushCheckMs = 200;
     void FlushIfDue();
 
+    // The day's file takes lines other than errors up to this many bytes
+    // (what it held when opened counted): past them only errors (level 2)
+    // are written to it, and one line says so the first time one is not.
+    static constexpr uint64_t kDefaultMaxDayBytes = uint64_t(64) << 20;
+    void SetMaxDayBytes(uint64_t bytes);
+
     // The log's lock. It waits 2000 ms; on a time-out it asks
     // "KKS162 TzLog::TzLock Timeout - continue wait?": Yes waits again (6000
     // ms) and asks again when that wait ends too; No shows
@@ -124,12 +130,16 @@ private:
     static void GetTrapGroup(uint32_t group, int& a, int& b, int& c, int& d);
     void WriteRunTime();
     void FlushDueLocked();  // under the lock
+    bool HasRoomFor(int level);  // under the lock; tells of the full file once
+    void WriteLineLocked(const std::string& line);  // under the lock; counted as reported
     void StartFlusherLocked();  // under the lock
 
     CTzMutex m_mutex;
     std::unique_ptr<CTzDailyFile> m_file;
     std::unique_ptr<CTzTrace> m_trace;  // touched only under the lock
     std::string m_fileDate;             // touched only under the lock
+    std::string m_fullTold;             // the file whose bound was told; under the lock
+    std::atomic<uint64_t> m_maxDayBytes{kDefaultMaxDayBytes};
     bool m_unflushed = false;           // lines wait for a flush; under the lock
     uint64_t m_unflushedSince = 0;      // the tick of the oldest of them
     uint64_t m_startTick = 0;

@@ -38,6 +38,7 @@
 #include "tz/core/TzTask.h"
 #include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzLogLimiter.h"
 #include "tz/net/TzLogonThrottle.h"
 #include "tz/net/TzNTask.h"  // the request codes of the node protocol
 #include "tz/net/TzServerBudget.h"
@@ -303,6 +304,14 @@ protected:
 
     // Writes a line to the application's log and keeps it as the last line.
     void Log(const std::string& text, int level);
+    // A line the peer at `source` can cause: within the server's limits of
+    // such lines (m_logLimiter). From any thread; not kept as the last line.
+    void LogFromPeer(const std::string& source, const std::string& text, int level) override;
+    // The same for a line about a connection, by its peer address.
+    void LogFromPeer(const CTzClientSocket& socket, const std::string& text, int level);
+    // The limits of the lines peers can cause, shared with the session
+    // tasks, which may log after the server has ended.
+    std::shared_ptr<tz::net::TzLogLimiter> m_logLimiter = std::make_shared<tz::net::TzLogLimiter>();
     // Whether a line at this level is to be built for Log at all; a line it
     // drops is counted by the log here (see CTzApp::DropsLogLine).
     bool Logs(int level);

@@ -410,6 +410,9 @@ bool HasDataReady(const CTzSocket& socket);
 
 // A text of a record for a log line: control characters become '?'.
 std::string TzLogSafe(const std::string& text);
+// The start of a text for a log line, made safe as TzLogSafe does: at most
+// `most` characters, and when it is longer "..." and its length in bytes.
+std::string TzLogExcerpt(const std::string& text, std::size_t most = 40);
 // True for the logon requests whose first item (the token) never appears in
 // a log line.
 bool TzIsLogonRequest(uint32_t type);

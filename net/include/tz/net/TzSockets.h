@@ -43,6 +43,9 @@ public:
     // The peer has taken all that was written to it: a server that held
     // records back for it may write them now.
     virtual void OutputTaken(CTzClientSocket* /*socket*/) {}
+    // A line the peer at `source` can cause by what it sends or does: the
+    // server writes it within its limits of such lines; by default TzLog.
+    virtual void LogFromPeer(const std::string& source, const std::string& text, int level);
 };
 
 // The discussion client document and the node document: a record waits.
@@ -120,6 +123,8 @@ protected:
     void OnClose(int error) override;
     // Not after Abort: a session task's writer finds it refused.
     bool AcceptsWrites() const override { return !m_bAborted; }
+    // Through the owner, as lines the peer can cause.
+    void LogLine(const std::string& text, int level) override;
 
 private:
     std::atomic<bool> m_bAborted{false};  // the store side is gone
@@ -128,6 +133,7 @@ private:
         int session = 0;
         std::string first;  // the first record's line
     } m_discards;
+    std::atomic<bool> m_bSendFailed{false};  // a failed send was logged: once per connection
 };
 
 class CTzChatSocket : public CTzSocket {
@@ -164,6 +170,11 @@ public:
 protected:
     void OnReceive(int error) override;
 };
+
+// The line of a failed send: the record's code, its item counts and a short
+// excerpt of its text and of its first item (not of a logon's), whatever
+// their length.
+std::string TzFailedSendLine(const std::string& prefix, const CTzNetMsg& msg);
 
 // The log lines of a record: "<prefix> <code> [<n1>/<n2>] '<text>'" and,
 // with TZOPT_NET_LOG, one line per item of both lists. Texts from a peer
