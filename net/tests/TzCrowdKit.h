@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
 #include "TzNetTestKit.h"
+#include "TzNullFrame.h"
 #include "tz/net/TzNetManager.h"
 
 class CTzChatServer;
@@ -59,6 +61,19 @@ struct TzCrowdLimits {
     unsigned shutdownMs = 0;     // the node server's orderly shutdown time
     unsigned orderlyStopMs = 0;  // how long the network manager waits for it
     std::chrono::milliseconds tokenWait{0};  // a token check's wait for its turn
+    bool mainFrame = false;      // a main window that keeps the discussion windows asked for
+};
+
+// The program's main window as the servers see it: it keeps the group of
+// every discussion window the discussion server asks for.
+class TzCrowdFrame : public CTzNullMFrame {
+public:
+    bool PostMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
+    std::vector<std::string> WindowsAsked() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_groups;
 };
 
 // The node server and the discussion server on a copy of the sample
@@ -92,6 +107,9 @@ public:
     std::size_t ChatConnections();
     // The message windows made and not destroyed.
     std::size_t OpenWindows() const;
+    // The groups whose discussion windows the discussion server asked the
+    // main window for (with TzCrowdLimits::mainFrame).
+    std::vector<std::string> WindowsAsked() const { return m_frame.WindowsAsked(); }
     TzCrowdApp& App() { return m_app; }
 
 private:
@@ -103,6 +121,7 @@ private:
     CTzNetManager m_net;
     TzScriptedAnswerer m_boxes;
     std::unique_ptr<TzHashCheckLimitsFor> m_tokenWait;
+    TzCrowdFrame m_frame;
     int m_base = 0;
 };
 
