@@ -506,12 +506,13 @@ TEST_F(ChatServer, OneOffGroupsGiveWayToEachOtherAndKeepAProvedGroupsLines) {
     for (int a = 0; a < kAddresses; ++a)
         for (int i = 0; i < perAddress; ++i) {
             Client once;
-            ASSERT_TRUE(FirstReply(once, port, Address(7, a), "Guest", "Off" + std::to_string(a * perAddress + i)).first);
+            const std::string group = "Off" + std::to_string(a * perAddress + i);
+            ASSERT_TRUE(FirstReply(once, port, Address(7, a), "Guest", group).first);
         }
     Client back;
     const auto [accepted, lines] = FirstReply(back, port, Address(3, 0), "Ann", "Kept", "goodtok1");
     ASSERT_TRUE(accepted);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Ann: two") + std::count(lines.begin(), lines.end(), "Ann: one"), 2);
+    for (const char* line : {"Ann: one", "Ann: two"}) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1);
 
     Lines givenUp;
     for (const auto& line : app.Lines())
@@ -532,7 +533,8 @@ TEST_F(ChatServer, AnIdleProvedGroupMakesRoomOnlyForAProvedLogon) {
     const int perAddress = int(CTzChatServer::kMaxGroupsPerAddress);
     for (int g = 0; g < int(CTzChatServer::kMaxGroups); ++g) {
         Client ann;
-        ASSERT_TRUE(FirstReply(ann, port, Address(4, g / perAddress), "Ann", "P" + std::to_string(g), "goodtok1").first);
+        const std::string group = "P" + std::to_string(g);
+        ASSERT_TRUE(FirstReply(ann, port, Address(4, g / perAddress), "Ann", group, "goodtok1").first);
     }
     for (const char* token : {"", "badtok99"}) {
         Client guest;

@@ -678,7 +678,8 @@ public:
         TzEventually([&] { return m_done || crowd.Stopping(); }, std::chrono::minutes(2));
         for (int g = 0; g < m_groups; ++g) {
             TzChatTestClient client;
-            const Lines lines = JoinProved(client, site.servers.ChatPort(), TzCrowdAddress(kKnownRange, 10 + g), Group(g));
+            const Lines lines =
+                JoinProved(client, site.servers.ChatPort(), TzCrowdAddress(kKnownRange, 10 + g), Group(g));
             for (int l = 0; l < kLines; ++l)
                 if (std::find(lines.begin(), lines.end(), Line(l)) == lines.end()) ++crowd.faults;
         }

@@ -507,7 +507,9 @@ TEST_F(TzChatWindowTest, OneOffGroupNamesOpenNoWindowsAndUseUpNoGroups) {
     ASSERT_NE(m_server, nullptr);
     auto visit = [&](const std::string& name, const std::string& group) {
         bool joined = false;
-        CTzChatClient client([&](const std::string& line) { joined = joined || line.starts_with(name + ": has just"); });
+        CTzChatClient client([&](const std::string& line) {
+            joined = joined || line.starts_with(name + ": has just");
+        });
         client.m_strHandle = name;
         client.m_strGroup = group;
         std::string reason;
