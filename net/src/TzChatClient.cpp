@@ -2,6 +2,9 @@
 // leave; and the names of the discussion's log files.
 #include "tz/net/TzChatClient.h"
 
+#include <mutex>
+#include <set>
+
 #include "tz/core/TzNet.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
@@ -22,6 +25,43 @@ constexpr int kMaxLogNumber = 9;
 const char* const kJoined = "has just joined the discussion";
 const char* const kLeft = ": has just left the discussion  ";
 const char* const kReset = "Server has reset the connection";
+
+// The ends of the connections this program's discussion clients hold
+// open, each as "near end>far end" seen from the client.
+class OwnConnections {
+public:
+    void Add(const std::string& ends) {
+        std::lock_guard lock(m_mutex);
+        m_ends.insert(ends);
+    }
+    void Remove(const std::string& ends) {
+        std::lock_guard lock(m_mutex);
+        m_ends.erase(ends);
+    }
+    bool Has(const std::string& ends) const {
+        std::lock_guard lock(m_mutex);
+        return m_ends.count(ends) != 0;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::set<std::string> m_ends;
+};
+
+OwnConnections& Own() {
+    static OwnConnections own;
+    return own;
+}
+
+// "near>far" of a connection; empty when either end is not known.
+std::string Ends(bool nearIsPeer, const tz::net::CTzSocket& socket) {
+    std::string localIp, peerIp;
+    uint16_t localPort = 0, peerPort = 0;
+    if (!socket.GetSockName(localIp, localPort) || !socket.GetPeerName(peerIp, peerPort)) return {};
+    const std::string local = localIp + ":" + std::to_string(localPort);
+    const std::string peer = peerIp + ":" + std::to_string(peerPort);
+    return nearIsPeer ? peer + ">" + local : local + ">" + peer;
+}
 
 bool Exists(const std::string& path) {
     TzFile file;
@@ -66,6 +106,11 @@ bool TzToggleAway(CTzNet& net) {
     return away;
 }
 
+bool TzIsOwnChatConnection(const tz::net::CTzSocket& serverEnd) {
+    const std::string ends = Ends(true, serverEnd);
+    return !ends.empty() && Own().Has(ends);
+}
+
 std::string TzChatHostOf(const std::string& serverText) { return serverText.substr(0, serverText.find(':')); }
 
 CTzChatClient::CTzChatClient(Display display) : m_pApp(TzGetApp()), m_display(std::move(display)) {}
@@ -107,6 +152,10 @@ bool CTzChatClient::Connect(const std::string& serverText, int port, std::string
     }
     m_pSocket = std::move(socket);
     m_bCanSend = true;
+    // Listed before the logon goes, so that a server of this program knows
+    // the connection as its own when the logon arrives.
+    m_ends = Ends(false, *m_pSocket);
+    if (!m_ends.empty()) Own().Add(m_ends);
     SendText(std::string(kJoined) + " [" + Now() + "]");
     return true;
 }
@@ -203,6 +252,8 @@ void CTzChatClient::Leave() {
 
 void CTzChatClient::TakeDown() {
     if (!m_pSocket) return;
+    if (!m_ends.empty()) Own().Remove(m_ends);
+    m_ends.clear();
     m_pSocket->Close();
     m_pSocket.reset();
     m_bCanSend = false;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #include "tz/core/TzMFrame.h"
 #include "tz/core/TzNet.h"
@@ -20,6 +21,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/net/TzChatClient.h"
 #include "tz/net/TzNetManager.h"
 #include "tz/platform/Thread.h"
 #include "tz/platform/Text.h"
@@ -269,17 +271,21 @@ CTzGDQ* CTzChatServer::GetGDF(CTzClientSocket* socket) {
 CTzGDQ* CTzChatServer::OpenGroup(CTzClientSocket& socket, std::string* refusal) {
     const std::string& name = socket.m_strGroup;
     if (CTzGDQ* gdq = FindGroup(name)) return gdq;
-    if (!TzIsChatGroupName(name)) return nullptr;
+    if (!TzIsChatGroupName(name)) {
+        if (refusal) *refusal = "SAS128 Discussion Group name '" + name + "' is not allowed.";
+        return nullptr;
+    }
+    const bool proved = IsProved(socket);
     const std::string address = socket.PeerHost();
     const std::size_t opened = GroupsOpenedFrom(address);
-    if (opened >= kMaxGroupsPerAddress && !GiveUpIdleGroup(&address)) {
+    if (opened >= kMaxGroupsPerAddress && !GiveUpIdleGroup(&address, proved)) {
         if (refusal)
             *refusal = "SAS128 No more Discussion Groups can be opened from " + address + ": the " +
                        std::to_string(opened) + " groups it opened have members, and one address opens at most " +
                        std::to_string(kMaxGroupsPerAddress) + ".";
         return nullptr;
     }
-    CTzGDQ* gdq = AddGroup(name);
+    CTzGDQ* gdq = NewGroup(name, proved);
     if (!gdq) {
         if (refusal) *refusal = "SAS128 No more Discussion Groups can be opened.";
         return nullptr;
@@ -296,24 +302,43 @@ std::size_t CTzChatServer::GroupsOpenedFrom(const std::string& address) const {
 
 bool CTzChatServer::HasMember(const CTzGDQ& group) const {
     return std::any_of(m_SocketList.begin(), m_SocketList.end(), [&](const CTzClientSocket* socket) {
-        return tz::EqualNoCase(socket->m_strGroup, group.m_strGroup);
+        return tz::EqualNoCase(socket->m_strGroup, group.m_strGroup) && !IsOwnWindow(*socket);
     });
 }
 
-// A group that nobody is in keeps nothing anyone waits for: with the list
-// full, the one idle longest makes room, so that one-off names never use up
-// the groups for good.
-bool CTzChatServer::GiveUpIdleGroup(const std::string* opener) {
+CTzGDQ* CTzChatServer::FindIdleGroup(const std::string* opener, bool provedMayGo) const {
     CTzGDQ* idle = nullptr;
+    const GroupState* idleState = nullptr;
     for (CTzGDQ* gdq : m_GroupList) {
-        const GroupState& state = m_groups[gdq];
-        if ((opener && state.opener != *opener) || HasMember(*gdq)) continue;
-        if (!idle || state.used < m_groups[idle].used) idle = gdq;
+        const GroupState& state = m_groups.at(gdq);
+        if ((opener && state.opener != *opener) || (state.proved && !provedMayGo) || HasMember(*gdq)) continue;
+        // Unproved before proved, then the one idle longest.
+        if (!idle || std::tie(state.proved, state.used) < std::tie(idleState->proved, idleState->used)) {
+            idle = gdq;
+            idleState = &state;
+        }
     }
+    return idle;
+}
+
+bool CTzChatServer::PlaceForProved(const CTzClientSocket& socket) const {
+    const std::string address = socket.PeerHost();
+    return (GroupsOpenedFrom(address) < kMaxGroupsPerAddress || FindIdleGroup(&address, true)) &&
+           (m_GroupList.size() < kMaxGroups || FindIdleGroup(nullptr, true));
+}
+
+// A group that nobody is in keeps nothing anyone waits for: with the list
+// full, an idle one makes room, so that one-off names never use up the
+// groups for good; a crowd's one-off groups make room for each other before
+// a proved group goes. One line at the default level tells of each group
+// given up.
+bool CTzChatServer::GiveUpIdleGroup(const std::string* opener, bool provedMayGo) {
+    CTzGDQ* idle = FindIdleGroup(opener, provedMayGo);
     if (!idle) return false;
     Log("SAS143 Discussion Group '" + idle->m_strGroup + "' has no member: it gives up its place and its " +
             std::to_string(idle->m_Lines.size()) + " lines.",
-        41);
+        3);
+    CloseOwnWindows(*idle);
     m_nKeptBytes -= m_groups[idle].bytes;
     m_groups.erase(idle);
     m_GroupList.erase(std::find(m_GroupList.begin(), m_GroupList.end(), idle));
@@ -321,24 +346,58 @@ bool CTzChatServer::GiveUpIdleGroup(const std::string* opener) {
     return true;
 }
 
+// The window's connection is closed as one that ended: it is dropped after
+// the next update, and being in no group it takes no line meanwhile.
+void CTzChatServer::CloseOwnWindows(const CTzGDQ& group) {
+    bool closed = false;
+    for (CTzClientSocket* socket : m_SocketList) {
+        if (!tz::EqualNoCase(socket->m_strGroup, group.m_strGroup)) continue;
+        CTzNetMsg notice;
+        notice.m_strPeer = "GDF";
+        notice.m_nType = CLOSE_REQ;
+        notice.m_strText = kDisplayText;
+        notice.m_List1.push_back("SAS143 Discussion Group '" + group.m_strGroup + "' gave up its place.");
+        SendMsg(socket, &notice);
+        socket->m_strGroup.clear();
+        socket->m_bClosed = 1;
+        closed = true;
+    }
+    if (closed) PostThreadMessage(kChatUpdateMsg, 0, 0);
+}
+
 CTzGDQ* CTzChatServer::AddGroup(const std::string& group) {
     if (group.empty()) return nullptr;
     if (CTzGDQ* gdq = FindGroup(group)) return gdq;
     if (!TzIsChatGroupName(group)) return nullptr;
-    if (m_GroupList.size() >= kMaxGroups && !GiveUpIdleGroup(nullptr)) return nullptr;
+    return NewGroup(group, true);
+}
+
+CTzGDQ* CTzChatServer::NewGroup(const std::string& group, bool proved) {
+    if (m_GroupList.size() >= kMaxGroups && !GiveUpIdleGroup(nullptr, proved)) return nullptr;
     auto* gdq = new CTzGDQ;
     gdq->m_strGroup = group;
     m_GroupList.push_back(gdq);
     m_groups[gdq].used = tz::net::TzSockClock::now();
-    CTzMFrame* frame = m_pApp ? m_pApp->GetMainFrame() : nullptr;
-    if (frame) {
-        auto* request = new CTzNetMsg;
-        request->m_nType = kStartChatClientType;
-        request->m_strText = group;
-        request->m_strPeer = "Adm";
-        if (!frame->PostMessage(kStartChatClientMsg, 0, reinterpret_cast<TzLParam>(request))) delete request;
-    }
+    if (proved) ProveGroup(*gdq);
     return gdq;
+}
+
+void CTzChatServer::ProveGroup(CTzGDQ& group) {
+    GroupState& state = m_groups[&group];
+    state.proved = true;
+    if (state.windowAsked) return;
+    state.windowAsked = true;
+    AskForWindow(group);
+}
+
+void CTzChatServer::AskForWindow(const CTzGDQ& group) {
+    CTzMFrame* frame = m_pApp ? m_pApp->GetMainFrame() : nullptr;
+    if (!frame) return;
+    auto* request = new CTzNetMsg;
+    request->m_nType = kStartChatClientType;
+    request->m_strText = group.m_strGroup;
+    request->m_strPeer = "Adm";
+    if (!frame->PostMessage(kStartChatClientMsg, 0, reinterpret_cast<TzLParam>(request))) delete request;
 }
 
 void CTzChatServer::AppendLine(CTzGDQ& group, const std::string& line) {
@@ -542,17 +601,25 @@ CTzNetMsg* CTzChatServer::AssembleMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
 // Logon
 
 bool CTzChatServer::ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg) {
-    if (socket) m_Verified.erase(socket);
+    if (socket) {
+        m_Verified.erase(socket);
+        m_ownWindows.erase(socket);
+    }
     if (!CTzNetSrv::ProcessLogon(socket, msg)) return false;
     const std::string group = socket->m_strGroup;
     if (!TzIsChatGroupName(group))
         return RefuseGroup(*socket, *msg, "SAS128 Discussion Group name '" + group + "' is not allowed.");
+    if (TzIsOwnChatConnection(*socket)) m_ownWindows.insert(socket);
     std::string refusal;
-    if (!OpenGroup(*socket, &refusal)) return RefuseGroup(*socket, *msg, refusal);
+    const bool opened = OpenGroup(*socket, &refusal) != nullptr;
     const std::string token = Item(*msg, 1);
     // The logon goes on once its check is decided (OnTokenChecked); until
-    // then the connection's records, this one's line included, wait.
-    if (!token.empty() && m_TokenCheck && StartTokenCheck(*socket, *msg, token)) return true;
+    // then the connection's records, this one's line included, wait. A new
+    // group that only a proved connection finds a place for is opened then.
+    if (!token.empty() && m_TokenCheck && (opened || PlaceForProved(*socket)) &&
+        StartTokenCheck(*socket, *msg, token))
+        return true;
+    if (!opened) return RefuseGroup(*socket, *msg, refusal);
     LoggedOn(*socket);
     return true;
 }
@@ -592,6 +659,14 @@ void CTzChatServer::FinishLogon(CTzClientSocket& socket, CTzNetMsg& record, TzTo
         Log("SAS128 GDF Client '" + tz::net::TzLogSafe(socket.m_strUser) + "' at '" + socket.PeerHost() +
                 "': the token check did not get its turn in time; the logon goes on unproved.",
             10);
+    std::string refusal;
+    CTzGDQ* gdq = OpenGroup(socket, &refusal);
+    if (!gdq) {
+        RefuseGroup(socket, record, refusal);
+        CloseSocket(&socket);
+        return;
+    }
+    if (proved) ProveGroup(*gdq);
     LoggedOn(socket);
     AddMessage(&socket, &record);
     ReadOn(&socket);
@@ -622,6 +697,7 @@ void CTzChatServer::RemoveSocket(CTzClientSocket* socket) {
     // A group is idle from its last member's leaving.
     if (CTzGDQ* gdq = socket ? FindGroup(socket->m_strGroup) : nullptr) m_groups[gdq].used = tz::net::TzSockClock::now();
     m_Verified.erase(socket);
+    m_ownWindows.erase(socket);
     m_tokenChecks->Forget(socket);
     CTzNetSrv::RemoveSocket(socket);
 }

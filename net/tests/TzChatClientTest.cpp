@@ -210,6 +210,36 @@ TEST_F(ChatClient, TheLogonCarriesTheOrganisationTheWizardStored) {
         if (w.caption == "Logon Request") EXPECT_TRUE(w.text.starts_with("Organization \t: Acme Gardens\r\n")) << w.text;
 }
 
+// This program's own discussion window is no member that keeps its group:
+// with every place taken, a new group from elsewhere takes the place of the
+// window's group, and the window's connection is closed. Another program's
+// client in a group keeps it.
+TEST_F(ChatClient, ThisProgramsOwnWindowHoldsNoGroupAgainstANewOne) {
+    server = TzStartChatServer(app, port, [](CTzChatServer& s) {
+        for (std::size_t g = 2; g < CTzChatServer::kMaxGroups; ++g) s.AddGroup("G" + std::to_string(g));
+    });
+    ASSERT_NE(server, nullptr);
+    auto logOn = [&](RawMember& member, const std::string& user, const std::string& group) {
+        return member.Connect(port) &&
+               member.Send(LOGON_REQ, user + ": joins", {"", "", user, group, "", "Conversation", "ws"});
+    };
+    RawMember held;  // another program's client: its group stays
+    ASSERT_TRUE(logOn(held, "Held", "Theirs"));
+    ASSERT_TRUE(held.Heard("Held: joins"));
+    Shown own("Op", "Mine");
+    ASSERT_TRUE(Connect(own, "127.0.0.1"));
+    ASSERT_TRUE(Until([&] { return EndsWithPrefix(own.lines, "Op: has just joined"); }));
+
+    RawMember guest;
+    ASSERT_TRUE(logOn(guest, "Guest", "Other"));
+    ASSERT_TRUE(guest.Heard("Guest: joins"));
+    EXPECT_TRUE(Until([&] { return !own.IsConnected(); }));
+    held.Send(NUL_REQ, "Held: still here");
+    EXPECT_TRUE(held.Heard("Held: still here"));
+    EXPECT_FALSE(app.LoggedPrefix("SAS143 Discussion Group 'Theirs'"));
+    EXPECT_TRUE(app.LoggedPrefix("SAS143 Discussion Group 'Mine'"));
+}
+
 TEST_F(ChatClient, RefusedGroupNamesAndMissingServersNeverConnect) {
     for (const std::string& group : Lines{"a\\b", "..", std::string(33, 'g'), std::string()}) {
         Shown c("Ann", group);

@@ -217,7 +217,7 @@ TEST_F(ChatServer, GroupsRelayEachLineOnceClearAndShutDown) {
         EXPECT_TRUE(last.back().starts_with("The server has shutdown [")) << last.back();
         EXPECT_EQ(c->m_lastType, CLOSE_REQ);
     }
-    EXPECT_EQ(frame.Groups(), (Lines{"Team", "Other"}));
+    EXPECT_TRUE(frame.Groups().empty());  // no logon proved itself
 }
 
 // A thousand logons under new names from one address, pipelined on one
@@ -320,9 +320,10 @@ TEST_F(ChatServer, LogonsWithRefusedNamesAreClosed) {
         }
     }
     Stop();
+    // The server's own groups; "Team", opened without proof, asks for none.
     const Lines asked = frame.Groups();
-    EXPECT_EQ(asked.size(), 64u);
-    EXPECT_EQ(asked.back(), "Team");
+    EXPECT_EQ(asked.size(), 63u);
+    EXPECT_EQ(asked.back(), "G63");
 }
 
 // A discussion client that can end its stream and still read.
@@ -524,6 +525,95 @@ TEST_F(ChatServer, GroupsWithoutMembersMakeRoomAndOneAddressOpensOnlyAFew) {
         Client attempt;
         return logOn(attempt, from(9, 2), "Later", "OneMore").first;
     }, std::chrono::seconds(20)));
+}
+
+// A token check that proves "Ann" with "goodtok1" only.
+void ProveAnn(CTzChatServer& s) {
+    s.m_TokenCheck = [](const std::string& user, const std::string& token, const TzCheckTurn&) {
+        return strcasecmp(user.c_str(), "Ann") == 0 && token == "goodtok1" ? TzTokenMatch::Hash : TzTokenMatch::None;
+    };
+}
+
+// The first reply to a logon (its lines, or the refusal's reason) from the
+// address.
+std::pair<bool, Lines> FirstReply(Client& client, int port, const std::string& address, const std::string& user,
+                                  const std::string& group, const std::string& token = "") {
+    Client::Options options;
+    options.from = address;
+    options.waitSeconds = 30;
+    if (!client.TzTlsTestClient::Connect(port, options) || !client.Logon(user, group, token))
+        return {false, {"(unsent)"}};
+    CTzNetMsg reply;
+    if (!client.Receive(reply)) return {false, {"(closed)"}};
+    return {(reply.m_nType & NETMSG_CODE_MASK) != CLOSE_REQ, reply.m_List1};
+}
+
+std::string Address(int block, int n) { return "127.0." + std::to_string(block) + "." + std::to_string(n + 1); }
+
+// One-off groups from many addresses make room for each other, not at the
+// cost of a group a proved user left with its lines; each group given up is
+// logged once where an operator sees it, and only the proved group asked
+// for a discussion window.
+TEST_F(ChatServer, OneOffGroupsGiveWayToEachOtherAndKeepAProvedGroupsLines) {
+    Start(ProveAnn);
+    {
+        Client ann;
+        ASSERT_TRUE(FirstReply(ann, port, Address(3, 0), "Ann", "Kept", "goodtok1").first);
+        for (const char* line : {"Ann: one", "Ann: two"}) ASSERT_TRUE(ann.Send(NUL_REQ, line));
+        ann.ReadUntil("Ann: two");
+    }
+    constexpr int kAddresses = 20;  // 80 one-off groups: 17 more than the places left
+    const int perAddress = int(CTzChatServer::kMaxGroupsPerAddress);
+    for (int a = 0; a < kAddresses; ++a)
+        for (int i = 0; i < perAddress; ++i) {
+            Client once;
+            const std::string group = "Off" + std::to_string(a * perAddress + i);
+            ASSERT_TRUE(FirstReply(once, port, Address(7, a), "Guest", group).first);
+        }
+    Client back;
+    const auto [accepted, lines] = FirstReply(back, port, Address(3, 0), "Ann", "Kept", "goodtok1");
+    ASSERT_TRUE(accepted);
+    for (const char* line : {"Ann: one", "Ann: two"}) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1);
+
+    Lines givenUp;
+    for (const auto& line : app.Lines())
+        if (line.text.starts_with("SAS143 ")) {
+            EXPECT_EQ(line.level, 3) << line.text;
+            givenUp.push_back(line.text);
+        }
+    EXPECT_EQ(givenUp.size(), 80u - (CTzChatServer::kMaxGroups - 1));
+    for (const std::string& text : givenUp) EXPECT_TRUE(text.starts_with("SAS143 Discussion Group 'Off")) << text;
+    EXPECT_EQ(frame.Groups(), Lines{"Kept"});
+}
+
+// With every place held by an idle proved group, a logon without proof
+// opens no group, and a proved one takes the place of the proved group idle
+// longest.
+TEST_F(ChatServer, AnIdleProvedGroupMakesRoomOnlyForAProvedLogon) {
+    Start(ProveAnn);
+    const int perAddress = int(CTzChatServer::kMaxGroupsPerAddress);
+    for (int g = 0; g < int(CTzChatServer::kMaxGroups); ++g) {
+        Client ann;
+        const std::string group = "P" + std::to_string(g);
+        ASSERT_TRUE(FirstReply(ann, port, Address(4, g / perAddress), "Ann", group, "goodtok1").first);
+    }
+    for (const char* token : {"", "badtok99"}) {
+        Client guest;
+        const auto [opened, reason] = FirstReply(guest, port, Address(9, 0), "Guest", "Crowd", token);
+        EXPECT_FALSE(opened) << token;
+        EXPECT_EQ(reason, Lines{"SAS128 No more Discussion Groups can be opened."}) << token;
+    }
+    Client ann;
+    const auto [opened, lines] = FirstReply(ann, port, Address(9, 1), "Ann", "Fresh", "goodtok1");
+    ASSERT_TRUE(opened) << (lines.empty() ? "" : lines.front());
+    EXPECT_EQ(lines.front(), "Welcome to Fresh Group Discussion");
+    std::size_t givenUp = 0;
+    for (const std::string& text : app.Texts())
+        if (text.starts_with("SAS143 ")) {
+            ++givenUp;
+            EXPECT_TRUE(text.starts_with("SAS143 Discussion Group 'P")) << text;
+        }
+    EXPECT_EQ(givenUp, 1u);
 }
 
 TEST_F(ChatServer, ASilentConnectionEndsAtTheLogonTimeAndRepeatedBadTokensAreRefused) {

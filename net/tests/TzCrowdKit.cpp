@@ -977,6 +977,97 @@ private:
     LogGrowth m_log;
 };
 
+
+// A discussion client of the crowd logged on with the account's token; the
+// lines of its first reply, up to its joining line (none when it did not
+// get in).
+Lines JoinProved(TzChatTestClient& client, int port, const std::string& from, const std::string& group) {
+    TzTlsTestClient::Options options;
+    options.from = from;
+    options.waitSeconds = 30;
+    options.waitOnWrites = true;
+    if (!client.TzTlsTestClient::Connect(port, options) ||
+        !client.Logon(TzCrowdServers::kUser, group, TzCrowdServers::kToken))
+        return {};
+    const Lines lines = client.ReadUntil(TzChatTestClient::Join(TzCrowdServers::kUser));
+    return client.m_lastType == CLOSE_REQ ? Lines{} : lines;
+}
+
+// `addresses` times `perAddress` logons without a token, each under a group
+// name of its own, one after the other, each closed at once.
+void OneOffNames(TzCrowd& crowd, const TzCrowdSite& site, const std::string& prefix) {
+    for (int a = 0; a < site.addresses && !crowd.Stopping(); ++a)
+        for (int i = 0; i < site.perAddress && !crowd.Stopping(); ++i) {
+            TzChatTestClient client;
+            const std::string name = prefix + std::to_string(a) + "x" + std::to_string(i);
+            JoinChat(client, site.servers.ChatPort(), TzCrowdAddress(kCrowdRange, a), "One", name);
+            ++crowd.sent;
+        }
+}
+
+// Users who proved their logon leave `scale` groups with 20 lines each
+// before a crowd opens one-off groups from many addresses; each line a
+// returning user no longer finds in its group is a fault.
+class OneOffGroupsAfterHonestOnes : public TzCrowdAttack {
+public:
+    static constexpr int kLines = 20;
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        m_groups = site.scale;
+        for (int g = 0; g < m_groups; ++g) {
+            TzChatTestClient client;
+            if (JoinProved(client, site.servers.ChatPort(), TzCrowdAddress(kKnownRange, 10 + g), Group(g)).empty())
+                continue;
+            for (int l = 0; l < kLines; ++l) client.Send(NUL_REQ, Line(l));
+            client.ReadUntil(Line(kLines - 1));
+        }
+        crowd.Run([this, &crowd, site] {
+            OneOffNames(crowd, site, "Off");
+            m_done = true;
+        });
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        TzEventually([&] { return m_done || crowd.Stopping(); }, std::chrono::minutes(2));
+        for (int g = 0; g < m_groups; ++g) {
+            TzChatTestClient client;
+            const Lines lines =
+                JoinProved(client, site.servers.ChatPort(), TzCrowdAddress(kKnownRange, 10 + g), Group(g));
+            for (int l = 0; l < kLines; ++l)
+                if (std::find(lines.begin(), lines.end(), Line(l)) == lines.end()) ++crowd.faults;
+        }
+    }
+
+private:
+    static std::string Group(int g) { return "Kept" + std::to_string(g); }
+    static std::string Line(int l) { return std::string(TzCrowdServers::kUser) + ": kept line " + std::to_string(l); }
+    int m_groups = 0;
+    std::atomic<bool> m_done{false};
+};
+
+// One-off group names from many addresses under the chat-client option
+// (the main window opens a discussion window for each group it is asked
+// for), then a new group of a user who proves the logon. Each window asked
+// for a one-off group, and the new group refused, is a fault.
+class OneOffNamesAndWindows : public TzCrowdAttack {
+public:
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        crowd.Run([this, &crowd, site] {
+            OneOffNames(crowd, site, "Win");
+            m_done = true;
+        });
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        TzEventually([&] { return m_done || crowd.Stopping(); }, std::chrono::minutes(2));
+        TzChatTestClient honest;
+        if (JoinProved(honest, site.servers.ChatPort(), TzCrowdAddress(kKnownRange, 20), "NewHonest").empty())
+            ++crowd.faults;
+        for (const std::string& group : site.servers.WindowsAsked())
+            if (group.starts_with("Win")) ++crowd.faults;
+    }
+
+private:
+    std::atomic<bool> m_done{false};
+};
+
 }  // namespace
 
 std::string TzAttacker::Describe() const {
@@ -1090,6 +1181,7 @@ TzCrowdServers::~TzCrowdServers() {
     // the task list then): it uses the application until then.
     TzEventually([&] { return m_app.mgr.GetCount() == 0; }, std::chrono::minutes(2));
     TzWaitForEndingThreads(120000);
+    m_app.SetMainFrame(nullptr);
     m_app.m_net = nullptr;
     m_app.mgr.StopThreads();
 }
@@ -1112,6 +1204,7 @@ bool TzCrowdServers::Start(const TzCrowdLimits& limits) {
         checks.wait = limits.tokenWait;
         m_tokenWait = std::make_unique<TzHashCheckLimitsFor>(checks);
     }
+    if (limits.mainFrame) m_app.SetMainFrame(&m_frame);
     m_app.m_net = &m_net;
     m_net.GetNetOpt(true);
     // An old wait's question is answered No at once.
@@ -1167,6 +1260,19 @@ std::size_t TzCrowdServers::ChatConnections() {
     return n;
 }
 
+bool TzCrowdFrame::PostMessage(unsigned message, TzWParam, TzLParam lParam) {
+    if (message != CTzChatServer::kStartChatClientMsg) return true;
+    std::unique_ptr<CTzNetMsg> request(reinterpret_cast<CTzNetMsg*>(lParam));
+    std::lock_guard lock(m_mutex);
+    m_groups.push_back(request->m_strText);
+    return true;
+}
+
+std::vector<std::string> TzCrowdFrame::WindowsAsked() const {
+    std::lock_guard lock(m_mutex);
+    return m_groups;
+}
+
 std::size_t TzCrowdServers::OpenWindows() const {
     const auto windows = m_scope.windows.Windows();
     return std::size_t(std::count_if(windows.begin(), windows.end(), [](const auto& w) { return !w.destroyed; }));
@@ -1216,6 +1322,10 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     // Records begun by three slow clients pass half of this budget.
     TzCrowdLimits slowPass = defaults;
     slowPass.maxServerMemoryMiB = 32;
+    TzCrowdLimits withFrame = quick;
+    withFrame.mainFrame = true;
+    TzCrowdLimits withFrameDefaults = defaults;
+    withFrameDefaults.mainFrame = true;
     static const std::vector<TzCrowdRow> rows = {
         {"CapHandshakes", "",
          [] { return make_unique<HeldConnections>(2); }, false,
@@ -1269,6 +1379,12 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"LinesAndLeave", "error lines over 300 characters and KiB of log lines past 1 MiB in 30 s",
          [] { return make_unique<LinesAndLeave>(); }, false,
          {2, 2, 20, 2, quick}, {4, 5, 200, 30, defaults}},
+        {"OneOffGroupsAfterHonestOnes", "lines of proved users' groups lost to one-off groups",
+         [] { return make_unique<OneOffGroupsAfterHonestOnes>(); }, false,
+         {16, 4, 2, 2, quick}, {16, 4, 2, 10, defaults}},
+        {"OneOffNamesOpenWindows", "windows asked for one-off groups, and the proved user's new group refused",
+         [] { return make_unique<OneOffNamesAndWindows>(); }, false,
+         {16, 4, 0, 2, withFrame}, {16, 4, 0, 10, withFrameDefaults}},
     };
     return rows;
 }

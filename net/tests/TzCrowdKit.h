@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
 #include "TzNetTestKit.h"
+#include "TzNullFrame.h"
 #include "tz/net/TzNetManager.h"
 
 class CTzChatServer;
@@ -109,6 +111,19 @@ struct TzCrowdLimits {
     unsigned orderlyStopMs = 0;  // how long the network manager waits for it
     std::chrono::milliseconds tokenWait{0};  // a token check's wait for its turn
     bool publicAccess = false;   // the node server lets in unproved logons as public sessions
+    bool mainFrame = false;      // a main window that keeps the discussion windows asked for
+};
+
+// The program's main window as the servers see it: it keeps the group of
+// every discussion window the discussion server asks for.
+class TzCrowdFrame : public CTzNullMFrame {
+public:
+    bool PostMessage(unsigned message, TzWParam wParam, TzLParam lParam) override;
+    std::vector<std::string> WindowsAsked() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_groups;
 };
 
 // The node server and the discussion server on a copy of the sample
@@ -142,6 +157,9 @@ public:
     std::size_t ChatConnections();
     // The message windows made and not destroyed.
     std::size_t OpenWindows() const;
+    // The groups whose discussion windows the discussion server asked the
+    // main window for (with TzCrowdLimits::mainFrame).
+    std::vector<std::string> WindowsAsked() const { return m_frame.WindowsAsked(); }
     TzCrowdApp& App() { return m_app; }
 
 private:
@@ -153,6 +171,7 @@ private:
     CTzNetManager m_net;
     TzScriptedAnswerer m_boxes;
     std::unique_ptr<TzHashCheckLimitsFor> m_tokenWait;
+    TzCrowdFrame m_frame;
     int m_base = 0;
 };
 

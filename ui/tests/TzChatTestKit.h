@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "TzKbTestApp.h"
 #include "TzTestPorts.h"
@@ -36,12 +37,15 @@ inline int FreePort(int /*offset*/) { return tz_test::FreePorts(1); }
 // "Network"/"NetChatPort"; 0: a free one), or on other ports when another
 // program took that one meanwhile, and `port` tells which. It listens once
 // this returns; null when it did not start.
-inline CTzChatServer* StartChatServer(CTzApp& app, int& port) {
+// `prepare`, when given, readies the server before its thread starts.
+inline CTzChatServer* StartChatServer(CTzApp& app, int& port,
+                                      const std::function<void(CTzChatServer&)>& prepare = {}) {
     CTzChatServer* server = nullptr;
     auto start = [&](int base) {
         if (base == 0) return false;
         app.WriteProfileInt("Network", "NetChatPort", base);
         server = new CTzChatServer;
+        if (prepare) prepare(*server);
         server->SetAutoDelete(false);
         if (server->CreateThread(true)) {
             app.AddThread(server, false);

@@ -488,3 +488,44 @@ TEST_F(TzChatWindowTest, ServersRequestOpensTheGroupsWindowWithItsMenus) {
     EXPECT_EQ(m_frame->GetMenuId(), 128u);
     EXPECT_FALSE(m_net.IsUser("Crew"));
 }
+
+// One-off group names under the chat-client option open no windows on this
+// computer (none of their logons proved itself), so they use up no groups:
+// a new group still opens after them. A group in which a logon proved
+// itself opens its window.
+TEST_F(TzChatWindowTest, OneOffGroupNamesOpenNoWindowsAndUseUpNoGroups) {
+    m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
+    m_server->WaitForEnd(TZ_INFINITE);
+    delete m_server;
+    // Logons prove themselves as "Ann"; the others' checks do not run (and
+    // hold no address back).
+    m_server = tz_chat_test::StartChatServer(m_app, m_port, [](CTzChatServer& s) {
+        s.m_TokenCheck = [](const std::string& user, const std::string&, const TzCheckTurn&) {
+            return user == "Ann" ? TzTokenMatch::Hash : TzTokenMatch::Unchecked;
+        };
+    });
+    ASSERT_NE(m_server, nullptr);
+    auto visit = [&](const std::string& name, const std::string& group) {
+        bool joined = false;
+        CTzChatClient client([&](const std::string& line) {
+            joined = joined || line.starts_with(name + ": has just");
+        });
+        client.m_strHandle = name;
+        client.m_strGroup = group;
+        std::string reason;
+        if (!client.Connect("127.0.0.1", m_port, reason)) return false;
+        TzPumpUntil([&] { return joined || !client.IsConnected(); }, kBoundMs);
+        client.Leave();
+        return joined;
+    };
+    for (std::size_t n = 0; n < CTzChatServer::kMaxGroups; ++n)
+        EXPECT_TRUE(visit("One", "Once" + std::to_string(n))) << n;
+    EXPECT_TRUE(visit("One", "Fresh"));
+    Settle();
+    EXPECT_EQ(ChatDocs().size(), 0u);
+
+    m_app.m_ann.SetName("Ann");
+    ASSERT_TRUE(visit("Ann", "Crew"));
+    ASSERT_TRUE(TzPumpUntil([] { return ChatDocs().size() == 1; }, kBoundMs));
+    EXPECT_EQ(ChatDocs().front()->GetGroup(), "Crew");
+}

@@ -50,6 +50,12 @@ bool TzToggleAway(CTzNet& net);
 // without one); what follows is not used.
 std::string TzChatHostOf(const std::string& serverText);
 
+// Whether the server's end of a connection is one of this program's own
+// discussion clients (a window on this computer): its two ends are those of
+// a connection such a client holds open now, which no other program can
+// hold at the same time.
+bool TzIsOwnChatConnection(const tz::net::CTzSocket& serverEnd);
+
 class CTzChatClient : public tz::net::TzClientSockOwner {
 public:
     using Display = std::function<void(const std::string& line)>;
@@ -97,4 +103,5 @@ private:
     CTzApp* m_pApp;
     Display m_display;
     std::unique_ptr<tz::net::CTzChatSocket> m_pSocket;
+    std::string m_ends;  // the connection's ends, listed as this program's own while it is open
 };

@@ -8,10 +8,23 @@
 // Limits: a group name is letters, digits, "_" and "-", at most 32
 // characters; at most 64 groups. When all are open, a group without a
 // member (the one idle longest) gives up its place and its lines for a new
-// one; an address keeps at most kMaxGroupsPerAddress of the groups it
-// opened (a new one from it takes the place of its own idle one), and a
-// group that cannot be opened refuses the logon ("SAS128"). A line is at
-// most kMaxLineBytes long: a
+// one (logged once, "SAS143"); an address keeps at most kMaxGroupsPerAddress
+// of the groups it opened (a new one from it takes the place of its own idle
+// one), and a group that cannot be opened refuses the logon ("SAS128").
+//
+// Standing of groups: a group is proved once a connection that proved its
+// logon token took part in it (and the server's own groups, AddGroup, are);
+// the others are unproved. Idle unproved groups give up their places first;
+// an idle proved group gives up its place only for a proved connection (a
+// logon whose group waits for a place of that kind is let on to its token
+// check and opens its group once proved). The main window is asked for a
+// discussion window (kStartChatClientMsg) once per group, when it is
+// proved: a group that only unproved connections used opens none. This
+// program's own discussion windows (TzIsOwnChatConnection) are no members:
+// they do not hold a group against giving up its place, and are closed when
+// it does.
+//
+// A line is at most kMaxLineBytes long: a
 // longer one is not taken, and its sender alone is told so ("SAS141").
 // A group keeps its last lines, which a late joiner receives: at most 5,000
 // and at most kMaxGroupBytes; all groups together keep at most the history
@@ -73,8 +86,9 @@ class CTzChatServer : public CTzNetSrv {
 public:
     // Posted to the server's own thread after every stored line.
     static constexpr unsigned kChatUpdateMsg = 0x5BE;
-    // Posted to the main window for every new group; lParam a CTzNetMsg
-    // (type 0x1000000, text the group name, peer "Adm") that it deletes.
+    // Posted to the main window for every proved group (once); lParam a
+    // CTzNetMsg (type 0x1000000, text the group name, peer "Adm") that it
+    // deletes.
     static constexpr unsigned kStartChatClientMsg = 0x81B4;
     static constexpr uint32_t kStartChatClientType = 0x1000000;
     static constexpr std::size_t kMaxGroupName = 32;
@@ -151,9 +165,10 @@ public:
     CTzGDQ* GetNextGroup(std::size_t& position) const;
     // The connection's group, opened (OpenGroup) when it does not exist.
     CTzGDQ* GetGDF(CTzClientSocket* socket);
-    // The existing or new group; null for an empty name, a name the rule
-    // refuses, or a new group when every group has a member. With all
-    // groups open, the one without a member that is idle longest goes.
+    // The existing or new group, a new one as the server's own (proved);
+    // null for an empty name, a name the rule refuses, or a new group when
+    // every group has a member. With all groups open, the one without a
+    // member that is idle longest goes (an unproved one first).
     CTzGDQ* AddGroup(const std::string& group);
     int AddWelcomeMsg(const std::string& group);
     int ClearMsgQue(const std::string& group);
@@ -213,10 +228,28 @@ private:
     // noted: an address with its most groups open gives up its own idle
     // one first. Null, with the refusal, when none can be opened.
     CTzGDQ* OpenGroup(CTzClientSocket& socket, std::string* refusal);
+    // A new group of that standing (null when no place can be made for it).
+    CTzGDQ* NewGroup(const std::string& group, bool proved);
     // The group without a member (opened from the address, when given) that
-    // is idle longest gives up its place and its lines; false when none.
-    bool GiveUpIdleGroup(const std::string* opener);
+    // gives up its place and its lines: the unproved one idle longest, else,
+    // when a proved one may go, the proved one idle longest. False when none.
+    bool GiveUpIdleGroup(const std::string* opener, bool provedMayGo);
+    // The group that GiveUpIdleGroup would give up; null when none.
+    CTzGDQ* FindIdleGroup(const std::string* opener, bool provedMayGo) const;
+    // Whether the connection's new group would find a place once its
+    // logon is proved.
+    bool PlaceForProved(const CTzClientSocket& socket) const;
+    // Closes this program's own windows that are still in the group.
+    void CloseOwnWindows(const CTzGDQ& group);
+    // A proved connection took part in the group: it is proved from now on,
+    // and the main window is asked for its discussion window.
+    void ProveGroup(CTzGDQ& group);
+    void AskForWindow(const CTzGDQ& group);
+    // A connection of the group, not one of this program's own windows.
     bool HasMember(const CTzGDQ& group) const;
+    // The connection proved its logon with a right token.
+    bool IsProved(const CTzClientSocket& socket) const { return m_Verified.count(&socket) != 0; }
+    bool IsOwnWindow(const CTzClientSocket& socket) const { return m_ownWindows.count(&socket) != 0; }
     std::size_t GroupsOpenedFrom(const std::string& address) const;
 
     // What the server keeps of a group besides its lines.
@@ -224,9 +257,12 @@ private:
         std::size_t bytes = 0;                 // what its lines cost
         std::string opener;                    // the address that opened it
         tz::net::TzSockClock::time_point used{};  // its last line, or a member's leaving
+        bool proved = false;                   // a proved connection took part (or the server's own)
+        bool windowAsked = false;              // the main window was asked for its window
     };
 
     std::set<const CTzClientSocket*> m_Verified;  // showed a verified token at logon
+    std::set<const CTzClientSocket*> m_ownWindows;  // this program's own discussion windows
     std::unique_ptr<TokenChecks> m_tokenChecks;
     unsigned m_shutdownMs = tz::net::kChatShutdownMs;
     std::map<const CTzGDQ*, GroupState> m_groups;
