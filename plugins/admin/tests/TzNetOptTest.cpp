@@ -14,7 +14,9 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -352,17 +354,28 @@ TEST_F(NetOptSharing, WithoutATextEditorAFailedOpenerSaysWhereToNameOne) {
 // The discussion server's port held by another program: the box names the
 // port, says that another program holds it and where to choose another, as
 // the Net page shows its box; that box can be changed while no server
-// listens, and only then.
+// listens (a port typed there is stored), and only then.
 TEST_F(NetOptSharing, ATakenPortIsNamedWithItsBoxWhichIsEditableWhileNoServerListens) {
     m_app.Start();
-    const auto netPage = [this](std::vector<std::string>* labels) {
+    // Whether the page's port box is enabled; when it is and `typed` is
+    // given, that is typed over its text and the page applied.
+    const auto netPage = [this](std::vector<std::string>* labels, const std::string& typed = {}) {
         CTzNetPg net;
         CTzSettingsPS sheet("TzB Settings", &m_app, 0);
         sheet.AddPage(&net);
         CTzSettingsSheet page(sheet);
         if (labels) *labels = QuotedLabels(page, {1409});  // the page, "Chat Server Port"
-        auto* port = page.findChild<QWidget*>(QStringLiteral("1409"));
-        return port && port->isEnabled();
+        auto* port = page.findChild<QLineEdit*>(QStringLiteral("1409"));
+        const bool enabled = port && port->isEnabled();
+        if (enabled && !typed.empty()) {
+            port->selectAll();
+            for (const char c : typed) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + (c - '0'), Qt::NoModifier, QString(QLatin1Char(c)));
+                QApplication::sendEvent(port, &key);
+            }
+            EXPECT_TRUE(page.Apply());
+        }
+        return enabled;
     };
     const auto ended = [this] { return !m_app.net->IsChatServerRunning(); };
     std::vector<std::string> labels;
@@ -371,12 +384,15 @@ TEST_F(NetOptSharing, ATakenPortIsNamedWithItsBoxWhichIsEditableWhileNoServerLis
     // Another program listens on the port, on every address.
     const int port = tz_test::FreePorts(1);
     ASSERT_NE(port, 0);
-    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    const std::unique_ptr<int, void (*)(int*)> holder(new int(socket(AF_INET, SOCK_STREAM, 0)), [](int* fd) {
+        close(*fd);
+        delete fd;
+    });
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_port = htons(static_cast<uint16_t>(port));
-    ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
-    ASSERT_EQ(listen(holder, 1), 0);
+    ASSERT_EQ(bind(*holder, reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
+    ASSERT_EQ(listen(*holder, 1), 0);
     m_app.WriteProfileInt("Network", "NetChatPort", port);
     ASSERT_TRUE(m_app.net->StartChatServer());
     const std::string advice = LoggedLine("SCS120 Port ");
@@ -385,13 +401,16 @@ TEST_F(NetOptSharing, ATakenPortIsNamedWithItsBoxWhichIsEditableWhileNoServerLis
     EXPECT_NE(advice.find("Tools > Settings"), std::string::npos) << advice;
     for (int i = 0; i < 2000 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(ended()) << "the refused discussion server did not end";
-    EXPECT_TRUE(netPage(nullptr)) << "the server does not listen";
+    const int other = tz_test::FreePorts(1);
+    ASSERT_NE(other, 0);
+    EXPECT_TRUE(netPage(nullptr, std::to_string(other))) << "the server does not listen";
+    EXPECT_EQ(m_app.GetProfileInt("Network", "NetChatPort", 0), other);
 
-    // The port free again: the server listens, and its port stays as it is.
-    close(holder);
+    // Network > Chat Server again: the server listens on the port chosen,
+    // and while it does its port stays as it is.
     m_app.net->StopChatServer();
     ASSERT_TRUE(m_app.net->StartChatServer());
-    ASSERT_TRUE(tz_test::WaitUntilListening(port, ended));
+    ASSERT_TRUE(tz_test::WaitUntilListening(other, ended));
     EXPECT_FALSE(netPage(nullptr)) << "the server listens";
     m_app.net->StopAllServers();
     for (int i = 0; i < 2000 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1217,15 +1217,18 @@ TEST_F(TzBViewTest, DocNameAndUnshownNodesUseTheBrowseTexts) {
                                   "\nVBP506 Path Name = " + std::string(kGarden));
     EXPECT_EQ(m_boxes.Boxes().back().caption, "Document name");
 
-    // A reference pointer without the reference manager: nothing is launched.
+    // A reference pointer without the reference feature: nothing is
+    // launched, and the box names the feature.
     view->m_bKeepNodeName = true;
     view->m_strNodeName = "Book";
     const size_t boxes = Boxes().size();
     Command(32793);
     ASSERT_EQ(Boxes().size(), boxes + 1);
-    EXPECT_EQ(Boxes().back(), "VBS114 Knowledge Node not found");
+    const std::string notFound = "VBS114 Knowledge Node not found\nThe pointer leads to record 7 of Books.Ref, which "
+                                 "needs the \"Reference function\" feature";
+    EXPECT_EQ(Boxes().back().rfind(notFound, 0), 0u) << Boxes().back();
     EXPECT_EQ(m_boxes.Boxes().back().caption, "TzB Error");
-    EXPECT_TRUE(m_app.Logged("VBS114 Knowledge Node not found"));
+    EXPECT_TRUE(m_app.LoggedPrefix(notFound));
 
     // A pointer launched in place of the node.
     view->m_bKeepNodeName = true;
