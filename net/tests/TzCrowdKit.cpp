@@ -17,6 +17,7 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/net/TzChatServer.h"
+#include "tz/net/TzLogLimiter.h"
 #include "tz/net/TzNodeServer.h"
 
 using Clock = std::chrono::steady_clock;
@@ -382,8 +383,11 @@ public:
     }
     void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
         crowd.faults += m_verdicts.Wait(site.addresses, crowd);
+        // Each closing says why, as far as the log's limit per address lets
+        // such lines through.
         const std::size_t atCount = site.servers.App().LinesWith("IAX146", kRefusedAtCount);
-        crowd.faults += std::max(0L, m_closed.load() - long(atCount));
+        const long told = std::min(m_closed.load(), long(tz::net::TzLogLimiter::kPerSource) * site.addresses);
+        crowd.faults += std::max(0L, told - long(atCount));
         if (m_largeAfterLogon) crowd.faults += m_largeRefused.load();
     }
 
