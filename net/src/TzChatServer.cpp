@@ -467,7 +467,8 @@ void CTzChatServer::DropOldest(CTzGDQ& group, std::size_t count) {
     // lines dropped (its peer did not take what went before) is told how
     // many it missed with its next lines.
     for (CTzClientSocket* socket : m_SocketList) {
-        if (socket->m_nSentCount <= 0 || FindGroup(socket->m_strGroup) != &group) continue;
+        if (socket->m_nSentCount < 0 || FindGroup(socket->m_strGroup) != &group || m_tokenChecks->Pending(socket))
+            continue;
         const auto sent = static_cast<std::size_t>(socket->m_nSentCount);
         if (sent < count) m_missed[socket] += count - sent;
         socket->m_nSentCount = static_cast<int>(sent > count ? sent - count : 0);
