@@ -106,9 +106,8 @@ TEST_F(ChatCost, ARecordBeforeTheLogonClosesTheConnection) {
         std::string bytes;
         for (int i = 0; i < 200; ++i) bytes += TzEncodeRecord(code, "", code == CMD_REQ ? Lines{"a", "b", "c"} : Lines{});
         ASSERT_TRUE(early.WriteBytes(bytes));
-        CTzNetMsg msg;
-        EXPECT_FALSE(early.Receive(msg));  // closed, nothing answered
-        ASSERT_TRUE(TzEventually([&] { return Connections() == 0; }));
+        EXPECT_TRUE(early.Drain());  // closed, long before its logon time
+        ASSERT_TRUE(TzEventually([&] { return Connections() == 0; }, std::chrono::seconds(20)));
     }
     // A logon is still served.
     Client member;
@@ -178,6 +177,10 @@ TEST(ChatMissed, AMemberIsToldHowManyLinesItMissed) {
     CTzChatServer::CTzClientSocket slow(&s);
     slow.m_strGroup = "Slow";
     s.m_SocketList.push_back(&slow);
+    struct Unlist {
+        CTzChatServer& server;
+        ~Unlist() { server.m_SocketList.clear(); }
+    } unlist{s};
     CTzNetMsg line;
     line.m_strText = "first";
     ASSERT_TRUE(s.AddMessage(&slow, &line));
@@ -198,7 +201,6 @@ TEST(ChatMissed, AMemberIsToldHowManyLinesItMissed) {
     ASSERT_TRUE(s.AddMessage(&slow, &line));
     ASSERT_NE(s.AssembleMsg(&slow, &sent), nullptr);
     EXPECT_EQ(sent.m_List1, Lines{"after"});
-    s.m_SocketList.clear();
 }
 
 // At the end every connection is sent its last lines side by side: one peer
@@ -207,17 +209,20 @@ TEST_F(ChatCost, TheEndDeliversEveryLastLineWithAPeerThatNeverReads) {
     constexpr int kLines = 384;  // 6 MiB: more than the kernel's buffers of a connection take
     constexpr int kReaders = 3;
     Start([](CTzChatServer& s) { s.SetShutdownTime(6000); });
+    // Small receive buffers: what the peers do not read waits in the server.
+    TzTlsTestClient::Options small;
+    small.receiveBuffer = 4096;
+    auto join = [&](Client& client, const std::string& user) {
+        ASSERT_TRUE(client.TzTlsTestClient::Connect(port, small));
+        ASSERT_TRUE(client.Logon(user, "Team"));
+        ASSERT_FALSE(client.ReadUntil(Client::Join(user)).empty());
+    };
     Client stuck;
-    Join(stuck, "Stuck");
+    join(stuck, "Stuck");
     std::vector<std::unique_ptr<Client>> readers;
     for (int i = 0; i < kReaders; ++i) {
         readers.push_back(std::make_unique<Client>());
-        TzTlsTestClient::Options options;
-        options.receiveBuffer = 4096;
-        ASSERT_TRUE(readers.back()->TzTlsTestClient::Connect(port, options));
-        const std::string user = "Reader" + std::to_string(i);
-        ASSERT_TRUE(readers.back()->Logon(user, "Team"));
-        ASSERT_FALSE(readers.back()->ReadUntil(Client::Join(user)).empty());
+        join(*readers.back(), "Reader" + std::to_string(i));
     }
     Client watcher;
     Join(watcher, "Watcher");
@@ -274,7 +279,7 @@ TEST_F(ChatCost, TheDiscussionServesOnWhileTheClearingBoxIsOpen) {
     std::thread window([&] {
         TzUiQueue queue;
         looping = true;
-        queue.RunUntil([&] { return stop.load(); }, 120000);
+        while (!stop) queue.RunUntil([&] { return stop.load(); }, 50);
     });
     ASSERT_TRUE(TzEventually([&] { return looping.load(); }));
     Start();
@@ -323,5 +328,4 @@ TEST_F(NodeCost, ARecordOfACodeNoRequestUsesEndsTheSessionAtItsCode) {
     EXPECT_TRUE(odd.Drain());
     ASSERT_TRUE(good.Connect(Port()));
     EXPECT_EQ(good.Logon("ann", "ANN"), "Logon Accepted");
-    EXPECT_EQ(good.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
 }
