@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -42,6 +43,7 @@ public:
 class ChatCost : public ::testing::Test {
 protected:
     ChatCost() {
+        std::signal(SIGPIPE, SIG_IGN);  // clients write to connections the server closed
         app.m_baseDir = "C:\\ChatCostKB\\";
         app.m_mgr = &mgr;
         app.m_net = &net;
@@ -307,7 +309,9 @@ namespace {
 
 class NodeCost : public TzNodeServerFixture {
 protected:
-    NodeCost() : TzNodeServerFixture("ncost", "ncost-id") {}
+    NodeCost() : TzNodeServerFixture("ncost", "ncost-id") {
+        std::signal(SIGPIPE, SIG_IGN);  // the client writes to a connection the server closed
+    }
     TzNodeTestApp& App() override { return m_app; }
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(SetUpNodeServer(TzUserTableRecord("ANN", "ann", "YNYNNNYY"), true)); }
     TzNodeTestApp m_app;
