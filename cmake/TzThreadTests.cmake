@@ -47,6 +47,8 @@ set(TZ_THREAD_TESTS
   "^TitleList[.]ManyKeys"
   "^TzLineListTest[.](ReadersOnTwoThreadsReadTheSameLoadedLines|ALargeFileSurveyedInStretchesAnswersAsItsRecordsDo)$")
 
+list(APPEND TZ_THREAD_TESTS "^(ChatCost|NodeCost)[.]")
+
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)
   foreach(target IN LISTS ARGN)

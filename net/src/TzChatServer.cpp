@@ -24,6 +24,7 @@
 #include "tz/net/TzChatClient.h"
 #include "tz/net/TzNetManager.h"
 #include "tz/platform/Thread.h"
+#include "tz/platform/UiQueue.h"
 #include "tz/platform/Text.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzChatServer, CTzNetSrv)
@@ -42,6 +43,7 @@ const char* const kDisplayText = "GDF_Dsply";
 const char* const kUpdateRule = "SAS139 =============================";
 const char* const kShutdownLine = "The server has shutdown";
 const char* const kClearedLine = "Discussion messages cleared by Moderator ";
+const char* const kNothingToClear = "SAS129 There is no discussion to clear.";
 
 std::string Id(const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); }
 std::string Item(const CTzNetMsg& msg, std::size_t n) { return n < msg.m_List1.size() ? msg.m_List1[n] : std::string(); }
@@ -89,6 +91,71 @@ TzNetMsgPtr KeptLogon(const CTzNetMsg& msg) {
 
 // What a line costs the server's memory: its bytes and the string holding it.
 std::size_t LineCost(const std::string& line) { return line.size() + sizeof(std::string); }
+
+// The line that tells a member the lines it did not get.
+std::string MissedLine(std::size_t missed) {
+    return "SAS145 " + std::to_string(missed) + (missed == 1 ? " line" : " lines") +
+           " of the discussion did not reach you: your connection did not take them in time.";
+}
+
+std::string TzClearQuestion(const std::string& group) {
+    return "SAS129 OK to Clear all prior Discussion messages for '" + group + "'?";
+}
+
+// The operator's questions of a clearing, on the window thread: every group
+// agreed to goes back to the server, then the end of the questions. One for
+// the program, never destroyed, so that no question outlives its asker.
+class ClearAsker final : public TzMessageHandler {
+public:
+    enum : unsigned { kAsk = 1, kTell = 2 };
+    struct Ask {
+        std::vector<std::string> groups;
+        TzThreadHandle server;
+        bool wasAway = false;
+    };
+
+    static ClearAsker& Get() {
+        static ClearAsker* const asker = new ClearAsker;
+        return *asker;
+    }
+
+    void OnMessage(unsigned message, TzWParam, TzLParam lParam) override {
+        if (message == kTell) {
+            const std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
+            TzMessageBox(*text, MB_OK | MB_ICONEXCLAMATION, "Clear messages");
+            return;
+        }
+        const std::unique_ptr<Ask> ask(reinterpret_cast<Ask*>(lParam));
+        if (ask->groups.empty()) TzMessageBox(kNothingToClear, MB_OK | MB_ICONINFORMATION, "Clear messages");
+        for (const std::string& group : ask->groups) {
+            if (TzMessageBox(TzClearQuestion(group), MB_YESNO | MB_ICONQUESTION) != IDYES) continue;
+            auto name = std::make_unique<std::string>(group);
+            if (ask->server.PostThreadMessage(CTzChatServer::kClearGroupMsg, 0, reinterpret_cast<TzLParam>(name.get()),
+                                              &TzDeletePayload<std::string>))
+                name.release();
+        }
+        ask->server.PostThreadMessage(CTzChatServer::kClearDoneMsg, ask->wasAway ? 1 : 0, 0);
+    }
+};
+
+// Asks on the window thread; false when there is no window loop.
+bool TzAskClearing(std::vector<std::string> groups, TzThreadHandle server, bool wasAway) {
+    TzUiLoop* loop = TzGetUiLoop();
+    if (!loop) return false;
+    auto* ask = new ClearAsker::Ask{std::move(groups), std::move(server), wasAway};
+    loop->Post(&ClearAsker::Get(), ClearAsker::kAsk, 0, reinterpret_cast<TzLParam>(ask),
+               &TzDeletePayload<ClearAsker::Ask>);
+    return true;
+}
+
+// Tells the operator on the window thread; false when there is no window loop.
+bool TzTellClearing(const std::string& text) {
+    TzUiLoop* loop = TzGetUiLoop();
+    if (!loop) return false;
+    loop->Post(&ClearAsker::Get(), ClearAsker::kTell, 0, reinterpret_cast<TzLParam>(new std::string(text)),
+               &TzDeletePayload<std::string>);
+    return true;
+}
 
 }  // namespace
 
@@ -202,6 +269,11 @@ CTzChatServer::CTzChatServer() : m_TokenCheck(CheckTokenInUserTable), m_tokenChe
     m_strServerName = "GDF";
     // A line is the text alone; a logon has seven items, a command four.
     m_recordLimits.items = tz::net::kItemsBeforeLogon;
+    // A line, a logon, a close and a command: a record of any other code is
+    // refused at its code.
+    m_recordLimits.listedOnly = true;
+    for (uint32_t code : {NUL_REQ, LOGON_REQ, CLOSE_REQ, CMD_REQ})
+        m_recordLimits.codes.push_back({code, tz::net::kItemsBeforeLogon, tz::net::kMaxRecordBytes});
     m_recordLimits.scope = "for that code at this port";
     const int budgetMB = m_pApp ? m_pApp->GetProfileInt("Network", "ChatHistoryMB", kDefaultHistoryMB) : 0;
     m_nHistoryBudget = std::size_t(budgetMB >= 1 ? budgetMB : kDefaultHistoryMB) << 20;
@@ -225,6 +297,11 @@ int CTzChatServer::ExitInstance() {
 
 void CTzChatServer::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
     if (message == kChatUpdateMsg) return OnUpdateClients();
+    if (message == kClearGroupMsg) {
+        const std::unique_ptr<std::string> group(reinterpret_cast<std::string*>(lParam));
+        return ClearAsked(*group);
+    }
+    if (message == kClearDoneMsg) return ClearingDone(wParam != 0);
     if (message == WM_TZ_NET_CONNECTION)
         return OnTokenChecked(static_cast<unsigned>(wParam), static_cast<TzTokenMatch>(lParam));
     CTzNetSrv::OnThreadMessage(message, wParam, lParam);
@@ -445,10 +522,14 @@ void CTzChatServer::DropOldest(CTzGDQ& group, std::size_t count) {
     group.m_Lines.erase(group.m_Lines.begin(), group.m_Lines.begin() + static_cast<std::ptrdiff_t>(count));
     m_groups[&group].bytes -= freed;
     m_nKeptBytes -= freed;
-    // The connections' counts follow the shift.
+    // The connections' counts follow the shift; one that had not had the
+    // lines dropped (its peer did not take what went before) is told how
+    // many it missed with its next lines.
     for (CTzClientSocket* socket : m_SocketList) {
-        if (socket->m_nSentCount <= 0 || FindGroup(socket->m_strGroup) != &group) continue;
+        if (socket->m_nSentCount < 0 || FindGroup(socket->m_strGroup) != &group || m_tokenChecks->Pending(socket))
+            continue;
         const auto sent = static_cast<std::size_t>(socket->m_nSentCount);
+        if (sent < count) m_missed[socket] += count - sent;
         socket->m_nSentCount = static_cast<int>(sent > count ? sent - count : 0);
     }
 }
@@ -513,12 +594,29 @@ bool CTzChatServer::AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) {
         RefuseLine(*socket, msg->m_strText.size());
         return false;
     }
-    if (CTzGDQ* gdq = GetGDF(socket)) {
-        AppendLine(*gdq, msg->m_strText);
-        if (TzIsOpt(TZOPT_SUPPORT)) Log("SAS136 Add GDF Message to " + gdq->m_strGroup + ".", 48);
-    }
-    PostThreadMessage(kChatUpdateMsg, 0, 0);
+    CTzGDQ* gdq = GetGDF(socket);
+    if (!gdq) return false;
+    AppendLine(*gdq, msg->m_strText);
+    if (TzIsOpt(TZOPT_SUPPORT)) Log("SAS136 Add GDF Message to " + gdq->m_strGroup + ".", 48);
+    PostUpdate(*socket);
     return true;
+}
+
+// However many lines come before it runs, one update serves them all: the
+// update sends every connection all it has not had. While it waits in the
+// thread's queue it counts in the budget of the connection that asked for it.
+void CTzChatServer::PostUpdate(CTzClientSocket& socket) {
+    if (m_updatePosted || !PostThreadMessage(kChatUpdateMsg, 0, 0)) return;
+    m_updatePosted = true;
+    m_updateAccount = socket.Account();
+    if (m_updateAccount) m_updateAccount->Add(tz::net::TzBudgetAccount::Queued, kQueuedUpdateCost);
+}
+
+void CTzChatServer::UpdateTaken() {
+    if (!m_updatePosted) return;
+    m_updatePosted = false;
+    if (m_updateAccount) m_updateAccount->Remove(tz::net::TzBudgetAccount::Queued, kQueuedUpdateCost);
+    m_updateAccount.reset();
 }
 
 // The line is not kept and nobody else sees it: a cut line would show the
@@ -539,6 +637,7 @@ void CTzChatServer::RefuseLine(CTzClientSocket& socket, std::size_t length) {
 }
 
 void CTzChatServer::OnUpdateClients() {
+    UpdateTaken();
     UpdateClients();
     DropEnded();
 }
@@ -591,7 +690,12 @@ CTzNetMsg* CTzChatServer::AssembleMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
     msg->Reset();
     const std::size_t lines = gdq->m_Lines.size();
     if (socket->m_nSentCount < 0 || static_cast<std::size_t>(socket->m_nSentCount) >= lines) return nullptr;
-    msg->m_List1.assign(gdq->m_Lines.begin() + socket->m_nSentCount, gdq->m_Lines.end());
+    msg->m_List1.clear();
+    if (const auto missed = m_missed.find(socket); missed != m_missed.end()) {
+        msg->m_List1.push_back(MissedLine(missed->second));
+        m_missed.erase(missed);
+    }
+    msg->m_List1.insert(msg->m_List1.end(), gdq->m_Lines.begin() + socket->m_nSentCount, gdq->m_Lines.end());
     socket->m_nSentCount = static_cast<int>(lines);
     msg->m_strText = kDisplayText;
     return msg;
@@ -694,6 +798,7 @@ bool CTzChatServer::RefuseGroup(CTzClientSocket& socket, CTzNetMsg& msg, const s
 }
 
 void CTzChatServer::RemoveSocket(CTzClientSocket* socket) {
+    m_missed.erase(socket);
     // A group is idle from its last member's leaving.
     if (CTzGDQ* gdq = socket ? FindGroup(socket->m_strGroup) : nullptr) m_groups[gdq].used = tz::net::TzSockClock::now();
     m_Verified.erase(socket);
@@ -796,31 +901,40 @@ int CTzChatServer::ClearMsgQue(const std::string& group) {
     return 1;
 }
 
+// The operator's boxes of a clearing are shown on the window thread, so
+// that the server serves on while they are open; each group the operator
+// agrees to clear comes back to the server thread (kClearGroupMsg), then the
+// end of the questions (kClearDoneMsg). Without a window loop (a tool) the
+// boxes are shown here.
 void CTzChatServer::ClearDiscussion() {
-    if (m_GroupList.empty()) {
-        const char* const none = "SAS129 There is no discussion to clear.";
-        Log(none, 3);
-        TzMessageBox(none, MB_OK | MB_ICONINFORMATION, "Clear messages");
-        return;
-    }
+    std::vector<std::string> names;
+    for (const CTzGDQ* gdq : m_GroupList) names.push_back(gdq->m_strGroup);
+    if (names.empty()) Log(kNothingToClear, 3);
     CTzNet* net = Net();
-    const bool wasAway = net && net->TestNetOpt(NETOPT_AWAY);
+    const bool wasAway = !names.empty() && net && net->TestNetOpt(NETOPT_AWAY);
     if (wasAway) net->SetNetOpt(NETOPT_AWAY, 0);
+    if (!TzAskClearing(std::move(names), GetHandle(), wasAway)) ClearDiscussionHere(wasAway);
+}
+
+void CTzChatServer::ClearDiscussionHere(bool wasAway) {
+    if (m_GroupList.empty()) TzMessageBox(kNothingToClear, MB_OK | MB_ICONINFORMATION, "Clear messages");
     // A copy: a clearing never changes the list, but the boxes are modal.
     const std::vector<CTzGDQ*> groups = m_GroupList;
-    for (CTzGDQ* gdq : groups) {
-        const std::string name = gdq->m_strGroup;
-        if (TzMessageBox("SAS129 OK to Clear all prior Discussion messages for '" + name + "'?",
-                         MB_YESNO | MB_ICONQUESTION) != IDYES)
-            continue;
-        if (!ClearMsgQue(name))
-            TzMessageBox("SAS129 Discussion Group '" + name + "' not active.", MB_OK | MB_ICONEXCLAMATION,
-                         "Clear messages");
-    }
-    if (wasAway) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        net->SetNetOpt(0, NETOPT_AWAY);
-    }
+    for (CTzGDQ* gdq : groups)
+        if (TzMessageBox(TzClearQuestion(gdq->m_strGroup), MB_YESNO | MB_ICONQUESTION) == IDYES)
+            ClearAsked(gdq->m_strGroup);
+    ClearingDone(wasAway);
+}
+
+void CTzChatServer::ClearAsked(const std::string& group) {
+    if (ClearMsgQue(group)) return;
+    const std::string text = "SAS129 Discussion Group '" + group + "' not active.";
+    if (!TzTellClearing(text)) TzMessageBox(text, MB_OK | MB_ICONEXCLAMATION, "Clear messages");
+}
+
+void CTzChatServer::ClearingDone(bool wasAway) {
+    CTzNet* net = Net();
+    if (wasAway && net) net->SetNetOpt(0, NETOPT_AWAY);
 }
 
 // ---------------------------------------------------------------------------
@@ -882,28 +996,34 @@ int CTzChatServer::DeleteNetContents() {
     CTzNetMsg work;
     work.m_strPeer = "GDF";
     // Every connection gets its last lines whole, however long its history;
-    // one time limit serves the whole shutdown, whatever the peers do.
+    // they go to all connections side by side, within one time limit for
+    // the whole shutdown, so that a peer that reads slowly holds up no other.
     const auto end = tz::net::TzSockClock::now() + std::chrono::milliseconds(m_shutdownMs);
-    for (;;) {
-        CTzClientSocket* socket = TakeFirstSocket();
-        if (!socket) break;
+    std::vector<CTzClientSocket*> ending;
+    while (CTzClientSocket* socket = TakeFirstSocket()) {
         m_Verified.erase(socket);
-        ShutDownConnection(socket, work, end);
+        SendLastLines(socket, work);
+        m_missed.erase(socket);
+        ending.push_back(socket);
+    }
+    std::vector<tz::net::CTzSocket*> sending;
+    for (CTzClientSocket* socket : ending)
+        if (!socket->IsAborted()) sending.push_back(socket);
+    tz::net::CTzSocket::ShutDownSending(sending, end);
+    for (CTzClientSocket* socket : ending) {
+        socket->Close();
+        delete socket;
     }
     m_tokenChecks->EndAll();
     return 1;
 }
 
-void CTzChatServer::ShutDownConnection(CTzClientSocket* socket, CTzNetMsg& work,
-                                       tz::net::TzSockClock::time_point end) {
+void CTzChatServer::SendLastLines(CTzClientSocket* socket, CTzNetMsg& work) {
     LogSocket("SAS900 TzChatServer DeleteNetContents", socket);
     if (AssembleMsg(socket, &work)) {
         work.m_nType = CLOSE_REQ;
         SendMsg(socket, &work);
     }
-    if (!socket->IsAborted()) socket->ShutDownSending(end);
-    socket->Close();
-    delete socket;
 }
 
 bool CTzChatServer::GetStatusReport(std::string& text) {

@@ -46,6 +46,19 @@ TzRecordLimits TzLimitsBeforeLogon() {
     return limits;
 }
 
+TzRecordLimits TzLimitsBeforeLogon(const TzRecordLimits& afterLogon) {
+    TzRecordLimits limits = TzLimitsBeforeLogon();
+    if (!afterLogon.listedOnly) return limits;
+    limits.listedOnly = true;
+    for (const TzRecordLimits::Code& c : afterLogon.codes)
+        limits.codes.push_back({c.code, std::min(c.items, kItemsBeforeLogon), std::min(c.bytes, kBytesBeforeLogon)});
+    return limits;
+}
+
+bool TzRecordLimits::Takes(unsigned code) const {
+    return !listedOnly || std::any_of(codes.begin(), codes.end(), [code](const Code& c) { return c.code == code; });
+}
+
 bool TzNetMsgDecoder::Feed(std::string_view bytes) {
     if (Failed()) return false;
     m_buf.append(bytes);
@@ -117,6 +130,11 @@ TzNetMsgDecoder::Step TzNetMsgDecoder::ScanField() {
         m_extended = (Word(0) & 0x1000) != 0;
         m_code = Word(0) & 0xFFF;
         m_items = 0;
+        if (!m_limits.Takes(m_code)) {
+            std::string why = "a record of code " + std::to_string(m_code) + ", which is not taken";
+            if (!m_limits.scope.empty()) why += " " + m_limits.scope;
+            return Fail(why), Step::Bad;
+        }
         m_loading.head.assign(m_buf, m_pos, 2);
         m_pos += 2;
         return next(m_extended ? Field::TypeHigh : Field::Text);

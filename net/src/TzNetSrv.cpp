@@ -540,7 +540,18 @@ bool CTzNetSrv::Dispatch(CTzClientSocket* socket) {
 }
 
 bool CTzNetSrv::DispatchRecord(CTzClientSocket* socket, CTzNetMsg* msg) {
-    switch (msg->m_nType & NETMSG_CODE_MASK) {
+    const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
+    if (IsChatServer() && socket->AwaitsLogon() && code != LOGON_REQ && code != RAO_LOGON_REQ) {
+        // Before its logon a discussion connection has nothing else to say:
+        // whatever else it sends ends it, at no cost beyond the record read.
+        if (code != CLOSE_REQ)
+            Log("SCS130 Connection [" + Id(socket) + "] at '" + socket->PeerHost() + "' closed: a record of code " +
+                    std::to_string(code) + " before its logon.",
+                10);
+        CloseSocket(socket);
+        return false;
+    }
+    switch (code) {
         case LOGON_REQ:
         case RAO_LOGON_REQ:
             if (!ProcessLogon(socket, msg)) {

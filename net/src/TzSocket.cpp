@@ -408,44 +408,85 @@ void CTzSocket::Close() {
     m_failedWith = 0;
 }
 
-void CTzSocket::ShutDownSending(TzSockClock::time_point end) {
-    if (m_fd < 0) return;
-    Unwatch();
-    {
-        auto lock = LockChannel();
-        m_sendingEnded = true;
-        if (IsSecure() && !m_pendingError) {
-            ClearTlsErrors();
-            SSL_shutdown(m_ssl);  // the channel's end of stream
-            DrainBio();
-        }
-        // A peer that reads slowly but without pause does not hold the
-        // stop past its end.
-        while (!m_out.empty() && !m_pendingError && TzSockClock::now() < end) {
-            const std::string_view front = m_out.Front();
-            const ssize_t n = send(m_fd, front.data(), front.size(), MSG_NOSIGNAL);
-            if (n > 0) {
-                m_out.Consume(static_cast<std::size_t>(n));
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!WaitFor(m_fd, POLLOUT, end)) break;
-            } else {
-                break;
-            }
-        }
-        m_out.Clear();
-        ::shutdown(m_fd, SHUT_WR);
+void CTzSocket::ShutDownSending(TzSockClock::time_point end) { ShutDownSending({this}, end); }
+
+// Every connection's last bytes go side by side: a peer that reads slowly
+// holds up no other, and all of them share the one time.
+void CTzSocket::ShutDownSending(const std::vector<CTzSocket*>& sockets, TzSockClock::time_point end) {
+    std::vector<CTzSocket*> open;
+    for (CTzSocket* socket : sockets)
+        if (socket && socket->m_fd >= 0) open.push_back(socket);
+    for (CTzSocket* socket : open) socket->EndChannel();
+    // Those with bytes left wait for the room their peers give.
+    std::vector<CTzSocket*> waiting;
+    for (CTzSocket* socket : open)
+        if (socket->SendLast()) waiting.push_back(socket);
+    std::vector<pollfd> polled;
+    while (!waiting.empty() && TzSockClock::now() < end) {
+        polled.clear();
+        for (CTzSocket* socket : waiting) polled.push_back({socket->m_fd, POLLOUT, 0});
+        const int n = poll(polled.data(), polled.size(), RemainingMs(end));
+        if (n < 0 && errno != EINTR) break;
+        std::vector<CTzSocket*> still;
+        for (std::size_t i = 0; i < waiting.size(); ++i)
+            if (!polled[i].revents || waiting[i]->SendLast()) still.push_back(waiting[i]);
+        waiting.swap(still);
     }
-    // Unread bytes at the close would reset the connection and could cost
-    // the peer what it has not read yet: wait a moment for its end.
+    for (CTzSocket* socket : open) socket->EndSending();
+    // Unread bytes at the close would reset a connection and could cost the
+    // peer what it has not read yet: a moment for the peers' ends.
     const auto linger = std::min(end, TzSockClock::now() + std::chrono::milliseconds(500));
+    std::vector<CTzSocket*> reading = open;
     char discard[512];
-    while (WaitFor(m_fd, POLLIN, linger)) {
-        const ssize_t n = recv(m_fd, discard, sizeof discard, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+    while (!reading.empty() && TzSockClock::now() < linger) {
+        polled.clear();
+        for (CTzSocket* socket : reading) polled.push_back({socket->m_fd, POLLIN, 0});
+        const int n = poll(polled.data(), polled.size(), RemainingMs(linger));
+        if (n < 0 && errno != EINTR) break;
+        std::vector<CTzSocket*> still;
+        for (std::size_t i = 0; i < reading.size(); ++i) {
+            if (!polled[i].revents) {
+                still.push_back(reading[i]);
+                continue;
+            }
+            const ssize_t got = recv(reading[i]->m_fd, discard, sizeof discard, 0);
+            if (got > 0 || (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)))
+                still.push_back(reading[i]);
+        }
+        reading.swap(still);
     }
+}
+
+void CTzSocket::EndChannel() {
+    Unwatch();
+    auto lock = LockChannel();
+    m_sendingEnded = true;
+    if (IsSecure() && !m_pendingError) {
+        ClearTlsErrors();
+        SSL_shutdown(m_ssl);  // the channel's end of stream
+        DrainBio();
+    }
+}
+
+bool CTzSocket::SendLast() {
+    auto lock = LockChannel();
+    while (!m_out.empty() && !m_pendingError) {
+        const std::string_view front = m_out.Front();
+        const ssize_t n = send(m_fd, front.data(), front.size(), MSG_NOSIGNAL);
+        if (n > 0)
+            m_out.Consume(static_cast<std::size_t>(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+    return false;
+}
+
+void CTzSocket::EndSending() {
+    auto lock = LockChannel();
+    m_out.Clear();
+    ::shutdown(m_fd, SHUT_WR);
 }
 
 bool CTzSocket::IsSecure() const { return m_secure; }
@@ -1090,7 +1131,7 @@ void CTzSocket::SetRecordLimits(TzRecordLimits afterLogon) {
 }
 
 void CTzSocket::ApplyRecordLimits(bool beforeLogon) {
-    m_decoder.SetLimits(beforeLogon ? TzLimitsBeforeLogon() : m_afterLogon);
+    m_decoder.SetLimits(beforeLogon ? TzLimitsBeforeLogon(m_afterLogon) : m_afterLogon);
 }
 
 CTzSocket::Written CTzSocket::WriteLocked(CTzNetMsg& msg) {

@@ -1072,6 +1072,85 @@ private:
     std::atomic<bool> m_done{false};
 };
 
+// Connections that never log on and send 64 KiB of empty discussion lines
+// at the discussion port, close, and come again. The server must hold no
+// more for them than for any connection that waits for its logon: once the
+// crowd has ended, a message still waiting in the discussion thread's queue
+// two seconds later is a fault.
+class LinesBeforeLogon : public TzCrowdAttack {
+public:
+    void Prepare(const TzCrowdSite&) override {
+        const std::string empty = TzEncodeRecord(NUL_REQ, "");
+        while (m_lines.size() + empty.size() <= (std::size_t(64) << 10)) m_lines += empty;
+    }
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        for (int a = 0; a < site.addresses; ++a)
+            for (int i = 0; i < site.perAddress; ++i)
+                crowd.Run([this, &crowd, port = site.servers.ChatPort(), from = TzCrowdAddress(kCrowdRange, a)] {
+                    while (!crowd.Stopping()) {
+                        TzChatTestClient client;
+                        TzTlsTestClient::Options options;
+                        options.from = from;
+                        options.waitSeconds = TzCrowd::kWaitSeconds;
+                        if (!client.TzTlsTestClient::Connect(port, options)) {
+                            crowd.Pause(std::chrono::milliseconds(50));
+                            continue;
+                        }
+                        client.WriteBytes(m_lines);
+                        ++crowd.sent;
+                        client.Drop();
+                    }
+                });
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        CTzChatServer* chat = site.servers.ChatServer();
+        crowd.Stop();
+        if (chat && !TzEventually([chat] { return chat->QueuedMessages() <= 1; }, std::chrono::seconds(2)))
+            ++crowd.faults;
+    }
+
+private:
+    std::string m_lines;
+};
+
+// Logged-on node sessions of the account that send records of a code no
+// request uses, of 16 MiB less a little, again and again: a connection the
+// server keeps after such a record has begun is a fault.
+class UnhandledCodes : public TzCrowdAttack {
+public:
+    void Prepare(const TzCrowdSite&) override {
+        const std::string mib((std::size_t(1) << 20) - 64, 'u');
+        m_record = TzEncodeRecord(0x3FF, mib, Lines(15, mib));
+    }
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        for (int a = 0; a < site.addresses; ++a)
+            for (int i = 0; i < site.perAddress; ++i)
+                crowd.Run([this, &crowd, port = site.servers.NodePort(), from = TzCrowdAddress(kCrowdRange, a)] {
+                    bool decided = false;
+                    while (!crowd.Stopping()) {
+                        TzNodeTestClient client;
+                        if (!LogOnNode(client, port, from)) {
+                            crowd.Pause(std::chrono::milliseconds(200));
+                            continue;
+                        }
+                        client.SetWait(30);  // a server that keeps the record takes it slowly
+                        client.WriteBytes(m_record);
+                        ++crowd.sent;
+                        const bool closed = ClosedWithin(client, crowd, std::chrono::seconds(5));
+                        if (!decided) m_verdicts.Decided(!closed, crowd);
+                        decided = true;
+                    }
+                });
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        m_verdicts.Wait(site.addresses * site.perAddress, crowd);
+    }
+
+private:
+    std::string m_record;
+    Verdicts m_verdicts;
+};
+
 }  // namespace
 
 std::string TzAttacker::Describe() const {
@@ -1389,6 +1468,12 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"OneOffNamesOpenWindows", "windows asked for one-off groups, and the proved user's new group refused",
          [] { return make_unique<OneOffNamesAndWindows>(); }, false,
          {16, 4, 0, 2, withFrame}, {16, 4, 0, 10, withFrameDefaults}},
+        {"LinesBeforeLogon", "discussion messages still queued 2 s after the crowd's end",
+         [] { return make_unique<LinesBeforeLogon>(); }, false,
+         {2, 2, 0, 2, small}, {4, 5, 0, 120, defaults}, false, true},
+        {"UnhandledCodes", "sessions kept after a record of a code no request uses",
+         [] { return make_unique<UnhandledCodes>(); }, true,
+         {2, 2, 0, 2, small}, {8, 12, 0, 20, defaults}, false, true},
     };
     return rows;
 }

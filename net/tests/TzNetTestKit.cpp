@@ -184,6 +184,8 @@ bool TzTlsTestClient::Connect(int port, const Options& options) {
         if (options.waitOnWrites) setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
         const int one = 1;
         if (options.noDelay) setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (options.receiveBuffer > 0)
+            setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &options.receiveBuffer, sizeof options.receiveBuffer);
         if (!options.from.empty()) {
             sockaddr_in source{};
             source.sin_family = AF_INET;

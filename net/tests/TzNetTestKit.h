@@ -240,6 +240,7 @@ public:
         bool waitOnWrites = false;    // a write waits as long at most
         bool noDelay = false;         // a request goes out at once, not after the last one's acknowledgement
         bool untilListening = false;  // connects again (about 10 s) until the server listens
+        int receiveBuffer = 0;        // the socket's receive buffer in bytes (0: the system's)
     };
     TzTlsTestClient() = default;
     TzTlsTestClient(const TzTlsTestClient&) = delete;

@@ -38,7 +38,8 @@
 // has room (CTzSocket::MayWrite: less than half the output limit waits, and
 // no more than its share of a tight memory budget); the rest wait in its
 // group and go once the peer has taken what waits (OutputTaken) or with the
-// next update. A peer that takes nothing for the record time is closed by
+// next update. When the group drops lines such a connection has not had, its
+// next lines begin with one that says how many it missed ("SAS145"). A peer that takes nothing for the record time is closed by
 // its socket (one line), and a failed connection is dropped after the
 // update that follows its closing line.
 //
@@ -84,8 +85,14 @@ class CTzChatServer : public CTzNetSrv {
     TZ_DECLARE_DYNCREATE(CTzChatServer)
 
 public:
-    // Posted to the server's own thread after every stored line.
+    // Posted to the server's own thread after a stored line, unless one is
+    // queued already (one update serves all the lines before it).
     static constexpr unsigned kChatUpdateMsg = 0x5BE;
+    // The operator agreed to clear a group (lParam: its name, a std::string
+    // the server deletes), and the questions of a clearing are over (wParam:
+    // the away bit was on, and goes back on).
+    static constexpr unsigned kClearGroupMsg = 0x5BF;
+    static constexpr unsigned kClearDoneMsg = 0x5C0;
     // Posted to the main window for every proved group (once); lParam a
     // CTzNetMsg (type 0x1000000, text the group name, peer "Adm") that it
     // deletes.
@@ -125,8 +132,9 @@ public:
     bool ProcessPendingRead(CTzClientSocket* socket) override;
     // Appends the record's text to the connection's group (created when
     // missing) and schedules an update; false without connection or record,
-    // while the connection's logon is being checked, and for a text longer
-    // than a line may be (its sender is told).
+    // without a group (nothing is scheduled then), while the connection's
+    // logon is being checked, and for a text longer than a line may be (its
+    // sender is told).
     bool AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) override;
     void RunTestFunction() override;
     void OnServerTimer() override;
@@ -139,6 +147,8 @@ public:
     void SetShutdownTime(unsigned ms) { m_shutdownMs = ms; }
     unsigned ShutdownTime() const { return m_shutdownMs; }
     int HandleCmdRequest(CTzClientSocket* socket, CTzNetMsg* msg) override;
+    // Asks the operator, on the window thread, which groups to clear; the
+    // server serves on meanwhile and clears each group as it is agreed to.
     void ClearDiscussion() override;
     // The connection's undelivered lines in msg ("GDF_Dsply", NUL_REQ), or
     // null when there are none, its group does not exist or its logon is
@@ -215,15 +225,27 @@ private:
     void ReadOn(CTzClientSocket* socket);
     void WalkConnections(const char* code, bool dropAborted);
     bool RefuseGroup(CTzClientSocket& socket, CTzNetMsg& msg, const std::string& reason);
-    // Sends the connection its last lines as a CLOSE_REQ, ends its sending
-    // side once the peer has taken them (or at end), and deletes it.
-    void ShutDownConnection(CTzClientSocket* socket, CTzNetMsg& work, tz::net::TzSockClock::time_point end);
+    // Sends the connection its last lines as a CLOSE_REQ (what its peer
+    // does not take at once waits for the shutdown's sending).
+    void SendLastLines(CTzClientSocket* socket, CTzNetMsg& work);
     std::string Now();
     // Sends the connection its undelivered lines when it has room; true
     // when a reply went.
     bool SendLines(CTzClientSocket* socket, CTzNetMsg& work);
     // Drops the connections that failed or were aborted.
     void DropEnded();
+    // A clearing asked on this thread (no window loop).
+    void ClearDiscussionHere(bool wasAway);
+    // The operator agreed to clear the group; one not active is told.
+    void ClearAsked(const std::string& group);
+    void ClearingDone(bool wasAway);
+    // Posts the update unless one waits in the queue; the connection's
+    // budget account holds it while it waits.
+    void PostUpdate(CTzClientSocket& socket);
+    // The update has left the queue.
+    void UpdateTaken();
+    // What a queued message costs: the message and its room in the queue.
+    static constexpr std::size_t kQueuedUpdateCost = 64;
     // The connection's group; a new one is opened for it, its address
     // noted: an address with its most groups open gives up its own idle
     // one first. Null, with the refusal, when none can be opened.
@@ -263,9 +285,13 @@ private:
 
     std::set<const CTzClientSocket*> m_Verified;  // showed a verified token at logon
     std::set<const CTzClientSocket*> m_ownWindows;  // this program's own discussion windows
+    // The lines each connection lost unsent, told with its next lines.
+    std::map<const CTzClientSocket*, std::size_t> m_missed;
     std::unique_ptr<TokenChecks> m_tokenChecks;
     unsigned m_shutdownMs = tz::net::kChatShutdownMs;
     std::map<const CTzGDQ*, GroupState> m_groups;
     std::size_t m_nKeptBytes = 0;
+    bool m_updatePosted = false;                                 // an update waits in the queue
+    std::shared_ptr<tz::net::TzBudgetAccount> m_updateAccount;   // who holds it
     std::size_t m_nHistoryBudget = std::size_t(kDefaultHistoryMB) << 20;
 };

@@ -49,16 +49,23 @@ struct TzRecordLimits {
     std::size_t items = kMaxRecordItems;
     std::size_t bytes = kMaxRecordBytes;
     std::vector<Code> codes;
+    // Only the codes listed are taken: a record of any other fails the
+    // stream as soon as its code arrives, before a byte of its body is kept.
+    bool listedOnly = false;
     // Where the limits hold, for the reason of a refusal ("before the
     // logon"); empty for none.
     std::string scope;
 
     std::size_t ItemsOf(unsigned code) const;
     std::size_t BytesOf(unsigned code) const;
+    bool Takes(unsigned code) const;
 };
 // Before a server's connection has logged on: kItemsBeforeLogon items and
 // kBytesBeforeLogon bytes, whatever the code.
 TzRecordLimits TzLimitsBeforeLogon();
+// The same, for a connection whose records after the logon are those: when
+// they take only the codes listed, so do the records before it.
+TzRecordLimits TzLimitsBeforeLogon(const TzRecordLimits& afterLogon);
 
 // What a decoded record costs in memory, about: the message, its place in a
 // thread's queue, its texts and, for each item, the string that holds it,

@@ -254,7 +254,8 @@ protected:
     std::size_t WaitingShare() const;
     // Hands on one record read from the connection (the caller keeps it):
     // a logon through the logon check, a close request, a command, anything
-    // else to AddMessage. False on every path that closes or may close (and
+    // else to AddMessage; at the discussion port a record before the logon
+    // other than a logon closes the connection instead. False on every path that closes or may close (and
     // delete) the connection.
     bool DispatchRecord(CTzClientSocket* socket, CTzNetMsg* msg);
     // The connection's logon is accepted: its logon time ends, its user is

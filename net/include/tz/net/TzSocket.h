@@ -42,6 +42,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tz/net/TzNetMsgCodec.h"
 #include "tz/net/TzServerBudget.h"
@@ -196,6 +197,9 @@ public:
     // stream, for half a second at most. Blocks the calling thread; no
     // notification follows. Close still has to be called.
     void ShutDownSending(TzSockClock::time_point end);
+    // The same for several connections side by side, within the one time:
+    // a peer that reads slowly holds up no other.
+    static void ShutDownSending(const std::vector<CTzSocket*>& sockets, TzSockClock::time_point end);
 
     bool IsOpen() const { return m_fd >= 0; }
     bool IsSecure() const;  // the handshake is done
@@ -302,6 +306,12 @@ private:
     void DetachWriters();
     // Takes a send failure left for the loop to tell; false when none.
     bool TakePendingFailure(int& error, std::string& why);
+    // The steps of ShutDownSending: the channel's end of stream queued;
+    // what the peer takes now sent (true while bytes wait for its room);
+    // the socket's end of stream, what waits dropped.
+    void EndChannel();
+    bool SendLast();
+    void EndSending();
     enum class Written { refused, sent, pending, queued };
     // Writes one record; under the lock.
     Written WriteLocked(CTzNetMsg& msg);
