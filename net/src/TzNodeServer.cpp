@@ -268,9 +268,9 @@ tz::net::TzRecordLimits CTzNodeServer::NodeRecordLimits() {
     tz::net::TzRecordLimits limits;
     limits.items = tz::net::kItemsBeforeLogon;
     limits.listedOnly = true;
-    for (uint32_t code : {LOGON_REQ, RAO_LOGON_REQ, CLOSE_REQ, CMD_REQ, CLOSE_SERVER_REQ, GET_LINK_LIST, GET_GROUP_LIST,
-                          GET_SUBJECT_LIST, GET_TOPIC_LIST, GET_NODE_FILE, GET_NODE_LIST, GET_IP_ADDRESS, GET_FILE,
-                          GET_FILE_UPD, GET_FILE_F_NODE, CREATE_FILE, NEW_DOCUMENT, REL_FILE_NODE})
+    for (uint32_t code : {NUL_REQ, LOGON_REQ, RAO_LOGON_REQ, CLOSE_REQ, CMD_REQ, CLOSE_SERVER_REQ, GET_LINK_LIST,
+                          GET_GROUP_LIST, GET_SUBJECT_LIST, GET_TOPIC_LIST, GET_NODE_FILE, GET_NODE_LIST, GET_IP_ADDRESS,
+                          GET_FILE, GET_FILE_UPD, GET_FILE_F_NODE, CREATE_FILE, NEW_DOCUMENT, REL_FILE_NODE})
         limits.codes.push_back({code, tz::net::kItemsBeforeLogon, tz::net::kMaxRecordBytes});
     limits.codes.push_back({REPLACE_FILE, tz::net::kMaxRecordItems, tz::net::kMaxRecordBytes});
     limits.scope = "for that code at this port";

@@ -107,7 +107,7 @@ TEST_F(ChatCost, ARecordBeforeTheLogonClosesTheConnection) {
         early.SetWait(20);
         std::string bytes;
         for (int i = 0; i < 200; ++i) bytes += TzEncodeRecord(code, "", code == CMD_REQ ? Lines{"a", "b", "c"} : Lines{});
-        ASSERT_TRUE(early.WriteBytes(bytes));
+        early.WriteBytes(bytes);  // may fail: the server closes at the first record
         EXPECT_TRUE(early.Drain());  // closed, long before its logon time
         ASSERT_TRUE(TzEventually([&] { return Connections() == 0; }, std::chrono::seconds(20)));
     }
@@ -164,7 +164,8 @@ TEST_F(ChatCost, ARecordOfACodeTheDiscussionDoesNotTakeEndsTheConnection) {
     Join(member, "Ann");
     Join(other, "Bob");
     member.SetWait(20);
-    ASSERT_TRUE(member.WriteBytes(TzEncodeRecord(0x300, std::string(CTzChatServer::kMaxLineBytes + 1, 'z')).substr(0, 4096)));
+    // The write may fail: the server closes at the code.
+    member.WriteBytes(TzEncodeRecord(0x300, std::string(CTzChatServer::kMaxLineBytes + 1, 'z')).substr(0, 4096));
     EXPECT_TRUE(member.Drain());
     ASSERT_TRUE(other.Send(NUL_REQ, "Bob: still here"));
     const Lines lines = other.ReadUntil("Bob: still here");
@@ -328,7 +329,7 @@ TEST_F(NodeCost, ARecordOfACodeNoRequestUsesEndsTheSessionAtItsCode) {
     ASSERT_EQ(odd.Logon("ann", "ANN"), "Logon Accepted");
     const std::string record = TzEncodeRecord(0x3FF, std::string(tz::net::kMaxTextChars, 'x'),
                                               Lines(8, std::string(tz::net::kMaxTextChars, 'y')));
-    ASSERT_TRUE(odd.WriteBytes(record.substr(0, 65536)));
+    odd.WriteBytes(record.substr(0, 65536));  // may fail: the server closes at the code
     EXPECT_TRUE(odd.Drain());
     ASSERT_TRUE(good.Connect(Port()));
     EXPECT_EQ(good.Logon("ann", "ANN"), "Logon Accepted");
