@@ -147,10 +147,6 @@ public:
         if (!m_waitingForRoom.exchange(false)) return;
         Tell(kRoom);
     }
-    bool KnowsLogon(const std::string& user, const std::string& address) override {
-        std::lock_guard lock(m_mutex);
-        return m_server && m_server->IsListedAt(user, address);
-    }
     void Detach() {
         std::lock_guard lock(m_mutex);
         m_server = nullptr;
@@ -766,7 +762,10 @@ void CTzNodeServer::NoteLogonReply(CTzClientSocket& socket, ConnectionNotice ans
         return NoteRefusedLogon(socket, socket.m_strUser, "its token check did not get its turn in time");
     }
     // The task has counted the logon when it decided it.
-    if (answer == kLogonAccepted) LoggedOn(socket);
+    if (answer == kLogonAccepted) {
+        if (CTzNodeTask* task = TaskOf(&socket); task && task->GetSessionInfo().proved) socket.SetProved();
+        LoggedOn(socket);
+    }
     if (answer == kLogonRefused) NoteRefusedLogon(socket, socket.m_strUser, {});
 }
 
