@@ -508,7 +508,10 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
         victim = SameStanding(counts, rank, WaitingShare(), victimFrom);
     TzUnLock();
     const std::string refused = "SCS140 " + m_strServerName + " Connection from " + socket.PeerAddress() + " refused: ";
-    if (m_budget->Full()) {
+    // At the budget only an address that proved a logon is let in: the
+    // budget is the process's, and a crowd at one port must not shut out
+    // the proved users of another.
+    if (m_budget->Full() && reserved) {
         Log(refused + "the server holds " + std::to_string(m_budget->Held() >> 20) +
                 " MiB for its clients, its most (\"Network\"/\"MaxServerMemory\", " +
                 std::to_string(m_budget->Limit() >> 20) + " MiB).",

@@ -59,6 +59,7 @@ struct TzCrowdLimits {
     unsigned shutdownMs = 0;     // the node server's orderly shutdown time
     unsigned orderlyStopMs = 0;  // how long the network manager waits for it
     std::chrono::milliseconds tokenWait{0};  // a token check's wait for its turn
+    unsigned checksAtOnce = 0;               // token checks that run at once
 };
 
 // The node server and the discussion server on a copy of the sample

@@ -336,8 +336,10 @@ TEST_F(NodeServer, AtTheCapANewConnectionTakesThePlaceOfTheOldestOfTheAddressHol
     } restore{[this] { Stop(); }, limits, saved};
     limits.logon = std::chrono::minutes(10);
     limits.handshake = std::chrono::minutes(1);
-    // Two waiting connections from one address, four of all addresses.
-    m_app.WriteProfileInt("Network", "MaxConnections", 8);
+    // Two waiting connections from one address, four of all addresses; eight
+    // places for addresses that proved nothing (one more is held for those
+    // that did).
+    m_app.WriteProfileInt("Network", "MaxConnections", 9);
     ASSERT_TRUE(Start());
     const TzHashCheckLimitsFor held({0, std::chrono::minutes(10)});
     // The oldest: a logon whose token check waits for its turn.

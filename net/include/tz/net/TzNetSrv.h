@@ -121,7 +121,7 @@ inline constexpr std::chrono::seconds kTzIdleAtCap{10};
 // an address that proved none take at most this part of the cap from one
 // address, and this part from one network block; past it the one of the
 // block idle longest (kTzIdleAtCap) makes room, or the newcomer is refused.
-inline constexpr int kTzUnprovedAddressDivisor = 16;
+inline constexpr int kTzUnprovedAddressDivisor = 8;
 inline constexpr int kTzUnprovedBlockDivisor = 4;
 
 // The longest user, group, organisation or computer name a logon may carry.
@@ -249,9 +249,9 @@ protected:
     CTzClientSocket* TakeFirstSocket();
     // The end of a stop: the thread ends before what it still has queued.
     void EndThread(int exitCode);
-    // Whether a new connection may stay: not when the budget is full, its
-    // address has its most open or its share of them waiting for their
-    // logon, or the server has its most connections open (a connection
+    // Whether a new connection may stay: not when the budget is full (for an
+    // address that proved no logon), its address has its most open or its
+    // share of them waiting for their logon, or the server has its most connections open (a connection
     // whose peer has left holds no place, and an address that proved no
     // logon finds it 1/kTzProvedReserveDivisor earlier). At the cap one
     // unproved connection makes room instead: one of lower standing than
