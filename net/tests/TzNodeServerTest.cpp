@@ -1083,7 +1083,9 @@ TEST_F(NodeServer, PipelinedWrongTokensAndThenTheRightOneAreRefused) {
 }
 
 // Guesses checked side by side, each decided after the failures that start
-// the refusal: the right token among the last of them is held back.
+// the refusal: the right token among the last of them is held back. (Their
+// address is one where another user proved a logon: its checks waiting are
+// not bounded.)
 TEST_F(NodeServer, ARightTokenDecidedAfterTheRefusalStartedIsHeldBack) {
     ASSERT_TRUE(Start());
     constexpr int kWrong = tz::net::TzLogonThrottle::kFreeFailures + 1;
@@ -1091,7 +1093,11 @@ TEST_F(NodeServer, ARightTokenDecidedAfterTheRefusalStartedIsHeldBack) {
     std::vector<std::thread> senders;
     std::vector<std::string> answers(kWrong + 1);
     {
-        const TzHashCheckLimitsFor held({0, std::chrono::minutes(10)});
+        const TzHashCheckLimitsFor held({1, std::chrono::minutes(10)});
+        Client ann;
+        ASSERT_TRUE(ann.Connect(Port()));
+        ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+        TzSetHashCheckLimits({0, std::chrono::minutes(10)});
         for (int i = 0; i <= kWrong; ++i) {
             clients.push_back(std::make_unique<Client>());
             ASSERT_TRUE(clients.back()->Connect(Port())) << i;
