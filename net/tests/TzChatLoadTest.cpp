@@ -503,7 +503,7 @@ TEST_F(ChatLoad, ALockoutAtTheDiscussionPortHoldsAtTheNodePort) {
 // At the discussion port too a right token waits for its turn within its
 // connection's logon time, not the checks' own wait, and from an address
 // the user proved a logon from it goes before a flood of wrong ones from
-// fresh addresses.
+// fresh addresses, whatever logons without a token under the name did.
 TEST_F(ChatLoad, ARightTokenFromAKnownAddressWaitsForItsTurnAndGoesFirst) {
     constexpr int kFlood = 12;
     ASSERT_NO_FATAL_FAILURE(StartServers(false));
@@ -514,6 +514,15 @@ TEST_F(ChatLoad, ARightTokenFromAKnownAddressWaitsForItsTurnAndGoesFirst) {
         ASSERT_TRUE(before.Connect(port, "127.0.0.1", "127.3.0.1"));
         ASSERT_TRUE(before.Logon("Mod", "Room", kGoodToken));
         before.ReadUntil(Client::Join("Mod"));
+    }
+    {
+        // A logon under the name without a token, from an address of the
+        // flood, proves nothing: the user list may record it there, the
+        // order does not follow it.
+        Client tokenless;
+        ASSERT_TRUE(tokenless.Connect(port, "127.0.0.1", "127.4.0.1"));
+        ASSERT_TRUE(tokenless.Logon("Mod", "Room"));
+        tokenless.ReadUntil(Client::Join("Mod"));
     }
     TzSetHashCheckLimits({0, std::chrono::milliseconds(100)});
     std::vector<std::unique_ptr<Client>> flood;

@@ -777,6 +777,15 @@ public:
     }
 };
 
+// Whether the server ended the connection; the lines that came meanwhile
+// (others' joins) are read and passed over.
+bool Gone(TzChatTestClient& client) {
+    CTzNetMsg record;
+    while (client.Closed())
+        if (!client.Receive(record)) return true;
+    return false;
+}
+
 // Discussion logons without a token from a few addresses that then stay
 // and say nothing, made again when closed; then new discussion users, each
 // from an address of its own, log on without a token: each one refused or
@@ -792,7 +801,7 @@ public:
                 while (!crowd.Stopping()) {
                     for (std::size_t i = 0; i < held.size() && !crowd.Stopping(); ++i) {
                         auto& client = held[i];
-                        if (client && !client->Closed()) continue;
+                        if (client && !Gone(*client)) continue;
                         client = std::make_unique<TzChatTestClient>();
                         const std::string name = "Idle" + std::to_string(a) + "x" + std::to_string(i);
                         if (JoinChat(*client, port, from, name, "Idle")) ++crowd.sent;
