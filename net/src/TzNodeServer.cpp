@@ -621,8 +621,27 @@ bool CTzNodeServer::RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg) {
             HandleCmdRequest(socket, msg.get());
             return true;
         default:
+            // A plain read of a peer that has left has nobody to answer:
+            // it is not run (what changes something still is).
+            if (socket->PeerLeft() && IsPlainRead(code)) return true;
             PostToTask(socket, std::move(msg));
             return true;
+    }
+}
+
+bool CTzNodeServer::IsPlainRead(uint32_t code) {
+    switch (code) {
+        case NUL_REQ:
+        case GET_IP_ADDRESS:
+        case GET_FILE:
+        case GET_FILE_F_NODE:
+        case GET_LINK_LIST:
+        case GET_GROUP_LIST:
+        case GET_SUBJECT_LIST:
+        case GET_TOPIC_LIST:
+        case GET_NODE_FILE:
+        case GET_NODE_LIST: return true;
+        default: return false;
     }
 }
 

@@ -663,7 +663,8 @@ bool TzCrowdServers::Start(const TzCrowdLimits& limits) {
     if (!TzLoadNodeKb(m_kb, m_app, users, true)) return false;
     m_app.m_options |= TZOPT_PRODUCTION;
     m_app.WriteProfileInt("Options", "NetOpt",
-                          static_cast<int>(NETOPT_CHAT_SERVER | NETOPT_RSO_SERVER | NETOPT_CHECK_USER));
+                          static_cast<int>(NETOPT_CHAT_SERVER | NETOPT_RSO_SERVER | NETOPT_CHECK_USER |
+                                           (limits.publicAccess ? NETOPT_PUBLIC_ACCESS : 0)));
     m_app.WriteProfileString("Network", "NetAddr", "127.0.0.1");
     if (limits.maxConnections) m_app.WriteProfileInt("Network", "MaxConnections", limits.maxConnections);
     if (limits.maxServerMemoryMiB) m_app.WriteProfileInt("Network", "MaxServerMemory", limits.maxServerMemoryMiB);
@@ -777,6 +778,31 @@ public:
     }
 };
 
+// Public sessions at the node port (a name nobody has, let in by public
+// access) from each address, `perAddress` at a time, that send `scale`
+// hundred requests for a topic in one write and leave at once, again and
+// again.
+class PublicBursts : public TzCrowdAttack {
+public:
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        std::vector<TzNodeRecord> burst{TzNodeLogonRecord("guest", "GUEST", "nothing1")};
+        burst.resize(std::size_t(site.scale) * 100 + 1, TzNodeRecord{GET_FILE, "Roses.htx", {}});
+        for (int a = 0; a < site.addresses; ++a)
+            for (int i = 0; i < site.perAddress; ++i)
+                crowd.Run([&crowd, burst, port = site.servers.NodePort(), from = TzCrowdAddress(kCrowdRange, a)] {
+                    while (!crowd.Stopping()) {
+                        TzNodeTestClient client;
+                        if (!ConnectNode(client, port, from)) {
+                            crowd.Pause(std::chrono::milliseconds(20));
+                            continue;
+                        }
+                        if (client.SendAll(burst)) ++crowd.sent;
+                        client.Drop();
+                    }
+                });
+    }
+};
+
 // Whether the server ended the connection; the lines that came meanwhile
 // (others' joins) are read and passed over.
 bool Gone(TzChatTestClient& client) {
@@ -849,6 +875,10 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     oneCheck.checksAtOnce = 1;
     TzCrowdLimits smallCapOneCheck = smallCap;
     smallCapOneCheck.checksAtOnce = 1;
+    TzCrowdLimits publicAccess = defaults;
+    publicAccess.publicAccess = true;
+    TzCrowdLimits smallCapPublic = smallCap;
+    smallCapPublic.publicAccess = true;
     static const std::vector<TzCrowdRow> rows = {
         {"CapHandshakes", "",
          [] { return make_unique<HeldConnections>(2); }, false,
@@ -898,6 +928,9 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"ChecksHoldTheCap", "",
          [] { return make_unique<CheckedConnections>(); }, false,
          {4, 8, 0, 3, smallCapOneCheck}, {8, 25, 0, 20, oneCheck}},
+        {"PublicBurstsAndLeave", "",
+         [] { return make_unique<PublicBursts>(); }, false,
+         {4, 5, 20, 3, smallCapPublic}, {4, 5, 20, 20, publicAccess}},
         {"TokenlessMembersAtTheCap", "new discussion users refused",
          [] { return make_unique<TokenlessMembers>(); }, false,
          {2, 10, 0, 2, smallCap}, {2, 50, 0, 10, defaults}},

@@ -60,6 +60,7 @@ struct TzCrowdLimits {
     unsigned orderlyStopMs = 0;  // how long the network manager waits for it
     std::chrono::milliseconds tokenWait{0};  // a token check's wait for its turn
     unsigned checksAtOnce = 0;               // token checks that run at once
+    bool publicAccess = false;               // the node server lets anyone in, unproved
 };
 
 // The node server and the discussion server on a copy of the sample
