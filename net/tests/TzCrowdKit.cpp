@@ -818,7 +818,7 @@ bool Gone(TzChatTestClient& client) {
 // unanswered is a fault.
 class TokenlessMembers : public TzCrowdAttack {
 public:
-    static constexpr int kNewUsers = 5;
+    static constexpr int kNewUsers = 10;
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         for (int a = 0; a < site.addresses; ++a)
             crowd.Run([&crowd, port = site.servers.ChatPort(), from = TzCrowdAddress(kCrowdRange, a), a,
@@ -934,6 +934,9 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"TokenlessMembersAtTheCap", "new discussion users refused",
          [] { return make_unique<TokenlessMembers>(); }, false,
          {2, 10, 0, 2, smallCap}, {2, 50, 0, 10, defaults}},
+        {"TokenlessMembersOfManyAddresses", "new discussion users refused",
+         [] { return make_unique<TokenlessMembers>(); }, false,
+         {20, 1, 0, 2, smallCap}, {200, 1, 0, 10, defaults}},
     };
     return rows;
 }
