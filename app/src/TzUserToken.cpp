@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tz/core/TzCheckTurns.h"
+#include "tz/core/TzStanding.h"
 #include "tz/kb/TzApp.h"
 
 namespace {
@@ -41,9 +42,17 @@ public:
         return gate;
     }
 
-    bool Enter(const TzCheckTurn& turn) {
+    // False when the turn did not come; `crowded` when it was not let in
+    // to wait at all.
+    bool Enter(const TzCheckTurn& turn, bool& crowded) {
+        crowded = false;
         std::unique_lock lock(m_mutex);
-        const TzCheckTurns::Ticket me = m_waiting.Join(turn.source, turn.known);
+        const TzCheckTurns::Ticket me = m_waiting.Join(turn.source, turn.known, std::chrono::steady_clock::now());
+        if (me == 0) {
+            ++m_counts.refused;
+            crowded = true;
+            return false;
+        }
         auto cancelled = [&turn] { return turn.cancel && turn.cancel->Cancelled(); };
         auto myTurn = [&] {
             return !cancelled() && m_running < m_limits.atOnce &&
@@ -69,16 +78,27 @@ public:
     }
     // A check that ran leaves; whether the secret matched counts for its
     // source's standing.
-    void Leave(const std::string& source, bool matched) {
+    void Leave(const TzCheckTurn& turn, bool matched) {
+        NoteOutcome(turn, matched);
         std::lock_guard lock(m_mutex);
         --m_running;
-        m_waiting.NoteOutcome(source, !matched, std::chrono::steady_clock::now());
         m_changed.notify_all();
     }
     void ForgetFailures() {
+        TzProcessStanding().Forget();
+        StandingChanged();
+    }
+    void StandingChanged() {
         std::lock_guard lock(m_mutex);
-        m_waiting.ForgetFailures();
+        m_waiting.StandingChanged();
         m_changed.notify_all();
+    }
+    static void NoteOutcome(const TzCheckTurn& turn, bool matched) {
+        const auto now = std::chrono::steady_clock::now();
+        if (matched)
+            TzProcessStanding().NoteProved(turn.user, turn.source, now);
+        else
+            TzProcessStanding().NoteFailed(turn.source, now);
     }
     // A waiting check's cancel was set: the waits look again.
     void Wake() {
@@ -104,7 +124,7 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    TzCheckTurns m_waiting;
+    TzCheckTurns m_waiting{TzProcessStanding()};
     unsigned m_running = 0;
     TzHashCheckLimits m_limits = DefaultLimits();
     TzHashCheckCounts m_counts;
@@ -115,9 +135,17 @@ private:
 std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& secret, const TzCheckTurn& turn) {
     HashGate& gate = HashGate::Instance();
     const auto entered = std::chrono::steady_clock::now();
-    if (!gate.Enter(turn)) {
+    bool crowded = false;
+    if (!gate.Enter(turn, crowded)) {
         if (turn.cancel && turn.cancel->Cancelled()) {
             if (CTzApp* app = TzGetApp()) app->LogMsg("KES131 A token check was cancelled before its turn.", 43);
+            return std::nullopt;
+        }
+        if (crowded) {
+            if (CTzApp* app = TzGetApp())
+                app->LogMsg("KES131 A token check from '" + turn.source +
+                                "' was not run: its address or network block has its most checks waiting.",
+                            21);
             return std::nullopt;
         }
         const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - entered);
@@ -128,7 +156,7 @@ std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& sec
         return std::nullopt;
     }
     const bool same = crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
-    gate.Leave(turn.source, same);
+    gate.Leave(turn, same);
     return same;
 }
 
@@ -219,7 +247,12 @@ TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& user
     }
     std::optional<std::string> check = TzOldTokenCheck(userID, token);
     bool same = check && check->size() == field.size() && sodium_memcmp(check->data(), field.data(), field.size()) == 0;
-    return same ? TzTokenMatch::OldCheck : TzTokenMatch::None;
+    if (!same) return TzTokenMatch::None;
+    if (!turn.source.empty()) {
+        TzProcessStanding().NoteProved(turn.user, turn.source, std::chrono::steady_clock::now());
+        HashGate::Instance().StandingChanged();
+    }
+    return TzTokenMatch::OldCheck;
 }
 
 std::optional<std::string> TzHashAccessCode(const std::string& code) {

@@ -15,6 +15,7 @@
 
 #include "tz/core/TzMFrame.h"
 #include "tz/core/TzNet.h"
+#include "tz/core/TzStanding.h"
 #include "tz/core/TzUser.h"
 #include "tz/core/TzUserToken.h"
 #include "tz/kb/TzDBFile.h"
@@ -733,7 +734,8 @@ bool CTzChatServer::StartTokenCheck(CTzClientSocket& socket, const CTzNetMsg& ms
     // (on one logged on already, the checks' own wait).
     TzCheckTurn turn;
     turn.source = socket.PeerHost();
-    turn.known = IsListedAt(socket.m_strUser, turn.source);
+    turn.user = socket.m_strUser;
+    turn.known = TzProcessStanding().Proved(turn.user, turn.source);
     turn.until = socket.LogonEnd();
     if (m_tokenChecks->Start(GetHandle(), m_TokenCheck, &socket, msg, socket.m_strUser, token, std::move(turn)))
         return true;
@@ -758,7 +760,10 @@ void CTzChatServer::FinishLogon(CTzClientSocket& socket, CTzNetMsg& record, TzTo
         CloseSocket(&socket);
         return;
     }
-    if (proved) m_Verified.insert(&socket);
+    if (proved) {
+        m_Verified.insert(&socket);
+        socket.SetProved();
+    }
     if (unchecked)
         Log("SAS128 GDF Client '" + tz::net::TzLogSafe(socket.m_strUser) + "' at '" + socket.PeerHost() +
                 "': the token check did not get its turn in time; the logon goes on unproved.",

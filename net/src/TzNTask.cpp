@@ -4,6 +4,7 @@
 #include <strings.h>
 
 
+#include "tz/core/TzStanding.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzApp.h"
@@ -185,6 +186,7 @@ void CTzNodeTask::Publish() {
     if (m_pSDoc && m_pSDoc->IsLockedForUpdate()) info.lockedFile = m_pSDoc->GetFileName();
     info.logonAccepted = m_logonAccepted;
     info.unproved = IsUnprovedSession();
+    info.proved = m_logonAccepted && m_identityChecked;
     std::lock_guard lock(m_infoMutex);
     m_info = std::move(info);
 }
@@ -323,7 +325,8 @@ void CTzNodeTask::SetUpSessionUser(const CTzNetMsg& msg, bool withId) {
 TzCheckTurn CTzNodeTask::TokenCheckTurn(const std::string& user) {
     TzCheckTurn turn;
     turn.source = m_peerHost;
-    turn.known = m_ports && m_ports->KnowsLogon(user, m_peerHost);
+    turn.user = user;
+    turn.known = TzProcessStanding().Proved(user, m_peerHost);
     turn.cancel = &m_cancel;
     // A check waits while its connection waits for the logon; one on a
     // connection logged on already (its logon time ended) the checks' own

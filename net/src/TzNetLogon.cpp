@@ -289,16 +289,6 @@ bool CTzNetSrv::CountLogon(CTzClientSocket& socket, bool proved, bool unchecked)
     return false;
 }
 
-bool CTzNetSrv::IsListedAt(const std::string& user, const std::string& address) {
-    if (address.empty()) return false;
-    std::lock_guard lock(UserListLock());
-    ReadUserList();
-    int line = 0;
-    if (!m_UserList.FindRecord(user, kFieldUser, line)) return false;
-    const std::string* listed = m_UserList.GetField(kFieldAddress);
-    return listed && tz::EqualNoCase(*listed, address);
-}
-
 bool CTzNetSrv::FindNetUser(const std::string& kindKey, const std::string& userName, const std::string& address) {
     const Listed listed = RecordNetUser(kindKey, userName, address, true);
     return listed == Listed::Added || listed == Listed::Moved;

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 #include <mutex>
 
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzNet.h"
 #include "tz/core/TzSTM.h"
 #include "tz/core/TzSettingsLabels.h"
+#include "tz/core/TzStanding.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
@@ -127,8 +129,6 @@ CTzNetSrv::CTzNetSrv() : m_pApp(TzGetApp()) {
     m_strUserListPath = (m_pApp ? m_pApp->GetTzBaseDir() : std::string()) + "NUList.dbf";
     m_UserList.LoadTzStr(m_strUserListPath, true);
     m_MsgIn.m_strPeer = "Svr";
-    // Made here, before a session's thread may read the user list
-    // (IsListedAt).
     Records();
 }
 
@@ -274,7 +274,7 @@ bool CTzNetSrv::OpenPort(uint32_t kind) {
     m_nMaxPerAddress = perAddress >= 1 ? perAddress : TzDefaultMaxPerAddress(m_nMaxConnections);
     const int budgetMiB = m_pApp->GetProfileInt("Network", "MaxServerMemory", int(tz::net::TzServerBudget::kDefaultMiB));
     const std::size_t mib = budgetMiB >= 1 ? std::size_t(budgetMiB) : tz::net::TzServerBudget::kDefaultMiB;
-    m_budget = std::make_shared<tz::net::TzServerBudget>(mib * tz::net::TzServerBudget::kMiB);
+    m_budget = tz::net::TzServerBudget::ForProcess(mib * tz::net::TzServerBudget::kMiB);
     return OpenListenSocket(*net, kind, address, TzServerKindOf(kind, m_nBasePort));
 }
 
@@ -373,80 +373,214 @@ std::size_t CTzNetSrv::WaitingShare() const {
     return static_cast<std::size_t>(std::max(1, m_nMaxConnections / kTzWaitingDivisor));
 }
 
-bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
-    const std::string host = socket.PeerHost();
-    TzLock();
-    std::size_t open = m_SocketList.size();
-    std::size_t fromHost = 0, waiting = 0, allWaiting = 0;
-    // The connections waiting for their logon, by address.
-    std::map<std::string, std::size_t> waitingFrom;
-    for (CTzClientSocket* other : m_SocketList) {
+namespace {
+
+using Rank = TzStanding::Rank;
+
+// An open connection as a newcomer sees it at the cap.
+struct OpenPlace {
+    CTzClientSocket* socket;
+    std::string host;
+    Rank rank;  // its address's standing (a proved connection is not listed)
+};
+
+// What the open connections hold, as a newcomer from `host` sees them; a
+// connection whose peer has left holds no place.
+struct CapCounts {
+    std::size_t open = 0, fromHost = 0, waiting = 0, allWaiting = 0, proved = 0;
+    std::size_t unprovedFromHost = 0, unprovedFromBlock = 0;
+    std::map<std::string, std::size_t> waitingFrom;  // connections waiting for their logon, by address
+    std::vector<OpenPlace> unproved;                  // oldest first
+};
+
+CapCounts CountOpen(const std::list<CTzClientSocket*>& sockets, const std::string& host, TzStanding::Clock::time_point now) {
+    CapCounts counts;
+    const std::string block = TzNetBlock(host);
+    for (CTzClientSocket* other : sockets) {
+        if (other->PeerLeft()) continue;
+        ++counts.open;
         const std::string otherHost = other->PeerHost();
-        if (other->AwaitsLogon()) {
-            ++allWaiting;
-            ++waitingFrom[otherHost];
+        const bool awaits = other->AwaitsLogon();
+        if (awaits) {
+            ++counts.allWaiting;
+            ++counts.waitingFrom[otherHost];
+        }
+        if (other->IsProved()) {
+            ++counts.proved;
+        } else {
+            counts.unproved.push_back({other, otherHost, TzProcessStanding().Of(otherHost, now)});
+            if (otherHost == host) ++counts.unprovedFromHost;
+            if (TzNetBlock(otherHost) == block) ++counts.unprovedFromBlock;
         }
         if (otherHost != host) continue;
-        ++fromHost;
-        if (other->AwaitsLogon()) ++waiting;
+        ++counts.fromHost;
+        if (awaits) ++counts.waiting;
     }
-    // With the cap reached and the connections waiting for their logon
-    // holding their part of it, one of them may make room: the oldest that
-    // may be closed (past its handshake, no logon being checked) of the
-    // address that holds the most of them (the new one counted with its
-    // own), when that address holds more than the new one's, or the new
-    // one's address has no other waiting. Otherwise the new one is refused:
-    // an address never takes the place of its own, or of an address that
-    // holds as many, so a crowd that connects again at once cannot make the
-    // server close others in a chain.
+    return counts;
+}
+
+// The logged-on unproved connection that has sent nothing for kTzIdleAtCap
+// the longest, of those `among` picks; none when none has.
+template <class Among>
+CTzClientSocket* IdleLongest(const CapCounts& counts, Among among) {
+    CTzClientSocket* idle = nullptr;
+    const auto idleSince = tz::net::TzSockClock::now() - kTzIdleAtCap;
+    for (const OpenPlace& place : counts.unproved) {
+        CTzClientSocket* other = place.socket;
+        if (!among(place) || other->AwaitsLogon() || other->LastRecord() > idleSince) continue;
+        if (!idle || other->LastRecord() < idle->LastRecord()) idle = other;
+    }
+    return idle;
+}
+
+// The unproved connection of the lowest standing below the newcomer's,
+// whatever its state, the one idle longest first; none when every one
+// stands as high as the newcomer or higher.
+const OpenPlace* LowerThan(const CapCounts& counts, Rank rank) {
+    const OpenPlace* lowest = nullptr;
+    for (const OpenPlace& place : counts.unproved) {
+        if (place.rank >= rank) continue;
+        if (!lowest || place.rank < lowest->rank ||
+            (place.rank == lowest->rank && place.socket->LastRecord() < lowest->socket->LastRecord()))
+            lowest = &place;
+    }
+    return lowest;
+}
+
+// Of the newcomer's standing: among the connections waiting for their logon,
+// the oldest that may be closed (past its handshake, no logon being
+// checked) of the address that holds the most of them (the new one counted
+// with its own), when that address holds more than the new one's or the new
+// one's has no other waiting; else an unproved logged-on connection that has
+// sent nothing for kTzIdleAtCap, the one idle longest. An address never takes
+// the place of its own, or of an address that holds as many, so a crowd that
+// connects again at once cannot make the server close others in a chain.
+CTzClientSocket* SameStanding(const CapCounts& counts, Rank rank, std::size_t waitingShare, std::size_t& victimFrom) {
     CTzClientSocket* victim = nullptr;
-    std::size_t victimFrom = 0;
-    if (open >= static_cast<std::size_t>(m_nMaxConnections) && allWaiting >= WaitingShare()) {
-        const std::size_t least = waiting == 0 ? 1 : waiting + 2;
-        for (CTzClientSocket* other : m_SocketList) {  // oldest first
-            if (!other->AwaitsLogon() || other->m_bLogonChecked || !other->IsSecure()) continue;
-            const std::size_t from = waitingFrom[other->PeerHost()];
+    victimFrom = 0;
+    if (counts.allWaiting >= waitingShare) {
+        const std::size_t least = counts.waiting == 0 ? 1 : counts.waiting + 2;
+        for (const OpenPlace& place : counts.unproved) {
+            CTzClientSocket* other = place.socket;
+            if (place.rank != rank || !other->AwaitsLogon() || other->m_bLogonChecked || !other->IsSecure()) continue;
+            const std::size_t from = counts.waitingFrom.at(place.host);
             if (from >= least && from > victimFrom) {
                 victim = other;
                 victimFrom = from;
             }
         }
     }
+    if (victim) return victim;
+    return IdleLongest(counts, [rank](const OpenPlace& place) { return place.rank == rank; });
+}
+
+// Why the connection was closed to make room (the middle of the line).
+std::string ClosedBecause(CTzClientSocket& victim, std::size_t victimFrom, bool lower, bool share,
+                          const CapCounts& counts) {
+    if (share)
+        return "its address or network block holds its most connections that proved no logon, and it has sent "
+               "nothing for " +
+               std::to_string(
+                   std::chrono::duration_cast<std::chrono::seconds>(tz::net::TzSockClock::now() - victim.LastRecord())
+                       .count()) +
+               " s";
+    if (lower) return "its address stands below the new one's (it has proved nothing)";
+    if (victimFrom != 0)
+        return std::to_string(counts.allWaiting) + " wait for their logon, more than all addresses may hold (1/" +
+               std::to_string(kTzWaitingDivisor) +
+               " of \"Network\"/\"MaxConnections\"); its address holds the most of them (" +
+               std::to_string(victimFrom) + ")";
+    const auto idle = std::chrono::duration_cast<std::chrono::seconds>(tz::net::TzSockClock::now() - victim.LastRecord());
+    return "it has proved no logon and sent nothing for " + std::to_string(idle.count()) + " s";
+}
+
+}  // namespace
+
+std::size_t CTzNetSrv::UnprovedShare(int divisor) const {
+    return static_cast<std::size_t>(std::max(1, m_nMaxConnections / divisor));
+}
+
+std::size_t CTzNetSrv::ProvedReserve() const {
+    return static_cast<std::size_t>(m_nMaxConnections / kTzProvedReserveDivisor);
+}
+
+bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
+    const std::string host = socket.PeerHost();
+    const auto now = TzStanding::Clock::now();
+    const Rank rank = TzProcessStanding().Of(host, now);
+    // The last places of the cap are held for addresses that proved a logon.
+    const bool reserved = rank < Rank::ProvedAddress;
+    const std::size_t most = static_cast<std::size_t>(m_nMaxConnections) - (reserved ? ProvedReserve() : 0);
+    TzLock();
+    const CapCounts counts = CountOpen(m_SocketList, host, now);
+    std::size_t open = counts.open;
+    // At the cap, an unproved connection of lower standing than the new
+    // one's makes room for it; else one of the same standing may (see
+    // SameStanding). A connection never makes room for one of lower
+    // standing, and a proved one never does.
+    CTzClientSocket* victim = nullptr;
+    std::size_t victimFrom = 0;
+    // A discussion connection that has proved nothing has a small share of
+    // its address and block: past it the idle longest there makes room.
+    const bool shareFull = IsChatServer() && reserved &&
+                           (counts.unprovedFromHost >= UnprovedShare(kTzUnprovedAddressDivisor) ||
+                            counts.unprovedFromBlock >= UnprovedShare(kTzUnprovedBlockDivisor));
+    const std::string block = TzNetBlock(host);
+    const OpenPlace* lower = !shareFull && open >= most ? LowerThan(counts, rank) : nullptr;
+    if (shareFull)
+        victim = IdleLongest(counts, [&block](const OpenPlace& place) { return TzNetBlock(place.host) == block; });
+    else if (lower)
+        victim = lower->socket;
+    else if (open >= most)
+        victim = SameStanding(counts, rank, WaitingShare(), victimFrom);
     TzUnLock();
     const std::string refused = "SCS140 " + m_strServerName + " Connection from " + socket.PeerAddress() + " refused: ";
-    if (m_budget->Full()) {
+    // At the budget only an address that proved a logon is let in: the
+    // budget is the process's, and a crowd at one port must not shut out
+    // the proved users of another.
+    if (m_budget->Full() && reserved) {
         LogFromPeer(host, refused + "the server holds " + std::to_string(m_budget->Held() >> 20) +
                 " MiB for its clients, its most (\"Network\"/\"MaxServerMemory\", " +
                 std::to_string(m_budget->Limit() >> 20) + " MiB).",
             10);
         return false;
     }
-    if (fromHost >= static_cast<std::size_t>(m_nMaxPerAddress)) {
-        LogFromPeer(host, refused + std::to_string(fromHost) + " connections from " + host +
+    if (counts.fromHost >= static_cast<std::size_t>(m_nMaxPerAddress)) {
+        LogFromPeer(host, refused + std::to_string(counts.fromHost) + " connections from " + host +
                 " are open, the most one address may have (\"Network\"/\"MaxConnectionsPerAddress\").",
             10);
         return false;
     }
-    if (waiting >= PeerShare()) {
-        LogFromPeer(host, refused + std::to_string(waiting) + " connections from " + host +
+    if (counts.waiting >= PeerShare()) {
+        LogFromPeer(host, refused + std::to_string(counts.waiting) + " connections from " + host +
                 " wait for their logon, the most one address may have (1/" + std::to_string(kTzPeerShareDivisor) +
                 " of \"Network\"/\"MaxConnections\").",
             10);
         return false;
     }
+    if (shareFull && !victim) {
+        LogFromPeer(host, refused + std::to_string(counts.unprovedFromHost) + " connections from " + host + " and " +
+                std::to_string(counts.unprovedFromBlock) + " from its network block " + block +
+                " have proved no logon, the most one address (1/" + std::to_string(kTzUnprovedAddressDivisor) +
+                " of \"Network\"/\"MaxConnections\") or block (1/" + std::to_string(kTzUnprovedBlockDivisor) +
+                ") may have, and none of them has been idle for " + std::to_string(kTzIdleAtCap.count()) + " s.",
+            10);
+        return false;
+    }
     if (victim) {
         LogFromPeer(host, "SCS140 " + m_strServerName + " Connection from " + victim->PeerAddress() + " closed: " +
-                std::to_string(open) + " connections are open and " + std::to_string(allWaiting) +
-                " wait for their logon, more than all addresses may hold (1/" + std::to_string(kTzWaitingDivisor) +
-                " of \"Network\"/\"MaxConnections\"); its address holds the most of them (" +
-                std::to_string(victimFrom) + "), and a new one from " + host + " takes its place.",
+                std::to_string(open) + " connections are open, " + ClosedBecause(*victim, victimFrom, lower != nullptr, shareFull, counts) +
+                ", and a new one from " + host + " takes its place.",
             10);
         CloseSocket(victim);
         --open;
     }
-    if (open >= static_cast<std::size_t>(m_nMaxConnections)) {
-        LogFromPeer(host, refused + std::to_string(open) +
-                " connections are open, the most this server takes (\"Network\"/\"MaxConnections\").",
+    if (open >= most) {
+        const std::string held = reserved && ProvedReserve() > 0 ? ", " + std::to_string(ProvedReserve()) +
+                                                                       " of them held for addresses that proved a logon"
+                                                                 : std::string();
+        LogFromPeer(host, refused + std::to_string(open) + " connections are open, the most this server takes (\"Network\"/\"MaxConnections\"" +
+                held + ").",
             10);
         return false;
     }
@@ -528,6 +662,7 @@ bool CTzNetSrv::Dispatch(CTzClientSocket* socket) {
         Log("SCS130 ReadMsg failed - No Data.", 21);
         return false;
     }
+    socket->NoteRecord();
     if (TestServerFlags(SRVF_SHUTTING_DOWN) && socket->m_pTask) {
         // The sessions are ending: what they still send is dropped.
         for (;;) {

@@ -151,10 +151,6 @@ public:
         if (!m_waitingForRoom.exchange(false)) return;
         Tell(kRoom);
     }
-    bool KnowsLogon(const std::string& user, const std::string& address) override {
-        std::lock_guard lock(m_mutex);
-        return m_server && m_server->IsListedAt(user, address);
-    }
     void Detach() {
         std::lock_guard lock(m_mutex);
         m_server = nullptr;
@@ -638,8 +634,27 @@ bool CTzNodeServer::RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg) {
             HandleCmdRequest(socket, msg.get());
             return true;
         default:
+            // A plain read of a peer that has left has nobody to answer:
+            // it is not run (what changes something still is).
+            if (socket->PeerLeft() && IsPlainRead(code)) return true;
             PostToTask(socket, std::move(msg));
             return true;
+    }
+}
+
+bool CTzNodeServer::IsPlainRead(uint32_t code) {
+    switch (code) {
+        case NUL_REQ:
+        case GET_IP_ADDRESS:
+        case GET_FILE:
+        case GET_FILE_F_NODE:
+        case GET_LINK_LIST:
+        case GET_GROUP_LIST:
+        case GET_SUBJECT_LIST:
+        case GET_TOPIC_LIST:
+        case GET_NODE_FILE:
+        case GET_NODE_LIST: return true;
+        default: return false;
     }
 }
 
@@ -782,7 +797,10 @@ void CTzNodeServer::NoteLogonReply(CTzClientSocket& socket, ConnectionNotice ans
         return NoteRefusedLogon(socket, socket.m_strUser, "its token check did not get its turn in time");
     }
     // The task has counted the logon when it decided it.
-    if (answer == kLogonAccepted) LoggedOn(socket);
+    if (answer == kLogonAccepted) {
+        if (CTzNodeTask* task = TaskOf(&socket); task && task->GetSessionInfo().proved) socket.SetProved();
+        LoggedOn(socket);
+    }
     if (answer == kLogonRefused) NoteRefusedLogon(socket, socket.m_strUser, {});
 }
 

@@ -5,7 +5,20 @@
 namespace tz::net {
 
 std::size_t TzServerBudget::Share() const {
-    return m_limit / (4 * std::max<std::size_t>(1, Accounts()));
+    return Limit() / (4 * std::max<std::size_t>(1, Accounts()));
+}
+
+std::shared_ptr<TzServerBudget> TzServerBudget::ForProcess(std::size_t limitBytes) {
+    static std::mutex mutex;
+    static std::weak_ptr<TzServerBudget> inUse;
+    std::lock_guard lock(mutex);
+    if (std::shared_ptr<TzServerBudget> budget = inUse.lock()) {
+        budget->m_limit.store(limitBytes ? limitBytes : 1, std::memory_order_relaxed);
+        return budget;
+    }
+    auto budget = std::make_shared<TzServerBudget>(limitBytes);
+    inUse = budget;
+    return budget;
 }
 
 TzBudgetAccount::TzBudgetAccount(std::shared_ptr<TzServerBudget> budget) : m_budget(std::move(budget)) {

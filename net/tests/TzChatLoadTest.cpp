@@ -437,24 +437,18 @@ void NodeLogon(Client& client, const char* token) {
 void ChatLogon(Client& client, const char* token) { ASSERT_TRUE(client.Logon("Mod", "Room", token)); }
 
 // Wrong logons of "Mod" from the address at the port, one connection each,
-// enough for a refusal of a minute. Their checks are held back until all
-// wait, so that every one is decided, and counted, before the refusal they
-// start.
+// enough for a refusal of a minute. One goes after the other is answered
+// (an address that proved nothing has only a few checks waiting at once),
+// so that every one is decided, and counted, before the next; those after
+// the refusal began are refused.
 void FailLogons(int port, const char* from, void (*logon)(Client&, const char*)) {
     constexpr int kWrong = tz::net::TzLogonThrottle::kFreeFailures + 7;
-    const TzHashCheckLimitsFor held({0, std::chrono::minutes(10)});
-    std::vector<std::unique_ptr<Client>> guessers;
     for (int i = 0; i < kWrong; ++i) {
-        guessers.push_back(std::make_unique<Client>());
-        ASSERT_TRUE(guessers.back()->Connect(port, "127.0.0.1", from)) << i;
-        logon(*guessers.back(), kBadToken);
-    }
-    ASSERT_TRUE(TzEventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong); }));
-    TzSetHashCheckLimits({2, std::chrono::minutes(10)});
-    for (auto& guesser : guessers) {
+        Client guesser;
+        ASSERT_TRUE(guesser.Connect(port, "127.0.0.1", from)) << i;
+        logon(guesser, kBadToken);
         CTzNetMsg reply;
-        ASSERT_TRUE(guesser->Receive(reply));  // an answer, not a refusal of the server
-        EXPECT_NE(reply.m_nType & NETMSG_CODE_MASK, CLOSE_REQ);
+        guesser.Receive(reply);  // an answer or a refusal
     }
 }
 
@@ -508,14 +502,29 @@ TEST_F(ChatLoad, ALockoutAtTheDiscussionPortHoldsAtTheNodePort) {
 
 // At the discussion port too a right token waits for its turn within its
 // connection's logon time, not the checks' own wait, and from an address
-// the user list holds for the user it goes before a flood of wrong ones
-// from fresh addresses.
+// the user proved a logon from it goes before a flood of wrong ones from
+// fresh addresses, whatever logons without a token under the name did.
 TEST_F(ChatLoad, ARightTokenFromAKnownAddressWaitsForItsTurnAndGoesFirst) {
     constexpr int kFlood = 12;
-    std::ofstream(m_kb / "NUList.dbf", std::ios::binary)
-        << "0<>0<>001<>03/15/24<>12:00:00<>GDFUser<>Mod<>127.3.0.1<>\r\n";
     ASSERT_NO_FATAL_FAILURE(StartServers(false));
-    const TzHashCheckLimitsFor held({0, std::chrono::milliseconds(100)});
+    const TzHashCheckLimitsFor held({1, std::chrono::milliseconds(100)});
+    {
+        // The user proves a logon from the address first.
+        Client before;
+        ASSERT_TRUE(before.Connect(port, "127.0.0.1", "127.3.0.1"));
+        ASSERT_TRUE(before.Logon("Mod", "Room", kGoodToken));
+        before.ReadUntil(Client::Join("Mod"));
+    }
+    {
+        // A logon under the name without a token, from an address of the
+        // flood, proves nothing: the user list may record it there, the
+        // order does not follow it.
+        Client tokenless;
+        ASSERT_TRUE(tokenless.Connect(port, "127.0.0.1", "127.4.0.1"));
+        ASSERT_TRUE(tokenless.Logon("Mod", "Room"));
+        tokenless.ReadUntil(Client::Join("Mod"));
+    }
+    TzSetHashCheckLimits({0, std::chrono::milliseconds(100)});
     std::vector<std::unique_ptr<Client>> flood;
     for (int i = 1; i <= kFlood; ++i) {
         flood.push_back(std::make_unique<Client>());

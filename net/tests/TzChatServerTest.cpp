@@ -512,9 +512,11 @@ TEST_F(ChatServer, GroupsWithoutMembersMakeRoomAndOneAddressOpensOnlyAFew) {
     EXPECT_EQ(reason, Lines{expected});
     EXPECT_TRUE(app.Logged(expected));
 
-    // Every group has a member: a new one is refused, from any address.
+    // Every group has a member: a new one is refused, from any address. (The
+    // members come from blocks of their own: the members that proved no
+    // logon hold a part of the cap per block.)
     for (std::size_t g = 0; g < CTzChatServer::kMaxGroups - perAddress; ++g)
-        ASSERT_TRUE(stay(from(8, 1 + int(g / perAddress)), "Full" + std::to_string(g)));
+        ASSERT_TRUE(stay(from(20 + int(g / perAddress), 0), "Full" + std::to_string(g)));
     Client late;
     const auto [lateOpened, lateReason] = logOn(late, from(9, 1), "Late", "OneMore");
     EXPECT_FALSE(lateOpened);

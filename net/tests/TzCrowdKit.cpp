@@ -607,7 +607,7 @@ public:
         m_witness->SetWait(TzCrowd::kWaitSeconds);
         m_before = site.servers.ChatConnections();
         crowd.Run([this, &crowd] {
-            while (!crowd.Stopping() && m_seen < long(m_bursts) * (kLines + 1)) {
+            while (!crowd.Stopping() && m_seen < long(m_bursts - m_unjoined) * (kLines + 1)) {
                 for (const std::string& line : m_witness->ReadUntil("(none)"))
                     if (line.starts_with("B") && (line.find(": line ") != std::string::npos || line.ends_with(": has left")))
                         ++m_seen;
@@ -615,10 +615,13 @@ public:
         });
         for (int a = 0; a < site.addresses; ++a)
             for (int i = 0; i < site.perAddress; ++i)
-                crowd.Run([&crowd, port, from = TzCrowdAddress(kCrowdRange, a), n = a * site.perAddress + i] {
+                crowd.Run([this, &crowd, port, from = TzCrowdAddress(kCrowdRange, a), n = a * site.perAddress + i] {
                     TzChatTestClient client;
                     const std::string name = "B" + std::to_string(n);
-                    if (!JoinChat(client, port, from, name, "Burst", 30)) return;
+                    if (!JoinChat(client, port, from, name, "Burst", 30)) {
+                        ++m_unjoined;  // refused at the discussion shares: its burst is not expected
+                        return;
+                    }
                     std::string burst;
                     for (int l = 0; l < kLines; ++l)
                         burst += TzEncodeRecord(NUL_REQ, name + ": line " + std::to_string(l));
@@ -628,7 +631,7 @@ public:
                 });
     }
     void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
-        const long expected = long(m_bursts) * (kLines + 1);
+        const long expected = long(m_bursts - m_unjoined) * (kLines + 1);
         TzEventually([&] { return m_seen >= expected || crowd.Stopping(); }, std::chrono::seconds(10));
         crowd.faults += std::max(0L, expected - m_seen.load());
         TzEventually([&] { return site.servers.ChatConnections() <= m_before; }, std::chrono::seconds(5));
@@ -640,6 +643,7 @@ private:
     std::size_t m_before = 0;
     std::unique_ptr<TzChatTestClient> m_witness;
     std::atomic<long> m_seen{0};
+    std::atomic<int> m_unjoined{0};
 };
 
 // `scale` logons at the discussion port, one at a time, each under a group
@@ -1282,9 +1286,10 @@ bool TzCrowdServers::Start(const TzCrowdLimits& limits) {
     if (limits.maxServerMemoryMiB) m_app.WriteProfileInt("Network", "MaxServerMemory", limits.maxServerMemoryMiB);
     if (limits.chatHistoryMB) m_app.WriteProfileInt("Network", "ChatHistoryMB", limits.chatHistoryMB);
     if (limits.orderlyStopMs) m_net.SetOrderlyStopWait(limits.orderlyStopMs);
-    if (limits.tokenWait.count()) {
+    if (limits.tokenWait.count() || limits.checksAtOnce) {
         TzHashCheckLimits checks = TzGetHashCheckLimits();
-        checks.wait = limits.tokenWait;
+        if (limits.tokenWait.count()) checks.wait = limits.tokenWait;
+        if (limits.checksAtOnce) checks.atOnce = limits.checksAtOnce;
         m_tokenWait = std::make_unique<TzHashCheckLimitsFor>(checks);
     }
     if (limits.mainFrame) m_app.SetMainFrame(&m_frame);
@@ -1383,6 +1388,101 @@ void TzCrowd::Pause(std::chrono::milliseconds time) const {
 
 // ------------------------------------------------------------------- rows
 
+namespace {
+
+// Wrong-token logons at the node port, each on a connection of its own from
+// a fresh address, `perAddress` at a time on each of `addresses` threads,
+// made again as the server ends them: faster than the checks are served,
+// so that the places wait on checks.
+class CheckedConnections : public TzCrowdAttack {
+public:
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        const TzNodeRecord logon = TzNodeLogonRecord(TzCrowdServers::kUser, TzCrowdServers::kUserId, "wrong-99");
+        for (int a = 0; a < site.addresses; ++a)
+            crowd.Run([&crowd, logon, port = site.servers.NodePort(), n = site.perAddress] {
+                std::vector<std::unique_ptr<TzNodeTestClient>> held(static_cast<std::size_t>(n));
+                while (!crowd.Stopping()) {
+                    for (auto& client : held) {
+                        if (client && !client->Closed()) continue;
+                        client = std::make_unique<TzNodeTestClient>();
+                        if (ConnectNode(*client, port, FreshAddress()) && client->SendAll({logon})) ++crowd.sent;
+                    }
+                    crowd.Pause(std::chrono::milliseconds(10));
+                }
+            });
+    }
+};
+
+// Public sessions at the node port (a name nobody has, let in by public
+// access) from each address, `perAddress` at a time, that send `scale`
+// hundred requests for a topic in one write and leave at once, again and
+// again.
+class PublicBursts : public TzCrowdAttack {
+public:
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        std::vector<TzNodeRecord> burst{TzNodeLogonRecord("guest", "GUEST", "nothing1")};
+        burst.resize(std::size_t(site.scale) * 100 + 1, TzNodeRecord{GET_FILE, "Roses.htx", {}});
+        for (int a = 0; a < site.addresses; ++a)
+            for (int i = 0; i < site.perAddress; ++i)
+                crowd.Run([&crowd, burst, port = site.servers.NodePort(), from = TzCrowdAddress(kCrowdRange, a)] {
+                    while (!crowd.Stopping()) {
+                        TzNodeTestClient client;
+                        if (!ConnectNode(client, port, from)) {
+                            crowd.Pause(std::chrono::milliseconds(20));
+                            continue;
+                        }
+                        if (client.SendAll(burst)) ++crowd.sent;
+                        client.Drop();
+                    }
+                });
+    }
+};
+
+// Whether the server ended the connection; the lines that came meanwhile
+// (others' joins) are read and passed over.
+bool Gone(TzChatTestClient& client) {
+    CTzNetMsg record;
+    while (client.Closed())
+        if (!client.Receive(record)) return true;
+    return false;
+}
+
+// Discussion logons without a token from a few addresses that then stay
+// and say nothing, made again when closed; then new discussion users, each
+// from an address of its own, log on without a token: each one refused or
+// unanswered is a fault.
+class TokenlessMembers : public TzCrowdAttack {
+public:
+    static constexpr int kNewUsers = 10;
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        for (int a = 0; a < site.addresses; ++a)
+            crowd.Run([&crowd, port = site.servers.ChatPort(), from = TzCrowdAddress(kCrowdRange, a), a,
+                       n = site.perAddress] {
+                std::vector<std::unique_ptr<TzChatTestClient>> held(static_cast<std::size_t>(n));
+                while (!crowd.Stopping()) {
+                    for (std::size_t i = 0; i < held.size() && !crowd.Stopping(); ++i) {
+                        auto& client = held[i];
+                        if (client && !Gone(*client)) continue;
+                        client = std::make_unique<TzChatTestClient>();
+                        const std::string name = "Idle" + std::to_string(a) + "x" + std::to_string(i);
+                        if (JoinChat(*client, port, from, name, "Idle")) ++crowd.sent;
+                    }
+                    crowd.Pause(std::chrono::milliseconds(50));
+                }
+            });
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        for (int i = 0; i < kNewUsers && !crowd.Stopping(); ++i) {
+            TzChatTestClient client;
+            if (!JoinChat(client, site.servers.ChatPort(), TzCrowdAddress(kNewRange + 1, i), "Newcomer" + std::to_string(i),
+                          kHonestGroup, 10))
+                ++crowd.faults;
+        }
+    }
+};
+
+}  // namespace
+
 const std::vector<TzCrowdRow>& TzCrowdRows() {
     using std::make_unique;
     using namespace std::chrono_literals;
@@ -1409,6 +1509,15 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     withFrame.mainFrame = true;
     TzCrowdLimits withFrameDefaults = defaults;
     withFrameDefaults.mainFrame = true;
+    // One token check at a time: a crowd of checks outpaces them.
+    TzCrowdLimits oneCheck = defaults;
+    oneCheck.checksAtOnce = 1;
+    TzCrowdLimits smallCapOneCheck = smallCap;
+    smallCapOneCheck.checksAtOnce = 1;
+    TzCrowdLimits publicAccess = defaults;
+    publicAccess.publicAccess = true;
+    TzCrowdLimits smallCapPublic = smallCap;
+    smallCapPublic.publicAccess = true;
     static const std::vector<TzCrowdRow> rows = {
         {"CapHandshakes", "",
          [] { return make_unique<HeldConnections>(2); }, false,
@@ -1474,6 +1583,18 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"UnhandledCodes", "sessions kept after a record of a code no request uses",
          [] { return make_unique<UnhandledCodes>(); }, true,
          {2, 2, 0, 2, small}, {8, 12, 0, 20, defaults}, false, true},
+        {"ChecksHoldTheCap", "",
+         [] { return make_unique<CheckedConnections>(); }, false,
+         {4, 8, 0, 3, smallCapOneCheck}, {8, 25, 0, 20, oneCheck}},
+        {"PublicBurstsAndLeave", "",
+         [] { return make_unique<PublicBursts>(); }, false,
+         {4, 5, 20, 3, smallCapPublic}, {4, 5, 20, 20, publicAccess}},
+        {"TokenlessMembersAtTheCap", "new discussion users refused",
+         [] { return make_unique<TokenlessMembers>(); }, false,
+         {2, 10, 0, 2, smallCap}, {2, 50, 0, 10, defaults}},
+        {"TokenlessMembersOfManyAddresses", "new discussion users refused",
+         [] { return make_unique<TokenlessMembers>(); }, false,
+         {20, 1, 0, 2, smallCap}, {200, 1, 0, 10, defaults}},
     };
     return rows;
 }

@@ -110,8 +110,9 @@ struct TzCrowdLimits {
     unsigned shutdownMs = 0;     // the node server's orderly shutdown time
     unsigned orderlyStopMs = 0;  // how long the network manager waits for it
     std::chrono::milliseconds tokenWait{0};  // a token check's wait for its turn
-    bool publicAccess = false;   // the node server lets in unproved logons as public sessions
-    bool mainFrame = false;      // a main window that keeps the discussion windows asked for
+    unsigned checksAtOnce = 0;               // token checks that run at once
+    bool publicAccess = false;               // the node server lets anyone in, unproved
+    bool mainFrame = false;                  // a main window that keeps the discussion windows asked for
 };
 
 // The program's main window as the servers see it: it keeps the group of

@@ -166,6 +166,8 @@ TzServerTestScope::TzServerTestScope(const std::string& identityName) : m_identi
     std::filesystem::create_directories(m_identity);
     tz::net::TzSetServerIdentityFolder(m_identity.string());
     m_previousWindows = TzSetMsgWindowFactory(&windows);
+    // Each test's servers start with nothing proved and nothing failed.
+    TzForgetFailedHashChecks();
 }
 
 TzServerTestScope::~TzServerTestScope() {

@@ -30,6 +30,7 @@
 #include "tz/core/TzParm.h"
 #include "tz/core/TzTaskMgr.h"
 #include "tz/core/TzUser.h"
+#include "tz/core/TzCheckTurns.h"
 #include "tz/core/TzUserToken.h"
 #include "tz/kb/TzLog.h"
 #include "tz/kb/TzMessages.h"
@@ -336,8 +337,10 @@ TEST_F(NodeServer, AtTheCapANewConnectionTakesThePlaceOfTheOldestOfTheAddressHol
     } restore{[this] { Stop(); }, limits, saved};
     limits.logon = std::chrono::minutes(10);
     limits.handshake = std::chrono::minutes(1);
-    // Two waiting connections from one address, four of all addresses.
-    m_app.WriteProfileInt("Network", "MaxConnections", 8);
+    // Two waiting connections from one address, four of all addresses; eight
+    // places for addresses that proved nothing (one more is held for those
+    // that did).
+    m_app.WriteProfileInt("Network", "MaxConnections", 9);
     ASSERT_TRUE(Start());
     const TzHashCheckLimitsFor held({0, std::chrono::minutes(10)});
     // The oldest: a logon whose token check waits for its turn.
@@ -418,30 +421,22 @@ TEST_F(NodeServer, OnePeersSilentConnectionsTakeOnlyItsShareAndLeaveAnotherPeerS
     limits.logon = saved;
 }
 
-// Wrong logons of a user from one address, enough for a refusal of a minute
-// (held back together, then checked, so that none meets the refusal
-// before): the same user's right logon from another address is accepted,
-// one from that address refused, and the log says the address is.
+// Wrong logons of a user from one address, one after the other (an address
+// that proved nothing has only a few checks waiting), until a refusal: the
+// same user's right logon from another address is accepted, one from that
+// address refused, and the log says the address is.
 TEST_F(NodeServer, FailedLogonsFromOneAddressRefuseThatAddressNotTheUserElsewhere) {
     ASSERT_TRUE(Start());
     constexpr int kWrong = tz::net::TzLogonThrottle::kFreeFailures + 7;
-    std::vector<std::string> answers(kWrong);
-    {
-        const TzHashCheckLimitsFor held({0, std::chrono::minutes(10)});
-        std::vector<std::unique_ptr<Client>> guessers;
-        for (int i = 0; i < kWrong; ++i) {
-            guessers.push_back(std::make_unique<Client>());
-            ASSERT_TRUE(guessers.back()->Connect(Port())) << i;
-        }
-        std::vector<std::thread> senders;
-        for (int i = 0; i < kWrong; ++i)
-            senders.emplace_back([&, i] { answers[i] = guessers[i]->Logon("ann", "ANN", "wrongpw1"); });
-        const bool allWait = TzEventually([] { return TzGetHashCheckCounts().waiting == unsigned(kWrong); });
-        TzSetHashCheckLimits({2, std::chrono::minutes(10)});
-        for (std::thread& sender : senders) sender.join();
-        ASSERT_TRUE(allWait);
+    int notAccepted = 0;
+    for (int i = 0; i < kWrong; ++i) {
+        Client guesser;
+        ASSERT_TRUE(guesser.Connect(Port())) << i;
+        const std::string answer = guesser.Logon("ann", "ANN", "wrongpw1");
+        EXPECT_TRUE(answer == "Logon NOT Accepted" || answer == "(refused)") << answer;
+        notAccepted += answer == "Logon NOT Accepted";
     }
-    for (const std::string& answer : answers) EXPECT_EQ(answer, "Logon NOT Accepted");
+    EXPECT_GE(notAccepted, int(tz::net::TzLogonThrottle::kFreeFailures));
 
     Client ann;
     ASSERT_TRUE(ann.Connect(Port(), "127.0.0.2"));
@@ -451,32 +446,33 @@ TEST_F(NodeServer, FailedLogonsFromOneAddressRefuseThatAddressNotTheUserElsewher
     EXPECT_EQ(again.Logon("ann", "ANN"), "(refused)");
     EXPECT_TRUE(m_app.LoggedPrefix(
         "SCS129 RSO Client 'ann' at '127.0.0.1': too many failed logons; further logons from the address are "
-        "refused for 64 seconds."));
+        "refused for "));
     EXPECT_TRUE(m_app.LoggedPrefix(
         "SCS129 RSO Client 'ann' at '127.0.0.1' Logon Rejected: too many failed logons; logons from the address are"));
 }
 
-// Fifty wrong logons from five other addresses wait for their token checks,
-// which run one at a time; a right one that comes after them has its check
-// run after a few of theirs, not after all, and is accepted. The order is
-// what is judged, not the time.
+// Twenty wrong logons from five other addresses (of five blocks; each
+// address that proved nothing has only four checks waiting) wait for their
+// token checks, which run one at a time; a right one that comes after them
+// has its check run after a few of theirs, not after all, and is accepted.
+// The order is what is judged, not the time.
 TEST_F(NodeServer, ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInItsTurn) {
     const TzHashCheckLimitsFor limits({1, std::chrono::minutes(10)});
     ASSERT_TRUE(Start());
-    constexpr int kFlood = 50, kAddresses = 5;
+    constexpr int kAddresses = 5, kFlood = kAddresses * int(TzCheckTurns::kMaxWaitingPerSource);
     Client right;
     ASSERT_TRUE(right.Connect(Port(), "127.0.0.2"));
     std::vector<std::unique_ptr<Client>> flood;
     for (int i = 0; i < kFlood; ++i) {
         flood.push_back(std::make_unique<Client>());
-        const std::string from = "127.0.0." + std::to_string(3 + i % kAddresses);
+        const std::string from = "127.0." + std::to_string(3 + i % kAddresses) + ".1";
         ASSERT_TRUE(flood.back()->Connect(Port(), from.c_str())) << i;
     }
     std::vector<std::string> answers(kFlood);
     std::vector<std::thread> senders;
     for (int i = 0; i < kFlood; ++i)
         senders.emplace_back([&, i] { answers[i] = flood[i]->Logon("bob", "BOB", "wrongpw1"); });
-    const bool queued = TzEventually([] { return TzGetHashCheckCounts().waiting >= 30; });
+    const bool queued = TzEventually([] { return TzGetHashCheckCounts().waiting >= unsigned(kFlood) - 2; });
 
     const std::string answer = queued ? right.Logon("ann", "ANN") : "(not tried)";
     const unsigned stillWaiting = TzGetHashCheckCounts().waiting;
@@ -519,7 +515,7 @@ TEST_F(NodeServer, ALogonWhoseTokenCheckTimesOutIsRefusedButNotCountedAsFailed) 
 // the right one waits within its connection's logon time, and when the
 // checks run one at a time it is the first, before the flood's, whether the
 // flood's addresses failed before (the right one comes from another block)
-// or not (the right one comes from an address the user list holds for ann).
+// or not (the right one comes from an address where ann proved a logon).
 TEST_F(NodeServer, ARightTokenInAFloodOfWrongOnesWaitsForItsTurnAndGoesFirst) {
     constexpr int kFlood = 12;
     const struct {
@@ -528,15 +524,19 @@ TEST_F(NodeServer, ARightTokenInAFloodOfWrongOnesWaitsForItsTurnAndGoesFirst) {
         bool failedBefore;
         const char* right;
     } cases[] = {
-        // First: the accepted logon of the other case makes its address ann's.
         {"known address", "127.4.0.", false, "127.3.0.1"},
         {"failed sources", "127.1.0.", true, "127.2.0.1"},
     };
-    m_kb.Write("NUList.dbf", "0<>0<>001<>03/15/24<>12:00:00<>RSOUser<>ann<>127.3.0.1<>\r\n");
     ASSERT_TRUE(Start());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const TzHashCheckLimitsFor held({0, std::chrono::milliseconds(100)});
+        const TzHashCheckLimitsFor held({1, std::chrono::milliseconds(100)});
+        if (!c.failedBefore) {
+            Client before;
+            ASSERT_TRUE(before.Connect(Port(), c.right));
+            ASSERT_EQ(before.Logon("ann", "ANN"), "Logon Accepted");
+        }
+        TzSetHashCheckLimits({0, std::chrono::milliseconds(100)});
         auto wrongLogons = [&] {
             std::vector<std::unique_ptr<Client>> flood;
             for (int i = 1; i <= kFlood; ++i) {
@@ -1090,7 +1090,9 @@ TEST_F(NodeServer, PipelinedWrongTokensAndThenTheRightOneAreRefused) {
 }
 
 // Guesses checked side by side, each decided after the failures that start
-// the refusal: the right token among the last of them is held back.
+// the refusal: the right token among the last of them is held back. (Their
+// address is one where another user proved a logon: its checks waiting are
+// not bounded.)
 TEST_F(NodeServer, ARightTokenDecidedAfterTheRefusalStartedIsHeldBack) {
     ASSERT_TRUE(Start());
     constexpr int kWrong = tz::net::TzLogonThrottle::kFreeFailures + 1;
@@ -1098,7 +1100,11 @@ TEST_F(NodeServer, ARightTokenDecidedAfterTheRefusalStartedIsHeldBack) {
     std::vector<std::thread> senders;
     std::vector<std::string> answers(kWrong + 1);
     {
-        const TzHashCheckLimitsFor held({0, std::chrono::minutes(10)});
+        const TzHashCheckLimitsFor held({1, std::chrono::minutes(10)});
+        Client ann;
+        ASSERT_TRUE(ann.Connect(Port()));
+        ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+        TzSetHashCheckLimits({0, std::chrono::minutes(10)});
         for (int i = 0; i <= kWrong; ++i) {
             clients.push_back(std::make_unique<Client>());
             ASSERT_TRUE(clients.back()->Connect(Port())) << i;

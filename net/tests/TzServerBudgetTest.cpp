@@ -81,3 +81,24 @@ TEST(ServerBudget, ThePassGoesInTheOrderAskedAndAnAccountThatGoesLeavesTheLine) 
     EXPECT_FALSE(d.HasPass());
     EXPECT_TRUE(a.TakePass());
 }
+
+// The servers of the process share one budget: what one holds counts
+// against the others, the latest server's setting is the limit, and a new
+// budget is made only once none is in use.
+TEST(ServerBudget, TheServersOfTheProcessShareOneBudget) {
+    auto node = TzServerBudget::ForProcess(kLimit);
+    auto chat = TzServerBudget::ForProcess(2 * kLimit);
+    ASSERT_EQ(node, chat);
+    EXPECT_EQ(node->Limit(), 2 * kLimit);
+    {
+        TzBudgetAccount atNode(node), atChat(chat);
+        atNode.Add(TzBudgetAccount::Output, kLimit);
+        EXPECT_FALSE(chat->Full());
+        atChat.Add(TzBudgetAccount::Output, kLimit);
+        EXPECT_TRUE(node->Full());
+    }
+    EXPECT_EQ(node->Held(), 0u);
+    node.reset();
+    chat.reset();
+    EXPECT_EQ(TzServerBudget::ForProcess(kLimit)->Limit(), kLimit);
+}

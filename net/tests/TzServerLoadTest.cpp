@@ -202,7 +202,9 @@ TEST_F(ServerLoad, SilentConnectionsFromFourAddressesLeaveRoomForARightLogon) {
             }
         });
     }
-    ASSERT_TRUE(TzEventually([&] { return made >= kCap; }));
+    // All the places that addresses that proved no logon may take.
+    constexpr int kUnprovedPlaces = kCap - kCap / kTzProvedReserveDivisor;
+    ASSERT_TRUE(TzEventually([&] { return made >= kUnprovedPlaces; }));
     int accepted = 0;
     std::vector<double> millis;
     for (int i = 0; i < 10; ++i) {
@@ -252,7 +254,8 @@ TEST_F(ServerLoad, ConnectionsBeginningARecordFromFourAddressesLeaveRoomForRight
             }
         });
     }
-    ASSERT_TRUE(TzEventually([&] { return made >= kCap && Sockets() >= std::size_t(kCap); }));
+    constexpr int kUnprovedPlaces = kCap - kCap / kTzProvedReserveDivisor;
+    ASSERT_TRUE(TzEventually([&] { return made >= kUnprovedPlaces && Sockets() >= std::size_t(kUnprovedPlaces); }));
     constexpr int kTries = 20;
     int accepted = 0;
     std::vector<double> millis;

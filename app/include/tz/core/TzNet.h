@@ -93,6 +93,7 @@ struct TzSessionInfo {
     std::string lockedFile;  // the topic file its document holds locked; empty when none
     bool logonAccepted = false;
     bool unproved = false;   // admitted by public access: its token did not prove the name
+    bool proved = false;     // accepted on a right token: the user proved the name
 };
 
 class CTzNet : public CObject {

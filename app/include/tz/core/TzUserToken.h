@@ -39,7 +39,10 @@ class TzCheckCancel;
 struct TzCheckTurn {
     // The peer's address (a server's session); empty for the local checks.
     std::string source;
-    // The user named logged on rightly from the source before.
+    // The user named, whose right token proves the user at the source
+    // (tz/core/TzStanding.h).
+    std::string user;
+    // The user named has proved a logon from the source before.
     bool known = false;
     // The end of the wait, such as the end of the connection's logon time;
     // none: the limits' wait.
@@ -82,6 +85,10 @@ bool TzVerifyAccessCode(const std::string& stored, const std::string& code);
 // came, so that a flood of checks from one peer delays another peer's check
 // by a few checks only; a known source goes first, and sources or network
 // blocks whose checks failed wait behind the others (tz/core/TzCheckTurns.h).
+// A source that has proved nothing may have only a few checks waiting: one
+// beyond them is not run (Unchecked) at once. A right token of a check
+// with a source proves its user there, a wrong one counts against the
+// source (TzProcessStanding).
 // By default half the cores (at least 1, at most 4) run at once and a check
 // without an end of its own waits at most 10 seconds. Tests may change both,
 // also while checks wait (a waiting check keeps to the wait set last); with
@@ -101,7 +108,8 @@ struct TzHashCheckCounts {
     unsigned waiting = 0;
 };
 TzHashCheckCounts TzGetHashCheckCounts();
-// Forgets which sources and blocks had checks fail (tests start clean).
+// Forgets which sources and blocks had checks fail, and what was proved
+// (tests start clean).
 void TzForgetFailedHashChecks();
 // Ends the wait of the checks that name it, from any thread: a check that
 // has not had its turn leaves its queue and does not run (Unchecked, logged

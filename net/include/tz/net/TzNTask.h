@@ -125,9 +125,6 @@ public:
     // A request taken off the task's queue has been run; its cost is the
     // TzRecordCost it had when it was taken.
     virtual void RequestDone(std::size_t /*cost*/) {}
-    // The user logged on rightly from the address before (the server's user
-    // list holds it), so that the user's token check there goes first.
-    virtual bool KnowsLogon(const std::string& /*user*/, const std::string& /*address*/) { return false; }
     // A line the session's peer at `source` can cause without proving
     // anything: within the server's limits of such lines; by default TzLog.
     virtual void LogFromPeer(const std::string& source, const std::string& text, int level);

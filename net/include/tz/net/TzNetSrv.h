@@ -110,6 +110,20 @@ int TzDefaultMaxPerAddress(int maxConnections);
 // being checked, of the address that holds the most of them (see
 // CTzNetSrv::AdmitConnection).
 inline constexpr int kTzWaitingDivisor = 2;
+// This part of the cap is held for addresses from which a user proved a
+// logon: a newcomer from any other address finds the cap reached that much
+// earlier. At the cap an unproved connection of lower standing than the
+// newcomer's makes room for it, whatever its state; a logged-on connection
+// that proved nothing and of the newcomer's standing makes room once it has
+// sent nothing for kTzIdleAtCap (see CTzNetSrv::AdmitConnection).
+inline constexpr int kTzProvedReserveDivisor = 8;
+inline constexpr std::chrono::seconds kTzIdleAtCap{10};
+// At the discussion server, the connections that have proved no logon from
+// an address that proved none take at most this part of the cap from one
+// address, and this part from one network block; past it the one of the
+// block idle longest (kTzIdleAtCap) makes room, or the newcomer is refused.
+inline constexpr int kTzUnprovedAddressDivisor = 8;
+inline constexpr int kTzUnprovedBlockDivisor = 4;
 
 // The longest user, group, organisation or computer name a logon may carry.
 inline constexpr std::size_t kMaxLogonName = 60;
@@ -225,7 +239,7 @@ public:
     int m_nServerFlags = 0;
     int m_nMaxConnections = kTzDefaultMaxConnections;
     int m_nMaxPerAddress = TzDefaultMaxPerAddress(kTzDefaultMaxConnections);
-    // What the server holds for its clients, against "Network"/"MaxServerMemory"
+    // What the servers of the process hold for their clients, against "Network"/"MaxServerMemory"
     // (MiB; TzServerBudget::kDefaultMiB); every admitted connection counts.
     std::shared_ptr<tz::net::TzServerBudget> m_budget =
         std::make_shared<tz::net::TzServerBudget>(tz::net::TzServerBudget::kDefaultMiB * tz::net::TzServerBudget::kMiB);
@@ -236,22 +250,29 @@ protected:
     CTzClientSocket* TakeFirstSocket();
     // The end of a stop: the thread ends before what it still has queued.
     void EndThread(int exitCode);
-    // Takes an accepted connection on: false (with a refusal line; the
-    // caller deletes it) when the server holds its memory budget, the peer
-    // address has its most open or its share of them waiting for their
-    // logon, or the server has its most connections open; when it has, and
-    // the connections waiting for their logon hold their part of the cap,
-    // one of them is closed instead: the oldest that is past its handshake
-    // and has no logon being checked, of the address that holds the most
-    // waiting (the new connection counted with its own address), provided
-    // that address holds more than the new one's or the new one's holds no
-    // other. Otherwise its logon time starts and it counts against the
-    // budget.
+    // Whether a new connection may stay: not when the budget is full (for an
+    // address that proved no logon), its address has its most open or its
+    // share of them waiting for their logon, or the server has its most connections open (a connection
+    // whose peer has left holds no place, and an address that proved no
+    // logon finds it 1/kTzProvedReserveDivisor earlier). At the cap one
+    // unproved connection makes room instead: one of lower standing than
+    // the new one's (tz/core/TzStanding.h), whatever its state, idle
+    // longest; else, of the same standing, the oldest waiting for its logon
+    // (past its handshake, no logon being checked) of the address that holds
+    // the most waiting (the new connection counted with its own), provided
+    // the waiting hold their part of the cap and that address holds more
+    // than the new one's or the new one's holds no other; else a logged-on
+    // one idle kTzIdleAtCap. Otherwise its logon time starts and it counts
+    // against the budget.
     bool AdmitConnection(CTzClientSocket& socket);
     // How many connections from one address may wait for their logon.
     std::size_t PeerShare() const;
     // How many connections of all addresses may wait for their logon.
     std::size_t WaitingShare() const;
+    // How many places of the cap are held for addresses that proved a logon.
+    std::size_t ProvedReserve() const;
+    // The part (1/divisor) of the cap, at least one.
+    std::size_t UnprovedShare(int divisor) const;
     // Hands on one record read from the connection (the caller keeps it):
     // a logon through the logon check, a close request, a command, anything
     // else to AddMessage; at the discussion port a record before the logon
@@ -264,9 +285,6 @@ protected:
     // session that its task published as unproved (public access) is shown
     // marked so (TzUnprovedUserName).
     void LoggedOn(CTzClientSocket& socket);
-    // The user list holds the address as the user's (a logon there was
-    // accepted before). From any thread: the list is read under its lock.
-    bool IsListedAt(const std::string& user, const std::string& address);
     // A logon of the connection was refused (by the check here or by its
     // session task): logged with the name and the peer address at the
     // default level and summed up in the logon summary window; a flood from

@@ -177,6 +177,8 @@ private:
     static bool IsAcceptedLogon(const CTzNetMsg& reply);
     CTzClientSocket* SocketOfTask(int taskNo);
     CTzClientSocket* SocketOf(CTzNodeTask* task);
+    // A request that only reads: its answer is all it does.
+    static bool IsPlainRead(uint32_t code);
     static CTzNodeTask* TaskOf(CTzClientSocket* socket);
     // Posts the stop to the task (off the list already) and frees it once
     // its thread ended within the wait; one that does not end is cut off

@@ -1,5 +1,7 @@
-// What one server holds for all of its clients, counted against one limit
-// ("Network"/"MaxServerMemory"): the records read and not yet handled (in
+// What the servers of the process hold for all of their clients, counted
+// against one limit ("Network"/"MaxServerMemory"; every server of the
+// process shares one budget, TzServerBudget::ForProcess, so that crowds at
+// several ports at once stay within it): the records read and not yet handled (in
 // the connection and in the session's task) and the answers not yet taken
 // by the peer. Each connection has an account of its own; the account gives
 // back what it holds when it goes, so the count falls as connections end.
@@ -47,7 +49,12 @@ public:
     explicit TzServerBudget(std::size_t limitBytes, std::chrono::milliseconds passTurn = kPassTurn)
         : m_limit(limitBytes ? limitBytes : 1), m_passTurnLength(passTurn) {}
 
-    std::size_t Limit() const { return m_limit; }
+    // The budget the process's servers share: the one in use, its limit set
+    // to this one (the setting as the latest server read it), or a new one
+    // when none is in use.
+    static std::shared_ptr<TzServerBudget> ForProcess(std::size_t limitBytes);
+
+    std::size_t Limit() const { return m_limit.load(std::memory_order_relaxed); }
     std::size_t Held() const { return m_held.load(std::memory_order_relaxed); }
     std::size_t Accounts() const { return m_accounts.load(std::memory_order_relaxed); }
     // What the accounts of connections waiting for their logon hold of
@@ -55,15 +62,15 @@ public:
     std::size_t AwaitingLogon() const { return m_awaiting.load(std::memory_order_relaxed); }
     // The connections waiting for their logon hold their part of the budget
     // (an eighth): past it each holds what a logon needs at most.
-    bool AwaitingFull() const { return AwaitingLogon() >= m_limit / 8; }
+    bool AwaitingFull() const { return AwaitingLogon() >= Limit() / 8; }
     // At the limit, not counting the connections that wait for their logon:
     // new connections are refused.
     bool Full() const {
         const std::size_t held = Held();
-        return held - std::min(held, AwaitingLogon()) >= m_limit;
+        return held - std::min(held, AwaitingLogon()) >= Limit();
     }
     // Past half the limit: connections that hold more than their share wait.
-    bool Tight() const { return Held() >= m_limit / 2; }
+    bool Tight() const { return Held() >= Limit() / 2; }
     // The share a connection may always hold.
     std::size_t Share() const;
 
@@ -76,7 +83,7 @@ private:
     void PassOnLocked(Clock::time_point now);
     void GiveLocked(TzBudgetAccount* account, Clock::time_point now);
 
-    std::size_t m_limit;
+    std::atomic<std::size_t> m_limit;
     std::chrono::milliseconds m_passTurnLength;
     std::atomic<std::size_t> m_held{0};
     std::atomic<std::size_t> m_awaiting{0};

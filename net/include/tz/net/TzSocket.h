@@ -245,6 +245,8 @@ public:
     // The peer has gone, and the records it sent before are still being
     // told; its end follows them.
     bool Draining() const { return m_draining && m_decoder.HasRecord(); }
+    // The peer has ended the stream or gone, whatever is still to be told.
+    bool PeerLeft() const { return m_eof || m_draining; }
     // Bytes wait inside the channel or the socket.
     bool HasBytesWaiting() const;
     // A server's end: the connection must have logged on within the time

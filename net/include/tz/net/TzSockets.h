@@ -117,6 +117,16 @@ public:
     // in that state is never closed to make room for a new one.
     bool m_bLogonChecked = false;
 
+    // The connection's logon was accepted on a right token: its user proved
+    // the name. A logon without a token, with a wrong one or let in by
+    // public access never is. On the server thread.
+    bool IsProved() const { return m_bProved; }
+    void SetProved() { m_bProved = true; }
+    // When the server last took a record of the connection (its accept
+    // before the first); on the server thread.
+    TzSockClock::time_point LastRecord() const { return m_lastRecord; }
+    void NoteRecord() { m_lastRecord = TzSockClock::now(); }
+
 protected:
     void OnReceive(int error) override;
     void OnSend(int error) override;
@@ -134,6 +144,8 @@ private:
         std::string first;  // the first record's line
     } m_discards;
     std::atomic<bool> m_bSendFailed{false};  // a failed send was logged: once per connection
+    bool m_bProved = false;
+    TzSockClock::time_point m_lastRecord = TzSockClock::now();
 };
 
 class CTzChatSocket : public CTzSocket {

@@ -1,0 +1,85 @@
+// What the peers of this process's servers have proved, and the standing
+// that follows from it for an address and for a user at an address.
+//
+// Standing is earned only by a right token: a (user, address) pair is
+// proved when a token check of the user from the address matched. Nothing
+// else moves it, neither a logon without a token nor the user list's record
+// of where a user last logged on. A failed token check counts against its
+// address, and against the address's network block (IPv4 /24, IPv6 /64)
+// only once several addresses of the block failed and none of its addresses
+// has proved anything.
+//
+// From highest to lowest:
+//   ProvedUser     the user named has proved a logon from this address;
+//   ProvedAddress  some user has proved a logon from this address;
+//   ProvedBlock    some user has proved a logon from this address's block;
+//   Unknown        nothing proved and nothing failed (a block never seen);
+//   Failed         the address's own checks failed (until it proves again),
+//                  or its block lost its standing.
+// A failure counts for kFailureMemory after it. At most kMaxKept proved
+// pairs and as many failed addresses and blocks are kept: past that the
+// oldest goes, proofs and failures apart, so that a crowd's failures never
+// push out what users proved.
+//
+// Safe from any thread. One instance serves the whole process
+// (TzProcessStanding), both servers and the token checks.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+// The network block of an address: "a.b.c.0/24" of an IPv4 address (also
+// one written as IPv6, "::ffff:a.b.c.d"), the first 64 bits of an IPv6
+// address followed by "::/64"; anything else is its own block.
+std::string TzNetBlock(const std::string& address);
+
+class TzStanding {
+public:
+    using Clock = std::chrono::steady_clock;
+    enum class Rank { Failed = 0, Unknown = 1, ProvedBlock = 2, ProvedAddress = 3, ProvedUser = 4 };
+
+    static constexpr std::chrono::minutes kFailureMemory{15};
+    static constexpr std::size_t kMaxKept = 4096;
+    // Addresses of one block whose checks failed, none of the block having
+    // proved anything, before the block loses its standing.
+    static constexpr std::size_t kBlockFailures = 3;
+
+    // A right token of the user from the address (clears the address's
+    // failures); a wrong one. Nothing is noted of an empty address.
+    void NoteProved(const std::string& user, const std::string& address, Clock::time_point now);
+    void NoteFailed(const std::string& address, Clock::time_point now);
+
+    // The standing of anyone at the address, and of the user named there.
+    Rank Of(const std::string& address, Clock::time_point now) const;
+    Rank Of(const std::string& user, const std::string& address, Clock::time_point now) const;
+    // Whether the user has proved a logon from the address.
+    bool Proved(const std::string& user, const std::string& address) const;
+
+    void Forget();
+
+private:
+    struct Block {
+        std::size_t proved = 0;                          // proved pairs of its addresses
+        std::map<std::string, Clock::time_point> failed;  // its failed addresses, when last
+        Clock::time_point last{};                        // the last failure noted
+    };
+    Rank AddressRank(const std::string& address, Clock::time_point now) const;
+    bool BlockFailed(const Block& block, Clock::time_point now) const;
+    void DropOldestPair();
+    void DropOldestFailure();
+    void DropProof(const std::string& address);
+
+    mutable std::mutex m_mutex;
+    // Proved pairs ("user\naddress", the user in lower case) and when.
+    std::unordered_map<std::string, Clock::time_point> m_pairs;
+    std::unordered_map<std::string, std::size_t> m_provedAddresses;  // pairs per address
+    std::unordered_map<std::string, Clock::time_point> m_failedAddresses;
+    std::unordered_map<std::string, Block> m_blocks;
+};
+
+// The standing of the process's servers.
+TzStanding& TzProcessStanding();

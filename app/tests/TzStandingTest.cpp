@@ -1,0 +1,172 @@
+#include "tz/core/TzStanding.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tz/core/TzCheckTurns.h"
+
+namespace {
+
+using Clock = TzStanding::Clock;
+using Rank = TzStanding::Rank;
+
+// The sources in the order the turns let their checks in, each let in as
+// its turn comes.
+std::vector<std::string> Order(TzCheckTurns& turns, const std::vector<std::pair<std::string, bool>>& checks,
+                               Clock::time_point now) {
+    std::vector<std::pair<TzCheckTurns::Ticket, std::string>> tickets;
+    for (const auto& [source, known] : checks) tickets.emplace_back(turns.Join(source, known, now), source);
+    std::vector<std::string> order;
+    while (const TzCheckTurns::Ticket next = turns.Next(now)) {
+        for (const auto& [ticket, source] : tickets)
+            if (ticket == next) order.push_back(source);
+        turns.Leave(next, true);
+    }
+    return order;
+}
+
+}  // namespace
+
+TEST(Standing, NetBlocks) {
+    const struct {
+        const char* address;
+        const char* block;
+    } cases[] = {
+        {"127.1.2.3", "127.1.2.0/24"},        {"10.0.0.255", "10.0.0.0/24"},
+        {"::ffff:10.9.8.7", "10.9.8.0/24"},   {"2001:db8:1:2:3::4", "2001:db8:1:2::/64"},
+        {"fe80::1", "fe80:0:0:0::/64"},       {"host.example", "host.example"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TzNetBlock(c.address), c.block) << c.address;
+}
+
+// Only right tokens raise a standing; a failure lowers its address, and its
+// block only once several of the block's addresses failed and none proved.
+TEST(Standing, RanksFollowWhatWasProvedAndWhatFailed) {
+    TzStanding standing;
+    const auto now = Clock::now();
+    standing.NoteProved("ann", "10.0.1.1", now);
+    standing.NoteFailed("10.0.1.9", now);  // in a proved block
+    standing.NoteFailed("10.0.2.1", now);  // one failure in a block
+    for (const char* address : {"10.0.3.1", "10.0.3.2", "10.0.3.3"}) standing.NoteFailed(address, now);
+    standing.NoteFailed("10.0.4.1", now);
+    standing.NoteProved("bob", "10.0.4.1", now);  // proved since
+
+    const struct {
+        const char* user;
+        const char* address;
+        Rank rank;
+    } cases[] = {
+        {"ann", "10.0.1.1", Rank::ProvedUser},   {"ANN", "10.0.1.1", Rank::ProvedUser},
+        {"bob", "10.0.1.1", Rank::ProvedAddress}, {"ann", "10.0.1.2", Rank::ProvedBlock},
+        {"ann", "10.0.1.9", Rank::Failed},       {"ann", "10.0.2.1", Rank::Failed},
+        {"ann", "10.0.2.2", Rank::Unknown},      {"ann", "10.0.3.9", Rank::Failed},
+        {"ann", "10.0.9.1", Rank::Unknown},      {"ann", "10.0.4.1", Rank::ProvedAddress},
+        {"bob", "10.0.4.1", Rank::ProvedUser},   {"ann", "", Rank::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(standing.Of(c.user, c.address, now), c.rank) << c.user << " at " << c.address;
+    EXPECT_TRUE(standing.Proved("Ann", "10.0.1.1"));
+    EXPECT_FALSE(standing.Proved("ann", "10.0.1.2"));
+    EXPECT_LT(Rank::Unknown, Rank::ProvedBlock);
+
+    // Failures are forgotten after a while; proofs are not.
+    const auto later = now + TzStanding::kFailureMemory;
+    EXPECT_EQ(standing.Of("10.0.3.9", later), Rank::Unknown);
+    EXPECT_EQ(standing.Of("10.0.2.1", later), Rank::Unknown);
+    EXPECT_EQ(standing.Of("ann", "10.0.1.1", later), Rank::ProvedUser);
+}
+
+// A crowd's failures from ever new addresses never push out a proof; proofs
+// and failures are each bounded.
+TEST(Standing, FailuresOfACrowdKeepTheProofsAndTheMemoryBounded) {
+    TzStanding standing;
+    const auto now = Clock::now();
+    standing.NoteProved("ann", "10.0.1.1", now);
+    for (std::size_t i = 0; i <= TzStanding::kMaxKept; ++i)
+        standing.NoteFailed("2001:db8:" + std::to_string(i) + "::1", now + std::chrono::seconds(i));
+    EXPECT_EQ(standing.Of("ann", "10.0.1.1", now), Rank::ProvedUser);
+    EXPECT_EQ(standing.Of("2001:db8:0::1", now + std::chrono::seconds(1)), Rank::Unknown);
+    EXPECT_EQ(standing.Of("2001:db8:1::1", now + std::chrono::seconds(1)), Rank::Failed);
+
+    for (std::size_t i = 0; i < TzStanding::kMaxKept; ++i)
+        standing.NoteProved("u" + std::to_string(i), "10.1.0.1", now + std::chrono::seconds(i + 1));
+    EXPECT_FALSE(standing.Proved("ann", "10.0.1.1"));
+    EXPECT_EQ(standing.Of("10.0.1.1", now), Rank::Unknown);
+    EXPECT_TRUE(standing.Proved("u0", "10.1.0.1"));
+}
+
+// Sources take turns, one check each, in the order they came.
+TEST(CheckTurns, CleanSourcesTakeTurns) {
+    TzStanding standing;
+    TzCheckTurns turns(standing);
+    const auto now = Clock::now();
+    EXPECT_EQ(Order(turns, {{"10.0.1.1", false}, {"10.0.1.1", false}, {"10.0.2.1", false}, {"", false}}, now),
+              (std::vector<std::string>{"10.0.1.1", "10.0.2.1", "", "10.0.1.1"}));
+    EXPECT_EQ(turns.Waiting(), 0u);
+}
+
+// Known sources first, then by standing; failed sources last, known ones
+// before the others. One failure in a block does not put its other
+// addresses behind a block never seen.
+TEST(CheckTurns, SourcesGoByStanding) {
+    TzStanding standing;
+    TzCheckTurns turns(standing);
+    const auto now = Clock::now();
+    standing.NoteFailed("10.0.1.1", now);
+    standing.NoteFailed("10.0.3.1", now);
+    standing.NoteProved("bob", "10.0.5.1", now);
+    const std::vector<std::pair<std::string, bool>> checks = {
+        {"10.0.1.1", false},  // failed
+        {"10.0.1.2", false},  // nothing known, one failure in its block
+        {"10.0.3.1", true},   // failed, known
+        {"10.0.2.1", false},  // nothing known
+        {"10.0.5.7", false},  // a proved block
+        {"10.0.1.3", true},   // known
+        {"10.0.5.1", false},  // a proved address
+    };
+    EXPECT_EQ(Order(turns, checks, now),
+              (std::vector<std::string>{"10.0.1.3", "10.0.5.1", "10.0.5.7", "10.0.1.2", "10.0.2.1", "10.0.3.1",
+                                        "10.0.1.1"}));
+}
+
+// A source's standing changes while its checks wait: one that fails goes
+// behind the others.
+TEST(CheckTurns, AFailureMovesAWaitingSourceBack) {
+    TzStanding standing;
+    TzCheckTurns turns(standing);
+    const auto now = Clock::now();
+    const auto first = turns.Join("10.0.1.1", false, now);
+    const auto second = turns.Join("10.0.2.1", false, now);
+    EXPECT_EQ(turns.Next(now), first);
+    standing.NoteFailed("10.0.1.1", now);
+    turns.StandingChanged();
+    EXPECT_EQ(turns.Next(now), second);
+    // A check that gives up takes no turn.
+    turns.Leave(second, false);
+    EXPECT_EQ(turns.Next(now), first);
+}
+
+// An address and a block that proved nothing may have only a few checks
+// waiting; known and proved sources and the local checks are not bounded.
+TEST(CheckTurns, ChecksWaitingPerAddressAndBlockAreBounded) {
+    TzStanding standing;
+    TzCheckTurns turns(standing);
+    const auto now = Clock::now();
+    standing.NoteProved("bob", "10.0.5.1", now);
+    const auto first = turns.Join("10.0.1.1", false, now);
+    for (unsigned i = 1; i < TzCheckTurns::kMaxWaitingPerSource; ++i) EXPECT_NE(turns.Join("10.0.1.1", false, now), 0u);
+    EXPECT_EQ(turns.Join("10.0.1.1", false, now), 0u);
+    EXPECT_NE(turns.Join("10.0.1.1", true, now), 0u);
+    for (unsigned i = 0; i < 2 * TzCheckTurns::kMaxWaitingPerSource; ++i) {
+        EXPECT_NE(turns.Join("10.0.5.1", false, now), 0u);
+        EXPECT_NE(turns.Join("", false, now), 0u);
+    }
+    unsigned let = 0;
+    for (int i = 2; i < 40; ++i) let += turns.Join("10.0.1." + std::to_string(i), false, now) != 0;
+    EXPECT_EQ(let, TzCheckTurns::kMaxWaitingPerBlock - TzCheckTurns::kMaxWaitingPerSource);
+    // One leaving makes room for one.
+    EXPECT_EQ(turns.Join("10.0.1.99", false, now), 0u);
+    turns.Leave(first, false);
+    EXPECT_NE(turns.Join("10.0.1.99", false, now), 0u);
+}
