@@ -129,7 +129,10 @@ TEST_F(ChatCost, PipelinedLinesLeaveOneUpdateQueued) {
     std::atomic<bool> done{false};
     std::size_t most = 0;
     std::thread watch([&] {
-        while (!done) most = std::max(most, server->QueuedMessages());
+        while (!done) {
+            most = std::max(most, server->QueuedMessages());
+            std::this_thread::yield();
+        }
     });
     ASSERT_TRUE(member.WriteBytes(bytes));
     const Lines lines = member.ReadUntil("Ann: " + std::to_string(kLines - 1));
