@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -128,7 +129,10 @@ TEST_F(ChatCost, PipelinedLinesLeaveOneUpdateQueued) {
     std::atomic<bool> done{false};
     std::size_t most = 0;
     std::thread watch([&] {
-        while (!done) most = std::max(most, server->QueuedMessages());
+        while (!done) {
+            most = std::max(most, server->QueuedMessages());
+            std::this_thread::yield();
+        }
     });
     ASSERT_TRUE(member.WriteBytes(bytes));
     const Lines lines = member.ReadUntil("Ann: " + std::to_string(kLines - 1));
@@ -237,11 +241,17 @@ TEST_F(ChatCost, TheEndDeliversEveryLastLineWithAPeerThatNeverReads) {
     send.join();
     ASSERT_EQ(CountPrefix(watched, "Stuck "), std::size_t(kLines));
 
+    const auto stopped = std::chrono::steady_clock::now();
     ASSERT_TRUE(server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0));
     std::vector<Lines> got(kReaders);
     std::vector<std::thread> reading;
     for (int i = 0; i < kReaders; ++i) reading.emplace_back([&, i] { got[i] = readers[i]->ReadUntil(""); });
     for (std::thread& t : reading) t.join();
+    std::printf("%d readers had their last lines (%d of 16 KiB) %lld ms after the stop, beside a peer that never reads\n",
+                kReaders, kLines,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - stopped)
+                                           .count()));
     for (int i = 0; i < kReaders; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(CountPrefix(got[i], "Stuck "), std::size_t(kLines));
@@ -291,8 +301,13 @@ TEST_F(ChatCost, TheDiscussionServesOnWhileTheClearingBoxIsOpen) {
     ASSERT_TRUE(server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_CLEAR_DISCUSSION, 0));
     ASSERT_TRUE(TzEventually([&] { return answerer.Shown() == 1; }));
     member.SetWait(10);
+    const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(member.Send(NUL_REQ, "Ann: while asked"));
     EXPECT_EQ(member.ReadUntil("Ann: while asked"), Lines{"Ann: while asked"});
+    std::printf("an echo while the clearing box is open: %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - asked)
+                                           .count()));
     answerer.Release();
     const Lines cleared = member.ReadUntil("Welcome to Team Group Discussion");
     ASSERT_FALSE(cleared.empty());

@@ -44,7 +44,10 @@
 // update that follows its closing line.
 //
 // A client that leaves: every line it sent before the end of its stream is
-// taken (the socket tells them all), then its connection is closed.
+// taken (the socket tells them all), then its connection is closed. A
+// connection that sends anything but a logon (or a close) before its logon
+// is closed; a record of a code other than a line, a logon, a close or a
+// command fails its connection at its code.
 //
 // Logon tokens: a logon that shows a token has it checked on a thread of
 // its own (TokenChecks in the .cpp), in its peer address's turn among the
