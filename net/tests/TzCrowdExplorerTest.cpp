@@ -62,5 +62,5 @@ TEST_P(CrowdMix, Seed) {
     EXPECT_LE(f.logBytes, std::size_t(1) << 20) << "bytes at the default log level";
 }
 
-INSTANTIATE_TEST_SUITE_P(Explorer, CrowdMix, ::testing::Values(1u, 6u, 8u, 11u),
+INSTANTIATE_TEST_SUITE_P(Explorer, CrowdMix, ::testing::Values(1u, 4u, 8u, 11u),
                          [](const ::testing::TestParamInfo<unsigned>& info) { return std::to_string(info.param); });
