@@ -6,29 +6,33 @@ namespace {
 
 bool BelowProved(TzStanding::Rank rank) { return rank < TzStanding::Rank::ProvedAddress; }
 
+unsigned Count(const std::unordered_map<std::string, unsigned>& counts, const std::string& key) {
+    const auto counted = counts.find(key);
+    return counted == counts.end() ? 0 : counted->second;
+}
+
 }  // namespace
 
 TzCheckTurns::Ticket TzCheckTurns::Join(const std::string& source, bool known, Clock::time_point now) {
     const std::string block = source.empty() ? std::string() : TzNetBlock(source);
     const bool bounded = !source.empty() && !known && BelowProved(m_standing.Of(source, now));
-    if (bounded && (m_boundedAt[source] >= kMaxWaitingPerSource || m_boundedIn[block] >= kMaxWaitingPerBlock)) {
-        if (m_boundedAt[source] == 0) m_boundedAt.erase(source);
-        if (m_boundedIn[block] == 0) m_boundedIn.erase(block);
-        return 0;
-    }
+    // Beyond its share a check waits in a queue of its own that goes last.
+    const bool beyond = bounded && (Count(m_boundedAt, source) >= kMaxWaitingPerSource ||
+                                    Count(m_boundedIn, block) >= kMaxWaitingPerBlock);
     m_next.reset();
     const Ticket ticket = ++m_last;
-    const std::string key = (known ? "+" : "-") + source;
+    const std::string key = std::string(known ? "+" : "-") + (beyond ? "!" : "") + source;
     Queue& queue = m_queues[key];
     if (queue.tickets.empty()) {
         queue.source = source;
         queue.block = block;
         queue.known = known;
+        queue.beyond = beyond;
         m_turns.push_back(key);
     }
     queue.tickets.push_back(ticket);
-    m_queueOf.emplace(ticket, Place{key, bounded});
-    if (bounded) {
+    m_queueOf.emplace(ticket, Place{key, bounded && !beyond});
+    if (bounded && !beyond) {
         ++m_boundedAt[source];
         ++m_boundedIn[block];
     }
@@ -37,6 +41,7 @@ TzCheckTurns::Ticket TzCheckTurns::Join(const std::string& source, bool known, C
 
 int TzCheckTurns::Standing(const Queue& queue, Clock::time_point now) const {
     using Rank = TzStanding::Rank;
+    if (queue.beyond) return 6;
     switch (m_standing.Of(queue.source, now)) {
         case Rank::Failed: return queue.known ? 4 : 5;
         case Rank::Unknown: return queue.known ? 0 : 3;

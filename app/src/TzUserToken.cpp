@@ -42,17 +42,10 @@ public:
         return gate;
     }
 
-    // False when the turn did not come; `crowded` when it was not let in
-    // to wait at all.
-    bool Enter(const TzCheckTurn& turn, bool& crowded) {
-        crowded = false;
+    // False when the turn did not come.
+    bool Enter(const TzCheckTurn& turn) {
         std::unique_lock lock(m_mutex);
         const TzCheckTurns::Ticket me = m_waiting.Join(turn.source, turn.known, std::chrono::steady_clock::now());
-        if (me == 0) {
-            ++m_counts.refused;
-            crowded = true;
-            return false;
-        }
         auto cancelled = [&turn] { return turn.cancel && turn.cancel->Cancelled(); };
         auto myTurn = [&] {
             return !cancelled() && m_running < m_limits.atOnce &&
@@ -135,17 +128,9 @@ private:
 std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& secret, const TzCheckTurn& turn) {
     HashGate& gate = HashGate::Instance();
     const auto entered = std::chrono::steady_clock::now();
-    bool crowded = false;
-    if (!gate.Enter(turn, crowded)) {
+    if (!gate.Enter(turn)) {
         if (turn.cancel && turn.cancel->Cancelled()) {
             if (CTzApp* app = TzGetApp()) app->LogMsg("KES131 A token check was cancelled before its turn.", 43);
-            return std::nullopt;
-        }
-        if (crowded) {
-            if (CTzApp* app = TzGetApp())
-                app->LogMsg("KES131 A token check from '" + turn.source +
-                                "' was not run: its address or network block has its most checks waiting.",
-                            21);
             return std::nullopt;
         }
         const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - entered);

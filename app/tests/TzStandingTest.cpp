@@ -147,26 +147,30 @@ TEST(CheckTurns, AFailureMovesAWaitingSourceBack) {
     EXPECT_EQ(turns.Next(now), first);
 }
 
-// An address and a block that proved nothing may have only a few checks
-// waiting; known and proved sources and the local checks are not bounded.
-TEST(CheckTurns, ChecksWaitingPerAddressAndBlockAreBounded) {
+// An address and a block that proved nothing have only a few checks
+// waiting in their turns: the rest wait behind every other check, failed
+// sources' included. Known and proved sources and the local checks are not
+// bounded.
+TEST(CheckTurns, ChecksBeyondTheShareOfAnAddressOrBlockGoLast) {
     TzStanding standing;
     TzCheckTurns turns(standing);
     const auto now = Clock::now();
     standing.NoteProved("bob", "10.0.5.1", now);
-    const auto first = turns.Join("10.0.1.1", false, now);
-    for (unsigned i = 1; i < TzCheckTurns::kMaxWaitingPerSource; ++i) EXPECT_NE(turns.Join("10.0.1.1", false, now), 0u);
-    EXPECT_EQ(turns.Join("10.0.1.1", false, now), 0u);
-    EXPECT_NE(turns.Join("10.0.1.1", true, now), 0u);
-    for (unsigned i = 0; i < 2 * TzCheckTurns::kMaxWaitingPerSource; ++i) {
-        EXPECT_NE(turns.Join("10.0.5.1", false, now), 0u);
-        EXPECT_NE(turns.Join("", false, now), 0u);
-    }
-    unsigned let = 0;
-    for (int i = 2; i < 40; ++i) let += turns.Join("10.0.1." + std::to_string(i), false, now) != 0;
-    EXPECT_EQ(let, TzCheckTurns::kMaxWaitingPerBlock - TzCheckTurns::kMaxWaitingPerSource);
-    // One leaving makes room for one.
-    EXPECT_EQ(turns.Join("10.0.1.99", false, now), 0u);
-    turns.Leave(first, false);
-    EXPECT_NE(turns.Join("10.0.1.99", false, now), 0u);
+    standing.NoteFailed("10.0.9.1", now);
+    std::vector<std::pair<std::string, bool>> checks;
+    const unsigned perSource = TzCheckTurns::kMaxWaitingPerSource;
+    for (unsigned i = 0; i <= perSource; ++i) checks.push_back({"10.0.1.1", false});  // one beyond
+    for (int i = 2; checks.size() <= TzCheckTurns::kMaxWaitingPerBlock + 1; ++i)
+        checks.push_back({"10.0.1." + std::to_string(i), false});  // the last one beyond the block's
+    checks.push_back({"10.0.9.1", false});
+    for (unsigned i = 0; i <= perSource; ++i) checks.push_back({"10.0.5.1", false});
+    const std::vector<std::string> order = Order(turns, checks, now);
+    ASSERT_EQ(order.size(), checks.size());
+    // The proved address's checks first, all of them; the failed source
+    // before the two beyond the shares.
+    for (unsigned i = 0; i <= perSource; ++i) EXPECT_EQ(order[i], "10.0.5.1") << i;
+    EXPECT_EQ(order[order.size() - 3], "10.0.9.1");
+    const std::vector<std::string> last(order.end() - 2, order.end());
+    EXPECT_EQ(last, (std::vector<std::string>{"10.0.1.1", checks[TzCheckTurns::kMaxWaitingPerBlock + 1].first}));
+    EXPECT_EQ(turns.Waiting(), 0u);
 }

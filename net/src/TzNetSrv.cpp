@@ -388,8 +388,8 @@ struct OpenPlace {
 // connection whose peer has left holds no place.
 struct CapCounts {
     std::size_t open = 0, fromHost = 0, waiting = 0, allWaiting = 0, proved = 0;
-    std::size_t unprovedFromHost = 0, unprovedFromBlock = 0;
-    std::map<std::string, std::size_t> waitingFrom;  // connections waiting for their logon, by address
+    std::size_t unprovedFromHost = 0, unprovedFromBlock = 0, waitingInBlock = 0;
+    std::map<std::string, std::size_t> waitingIn;  // connections waiting for their logon, by network block
     std::vector<OpenPlace> unproved;                  // oldest first
 };
 
@@ -403,7 +403,8 @@ CapCounts CountOpen(const std::list<CTzClientSocket*>& sockets, const std::strin
         const bool awaits = other->AwaitsLogon();
         if (awaits) {
             ++counts.allWaiting;
-            ++counts.waitingFrom[otherHost];
+            ++counts.waitingIn[TzNetBlock(otherHost)];
+            if (TzNetBlock(otherHost) == block) ++counts.waitingInBlock;
         }
         if (other->IsProved()) {
             ++counts.proved;
@@ -448,24 +449,23 @@ const OpenPlace* LowerThan(const CapCounts& counts, Rank rank) {
 }
 
 // Of the newcomer's standing: among the connections waiting for their logon,
-// the oldest that may be closed (past its handshake, no logon being
-// checked) of the address that holds the most of them (the new one counted
-// with its own), when that address holds more than the new one's or the new
-// one's has no other waiting; else an unproved logged-on connection that has
-// sent nothing for kTzIdleAtCap, the one idle longest. An address never takes
-// the place of its own, or of an address that holds as many, so a crowd that
+// whatever their state (in the handshake, a logon being checked), the
+// oldest of the network block that holds the most of them (the new one
+// counted with its own), when that block holds more than the new one's or
+// the new one's has no other waiting; else an unproved logged-on connection that has
+// sent nothing for kTzIdleAtCap, the one idle longest. A block never takes
+// the place of its own, or of a block that holds as many, so a crowd that
 // connects again at once cannot make the server close others in a chain.
 CTzClientSocket* SameStanding(const CapCounts& counts, Rank rank, std::size_t waitingShare, std::size_t& victimFrom) {
     CTzClientSocket* victim = nullptr;
     victimFrom = 0;
     if (counts.allWaiting >= waitingShare) {
-        const std::size_t least = counts.waiting == 0 ? 1 : counts.waiting + 2;
+        const std::size_t least = counts.waitingInBlock == 0 ? 1 : counts.waitingInBlock + 2;
         for (const OpenPlace& place : counts.unproved) {
-            CTzClientSocket* other = place.socket;
-            if (place.rank != rank || !other->AwaitsLogon() || other->m_bLogonChecked || !other->IsSecure()) continue;
-            const std::size_t from = counts.waitingFrom.at(place.host);
+            if (place.rank != rank || !place.socket->AwaitsLogon()) continue;
+            const std::size_t from = counts.waitingIn.at(TzNetBlock(place.host));
             if (from >= least && from > victimFrom) {
-                victim = other;
+                victim = place.socket;
                 victimFrom = from;
             }
         }
@@ -488,7 +488,7 @@ std::string ClosedBecause(CTzClientSocket& victim, std::size_t victimFrom, bool 
     if (victimFrom != 0)
         return std::to_string(counts.allWaiting) + " wait for their logon, more than all addresses may hold (1/" +
                std::to_string(kTzWaitingDivisor) +
-               " of \"Network\"/\"MaxConnections\"); its address holds the most of them (" +
+               " of \"Network\"/\"MaxConnections\"); its network block holds the most of them (" +
                std::to_string(victimFrom) + ")";
     const auto idle = std::chrono::duration_cast<std::chrono::seconds>(tz::net::TzSockClock::now() - victim.LastRecord());
     return "it has proved no logon and sent nothing for " + std::to_string(idle.count()) + " s";

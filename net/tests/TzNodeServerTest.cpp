@@ -316,10 +316,11 @@ private:
 };
 
 // With the cap reached and the connections waiting for their logon holding
-// their part of it, a new connection takes the place of the oldest
-// connection of the address that holds the most of them, never of one whose
-// logon is being checked or one still in its handshake; an address that
-// would hold as many as the most with the new one has it refused instead.
+// their part of it, a new connection of the same standing takes the place
+// of the oldest connection of the network block that holds the most of
+// them, whatever its state (a logon being checked, its handshake); a block
+// that would hold as many as the most with the new one has it refused
+// instead. (Each address here is a block of its own.)
 TEST_F(NodeServer, AtTheCapANewConnectionTakesThePlaceOfTheOldestOfTheAddressHoldingTheMostWaiting) {
     std::signal(SIGPIPE, SIG_IGN);  // a refused client's handshake may write to a closed socket
     auto& limits = tz::net::TzSocketLimits();
@@ -345,16 +346,16 @@ TEST_F(NodeServer, AtTheCapANewConnectionTakesThePlaceOfTheOldestOfTheAddressHol
     const TzHashCheckLimitsFor held({0, std::chrono::minutes(10)});
     // The oldest: a logon whose token check waits for its turn.
     Client checked;
-    ASSERT_TRUE(checked.Connect(Port(), "127.0.12.1"));
+    ASSERT_TRUE(checked.Connect(Port(), "127.12.1.1"));
     std::string checkedAnswer;
     std::thread logon([&] { checkedAnswer = checked.Logon("ann", "ANN"); });
     ASSERT_TRUE(TzEventually([] { return TzGetHashCheckCounts().waiting == 1; }));
     // Then one in its handshake, two from one address and one each from
     // four others: the cap.
-    TcpOnly shaking(Port(), "127.0.12.2");
+    TcpOnly shaking(Port(), "127.12.2.1");
     ASSERT_TRUE(shaking.Connected());
     std::vector<std::unique_ptr<Client>> waiting;
-    for (const char* from : {"127.0.12.3", "127.0.12.3", "127.0.12.4", "127.0.12.5", "127.0.12.6", "127.0.12.7"}) {
+    for (const char* from : {"127.12.3.1", "127.12.3.1", "127.12.4.1", "127.12.5.1", "127.12.6.1", "127.12.7.1"}) {
         waiting.push_back(std::make_unique<Client>());
         ASSERT_TRUE(waiting.back()->Connect(Port(), from)) << from;
     }
@@ -363,31 +364,29 @@ TEST_F(NodeServer, AtTheCapANewConnectionTakesThePlaceOfTheOldestOfTheAddressHol
     // From an address with none waiting: the older one of the address that
     // holds two goes.
     Client fresh;
-    ASSERT_TRUE(fresh.Connect(Port(), "127.0.12.8"));
+    ASSERT_TRUE(fresh.Connect(Port(), "127.12.8.1"));
     EXPECT_TRUE(TzEventually([&] { return waiting[0]->Closed(); }));
-    EXPECT_TRUE(m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.12.3:"));
+    EXPECT_TRUE(m_app.LoggedPrefix("SCS140 RSO Connection from 127.12.3.1:"));
     // From that address again, which would hold two again: refused.
     Client again;
-    EXPECT_FALSE(again.Connect(Port(), "127.0.12.3", 5));
+    EXPECT_FALSE(again.Connect(Port(), "127.12.3.1", 5));
     const auto lines = m_app.Lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
-        return line.text.rfind("SCS140 RSO Connection from 127.0.12.3:", 0) == 0 &&
+        return line.text.rfind("SCS140 RSO Connection from 127.12.3.1:", 0) == 0 &&
                line.text.find(" refused: 8 connections are open") != std::string::npos;
     }));
-    // From another new address, all holding one: the oldest that may be
-    // closed goes, not the logon being checked nor the one in its handshake.
+    // From another new address, all holding one: the oldest goes, though
+    // its logon is being checked (its check is not run); then the one in
+    // its handshake.
     Client newer;
-    ASSERT_TRUE(newer.Connect(Port(), "127.0.12.9"));
-    EXPECT_TRUE(TzEventually([&] { return waiting[1]->Closed(); }));
-    EXPECT_FALSE(checked.Closed());
-    EXPECT_FALSE(shaking.Closed());
-    for (std::size_t i = 2; i < waiting.size(); ++i) EXPECT_FALSE(waiting[i]->Closed()) << i;
-
-    // The logon being checked goes on.
-    TzSetHashCheckLimits({1, std::chrono::minutes(10)});
+    ASSERT_TRUE(newer.Connect(Port(), "127.12.9.1"));
     logon.join();
-    EXPECT_EQ(checkedAnswer, "Logon Accepted");
-    EXPECT_EQ(checked.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+    EXPECT_EQ(checkedAnswer, "(closed)");
+    EXPECT_TRUE(TzEventually([] { return TzGetHashCheckCounts().waiting == 0; }));
+    Client newest;
+    ASSERT_TRUE(newest.Connect(Port(), "127.12.10.1"));
+    EXPECT_TRUE(TzEventually([&] { return shaking.Closed(); }));
+    for (std::size_t i = 1; i < waiting.size(); ++i) EXPECT_FALSE(waiting[i]->Closed()) << i;
 }
 
 TEST_F(NodeServer, OnePeersSilentConnectionsTakeOnlyItsShareAndLeaveAnotherPeerServedAtOnce) {

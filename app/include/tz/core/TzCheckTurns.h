@@ -11,9 +11,9 @@
 //      block from which anyone did; then sources nothing is known of;
 //   3. sources whose checks failed, or whose block lost its standing,
 //      known ones first.
-// A source below the proved ones may have only kMaxWaitingPerSource checks
-// waiting, and all such sources of one block kMaxWaitingPerBlock: a check
-// beyond that is not let in to wait.
+// A source below the proved ones has only kMaxWaitingPerSource checks
+// waiting in its turns, and all such sources of one block
+// kMaxWaitingPerBlock: a check beyond that waits behind all others.
 #pragma once
 
 #include <chrono>
@@ -38,7 +38,6 @@ public:
 
     explicit TzCheckTurns(TzStanding& standing) : m_standing(standing) {}
 
-    // 0 when the source or its block has its most checks waiting.
     Ticket Join(const std::string& source, bool known, Clock::time_point now);
     // The ticket whose turn it is; 0 when none waits. Worked out again after
     // every change, and at least once a second as failures age.
@@ -55,12 +54,13 @@ private:
         std::string source;
         std::string block;
         bool known = false;
+        bool beyond = false;  // its checks came beyond their source's or block's share
         std::deque<Ticket> tickets;
     };
     // Lower goes first.
     int Standing(const Queue& queue, Clock::time_point now) const;
 
-    std::unordered_map<std::string, Queue> m_queues;  // by key: known mark and source
+    std::unordered_map<std::string, Queue> m_queues;  // by key: known and beyond marks, source
     std::list<std::string> m_turns;                    // keys of the queues with checks, whose turn first
     struct Place {
         std::string key;       // of its queue

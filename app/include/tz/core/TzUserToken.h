@@ -85,8 +85,8 @@ bool TzVerifyAccessCode(const std::string& stored, const std::string& code);
 // came, so that a flood of checks from one peer delays another peer's check
 // by a few checks only; a known source goes first, and sources or network
 // blocks whose checks failed wait behind the others (tz/core/TzCheckTurns.h).
-// A source that has proved nothing may have only a few checks waiting: one
-// beyond them is not run (Unchecked) at once. A right token of a check
+// A source that has proved nothing has only a few checks waiting in its
+// turns: one beyond them waits behind all others. A right token of a check
 // with a source proves its user there, a wrong one counts against the
 // source (TzProcessStanding).
 // By default half the cores (at least 1, at most 4) run at once and a check

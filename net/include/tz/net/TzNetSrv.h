@@ -106,9 +106,8 @@ int TzDefaultMaxPerAddress(int maxConnections);
 // The connections of all addresses that have not logged on yet take at most
 // this part of the cap: when the cap is reached and they hold that much, one
 // of them may be closed for a new connection, so that room stays for the
-// clients that log on: the oldest, past its handshake and with no logon
-// being checked, of the address that holds the most of them (see
-// CTzNetSrv::AdmitConnection).
+// clients that log on: the oldest of the network block that holds the most
+// of them (see CTzNetSrv::AdmitConnection).
 inline constexpr int kTzWaitingDivisor = 2;
 // This part of the cap is held for addresses from which a user proved a
 // logon: a newcomer from any other address finds the cap reached that much
@@ -258,12 +257,11 @@ protected:
     // unproved connection makes room instead: one of lower standing than
     // the new one's (tz/core/TzStanding.h), whatever its state, idle
     // longest; else, of the same standing, the oldest waiting for its logon
-    // (past its handshake, no logon being checked) of the address that holds
-    // the most waiting (the new connection counted with its own), provided
-    // the waiting hold their part of the cap and that address holds more
-    // than the new one's or the new one's holds no other; else a logged-on
-    // one idle kTzIdleAtCap. Otherwise its logon time starts and it counts
-    // against the budget.
+    // (whatever its state) of the network block that holds the most waiting
+    // (the new connection counted with its own), provided the waiting hold
+    // their part of the cap and that block holds more than the new one's or
+    // the new one's holds no other; else a logged-on one idle kTzIdleAtCap.
+    // Otherwise its logon time starts and it counts against the budget.
     bool AdmitConnection(CTzClientSocket& socket);
     // How many connections from one address may wait for their logon.
     std::size_t PeerShare() const;

@@ -113,8 +113,7 @@ public:
     LogonItems m_logon;
     uint8_t m_bClosed = 0;             // set by an abnormal close
     // A logon of the connection was taken and its check is not decided yet
-    // (set by the server's logon check, cleared by a refusal): a connection
-    // in that state is never closed to make room for a new one.
+    // (set by the server's logon check, cleared by a refusal).
     bool m_bLogonChecked = false;
 
     // The connection's logon was accepted on a right token: its user proved
