@@ -55,6 +55,7 @@
 #include "tz/ui/dialogs/TzCoreDialogs.h"
 #include "tz/ui/dialogs/TzDlgCtrl.h"
 #include "tz/ui/dialogs/TzFNameDlg.h"
+#include "tz/ui/editors/TzFEdit.h"
 #include "tz/ui/editors/TzNEdit.h"
 #include "tz/ui/frame/TzFocusBar.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
@@ -905,17 +906,19 @@ protected:
         std::ifstream in(Topic(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // Edit Node on the first page, and a line typed at its start.
-    CTzNEdit* TypeInTheNodeEditor() {
-        frame->OnEditNode();
+    // The editor opened on the first page by that command of the frame, and
+    // a line typed at its start.
+    template <class Editor>
+    Editor* TypeInAnEditor(void (CTzMFrameWnd::*open)()) {
+        (frame->*open)();
         QCoreApplication::sendPostedEvents();
         auto* doc = dynamic_cast<CTzNDoc*>(frame->GetActiveNodeDoc());
         if (!doc) return nullptr;
-        CTzNEdit* editor = nullptr;
+        Editor* editor = nullptr;
         for (CView* v : doc->GetViews())
-            if (auto* e = dynamic_cast<CTzNEdit*>(v)) editor = e;
+            if (auto* e = dynamic_cast<Editor*>(v)) editor = e;
         if (!editor) return nullptr;
-        QPlainTextEdit* edit = editor->GetEditCtrl();
+        auto* edit = editor->GetEditCtrl();
         edit->moveCursor(QTextCursor::Start);
         QTest::keyClicks(edit, kTypedLine);
         QTest::keyClick(edit, Qt::Key_Return);
@@ -926,6 +929,7 @@ protected:
         QCoreApplication::processEvents();
         return editor;
     }
+    CTzNEdit* TypeInTheNodeEditor() { return TypeInAnEditor<CTzNEdit>(&CTzMFrameWnd::OnEditNode); }
     // The end asked for at the loop's next turn; true once the loop ended
     // with the main window closed.
     bool EndsTheLoop(EndWay way) {
@@ -1083,5 +1087,33 @@ TEST_F(TzMFrameEnd, ASignalAfterARefusedCloseClosesAgain) {
     windows.allowClose = true;
     ASSERT_TRUE(EndsTheLoop(EndWay::Sigterm));
     EXPECT_EQ(app->Count("WAS161 Signal 15: closing."), 2);
+    EndRun();
+}
+
+// The topic-file editor's typed text is asked for at the end alike: Cancel
+// keeps it, Yes saves the file and the program ends.
+TEST_F(TzMFrameEnd, ExitAsksForTheTopicFileEditorsTypedTextAlike) {
+    Start();
+    app->SetOpt(0, TZOPT_FILEEDIT);
+    std::optional<TzQtMessageBoxHandler> realBoxes(std::in_place);
+    const std::string before = TopicText();
+    CTzFEdit* editor = TypeInAnEditor<CTzFEdit>(&CTzMFrameWnd::OnEditTopicFile);
+    ASSERT_NE(editor, nullptr);
+    const char* const question = "VFS102 Save changes to File USR.top?";
+    BoxClicker clicker;
+    clicker.Plan(QMessageBox::Cancel);
+    RequestEnd(frame, EndWay::Exit);
+    ASSERT_TRUE(TzPumpUntil([&] { return clicker.Done(); }, 20000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(app->GetMainFrame(), frame);
+    EXPECT_EQ(clicker.Answered(), std::vector<std::string>{question});
+    EXPECT_EQ(editor->GetFileText().rfind(kTypedLine, 0), 0u);
+    EXPECT_EQ(TopicText(), before);
+
+    clicker.Plan(QMessageBox::Yes);
+    ASSERT_TRUE(EndsTheLoop(EndWay::Exit));
+    EXPECT_EQ(clicker.Answered(), (std::vector<std::string>{question, question}));
+    EXPECT_EQ(TopicText().rfind(std::string(kTypedLine) + "\r\n", 0), 0u);
+    realBoxes.reset();
     EndRun();
 }
