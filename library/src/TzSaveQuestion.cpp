@@ -1,10 +1,12 @@
 #include "tz/kb/TzSaveQuestion.h"
 
+#include <atomic>
+
 #include "tz/kb/TzApp.h"
 #include "tz/platform/MessageBox.h"
 
 namespace {
-bool g_unattended = false;
+std::atomic<bool> g_unattended{false};
 
 int AnsweredYes(const std::string& text) {
     TzLog("TzS164 Nobody to answer at the program's end: saved as Yes: " + text, 0);

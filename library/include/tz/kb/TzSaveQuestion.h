@@ -10,8 +10,7 @@
 
 #include <string>
 
-// Marks the start (true) and the end (false) of an unattended end. Only the
-// user-interface thread calls this and TzAskSaveChanges.
+// Marks the start (true) and the end (false) of an unattended end.
 void TzSetUnattendedEnd(bool unattended);
 bool TzIsUnattendedEnd();
 
