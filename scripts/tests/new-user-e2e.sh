@@ -413,6 +413,9 @@ sleep 3
 dialog_active && fail "a box came up for Edit Node: $(active_name)"
 xdotool type --delay 20 "$typed_line"
 xdotool key Return
+# Exit is greyed in the editor's File menu: back to the node view's window
+# (Ctrl+Tab steps to the next window of the main window).
+xdotool key ctrl+Tab
 sleep 1
 exit_program "$limit" "End Node Edit"
 printf '%s' "$answered" | grep -qx "End Node Edit" || fail "File > Exit did not ask about the typed text (boxes: $answered)"
