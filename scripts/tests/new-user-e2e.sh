@@ -463,15 +463,31 @@ listening() {  # the discussion port has a listening socket (state 0A)
   grep -qE "^ *[0-9]+: [0-9A-F]+:$(printf '%04X' "$net_base") [0-9A-F]+:[0-9A-F]+ 0A " /proc/net/tcp /proc/net/tcp6 2>/dev/null
 }
 for _ in $(seq 1 100); do listening || break; sleep 0.1; done
+# The record database is a feature the defaults leave off: it is switched on
+# as the feature page does (the chosen bit in FeatureMask and Features),
+# while the program is not running.
+profile="$XDG_CONFIG_HOME/Harrow Lane Software/WinVLO.ini"
+mask=$(sed -n 's/^FeatureMask=//p' "$profile")
+bits=$(sed -n 's/^Features=//p' "$profile")
+if [ -n "$mask" ]; then
+  sed -i -e "s/^FeatureMask=.*/FeatureMask=$((mask | 128))/" -e "s/^Features=.*/Features=$((${bits:-0} | 128))/" "$profile"
+else
+  sed -i 's/^\[Options\]$/&\nFeatureMask=128\nFeatures=128/' "$profile"
+fi
+[ $(($(sed -n 's/^Features=//p' "$profile") & 128)) = 128 ] || fail "the record database could not be switched on"
 start_program fourth
 wait_for_window "Lantern Notebook"
 settle Escape
 wait_for_log "(GDF) listening on 127.0.0.1 port $net_base" 2
 listening || fail "the discussion port $net_base does not listen after the start"
 stops=$(log | grep -cF "KNS122 " || true)
+# "m" is the mnemonic of Run DBM and of eMail: it moves to Run DBM (the
+# first), Return runs it.
 xdotool key alt+v
 sleep 1
 xdotool key m
+sleep 0.5
+xdotool key Return
 wait_for_window "Data Base Manager File Name" active
 xdotool key Return
 sleep 2
@@ -483,7 +499,9 @@ sleep 3
 dialog_active && fail "a box came up for Run DBM: $(active_name)"
 xdotool key ctrl+m Down ctrl+m
 sleep 1
-main=$(xdotool search --onlyvisible --name "^Lantern Notebook\$" | head -1)
+# The main window's title names the active database now.
+main=$(xdotool search --onlyvisible --name "^Lantern Notebook" | head -1) || true
+[ -n "$main" ] || fail "no main window"
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 xdotool key alt+F4  # the window manager's close, as the close box
 end=$((SECONDS + limit))
@@ -496,9 +514,10 @@ echo "   box: $(active_name) -> Escape (Cancel)"
 xdotool key Escape
 sleep 3
 kill -0 "$program_pid" 2>/dev/null || fail "Cancel at the close's question ended the program"
+wait_for_log "TzS165 Close cancelled: the program goes on."
 listening || fail "after Cancel the discussion port $net_base no longer listens"
 [ "$(log | grep -cF "KNS122 " || true)" = "$stops" ] || fail "Cancel at the close's question stopped a server"
-wait_for_window "Lantern Notebook" active
+xdotool windowactivate --sync "$main" 2>/dev/null || true
 exit_program
 
 step "the log"
