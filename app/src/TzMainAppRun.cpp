@@ -398,7 +398,8 @@ bool CTzMainApp::OnIdle(long count) {
 }
 
 // The windows ask first: a Cancel leaves the program as it was, its servers
-// and tasks still at work. They stop once every answer lets the close go on.
+// and tasks still at work. They stop once every answer lets the close go
+// on, before the windows close.
 bool CTzMainApp::SaveAllModified() {
     LogMsg("TzS163 Start CTzApp SaveAllModified.", 43);
     if (m_windows && !m_windows->SaveAllModified()) {

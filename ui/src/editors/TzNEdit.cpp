@@ -436,8 +436,8 @@ bool CTzNEdit::SettleTypedText(unsigned buttons) {
         doc->SetModifiedFlag(false);
         return true;
     case IDNO:
-        // The text goes with the window; the document keeps its mark while
-        // the window is still there.
+        // The text goes with the window; until the window goes the document
+        // keeps its mark, so a later Cancel leaves it as it was.
         m_pSDoc->SetModified(false);
         return true;
     default:

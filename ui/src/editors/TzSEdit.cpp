@@ -282,8 +282,8 @@ bool CTzSEdit::SettleTypedText(unsigned buttons) {
     case IDYES:
         return ReplaceOnClose();
     case IDNO:
-        // The text goes with the window; the document keeps its mark while
-        // the window is still there.
+        // The text goes with the window; until the window goes the document
+        // keeps its mark, so a later Cancel leaves it as it was.
         m_pSDoc->SetModified(false);
         return true;
     default:

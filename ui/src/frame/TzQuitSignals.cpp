@@ -101,7 +101,7 @@ void TzQuitSignals::CloseMainWindow(int signal) {
     CMDIFrameWnd* main = AfxGetMainWnd();
     if (!main || (closing && main->GetWidget() == closing)) return;
     // Nobody may be there to answer: a question about changes, open now or
-    // asked by the close, keeps them.
+    // asked by the close, keeps the changes (it counts as Yes).
     TzSetUnattendedEnd(true);
     if (QApplication::activeModalWidget()) {
         // The boxes' own loops end first; the close comes at a later turn.

@@ -132,7 +132,8 @@ bool CTzNDoc::OnOpenDocument(const std::string& path) {
 bool CTzNDoc::SaveModified() {
     if (TzIsOpt(TZOPT_TEST)) TzLog("DAS901 TzNDoc SaveModified.", 43);
     // Each editor that holds typed text asks as its own close does; Cancel
-    // (or a failed save) keeps the document open, its client still there.
+    // (or a failed save) keeps the document open, its read-only client
+    // still there.
     for (CView* view : std::vector<CView*>(GetViews()))
         if (auto* typed = dynamic_cast<TzTypedTextView*>(view); typed && !typed->SettleTypedText(MB_YESNOCANCEL))
             return false;
