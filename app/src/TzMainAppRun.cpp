@@ -397,11 +397,18 @@ bool CTzMainApp::OnIdle(long count) {
     return false;
 }
 
+// The windows ask first: a Cancel leaves the program as it was, its servers
+// and tasks still at work. They stop once every answer lets the close go
+// on, before the windows close.
 bool CTzMainApp::SaveAllModified() {
     LogMsg("TzS163 Start CTzApp SaveAllModified.", 43);
+    if (m_windows && !m_windows->SaveAllModified()) {
+        LogMsg("TzS165 Close cancelled: the program goes on.", 0);
+        return false;
+    }
     if (CTzNet* net = m_net.Get()) net->StopAllServers();
     StopThreads();
-    return m_windows ? m_windows->SaveAllModified() : true;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

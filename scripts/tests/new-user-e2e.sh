@@ -6,9 +6,14 @@
 # Roses.htx, the focus bar, driven by keys, chooses Vegetables and its
 # topic, Show > Show Pointers in Topic shows its report, a topic typed
 # into the Topic box opens on Return, and a group typed after a click from
-# the Topic box into the Group box is chosen there. A third start, with the
+# the Topic box into the Group box is chosen there; a line typed in the node
+# editor, then File > Exit answered Yes, ends the program with the line in
+# the topic file. A third start, with the
 # discussion port held by another program, shows a Status box: answered OK
-# it stays open, and File > Exit must still end the program within 30 s.
+# it stays open, and File > Exit must still end the program within 30 s. A
+# fourth start modifies the record database (View > Run DBM, two rows
+# ticked): Cancel at the close box's question leaves the program running
+# with its discussion port listening, and File > Exit then ends it.
 # Checks that the report and the typed topic are on the screen with no
 # click (the view's part of the screen the X server keeps), that the
 # tables hold the sample's topics and the new
@@ -159,19 +164,24 @@ start_program() {  # <run name>
   program_pid=$!
   pids+=("$program_pid")
 }
-exit_program() {  # [seconds to end in, default the wait limit]
-  local within=${1:-$limit}
+exit_program() {  # [seconds to end in, default the wait limit] [name of the box answered Yes]
+  local within=${1:-$limit} yes_box=${2:-} key
   step "File > Exit"
   xdotool key alt+f
   sleep 1
   xdotool key x
   # The question about saving the tables and a backup: no backup here. A
-  # Status box left open is no question of the exit.
+  # Status box left open is no question of the exit. `answered` holds the
+  # names of the boxes, a line each.
+  answered=
   local end=$((SECONDS + within))
   while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do
     if dialog_active && [ "$(active_name)" != Status ]; then
-      echo "   box: $(active_name) -> alt+n"
-      xdotool key alt+n
+      key=alt+n
+      [ -n "$yes_box" ] && [ "$(active_name)" = "$yes_box" ] && key=alt+y
+      echo "   box: $(active_name) -> $key"
+      answered+="$(active_name)"$'\n'
+      xdotool key "$key"
     fi
     sleep 0.5
   done
@@ -393,7 +403,23 @@ wait_for_view not "$page" "the first topic of the typed group"
 xdotool key Escape
 wait_for_view is "$page" "Roses again after the group's topic"
 settle Escape
-exit_program
+
+step "a line typed in the node editor, File > Exit, Yes: the line is in the topic"
+# The node editor opens on the node shown (Roses) with Ctrl+E; File > Exit
+# asks about its typed text as its own close does, and Yes saves it.
+typed_line="Typed by a newcomer just before File Exit"
+xdotool key ctrl+e
+sleep 3
+dialog_active && fail "a box came up for Edit Node: $(active_name)"
+xdotool type --delay 20 "$typed_line"
+xdotool key Return
+# Exit is greyed in the editor's File menu: back to the node view's window
+# (Ctrl+Tab steps to the next window of the main window).
+xdotool key ctrl+Tab
+sleep 1
+exit_program "$limit" "End Node Edit"
+printf '%s' "$answered" | grep -qx "End Node Edit" || fail "File > Exit did not ask about the typed text (boxes: $answered)"
+grep -qF "$typed_line" "$HOME/KB1/Garden/HTX/Roses/Roses.htx" || fail "the typed line is not in Roses.htx"
 # The program keeps the documents it opened in its list of recent files.
 grep -rqF 'C:\KB1\Garden\HTX\Roses\Roses.htx' "$XDG_CONFIG_HOME" || fail "Roses.htx was not opened"
 
@@ -403,7 +429,8 @@ step "a start with the discussion port taken: File > Exit with its Status box op
 # program, with the end of the run in the log.
 perl -MIO::Socket::INET -e '$| = 1; my $held = IO::Socket::INET->new(LocalAddr => "127.0.0.1",
   LocalPort => $ARGV[0], Listen => 1) or die "$!\n"; print "held\n"; sleep 600' "$net_base" >"$work/holder.out" 2>&1 &
-pids+=($!)
+holder_pid=$!
+pids+=("$holder_pid")
 for _ in $(seq 1 100); do grep -q held "$work/holder.out" && break; sleep 0.1; done
 grep -q held "$work/holder.out" || fail "the discussion port $net_base could not be held: $(cat "$work/holder.out")"
 ends=$(log | grep -cF "TzS998 Lantern Notebook Ended" || true)
@@ -426,11 +453,77 @@ xdotool search --onlyvisible --name '^Status$' >/dev/null 2>&1 || fail "OK close
 wait_for_window "Lantern Notebook" active
 exit_program 30
 wait_for_log "TzS998 Lantern Notebook Ended" $((ends + 1))
+kill "$holder_pid"
+
+step "a start with a modified record database: the close box, Cancel, then File > Exit"
+# View > Run DBM opens the record database; two rows ticked (Ctrl+M) modify
+# it. The close box asks whether to save it; Cancel leaves the program as it
+# was, its discussion server still listening; File > Exit then ends it.
+listening() {  # the discussion port has a listening socket (state 0A)
+  grep -qE "^ *[0-9]+: [0-9A-F]+:$(printf '%04X' "$net_base") [0-9A-F]+:[0-9A-F]+ 0A " /proc/net/tcp /proc/net/tcp6 2>/dev/null
+}
+for _ in $(seq 1 100); do listening || break; sleep 0.1; done
+# The record database is a feature the defaults leave off: it is switched on
+# as the feature page does (the chosen bit in FeatureMask and Features),
+# while the program is not running.
+profile="$XDG_CONFIG_HOME/Harrow Lane Software/WinVLO.ini"
+mask=$(sed -n 's/^FeatureMask=//p' "$profile")
+bits=$(sed -n 's/^Features=//p' "$profile")
+if [ -n "$mask" ]; then
+  sed -i -e "s/^FeatureMask=.*/FeatureMask=$((mask | 128))/" -e "s/^Features=.*/Features=$((${bits:-0} | 128))/" "$profile"
+else
+  sed -i 's/^\[Options\]$/&\nFeatureMask=128\nFeatures=128/' "$profile"
+fi
+[ $(($(sed -n 's/^Features=//p' "$profile") & 128)) = 128 ] || fail "the record database could not be switched on"
+start_program fourth
+wait_for_window "Lantern Notebook"
+settle Escape
+wait_for_log "(GDF) listening on 127.0.0.1 port $net_base" 2
+listening || fail "the discussion port $net_base does not listen after the start"
+stops=$(log | grep -cF "KNS122 " || true)
+# "m" is the mnemonic of Run DBM and of eMail: it moves to Run DBM (the
+# first), Return runs it.
+xdotool key alt+v
+sleep 1
+xdotool key m
+sleep 0.5
+xdotool key Return
+wait_for_window "Data Base Manager File Name" active
+xdotool key Return
+sleep 2
+if dialog_active; then  # the offered file is made when it is not there
+  echo "   box: $(active_name) -> alt+y"
+  xdotool key alt+y
+fi
+sleep 3
+dialog_active && fail "a box came up for Run DBM: $(active_name)"
+xdotool key ctrl+m Down ctrl+m
+sleep 1
+# The main window's title names the active database now.
+main=$(xdotool search --onlyvisible --name "^Lantern Notebook" | head -1) || true
+[ -n "$main" ] || fail "no main window"
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+xdotool key alt+F4  # the window manager's close, as the close box
+end=$((SECONDS + limit))
+until dialog_active; do
+  [ $SECONDS -lt $end ] || fail "the close box asked nothing about the modified database"
+  kill -0 "$program_pid" 2>/dev/null || fail "the close box ended the program with the database modified"
+  sleep 0.5
+done
+echo "   box: $(active_name) -> Escape (Cancel)"
+xdotool key Escape
+sleep 3
+kill -0 "$program_pid" 2>/dev/null || fail "Cancel at the close's question ended the program"
+wait_for_log "TzS165 Close cancelled: the program goes on."
+listening || fail "after Cancel the discussion port $net_base no longer listens"
+[ "$(log | grep -cF "KNS122 " || true)" = "$stops" ] || fail "Cancel at the close's question stopped a server"
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+exit_program
 
 step "the log"
 if log | grep -E "return code = -|LBS13[78] |TZE|DIX123"; then fail "the log has the failures above"; fi
 log | grep -qF "(GDF) listening on 127.0.0.1 port $net_base" || fail "the discussion server did not listen on port $net_base"
 runs=$(log | grep -c "KKS997 Log events" || true)
 clean=$(log | grep -c "KKS997 Log events = .*, errors = 0\." || true)
-[ "$runs" = 3 ] && [ "$clean" = 3 ] || fail "the three runs did not end with no error event ($(log | grep KKS997))"
+[ "$runs" = 4 ] && [ "$clean" = 4 ] || fail "the four runs did not end with no error event ($(log | grep KKS997))"
 echo "== the program passed the newcomer's steps: $want_topics topics in the tables, Roses.htx opened"

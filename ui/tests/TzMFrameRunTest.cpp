@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QKeySequence>
@@ -53,6 +55,8 @@
 #include "tz/ui/dialogs/TzCoreDialogs.h"
 #include "tz/ui/dialogs/TzDlgCtrl.h"
 #include "tz/ui/dialogs/TzFNameDlg.h"
+#include "tz/ui/editors/TzFEdit.h"
+#include "tz/ui/editors/TzNEdit.h"
 #include "tz/ui/frame/TzFocusBar.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
 #include "tz/ui/nodeview/TzNDoc.h"
@@ -69,6 +73,7 @@
 #include "tz/kb/TzMessages.h"
 #include "tz/core/TzParm.h"
 #include "tz/core/TzUser.h"
+#include "tz/gui/QtMessageBox.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/platform/PathMap.h"
 #include "tz/platform/Profile.h"
@@ -838,4 +843,277 @@ TEST_F(TzMFrameRun, BrowseFileAsksForATopicAndShowsIt) {
     EXPECT_EQ(view->GetFileName(), "Roses.htx");
     EXPECT_EQ(view->m_strNodeName, "Roses");
     for (const std::string& text : boxes.Texts()) EXPECT_EQ(text.find("TzS143"), std::string::npos) << text;
+}
+
+// ---------------------------------------------------------------------------
+// Typed text at the program's end
+
+namespace {
+
+// Clicks the planned button of each real message box as it shows, in the
+// order planned; the texts of the boxes it answered.
+class BoxClicker {
+public:
+    BoxClicker() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ClickOpenBox(); });
+        m_timer.start(10);
+    }
+    void Plan(QMessageBox::StandardButton button) { m_plan.push_back(button); }
+    bool Done() const { return m_plan.empty(); }
+    const std::vector<std::string>& Answered() const { return m_answered; }
+
+private:
+    void ClickOpenBox() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || m_plan.empty() || box == m_last) return;
+        m_last = box;
+        m_answered.push_back(box->text().toStdString());
+        QAbstractButton* button = box->button(m_plan.front());
+        m_plan.erase(m_plan.begin());
+        ASSERT_NE(button, nullptr) << m_answered.back();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QTimer m_timer;
+    std::vector<QMessageBox::StandardButton> m_plan;
+    std::vector<std::string> m_answered;
+    QPointer<QMessageBox> m_last;
+};
+
+enum class EndWay { Exit, CloseBox, Sigterm };
+
+const char* NameOf(EndWay way) {
+    return way == EndWay::Exit ? "File > Exit" : way == EndWay::CloseBox ? "close box" : "SIGTERM";
+}
+
+void RequestEnd(CTzMFrameWnd* frame, EndWay way) {
+    if (way == EndWay::Exit)
+        frame->RunFrameCommand(ID_APP_EXIT);
+    else if (way == EndWay::CloseBox)
+        frame->GetWidget()->close();
+    else
+        ::raise(SIGTERM);
+}
+
+const char* const kTypedLine = "Typed just before the end.";
+const char* const kNodeQuestion = "VES102 Save changes to node USR?";
+
+}  // namespace
+
+class TzMFrameEnd : public TzMFrameRun {
+protected:
+    fs::path Topic() const { return m_root / "KB1" / "Garden" / "HTX" / "Garden" / "USR.top"; }
+    std::string TopicText() const {
+        std::ifstream in(Topic(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The editor opened on the first page by that command of the frame, and
+    // a line typed at its start.
+    template <class Editor>
+    Editor* TypeInAnEditor(void (CTzMFrameWnd::*open)()) {
+        (frame->*open)();
+        QCoreApplication::sendPostedEvents();
+        auto* doc = dynamic_cast<CTzNDoc*>(frame->GetActiveNodeDoc());
+        if (!doc) return nullptr;
+        Editor* editor = nullptr;
+        for (CView* v : doc->GetViews())
+            if (auto* e = dynamic_cast<Editor*>(v)) editor = e;
+        if (!editor) return nullptr;
+        auto* edit = editor->GetEditCtrl();
+        edit->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(edit, kTypedLine);
+        QTest::keyClick(edit, Qt::Key_Return);
+        // Back to the node view, whose File menu has Exit (the editor's
+        // greys it).
+        if (CView* view = doc->GetNodeView())
+            if (auto* child = dynamic_cast<CMDIChildWnd*>(view->GetParentFrame())) child->MDIActivate();
+        QCoreApplication::processEvents();
+        return editor;
+    }
+    CTzNEdit* TypeInTheNodeEditor() { return TypeInAnEditor<CTzNEdit>(&CTzMFrameWnd::OnEditNode); }
+    // The end asked for at the loop's next turn; true once the loop ended
+    // with the main window closed.
+    bool EndsTheLoop(EndWay way) {
+        QTimer::singleShot(0, [this, way] { RequestEnd(frame, way); });
+        QTimer guard;  // only a loop that never ends meets this
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(30000);
+        const int code = QApplication::exec();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return code == 0 && app->GetMainFrame() == nullptr;
+    }
+    void EndRun() {
+        app->ExitInstance();
+        commands.reset();
+        app.reset();
+        frame = nullptr;
+    }
+};
+
+// File > Exit and the close box ask about the node editor's typed text as
+// its own close does: Cancel leaves the program, the editor and the topic as
+// they were; Yes writes the text into the topic file and the program ends.
+TEST_F(TzMFrameEnd, ExitAndTheCloseBoxAskForTheNodeEditorsTypedText) {
+    for (EndWay way : {EndWay::Exit, EndWay::CloseBox}) {
+        SCOPED_TRACE(NameOf(way));
+        Start();
+        std::optional<TzQtMessageBoxHandler> realBoxes(std::in_place);
+        const std::string before = TopicText();
+        CTzNEdit* editor = TypeInTheNodeEditor();
+        ASSERT_NE(editor, nullptr);
+        const std::string typed = editor->GetNodeText();
+        ASSERT_EQ(typed.rfind(kTypedLine, 0), 0u);
+
+        BoxClicker clicker;
+        clicker.Plan(QMessageBox::Cancel);
+        RequestEnd(frame, way);
+        ASSERT_TRUE(TzPumpUntil([&] { return clicker.Done(); }, 20000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicker.Answered(), std::vector<std::string>{kNodeQuestion});
+        ASSERT_EQ(app->GetMainFrame(), frame);
+        EXPECT_TRUE(frame->IsWindowVisible());
+        EXPECT_EQ(editor->GetNodeText(), typed);
+        EXPECT_TRUE(editor->GetDocument()->IsModified());
+        EXPECT_TRUE(editor->IsLocked());
+        EXPECT_EQ(TopicText(), before);
+        EXPECT_EQ(app->Count("TzS165 Close cancelled: the program goes on."), 1);
+
+        clicker.Plan(QMessageBox::Yes);
+        ASSERT_TRUE(EndsTheLoop(way));
+        EXPECT_EQ(clicker.Answered(), (std::vector<std::string>{kNodeQuestion, kNodeQuestion}));
+        EXPECT_NE(TopicText().find(std::string(kTypedLine) + "\r\n"), std::string::npos);
+        realBoxes.reset();  // the run's end tells its own boxes to the scripted answerer
+    EndRun();
+    }
+}
+
+// SIGTERM may come with nobody there to answer: the typed text is saved
+// unasked and the log names it. A Cancel at an exit's question before it
+// left the discussion server listening and the window up.
+TEST_F(TzMFrameEnd, CancelAtAnExitsQuestionKeepsTheServerAndSigtermSavesTheTypedText) {
+    TzProfile().WriteInt("Options", "NetOpt", 0x500);  // the discussion server at start-up
+    TzProfile().WriteString("Network", "NetAddr", "127.0.0.1");
+    const int port = FreeLoopbackPort();
+    TzProfile().WriteInt("Network", "NetChatPort", port);
+    app = std::make_unique<RunApp>();
+    app->SetOpt(TZOPT_SYSTEM | TZOPT_VOICE | TZOPT_LISTEN | TZOPT_PROJECT, TZOPT_NET | TZOPT_CHAT_SERVER);
+    app->LoadFolders("C:\\WinVLO\\WinVLO.exe");
+    TzCommandLine cmdLine;
+    commands = std::make_unique<TzAppCommandTarget>(*app);
+    ASSERT_TRUE(app->InitInstance(&windows, cmdLine, SW_SHOWNORMAL));
+    frame = dynamic_cast<CTzMFrameWnd*>(app->GetMainFrame());
+    ASSERT_NE(frame, nullptr);
+    auto* net = dynamic_cast<CTzNetManager*>(app->GetNet());
+    ASSERT_NE(net, nullptr);
+    ASSERT_TRUE(net->IsChatServerRunning());
+    const auto accepts = [port] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+        ::close(fd);
+        return connected;
+    };
+    ASSERT_TRUE(TzPumpUntil(accepts, 20000));  // the server listens once its thread has started
+
+    TzQuitSignals quit;
+    std::optional<TzQtMessageBoxHandler> realBoxes(std::in_place);
+    CTzNEdit* editor = TypeInTheNodeEditor();
+    ASSERT_NE(editor, nullptr);
+    BoxClicker clicker;
+    clicker.Plan(QMessageBox::Cancel);
+    RequestEnd(frame, EndWay::CloseBox);
+    ASSERT_TRUE(TzPumpUntil([&] { return clicker.Done(); }, 20000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(app->GetMainFrame(), frame);
+    EXPECT_TRUE(net->IsChatServerRunning());
+    EXPECT_TRUE(accepts());
+    EXPECT_FALSE(app->LoggedPrefix("KNS122 "));  // no request to shut a server down
+
+    ASSERT_TRUE(EndsTheLoop(EndWay::Sigterm));
+    EXPECT_EQ(clicker.Answered(), std::vector<std::string>{kNodeQuestion});  // nothing asked at the signal
+    EXPECT_EQ(app->Count("WAS161 Signal 15: closing."), 1);
+    EXPECT_EQ(app->Count(std::string("TzS164 Nobody to answer at the program's end: saved as Yes: ") + kNodeQuestion), 1);
+    EXPECT_NE(TopicText().find(std::string(kTypedLine) + "\r\n"), std::string::npos);
+    EXPECT_FALSE(accepts());
+    realBoxes.reset();
+    EndRun();
+}
+
+// A signal that comes while the editor's own question is open keeps the
+// typed text: the box closes, and its answer counts as Yes.
+TEST_F(TzMFrameEnd, ASignalWhileTheEditorsQuestionIsOpenSavesTheText) {
+    Start();
+    TzQuitSignals quit;
+    std::optional<TzQtMessageBoxHandler> realBoxes(std::in_place);
+    CTzNEdit* editor = TypeInTheNodeEditor();
+    ASSERT_NE(editor, nullptr);
+    bool raised = false;
+    QTimer signaller;
+    QObject::connect(&signaller, &QTimer::timeout, [&raised] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (raised || !box || box->text() != QString::fromLatin1(kNodeQuestion)) return;
+        raised = true;
+        ::raise(SIGTERM);
+    });
+    signaller.start(10);
+    QTimer::singleShot(0, [editor] { editor->OnFileClose(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(30000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(app->GetMainFrame(), nullptr);
+    EXPECT_NE(TopicText().find(std::string(kTypedLine) + "\r\n"), std::string::npos);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    realBoxes.reset();
+    EndRun();
+}
+
+// A close that a signal asked for and that is refused all the same leaves
+// the program running and says so; the next signal closes again.
+TEST_F(TzMFrameEnd, ASignalAfterARefusedCloseClosesAgain) {
+    Start();
+    TzQuitSignals quit;
+    windows.allowClose = false;
+    ::raise(SIGTERM);
+    ASSERT_TRUE(TzPumpUntil([&] { return app->LoggedPrefix("WAS161 Signal 15: the close was refused"); }, 20000));
+    EXPECT_EQ(app->GetMainFrame(), frame);
+    windows.allowClose = true;
+    ASSERT_TRUE(EndsTheLoop(EndWay::Sigterm));
+    EXPECT_EQ(app->Count("WAS161 Signal 15: closing."), 2);
+    EndRun();
+}
+
+// The topic-file editor's typed text is asked for at the end alike: Cancel
+// keeps it, Yes saves the file and the program ends.
+TEST_F(TzMFrameEnd, ExitAsksForTheTopicFileEditorsTypedTextAlike) {
+    Start();
+    app->SetOpt(0, TZOPT_FILEEDIT);
+    std::optional<TzQtMessageBoxHandler> realBoxes(std::in_place);
+    const std::string before = TopicText();
+    CTzFEdit* editor = TypeInAnEditor<CTzFEdit>(&CTzMFrameWnd::OnEditTopicFile);
+    ASSERT_NE(editor, nullptr);
+    const char* const question = "VFS102 Save changes to File USR.top?";
+    BoxClicker clicker;
+    clicker.Plan(QMessageBox::Cancel);
+    RequestEnd(frame, EndWay::Exit);
+    ASSERT_TRUE(TzPumpUntil([&] { return clicker.Done(); }, 20000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(app->GetMainFrame(), frame);
+    EXPECT_EQ(clicker.Answered(), std::vector<std::string>{question});
+    EXPECT_EQ(editor->GetFileText().rfind(kTypedLine, 0), 0u);
+    EXPECT_EQ(TopicText(), before);
+
+    clicker.Plan(QMessageBox::Yes);
+    ASSERT_TRUE(EndsTheLoop(EndWay::Exit));
+    EXPECT_EQ(clicker.Answered(), (std::vector<std::string>{question, question}));
+    EXPECT_EQ(TopicText().rfind(std::string(kTypedLine) + "\r\n", 0), 0u);
+    realBoxes.reset();
+    EndRun();
 }

@@ -6,6 +6,7 @@
 #include "TzDbmText.h"
 #include "TzMath.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzSaveQuestion.h"
 #include "tz/kb/TzString.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/platform/Text.h"
@@ -236,7 +237,7 @@ bool CTzDBDocCore::StampEditRecord() { return m_pDBF && m_pDBF->StampEditRecord(
 
 bool CTzDBDocCore::QuerySaveTables() {
     if (!IsTableModified()) return true;
-    switch (TzMessageBox("DFS147 Save changes to " + m_pDBF->GetFileType() + " Data Base?",
+    switch (TzAskSaveChanges("DFS147 Save changes to " + m_pDBF->GetFileType() + " Data Base?",
                          MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
         return m_pDBF->Save();

@@ -22,6 +22,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzSaveQuestion.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/dialogs/TzDlgCtrl.h"
 
@@ -297,7 +298,7 @@ bool CTzFormView::SaveIfChanged() {
     if (!doc || IsReadOnly() || !IsFormChanged()) return true;
     doc->GoToRef(int(m_nRefNo));
     CopyFormToRecord();
-    switch (TzMessageBox("VGS110 Save changes to current reference?", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    switch (TzAskSaveChanges("VGS110 Save changes to current reference?", MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDYES: {
             // The values stay in the form when the store fails: a reload
             // from the document would drop them.

@@ -18,6 +18,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/gui/View.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzSaveQuestion.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
@@ -478,7 +479,7 @@ bool CTzRefDocument::OnOpenDocument(const std::string& path) {
 
 void CTzRefDocument::OnCloseDocument() {
     if (m_bKWTreeModified &&
-        TzMessageBox("DBS128 Save changes to Keyword Tree?", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        TzAskSaveChanges("DBS128 Save changes to Keyword Tree?", MB_YESNO | MB_ICONQUESTION) == IDYES)
         SaveKeywordTree();
     m_kwFile.Close();
     if (m_pApp) m_pApp->LogMsg(Format("DBS999 Reference File Reads/Writes %d/%d", m_nReads, m_nWrites), 0);

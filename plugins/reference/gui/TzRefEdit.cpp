@@ -13,6 +13,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/gui/Text.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzSaveQuestion.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
 #include "TzRefSheetModel.h"
@@ -201,7 +202,7 @@ std::string& CTzDEdit::BoundText(RefRecord& ref) const {
 bool CTzDEdit::AskBeforeRebind() {
     if (!IsChanged()) return true;
     const std::string question = "VDS102 Save changes to " + m_strFieldName + "?";
-    switch (TzMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION, kEndFieldEdit)) {
+    switch (TzAskSaveChanges(question, MB_YESNOCANCEL | MB_ICONQUESTION, kEndFieldEdit)) {
         case IDYES:
             return SaveField();
         case IDNO:
@@ -256,7 +257,7 @@ bool CTzDEdit::SaveField() {
 bool CTzDEdit::CanClose() {
     if (!IsChanged()) return true;
     const std::string question = "VDS102 Save changes to " + m_strFieldName + "?";
-    if (TzMessageBox(question, MB_YESNO, kEndFieldEdit) == IDYES) return SaveField();
+    if (TzAskSaveChanges(question, MB_YESNO, kEndFieldEdit) == IDYES) return SaveField();
     SetChanged(false);
     return true;
 }

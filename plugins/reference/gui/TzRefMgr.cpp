@@ -9,6 +9,7 @@
 #include "tz/gui/Document.h"
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzSaveQuestion.h"
 #include "tz/kb/TzLog.h"
 #include "tz/platform/Archive.h"
 #include "tz/platform/File.h"
@@ -107,7 +108,7 @@ int CTzRefManager::TzLock() {
 }
 
 int CTzRefManager::SaveModified() {
-    if (m_bModified && TzMessageBox("MJS118 Save changes to CTzRefMgr?", MB_YESNO | MB_ICONQUESTION) == IDYES) Store();
+    if (m_bModified && TzAskSaveChanges("MJS118 Save changes to CTzRefMgr?", MB_YESNO | MB_ICONQUESTION) == IDYES) Store();
     m_bModified = 0;
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzSDoc.h"
+#include "tz/kb/TzSaveQuestion.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/frame/TzCFrame.h"
 #include "tz/ui/nodeview/TzNDoc.h"
@@ -165,19 +166,32 @@ void CTzFEdit::FileSave() {
     if (doc->IsModified()) ReplaceFileText();
 }
 
+bool CTzFEdit::SettleTypedText(unsigned buttons) {
+    CTzNDoc* doc = NodeDoc();
+    if (!doc || !m_pSDoc || !doc->IsModified()) return true;
+    m_pSDoc->SetModified(true);
+    m_strMsg = "VFS102 Save changes to File " + m_strFile + "?";
+    switch (TzAskSaveChanges(m_strMsg, buttons | MB_ICONQUESTION, "End File Edit")) {
+    case IDYES:
+        if (!ReplaceFileText()) return false;
+        doc->SetModifiedFlag(false);
+        return true;
+    case IDNO:
+        // The text goes with the window; until the window goes the document
+        // keeps its mark, so a later Cancel leaves it as it was.
+        m_pSDoc->SetModified(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CTzFEdit::OnDestroy() {
     CTzNDoc* doc = NodeDoc();
     if (doc && m_pSDoc) {
-        if (doc->IsModified()) {
-            m_pSDoc->SetModified(true);
-            m_strMsg = "VFS102 Save changes to File " + m_strFile + "?";
-            if (TzMessageBox(m_strMsg, MB_YESNO | MB_ICONQUESTION, "End File Edit") == IDYES) {
-                ReplaceFileText();
-            } else {
-                m_pSDoc->SetModified(false);
-                doc->SetModifiedFlag(false);
-            }
-        }
+        const bool modified = doc->IsModified();
+        SettleTypedText(MB_YESNO);
+        if (modified && !m_pSDoc->IsModified()) doc->SetModifiedFlag(false);
         doc->UpdateAllViews(this, 0, nullptr);
         if (m_pSDoc->IsLockedForUpdate()) m_pSDoc->UnLockThisFile(m_strNode);
         if (m_pSDoc->IsRemote()) m_pSDoc->SendReleaseFile();

@@ -19,6 +19,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzNode.h"
+#include "tz/kb/TzSaveQuestion.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/frame/TzCFrame.h"
@@ -423,19 +424,32 @@ void CTzNEdit::FileSave() {
     }
 }
 
+bool CTzNEdit::SettleTypedText(unsigned buttons) {
+    CTzNDoc* doc = NodeDoc();
+    if (!doc || !m_pSDoc) return true;
+    if (doc->IsModified()) m_pSDoc->SetModified(true);
+    if (!m_pSDoc->IsModified()) return true;
+    m_strMsg = "VES102 Save changes to node " + m_strNode + "?";
+    switch (TzAskSaveChanges(m_strMsg, buttons | MB_ICONQUESTION, "End Node Edit")) {
+    case IDYES:
+        if (!ReplaceNodeText()) return false;
+        doc->SetModifiedFlag(false);
+        return true;
+    case IDNO:
+        // The text goes with the window; until the window goes the document
+        // keeps its mark, so a later Cancel leaves it as it was.
+        m_pSDoc->SetModified(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CTzNEdit::OnDestroy() {
     CTzNDoc* doc = NodeDoc();
     if (doc && m_pSDoc) {
-        if (doc->IsModified()) m_pSDoc->SetModified(true);
-        if (m_pSDoc->IsModified()) {
-            m_strMsg = "VES102 Save changes to node " + m_strNode + "?";
-            if (TzMessageBox(m_strMsg, MB_YESNO | MB_ICONQUESTION, "End Node Edit") == IDYES) {
-                ReplaceNodeText();
-            } else {
-                m_pSDoc->SetModified(false);
-                doc->SetModifiedFlag(false);
-            }
-        }
+        SettleTypedText(MB_YESNO);
+        if (!m_pSDoc->IsModified()) doc->SetModifiedFlag(false);
         doc->UpdateAllViews(this, 0, nullptr);
         if (m_bLocked) m_pSDoc->UnLockThisFile(m_strNode);
         m_bLocked = false;

@@ -20,6 +20,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNode.h"
 #include "tz/kb/TzSDoc.h"
+#include "tz/kb/TzSaveQuestion.h"
 #include "tz/platform/MessageBox.h"
 #include "tz/ui/frame/TzCFrame.h"
 #include "tz/ui/editors/TzECView.h"
@@ -270,33 +271,52 @@ void CTzSEdit::FileSave() {
     doc->SetModifiedFlag(false);
 }
 
+bool CTzSEdit::SettleTypedText(unsigned buttons) {
+    CTzNDoc* doc = NodeDoc();
+    if (!doc || !m_pSDoc) return true;
+    StoreMovedCaret();
+    if (!doc->IsModified()) return true;
+    m_pSDoc->SetModified(true);
+    m_strMsg = "VES102 Save changes to File " + m_strFile + "?";
+    switch (TzAskSaveChanges(m_strMsg, buttons | MB_ICONQUESTION, "End File Edit")) {
+    case IDYES:
+        return ReplaceOnClose();
+    case IDNO:
+        // The text goes with the window; until the window goes the document
+        // keeps its mark, so a later Cancel leaves it as it was.
+        m_pSDoc->SetModified(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTzSEdit::ReplaceOnClose() {
+    CTzNDoc* doc = NodeDoc();
+    if (!m_pSDoc->ReplaceNode(m_strNode, GetNodeText())) {
+        Log("VEE102 " + m_strNode + " Node replace failed.", 2);
+        TzMessageBox("Unable to Save changes!", MB_OK, "End Node Edit");
+        return false;
+    }
+    Log("VEP102 " + m_strNode + " Node replaced.", 3);
+    StampNode();
+    if (!m_pSDoc->SaveFile(false)) {
+        Log("VEE502 File save failed.", 2);
+        TzMessageBox("Unable to Save changes!", MB_OK, "End Node Edit");
+        return false;
+    }
+    m_pSDoc->SetModified(false);
+    doc->SetModifiedFlag(false);
+    return true;
+}
+
 void CTzSEdit::OnDestroy() {
     CTzNDoc* doc = NodeDoc();
     if (doc && m_pSDoc) {
-        StoreMovedCaret();
-        if (doc->IsModified()) m_pSDoc->SetModified(true);
-        if (!doc->IsModified()) {
-            doc->UpdateAllViews(this, 0, nullptr);
-        } else if (m_strMsg = "VES102 Save changes to File " + m_strFile + "?";
-                   TzMessageBox(m_strMsg, MB_YESNO | MB_ICONQUESTION, "End File Edit") != IDYES) {
-            m_pSDoc->SetModified(false);
-            doc->SetModifiedFlag(false);
-            doc->UpdateAllViews(this, 0, nullptr);
-        } else if (!m_pSDoc->ReplaceNode(m_strNode, GetNodeText())) {
-            Log("VEE102 " + m_strNode + " Node replace failed.", 2);
-            TzMessageBox("Unable to Save changes!", MB_OK, "End Node Edit");
-        } else {
-            Log("VEP102 " + m_strNode + " Node replaced.", 3);
-            StampNode();
-            if (m_pSDoc->SaveFile(false)) {
-                m_pSDoc->SetModified(false);
-                doc->SetModifiedFlag(false);
-            } else {
-                Log("VEE502 File save failed.", 2);
-                TzMessageBox("Unable to Save changes!", MB_OK, "End Node Edit");
-            }
-            doc->UpdateAllViews(this, 0, nullptr);
-        }
+        const bool modified = doc->IsModified();
+        SettleTypedText(MB_YESNO);
+        if (modified && !m_pSDoc->IsModified()) doc->SetModifiedFlag(false);
+        doc->UpdateAllViews(this, 0, nullptr);
         if (m_bLocked) m_pSDoc->UnLockThisFile(m_strNode);
         m_bLocked = false;
     }

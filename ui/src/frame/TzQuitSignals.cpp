@@ -16,6 +16,7 @@
 
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzSaveQuestion.h"
 
 namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -60,6 +61,7 @@ TzQuitSignals::~TzQuitSignals() {
     if (m_pipe[1] < 0) return;
     for (size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
     g_writeEnd = -1;
+    TzSetUnattendedEnd(false);
     m_canceller.reset();
     m_notifier.reset();
     ::close(m_pipe[0]);
@@ -98,6 +100,9 @@ void TzQuitSignals::CloseMainWindow(int signal) {
     static QPointer<QWidget> closing;
     CMDIFrameWnd* main = AfxGetMainWnd();
     if (!main || (closing && main->GetWidget() == closing)) return;
+    // Nobody may be there to answer: a question about changes, open now or
+    // asked by the close, keeps the changes (it counts as Yes).
+    TzSetUnattendedEnd(true);
     if (QApplication::activeModalWidget()) {
         // The boxes' own loops end first; the close comes at a later turn.
         CancelModalWindows();
@@ -106,5 +111,16 @@ void TzQuitSignals::CloseMainWindow(int signal) {
     }
     closing = main->GetWidget();
     TzLog("WAS161 Signal " + std::to_string(signal) + ": closing.", 0);
-    main->PostMessage(WM_CLOSE, 0, 0);
+    QTimer::singleShot(0, [signal] {
+        CMDIFrameWnd* frame = AfxGetMainWnd();
+        if (!frame || frame->GetWidget() != closing) return;
+        frame->SendMessage(WM_CLOSE, 0, 0);
+        // A close refused (a save that failed) leaves the program running:
+        // the next signal closes again, and the user answers again.
+        if (closing && AfxGetMainWnd() && AfxGetMainWnd()->GetWidget() == closing) {
+            TzLog("WAS161 Signal " + std::to_string(signal) + ": the close was refused; the program goes on.", 0);
+            closing = nullptr;
+            TzSetUnattendedEnd(false);
+        }
+    });
 }

@@ -14,6 +14,7 @@
 #include "tz/kb/TzPath.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/ui/editors/TzTypedText.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
 #include "nodeview/TzRSOConnection.h"
 
@@ -130,6 +131,12 @@ bool CTzNDoc::OnOpenDocument(const std::string& path) {
 
 bool CTzNDoc::SaveModified() {
     if (TzIsOpt(TZOPT_TEST)) TzLog("DAS901 TzNDoc SaveModified.", 43);
+    // Each editor that holds typed text asks as its own close does; Cancel
+    // (or a failed save) keeps the document open, its read-only client
+    // still there.
+    for (CView* view : std::vector<CView*>(GetViews()))
+        if (auto* typed = dynamic_cast<TzTypedTextView*>(view); typed && !typed->SettleTypedText(MB_YESNOCANCEL))
+            return false;
     StopROClient();
     return true;
 }

@@ -85,8 +85,9 @@ public:
     // WM_TZ_AFTER_STARTUP to the main frame, once per run. True when more
     // idle time is wanted.
     bool OnIdle(long count);
-    // The program is about to close: servers stopped, task threads asked to
-    // stop, then the window layer's save-all (true without one).
+    // The program is about to close: the window layer's save-all first
+    // (false, with nothing stopped, when it refuses), then the servers
+    // stopped and the task threads asked to stop.
     bool SaveAllModified() override;
     // The shut-down, in its fixed order, ending with the component manager
     // and its plug-ins; the exit code (0).

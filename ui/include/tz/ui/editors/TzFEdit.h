@@ -23,13 +23,14 @@
 #include "tz/ui/editors/TzECView.h"
 #include "tz/ui/editors/TzSEditCmds.h"
 #include "tz/ui/editors/TzSEditShared.h"
+#include "tz/ui/editors/TzTypedText.h"
 
 class CTzNDoc;
 class CTzNode;
 class CTzSDoc;
 class QFont;
 
-class CTzFEdit : public CECView {
+class CTzFEdit : public CECView, public TzTypedTextView {
     TZ_DECLARE_DYNCREATE(CTzFEdit)
     TZ_DECLARE_MESSAGE_MAP()
 
@@ -45,6 +46,8 @@ public:
     // Writes the control's text back as the whole topic file and saves it;
     // false (after its box) when the topic document refuses either.
     bool ReplaceFileText();
+    // The question of the editor's close: "VFS102 Save changes to File %s?".
+    bool SettleTypedText(unsigned buttons) override;
 
     // Commands of its own.
     void FileSave();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tz/gui/View.h"
+#include "tz/ui/editors/TzTypedText.h"
 
 class CTzApp;
 class CTzNDoc;
@@ -49,7 +50,7 @@ private:
     std::vector<int> m_lines;
 };
 
-class CTzNEdit : public CView {
+class CTzNEdit : public CView, public TzTypedTextView {
     TZ_DECLARE_DYNCREATE(CTzNEdit)
     TZ_DECLARE_MESSAGE_MAP()
 
@@ -70,6 +71,8 @@ public:
     // Writes the control's text back as the node's text and saves the topic
     // file; false (after the box) when either is refused.
     bool ReplaceNodeText();
+    // The question of the editor's close: "VES102 Save changes to node %s?".
+    bool SettleTypedText(unsigned buttons) override;
     // Cuts a line of 78 or more characters after its last blank at or before
     // index 76 (the blank stays with the first part), else after 78
     // characters; `line` becomes the rest and `length` its length. Shorter

@@ -24,13 +24,14 @@
 #include "tz/gui/RichEditView.h"
 #include "tz/ui/editors/TzSEditCmds.h"
 #include "tz/ui/editors/TzSEditShared.h"
+#include "tz/ui/editors/TzTypedText.h"
 
 class CTzApp;
 class CTzNDoc;
 class CTzNode;
 class CTzSDoc;
 
-class CTzSEdit : public CRichEditView {
+class CTzSEdit : public CRichEditView, public TzTypedTextView {
     TZ_DECLARE_DYNCREATE(CTzSEdit)
     TZ_DECLARE_MESSAGE_MAP()
 
@@ -52,6 +53,8 @@ public:
     // Commands of its own.
     void FileSave();
     void OnShowFontSize();
+    // The question of the editor's close: "VES102 Save changes to File %s?".
+    bool SettleTypedText(unsigned buttons) override;
 
     // The stream-out callback: appends the block to `out` and reports it
     // taken; 0 is success.
@@ -77,6 +80,9 @@ protected:
 
 private:
     CTzNDoc* NodeDoc() const;
+    // Yes at the close: the node's text replaced and the file saved; false
+    // (after its box) when either is refused.
+    bool ReplaceOnClose();
     void Log(const std::string& text, int level) const;
     // Steps of the first update after the lock.
     bool LoadControl(CTzNDoc& doc);

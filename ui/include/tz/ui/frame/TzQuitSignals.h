@@ -29,10 +29,13 @@ public:
     // `onQuit`.
     void Hold(bool held);
 
-    // Logs "WAS161 Signal %d: closing." and posts WM_CLOSE to the main
-    // window once no modal box or page is open (each open one is cancelled
-    // first, so no window closes under a box); a second request while it is
-    // closing does nothing more.
+    // Logs "WAS161 Signal %d: closing." and closes the main window at the
+    // loop's next turn once no modal box or page is open (each open one is
+    // cancelled first, so no window closes under a box); a second request
+    // while it is closing does nothing more. The end is unattended (see
+    // TzSaveQuestion.h): questions about changes are answered Yes. A close
+    // that is refused all the same is logged, and the next request closes
+    // again.
     static void CloseMainWindow(int signal);
 
 private:
