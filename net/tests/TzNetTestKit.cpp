@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include <malloc.h>
@@ -37,6 +38,11 @@
 #include "tz/net/TzTls.h"
 
 namespace {
+
+// The test clients write through TLS on their own sockets, which a server
+// may have closed (a refusal, a limit): such a write fails, and must not end
+// the test program whichever test makes it.
+[[maybe_unused]] const bool g_ignoresBrokenPipes = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
 FakeServers* g_servers = nullptr;
 

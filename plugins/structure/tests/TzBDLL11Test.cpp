@@ -153,7 +153,9 @@ TEST_F(StructurePlugin, BuildStructureWalksFromTheTypedTopicAndAnalysisReportsIt
     EXPECT_TRUE(app->Logged("LIS990 BldStruct 12 12 44 19 20 1 14"));
     EXPECT_TRUE(app->Logged("LIS990 Average TzB File IQ = 20.0 "));
 
-    // OK once the walk has ended closes the dialog.
+    // OK once the walk has ended closes the dialog. The status goes up
+    // before the worker's thread ends: its end is the block's word at 0.
+    ASSERT_TRUE(PumpUntil([&] { return blocks[0]->State() == TZ_WORKER_IDLE; }));
     Press(dlg, IDOK);
     ASSERT_TRUE(WaitForTasksToEnd());
     EXPECT_EQ(Lifecycle(), (std::vector<std::string>{
