@@ -1000,7 +1000,8 @@ int CTzChatServer::DeleteNetContents() {
     Log("SAS900 TzChatServer DeleteNetContents [" + std::to_string(m_SocketList.size()) + " open]", 41);
     CTzNetMsg work;
     work.m_strPeer = "GDF";
-    // Every connection gets its last lines whole, however long its history;
+    // Every connection that takes what it is sent gets its last lines whole,
+    // however long its history (one that does not, how many it misses);
     // they go to all connections side by side, within one time limit for
     // the whole shutdown, so that a peer that reads slowly holds up no other.
     const auto end = tz::net::TzSockClock::now() + std::chrono::milliseconds(m_shutdownMs);
@@ -1025,6 +1026,20 @@ int CTzChatServer::DeleteNetContents() {
 
 void CTzChatServer::SendLastLines(CTzClientSocket* socket, CTzNetMsg& work) {
     LogSocket("SAS900 TzChatServer DeleteNetContents", socket);
+    // A peer that has not taken what waits for it gets only the count of the
+    // lines it misses: the end holds no copy of a history for a connection
+    // that does not read, however many there are.
+    const CTzGDQ* gdq = socket->MayWrite() ? nullptr : FindGroup(socket->m_strGroup);
+    if (gdq && socket->m_nSentCount >= 0 && static_cast<std::size_t>(socket->m_nSentCount) < gdq->m_Lines.size()) {
+        m_missed[socket] += gdq->m_Lines.size() - static_cast<std::size_t>(socket->m_nSentCount);
+        socket->m_nSentCount = static_cast<int>(gdq->m_Lines.size());
+        work.Reset();
+        work.m_List1 = {MissedLine(m_missed[socket])};
+        work.m_strText = kDisplayText;
+        work.m_nType = CLOSE_REQ;
+        SendMsg(socket, &work);
+        return;
+    }
     if (AssembleMsg(socket, &work)) {
         work.m_nType = CLOSE_REQ;
         SendMsg(socket, &work);
