@@ -336,6 +336,8 @@ struct TzCrowdRow {
     bool noneRefused = false;
     // The heap is bound by the run's budget.
     bool bounded = false;
+    // The honest user's new addresses are in the block of its known one.
+    bool newInProvedBlock = false;
 };
 
 // Every row: the attacks of this round and of the rounds before.
