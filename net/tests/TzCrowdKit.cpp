@@ -1277,6 +1277,7 @@ TzCrowdServers::~TzCrowdServers() {
     m_app.SetMainFrame(nullptr);
     m_app.m_net = nullptr;
     m_app.mgr.StopThreads();
+    if (m_socketLimits) tz::net::TzSocketLimits() = *m_socketLimits;
 }
 
 bool TzCrowdServers::Start(const TzCrowdLimits& limits) {
@@ -1297,6 +1298,10 @@ bool TzCrowdServers::Start(const TzCrowdLimits& limits) {
         if (limits.tokenWait.count()) checks.wait = limits.tokenWait;
         if (limits.checksAtOnce) checks.atOnce = limits.checksAtOnce;
         m_tokenWait = std::make_unique<TzHashCheckLimitsFor>(checks);
+    }
+    if (limits.logonTime.count()) {
+        m_socketLimits = tz::net::TzSocketLimits();
+        tz::net::TzSocketLimits().logon = limits.logonTime;
     }
     if (limits.mainFrame) m_app.SetMainFrame(&m_frame);
     m_app.m_net = &m_net;
@@ -1397,26 +1402,30 @@ void TzCrowd::Pause(std::chrono::milliseconds time) const {
 namespace {
 
 // Wrong-token logons at the node port, each on a connection of its own from
-// a fresh address, `perAddress` at a time on each of `addresses` threads,
-// made again as the server ends them: faster than the checks are served,
-// so that the places wait on checks.
+// a fresh address (of `address`), `perAddress` at a time on each of
+// `addresses` threads, made again as the server ends them: faster than the
+// checks are served, so that the places wait on checks.
 class CheckedConnections : public TzCrowdAttack {
 public:
+    explicit CheckedConnections(std::string (*address)() = FreshAddress) : m_address(address) {}
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         const TzNodeRecord logon = TzNodeLogonRecord(TzCrowdServers::kUser, TzCrowdServers::kUserId, "wrong-99");
         for (int a = 0; a < site.addresses; ++a)
-            crowd.Run([&crowd, logon, port = site.servers.NodePort(), n = site.perAddress] {
+            crowd.Run([&crowd, logon, port = site.servers.NodePort(), n = site.perAddress, address = m_address] {
                 std::vector<std::unique_ptr<TzNodeTestClient>> held(static_cast<std::size_t>(n));
                 while (!crowd.Stopping()) {
                     for (auto& client : held) {
                         if (client && !client->Closed()) continue;
                         client = std::make_unique<TzNodeTestClient>();
-                        if (ConnectNode(*client, port, FreshAddress()) && client->SendAll({logon})) ++crowd.sent;
+                        if (ConnectNode(*client, port, address()) && client->SendAll({logon})) ++crowd.sent;
                     }
                     crowd.Pause(std::chrono::milliseconds(10));
                 }
             });
     }
+
+private:
+    std::string (*m_address)();
 };
 
 // Public sessions at the node port (a name nobody has, let in by public
@@ -1496,7 +1505,8 @@ namespace {
 std::string AtAddress(const std::string& address) { return "at '" + address + "'"; }
 
 // Beside a wrong-token flood from fresh blocks (`addresses` clients at each
-// port), a discussion logon as the user without a token, and one with a
+// port, and `perAddress` connections more on each node client's thread
+// that wait for their checks), a discussion logon as the user without a token, and one with a
 // wrong token, from one address of the crowd every `scale` tenths of a
 // second: what the user proved from her own address must not move with
 // them. Once the honest tries are over, the user logs on at the discussion
@@ -1511,6 +1521,7 @@ public:
     }
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         m_flood.Start(crowd, site);
+        m_held.Start(crowd, site);
         crowd.Run([&crowd, port = site.servers.ChatPort(), every = std::chrono::milliseconds(100 * site.scale)] {
             const std::string from = TzCrowdAddress(kCrowdRange, 0);
             while (!crowd.Stopping()) {
@@ -1538,6 +1549,7 @@ public:
 
 private:
     WrongTokens m_flood{FreshBlockAddress};
+    CheckedConnections m_held{FreshBlockAddress};
 };
 
 // The log's text of a peer in the honest user's block (127.1.0.0/24, of
@@ -1631,8 +1643,10 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     // from its turn.
     TzCrowdLimits smallTokensOneCheck = smallTokens;
     smallTokensOneCheck.checksAtOnce = 1;
-    TzCrowdLimits shortTokensOneCheck = smallTokensOneCheck;
-    shortTokensOneCheck.tokenWait = 300ms;
+    // Beside it, a logon that waits for its check longer than a few seconds
+    // (many times what a check in its turn takes) ends unaccepted.
+    TzCrowdLimits shortLogonsOneCheck = smallTokensOneCheck;
+    shortLogonsOneCheck.logonTime = 3000ms;
     TzCrowdLimits bothPorts = quick;
     bothPorts.maxServerMemoryMiB = 128;
     static const std::vector<TzCrowdRow> rows = {
@@ -1715,7 +1729,7 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"TokenlessLogonsAsTheUser",
          "the user's right discussion logons from her known address not let in, or let in unproved",
          [] { return make_unique<TokenlessLogonsAsTheUser>(); }, false,
-         {16, 1, 2, 3, shortTokensOneCheck}, {30, 1, 20, 30, defaults}, true, false, true},
+         {6, 12, 2, 3, shortLogonsOneCheck}, {30, 1, 20, 30, defaults}, true, false, true},
         {"OneFailureInTheHonestBlock", "right logons from the honest block refused for want of a turn",
          [] { return make_unique<OneFailureInTheHonestBlock>(); }, false,
          {6, 1, 0, 3, smallTokensOneCheck}, {30, 1, 0, 30, defaults}, true, false, true},
