@@ -1583,15 +1583,32 @@ private:
 // Never-reading clients at both ports at once: logged-on node clients that
 // pipeline requests for a topic (`scale` thousand each) and discussion
 // members that read nothing while others talk in the longest lines. What
-// the servers hold for them together is bound by the one budget.
+// the servers hold for them together is bound by the one budget
+// ("Network"/"MaxServerMemory"): each MiB of the heap's peak above what it
+// held when the crowd came, past the budget, is a fault. (The servers stop
+// the largest holders at half the budget, so the clients' own buffers fit
+// in the rest; two budgets, one for each server, pass it.)
 class NeverReadersAtBothPorts : public TzCrowdAttack {
 public:
     static constexpr int kTalkers = 4;
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        m_idle = TzLiveHeapBytes();
+        m_peak = m_idle;
+        crowd.Run([this, &crowd] {
+            while (!crowd.Stopping()) {
+                m_peak = std::max(m_peak.load(), TzLiveHeapBytes());
+                crowd.Pause(std::chrono::milliseconds(5));
+            }
+        });
         m_node.Start(crowd, site);
         m_chat.Start(crowd, Discussion(site));
     }
-    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override { m_chat.Finish(crowd, Discussion(site)); }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        m_chat.Finish(crowd, Discussion(site));
+        const long budgetMiB = site.servers.App().GetProfileInt("Network", "MaxServerMemory", 256);
+        const long grownMiB = long((m_peak - std::min(m_peak.load(), m_idle)) >> 20);
+        crowd.faults += std::max(0L, grownMiB - budgetMiB);
+    }
 
 private:
     static TzCrowdSite Discussion(const TzCrowdSite& site) {
@@ -1599,6 +1616,8 @@ private:
     }
     NodeNeverReaders m_node;
     ChatNeverReaders m_chat;
+    std::size_t m_idle = 0;
+    std::atomic<std::size_t> m_peak{0};
 };
 
 }  // namespace
@@ -1733,7 +1752,8 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"OneFailureInTheHonestBlock", "right logons from the honest block refused for want of a turn",
          [] { return make_unique<OneFailureInTheHonestBlock>(); }, false,
          {6, 1, 0, 3, smallTokensOneCheck}, {30, 1, 0, 30, defaults}, true, false, true},
-        {"NeverReadersAtBothPorts", "lines logged past one for each never-reading client",
+        {"NeverReadersAtBothPorts",
+         "MiB of heap past the one budget, and lines logged past one for each never-reading client",
          [] { return make_unique<NeverReadersAtBothPorts>(); }, true,
          {8, 2, 20, 3, bothPorts}, {40, 2, 200, 40, defaults}, false, true},
     };
