@@ -234,17 +234,20 @@ private:
     std::size_t m_bytes;
 };
 
-// Connections from new addresses, at both ports, that log the user on with
-// wrong tokens, one logon each: no address fails often enough to be locked
-// out, yet every logon costs a token check.
+std::string FreshBlockAddress();
+
+// Connections from new addresses (of `address`), at both ports, that log
+// the user on with wrong tokens, one logon each: no address fails often
+// enough to be locked out, yet every logon costs a token check.
 class WrongTokens : public TzCrowdAttack {
 public:
+    explicit WrongTokens(std::string (*address)() = FreshAddress) : m_address(address) {}
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         for (int a = 0; a < site.addresses; ++a) {
-            crowd.Run([&crowd, port = site.servers.NodePort()] {
+            crowd.Run([&crowd, port = site.servers.NodePort(), address = m_address] {
                 while (!crowd.Stopping()) {
                     TzNodeTestClient client;
-                    if (!client.Connect(port, FreshAddress(), 30)) {
+                    if (!client.Connect(port, address(), 30)) {
                         crowd.Pause(std::chrono::milliseconds(50));
                         continue;
                     }
@@ -252,11 +255,11 @@ public:
                     ++crowd.sent;
                 }
             });
-            crowd.Run([&crowd, port = site.servers.ChatPort()] {
+            crowd.Run([&crowd, port = site.servers.ChatPort(), address = m_address] {
                 while (!crowd.Stopping()) {
                     TzChatTestClient client;
                     TzTlsTestClient::Options options;
-                    options.from = FreshAddress();
+                    options.from = address();
                     if (!client.TzTlsTestClient::Connect(port, options)) {
                         crowd.Pause(std::chrono::milliseconds(50));
                         continue;
@@ -269,6 +272,9 @@ public:
             });
         }
     }
+
+private:
+    std::string (*m_address)();
 };
 
 // Connections that do not log on, each sending the first `count` MiB of a
@@ -1271,6 +1277,7 @@ TzCrowdServers::~TzCrowdServers() {
     m_app.SetMainFrame(nullptr);
     m_app.m_net = nullptr;
     m_app.mgr.StopThreads();
+    if (m_socketLimits) tz::net::TzSocketLimits() = *m_socketLimits;
 }
 
 bool TzCrowdServers::Start(const TzCrowdLimits& limits) {
@@ -1291,6 +1298,10 @@ bool TzCrowdServers::Start(const TzCrowdLimits& limits) {
         if (limits.tokenWait.count()) checks.wait = limits.tokenWait;
         if (limits.checksAtOnce) checks.atOnce = limits.checksAtOnce;
         m_tokenWait = std::make_unique<TzHashCheckLimitsFor>(checks);
+    }
+    if (limits.logonTime.count()) {
+        m_socketLimits = tz::net::TzSocketLimits();
+        tz::net::TzSocketLimits().logon = limits.logonTime;
     }
     if (limits.mainFrame) m_app.SetMainFrame(&m_frame);
     m_app.m_net = &m_net;
@@ -1391,26 +1402,30 @@ void TzCrowd::Pause(std::chrono::milliseconds time) const {
 namespace {
 
 // Wrong-token logons at the node port, each on a connection of its own from
-// a fresh address, `perAddress` at a time on each of `addresses` threads,
-// made again as the server ends them: faster than the checks are served,
-// so that the places wait on checks.
+// a fresh address (of `address`), `perAddress` at a time on each of
+// `addresses` threads, made again as the server ends them: faster than the
+// checks are served, so that the places wait on checks.
 class CheckedConnections : public TzCrowdAttack {
 public:
+    explicit CheckedConnections(std::string (*address)() = FreshAddress) : m_address(address) {}
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         const TzNodeRecord logon = TzNodeLogonRecord(TzCrowdServers::kUser, TzCrowdServers::kUserId, "wrong-99");
         for (int a = 0; a < site.addresses; ++a)
-            crowd.Run([&crowd, logon, port = site.servers.NodePort(), n = site.perAddress] {
+            crowd.Run([&crowd, logon, port = site.servers.NodePort(), n = site.perAddress, address = m_address] {
                 std::vector<std::unique_ptr<TzNodeTestClient>> held(static_cast<std::size_t>(n));
                 while (!crowd.Stopping()) {
                     for (auto& client : held) {
                         if (client && !client->Closed()) continue;
                         client = std::make_unique<TzNodeTestClient>();
-                        if (ConnectNode(*client, port, FreshAddress()) && client->SendAll({logon})) ++crowd.sent;
+                        if (ConnectNode(*client, port, address()) && client->SendAll({logon})) ++crowd.sent;
                     }
                     crowd.Pause(std::chrono::milliseconds(10));
                 }
             });
     }
+
+private:
+    std::string (*m_address)();
 };
 
 // Public sessions at the node port (a name nobody has, let in by public
@@ -1483,6 +1498,130 @@ public:
 
 }  // namespace
 
+namespace {
+
+// The log's text of a peer at an address, closed by its quote so that
+// 127.1.0.1 is not also 127.1.0.10.
+std::string AtAddress(const std::string& address) { return "at '" + address + "'"; }
+
+// Beside a wrong-token flood from fresh blocks (`addresses` clients at each
+// port, and `perAddress` connections more on each node client's thread
+// that wait for their checks), a discussion logon as the user without a token, and one with a
+// wrong token, from one address of the crowd every `scale` tenths of a
+// second: what the user proved from her own address must not move with
+// them. Once the honest tries are over, the user logs on at the discussion
+// port with her token from her known address, ten times: each logon that
+// is not let in, or that goes on unproved for want of its check's turn, is
+// a fault.
+class TokenlessLogonsAsTheUser : public TzCrowdAttack {
+public:
+    static constexpr int kTries = 10;
+    void Prepare(const TzCrowdSite& site) override {
+                site.servers.App().log.Watch("SAS128", AtAddress(TzCrowdAddress(kKnownRange, 0)));
+    }
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        m_flood.Start(crowd, site);
+        m_held.Start(crowd, site);
+        crowd.Run([&crowd, port = site.servers.ChatPort(), every = std::chrono::milliseconds(100 * site.scale)] {
+            const std::string from = TzCrowdAddress(kCrowdRange, 0);
+            while (!crowd.Stopping()) {
+                TzChatTestClient tokenless;
+                if (JoinChat(tokenless, port, from, TzCrowdServers::kUser, "Crowd")) ++crowd.sent;
+                tokenless.Drop();
+                TzChatTestClient wrong;
+                if (ConnectChat(wrong, port, from) && wrong.Logon(TzCrowdServers::kUser, "Crowd", "wrong-99")) {
+                    CTzNetMsg reply;
+                    wrong.Receive(reply);
+                    ++crowd.sent;
+                }
+                crowd.Pause(every);
+            }
+        });
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        const std::string known = TzCrowdAddress(kKnownRange, 0);
+        for (int i = 0; i < kTries && !crowd.Stopping(); ++i) {
+            TzChatTestClient client;
+            if (JoinProved(client, site.servers.ChatPort(), known, kHonestGroup).empty()) ++crowd.faults;
+        }
+        crowd.faults += long(site.servers.App().LinesWith("SAS128", AtAddress(known)));
+    }
+
+private:
+    WrongTokens m_flood{FreshBlockAddress};
+    CheckedConnections m_held{FreshBlockAddress};
+};
+
+// The log's text of a peer in the honest user's block (127.1.0.0/24, of
+// TzCrowdAddress(kKnownRange, n)).
+constexpr const char* kHonestBlockAt = "at '127.1.0.";
+
+// One wrong token from an address of the honest user's block, then wrong
+// tokens from a block of their own on every try (`addresses` clients at
+// each port). Each right logon from the honest block refused because its
+// token check did not get its turn in time is a fault.
+class OneFailureInTheHonestBlock : public TzCrowdAttack {
+public:
+    void Prepare(const TzCrowdSite& site) override {
+                site.servers.App().log.Watch("SCS129", kHonestBlockAt);
+    }
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        TzNodeTestClient client;
+        if (client.Connect(site.servers.NodePort(), TzCrowdAddress(kKnownRange, 249), 30) &&
+            client.Logon(TzCrowdServers::kUser, TzCrowdServers::kUserId, "wrong-99") != "Logon Accepted")
+            ++crowd.sent;
+        m_flood.Start(crowd, site);
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        crowd.faults += long(site.servers.App().LinesWith("SCS129", kHonestBlockAt));
+    }
+
+private:
+    WrongTokens m_flood{FreshBlockAddress};
+};
+
+// Never-reading clients at both ports at once: logged-on node clients that
+// pipeline requests for a topic (`scale` thousand each) and discussion
+// members that read nothing while others talk in the longest lines. What
+// the servers hold for them together is bound by the one budget
+// ("Network"/"MaxServerMemory"): each MiB of the heap's peak above what it
+// held when the crowd came, past the budget, is a fault. (The servers stop
+// the largest holders at half the budget, so the clients' own buffers fit
+// in the rest; two budgets, one for each server, pass it.)
+class NeverReadersAtBothPorts : public TzCrowdAttack {
+public:
+    static constexpr int kTalkers = 4;
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        m_idle = TzLiveHeapBytes();
+        m_peak = m_idle;
+        crowd.Run([this, &crowd] {
+            while (!crowd.Stopping()) {
+                m_peak = std::max(m_peak.load(), TzLiveHeapBytes());
+                crowd.Pause(std::chrono::milliseconds(5));
+            }
+        });
+        m_node.Start(crowd, site);
+        m_chat.Start(crowd, Discussion(site));
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        m_chat.Finish(crowd, Discussion(site));
+        const long budgetMiB = site.servers.App().GetProfileInt("Network", "MaxServerMemory", 256);
+        const long grownMiB = long((m_peak - std::min(m_peak.load(), m_idle)) >> 20);
+        crowd.faults += std::max(0L, grownMiB - budgetMiB);
+    }
+
+private:
+    static TzCrowdSite Discussion(const TzCrowdSite& site) {
+        return {site.servers, site.addresses, site.perAddress, site.account, kTalkers};
+    }
+    NodeNeverReaders m_node;
+    ChatNeverReaders m_chat;
+    std::size_t m_idle = 0;
+    std::atomic<std::size_t> m_peak{0};
+};
+
+}  // namespace
+
 const std::vector<TzCrowdRow>& TzCrowdRows() {
     using std::make_unique;
     using namespace std::chrono_literals;
@@ -1518,6 +1657,17 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     publicAccess.publicAccess = true;
     TzCrowdLimits smallCapPublic = smallCap;
     smallCapPublic.publicAccess = true;
+    // Token checks one at a time, each waiting a second at most for its
+    // turn: a flood of checks at test scale keeps a check in a low place
+    // from its turn.
+    TzCrowdLimits smallTokensOneCheck = smallTokens;
+    smallTokensOneCheck.checksAtOnce = 1;
+    // Beside it, a logon that waits for its check longer than a few seconds
+    // (many times what a check in its turn takes) ends unaccepted.
+    TzCrowdLimits shortLogonsOneCheck = smallTokensOneCheck;
+    shortLogonsOneCheck.logonTime = 3000ms;
+    TzCrowdLimits bothPorts = quick;
+    bothPorts.maxServerMemoryMiB = 128;
     static const std::vector<TzCrowdRow> rows = {
         {"CapHandshakes", "",
          [] { return make_unique<HeldConnections>(2); }, false,
@@ -1595,6 +1745,17 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"TokenlessMembersOfManyAddresses", "new discussion users refused",
          [] { return make_unique<TokenlessMembers>(); }, false,
          {20, 1, 0, 2, smallCap}, {200, 1, 0, 10, defaults}},
+        {"TokenlessLogonsAsTheUser",
+         "the user's right discussion logons from her known address not let in, or let in unproved",
+         [] { return make_unique<TokenlessLogonsAsTheUser>(); }, false,
+         {6, 12, 2, 3, shortLogonsOneCheck}, {30, 1, 20, 30, defaults}, true, false, true},
+        {"OneFailureInTheHonestBlock", "right logons from the honest block refused for want of a turn",
+         [] { return make_unique<OneFailureInTheHonestBlock>(); }, false,
+         {6, 1, 0, 3, smallTokensOneCheck}, {30, 1, 0, 30, defaults}, true, false, true},
+        {"NeverReadersAtBothPorts",
+         "MiB of heap past the one budget, and lines logged past one for each never-reading client",
+         [] { return make_unique<NeverReadersAtBothPorts>(); }, true,
+         {8, 2, 20, 3, bothPorts}, {40, 2, 200, 40, defaults}, false, true},
     };
     return rows;
 }
@@ -1711,6 +1872,7 @@ bool TzRunCrowdRow(const TzCrowdRow& row, const TzCrowdRow::Scale& scale, TzCrow
     run.count = scale.count;
     run.seconds = scale.seconds;
     run.limits = scale.limits;
+    run.newInProvedBlock = row.newInProvedBlock;
     return TzRunCrowd(run, figures, error);
 }
 

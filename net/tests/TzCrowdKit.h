@@ -16,6 +16,7 @@
 #include <mutex>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "TzNetTestKit.h"
 #include "TzNullFrame.h"
 #include "tz/net/TzNetManager.h"
+#include "tz/net/TzSocket.h"
 
 class CTzChatServer;
 class CTzNodeServer;
@@ -113,6 +115,7 @@ struct TzCrowdLimits {
     unsigned checksAtOnce = 0;               // token checks that run at once
     bool publicAccess = false;               // the node server lets anyone in, unproved
     bool mainFrame = false;                  // a main window that keeps the discussion windows asked for
+    std::chrono::milliseconds logonTime{0};  // from a connection's accept to its accepted logon
 };
 
 // The program's main window as the servers see it: it keeps the group of
@@ -172,6 +175,7 @@ private:
     CTzNetManager m_net;
     TzScriptedAnswerer m_boxes;
     std::unique_ptr<TzHashCheckLimitsFor> m_tokenWait;
+    std::optional<tz::net::TzSockLimits> m_socketLimits;  // as they were before Start changed them
     TzCrowdFrame m_frame;
     int m_base = 0;
 };
@@ -336,6 +340,8 @@ struct TzCrowdRow {
     bool noneRefused = false;
     // The heap is bound by the run's budget.
     bool bounded = false;
+    // The honest user's new addresses are in the block of its known one.
+    bool newInProvedBlock = false;
 };
 
 // Every row: the attacks of this round and of the rounds before.
