@@ -32,6 +32,13 @@ namespace {
 constexpr uint8_t kPointerKind = 0x40;
 constexpr int kFound = 0x40;
 
+// Lets go of a request's items and of their room: the answer is built
+// afresh in the same lists, and an answer never carries what the client
+// sent in them.
+void DropItems(CTzNetMsg& msg) {
+    std::vector<std::string>().swap(msg.m_List1);
+    std::vector<std::string>().swap(msg.m_List2);
+}
 
 void AppendNodeLines(CTzSDoc& doc, std::vector<std::string>& list) {
     std::string line;
@@ -130,7 +137,7 @@ bool CTzNodeTask::GetFile(CTzNetMsg* msg) {
     std::string file, node;
     SplitFileNode(msg->m_strText, file, node);
     msg->m_nType |= NETMSG_EXTENDED;
-    msg->m_List1.clear();
+    DropItems(*msg);
     if (!m_pSDoc) return false;
     if (m_pSDoc->IsFileLocked()) m_pSDoc->UnLockThisFile();
 

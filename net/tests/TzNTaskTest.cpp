@@ -497,6 +497,33 @@ TEST_F(NTaskTest, ReadRequestsAndTheirRefusals) {
     }
 }
 
+// A file's answer is built afresh: the items a request brought with it in
+// either list come back in neither, whether the file is found or not, so
+// the answer's path is the first item of its second list and a request of
+// many items is not answered as large.
+TEST_F(NTaskTest, AFileAnswerCarriesNoneOfTheRequestsItems) {
+    Ports ports;
+    auto task = LoggedOn(ports);
+    const std::vector<std::string> junk(1000, "junk");
+    const struct {
+        const char* text;
+        const char* answered;
+        const char* named;  // in the path
+    } cases[] = {{"Roses.htx Planting", "Roses.htx Planting", "Roses.htx"}, {"Missing.htx", "NF", "Missing.htx"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CTzNetMsg* request = Request(GET_FILE | NETMSG_EXTENDED, c.text, junk);
+        request->m_List2 = junk;
+        task->ProcessMessage(request);
+        const std::optional<Answer> a = ports.Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->text, c.answered);
+        ASSERT_EQ(a->list2.size(), 1u);
+        EXPECT_NE(a->list2[0].find(c.named), std::string::npos);
+        EXPECT_EQ(std::count(a->list1.begin(), a->list1.end(), "junk"), 0);
+    }
+}
+
 TEST_F(NTaskTest, NamesOutsideTheKnowledgeBaseAreRefused) {
     // A file of the same name outside the knowledge base, and a link to it
     // inside a subject folder.
