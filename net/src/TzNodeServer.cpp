@@ -635,8 +635,11 @@ bool CTzNodeServer::RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg) {
             return true;
         default:
             // A plain read of a peer that has left has nobody to answer:
-            // it is not run (what changes something still is).
-            if (socket->PeerLeft() && IsPlainRead(code)) return true;
+            // it is not run (what changes something still is). Nor is one
+            // on a connection without a logon accepted or being checked:
+            // the session would only drop it, after a turn of its thread
+            // for each record.
+            if ((socket->PeerLeft() || !socket->m_bLogonChecked) && IsPlainRead(code)) return true;
             PostToTask(socket, std::move(msg));
             return true;
     }

@@ -925,6 +925,30 @@ TEST_F(NodeServer, ABurstOfRequestsAndALeaveAreAllHandedOnAndEndTheSession) {
     }
 }
 
+// Plain reads sent after a refused logon have nobody to answer them: the
+// server drops them as it reads them, and the session runs only the logons
+// and what follows the accepted one (each request it runs has its line).
+TEST_F(NodeServer, PlainReadsAfterARefusedLogonAreNotHandedToTheSession) {
+    ASSERT_TRUE(Start());
+    Client ann;
+    ASSERT_TRUE(ann.Connect(Port()));
+    ASSERT_NE(ann.Logon("ann", "ANN", "wrongpw1"), "Logon Accepted");
+    ASSERT_TRUE(ann.SendAll(std::vector<Record>(299, Record{NUL_REQ, "n", {}})));
+    ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    ASSERT_TRUE(ann.SendAll(std::vector<Record>(99, Record{NUL_REQ, "n", {}})));
+    // Every record read (the counts' line of the 400th), and the last run.
+    EXPECT_TRUE(TzEventually([&] { return m_app.Logged("SBS131 1/400 RSO Sessions/Server Messages processed."); }));
+    auto run = [&] {
+        const std::vector<std::string> lines = m_app.Texts();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("KYS138 TzNTask[") && line.ends_with("'n'");
+        });
+    };
+    EXPECT_TRUE(TzEventually([&] { return run() >= 99; }));
+    // A record read before the server had the refusal may still be run.
+    EXPECT_LT(run(), 99 + 10);
+}
+
 // Another program takes the server's port between the choice of the port
 // and the start (as any program on the machine may): the server starts
 // again on other ports, and its clients reach it there, not the other
