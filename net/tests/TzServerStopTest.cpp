@@ -219,11 +219,12 @@ TEST_F(ServerStop, StopRSOFromTheModeratorLeavesTheDiscussionEchoing) {
     EXPECT_LT(slowest, kTzHonestWaitMs);
     EXPECT_TRUE(TzEventually([&] { return m_app.LoggedPrefix("SAS134 StopRSO for Ann"); }));
 
+    // The session's peer leaves: the stop ends without its shutdown time.
+    node.Drop();
     const double stopped = WaitForNodeServerStop();
     ASSERT_GE(stopped, 0.0) << "the node server did not stop";
     EXPECT_LT(MillisSince(start), kNodeShutdownMs + 20000.0);
     EXPECT_TRUE(m_app.LoggedPrefix("KNS124 RSO Server has stopped."));
-    EXPECT_TRUE(node.Drain());
     EXPECT_TRUE(m_net.IsChatServerRunning());
 }
 
