@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHome.h"
 #include "TzCrowdExplorer.h"
 
 namespace {
@@ -105,21 +106,12 @@ void RegisterSeeds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    namespace fs = std::filesystem;
-    std::string folder = (fs::temp_directory_path() / "tzexplorer-XXXXXX").string();
-    if (!mkdtemp(folder.data())) return 2;
-    const fs::path home(folder);
-    fs::create_directories(home / ".config");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("TZ", "UTC", 1);
-    tzset();
+    const BenchHome home("tzexplorer");
+    if (!home.Made()) return 2;
     benchmark::Initialize(&argc, argv);
     RegisterSeeds();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintSummary();
-    std::error_code ec;
-    fs::remove_all(home, ec);
     return 0;
 }

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchHome.h"
 #include "TzCrowdKit.h"
 
 namespace {
@@ -86,20 +87,11 @@ void RegisterRows() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    namespace fs = std::filesystem;
-    std::string folder = (fs::temp_directory_path() / "tzcrowd-XXXXXX").string();
-    if (!mkdtemp(folder.data())) return 2;
-    const fs::path home(folder);
-    fs::create_directories(home / ".config");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("TZ", "UTC", 1);
-    tzset();
+    const BenchHome home("tzcrowd");
+    if (!home.Made()) return 2;
     benchmark::Initialize(&argc, argv);
     RegisterRows();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(home, ec);
     return 0;
 }

@@ -171,19 +171,14 @@ bool CTzFEdit::SettleTypedText(unsigned buttons) {
     if (!doc || !m_pSDoc || !doc->IsModified()) return true;
     m_pSDoc->SetModified(true);
     m_strMsg = "VFS102 Save changes to File " + m_strFile + "?";
-    switch (TzAskSaveChanges(m_strMsg, buttons | MB_ICONQUESTION, "End File Edit")) {
-    case IDYES:
-        if (!ReplaceFileText()) return false;
-        doc->SetModifiedFlag(false);
-        return true;
-    case IDNO:
-        // The text goes with the window; until the window goes the document
-        // keeps its mark, so a later Cancel leaves it as it was.
-        m_pSDoc->SetModified(false);
-        return true;
-    default:
-        return false;
-    }
+    return CarryOut(
+        TzAskSaveChanges(m_strMsg, buttons | MB_ICONQUESTION, "End File Edit"),
+        [&] {
+            if (!ReplaceFileText()) return false;
+            doc->SetModifiedFlag(false);
+            return true;
+        },
+        [&] { m_pSDoc->SetModified(false); });
 }
 
 void CTzFEdit::OnDestroy() {

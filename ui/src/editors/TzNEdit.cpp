@@ -430,19 +430,14 @@ bool CTzNEdit::SettleTypedText(unsigned buttons) {
     if (doc->IsModified()) m_pSDoc->SetModified(true);
     if (!m_pSDoc->IsModified()) return true;
     m_strMsg = "VES102 Save changes to node " + m_strNode + "?";
-    switch (TzAskSaveChanges(m_strMsg, buttons | MB_ICONQUESTION, "End Node Edit")) {
-    case IDYES:
-        if (!ReplaceNodeText()) return false;
-        doc->SetModifiedFlag(false);
-        return true;
-    case IDNO:
-        // The text goes with the window; until the window goes the document
-        // keeps its mark, so a later Cancel leaves it as it was.
-        m_pSDoc->SetModified(false);
-        return true;
-    default:
-        return false;
-    }
+    return CarryOut(
+        TzAskSaveChanges(m_strMsg, buttons | MB_ICONQUESTION, "End Node Edit"),
+        [&] {
+            if (!ReplaceNodeText()) return false;
+            doc->SetModifiedFlag(false);
+            return true;
+        },
+        [&] { m_pSDoc->SetModified(false); });
 }
 
 void CTzNEdit::OnDestroy() {

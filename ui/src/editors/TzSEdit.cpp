@@ -278,17 +278,12 @@ bool CTzSEdit::SettleTypedText(unsigned buttons) {
     if (!doc->IsModified()) return true;
     m_pSDoc->SetModified(true);
     m_strMsg = "VES102 Save changes to File " + m_strFile + "?";
-    switch (TzAskSaveChanges(m_strMsg, buttons | MB_ICONQUESTION, "End File Edit")) {
-    case IDYES:
-        return ReplaceOnClose();
-    case IDNO:
-        // The text goes with the window; until the window goes the document
-        // keeps its mark, so a later Cancel leaves it as it was.
-        m_pSDoc->SetModified(false);
-        return true;
-    default:
-        return false;
-    }
+    return CarryOut(
+        TzAskSaveChanges(m_strMsg, buttons | MB_ICONQUESTION, "End File Edit"),
+        [&] {
+            return ReplaceOnClose();
+        },
+        [&] { m_pSDoc->SetModified(false); });
 }
 
 bool CTzSEdit::ReplaceOnClose() {

@@ -3,6 +3,10 @@
 // text the way the view's own close does.
 #pragma once
 
+#include <functional>
+
+#include "tz/platform/MessageBox.h"
+
 class TzTypedTextView {
 public:
     // When the view holds changes, asks "Save changes to ...?" with these
@@ -13,4 +17,14 @@ public:
 
 protected:
     ~TzTypedTextView() = default;
+    // Carries out the answer to the question: Yes saves (false when the
+    // save failed), No lets the text go with the window (until the window
+    // goes the document keeps its mark, so a later Cancel leaves it as it
+    // was), Cancel is false.
+    static bool CarryOut(int answer, const std::function<bool()>& save, const std::function<void()>& letGo) {
+        if (answer == IDYES) return save();
+        if (answer != IDNO) return false;
+        letGo();
+        return true;
+    }
 };
