@@ -48,7 +48,7 @@ public:
         const TzCheckTurns::Ticket me = m_waiting.Join(turn.source, turn.known, std::chrono::steady_clock::now());
         auto cancelled = [&turn] { return turn.cancel && turn.cancel->Cancelled(); };
         auto myTurn = [&] {
-            return !cancelled() && m_running < m_limits.atOnce &&
+            return !cancelled() && m_running < AtOnce() &&
                    m_waiting.Next(std::chrono::steady_clock::now()) == me;
         };
         // Without an end of its own, the wait as it is set now: a shorter
@@ -107,6 +107,11 @@ public:
         m_limits = limits;
         m_changed.notify_all();
     }
+    void SetMemory(std::size_t bytes) {
+        std::lock_guard lock(m_mutex);
+        m_memory = bytes;
+        m_changed.notify_all();
+    }
     TzHashCheckCounts Counts() {
         std::lock_guard lock(m_mutex);
         TzHashCheckCounts counts = m_counts;
@@ -115,10 +120,19 @@ public:
     }
 
 private:
+    // Under m_mutex: how many checks may run now, by the limits and by the
+    // memory they may hold (one at least, unless the limits say none).
+    unsigned AtOnce() const {
+        if (!m_memory) return m_limits.atOnce;
+        const auto fit = static_cast<unsigned>(std::max<std::size_t>(1, m_memory / TzHashCheckBytes()));
+        return std::min(m_limits.atOnce, fit);
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     TzCheckTurns m_waiting{TzProcessStanding()};
     unsigned m_running = 0;
+    std::size_t m_memory = 0;
     TzHashCheckLimits m_limits = DefaultLimits();
     TzHashCheckCounts m_counts;
 };
@@ -261,5 +275,7 @@ bool TzVerifyAccessCode(const std::string& stored, const std::string& code) {
 
 TzHashCheckLimits TzGetHashCheckLimits() { return HashGate::Instance().Limits(); }
 void TzSetHashCheckLimits(const TzHashCheckLimits& limits) { HashGate::Instance().SetLimits(limits); }
+std::size_t TzHashCheckBytes() { return crypto_pwhash_MEMLIMIT_INTERACTIVE; }
+void TzSetHashCheckMemory(std::size_t bytes) { HashGate::Instance().SetMemory(bytes); }
 TzHashCheckCounts TzGetHashCheckCounts() { return HashGate::Instance().Counts(); }
 void TzForgetFailedHashChecks() { HashGate::Instance().ForgetFailures(); }

@@ -3,6 +3,7 @@
 // closing a session or the server, a peer that drops its connection, the
 // orderly shutdown, cancelling a user's session, and the start condition.
 #include "tz/net/TzNodeServer.h"
+#include "tz/net/TzServerBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,10 @@ TEST_F(NodeServer, ConcurrentWrongLogonsAreAllAnsweredWhileOnlyAFewTokenChecksRu
     for (const std::string& answer : answers) EXPECT_TRUE(answer == "Logon NOT Accepted" || answer == "(refused)") << answer;
     EXPECT_LT(took, std::chrono::seconds(60));
     EXPECT_LE(TzGetHashCheckCounts().peakAtOnce, TzGetHashCheckLimits().atOnce);
+    // The checks' memory stays within their part of the servers' budget.
+    using tz::net::TzServerBudget;
+    const std::size_t checksPart = TzServerBudget::kDefaultMiB * TzServerBudget::kMiB / TzServerBudget::kChecksPart;
+    EXPECT_LE(TzGetHashCheckCounts().peakAtOnce, std::max<std::size_t>(1, checksPart / TzHashCheckBytes()));
     if (!kSanitized) EXPECT_LT(peak - idle, 400L << 20) << "resident memory grew by " << ((peak - idle) >> 20) << " MiB";
 
     // The failures refuse further logons of the name and address for a while,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -99,6 +100,13 @@ struct TzHashCheckLimits {
 };
 TzHashCheckLimits TzGetHashCheckLimits();
 void TzSetHashCheckLimits(const TzHashCheckLimits& limits);
+// What one hash check holds while it runs (the hash's memory cost).
+std::size_t TzHashCheckBytes();
+// The memory the running checks may hold together (0: no bound, the
+// default): fewer run at once than the limits allow when their memory would
+// pass it, but one always may. The servers keep a part of their memory
+// budget for the checks this way (tz/net/TzServerBudget.h).
+void TzSetHashCheckMemory(std::size_t bytes);
 // How many hash checks have run, and how many were refused for time, since
 // the process started; how many wait now.
 struct TzHashCheckCounts {
