@@ -43,6 +43,8 @@ int TzCheckTurns::Standing(const Queue& queue, Clock::time_point now) const {
     using Rank = TzStanding::Rank;
     if (queue.beyond) return 6;
     switch (m_standing.Of(queue.source, now)) {
+        // A penalised address goes last, whatever it proved.
+        case Rank::Penalised: return 6;
         case Rank::Failed: return queue.known ? 4 : 5;
         case Rank::Unknown: return queue.known ? 0 : 3;
         case Rank::ProvedBlock: return queue.known ? 0 : 2;

@@ -75,6 +75,11 @@ void TzStanding::NoteFailed(const std::string& address, Clock::time_point now) {
     if (block.failed.size() > kFailuresPerBlock) block.failed.erase(Oldest(block.failed));
 }
 
+TzStanding::Clock::time_point TzStanding::NoteFault(const std::string& address, Clock::time_point now) {
+    std::lock_guard lock(m_mutex);
+    return m_penalties.NoteFault(address, now);
+}
+
 // Under the lock: the pair proved longest ago goes, and what its address and
 // block counted of it.
 void TzStanding::DropOldestPair() {
@@ -112,8 +117,19 @@ bool TzStanding::BlockFailed(const Block& block, Clock::time_point now) const {
     return static_cast<std::size_t>(recent) >= kBlockFailures;
 }
 
+// Under the lock: a penalty of the address runs, or its block's: several of
+// the block's addresses have one running and none of it proved anything.
+bool TzStanding::UnderPenalty(const std::string& address, Clock::time_point now) const {
+    if (m_penalties.Penalised(address, now)) return true;
+    const std::string blockName = TzNetBlock(address);
+    if (m_penalties.PenalisedIn(blockName, now) < kBlockFailures) return false;
+    const auto block = m_blocks.find(blockName);
+    return block == m_blocks.end() || block->second.proved == 0;
+}
+
 TzStanding::Rank TzStanding::AddressRank(const std::string& address, Clock::time_point now) const {
     if (address.empty()) return Rank::Unknown;
+    if (UnderPenalty(address, now)) return Rank::Penalised;
     if (const auto failed = m_failedAddresses.find(address);
         failed != m_failedAddresses.end() && now - failed->second < kFailureMemory)
         return Rank::Failed;
@@ -132,7 +148,7 @@ TzStanding::Rank TzStanding::Of(const std::string& address, Clock::time_point no
 TzStanding::Rank TzStanding::Of(const std::string& user, const std::string& address, Clock::time_point now) const {
     std::lock_guard lock(m_mutex);
     const Rank rank = AddressRank(address, now);
-    if (rank == Rank::Failed || !m_pairs.contains(PairKey(user, address))) return rank;
+    if (rank <= Rank::Failed || !m_pairs.contains(PairKey(user, address))) return rank;
     return Rank::ProvedUser;
 }
 
@@ -148,6 +164,7 @@ void TzStanding::Forget() {
     m_provedAddresses.clear();
     m_failedAddresses.clear();
     m_blocks.clear();
+    m_penalties.Forget();
 }
 
 TzStanding& TzProcessStanding() {

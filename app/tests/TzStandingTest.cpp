@@ -174,3 +174,55 @@ TEST(CheckTurns, ChecksBeyondTheShareOfAnAddressOrBlockGoLast) {
     EXPECT_EQ(last, (std::vector<std::string>{"10.0.1.1", checks[TzCheckTurns::kMaxWaitingPerBlock + 1].first}));
     EXPECT_EQ(turns.Waiting(), 0u);
 }
+
+// A penalty ranks its address below one never seen, a proof from it
+// included, and the proof counts again once the penalty has passed. A block
+// is penalised only when several of its addresses are and none of it proved.
+TEST(Standing, PenaltiesRankLowestAndKeepWhatWasProved) {
+    TzStanding standing;
+    const auto now = Clock::now();
+    standing.NoteProved("ann", "10.0.1.1", now);
+    standing.NoteFault("10.0.1.1", now);
+    standing.NoteProved("ann", "10.0.1.1", now + std::chrono::milliseconds(10));  // a proof does not lift it
+    standing.NoteFailed("10.0.5.1", now);
+    for (const char* address : {"10.0.2.1", "10.0.2.2"}) standing.NoteFault(address, now);
+    for (const char* address : {"10.0.3.1", "10.0.3.2", "10.0.3.3"}) standing.NoteFault(address, now);
+    for (const char* address : {"10.0.4.1", "10.0.4.2", "10.0.4.3"}) standing.NoteFault(address, now);
+    standing.NoteProved("bob", "10.0.4.9", now);  // a proved block keeps its other addresses' standing
+
+    const auto during = now + std::chrono::milliseconds(500);
+    const struct {
+        const char* user;
+        const char* address;
+        Rank rank;
+    } cases[] = {
+        {"ann", "10.0.1.1", Rank::Penalised}, {"bob", "10.0.1.1", Rank::Penalised},
+        {"ann", "10.0.1.2", Rank::ProvedBlock}, {"ann", "10.0.2.1", Rank::Penalised},
+        {"ann", "10.0.2.9", Rank::Unknown},   {"ann", "10.0.3.9", Rank::Penalised},
+        {"ann", "10.0.4.1", Rank::Penalised}, {"ann", "10.0.4.8", Rank::ProvedBlock},
+        {"bob", "10.0.4.9", Rank::ProvedUser}, {"ann", "10.0.5.1", Rank::Failed},
+        {"ann", "10.0.9.9", Rank::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(standing.Of(c.user, c.address, during), c.rank) << c.user << " at " << c.address;
+    EXPECT_LT(Rank::Penalised, Rank::Failed);
+
+    const auto after = now + std::chrono::seconds(1);
+    EXPECT_EQ(standing.Of("ann", "10.0.1.1", after), Rank::ProvedUser);
+    EXPECT_EQ(standing.Of("10.0.3.9", after), Rank::Unknown);
+    standing.Forget();
+    EXPECT_EQ(standing.Of("10.0.2.1", during), Rank::Unknown);
+}
+
+// The checks of a penalised address wait behind every other, its known
+// user's included.
+TEST(CheckTurns, PenalisedSourcesGoLast) {
+    TzStanding standing;
+    TzCheckTurns turns(standing);
+    const auto now = Clock::now();
+    standing.NoteFailed("10.0.3.1", now);
+    standing.NoteProved("ann", "10.0.1.1", now);
+    standing.NoteFault("10.0.1.1", now);
+    EXPECT_EQ(Order(turns, {{"10.0.1.1", true}, {"10.0.3.1", false}, {"10.0.2.1", false}}, now),
+              (std::vector<std::string>{"10.0.2.1", "10.0.3.1", "10.0.1.1"}));
+}

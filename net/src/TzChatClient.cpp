@@ -7,6 +7,7 @@
 
 #include "tz/core/TzNet.h"
 #include "tz/core/TzUser.h"
+#include "tz/core/TzUserToken.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzPath.h"
 #include "tz/net/TzChatServer.h"
@@ -173,7 +174,7 @@ void CTzChatClient::LogonToServer(CTzNetMsg& msg) {
     msg.m_nType = LOGON_REQ;
     const std::string organisation = m_pApp ? m_pApp->GetProfileString(kTzOwnerSection, "OrgName", "") : std::string();
     CTzUser* user = m_pApp ? m_pApp->GetUser() : nullptr;
-    const std::string token = user && !user->GetUserToken().empty() ? user->GetUserToken() : "text2";
+    const std::string token = user && !user->GetUserToken().empty() ? user->GetUserToken() : TZ_NO_TOKEN_ITEM;
     std::string computer = "Computer Name";
     if (CTzNet* net = m_pApp ? m_pApp->GetNet() : nullptr) net->GetComputerName(computer);
     msg.m_List1 = {organisation, token, m_strHandle, m_strGroup, "", "Conversation", computer};

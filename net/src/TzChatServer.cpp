@@ -717,7 +717,7 @@ bool CTzChatServer::ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg) {
     if (TzIsOwnChatConnection(*socket)) m_ownWindows.insert(socket);
     std::string refusal;
     const bool opened = OpenGroup(*socket, &refusal) != nullptr;
-    const std::string token = Item(*msg, 1);
+    const std::string token = TzIsTokenless(Item(*msg, 1)) ? std::string() : Item(*msg, 1);
     // The logon goes on once its check is decided (OnTokenChecked); until
     // then the connection's records, this one's line included, wait. A new
     // group that only a proved connection finds a place for is opened then.

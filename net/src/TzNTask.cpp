@@ -6,6 +6,7 @@
 
 #include "tz/core/TzStanding.h"
 #include "tz/core/TzUser.h"
+#include "tz/core/TzUserToken.h"
 #include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
@@ -318,7 +319,7 @@ void CTzNodeTask::SetUpSessionUser(const CTzNetMsg& msg, bool withId) {
         if (const std::string* id = Item(msg, 3)) m_pUser->SetUserID(*id);
     }
     const std::string* token = Item(msg, 1);
-    m_pUser->SetUserToken(token ? *token : std::string());
+    m_pUser->SetUserToken(token && !TzIsTokenless(*token) ? *token : std::string());
     m_pUser->SetTokenCheckTurn(TokenCheckTurn(m_pUser->GetUserName()));
 }
 
@@ -337,7 +338,8 @@ TzCheckTurn CTzNodeTask::TokenCheckTurn(const std::string& user) {
 
 bool CTzNodeTask::JudgeLogon(bool accepted) {
     tz::net::TzLogonThrottle* throttle = m_ports ? m_ports->LogonThrottle() : nullptr;
-    if (!throttle || !m_pUser) return accepted;
+    // A tokenless logon proves nothing and fails nothing.
+    if (!throttle || !m_pUser || m_pUser->GetUserToken().empty()) return accepted;
     const std::string server = m_kind == TzSessionKind::RemoteAdmin ? "RAO" : "RSO";
     const std::string user = m_pUser->GetUserName();
     const bool unchecked = !accepted && m_pUser->TokenCheckTimedOut();

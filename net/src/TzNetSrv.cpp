@@ -508,6 +508,14 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
     const std::string host = socket.PeerHost();
     const auto now = TzStanding::Clock::now();
     const Rank rank = TzProcessStanding().Of(host, now);
+    const std::string refused = "SCS140 " + m_strServerName + " Connection from " + socket.PeerAddress() + " refused: ";
+    // Connections from it ended in protocol faults: it waits out its penalty.
+    if (rank == Rank::Penalised) {
+        LogFromPeer(host, refused + "connections from " + host + " (or its network block " + TzNetBlock(host) +
+                ") failed for protocol faults; it may connect again once its penalty has passed.",
+            10);
+        return false;
+    }
     // The last places of the cap are held for addresses that proved a logon.
     const bool reserved = rank < Rank::ProvedAddress;
     const std::size_t most = static_cast<std::size_t>(m_nMaxConnections) - (reserved ? ProvedReserve() : 0);
@@ -534,7 +542,6 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
     else if (open >= most)
         victim = SameStanding(counts, rank, WaitingShare(), victimFrom);
     TzUnLock();
-    const std::string refused = "SCS140 " + m_strServerName + " Connection from " + socket.PeerAddress() + " refused: ";
     // At the budget only an address that proved a logon is let in: the
     // budget is the process's, and a crowd at one port must not shut out
     // the proved users of another.
@@ -679,10 +686,12 @@ bool CTzNetSrv::DispatchRecord(CTzClientSocket* socket, CTzNetMsg* msg) {
     if (IsChatServer() && socket->AwaitsLogon() && code != LOGON_REQ && code != RAO_LOGON_REQ) {
         // Before its logon a discussion connection has nothing else to say:
         // whatever else it sends ends it, at no cost beyond the record read.
-        if (code != CLOSE_REQ)
+        if (code != CLOSE_REQ) {
             Log("SCS130 Connection [" + Id(socket) + "] at '" + socket->PeerHost() + "' closed: a record of code " +
                     std::to_string(code) + " before its logon.",
                 10);
+            socket->NoteFault();
+        }
         CloseSocket(socket);
         return false;
     }

@@ -13,6 +13,7 @@
 #include "tz/core/TzSTM.h"
 #include "tz/core/TzTask.h"
 #include "tz/core/TzUser.h"
+#include "tz/core/TzUserToken.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
@@ -218,7 +219,7 @@ bool CTzRAOClient::ConnectSocket(const std::string& server, int port) {
 void CTzRAOClient::BuildLogonRequest(CTzNetMsg& msg) {
     msg.m_nType = RAO_LOGON_REQ;
     CTzUser* user = m_pApp ? m_pApp->GetUser() : nullptr;
-    const std::string token = user && !user->GetUserToken().empty() ? user->GetUserToken() : "text2";
+    const std::string token = user && !user->GetUserToken().empty() ? user->GetUserToken() : TZ_NO_TOKEN_ITEM;
     const std::string id = user && !user->GetUserID().empty() ? user->GetUserID() : "text4";
     msg.m_List1 = {"text1", token, m_strUserName, id};
 }

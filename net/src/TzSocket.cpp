@@ -740,14 +740,16 @@ void CTzSocket::OnReady(unsigned ready) {
             m_notifyPending = false;
             UpdateDeadline();
             if (!m_decoder.HasRecord() && m_decoder.Failed())
-                return Fail(kWsaEConnAborted, "malformed record: " + m_decoder.Error());
+                return FailMalformed();
             return m_decoder.HasRecord() ? Notify() : TellEnd();
         }
         if (!IsSecure())
             return Fail(kWsaETimedOut, "TLS handshake not finished within " + Seconds(TzSocketLimits().handshake));
         const auto now = TzSockClock::now();
-        if (m_logonEnd && now >= *m_logonEnd)
-            return Fail(kWsaETimedOut, "no logon within " + Seconds(m_logonTime));
+        if (m_logonEnd && now >= *m_logonEnd) {
+            const std::string why = "no logon within " + Seconds(m_logonTime);
+            return SentNothingInTime() ? FailForFault(kWsaETimedOut, why) : Fail(kWsaETimedOut, why);
+        }
         if (m_decoder.HasPartial() && m_recordDeadline && now >= m_recordEnd)
             return Fail(kWsaETimedOut, "record begun and not complete within " + Seconds(TzSocketLimits().record));
         if (!m_out.empty() && now >= m_out.Since() + TzSocketLimits().record)
@@ -799,7 +801,7 @@ void CTzSocket::ReadChannel() {
         Notify();
         if (auto a = alive.lock(); !a || !*a) return;
     }
-    if (m_decoder.Failed()) return Fail(kWsaEConnAborted, "malformed record: " + m_decoder.Error());
+    if (m_decoder.Failed()) return FailMalformed();
     if (m_eof) {
         if (!IsSecure())
             return Fail(kWsaEConnAborted, "the peer does not speak TLS 1.3 (closed before the handshake ended)");
@@ -1077,6 +1079,17 @@ void CTzSocket::Fail(int wsaError, const std::string& why) {
     OnClose(wsaError);
 }
 
+void CTzSocket::FailForFault(int wsaError, const std::string& why) {
+    OnFault();
+    Fail(wsaError, why);
+}
+
+void CTzSocket::FailMalformed() { FailForFault(kWsaEConnAborted, "malformed record: " + m_decoder.Error()); }
+
+bool CTzSocket::SentNothingInTime() const {
+    return m_recordsTaken == 0 && !m_decoder.HasRecord() && !m_readPaused;
+}
+
 void CTzSocket::UpdateDeadline() {
     if (!m_loop || m_fd < 0 || !IsSecure() || m_notifyPending) return;
     // While reading is paused for the owner, the peer cannot finish a
@@ -1242,7 +1255,7 @@ bool CTzSocket::WaitForRecord(TzSockClock::time_point end) {
             return true;
         }
         if (m_decoder.Failed()) {
-            Fail(kWsaEConnAborted, "malformed record: " + m_decoder.Error());
+            FailMalformed();
             return false;
         }
         // The end of the stream is told by the loop, which still sees it.

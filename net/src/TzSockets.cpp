@@ -1,5 +1,6 @@
 #include "tz/net/TzSockets.h"
 
+#include "tz/core/TzStanding.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/platform/MessageBox.h"
@@ -200,6 +201,8 @@ void CTzClientSocket::OnSend(int error) {
     if (error != 0) return LogLine("IAX129 TzClientSocket::OnSend Error " + std::to_string(error) + ".", 2);
     if (m_pOwner) m_pOwner->OutputTaken(this);
 }
+
+void CTzClientSocket::NoteFault() { TzProcessStanding().NoteFault(PeerHost(), TzStanding::Clock::now()); }
 
 void CTzClientSocket::OnClose(int error) {
     const bool trace = Sup(kTraceServer);

@@ -14,8 +14,10 @@
 
 #include "TzNetTestKit.h"
 #include "tz/core/TzMsgWindow.h"
+#include "tz/core/TzStanding.h"
 #include "tz/kb/TzPath.h"
 #include "tz/net/TzChatServer.h"
+#include "tz/net/TzLogonThrottle.h"
 #include "tz/net/TzNetMsgCodec.h"
 #include "tz/net/TzSocketLoop.h"
 #include "tz/net/TzTls.h"
@@ -189,6 +191,22 @@ TEST_F(ChatClient, ALongBacklogIsDeliveredWholeBeforeTheShutdownCloses) {
     for (const std::string& line : ann.lines)
         if (line == "Dan: " + std::to_string(seen) + filler) ++seen;
     EXPECT_EQ(seen, kLines);
+}
+
+// The program's client without a token sends the placeholder in the token
+// item. Its logons are tokenless: however many, none counts as a failed one,
+// none is held back, and the address's standing stays as it was.
+TEST_F(ChatClient, LogonsWithoutATokenCountAsNoFailure) {
+    StartServer();
+    const int logons = static_cast<int>(tz::net::TzLogonThrottle::kFreeFailures) + 3;
+    for (int n = 0; n < logons; ++n) {
+        Shown ann("Ann", "Team");
+        ASSERT_TRUE(Connect(ann, "127.0.0.1"));
+        ASSERT_TRUE(Until([&] { return EndsWithPrefix(ann.lines, "Ann: has just joined"); })) << "logon " << n;
+        ann.Leave();
+    }
+    EXPECT_FALSE(app.LoggedPrefix("SCS129 GDF Client 'Ann'"));
+    EXPECT_EQ(TzProcessStanding().Of("Ann", "127.0.0.1", TzStanding::Clock::now()), TzStanding::Rank::Unknown);
 }
 
 // The set-up wizard keeps the organisation as "License"/"OrgName"; the

@@ -24,7 +24,10 @@
 #include "ScriptedAnswerer.h"
 #include "TzNetTestKit.h"
 #include "TzNodeTestKit.h"
+#include "tz/core/TzStanding.h"
 #include "tz/net/TzChatServer.h"
+#include "tz/net/TzLogLimiter.h"
+#include "tz/net/TzLogonThrottle.h"
 #include "tz/net/TzNetMsgCodec.h"
 #include "tz/platform/UiQueue.h"
 
@@ -98,19 +101,23 @@ std::string LongLine(const std::string& who, int n) {
 }  // namespace
 
 // Before its logon a connection may only log on (or leave): a line or a
-// command closes it, so a crowd that never logs on queues nothing.
+// command closes it, so a crowd that never logs on queues nothing. The
+// fault puts a penalty on the connection's address.
 TEST_F(ChatCost, ARecordBeforeTheLogonClosesTheConnection) {
     Start();
     for (uint32_t code : {NUL_REQ, CMD_REQ}) {
         SCOPED_TRACE(code);
+        const std::string from = "127.0.6." + std::to_string(code);
         Client early;
-        ASSERT_TRUE(early.Connect(port));
+        ASSERT_TRUE(early.Connect(port, "127.0.0.1", from));
+        const auto sent = TzStanding::Clock::now();
         early.SetWait(20);
         std::string bytes;
         for (int i = 0; i < 200; ++i) bytes += TzEncodeRecord(code, "", code == CMD_REQ ? Lines{"a", "b", "c"} : Lines{});
         early.WriteBytes(bytes);  // may fail: the server closes at the first record
         EXPECT_TRUE(early.Drain());  // closed, long before its logon time
         ASSERT_TRUE(TzEventually([&] { return Connections() == 0; }, std::chrono::seconds(20)));
+        EXPECT_EQ(TzProcessStanding().Of(from, sent), TzStanding::Rank::Penalised);
     }
     // A logon is still served.
     Client member;
@@ -336,16 +343,67 @@ protected:
 }  // namespace
 
 // A logged-on session that begins a record of a code no request of the port
-// uses is closed at its code: its body is never awaited nor kept.
+// uses is closed at its code: its body is never awaited nor kept. Its
+// address is put under a penalty, though its user proved a logon from it;
+// the same user from another address is served, and that address, whose
+// session ends in order, stands as it proved.
 TEST_F(NodeCost, ARecordOfACodeNoRequestUsesEndsTheSessionAtItsCode) {
     ASSERT_TRUE(Start());
     TzNodeTestClient odd, good;
-    ASSERT_TRUE(odd.Connect(Port(), "127.0.0.1", 20));
+    ASSERT_TRUE(odd.Connect(Port(), "127.0.7.1", 20));
     ASSERT_EQ(odd.Logon("ann", "ANN"), "Logon Accepted");
     const std::string record = TzEncodeRecord(0x3FF, std::string(tz::net::kMaxTextChars, 'x'),
                                               Lines(8, std::string(tz::net::kMaxTextChars, 'y')));
+    const auto sent = TzStanding::Clock::now();
     odd.WriteBytes(record.substr(0, 65536));  // may fail: the server closes at the code
     EXPECT_TRUE(odd.Drain());
-    ASSERT_TRUE(good.Connect(Port()));
+    EXPECT_EQ(TzProcessStanding().Of("ann", "127.0.7.1", sent), TzStanding::Rank::Penalised);
+    ASSERT_TRUE(good.Connect(Port(), "127.0.7.2"));
     EXPECT_EQ(good.Logon("ann", "ANN"), "Logon Accepted");
+    EXPECT_EQ(good.Ask(CLOSE_REQ, ""), "(closed)");
+    EXPECT_EQ(TzProcessStanding().Of("ann", "127.0.7.2", TzStanding::Clock::now()), TzStanding::Rank::ProvedUser);
+}
+
+// A logon without a token, or with the placeholder the program's clients
+// send when their user has none, proves nothing and is no failed logon:
+// however many there were, the user's right logon from the address is let in.
+TEST_F(NodeCost, LogonsWithoutATokenCountAsNoFailure) {
+    ASSERT_TRUE(Start());
+    const int logons = static_cast<int>(tz::net::TzLogonThrottle::kFreeFailures) + 3;
+    for (int i = 0; i < logons; ++i) {
+        TzNodeTestClient tokenless;
+        ASSERT_TRUE(tokenless.Connect(Port(), "127.0.7.9", 20));
+        EXPECT_NE(tokenless.Logon("ann", "ANN", i % 2 ? "" : "text2"), "Logon Accepted") << i;
+    }
+    TzNodeTestClient right;
+    ASSERT_TRUE(right.Connect(Port(), "127.0.7.9", 20));
+    EXPECT_EQ(right.Logon("ann", "ANN"), "Logon Accepted");
+    EXPECT_EQ(TzProcessStanding().Of("ann", "127.0.7.9", TzStanding::Clock::now()), TzStanding::Rank::ProvedUser);
+}
+
+// While its address's penalty runs, a connection is refused at accept with
+// one line however often it tries, whatever its address proved; the same
+// user from another address of the block logs on.
+TEST_F(NodeCost, APenalisedAddressIsRefusedAtAccept) {
+    ASSERT_TRUE(Start());
+    {
+        TzNodeTestClient first;
+        ASSERT_TRUE(first.Connect(Port(), "127.0.8.1", 20));
+        ASSERT_EQ(first.Logon("ann", "ANN"), "Logon Accepted");
+    }
+    // A penalty that runs for the whole test.
+    TzProcessStanding().NoteFault("127.0.8.1", TzStanding::Clock::now() + std::chrono::hours(1));
+    for (int i = 0; i < 8; ++i) {
+        TzNodeTestClient refused;
+        EXPECT_FALSE(refused.Connect(Port(), "127.0.8.1", 20) && refused.Logon("ann", "ANN") == "Logon Accepted") << i;
+    }
+    TzNodeTestClient other;
+    ASSERT_TRUE(other.Connect(Port(), "127.0.8.2", 20));
+    EXPECT_EQ(other.Logon("ann", "ANN"), "Logon Accepted");
+    const auto texts = m_app.Texts();
+    const auto lines = std::count_if(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.starts_with("SCS140 RSO Connection from 127.0.8.1:") && text.find("protocol faults") != std::string::npos;
+    });
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, long(tz::net::TzLogLimiter::kPerSource));
 }

@@ -221,8 +221,10 @@ TEST_F(ChatLoad, RecordsOfManyItemsCloseTheirConnectionsAndLeaveAnHonestEchoQuic
     }
     const TzJoinedThreads joined(done, hostile);
     ASSERT_TRUE(TzEventually([&] { return sent >= 4; }));
+    // Not in the senders' block: its addresses are under penalties, and so
+    // is the block, which nobody proved.
     Client ann;
-    ASSERT_TRUE(ann.Connect(port, "127.0.0.1", "127.0.0.2"));
+    ASSERT_TRUE(ann.Connect(port, "127.0.0.1", "127.0.1.2"));
     ASSERT_TRUE(ann.Logon("Ann", "Room"));
     ann.ReadUntil(Client::Join("Ann"));
     std::vector<double> echoes;

@@ -27,6 +27,7 @@
 
 #include "TzNetTestKit.h"
 #include "tz/core/TzMsgWindow.h"
+#include "tz/core/TzStanding.h"
 #include "tz/core/TzUser.h"
 #include "tz/net/TzLogLimiter.h"
 #include "tz/net/TzNetMsgCodec.h"
@@ -380,8 +381,10 @@ TEST_F(ChatServer, ACrowdOfRecordsBeforeTheLogonWritesABoundedNumberOfLogLines) 
     std::string burst;
     while (burst.size() < 64 * 1024) burst += TzEncodeRecord(CMD_REQ, "");
     for (int c = 0; c < 8; ++c) {
+        // Each from a block of its own: the first record puts a penalty on
+        // the address, and on a block once several of its addresses have one.
         Client client;
-        ASSERT_TRUE(client.Connect(port));
+        ASSERT_TRUE(client.Connect(port, "127.0.0.1", "127.0." + std::to_string(20 + c) + ".1"));
         client.WriteBytes(burst);  // the server may close it on the way
         client.Drop();
     }
@@ -628,12 +631,16 @@ TEST_F(ChatServer, ASilentConnectionEndsAtTheLogonTimeAndRepeatedBadTokensAreRef
         };
     });
     Client silent, ann;
-    ASSERT_TRUE(silent.Connect(port));
+    const auto connected = TzStanding::Clock::now();
+    ASSERT_TRUE(silent.Connect(port, "127.0.0.1", "127.0.9.1"));
     ASSERT_TRUE(ann.Connect(port));
     ASSERT_TRUE(ann.Logon("Ann", "Room"));
     ann.ReadUntil(Client::Join("Ann"));
     CTzNetMsg none;
     EXPECT_FALSE(silent.Receive(none));  // cut off at the logon time
+    // The silent one's address is under a penalty from then on; the member's is not.
+    EXPECT_EQ(TzProcessStanding().Of("127.0.9.1", connected), TzStanding::Rank::Penalised);
+    EXPECT_EQ(TzProcessStanding().Of("127.0.0.1", connected), TzStanding::Rank::Unknown);
     for (int i = 0; i < 2000 && Connections() != 1; ++i) {
         server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_TICK, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

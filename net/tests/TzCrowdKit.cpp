@@ -1756,6 +1756,12 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
          "MiB of heap past the one budget, and lines logged past one for each never-reading client",
          [] { return make_unique<NeverReadersAtBothPorts>(); }, true,
          {8, 2, 20, 3, bothPorts}, {40, 2, 200, 40, defaults}, false, true},
+        // The sessions of the account log on again at once after each fault:
+        // with one check at a time their proved addresses' checks would keep
+        // a new address of the same user from its turn.
+        {"UnhandledCodesOneCheck", "sessions kept after a record of a code no request uses",
+         [] { return make_unique<UnhandledCodes>(); }, true,
+         {6, 4, 0, 3, smallTokensOneCheck}, {8, 12, 0, 20, oneCheck}},
     };
     return rows;
 }

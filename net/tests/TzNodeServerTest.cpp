@@ -247,6 +247,7 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeOrMakeRoomForNewOnes) {
     };
     for (const Case c : {Case{3, 2, 5}, Case{250, 200, 2}}) {
         SCOPED_TRACE(c.silent);
+        TzForgetFailedHashChecks();  // the last case's silent addresses are under penalties
         limits.logon = kRoomToLogOn;
         m_app.WriteProfileInt("Network", "MaxConnections", c.cap);
         ASSERT_TRUE(Start());

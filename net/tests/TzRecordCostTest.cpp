@@ -207,8 +207,10 @@ TEST_F(RecordCost, RecordsOfManyItemsBeforeTheLogonLeaveARightLogonElsewhereQuic
     for (int i = 0; i < 9; ++i) {
         // The connection and its handshake are part of the logon.
         const auto start = std::chrono::steady_clock::now();
+        // From another block: the senders' addresses are under penalties,
+        // and so is their block, which nobody proved.
         Client right;
-        ASSERT_TRUE(right.Connect(Port(), "127.0.0.2"));
+        ASSERT_TRUE(right.Connect(Port(), "127.0.1.2"));
         EXPECT_EQ(right.Logon("ann", "ANN"), "Logon Accepted") << i;
         millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }

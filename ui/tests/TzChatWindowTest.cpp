@@ -497,8 +497,8 @@ TEST_F(TzChatWindowTest, OneOffGroupNamesOpenNoWindowsAndUseUpNoGroups) {
     m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, SRV_CMD_STOP, 0);
     m_server->WaitForEnd(TZ_INFINITE);
     delete m_server;
-    // Logons prove themselves as "Ann"; the others' checks do not run (and
-    // hold no address back).
+    // Logons with a token prove themselves as "Ann"; the others' checks do
+    // not run (and hold no address back).
     m_server = tz_chat_test::StartChatServer(m_app, m_port, [](CTzChatServer& s) {
         s.m_TokenCheck = [](const std::string& user, const std::string&, const TzCheckTurn&) {
             return user == "Ann" ? TzTokenMatch::Hash : TzTokenMatch::Unchecked;
@@ -524,7 +524,10 @@ TEST_F(TzChatWindowTest, OneOffGroupNamesOpenNoWindowsAndUseUpNoGroups) {
     Settle();
     EXPECT_EQ(ChatDocs().size(), 0u);
 
+    // Ann's client sends her token (without one it sends the placeholder,
+    // a tokenless logon that proves nothing).
     m_app.m_ann.SetName("Ann");
+    m_app.m_ann.SetUserToken("goodtok1");
     ASSERT_TRUE(visit("Ann", "Crew"));
     ASSERT_TRUE(TzPumpUntil([] { return ChatDocs().size() == 1; }, kBoundMs));
     EXPECT_EQ(ChatDocs().front()->GetGroup(), "Crew");

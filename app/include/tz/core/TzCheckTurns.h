@@ -10,7 +10,9 @@
 //   2. a source from which anyone proved a logon; then one in a network
 //      block from which anyone did; then sources nothing is known of;
 //   3. sources whose checks failed, or whose block lost its standing,
-//      known ones first.
+//      known ones first;
+//   4. sources under a penalty for protocol faults, with the checks beyond
+//      the shares below.
 // A source below the proved ones has only kMaxWaitingPerSource checks
 // waiting in its turns, and all such sources of one block
 // kMaxWaitingPerBlock: a check beyond that waits behind all others.

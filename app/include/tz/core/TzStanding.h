@@ -9,13 +9,21 @@
 // only once several addresses of the block failed and none of its addresses
 // has proved anything.
 //
+// A connection the servers failed for a protocol fault puts a penalty on
+// its address (TzPenalties). While it runs the address stands lowest of all,
+// below an address never seen, a proof from it included (what it proved is
+// kept for when the penalty has passed). So does every address of a block
+// once kBlockFailures of its addresses have penalties running and none of
+// the block's addresses has proved anything.
+//
 // From highest to lowest:
 //   ProvedUser     the user named has proved a logon from this address;
 //   ProvedAddress  some user has proved a logon from this address;
 //   ProvedBlock    some user has proved a logon from this address's block;
 //   Unknown        nothing proved and nothing failed (a block never seen);
 //   Failed         the address's own checks failed (until it proves again),
-//                  or its block lost its standing.
+//                  or its block lost its standing;
+//   Penalised      a penalty of the address, or of its block, runs.
 // A failure counts for kFailureMemory after it. At most kMaxKept proved
 // pairs and as many failed addresses and blocks are kept: past that the
 // oldest goes, proofs and failures apart, so that a crowd's failures never
@@ -32,6 +40,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "tz/core/TzPenalties.h"
+
 // The network block of an address: "a.b.c.0/24" of an IPv4 address (also
 // one written as IPv6, "::ffff:a.b.c.d"), the first 64 bits of an IPv6
 // address followed by "::/64"; anything else is its own block.
@@ -40,7 +50,7 @@ std::string TzNetBlock(const std::string& address);
 class TzStanding {
 public:
     using Clock = std::chrono::steady_clock;
-    enum class Rank { Failed = 0, Unknown = 1, ProvedBlock = 2, ProvedAddress = 3, ProvedUser = 4 };
+    enum class Rank { Penalised = -1, Failed = 0, Unknown = 1, ProvedBlock = 2, ProvedAddress = 3, ProvedUser = 4 };
 
     static constexpr std::chrono::minutes kFailureMemory{15};
     static constexpr std::size_t kMaxKept = 4096;
@@ -52,6 +62,9 @@ public:
     // failures); a wrong one. Nothing is noted of an empty address.
     void NoteProved(const std::string& user, const std::string& address, Clock::time_point now);
     void NoteFailed(const std::string& address, Clock::time_point now);
+    // A connection from the address failed for a protocol fault; the end of
+    // the penalty that runs.
+    Clock::time_point NoteFault(const std::string& address, Clock::time_point now);
 
     // The standing of anyone at the address, and of the user named there.
     Rank Of(const std::string& address, Clock::time_point now) const;
@@ -69,6 +82,7 @@ private:
     };
     Rank AddressRank(const std::string& address, Clock::time_point now) const;
     bool BlockFailed(const Block& block, Clock::time_point now) const;
+    bool UnderPenalty(const std::string& address, Clock::time_point now) const;
     void DropOldestPair();
     void DropOldestFailure();
     void DropProof(const std::string& address);
@@ -79,6 +93,7 @@ private:
     std::unordered_map<std::string, std::size_t> m_provedAddresses;  // pairs per address
     std::unordered_map<std::string, Clock::time_point> m_failedAddresses;
     std::unordered_map<std::string, Block> m_blocks;
+    TzPenalties m_penalties;
 };
 
 // The standing of the process's servers.

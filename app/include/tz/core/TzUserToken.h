@@ -18,6 +18,12 @@
 
 inline constexpr std::size_t TZ_USER_TOKEN_LENGTH = 8;
 
+// The token item a client without a token sends in its logon. A logon whose
+// token item is this or empty is tokenless: it proves nothing, and no check
+// of it fails.
+inline constexpr char TZ_NO_TOKEN_ITEM[] = "text2";
+inline bool TzIsTokenless(const std::string& item) { return item.empty() || item == TZ_NO_TOKEN_ITEM; }
+
 // The encoded hash of the token, or nothing when it could not be made (the
 // library could not start, no memory, or a token that is not 8 characters).
 std::optional<std::string> TzHashUserToken(const std::string& token);

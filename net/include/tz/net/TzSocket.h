@@ -294,6 +294,10 @@ protected:
     virtual void OnReceive(int /*error*/) {}
     virtual void OnSend(int /*error*/) {}
     virtual void OnClose(int /*error*/) {}
+    // The peer broke the protocol (a malformed, over-size or unlisted
+    // record, or no logon in the logon time without being held back): told
+    // just before the connection fails for it. It must not delete the socket.
+    virtual void OnFault() {}
     // Log lines of the transport itself; by default TzLog.
     virtual void LogLine(const std::string& text, int level);
     // False once the object is gone: a handler checks it after calling out.
@@ -364,6 +368,13 @@ private:
     void Notify();
     // Ends the connection with a logged reason; tells the owner OnClose.
     void Fail(int wsaError, const std::string& why);
+    // Fail for a fault of the peer's (OnFault first).
+    void FailForFault(int wsaError, const std::string& why);
+    // The decoder's failure, as the peer's fault.
+    void FailMalformed();
+    // The logon time passed: the peer sent no record of its own accord
+    // (none taken, none waiting, its reading not held back).
+    bool SentNothingInTime() const;
     // The peer has gone: by the end of its stream (no error), or, on a
     // server's end, by a failure of the connection that leaves whole records
     // behind. Nothing more is read or written; the records are told first.

@@ -125,11 +125,15 @@ public:
     // before the first); on the server thread.
     TzSockClock::time_point LastRecord() const { return m_lastRecord; }
     void NoteRecord() { m_lastRecord = TzSockClock::now(); }
+    // The peer broke the protocol and the connection ends for it: its
+    // address is put under a penalty (the process's standing).
+    void NoteFault();
 
 protected:
     void OnReceive(int error) override;
     void OnSend(int error) override;
     void OnClose(int error) override;
+    void OnFault() override { NoteFault(); }
     // Not after Abort: a session task's writer finds it refused.
     bool AcceptsWrites() const override { return !m_bAborted; }
     // Through the owner, as lines the peer can cause.
