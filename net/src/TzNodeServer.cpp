@@ -33,9 +33,10 @@ namespace {
 
 constexpr uint32_t kTraceServer = 0x20;  // support option: servers and connections
 // What a session's task holds besides the records counted one by one: its
-// thread, its user and document, its queue. It counts in the connection's
-// budget account from the task's start until the task has ended and is
-// freed.
+// thread, its user and document, its queue. While its connection is open
+// the cap bounds it with the connection; once the task outlives its
+// connection it counts in the connection's budget account until the task
+// has ended and is freed.
 constexpr std::size_t kSessionBytes = std::size_t(64) << 10;
 const char* const kRule = "SBS148 -----------------------------";
 
@@ -64,8 +65,8 @@ CTzNodeServer::StatusPaneSetter& Setter() {
 // (Detach), the task's replies are refused and it deletes them itself.
 //
 // The port holds the connection's budget account as long as the task runs,
-// with the session's own part (kSessionBytes) in it, so that a task that
-// outlives its connection is still counted.
+// so that a task that outlives its connection is still counted: with the
+// session's own part (kSessionBytes) from then on.
 //
 // The port also counts what the server handed the task and the task has not
 // run yet (the records' TzRecordCost), so that the server reads no more of
@@ -178,6 +179,13 @@ public:
     // The connection is closed, had proved no logon, and its task has not
     // been freed yet: the session counts at the cap (EndingUnproved).
     bool m_endingUnproved = false;
+    // On the server thread: the connection is closed and the task may still
+    // run; it counts in the budget until the port goes with the task.
+    void Outlived(bool unproved) {
+        m_pSocket = nullptr;
+        m_endingUnproved = unproved;
+        if (m_account) m_account->Add(tz::net::TzBudgetAccount::Session, kSessionBytes);
+    }
     // Set on the server thread before any record reaches the task.
     void Connect(CTzClientSocket* socket, CTzNodeTask* task) {
         m_pSocket = socket;
@@ -185,7 +193,6 @@ public:
         m_writer = socket->Writer();
         m_account = socket->Account();
         m_task = task;
-        if (m_account) m_account->Add(tz::net::TzBudgetAccount::Session, kSessionBytes);
     }
 
     CTzClientSocket* m_pSocket = nullptr;  // read and written on the server thread only
@@ -450,10 +457,9 @@ void CTzNodeServer::CloseSocket(CTzClientSocket* socket) {
             m_socketOfTask.erase(task->GetSessionNumber());
             socket->m_pTask = nullptr;
             if (auto it = m_ports.find(task); it != m_ports.end()) {
-                it->second->m_pSocket = nullptr;
                 // Until its task has ended, a session that proved nothing
                 // keeps its place at the cap.
-                it->second->m_endingUnproved = !socket->IsProved();
+                it->second->Outlived(!socket->IsProved());
                 if (it->second->m_endingUnproved) ++m_endingUnproved;
             }
             StopNTask(task);

@@ -4,7 +4,8 @@
 // several ports at once stay within it): the records read and not yet handled (in
 // the connection and in the session's task), the answers not yet taken
 // by the peer, and what a session's task itself holds (its thread, its user
-// and document) until the task has ended. Each connection has an account of
+// and document) from the end of its connection until the task has ended.
+// Each connection has an account of
 // its own; the account gives back what it holds when it goes, so the count
 // falls as connections and their tasks end.
 //
