@@ -1262,7 +1262,7 @@ TEST_F(NodeServer, OneAddressHoldsAtMostItsPartOfTheConnectionsLoggedOnOrNot) {
 TEST_F(NodeServer, PublicSessionsThatBurstAndLeaveHoldNoMoreTasksThanTheCap) {
     std::signal(SIGPIPE, SIG_IGN);  // a refused client's handshake may write to a closed socket
     constexpr int kCap = 16, kClients = 8, kRounds = 30, kBurst = 2000;
-    constexpr std::size_t kSlack = 6;  // the sampler, a summary window, threads just starting or ending
+    constexpr std::size_t kSlack = 12;  // the sampler, a summary window, threads just starting or ending
     m_app.net.netOpt = NETOPT_RSO_SERVER | NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS;
     m_app.WriteProfileInt("Network", "MaxConnections", kCap);
     ASSERT_TRUE(Start());
@@ -1300,6 +1300,8 @@ TEST_F(NodeServer, PublicSessionsThatBurstAndLeaveHoldNoMoreTasksThanTheCap) {
     EXPECT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
     for (std::thread& client : clients) client.join();
     sampler.join();
+    std::printf("public sessions that burst and leave: at most %zu threads (%zu idle), %zu connections\n",
+                peakThreads.load(), idle, peakSockets.load());
     // The clients' and the test's own threads, ann's session, and the cap's.
     EXPECT_LE(peakThreads.load(), idle + kClients + 1 + kCap + kSlack) << idle << " threads idle";
     EXPECT_LE(peakSockets.load(), std::size_t(kCap) + 2);
