@@ -531,7 +531,7 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
     const std::size_t most = static_cast<std::size_t>(m_nMaxConnections) - (reserved ? ProvedReserve() : 0);
     TzLock();
     const CapCounts counts = CountOpen(m_SocketList, host, now);
-    std::size_t open = counts.open + EndingUnproved();
+    std::size_t open = counts.open + EndingUnproved(rank);
     // At the cap, an unproved connection of lower standing than the new
     // one's makes room for it; else one of the same standing may (see
     // SameStanding). A connection never makes room for one of lower

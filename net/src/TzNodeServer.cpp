@@ -179,6 +179,7 @@ public:
     // The connection is closed, had proved no logon, and its task has not
     // been freed yet: the session counts at the cap (EndingUnproved).
     bool m_endingUnproved = false;
+    const std::string& PeerHost() const { return m_peerHost; }
     // On the server thread: the connection is closed and the task may still
     // run; it counts in the budget until the port goes with the task.
     void Outlived(bool unproved) {
@@ -507,6 +508,15 @@ void CTzNodeServer::ReapEnded() {
         delete task;
         return true;
     });
+}
+
+std::size_t CTzNodeServer::EndingUnproved(TzStanding::Rank atLeast) const {
+    if (m_endingUnproved == 0) return 0;
+    const auto now = TzStanding::Clock::now();
+    std::size_t ending = 0;
+    for (const auto& [task, port] : m_ports)
+        if (port->m_endingUnproved && TzProcessStanding().Of(port->PeerHost(), now) >= atLeast) ++ending;
+    return ending;
 }
 
 std::unique_ptr<CTzNodeServer::Port> CTzNodeServer::TakePort(CTzNodeTask* task) {

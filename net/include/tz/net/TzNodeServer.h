@@ -196,7 +196,7 @@ private:
     // Unlists the port of a task that has ended (or is let go), with its
     // place at the cap; null when it has none.
     std::unique_ptr<Port> TakePort(CTzNodeTask* task);
-    std::size_t EndingUnproved() const override { return m_endingUnproved; }
+    std::size_t EndingUnproved(TzStanding::Rank atLeast) const override;
     Port* PortOf(CTzClientSocket* socket);
     // Whether the next record of the connection may be handed to its task
     // now; when not, the task tells when it may (kRoom).
