@@ -564,7 +564,12 @@ void CTzNodeTask::StopTask() {
     m_nExitCode = 0;
     LogSessionEnd();
     TzLog(TzFormat("KYS901 TzNTask[%d] was asked to stop.", m_nTaskNo), 43);
-    PostQuitMessage(0);
+    // A cancelled session would only drop what it still has queued: it ends
+    // at once, and the thread's end frees the records with their queue.
+    if (m_cancel.Cancelled())
+        PostUrgentThreadMessage(WM_QUIT, 0, 0);
+    else
+        PostQuitMessage(0);
     if (TestSwitch()) TzLog("KYS990 E TzNTask::StopTask.", 43);
 }
 

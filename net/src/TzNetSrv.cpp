@@ -384,20 +384,28 @@ struct OpenPlace {
     Rank rank;  // its address's standing (a proved connection is not listed)
 };
 
-// What the open connections hold, as a newcomer from `host` sees them; a
-// connection whose peer has left holds no place.
+// What the open connections hold, as a newcomer from `host` sees them. A
+// proved connection whose peer has left holds no place (it finishes what it
+// was sent); an unproved one holds its place, but nothing else, until it is
+// closed: its task and what it was sent still cost the server.
 struct CapCounts {
     std::size_t open = 0, fromHost = 0, waiting = 0, allWaiting = 0, proved = 0;
     std::size_t unprovedFromHost = 0, unprovedFromBlock = 0, waitingInBlock = 0;
     std::map<std::string, std::size_t> waitingIn;  // connections waiting for their logon, by network block
     std::vector<OpenPlace> unproved;                  // oldest first
+    std::vector<OpenPlace> left;                      // unproved, their peers gone; oldest first
 };
 
 CapCounts CountOpen(const std::list<CTzClientSocket*>& sockets, const std::string& host, TzStanding::Clock::time_point now) {
     CapCounts counts;
     const std::string block = TzNetBlock(host);
     for (CTzClientSocket* other : sockets) {
-        if (other->PeerLeft()) continue;
+        if (other->PeerLeft()) {
+            if (other->IsProved()) continue;
+            ++counts.open;
+            counts.left.push_back({other, other->PeerHost(), TzProcessStanding().Of(other->PeerHost(), now)});
+            continue;
+        }
         ++counts.open;
         const std::string otherHost = other->PeerHost();
         const bool awaits = other->AwaitsLogon();
@@ -448,6 +456,15 @@ const OpenPlace* LowerThan(const CapCounts& counts, Rank rank) {
     return lowest;
 }
 
+// The unproved connection whose peer has left, of the lowest standing no
+// higher than the newcomer's, the oldest first; none when there is none.
+const OpenPlace* LeftBehind(const CapCounts& counts, Rank rank) {
+    const OpenPlace* lowest = nullptr;
+    for (const OpenPlace& place : counts.left)
+        if (place.rank <= rank && (!lowest || place.rank < lowest->rank)) lowest = &place;
+    return lowest;
+}
+
 // Of the newcomer's standing: among the connections waiting for their logon,
 // whatever their state (in the handshake, a logon being checked), the
 // oldest of the network block that holds the most of them (the new one
@@ -475,8 +492,9 @@ CTzClientSocket* SameStanding(const CapCounts& counts, Rank rank, std::size_t wa
 }
 
 // Why the connection was closed to make room (the middle of the line).
-std::string ClosedBecause(CTzClientSocket& victim, std::size_t victimFrom, bool lower, bool share,
+std::string ClosedBecause(CTzClientSocket& victim, std::size_t victimFrom, bool left, bool lower, bool share,
                           const CapCounts& counts) {
+    if (left) return "its peer has left and it has proved nothing";
     if (share)
         return "its address or network block holds its most connections that proved no logon, and it has sent "
                "nothing for " +
@@ -521,7 +539,7 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
     const std::size_t most = static_cast<std::size_t>(m_nMaxConnections) - (reserved ? ProvedReserve() : 0);
     TzLock();
     const CapCounts counts = CountOpen(m_SocketList, host, now);
-    std::size_t open = counts.open;
+    std::size_t open = counts.open + EndingUnproved(rank);
     // At the cap, an unproved connection of lower standing than the new
     // one's makes room for it; else one of the same standing may (see
     // SameStanding). A connection never makes room for one of lower
@@ -534,9 +552,12 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
                            (counts.unprovedFromHost >= UnprovedShare(kTzUnprovedAddressDivisor) ||
                             counts.unprovedFromBlock >= UnprovedShare(kTzUnprovedBlockDivisor));
     const std::string block = TzNetBlock(host);
-    const OpenPlace* lower = !shareFull && open >= most ? LowerThan(counts, rank) : nullptr;
+    const OpenPlace* left = !shareFull && open >= most ? LeftBehind(counts, rank) : nullptr;
+    const OpenPlace* lower = !shareFull && !left && open >= most ? LowerThan(counts, rank) : nullptr;
     if (shareFull)
         victim = IdleLongest(counts, [&block](const OpenPlace& place) { return TzNetBlock(place.host) == block; });
+    else if (left)
+        victim = left->socket;
     else if (lower)
         victim = lower->socket;
     else if (open >= most)
@@ -576,7 +597,7 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
     }
     if (victim) {
         LogFromPeer(host, "SCS140 " + m_strServerName + " Connection from " + victim->PeerAddress() + " closed: " +
-                std::to_string(open) + " connections are open, " + ClosedBecause(*victim, victimFrom, lower != nullptr, shareFull, counts) +
+                std::to_string(open) + " connections are open, " + ClosedBecause(*victim, victimFrom, left != nullptr, lower != nullptr, shareFull, counts) +
                 ", and a new one from " + host + " takes its place.",
             10);
         CloseSocket(victim);

@@ -32,6 +32,12 @@ using tz::net::CTzClientSocket;
 namespace {
 
 constexpr uint32_t kTraceServer = 0x20;  // support option: servers and connections
+// What a session's task holds besides the records counted one by one: its
+// thread, its user and document, its queue. While its connection is open
+// the cap bounds it with the connection; once the task outlives its
+// connection it counts in the connection's budget account until the task
+// has ended and is freed.
+constexpr std::size_t kSessionBytes = std::size_t(64) << 10;
 const char* const kRule = "SBS148 -----------------------------";
 
 std::string Id(const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); }
@@ -57,6 +63,10 @@ CTzNodeServer::StatusPaneSetter& Setter() {
 // number) of a logon answered, of bytes left for the loop to send, and of a
 // connection that takes no more. Once the server let go of the task
 // (Detach), the task's replies are refused and it deletes them itself.
+//
+// The port holds the connection's budget account as long as the task runs,
+// so that a task that outlives its connection is still counted: with the
+// session's own part (kSessionBytes) from then on.
 //
 // The port also counts what the server handed the task and the task has not
 // run yet (the records' TzRecordCost), so that the server reads no more of
@@ -166,6 +176,17 @@ public:
     // The connection may hold more of the server's budget (TzServerBudget).
     bool MayGrow() const { return !m_account || m_account->MayGrow(); }
     bool m_logonHanded = false;  // a logon was handed and may not have been run yet
+    // The connection is closed, had proved no logon, and its task has not
+    // been freed yet: the session counts at the cap (EndingUnproved).
+    bool m_endingUnproved = false;
+    const std::string& PeerHost() const { return m_peerHost; }
+    // On the server thread: the connection is closed and the task may still
+    // run; it counts in the budget until the port goes with the task.
+    void Outlived(bool unproved) {
+        m_pSocket = nullptr;
+        m_endingUnproved = unproved;
+        if (m_account) m_account->Add(tz::net::TzBudgetAccount::Session, kSessionBytes);
+    }
     // Set on the server thread before any record reaches the task.
     void Connect(CTzClientSocket* socket, CTzNodeTask* task) {
         m_pSocket = socket;
@@ -421,7 +442,10 @@ void CTzNodeServer::ProcessPendingAccept() {
 
 void CTzNodeServer::RemoveSocket(CTzClientSocket* socket) {
     CTzNetSrv::RemoveSocket(socket);
-    std::erase_if(m_socketOfTask, [socket](const auto& entry) { return entry.second == socket; });
+    // Only a connection with a task is listed by its task number.
+    if (CTzNodeTask* task = TaskOf(socket))
+        if (auto it = m_socketOfTask.find(task->GetSessionNumber()); it != m_socketOfTask.end() && it->second == socket)
+            m_socketOfTask.erase(it);
 }
 
 void CTzNodeServer::CloseSocket(CTzClientSocket* socket) {
@@ -433,7 +457,12 @@ void CTzNodeServer::CloseSocket(CTzClientSocket* socket) {
         if (task) {
             m_socketOfTask.erase(task->GetSessionNumber());
             socket->m_pTask = nullptr;
-            if (auto it = m_ports.find(task); it != m_ports.end()) it->second->m_pSocket = nullptr;
+            if (auto it = m_ports.find(task); it != m_ports.end()) {
+                // Until its task has ended, a session that proved nothing
+                // keeps its place at the cap.
+                it->second->Outlived(!socket->IsProved());
+                if (it->second->m_endingUnproved) ++m_endingUnproved;
+            }
             StopNTask(task);
         }
         if (tz::net::HasDataReady(*socket)) Log("SBS134 TzClientSocket [" + Id(socket) + "] has Input.", 10);
@@ -475,10 +504,28 @@ void CTzNodeServer::StopNTask(CTzNodeTask* task) {
 void CTzNodeServer::ReapEnded() {
     std::erase_if(m_stopping, [this](CTzNodeTask* task) {
         if (!task->WaitForEnd(0)) return false;
-        m_ports.erase(task);
+        TakePort(task);
         delete task;
         return true;
     });
+}
+
+std::size_t CTzNodeServer::EndingUnproved(TzStanding::Rank atLeast) const {
+    if (m_endingUnproved == 0) return 0;
+    const auto now = TzStanding::Clock::now();
+    std::size_t ending = 0;
+    for (const auto& [task, port] : m_ports)
+        if (port->m_endingUnproved && TzProcessStanding().Of(port->PeerHost(), now) >= atLeast) ++ending;
+    return ending;
+}
+
+std::unique_ptr<CTzNodeServer::Port> CTzNodeServer::TakePort(CTzNodeTask* task) {
+    auto it = m_ports.find(task);
+    if (it == m_ports.end()) return nullptr;
+    std::unique_ptr<Port> port = std::move(it->second);
+    m_ports.erase(it);
+    if (port->m_endingUnproved) --m_endingUnproved;
+    return port;
 }
 
 void CTzNodeServer::StopThreads() {
@@ -503,15 +550,13 @@ void CTzNodeServer::StopThreads() {
 
 void CTzNodeServer::PostStop(CTzNodeTask* task) {
     task->SetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
-    task->PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
+    // Ahead of what the task has queued: its session is cancelled, so it
+    // ends next and its queue's records are freed with its thread.
+    task->PostUrgentThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
 }
 
 void CTzNodeServer::Reap(CTzNodeTask* task, std::chrono::steady_clock::time_point until) {
-    std::unique_ptr<Port> port;
-    if (auto it = m_ports.find(task); it != m_ports.end()) {
-        port = std::move(it->second);
-        m_ports.erase(it);
-    }
+    std::unique_ptr<Port> port = TakePort(task);
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
     if (task->WaitForEnd(left > 0 ? static_cast<unsigned>(left) : 0) || !task->DeleteWhenEnded()) {
         delete task;

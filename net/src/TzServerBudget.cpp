@@ -68,7 +68,7 @@ std::size_t TzBudgetAccount::Held() const {
 }
 
 bool TzBudgetAccount::MayGrow() const {
-    return !m_budget->Tight() || Held() <= m_budget->Share() || HasPass();
+    return !m_budget->Tight() || Held() - Held(Session) <= m_budget->Share() || HasPass();
 }
 
 bool TzBudgetAccount::TakePass() {

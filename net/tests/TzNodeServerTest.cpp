@@ -1258,3 +1258,59 @@ TEST_F(NodeServer, OneAddressHoldsAtMostItsPartOfTheConnectionsLoggedOnOrNot) {
     ASSERT_TRUE(other.Connect(Port(), "127.0.0.2"));
     EXPECT_EQ(other.Logon("bob", "BOB"), "Logon Accepted");
 }
+
+// Public sessions that log on, send a burst of reads in one write and leave,
+// again and again, faster than the server reads what they sent: a
+// connection whose peer has left and that proved nothing keeps its place at
+// the cap, and so does its session until its task has ended, so the server
+// never holds more sessions (connections and task threads) than its cap
+// allows. A right logon from the proved user's address gets in meanwhile.
+TEST_F(NodeServer, PublicSessionsThatBurstAndLeaveHoldNoMoreTasksThanTheCap) {
+    std::signal(SIGPIPE, SIG_IGN);  // a refused client's handshake may write to a closed socket
+    constexpr int kCap = 16, kClients = 8, kRounds = 30, kBurst = 2000;
+    constexpr std::size_t kSlack = 12;  // the sampler, a summary window, threads just starting or ending
+    m_app.net.netOpt = NETOPT_RSO_SERVER | NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS;
+    m_app.WriteProfileInt("Network", "MaxConnections", kCap);
+    ASSERT_TRUE(Start());
+    {
+        Client ann;  // ann proves her address first
+        ASSERT_TRUE(ann.Connect(Port(), "127.0.0.2"));
+        ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    }
+    ASSERT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }));
+    const std::size_t idle = ProcessThreads();
+
+    std::vector<Record> burst{TzNodeLogonRecord("guest", "GUEST", "nothing1")};
+    burst.resize(kBurst + 1, Record{GET_FILE, "Roses.htx", {}});
+    std::atomic<int> running{kClients};
+    std::atomic<std::size_t> peakThreads{0}, peakSockets{0};
+    std::thread sampler([&] {
+        while (running > 0) {
+            peakThreads = std::max(peakThreads.load(), ProcessThreads());
+            peakSockets = std::max(peakSockets.load(), Sockets());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            const std::string from = "127.0.5." + std::to_string(1 + c % 4);
+            for (int round = 0; round < kRounds; ++round) {
+                Client client;
+                if (client.Connect(Port(), from)) client.SendAll(burst);
+            }
+            --running;
+        });
+    Client ann;
+    ASSERT_TRUE(ann.Connect(Port(), "127.0.0.2"));
+    EXPECT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    for (std::thread& client : clients) client.join();
+    sampler.join();
+    std::printf("public sessions that burst and leave: at most %zu threads (%zu idle), %zu connections\n",
+                peakThreads.load(), idle, peakSockets.load());
+    // The clients' and the test's own threads, ann's session, and the cap's.
+    EXPECT_LE(peakThreads.load(), idle + kClients + 1 + kCap + kSlack) << idle << " threads idle";
+    EXPECT_LE(peakSockets.load(), std::size_t(kCap) + 2);
+    ann.Drop();
+    EXPECT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }));
+}

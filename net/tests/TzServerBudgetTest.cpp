@@ -104,3 +104,20 @@ TEST(ServerBudget, TheServersOfTheProcessShareOneBudget) {
     chat.reset();
     EXPECT_EQ(TzServerBudget::ForProcess(kLimit)->Limit(), connections(kLimit));
 }
+
+// A session's task that outlives its connection counts towards the limit,
+// but its part is the same for every connection and is not weighed
+// against a connection's share: a connection with nothing else held may
+// still grow while the server is tight.
+TEST(ServerBudget, ASessionsPartCountsTowardsTheLimitButNotAgainstTheShare) {
+    auto budget = std::make_shared<TzServerBudget>(kLimit, std::chrono::hours(1));
+    TzBudgetAccount ending(budget), other(budget);
+    ending.Add(TzBudgetAccount::Session, kLimit / 2);
+    EXPECT_TRUE(budget->Tight());
+    EXPECT_TRUE(ending.MayGrow());
+    other.Add(TzBudgetAccount::Output, kLimit / 2);
+    EXPECT_TRUE(budget->Full());
+    EXPECT_FALSE(other.MayGrow());
+    ending.Remove(TzBudgetAccount::Session, kLimit / 2);
+    EXPECT_FALSE(budget->Full());
+}

@@ -184,7 +184,9 @@ public:
     // From any thread: nobody waits for this session's answers any more (its
     // connection is closed or broken). A token check waiting for its turn
     // gives up, and the requests still queued are dropped unrun, but for a
-    // close request, which still ends the session.
+    // close request, which still ends the session. A stop command
+    // (TASK_CMD_STOP) to a cancelled session ends its thread next, whatever
+    // it still has queued.
     void CancelSession() { m_cancel.Cancel(); }
 
     CTzSDoc* GetSDoc() const { return m_pSDoc.get(); }

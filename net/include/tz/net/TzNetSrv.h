@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 
+#include "tz/core/TzStanding.h"
 #include "tz/core/TzTask.h"
 #include "tz/kb/TzDBFile.h"
 #include "tz/kb/TzNetMsg.h"
@@ -251,10 +252,14 @@ protected:
     void EndThread(int exitCode);
     // Whether a new connection may stay: not when the budget is full (for an
     // address that proved no logon), its address has its most open or its
-    // share of them waiting for their logon, or the server has its most connections open (a connection
-    // whose peer has left holds no place, and an address that proved no
-    // logon finds it 1/kTzProvedReserveDivisor earlier). At the cap one
-    // unproved connection makes room instead: one of lower standing than
+    // share of them waiting for their logon, or the server has its most connections open (a proved
+    // connection whose peer has left holds no place; an unproved one, and
+    // an unproved session whose connection is closed and whose task still
+    // runs (EndingUnproved) from an address of no lower standing than the
+    // new one's, each hold one; an address that proved no
+    // logon finds the most 1/kTzProvedReserveDivisor earlier). At the cap one
+    // unproved connection makes room instead: first one whose peer has left
+    // (it serves nobody) of no higher standing than the new one's; else one of lower standing than
     // the new one's (tz/core/TzStanding.h), whatever its state, idle
     // longest; else, of the same standing, the oldest waiting for its logon
     // (whatever its state) of the network block that holds the most waiting
@@ -263,6 +268,13 @@ protected:
     // the new one's holds no other; else a logged-on one idle kTzIdleAtCap.
     // Otherwise its logon time starts and it counts against the budget.
     bool AdmitConnection(CTzClientSocket& socket);
+    // The sessions of connections that proved no logon, closed already,
+    // whose tasks have not ended yet, from addresses of the standing given
+    // or higher: they count at the cap, for a newcomer of that standing,
+    // until they have ended (one of lower standing than the newcomer's
+    // does not keep it out, as a live one would make room for it). On the
+    // server thread.
+    virtual std::size_t EndingUnproved(TzStanding::Rank /*atLeast*/) const { return 0; }
     // How many connections from one address may wait for their logon.
     std::size_t PeerShare() const;
     // How many connections of all addresses may wait for their logon.

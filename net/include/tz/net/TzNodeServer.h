@@ -30,11 +30,15 @@
 // Sessions end by the client's CLOSE_REQ (the task answers CLOSE_RPL, nothing
 // goes to the client), by a connection that the peer closes or breaks (as a
 // CLOSE_REQ), by an administrator's CLOSE_SERVER_REQ, by a failed send, by
-// SessionRequest, or with the server. A task is stopped with a posted
-// TASK_CMD_STOP and its session cancelled (a token check it waits for gives
-// up); the server does not wait for it but frees it once its thread has
-// ended. Only the server's own end waits (bounded) for its tasks, so no
-// task outlives the server it reports to.
+// SessionRequest, or with the server. A task is stopped with TASK_CMD_STOP
+// posted ahead of its queue and its session cancelled (a token check it
+// waits for gives up, and what it still has queued is freed unrun); the
+// server does not wait for it but frees it once its thread has ended. Until
+// then the session's task counts in the connection's budget account, and a
+// session that proved no logon keeps its place at the cap
+// (EndingUnproved), so a crowd that opens sessions and leaves holds no more
+// tasks than the cap allows. Only the server's own end waits (bounded) for
+// its tasks, so no task outlives the server it reports to.
 //
 // The server starts only while NetOpt has NETOPT_CHECK_USER or
 // NETOPT_PUBLIC_ACCESS; otherwise it shows why and ends.
@@ -189,6 +193,10 @@ private:
     void Reap(CTzNodeTask* task, std::chrono::steady_clock::time_point until);
     // Frees the stopped tasks whose threads have ended, without waiting.
     void ReapEnded();
+    // Unlists the port of a task that has ended (or is let go), with its
+    // place at the cap; null when it has none.
+    std::unique_ptr<Port> TakePort(CTzNodeTask* task);
+    std::size_t EndingUnproved(TzStanding::Rank atLeast) const override;
     Port* PortOf(CTzClientSocket* socket);
     // Whether the next record of the connection may be handed to its task
     // now; when not, the task tells when it may (kRoom).
@@ -215,6 +223,8 @@ private:
     // Tasks asked to stop whose threads may not have ended yet; freed when
     // they have (ReapEnded), with their ports.
     std::list<CTzNodeTask*> m_stopping;
+    // The ports of m_stopping's tasks marked m_endingUnproved.
+    std::size_t m_endingUnproved = 0;
     unsigned m_taskStopWaitMs = tz::net::kTaskStopWaitMs;
     // While an orderly shutdown runs: its end, when the sessions still open
     // are closed (on the server thread's socket loop).

@@ -3,9 +3,12 @@
 // part; every server of the process shares one budget,
 // TzServerBudget::ForProcess, so that crowds at several ports at once stay
 // within it): the records read and not yet handled (in
-// the connection and in the session's task) and the answers not yet taken
-// by the peer. Each connection has an account of its own; the account gives
-// back what it holds when it goes, so the count falls as connections end.
+// the connection and in the session's task), the answers not yet taken
+// by the peer, and what a session's task itself holds (its thread, its user
+// and document) from the end of its connection until the task has ended.
+// Each connection has an account of
+// its own; the account gives back what it holds when it goes, so the count
+// falls as connections and their tasks end.
 //
 // Past half the limit the connections that hold more than a small share
 // (a quarter of the limit split over the connections) stop growing: they
@@ -101,10 +104,11 @@ private:
     std::size_t m_passMark = 0;                     // what the holder had received then
 };
 
-// What one connection holds, in three parts.
+// What one connection holds, in four parts. The session's part is the same
+// for every connection and is not weighed against the connection's share.
 class TzBudgetAccount {
 public:
-    enum Part { Input, Queued, Output, kParts };
+    enum Part { Input, Queued, Output, Session, kParts };
 
     explicit TzBudgetAccount(std::shared_ptr<TzServerBudget> budget);
     ~TzBudgetAccount();  // gives back what it holds and its pass
@@ -123,7 +127,7 @@ public:
 
     // Whether this connection may take more now (read or queue answers):
     // while the server is not tight, or while it holds no more than its
-    // share, or while it has the pass.
+    // share (its session's part not counted), or while it has the pass.
     bool MayGrow() const;
     // A logged-on connection that has begun a record asks for the pass;
     // true when it has it (held by at most one account at a time). One that
