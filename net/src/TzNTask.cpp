@@ -194,6 +194,7 @@ void CTzNodeTask::Publish() {
 // ---------------------------------------------------------------- dispatch
 
 void CTzNodeTask::ProcessMessage(CTzNetMsg* msg) {
+    const TzDetailLinesTo lines(PeerLines());
     TzLog("KYS138 ======= S ProcessMessage =======", 24);
     Timing("S", "TzNTask::ProcessMessage");
     if (TestSwitch()) TzLog("KYS138 CTzNTask::ProcessMessage.", 43);
@@ -355,6 +356,13 @@ void CTzNodeTask::NoteLogonOutcome(bool accepted) {
     // The server ends the connection's logon time with the answer.
     if (accepted) m_logonEnd.reset();
     m_logonUnchecked = !accepted && m_pUser && m_pUser->TokenCheckTimedOut();
+}
+
+TzDetailLinesTo::Sink CTzNodeTask::PeerLines() const {
+    if (!m_ports || (m_logonAccepted && m_identityChecked)) return {};
+    return [ports = m_ports, host = m_peerHost](const std::string& text, int level) {
+        ports->LogFromPeer(host, text, level);
+    };
 }
 
 bool CTzNodeTask::IsUnprovedSession() const {
