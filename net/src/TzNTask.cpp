@@ -217,7 +217,7 @@ void CTzNodeTask::RunRequest(CTzNetMsg* msg) {
         if (TzLogs(45))
             TzLog(TzFormat("KYS138 TzNTask[%d] %d [%d/%d] '%s'", m_nTaskNo, static_cast<int>(code),
                            static_cast<int>(msg->m_List1.size()), static_cast<int>(msg->m_List2.size()),
-                           msg->m_strText.c_str()),
+                           tz::net::TzLogSafe(msg->m_strText).c_str()),
                   45);
         const Handler handler = ChooseHandler(code);
         bool handedOn = handler && (this->*handler)(msg);
@@ -226,7 +226,7 @@ void CTzNodeTask::RunRequest(CTzNetMsg* msg) {
             if (TestSwitch())
                 TzLog(TzFormat("KYX138 Disgard ReadMsg %d [%d/%d] '%s'", static_cast<int>(msg->m_nType),
                                static_cast<int>(msg->m_List1.size()), static_cast<int>(msg->m_List2.size()),
-                               msg->m_strText.c_str()),
+                               tz::net::TzLogSafe(msg->m_strText).c_str()),
                       10);
             delete msg;
         }
@@ -455,7 +455,7 @@ bool CTzNodeTask::DecideLogon(CTzNetMsg* msg) {
 
 bool CTzNodeTask::AcceptClientLogOff(CTzNetMsg* msg) {
     if (TestSwitch()) TzLog("KYS139 Start CTzNTask::AcceptClientLogOff.", 57);
-    TzLog("KYS139 " + msg->m_strText, 47);
+    TzLog("KYS139 " + tz::net::TzLogSafe(msg->m_strText), 47);
     m_nTaskFlags &= ~TASKF_LOGGED_ON;
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
     if (code != CLOSE_REQ && code != CLOSE_SERVER_REQ) return false;
@@ -467,7 +467,7 @@ bool CTzNodeTask::AcceptCloseServer(CTzNetMsg* msg) {
     // Only a proved system administrator ends the server; anyone else only
     // closes the own connection.
     if (!m_identityChecked || !m_pUser || !m_pUser->IsSystemAdmin()) return AcceptClientLogOff(msg);
-    TzLog("KYS142 " + msg->m_strText, 47);
+    TzLog("KYS142 " + tz::net::TzLogSafe(msg->m_strText), 47);
     SetCode(*msg, CLOSE_SERVER_RPL);
     const bool answered = ReplyToClient(msg);
     if (m_ports) m_ports->CloseServer();
