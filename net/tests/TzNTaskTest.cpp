@@ -379,7 +379,7 @@ TEST_F(NTaskTest, OnlyAProvedAdministratorClosesTheServer) {
 
 // The text of a request is the peer's: its line breaks never start a line
 // of the log.
-TEST_F(NTaskTest, AClosesTextIsLoggedOnItsOneLine) {
+TEST_F(NTaskTest, ARequestsTextIsLoggedOnItsOneLine) {
     for (const uint32_t type : {CLOSE_REQ, CLOSE_SERVER_REQ}) {
         Ports ports;
         auto task = LoggedOn(ports);
