@@ -48,6 +48,7 @@ set(TZ_THREAD_TESTS
   "^TzLineListTest[.](ReadersOnTwoThreadsReadTheSameLoadedLines|ALargeFileSurveyedInStretchesAnswersAsItsRecordsDo)$")
 
 list(APPEND TZ_THREAD_TESTS "^(ChatCost|NodeCost)[.]")
+list(APPEND TZ_THREAD_TESTS "^RAOPort[.]")
 
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)
