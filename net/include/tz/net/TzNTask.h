@@ -39,9 +39,9 @@
 #include <vector>
 
 #include "tz/core/TzNet.h"
-#include "tz/kb/TzApp.h"
 #include "tz/core/TzTask.h"
 #include "tz/core/TzUserToken.h"
+#include "tz/kb/TzApp.h"
 
 class CTzNetMsg;
 class CTzSDoc;
