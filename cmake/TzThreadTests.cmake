@@ -49,6 +49,7 @@ set(TZ_THREAD_TESTS
 
 list(APPEND TZ_THREAD_TESTS "^(ChatCost|NodeCost)[.]")
 list(APPEND TZ_THREAD_TESTS "^NodeServer[.]PublicSessionsThatBurstAndLeaveHoldNoMoreTasksThanTheCap$")
+list(APPEND TZ_THREAD_TESTS "^RAOPort[.]")
 
 # tz_label_thread_tests(<test program>...)
 function(tz_label_thread_tests)

@@ -1,6 +1,7 @@
 #include "tz/kb/TzApp.h"
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -22,7 +23,31 @@ CTzApp* TzGetApp() {
     return dynamic_cast<CTzApp*>(app);
 }
 
+namespace {
+thread_local TzDetailLinesTo* t_detailLines = nullptr;
+thread_local bool t_inDetailSink = false;
+}  // namespace
+
+TzDetailLinesTo::TzDetailLinesTo(Sink sink) : m_sink(std::move(sink)), m_outer(t_detailLines) { t_detailLines = this; }
+
+TzDetailLinesTo::~TzDetailLinesTo() { t_detailLines = m_outer; }
+
+bool TzDetailLinesTo::Route(const std::string& text, int level) {
+    TzDetailLinesTo* scope = t_detailLines;
+    if (!scope || !scope->m_sink || t_inDetailSink || level < kFirst || level > kLast) return false;
+    t_inDetailSink = true;
+    try {
+        scope->m_sink(text, level);
+    } catch (...) {
+        t_inDetailSink = false;
+        throw;
+    }
+    t_inDetailSink = false;
+    return true;
+}
+
 void TzLog(const std::string& text, int level) {
+    if (TzDetailLinesTo::Route(text, level)) return;
     CTzApp* app = TzGetApp();
     if (app && !app->DropsLogLine(level)) app->LogMsg(text, level);
 }

@@ -224,7 +224,10 @@ bool CTzLog::DropsLine(int level) {
     Guard lock(*this);
     if (!lock) return true;
     const bool production = TzIsOpt(TZOPT_PRODUCTION);
-    if (m_trace || Passes(level, production)) return false;
+    if (m_trace) return false;
+    // Past the day's bound a line that would pass is not built either (the
+    // bound is told here then, once, as Write tells it).
+    if (Passes(level, production) && HasRoomFor(level)) return false;
     Count(level, production);
     return true;
 }

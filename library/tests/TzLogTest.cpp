@@ -170,6 +170,28 @@ TEST_F(LogTest, PastTheDaysBoundOnlyErrorsAreWrittenAndThatIsSaidOnce) {
     EXPECT_TRUE(Has("KKT306 a new day", "KB261214.LOG"));
 }
 
+// A caller asks before it builds a line: past the bound the answer is no
+// for all but errors, and the bound is told once even when no line follows.
+TEST_F(LogTest, PastTheDaysBoundOnlyErrorsAreAskedFor) {
+    CTzLog log;
+    log.Write("KKT311 fits", 3);
+    log.Flush();
+    EXPECT_FALSE(log.DropsLine(3));
+    log.SetMaxDayBytes(fs::file_size(m_dir / "KB261213.LOG"));
+    const uint32_t events = log.GetEventCount();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(log.DropsLine(3));
+        EXPECT_TRUE(log.DropsLine(0));
+        EXPECT_FALSE(log.DropsLine(2));
+    }
+    EXPECT_EQ(log.GetEventCount(), events + 6);  // the lines not built are counted
+    log.Flush();
+    const std::string day = Day();
+    size_t told = 0;
+    for (size_t at = day.find("KKS123"); at != std::string::npos; at = day.find("KKS123", at + 1)) ++told;
+    EXPECT_EQ(told, 1u) << day;
+}
+
 TEST_F(LogTest, LinesReachTheFileWithinTheFlushDelay) {
     uint64_t tick = 1000;
     tz::SetTickSource([&tick] { return tick; });

@@ -269,13 +269,9 @@ private:
 CTzChatServer::CTzChatServer() : m_TokenCheck(CheckTokenInUserTable), m_tokenChecks(std::make_unique<TokenChecks>()) {
     m_strServerName = "GDF";
     // A line is the text alone; a logon has seven items, a command four.
-    m_recordLimits.items = tz::net::kItemsBeforeLogon;
     // A line, a logon, a close and a command: a record of any other code is
     // refused at its code.
-    m_recordLimits.listedOnly = true;
-    for (uint32_t code : {NUL_REQ, LOGON_REQ, CLOSE_REQ, CMD_REQ})
-        m_recordLimits.codes.push_back({code, tz::net::kItemsBeforeLogon, tz::net::kMaxRecordBytes});
-    m_recordLimits.scope = "for that code at this port";
+    m_recordLimits = tz::net::TzRecordLimits::Listed({NUL_REQ, LOGON_REQ, CLOSE_REQ, CMD_REQ}, {});
     const int budgetMB = m_pApp ? m_pApp->GetProfileInt("Network", "ChatHistoryMB", kDefaultHistoryMB) : 0;
     m_nHistoryBudget = std::size_t(budgetMB >= 1 ? budgetMB : kDefaultHistoryMB) << 20;
     if (m_pApp && m_pApp->IsOpt(TZOPT_PRODUCTION) &&

@@ -195,6 +195,7 @@ void CTzNodeTask::Publish() {
 // ---------------------------------------------------------------- dispatch
 
 void CTzNodeTask::ProcessMessage(CTzNetMsg* msg) {
+    const TzDetailLinesTo lines(PeerLines());
     TzLog("KYS138 ======= S ProcessMessage =======", 24);
     Timing("S", "TzNTask::ProcessMessage");
     if (TestSwitch()) TzLog("KYS138 CTzNTask::ProcessMessage.", 43);
@@ -217,7 +218,7 @@ void CTzNodeTask::RunRequest(CTzNetMsg* msg) {
         if (TzLogs(45))
             TzLog(TzFormat("KYS138 TzNTask[%d] %d [%d/%d] '%s'", m_nTaskNo, static_cast<int>(code),
                            static_cast<int>(msg->m_List1.size()), static_cast<int>(msg->m_List2.size()),
-                           msg->m_strText.c_str()),
+                           tz::net::TzLogSafe(msg->m_strText).c_str()),
                   45);
         const Handler handler = ChooseHandler(code);
         bool handedOn = handler && (this->*handler)(msg);
@@ -226,7 +227,7 @@ void CTzNodeTask::RunRequest(CTzNetMsg* msg) {
             if (TestSwitch())
                 TzLog(TzFormat("KYX138 Disgard ReadMsg %d [%d/%d] '%s'", static_cast<int>(msg->m_nType),
                                static_cast<int>(msg->m_List1.size()), static_cast<int>(msg->m_List2.size()),
-                               msg->m_strText.c_str()),
+                               tz::net::TzLogSafe(msg->m_strText).c_str()),
                       10);
             delete msg;
         }
@@ -359,6 +360,13 @@ void CTzNodeTask::NoteLogonOutcome(bool accepted) {
     m_logonUnchecked = !accepted && m_pUser && m_pUser->TokenCheckTimedOut();
 }
 
+TzDetailLinesTo::Sink CTzNodeTask::PeerLines() const {
+    if (!m_ports || (m_logonAccepted && m_identityChecked)) return {};
+    return [ports = m_ports, host = m_peerHost](const std::string& text, int level) {
+        ports->LogFromPeer(host, text, level);
+    };
+}
+
 bool CTzNodeTask::IsUnprovedSession() const {
     return m_kind == TzSessionKind::Node && m_logonAccepted && !m_identityChecked;
 }
@@ -449,7 +457,7 @@ bool CTzNodeTask::DecideLogon(CTzNetMsg* msg) {
 
 bool CTzNodeTask::AcceptClientLogOff(CTzNetMsg* msg) {
     if (TestSwitch()) TzLog("KYS139 Start CTzNTask::AcceptClientLogOff.", 57);
-    TzLog("KYS139 " + msg->m_strText, 47);
+    TzLog("KYS139 " + tz::net::TzLogSafe(msg->m_strText), 47);
     m_nTaskFlags &= ~TASKF_LOGGED_ON;
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
     if (code != CLOSE_REQ && code != CLOSE_SERVER_REQ) return false;
@@ -461,7 +469,7 @@ bool CTzNodeTask::AcceptCloseServer(CTzNetMsg* msg) {
     // Only a proved system administrator ends the server; anyone else only
     // closes the own connection.
     if (!m_identityChecked || !m_pUser || !m_pUser->IsSystemAdmin()) return AcceptClientLogOff(msg);
-    TzLog("KYS142 " + msg->m_strText, 47);
+    TzLog("KYS142 " + tz::net::TzLogSafe(msg->m_strText), 47);
     SetCode(*msg, CLOSE_SERVER_RPL);
     const bool answered = ReplyToClient(msg);
     if (m_ports) m_ports->CloseServer();

@@ -26,6 +26,16 @@ std::string TzEncodeNetMsg(CTzNetMsg& msg) {
     return out.Data();
 }
 
+TzRecordLimits TzRecordLimits::Listed(std::initializer_list<unsigned> small, std::initializer_list<unsigned> large) {
+    TzRecordLimits limits;
+    limits.items = kItemsBeforeLogon;
+    limits.listedOnly = true;
+    for (unsigned code : small) limits.codes.push_back({code, kItemsBeforeLogon, kMaxRecordBytes});
+    for (unsigned code : large) limits.codes.push_back({code, kMaxRecordItems, kMaxRecordBytes});
+    limits.scope = "for that code at this port";
+    return limits;
+}
+
 std::size_t TzRecordLimits::ItemsOf(unsigned code) const {
     for (const Code& c : codes)
         if (c.code == code) return c.items;

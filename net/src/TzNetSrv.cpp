@@ -166,6 +166,7 @@ void CTzNetSrv::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lPar
 
 void CTzNetSrv::Log(const std::string& text, int level) {
     m_strLogLine = text;
+    if (TzDetailLinesTo::Route(text, level)) return;
     if (m_pApp && !m_pApp->DropsLogLine(level)) m_pApp->LogMsg(text, level);
 }
 
@@ -360,7 +361,7 @@ void CTzNetSrv::ProcessPendingAccept() {
         TzLock();
         m_SocketList.push_back(socket);
         TzUnLock();
-        Log("SCS140 New Socket[" + Id(socket) + "]", 43);
+        LogFromPeer(*socket, "SCS140 New Socket[" + Id(socket) + "]", 43);
     }
     Timing("E", "ProcessPendingAccept", kTraceServer);
 }

@@ -282,16 +282,11 @@ void CTzNodeServer::SetStatusPaneSetter(StatusPaneSetter setter) {
 // the others read the text and the type word only. A code that no request
 // of the port uses is refused at its code.
 tz::net::TzRecordLimits CTzNodeServer::NodeRecordLimits() {
-    tz::net::TzRecordLimits limits;
-    limits.items = tz::net::kItemsBeforeLogon;
-    limits.listedOnly = true;
-    for (uint32_t code : {NUL_REQ, LOGON_REQ, RAO_LOGON_REQ, CLOSE_REQ, CMD_REQ, CLOSE_SERVER_REQ, GET_LINK_LIST,
-                          GET_GROUP_LIST, GET_SUBJECT_LIST, GET_TOPIC_LIST, GET_NODE_FILE, GET_NODE_LIST, GET_IP_ADDRESS,
-                          GET_FILE, GET_FILE_UPD, GET_FILE_F_NODE, CREATE_FILE, NEW_DOCUMENT, REL_FILE_NODE})
-        limits.codes.push_back({code, tz::net::kItemsBeforeLogon, tz::net::kMaxRecordBytes});
-    limits.codes.push_back({REPLACE_FILE, tz::net::kMaxRecordItems, tz::net::kMaxRecordBytes});
-    limits.scope = "for that code at this port";
-    return limits;
+    return tz::net::TzRecordLimits::Listed(
+        {NUL_REQ, LOGON_REQ, RAO_LOGON_REQ, CLOSE_REQ, CMD_REQ, CLOSE_SERVER_REQ, GET_LINK_LIST, GET_GROUP_LIST,
+         GET_SUBJECT_LIST, GET_TOPIC_LIST, GET_NODE_FILE, GET_NODE_LIST, GET_IP_ADDRESS, GET_FILE, GET_FILE_UPD,
+         GET_FILE_F_NODE, CREATE_FILE, NEW_DOCUMENT, REL_FILE_NODE},
+        {REPLACE_FILE});
 }
 
 CTzNodeServer::CTzNodeServer() {
@@ -436,7 +431,7 @@ void CTzNodeServer::ProcessPendingAccept() {
         CloseSocket(socket);
         return;
     }
-    Log(TzFormat("SBS128 BeginThread: for TzNTask[%d]", taskNo), 43);
+    LogFromPeer(*socket, TzFormat("SBS128 BeginThread: for TzNTask[%d]", taskNo), 43);
     UpdateStatusBar();
 }
 
@@ -856,6 +851,7 @@ void CTzNodeServer::OnConnectionNotice(int taskNo, ConnectionNotice notice) {
     // A connection closed since the notice was posted has nothing to do.
     CTzClientSocket* socket = SocketOfTask(taskNo);
     if (!socket) return;
+    const TzDetailLinesTo lines(socket->PeerLines());
     switch (notice) {
         case kLogonAccepted:
         case kLogonRefused:

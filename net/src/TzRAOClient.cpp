@@ -37,6 +37,8 @@ constexpr uint32_t kRemoteUserAuthorised = 0x4;
 constexpr int kDefaultRAOPort = 906;
 constexpr const char* kDefaultServer = "127.0.0.1";
 constexpr auto kShutDownWait = std::chrono::seconds(2);
+// The thread's own server command: read again after the connection failed.
+constexpr TzWParam kReadAfterFailure = 0x100;
 
 std::mutex& SessionLogMutex() {
     static std::mutex mutex;
@@ -148,6 +150,7 @@ int CTzRAOClient::ExitInstance() {
 }
 
 void CTzRAOClient::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
+    if (message == WM_TZ_SERVER_COMMAND && wParam == kReadAfterFailure) return ProcessPendingRead();
     if (message == WM_TZ_SERVER_COMMAND) return CheckStatus(wParam, lParam);
     if (message == WM_TZ_NET_MESSAGE) return ProcessMessage(wParam, reinterpret_cast<CTzNetMsg*>(lParam));
     CTzThread::OnThreadMessage(message, wParam, lParam);
@@ -187,6 +190,8 @@ bool CTzRAOClient::ConnectSocket(const std::string& server, int port) {
         auto socket = std::make_unique<CTzROSocket>(this);
         const bool portOk = port > 0 && port <= 0xFFFF;
         if (portOk && socket->Connect(server, static_cast<uint16_t>(port))) {
+            // Before the logon is sent: the server writes nothing earlier.
+            socket->SetRecordLimits(AdministeredRecordLimits());
             m_pSocket = std::move(socket);
             break;
         }
@@ -214,6 +219,17 @@ bool CTzRAOClient::ConnectSocket(const std::string& server, int port) {
     BuildLogonRequest(logon);
     SendNMsg(logon);
     return true;
+}
+
+// What the console's server sends: the answer to this side's logon, its own
+// logon, its stop notices and close, the operations and the topic-file
+// requests; the operations and a replacement carry data. A record of any
+// other code is refused at its code.
+tz::net::TzRecordLimits CTzRAOClient::AdministeredRecordLimits() {
+    return tz::net::TzRecordLimits::Listed({CLOSE_REQ, CLOSE_RPL, RAO_LOGON_RPL, RAO_SRV_LOGON_REQ, RAO_SERVER_STOPPING,
+                                            RAO_CLIENT_STOP_REQ, RAO_SHUTDOWN_REQ, GET_ENVIRONMENT, GET_FILE,
+                                            GET_FILE_UPD, REL_FILE_NODE},
+                                           {RUN_PROCESS, REPLACE_FILE});
 }
 
 void CTzRAOClient::BuildLogonRequest(CTzNetMsg& msg) {
@@ -244,6 +260,8 @@ void CTzRAOClient::ProcessPendingRead() {
         ReceiveMsg();
     } while (m_pSocket && (m_pSocket->HasRecord() || m_pSocket->AtEnd() || m_pSocket->FailedWith() != 0));
 }
+
+void CTzRAOClient::ConnectionFailed() { PostThreadMessage(WM_TZ_SERVER_COMMAND, kReadAfterFailure, 0); }
 
 void CTzRAOClient::ReceiveMsg() {
     if (!m_pSocket) return;

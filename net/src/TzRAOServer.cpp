@@ -5,6 +5,7 @@
 
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzNTask.h"
 #include "tz/net/TzNetManager.h"
 
 TZ_IMPLEMENT_DYNCREATE(CTzRAOServer, CTzNodeServer)
@@ -42,8 +43,17 @@ bool tz::net::TzRAOConsoleForward(CTzNetMsg* msg) {
 CTzRAOServer::CTzRAOServer() {
     m_strServerName = "RAO";
     m_sessionKind = tz::net::TzSessionKind::RemoteAdmin;
-    // The administered side's answers carry files and process output.
-    m_recordLimits = tz::net::TzRecordLimits();
+    m_recordLimits = RAORecordLimits();
+}
+
+// What the administered side sends: its logon, its leave notice and close,
+// its answer to the console's logon, and the answers to the console's
+// requests, which carry files, the environment and process output. A record
+// of any other code is refused at its code.
+tz::net::TzRecordLimits CTzRAOServer::RAORecordLimits() {
+    return tz::net::TzRecordLimits::Listed(
+        {NUL_REQ, CLOSE_REQ, RAO_LOGON_REQ, RAO_SRV_LOGON_RPL, REL_FILE_NODE_RPL},
+        {RUN_PROCESS_RPL, GET_ENVIRONMENT, GET_FILE_RPL, GET_FILE_UPD_RPL, REPLACE_FILE_RPL});
 }
 
 bool CTzRAOServer::InitInstance() { return CTzNetSrv::InitInstance(); }

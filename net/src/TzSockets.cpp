@@ -179,7 +179,15 @@ bool CTzClientSocket::IsAborted() {
     return m_bAborted;
 }
 
+TzDetailLinesTo::Sink CTzClientSocket::PeerLines() const {
+    if (m_bProved || !m_pOwner) return {};
+    return [owner = m_pOwner, host = PeerHost()](const std::string& text, int level) {
+        owner->LogFromPeer(host, text, level);
+    };
+}
+
 void CTzClientSocket::OnReceive(int error) {
+    const TzDetailLinesTo lines(PeerLines());
     Trace trace(kTraceServer, "OnReceive", "IAS127 ======= S from Client =======", "IAS127 ======= E from Client =======");
     if (TzIsOpt(TZOPT_TEST)) TzLog("IAS127 TzClientSocket::OnReceive.", 43);
     if (error != 0) return LogLine("IAX127 TzClientSocket::OnReceive Error " + std::to_string(error) + ".", 2);
@@ -197,6 +205,7 @@ void CTzClientSocket::OnReceive(int error) {
 }
 
 void CTzClientSocket::OnSend(int error) {
+    const TzDetailLinesTo lines(PeerLines());
     if (TzIsOpt(TZOPT_TEST)) TzLog("IAS129 TzClientSocket::OnSend.", 48);
     if (error != 0) return LogLine("IAX129 TzClientSocket::OnSend Error " + std::to_string(error) + ".", 2);
     if (m_pOwner) m_pOwner->OutputTaken(this);
@@ -205,6 +214,7 @@ void CTzClientSocket::OnSend(int error) {
 void CTzClientSocket::NoteFault() { TzProcessStanding().NoteFault(PeerHost(), TzStanding::Clock::now()); }
 
 void CTzClientSocket::OnClose(int error) {
+    const TzDetailLinesTo lines(PeerLines());
     const bool trace = Sup(kTraceServer);
     if (trace) Timing("S", "OnClose");
     if (error != 0) {
@@ -300,6 +310,10 @@ void CTzROSocket::OnReceive(int error) {
     if (!m_pOwner) return;
     TzROSockOwner* owner = m_pOwner;
     ReadAll(*this, AliveToken(), "IAS125 ***** ProcessPendingRead Again *****", 48, [owner] { owner->ProcessPendingRead(); });
+}
+
+void CTzROSocket::OnClose(int error) {
+    if (error != 0 && m_pOwner) m_pOwner->ConnectionFailed();
 }
 
 }  // namespace tz::net

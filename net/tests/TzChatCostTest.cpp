@@ -124,6 +124,24 @@ TEST_F(ChatCost, ARecordBeforeTheLogonClosesTheConnection) {
     Join(member, "Ann");
 }
 
+// A member that proved nothing (no token) causes detail lines with every
+// line it sends; with the log at its most detail they are still a few per
+// code, not one per line.
+TEST_F(ChatCost, AnUnprovedMembersLinesAreNotLoggedOneByOne) {
+    constexpr int kLines = 60;
+    Start();
+    Client member;
+    Join(member, "Ann");
+    std::string bytes;
+    for (int i = 0; i < kLines; ++i) bytes += TzEncodeRecord(NUL_REQ, "Ann: " + std::to_string(i));
+    ASSERT_TRUE(member.WriteBytes(bytes));
+    ASSERT_FALSE(member.ReadUntil("Ann: " + std::to_string(kLines - 1)).empty());
+    std::size_t read = 0;
+    for (const std::string& line : app.Texts())
+        read += line.starts_with("SCS131 TzNetSrv::ReadMsg [") && line.find("'Ann: ") != std::string::npos;
+    EXPECT_LE(read, std::size_t(tz::net::TzLogLimiter::kPerSource));
+}
+
 // However many lines a member pipelines, the discussion thread has one
 // update waiting at most: the queue does not grow with the lines.
 TEST_F(ChatCost, PipelinedLinesLeaveOneUpdateQueued) {

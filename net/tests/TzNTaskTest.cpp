@@ -377,6 +377,24 @@ TEST_F(NTaskTest, OnlyAProvedAdministratorClosesTheServer) {
     }
 }
 
+// The text of a request is the peer's: its line breaks never start a line
+// of the log.
+TEST_F(NTaskTest, ARequestsTextIsLoggedOnItsOneLine) {
+    for (const uint32_t type : {CLOSE_REQ, CLOSE_SERVER_REQ}) {
+        Ports ports;
+        auto task = LoggedOn(ports);
+        task->ProcessMessage(Request(type, "bye\r\n10:00:00 12/13/26: KYS123 Logon Accepted for root."));
+        ASSERT_TRUE(ports.Next());
+    }
+    std::size_t closes = 0;
+    for (const std::string& line : m_app.Texts()) {
+        if (line.find("bye") == std::string::npos) continue;
+        closes += line.starts_with("KYS139 bye");
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    }
+    EXPECT_EQ(closes, 2u);
+}
+
 TEST_F(NTaskTest, AnUnknownOperationIsRefusedByName) {
     Ports ports;
     ports.consent = true;

@@ -31,6 +31,7 @@
 #include "tz/core/TzUserToken.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
+#include "tz/net/TzLogLimiter.h"
 #include "tz/net/TzNTask.h"
 #include "tz/net/TzRAOServer.h"
 #include "tz/net/TzSocket.h"
@@ -326,6 +327,82 @@ TEST_F(RAOSession, ARefusedConnectionAsksToRetryAndEndsWithoutConnection) {
     const Lines failed = m_console.Failed();
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_NE(failed[0].find("Reason[connection refused]"), std::string::npos);
+}
+
+// A connection to the administration port as an outsider makes it: records
+// written as they are, without the administered side's client.
+class RAOPort : public RAOSession {
+protected:
+    bool ConnectRaw(TzTlsTestClient& raw) {
+        TzTlsTestClient::Options options;
+        options.waitSeconds = 20;
+        options.untilListening = true;
+        return raw.Connect(m_base + 2, options);
+    }
+    static std::string Logon() {
+        return TzEncodeRecord(RAO_LOGON_REQ, "Service request [now]", {"text1", "secret12", "ann", "ANN"});
+    }
+    // The first 4 KiB of a record of a code no side of a session sends.
+    static std::string OddRecordStart() {
+        return TzEncodeRecord(0x3FF, std::string(tz::net::kMaxTextChars, 'x')).substr(0, 4096);
+    }
+};
+
+// The port takes only what the administered side sends: a record of any
+// other code ends the connection at its code, before the logon and after
+// it, and its body is never awaited. The port goes on serving.
+TEST_F(RAOPort, ARecordOfACodeTheAdministeredSideNeverSendsEndsTheConnectionAtItsCode) {
+    ASSERT_TRUE(StartServer());
+    for (const bool loggedOn : {false, true}) {
+        SCOPED_TRACE(loggedOn ? "after the logon" : "before the logon");
+        TzTlsTestClient raw;
+        ASSERT_TRUE(ConnectRaw(raw));
+        if (loggedOn) {
+            ASSERT_TRUE(raw.WriteBytes(Logon()));
+            CTzNetMsg answer;
+            ASSERT_TRUE(raw.Receive(answer));
+            ASSERT_EQ(answer.m_strText, "Logon Accepted");
+        }
+        raw.WriteBytes(OddRecordStart());  // may fail: the server closes at the code
+        EXPECT_TRUE(raw.Drain());
+    }
+    StartClient();
+    EXPECT_TRUE(m_console.Await(RAO_LOGON_REQ, "Logon Accepted"));
+}
+
+// What an outsider sends before its logon is not logged record by record,
+// even when the operator asked for the detail lines: a few of each code,
+// then one line with how many more were left out.
+TEST_F(RAOPort, RecordsBeforeTheLogonAreNotLoggedOneByOne) {
+    ASSERT_TRUE(StartServer());
+    constexpr int kRecords = 60;
+    TzTlsTestClient raw;
+    ASSERT_TRUE(ConnectRaw(raw));
+    std::string burst;
+    for (int i = 0; i < kRecords; ++i) burst += TzEncodeRecord(RUN_PROCESS_RPL, "GetEnvironment");
+    ASSERT_TRUE(raw.WriteBytes(burst + Logon()));
+    CTzNetMsg answer;
+    ASSERT_TRUE(raw.Receive(answer));
+    EXPECT_EQ(answer.m_strText, "Logon Accepted");
+    std::size_t taskLines = 0, readLines = 0;
+    for (const std::string& line : m_app.Texts()) {
+        taskLines += line.rfind("KYS138 TzNTask[", 0) == 0 && line.find(" 129 ") != std::string::npos;
+        readLines += line.rfind("SBS131 ReadMsg[", 0) == 0 && line.find(" 129 ") != std::string::npos;
+    }
+    EXPECT_LE(taskLines, tz::net::TzLogLimiter::kPerSource);
+    EXPECT_LE(readLines, tz::net::TzLogLimiter::kPerSource);
+}
+
+// The administered side takes only what the console's server sends: a
+// record of any other code ends its connection (the thread stays until it
+// is stopped), and the session ends at the server.
+TEST_F(RAOSession, TheAdministeredSideEndsItsConnectionAtACodeNoConsoleSends) {
+    ASSERT_NO_FATAL_FAILURE(LogOnBothWays());
+    Send(Request(0x3FF, std::string(64 << 10, 'x')));
+    EXPECT_TRUE(TzEventually([&] { return m_server->GetFirstTask() == nullptr; }));
+    EXPECT_TRUE(m_app.Logged("SEX 133 ReceiveMsg Excception"));
+    EXPECT_FALSE(m_client->WaitForEnd(0));
+    EXPECT_EQ(StopClient(), tz::net::kRAONoConnection);
 }
 
 TEST(RAOClientOperations, AMissingLibraryOrExportIsReportedAndTriedAgain) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "tz/platform/WinApp.h"
@@ -170,4 +171,28 @@ void TzLog(const std::string& text, int level);
 // CTzApp::DropsLogLine; a dropped line is counted by this call).
 bool TzLogs(int level);
 bool TzIsOpt(uint32_t bits);
+
+// While one of these lives on a thread, the lines at the detail levels
+// (kFirst to kLast: the traces above the level of refusals, 10) that the
+// thread writes through TzLog are handed to its sink instead: a server
+// passes the lines that a peer's records cause to its limit of such lines.
+// The lines the sink writes itself, and the lower levels (each bounded on
+// its own), are written as ever. Scopes nest: the innermost holds.
+class TzDetailLinesTo {
+public:
+    static constexpr int kFirst = 11;
+    static constexpr int kLast = 99;
+    using Sink = std::function<void(const std::string& text, int level)>;
+    // An empty sink leaves the lines as they are.
+    explicit TzDetailLinesTo(Sink sink);
+    ~TzDetailLinesTo();
+    TzDetailLinesTo(const TzDetailLinesTo&) = delete;
+    TzDetailLinesTo& operator=(const TzDetailLinesTo&) = delete;
+    // True when the line was handed to this thread's sink.
+    static bool Route(const std::string& text, int level);
+
+private:
+    Sink m_sink;
+    TzDetailLinesTo* m_outer;
+};
 bool TzIsSupOpt(uint32_t bits);

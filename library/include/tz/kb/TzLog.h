@@ -86,9 +86,10 @@ public:
     virtual void WriteTiming(const std::string& first, const std::string& second, int level);
 
     // Asked before a line's text is built: true when Write would send a line
-    // at this level neither to the file nor to the trace; such a line is
-    // counted here as Write counts it and must then not be written. Errors
-    // (level 2) are never dropped.
+    // at this level neither to the file nor to the trace (past the day's
+    // bound too, which is then told once); such a line is counted here as
+    // Write counts it and must then not be written. Errors (level 2) are
+    // never dropped.
     bool DropsLine(int level);
 
     // Lines reach the file about kFlushDelayMs after they were written:

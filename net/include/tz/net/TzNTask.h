@@ -41,6 +41,7 @@
 #include "tz/core/TzNet.h"
 #include "tz/core/TzTask.h"
 #include "tz/core/TzUserToken.h"
+#include "tz/kb/TzApp.h"
 
 class CTzNetMsg;
 class CTzSDoc;
@@ -311,6 +312,9 @@ private:
     // A node session whose last logon was accepted by public access, the
     // token not proving the name.
     bool IsUnprovedSession() const;
+    // Until the session proved its user, the detail lines of its requests
+    // go through the ports as lines the peer can cause.
+    TzDetailLinesTo::Sink PeerLines() const;
     bool ReplyToClient(CTzNetMsg* msg);
     void DisplayOnRAOServer(const std::string& text);
     void DisplayOnRAOClient(const std::string& text);

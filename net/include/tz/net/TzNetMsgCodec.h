@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,11 @@ struct TzRecordLimits {
     // Where the limits hold, for the reason of a refusal ("before the
     // logon"); empty for none.
     std::string scope;
+
+    // A port's table: only the codes listed are taken, `small` ones with the
+    // items of a logon (kItemsBeforeLogon), `large` ones with the general
+    // limits.
+    static TzRecordLimits Listed(std::initializer_list<unsigned> small, std::initializer_list<unsigned> large);
 
     std::size_t ItemsOf(unsigned code) const;
     std::size_t BytesOf(unsigned code) const;

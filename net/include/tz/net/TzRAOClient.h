@@ -70,6 +70,9 @@ public:
 
     // Reads every record that has arrived (TzROSockOwner).
     void ProcessPendingRead() override;
+    // Reads again from the thread's loop: the failure is found there and
+    // the connection dropped.
+    void ConnectionFailed() override;
     // Stops the task, sends the leave notice when connected and closes the
     // connection; true.
     bool CloseROSocket();
@@ -97,6 +100,8 @@ public:
     CTzNodeTask* GetTask() const { return m_pTask; }
     // How long a stop waits for the session task (milliseconds).
     void SetTaskStopWait(unsigned ms) { m_taskStopWaitMs = ms; }
+    // The codes the connection to the server takes.
+    static tz::net::TzRecordLimits AdministeredRecordLimits();
 
     std::string m_strUserName;
     std::string m_strMode = "ROC";

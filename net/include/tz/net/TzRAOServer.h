@@ -68,6 +68,9 @@ public:
     // when the post failed (the caller keeps it).
     bool SendToFirstSession(CTzNetMsg* msg);
 
+    // The codes the port takes (the node server's table for this port).
+    static tz::net::TzRecordLimits RAORecordLimits();
+
 protected:
     bool InitInstance() override;
 };

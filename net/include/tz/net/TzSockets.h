@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tz/kb/TzApp.h"
 #include "tz/net/TzSocket.h"
 
 class CTzApp;
@@ -60,6 +61,9 @@ class TzROSockOwner {
 public:
     virtual ~TzROSockOwner() = default;
     virtual void ProcessPendingRead() = 0;
+    // The connection failed (a record refused, the stream broken): called
+    // from within the socket, so an owner that deletes it does so later.
+    virtual void ConnectionFailed() {}
 };
 
 class CTzListeningSocket : public CTzSocket {
@@ -121,6 +125,10 @@ public:
     // public access never is. On the server thread.
     bool IsProved() const { return m_bProved; }
     void SetProved() { m_bProved = true; }
+    // While the connection has proved nothing, the detail lines of what it
+    // causes go through the owner as lines the peer can cause (a sink for
+    // TzDetailLinesTo; none once it proved).
+    TzDetailLinesTo::Sink PeerLines() const;
     // When the server last took a record of the connection (its accept
     // before the first); on the server thread.
     TzSockClock::time_point LastRecord() const { return m_lastRecord; }
@@ -184,6 +192,7 @@ public:
 
 protected:
     void OnReceive(int error) override;
+    void OnClose(int error) override;
 };
 
 // The line of a failed send: the record's code, its item counts and a short
