@@ -365,6 +365,7 @@ TEST_F(RAOPort, ARecordOfACodeTheAdministeredSideNeverSendsEndsTheConnectionAtIt
         }
         raw.WriteBytes(OddRecordStart());  // may fail: the server closes at the code
         EXPECT_TRUE(raw.Drain());
+        TzForgetFailedHashChecks();  // the fault put this address under a penalty
     }
     StartClient();
     EXPECT_TRUE(m_console.Await(RAO_LOGON_REQ, "Logon Accepted"));
