@@ -467,6 +467,13 @@ TEST_F(ServerLoad, NeverReadingClientsOfFortyAddressesStayWithinTheBudget) {
     m_app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB * 4 / 3 + 1));
     ASSERT_TRUE(Start());
     m_server->SetTaskStopWait(2000);
+    {
+        // The right user of the flood below has logged on from its address
+        // before: at the budget, only an address that proved a logon is let in.
+        Client right;
+        ASSERT_TRUE(right.Connect(Port(), "127.0.8.1"));
+        ASSERT_EQ(right.Logon("ann", "ANN"), "Logon Accepted");
+    }
     constexpr int kClients = 80;
     std::vector<std::unique_ptr<Client>> clients(kClients);
     {
