@@ -374,9 +374,14 @@ std::size_t CTzChatServer::GroupsOpenedFrom(const std::string& address) const {
         std::count_if(m_groups.begin(), m_groups.end(), [&](const auto& group) { return group.second.opener == address; }));
 }
 
+// Group names are told apart without case, so the name alone says it.
+bool CTzChatServer::InGroup(const CTzClientSocket& socket, const CTzGDQ& group) {
+    return tz::EqualNoCase(socket.m_strGroup, group.m_strGroup);
+}
+
 bool CTzChatServer::HasMember(const CTzGDQ& group) const {
     return std::any_of(m_SocketList.begin(), m_SocketList.end(), [&](const CTzClientSocket* socket) {
-        return tz::EqualNoCase(socket->m_strGroup, group.m_strGroup) && !IsOwnWindow(*socket);
+        return InGroup(*socket, group) && !IsOwnWindow(*socket);
     });
 }
 
@@ -523,8 +528,7 @@ void CTzChatServer::DropOldest(CTzGDQ& group, std::size_t count) {
     // lines dropped (its peer did not take what went before) is told how
     // many it missed with its next lines.
     for (CTzClientSocket* socket : m_SocketList) {
-        if (socket->m_nSentCount < 0 || FindGroup(socket->m_strGroup) != &group || m_tokenChecks->Pending(socket))
-            continue;
+        if (socket->m_nSentCount < 0 || !InGroup(*socket, group) || m_tokenChecks->Pending(socket)) continue;
         const auto sent = static_cast<std::size_t>(socket->m_nSentCount);
         if (sent < count) m_missed[socket] += count - sent;
         socket->m_nSentCount = static_cast<int>(sent > count ? sent - count : 0);
@@ -539,7 +543,9 @@ void CTzChatServer::DropOldest(CTzGDQ& group, std::size_t count) {
 void CTzChatServer::DeliverBeforeDropping(const CTzGDQ& group, std::size_t count) {
     for (CTzClientSocket* socket : m_SocketList) {
         if (socket->m_nSentCount < 0 || static_cast<std::size_t>(socket->m_nSentCount) >= count) continue;
-        if (FindGroup(socket->m_strGroup) != &group || m_tokenChecks->Pending(socket)) continue;
+        // One without room would be passed over all the same: a member that
+        // never reads does not make every new line an update of them all.
+        if (!InGroup(*socket, group) || m_tokenChecks->Pending(socket) || !socket->MayWrite()) continue;
         UpdateClients();
         return;
     }

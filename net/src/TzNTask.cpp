@@ -75,6 +75,22 @@ bool IsRecordedUser(const std::string& name, const std::string& id) {
 
 namespace tz::net {
 
+bool TzIsPlainRead(uint32_t code) {
+    switch (code) {
+        case NUL_REQ:
+        case GET_IP_ADDRESS:
+        case GET_FILE:
+        case GET_FILE_F_NODE:
+        case GET_LINK_LIST:
+        case GET_GROUP_LIST:
+        case GET_SUBJECT_LIST:
+        case GET_TOPIC_LIST:
+        case GET_NODE_FILE:
+        case GET_NODE_LIST: return true;
+        default: return false;
+    }
+}
+
 void SplitFileNode(const std::string& text, std::string& file, std::string& node) {
     const std::size_t blank = text.find(' ');
     file = text.substr(0, blank);
@@ -210,9 +226,11 @@ void CTzNodeTask::ProcessMessage(CTzNetMsg* msg) {
 void CTzNodeTask::RunRequest(CTzNetMsg* msg) {
     const std::size_t cost = tz::net::TzRecordCost(*msg);
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
-    if (m_cancel.Cancelled() && code != CLOSE_REQ) {
-        // Nobody waits for the answer: the session is ending (its close
-        // request still runs, and ends it).
+    // Nobody waits for the answer: the session is ending (its close request
+    // still runs, and ends it), or its peer has gone and the request only
+    // reads (what changes something still runs).
+    const bool ending = m_cancel.Cancelled() && code != CLOSE_REQ;
+    if (ending || (m_ports && m_ports->AnswersRefused() && tz::net::TzIsPlainRead(code))) {
         delete msg;
     } else {
         if (TzLogs(45))

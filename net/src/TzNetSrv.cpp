@@ -927,14 +927,15 @@ void CTzNetSrv::LogNetMsg(const std::string& label, CTzNetMsg* msg) {
     Timing("S", "LogNetMsg", kTraceServer);
     if (!msg) {
         Log(label + ": pMsg is NULL", 48);
-    } else {
+    } else if (Logs(41)) {  // every record passes here: no line is made that the log drops
         std::string name;
         msg->GetRequestName(name);
         const std::string id = Id(msg);
-        Log(label + " [" + id + ":" + name + "] " + std::to_string(msg->m_nType & NETMSG_CODE_MASK) + " [" +
-                std::to_string(msg->m_List1.size()) + "/" + std::to_string(msg->m_List2.size()) + "] '" +
-                tz::net::TzLogSafe(msg->m_strText) + "'",
-            48);
+        if (Logs(48))
+            Log(label + " [" + id + ":" + name + "] " + std::to_string(msg->m_nType & NETMSG_CODE_MASK) + " [" +
+                    std::to_string(msg->m_List1.size()) + "/" + std::to_string(msg->m_List2.size()) + "] '" +
+                    tz::net::TzLogSafe(msg->m_strText) + "'",
+                48);
         if (TzIsOpt(TZOPT_NET_LOG)) {
             const bool logon = tz::net::TzIsLogonRequest(msg->m_nType);
             for (std::size_t i = 0; i < msg->m_List1.size(); ++i) {

@@ -155,6 +155,7 @@ public:
     void LogFromPeer(const std::string& source, const std::string& text, int level) override {
         tz::net::TzLogLimited(m_logLimiter.get(), source, text, level);
     }
+    bool AnswersRefused() override { return m_writeRefused; }
     void RequestDone(std::size_t cost) override {
         m_queued -= cost;
         if (m_account) m_account->Remove(tz::net::TzBudgetAccount::Queued, cost);
@@ -685,21 +686,7 @@ bool CTzNodeServer::RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg) {
     }
 }
 
-bool CTzNodeServer::IsPlainRead(uint32_t code) {
-    switch (code) {
-        case NUL_REQ:
-        case GET_IP_ADDRESS:
-        case GET_FILE:
-        case GET_FILE_F_NODE:
-        case GET_LINK_LIST:
-        case GET_GROUP_LIST:
-        case GET_SUBJECT_LIST:
-        case GET_TOPIC_LIST:
-        case GET_NODE_FILE:
-        case GET_NODE_LIST: return true;
-        default: return false;
-    }
-}
+bool CTzNodeServer::IsPlainRead(uint32_t code) { return tz::net::TzIsPlainRead(code); }
 
 bool CTzNodeServer::PostToTask(CTzClientSocket* socket, TzNetMsgPtr msg) {
     Port* port = PortOf(socket);

@@ -424,7 +424,7 @@ TEST_F(ChatLoad, PastTheBudgetTheGroupThatKeepsMostLosesItsOldestLines) {
     EXPECT_FALSE(say(loud2, line + "!"));  // longer than a line may be
     EXPECT_EQ(s.FindGroup("Quiet")->m_Lines.size(), 11u);  // the welcome line and its ten
     for (const char* name : {"Loud1", "Loud2"}) {
-        const std::vector<std::string>& kept = s.FindGroup(name)->m_Lines;
+        const auto& kept = s.FindGroup(name)->m_Lines;
         EXPECT_TRUE(kept.back().starts_with(std::string(name) + " 39 ")) << name;
         EXPECT_GT(kept.size(), 25u) << name;  // about half the budget each
         EXPECT_LT(kept.size(), 40u) << name;

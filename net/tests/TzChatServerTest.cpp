@@ -434,6 +434,44 @@ TEST_F(ChatServer, AFailedSendIsLoggedOncePerConnectionWithAShortExcerpt) {
     EXPECT_LE(failed, 3u);
 }
 
+// A member that never reads, in a group at its bounds: each new line drops
+// the group's oldest, which that member never had. It has no room for
+// them, so they are not sent to it, nor does it make every line an update
+// of all members: one line asks for one update.
+TEST_F(ChatServer, AMemberWithoutRoomDoesNotMakeEveryLineAnUpdate) {
+    std::signal(SIGPIPE, SIG_IGN);
+    constexpr int kFill = 600, kLines = 200;
+    const tz::net::TzSockLimits saved = tz::net::TzSocketLimits();
+    tz::net::TzSocketLimits().maxOutput = std::size_t(64) << 10;
+    Start();
+    Client quiet, ann;
+    Client::Options options;
+    options.waitSeconds = 20;
+    options.receiveBuffer = 4096;
+    ASSERT_TRUE(quiet.TzTlsTestClient::Connect(port, options));
+    ASSERT_TRUE(quiet.Logon("Quiet", "Team"));
+    ASSERT_TRUE(ann.Connect(port));
+    ASSERT_TRUE(ann.Logon("Ann", "Team"));
+    ann.ReadUntil(Client::Join("Ann"));
+    const std::string body(CTzChatServer::kMaxLineBytes - 64, 'a');
+    auto say = [&](int i) {
+        const std::string line = "Ann " + std::to_string(i) + " " + body;
+        return ann.Send(NUL_REQ, line) && !ann.ReadUntil(line).empty();
+    };
+    auto updates = [&] {
+        const Lines texts = app.Texts();
+        return std::count_if(texts.begin(), texts.end(),
+                             [](const std::string& line) { return line.starts_with("SAS139 "); });
+    };
+    // The group reaches its bounds, and what waits for Quiet its room.
+    for (int i = 0; i < kFill; ++i) ASSERT_TRUE(say(i)) << i;
+    const auto before = updates();
+    for (int i = kFill; i < kFill + kLines; ++i) ASSERT_TRUE(say(i)) << i;
+    EXPECT_LE(updates() - before, kLines + kLines / 2);  // each line would make two
+    Stop();
+    tz::net::TzSocketLimits() = saved;
+}
+
 // A client that sends its logon, its lines and its leaving line in one
 // write and ends its stream, without waiting for the logon's answer: once
 // the logon is accepted every line reaches the group, in order, and the

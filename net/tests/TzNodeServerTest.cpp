@@ -955,6 +955,42 @@ TEST_F(NodeServer, PlainReadsAfterARefusedLogonAreNotHandedToTheSession) {
     EXPECT_LT(run(), 99 + 10);
 }
 
+// A session asks for answers it never reads, many more than its
+// connection holds, and leaves. Once a write to its connection is refused,
+// the requests still waiting in its session only read and have nobody to
+// answer: they are not run (each request run has its line, after the
+// refusal's line when it runs later).
+TEST_F(NodeServer, ReadsWaitingForAPeerThatLeftAreNotRun) {
+    std::signal(SIGPIPE, SIG_IGN);
+    constexpr int kRequests = 2000;
+    auto& limits = tz::net::TzSocketLimits();
+    const auto saved = limits;
+    limits.maxOutput = std::size_t(64) << 10;
+    ASSERT_TRUE(Start());
+    Client ann;
+    TzTlsTestClient::Options options;
+    options.waitSeconds = 20;
+    options.noDelay = true;
+    options.receiveBuffer = 4096;
+    ASSERT_TRUE(ann.TzTlsTestClient::Connect(Port(), options));
+    ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    const std::string asked(4000, 'q');
+    ann.SetWait(2);  // what the connection takes of them
+    ann.SendAll(std::vector<Record>(kRequests, Record{GET_IP_ADDRESS, asked, {}}));
+    ann.Drop();  // with the answers unread: a reset
+    EXPECT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }, std::chrono::seconds(30)));
+    limits = saved;
+    // The session's lines are in the order it ran: none of the requests
+    // after the refused write.
+    const std::vector<std::string> lines = m_app.Texts();
+    const auto refused = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.starts_with("SBX130 CTzNodeServer::ProcessMessage Error sending socket.");
+    });
+    ASSERT_NE(refused, lines.end());
+    const std::string run = "KYS138 TzNTask[1] " + std::to_string(GET_IP_ADDRESS) + " ";
+    EXPECT_EQ(std::count_if(refused, lines.end(), [&](const std::string& l) { return l.starts_with(run); }), 0);
+}
+
 // Another program takes the server's port between the choice of the port
 // and the start (as any program on the machine may): the server starts
 // again on other ports, and its clients reach it there, not the other

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,8 @@ public:
     ~CTzGDQ() override { m_Lines.clear(); }
 
     std::string m_strGroup;
-    std::vector<std::string> m_Lines;
+    // The oldest lines go from the front without moving the others.
+    std::deque<std::string> m_Lines;
 };
 
 // A link drawn in a scrolling node view.

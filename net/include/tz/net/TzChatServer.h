@@ -270,6 +270,8 @@ private:
     // and the main window is asked for its discussion window.
     void ProveGroup(CTzGDQ& group);
     void AskForWindow(const CTzGDQ& group);
+    // The connection is in the group.
+    static bool InGroup(const CTzClientSocket& socket, const CTzGDQ& group);
     // A connection of the group, not one of this program's own windows.
     bool HasMember(const CTzGDQ& group) const;
     // The connection proved its logon with a right token.

@@ -126,6 +126,9 @@ public:
     // A request taken off the task's queue has been run; its cost is the
     // TzRecordCost it had when it was taken.
     virtual void RequestDone(std::size_t /*cost*/) {}
+    // A write to the session's connection was refused (its peer has gone):
+    // a request that only reads has nobody to answer.
+    virtual bool AnswersRefused() { return false; }
     // A line the session's peer at `source` can cause without proving
     // anything: within the server's limits of such lines; by default TzLog.
     virtual void LogFromPeer(const std::string& source, const std::string& text, int level);
@@ -145,6 +148,9 @@ void AppendFileLines(CTzSDoc& doc, std::vector<std::string>& list);
 // existing entry strictly inside the folder? The folder is a real path (no
 // links, parent parts or trailing slash), empty for none.
 bool IsInsideRealFolder(const std::string& path, const std::string& folder);
+
+// A request of a node session that only reads: its answer is all it does.
+bool TzIsPlainRead(uint32_t code);
 
 }  // namespace tz::net
 
