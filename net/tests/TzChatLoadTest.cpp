@@ -207,22 +207,28 @@ TEST_F(ChatLoad, RecordsOfManyItemsCloseTheirConnectionsAndLeaveAnHonestEchoQuic
             const std::string name = "H" + std::to_string(i);
             // A closed connection may leave a write waiting: it gives up.
             Client::Options options;
-            options.from = "127.0.0." + std::to_string(i + 3);
+            // Each from a block of its own: the first record each sends
+            // puts its address, not the others', under a penalty.
+            options.from = "127.0." + std::to_string(20 + i) + ".3";
             options.waitSeconds = 2;
             options.waitOnWrites = true;
             while (!done) {
                 Client client;
                 if (!client.TzTlsTestClient::Connect(port, options) || !client.Logon(name, "Heavy")) continue;
                 client.ReadUntil(Client::Join(name));
-                while (!done && client.WriteBytes(heavy)) ++sent;
+                // Counted as begun: the server may close the connection
+                // before the whole record is written.
+                while (!done) {
+                    ++sent;
+                    if (!client.WriteBytes(heavy)) break;
+                }
                 client.Drain();
             }
         });
     }
     const TzJoinedThreads joined(done, hostile);
     ASSERT_TRUE(TzEventually([&] { return sent >= 4; }));
-    // Not in the senders' block: its addresses are under penalties, and so
-    // is the block, which nobody proved.
+    // Not in the senders' blocks: their addresses are under penalties.
     Client ann;
     ASSERT_TRUE(ann.Connect(port, "127.0.0.1", "127.0.1.2"));
     ASSERT_TRUE(ann.Logon("Ann", "Room"));
@@ -243,7 +249,7 @@ TEST_F(ChatLoad, RecordsOfManyItemsCloseTheirConnectionsAndLeaveAnHonestEchoQuic
                                    << *std::max_element(echoes.begin(), echoes.end());
     bool told = false;
     for (const std::string& text : app.Texts())
-        told = told || (text.starts_with("IAX146 Connection 127.0.0.3:") &&
+        told = told || (text.starts_with("IAX146 Connection 127.0.20.3:") &&
                         text.find("a record of code 0 with 999999 items or more, beyond the 16 taken") != std::string::npos);
     EXPECT_TRUE(told);
 }
