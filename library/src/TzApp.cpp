@@ -28,13 +28,16 @@ thread_local TzDetailLinesTo* t_detailLines = nullptr;
 thread_local bool t_inDetailSink = false;
 }  // namespace
 
-TzDetailLinesTo::TzDetailLinesTo(Sink sink) : m_sink(std::move(sink)), m_outer(t_detailLines) { t_detailLines = this; }
+TzDetailLinesTo::TzDetailLinesTo(Sink sink, int first)
+    : m_sink(std::move(sink)), m_first(first), m_outer(t_detailLines) {
+    t_detailLines = this;
+}
 
 TzDetailLinesTo::~TzDetailLinesTo() { t_detailLines = m_outer; }
 
 bool TzDetailLinesTo::Route(const std::string& text, int level) {
     TzDetailLinesTo* scope = t_detailLines;
-    if (!scope || !scope->m_sink || t_inDetailSink || level < kFirst || level > kLast) return false;
+    if (!scope || !scope->m_sink || t_inDetailSink || level < scope->m_first || level > kLast) return false;
     t_inDetailSink = true;
     try {
         scope->m_sink(text, level);

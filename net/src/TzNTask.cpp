@@ -390,6 +390,10 @@ bool CTzNodeTask::IsUnprovedSession() const {
 }
 
 bool CTzNodeTask::IsUserProved() {
+    // The peer has proved nothing yet: what the check logs at the default
+    // level goes through its limit of such lines too, as a crowd of wrong
+    // tokens would have a line each.
+    const TzDetailLinesTo lines(PeerLines(), 3);  // from the default level on
     // The id the peer sent must be the proved user's own, or the groups it
     // owns would go with another user's token.
     return m_pUser->LoadUserProfile() && IsRecordedUser(m_pUser->GetUserName(), m_pUser->GetUserID());

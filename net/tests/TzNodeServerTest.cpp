@@ -184,6 +184,25 @@ TEST_F(NodeServer, TheLogonReplyCarriesNoToken) {
     }
 }
 
+// Public sessions from one address, each with a token nobody proves: the
+// lines each logon's check writes at the default level go through the
+// peer's limit of such lines, a few and then a count.
+TEST_F(NodeServer, PublicLogonsFromOneAddressAreNotLoggedOneByOne) {
+    m_app.net.netOpt = NETOPT_RSO_SERVER | NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS;
+    ASSERT_TRUE(Start());
+    constexpr int kLogons = 16;
+    for (int i = 0; i < kLogons; ++i) {
+        Client client;
+        ASSERT_TRUE(client.Connect(Port(), "127.0.5.1"));
+        EXPECT_EQ(client.Logon("guest", "GUEST", "nothing1"), "Logon Accepted");
+    }
+    const std::vector<std::string> lines = m_app.Texts();
+    const auto profileLines = std::count_if(lines.begin(), lines.end(),
+                                            [](const std::string& line) { return line.starts_with("KES116 "); });
+    EXPECT_GT(profileLines, 0);
+    EXPECT_LT(profileLines, kLogons / 2);
+}
+
 TEST_F(NodeServer, ConcurrentWrongLogonsAreAllAnsweredWhileOnlyAFewTokenChecksRun) {
     // All from one address, which may hold a quarter of the connections.
     m_app.WriteProfileInt("Network", "MaxConnections", 400);

@@ -183,8 +183,10 @@ public:
     static constexpr int kFirst = 11;
     static constexpr int kLast = 99;
     using Sink = std::function<void(const std::string& text, int level)>;
-    // An empty sink leaves the lines as they are.
-    explicit TzDetailLinesTo(Sink sink);
+    // An empty sink leaves the lines as they are. Lines from level `first`
+    // on go to the sink (a scope around a peer's logon check takes the
+    // default level's lines too).
+    explicit TzDetailLinesTo(Sink sink, int first = kFirst);
     ~TzDetailLinesTo();
     TzDetailLinesTo(const TzDetailLinesTo&) = delete;
     TzDetailLinesTo& operator=(const TzDetailLinesTo&) = delete;
@@ -193,6 +195,7 @@ public:
 
 private:
     Sink m_sink;
+    int m_first;
     TzDetailLinesTo* m_outer;
 };
 bool TzIsSupOpt(uint32_t bits);
