@@ -729,7 +729,7 @@ void CTzSocket::OnReady(unsigned ready) {
         // A send failed: the peer has gone. On a server's end what it sent
         // before, still in the socket, is read, and the whole records are
         // handed on first.
-        if (m_role != Role::server || !IsSecure()) return Fail(error, why);
+        if (m_role != Role::server || !IsSecure() || !HandsOnAfterReset()) return Fail(error, why);
         ReadRest();
         if (!m_decoder.HasRecord() || m_decoder.Failed()) return Fail(error, why);
         PeerGone(error, why);
@@ -790,7 +790,8 @@ void CTzSocket::ReadChannel() {
     if (step == Step::fail) {
         // A server's peer that went without a word (a reset) after whole
         // records has them handed on first.
-        if (m_role != Role::server || !IsSecure() || !m_decoder.HasRecord()) return Fail(error, why);
+        if (m_role != Role::server || !IsSecure() || !m_decoder.HasRecord() || !HandsOnAfterReset())
+            return Fail(error, why);
         PeerGone(error, why);
     }
     if (step == Step::stop) return;

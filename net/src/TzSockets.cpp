@@ -213,6 +213,8 @@ void CTzClientSocket::OnSend(int error) {
 
 void CTzClientSocket::NoteFault() { TzProcessStanding().NoteFault(PeerHost(), TzStanding::Clock::now()); }
 
+bool CTzClientSocket::HandsOnAfterReset() const { return !m_pOwner || m_pOwner->HandsOnAfterReset(*this); }
+
 void CTzClientSocket::OnClose(int error) {
     const TzDetailLinesTo lines(PeerLines());
     const bool trace = Sup(kTraceServer);

@@ -1010,6 +1010,40 @@ TEST_F(NodeServer, ReadsWaitingForAPeerThatLeftAreNotRun) {
     EXPECT_EQ(std::count_if(refused, lines.end(), [&](const std::string& l) { return l.starts_with(run); }), 0);
 }
 
+// A public session asks for answers it never reads, many more than its
+// connection holds, and breaks off (a reset, with the answers unread). It
+// proved nothing and nobody takes the answers: what it sent and the server
+// had not handed on yet goes with the connection, not read through for
+// nobody (the server counts each record it reads).
+TEST_F(NodeServer, WhatAnUnprovedSessionThatBrokeOffSentGoesWithItsConnection) {
+    std::signal(SIGPIPE, SIG_IGN);
+    constexpr int kRequests = 2000;
+    auto& limits = tz::net::TzSocketLimits();
+    const auto saved = limits;
+    limits.maxOutput = std::size_t(64) << 10;
+    m_app.net.netOpt = NETOPT_RSO_SERVER | NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS;
+    ASSERT_TRUE(Start());
+    Client guest;
+    TzTlsTestClient::Options options;
+    options.waitSeconds = 20;
+    options.noDelay = true;
+    options.receiveBuffer = 4096;
+    ASSERT_TRUE(guest.TzTlsTestClient::Connect(Port(), options));
+    ASSERT_EQ(guest.Logon("guest", "GUEST", "nothing1"), "Logon Accepted");
+    guest.SetWait(2);  // what the connection takes of them
+    guest.SendAll(std::vector<Record>(kRequests, Record{GET_IP_ADDRESS, std::string(4000, 'q'), {}}));
+    guest.Drop();
+    EXPECT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }, std::chrono::seconds(30)));
+    limits = saved;
+    int read = 0;
+    for (const std::string& line : m_app.Texts()) {
+        int sessions = 0, records = 0;
+        if (std::sscanf(line.c_str(), "SBS131 %d/%d", &sessions, &records) == 2) read = std::max(read, records);
+    }
+    std::printf("records read of %d sent: %d (in hundreds)\n", kRequests, read);
+    EXPECT_LT(read, kRequests / 4);
+}
+
 // Another program takes the server's port between the choice of the port
 // and the start (as any program on the machine may): the server starts
 // again on other ports, and its clients reach it there, not the other
