@@ -374,9 +374,13 @@ public:
                     // The server may take long to read a record: the writes wait.
                     client.SetWait(30);
                     bool kept = false;
-                    while (!crowd.Stopping() && client.WriteBytes(m_many)) {
+                    while (!crowd.Stopping()) {
+                        // Sent once its write began: the server may close the
+                        // connection at the count before the rest is written
+                        // (and then keeps the address out for a while).
                         ++crowd.sent;
-                        const bool closed = ClosedWithin(client, crowd, std::chrono::seconds(5));
+                        const bool closed =
+                            !client.WriteBytes(m_many) || ClosedWithin(client, crowd, std::chrono::seconds(5));
                         if (!kept) m_verdicts.Decided(!closed, crowd);
                         if (closed && !crowd.Stopping()) ++m_closed;
                         if (closed) break;
@@ -438,10 +442,15 @@ public:
                     }
                     client.SetWait(30);  // the server may take long to read a record
                     bool kept = false;
-                    while (!crowd.Stopping() && client.WriteBytes(m_many)) {
+                    while (!crowd.Stopping()) {
+                        // Sent once its write began, as above.
                         ++crowd.sent;
-                        if (m_atNode || kept) continue;
-                        const bool closed = ClosedWithin(client, crowd, std::chrono::seconds(5));
+                        const bool written = client.WriteBytes(m_many);
+                        if (m_atNode || kept) {
+                            if (!written) break;  // the connection has ended
+                            continue;
+                        }
+                        const bool closed = !written || ClosedWithin(client, crowd, std::chrono::seconds(5));
                         m_verdicts.Decided(!closed, crowd);
                         if (closed) break;
                         kept = true;
