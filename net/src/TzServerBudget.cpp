@@ -10,13 +10,11 @@ std::size_t TzServerBudget::Share() const {
     return Limit() / (4 * std::max<std::size_t>(1, Accounts()));
 }
 
-std::shared_ptr<TzServerBudget> TzServerBudget::ForProcess(std::size_t settingBytes) {
+std::shared_ptr<TzServerBudget> TzServerBudget::ForProcess(std::size_t limitBytes) {
     static std::mutex mutex;
     static std::weak_ptr<TzServerBudget> inUse;
     std::lock_guard lock(mutex);
-    const std::size_t checks = settingBytes / kChecksPart;
-    TzSetHashCheckMemory(checks);
-    const std::size_t limitBytes = settingBytes - checks;
+    TzSetHashCheckMemory(limitBytes / kChecksPart);
     if (std::shared_ptr<TzServerBudget> budget = inUse.lock()) {
         budget->m_limit.store(limitBytes ? limitBytes : 1, std::memory_order_relaxed);
         return budget;

@@ -1650,13 +1650,9 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     const TzCrowdLimits defaults;
     TzCrowdLimits history = defaults;
     history.chatHistoryMB = 16;
-    // Records begun by three slow clients pass half of what this budget
-    // leaves the connections (16 and 32 MiB; the token checks have a
-    // quarter of the setting).
-    TzCrowdLimits smallPass = small;
-    smallPass.maxServerMemoryMiB = 22;
+    // Records begun by three slow clients pass half of this budget.
     TzCrowdLimits slowPass = defaults;
-    slowPass.maxServerMemoryMiB = 43;
+    slowPass.maxServerMemoryMiB = 32;
     TzCrowdLimits withFrame = quick;
     withFrame.mainFrame = true;
     TzCrowdLimits withFrameDefaults = defaults;
@@ -1712,7 +1708,7 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
          {4, 2, 20, 2, small}, {40, 2, 200, 40, defaults}, false, true},
         {"SlowRecordsHoldThePass", "honest large records held back by slow ones",
          [] { return make_unique<SlowRecords>(); }, true,
-         {3, 1, 8, 2, smallPass}, {3, 1, 16, 20, slowPass}},
+         {3, 1, 8, 2, small}, {3, 1, 16, 20, slowPass}},
         {"DiscussionNeverReaders", "lines logged past one for each never-reading client",
          [] { return make_unique<ChatNeverReaders>(); }, false,
          {2, 6, 3, 3, small}, {1, 31, 4, 40, defaults}, false, true},

@@ -89,9 +89,7 @@ TEST(ServerBudget, TheServersOfTheProcessShareOneBudget) {
     auto node = TzServerBudget::ForProcess(kLimit);
     auto chat = TzServerBudget::ForProcess(2 * kLimit);
     ASSERT_EQ(node, chat);
-    // A part of the setting is the token checks'.
-    auto connections = [](std::size_t setting) { return setting - setting / TzServerBudget::kChecksPart; };
-    EXPECT_EQ(node->Limit(), connections(2 * kLimit));
+    EXPECT_EQ(node->Limit(), 2 * kLimit);
     {
         TzBudgetAccount atNode(node), atChat(chat);
         atNode.Add(TzBudgetAccount::Output, kLimit);
@@ -102,7 +100,7 @@ TEST(ServerBudget, TheServersOfTheProcessShareOneBudget) {
     EXPECT_EQ(node->Held(), 0u);
     node.reset();
     chat.reset();
-    EXPECT_EQ(TzServerBudget::ForProcess(kLimit)->Limit(), connections(kLimit));
+    EXPECT_EQ(TzServerBudget::ForProcess(kLimit)->Limit(), kLimit);
 }
 
 // A session's task that outlives its connection counts towards the limit,

@@ -462,9 +462,8 @@ TEST_F(ServerLoad, SlowSendersOfLargeRecordsDoNotHoldTheBudgetsPassFromAnHonestR
 // and the answers the peers have not taken. A right user's logon and
 // request from another address go through meanwhile.
 TEST_F(ServerLoad, NeverReadingClientsOfFortyAddressesStayWithinTheBudget) {
-    // The connections' part of the setting (the token checks have a quarter).
     constexpr std::size_t kBudgetMiB = 32;
-    m_app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB * 4 / 3 + 1));
+    m_app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB));
     ASSERT_TRUE(Start());
     m_server->SetTaskStopWait(2000);
     {

@@ -1,8 +1,8 @@
 // What the servers of the process hold for all of their clients, counted
-// against one limit ("Network"/"MaxServerMemory" less the token checks'
-// part; every server of the process shares one budget,
-// TzServerBudget::ForProcess, so that crowds at several ports at once stay
-// within it): the records read and not yet handled (in
+// against one limit ("Network"/"MaxServerMemory"; every server of the
+// process shares one budget, TzServerBudget::ForProcess, so that crowds at
+// several ports at once stay within it; the token checks may hold a quarter
+// of it more): the records read and not yet handled (in
 // the connection and in the session's task), the answers not yet taken
 // by the peer, and what a session's task itself holds (its thread, its user
 // and document) from the end of its connection until the task has ended.
@@ -53,15 +53,16 @@ public:
     explicit TzServerBudget(std::size_t limitBytes, std::chrono::milliseconds passTurn = kPassTurn)
         : m_limit(limitBytes ? limitBytes : 1), m_passTurnLength(passTurn) {}
 
-    // The part of the setting kept for the token checks (one in kChecksPart):
-    // a check holds tens of megabytes while it runs, and as many run at once
-    // as fit in that part, one at least (TzSetHashCheckMemory).
+    // What the token checks may hold beside the budget (one kChecksPart of
+    // its limit): a check holds tens of megabytes while it runs, outside
+    // the heap, and only as many run at once as fit in that part, one at
+    // least (TzSetHashCheckMemory).
     static constexpr std::size_t kChecksPart = 4;
 
-    // The budget the process's servers share: the one in use, or a new one
-    // when none is in use, its limit set from the setting (as the latest
-    // server read it) less the token checks' part.
-    static std::shared_ptr<TzServerBudget> ForProcess(std::size_t settingBytes);
+    // The budget the process's servers share: the one in use, its limit set
+    // to this one (the setting as the latest server read it), or a new one
+    // when none is in use.
+    static std::shared_ptr<TzServerBudget> ForProcess(std::size_t limitBytes);
 
     std::size_t Limit() const { return m_limit.load(std::memory_order_relaxed); }
     std::size_t Held() const { return m_held.load(std::memory_order_relaxed); }
