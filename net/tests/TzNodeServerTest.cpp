@@ -1032,6 +1032,9 @@ TEST_F(NodeServer, WhatAnUnprovedSessionThatBrokeOffSentGoesWithItsConnection) {
     ASSERT_EQ(guest.Logon("guest", "GUEST", "nothing1"), "Logon Accepted");
     guest.SetWait(2);  // what the connection takes of them
     guest.SendAll(std::vector<Record>(kRequests, Record{GET_IP_ADDRESS, std::string(4000, 'q'), {}}));
+    // Answers wait unread at the client, so that its end is a reset (a busy
+    // server may not have answered any yet).
+    ASSERT_TRUE(TzEventually([&] { return m_app.Logged("SBS131 1/100 RSO Sessions/Server Messages processed."); }));
     guest.Drop();
     EXPECT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }, std::chrono::seconds(30)));
     limits = saved;
