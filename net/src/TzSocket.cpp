@@ -729,11 +729,15 @@ void CTzSocket::OnReady(unsigned ready) {
         // A send failed: the peer has gone. On a server's end what it sent
         // before, still in the socket, is read, and the whole records are
         // handed on first.
-        if (m_role != Role::server || !IsSecure() || !HandsOnAfterReset()) return Fail(error, why);
+        if (m_role != Role::server || !IsSecure() || !HandsOnAfterPeerLeft()) return Fail(error, why);
         ReadRest();
         if (!m_decoder.HasRecord() || m_decoder.Failed()) return Fail(error, why);
         PeerGone(error, why);
     }
+    // A peer that left with nothing handed on for it ends here, before what
+    // it sent is read and decoded for nobody.
+    if ((ready & kSockPeerEnded) && m_role == Role::server && IsSecure() && !HandsOnAfterPeerLeft())
+        return Fail(kWsaEConnAborted, "the peer ended its stream: what it sent is not read");
     if (ready & kSockTimeout) {
         m_armed.reset();  // the loop has let go of the deadline that fired
         if (m_notifyPending) {
@@ -790,7 +794,7 @@ void CTzSocket::ReadChannel() {
     if (step == Step::fail) {
         // A server's peer that went without a word (a reset) after whole
         // records has them handed on first.
-        if (m_role != Role::server || !IsSecure() || !m_decoder.HasRecord() || !HandsOnAfterReset())
+        if (m_role != Role::server || !IsSecure() || !m_decoder.HasRecord() || !HandsOnAfterPeerLeft())
             return Fail(error, why);
         PeerGone(error, why);
     }

@@ -213,7 +213,7 @@ void CTzClientSocket::OnSend(int error) {
 
 void CTzClientSocket::NoteFault() { TzProcessStanding().NoteFault(PeerHost(), TzStanding::Clock::now()); }
 
-bool CTzClientSocket::HandsOnAfterReset() const { return !m_pOwner || m_pOwner->HandsOnAfterReset(*this); }
+bool CTzClientSocket::HandsOnAfterPeerLeft() const { return !m_pOwner || m_pOwner->HandsOnAfterPeerLeft(*this); }
 
 void CTzClientSocket::OnClose(int error) {
     const TzDetailLinesTo lines(PeerLines());

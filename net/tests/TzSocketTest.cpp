@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -66,6 +67,7 @@ constexpr unsigned kCloseAll = 0x8103;
 constexpr unsigned kTakeWriter = 0x8104;  // keep a writer of the newest connection
 constexpr unsigned kResume = 0x8105;      // resume every connection after a writer's Pending
 constexpr unsigned kTakeAll = 0x8106;     // stop holding and take every record waiting
+constexpr unsigned kStall = 0x8107;       // keep the thread from its sockets while `stalled`
 
 // A server thread: listens on a port of 127.0.0.1 and echoes every record.
 class TestServer : public CTzThread, public TzServerSockOwner {
@@ -96,6 +98,15 @@ public:
     bool oneAtATime = false;  // ends each read loop after one record
     std::atomic<bool> hold{false};        // takes no record, only counts those waiting
     std::atomic<std::size_t> waiting{0};  // as the last notification found them
+    bool handsOnAfterPeerLeft = true;
+    std::atomic<bool> stalled{false};
+    std::atomic<bool> inStall{false};
+
+    // The records of the type, as received.
+    std::size_t ReceivedOf(uint32_t type) {
+        std::lock_guard lock(m_mutex);
+        return std::size_t(std::count_if(m_got.begin(), m_got.end(), [&](const Got& g) { return g.type == type; }));
+    }
 
 protected:
     bool InitInstance() override {
@@ -141,6 +152,10 @@ protected:
             ++writersTaken;
         } else if (message == kResume) {
             for (CTzClientSocket* c : clients) c->Resume();
+        } else if (message == kStall) {
+            inStall = true;
+            while (stalled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            inStall = false;
         } else if (message == kTakeAll) {
             hold = false;
             for (CTzClientSocket* c : clients)
@@ -180,6 +195,7 @@ protected:
     }
     bool IsChatServer() override { return false; }
     bool AddMessage(CTzClientSocket*, CTzNetMsg*) override { return false; }
+    bool HandsOnAfterPeerLeft(const CTzClientSocket&) override { return handsOnAfterPeerLeft; }
 
 private:
     std::vector<CTzClientSocket*> Clients() {
@@ -273,6 +289,8 @@ public:
         return ntohs(a.sin_port);
     }
     std::string Address() const { return "127.0.0.1:" + std::to_string(LocalPort()); }
+    // The end of this side's stream; it can still read.
+    void EndSending() { ::shutdown(m_fd, SHUT_WR); }
     bool Write(const std::string& bytes) {
         if (m_ssl) return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
         return send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
@@ -616,6 +634,42 @@ TEST_F(SockTls, AnOwnerThatTakesNoRecordsHoldsThePeerBackAtTheInputLimit) {
     EXPECT_EQ(written.load(), kRecords);
     EXPECT_TRUE(Eventually([&] { return server->Received().size() == std::size_t(kRecords); }));
     EXPECT_TRUE(server->Closed().empty());
+}
+
+// A peer sends records while the server's thread is away from its sockets,
+// and ends its stream: when the server comes back, its owner has them all
+// handed on, or, when it takes nothing from a peer that left, the
+// connection ends with none of them read.
+TEST_F(SockTls, RecordsOfAPeerThatEndedItsStreamAreReadOnlyForAnOwnerThatTakesThem) {
+    constexpr int kRecords = 100;  // what the kernel's buffers take without a read
+    for (const bool handsOn : {true, false}) {
+        SCOPED_TRACE(handsOn ? "handed on" : "not handed on");
+        TestServer* server = StartServer();
+        server->echo = false;
+        server->handsOnAfterPeerLeft = handsOn;
+        RawPeer peer;
+        ASSERT_TRUE(peer.Connect(server->port, true));
+        // The handshake ended at the server: its first record came.
+        ASSERT_TRUE(peer.Write(kLogonBytes));
+        ASSERT_TRUE(Eventually([server] { return server->ReceivedOf(LOGON_REQ) == 1; }));
+        server->stalled = true;
+        server->PostThreadMessage(kStall, 0, 0);
+        ASSERT_TRUE(Eventually([server] { return server->inStall.load(); }));
+        CTzNetMsg record;
+        record.m_nType = 2;
+        record.m_strText.assign(200, 'r');
+        std::string bytes;
+        for (int i = 0; i < kRecords; ++i) bytes += TzEncodeNetMsg(record);
+        ASSERT_TRUE(peer.Write(bytes));
+        peer.EndSending();
+        server->stalled = false;
+        if (handsOn) {
+            EXPECT_TRUE(Eventually([server] { return server->ReceivedOf(2) == std::size_t(kRecords); }));
+        } else {
+            EXPECT_TRUE(Eventually([server] { return server->Closed().size() == 1; }));
+            EXPECT_EQ(server->ReceivedOf(2), 0u);
+        }
+    }
 }
 
 TEST_F(SockTls, SendMsgAfterAbortWritesNothing) {

@@ -128,10 +128,10 @@ public:
     // takes the record.
     virtual void ProcessMessage(int taskNo, CTzNetMsg* msg);
     virtual void StopThreads();
-    // A session whose peer broke off has its requests run only when it
-    // proved its user: nobody takes the answers, and a session that proved
+    // A session whose peer left (broke off or ended its stream) has its
+    // requests read and run only when it proved its user: nobody takes the answers, and a session that proved
     // nothing has no changes owed to it.
-    bool HandsOnAfterReset(const CTzClientSocket& socket) override { return socket.IsProved(); }
+    bool HandsOnAfterPeerLeft(const CTzClientSocket& socket) override { return socket.IsProved(); }
     virtual void StopNTask(CTzNodeTask* task);
 
     // TzNodeSessions: the first session of that user name, from any thread.

@@ -298,9 +298,11 @@ protected:
     // record, or no logon in the logon time without being held back): told
     // just before the connection fails for it. It must not delete the socket.
     virtual void OnFault() {}
-    // A server's end whose peer broke off (a reset) after whole records:
-    // true when they are handed on before the end is told.
-    virtual bool HandsOnAfterReset() const { return true; }
+    // A server's end whose peer left (a reset, or the end of its stream)
+    // with records sent: true when they are handed on before the end is
+    // told; false ends the connection at once with what it holds and what
+    // still waits in the system, unread.
+    virtual bool HandsOnAfterPeerLeft() const { return true; }
     // Log lines of the transport itself; by default TzLog.
     virtual void LogLine(const std::string& text, int level);
     // False once the object is gone: a handler checks it after calling out.

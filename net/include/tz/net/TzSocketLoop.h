@@ -26,6 +26,9 @@ namespace tz::net {
 inline constexpr unsigned kSockRead = 1;     // readable, or the peer closed or failed
 inline constexpr unsigned kSockWrite = 2;    // writable
 inline constexpr unsigned kSockTimeout = 4;  // the socket's deadline has passed
+// With kSockRead, from a loop that can tell it: the peer ended its stream
+// (what it sent before may still wait unread).
+inline constexpr unsigned kSockPeerEnded = 8;
 
 using TzSockClock = std::chrono::steady_clock;
 

@@ -44,10 +44,11 @@ public:
     // The peer has taken all that was written to it: a server that held
     // records back for it may write them now.
     virtual void OutputTaken(CTzClientSocket* /*socket*/) {}
-    // The peer broke off (a reset) after whole records: whether they are
-    // still handed on (by default), or the connection fails at once with
-    // what it holds, as nobody is left to take an answer.
-    virtual bool HandsOnAfterReset(const CTzClientSocket& /*socket*/) { return true; }
+    // The peer left (a reset, or the end of its stream) after sending
+    // records: whether they are still read and handed on (by default), or
+    // the connection fails at once with what it holds and what waits
+    // unread, as nobody is left to take an answer.
+    virtual bool HandsOnAfterPeerLeft(const CTzClientSocket& /*socket*/) { return true; }
     // A line the peer at `source` can cause by what it sends or does: the
     // server writes it within its limits of such lines; by default TzLog.
     virtual void LogFromPeer(const std::string& source, const std::string& text, int level);
@@ -146,7 +147,7 @@ protected:
     void OnSend(int error) override;
     void OnClose(int error) override;
     void OnFault() override { NoteFault(); }
-    bool HandsOnAfterReset() const override;
+    bool HandsOnAfterPeerLeft() const override;
     // Not after Abort: a session task's writer finds it refused.
     bool AcceptsWrites() const override { return !m_bAborted; }
     // Through the owner, as lines the peer can cause.
