@@ -729,15 +729,19 @@ void CTzSocket::OnReady(unsigned ready) {
         // A send failed: the peer has gone. On a server's end what it sent
         // before, still in the socket, is read, and the whole records are
         // handed on first.
-        if (m_role != Role::server || !IsSecure() || !HandsOnAfterPeerLeft()) return Fail(error, why);
+        if (m_role != Role::server || !IsSecure() || !HandsOnAfterPeerLeft(Leaving::reset)) return Fail(error, why);
         ReadRest();
         if (!m_decoder.HasRecord() || m_decoder.Failed()) return Fail(error, why);
         PeerGone(error, why);
     }
-    // A peer that left with nothing handed on for it ends here, before what
-    // it sent is read and decoded for nobody.
-    if ((ready & kSockPeerEnded) && m_role == Role::server && IsSecure() && !HandsOnAfterPeerLeft())
-        return Fail(kWsaEConnAborted, "the peer ended its stream: what it sent is not read");
+    if (ready & kSockPeerEnded) {
+        // A peer that left with nothing handed on for it ends here, before
+        // what it sent is read or decoded for nobody.
+        if (DropsWhenPeerEnded()) return FailPeerEnded();
+        // It proved itself since the watch began: the end is read as usual.
+        auto lock = LockChannel();
+        ArmLoop();
+    }
     if (ready & kSockTimeout) {
         m_armed.reset();  // the loop has let go of the deadline that fired
         if (m_notifyPending) {
@@ -794,12 +798,15 @@ void CTzSocket::ReadChannel() {
     if (step == Step::fail) {
         // A server's peer that went without a word (a reset) after whole
         // records has them handed on first.
-        if (m_role != Role::server || !IsSecure() || !m_decoder.HasRecord() || !HandsOnAfterPeerLeft())
+        if (m_role != Role::server || !IsSecure() || !m_decoder.HasRecord() || !HandsOnAfterPeerLeft(Leaving::reset))
             return Fail(error, why);
         PeerGone(error, why);
     }
     if (step == Step::stop) return;
-    if (m_eof && IsSecure()) PeerGone(0, {});
+    if (m_eof && IsSecure()) {
+        if (DropsWhenPeerEnded()) return FailPeerEnded();
+        PeerGone(0, {});
+    }
     UpdateReading();
     std::weak_ptr<bool> alive = m_alive;
     if (m_decoder.HasRecord()) {
@@ -905,6 +912,7 @@ CTzSocket::Step CTzSocket::PumpHandshake(std::string& why) {
     if (!FlushOut()) return Step::stop;  // the failure is told from the loop
     if (r == 1) {
         m_secure = true;
+        ArmLoop();  // with the events of a secure channel
         if (m_loop) {
             m_loop->SetDeadline(m_fd, std::nullopt);
             m_armed.reset();
@@ -1009,7 +1017,12 @@ void CTzSocket::ArmLoop() {
     else if (m_draining)
         m_loop->SetEvents(m_fd, 0);  // the peer has gone: only its records are told
     else
-        m_loop->SetEvents(m_fd, (m_readPaused ? 0u : kSockRead) | (m_out.empty() ? 0u : kSockWrite));
+        m_loop->SetEvents(m_fd, (m_readPaused ? 0u : kSockRead) | (m_out.empty() ? 0u : kSockWrite) |
+                                    (DropsWhenPeerEnded() ? kSockPeerEnded : 0u));
+}
+
+bool CTzSocket::DropsWhenPeerEnded() const {
+    return m_role == Role::server && IsSecure() && !HandsOnAfterPeerLeft(Leaving::ended);
 }
 
 void CTzSocket::Resume() {
@@ -1088,6 +1101,8 @@ void CTzSocket::FailForFault(int wsaError, const std::string& why) {
     OnFault();
     Fail(wsaError, why);
 }
+
+void CTzSocket::FailPeerEnded() { Fail(kWsaEConnAborted, "the peer ended its stream: what it sent is not read"); }
 
 void CTzSocket::FailMalformed() { FailForFault(kWsaEConnAborted, "malformed record: " + m_decoder.Error()); }
 

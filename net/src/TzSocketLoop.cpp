@@ -69,7 +69,8 @@ TzPollLoop::~TzPollLoop() {
 
 void TzPollLoop::Register(Entry& e) {
     uint32_t want = 0;
-    if (e.events & kSockRead) want |= EPOLLIN | EPOLLRDHUP;
+    if (e.events & kSockRead) want |= EPOLLIN;
+    if (e.events & kSockPeerEnded) want |= EPOLLRDHUP;
     if (e.events & kSockWrite) want |= EPOLLOUT;
     if (want == e.registered || m_epollFd < 0) return;
     epoll_event ev{};
@@ -173,7 +174,7 @@ std::size_t TzPollLoop::RunOnce(int timeoutMs) {
             if (GivesWay()) break;
             unsigned ready = 0;
             if ((re & (EPOLLIN | EPOLLHUP | EPOLLERR)) && (e->events & kSockRead)) ready |= kSockRead;
-            if ((re & EPOLLRDHUP) && (e->events & kSockRead)) ready |= kSockRead | kSockPeerEnded;
+            if ((re & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) && (e->events & kSockPeerEnded)) ready |= kSockPeerEnded;
             if ((re & (EPOLLOUT | EPOLLERR | EPOLLHUP)) && (e->events & kSockWrite)) ready |= kSockWrite;
             if (!ready) continue;
             e->handler(ready);

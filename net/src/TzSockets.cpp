@@ -213,7 +213,9 @@ void CTzClientSocket::OnSend(int error) {
 
 void CTzClientSocket::NoteFault() { TzProcessStanding().NoteFault(PeerHost(), TzStanding::Clock::now()); }
 
-bool CTzClientSocket::HandsOnAfterPeerLeft() const { return !m_pOwner || m_pOwner->HandsOnAfterPeerLeft(*this); }
+bool CTzClientSocket::HandsOnAfterPeerLeft(Leaving how) const {
+    return !m_pOwner || m_pOwner->HandsOnAfterPeerLeft(*this, how);
+}
 
 void CTzClientSocket::OnClose(int error) {
     const TzDetailLinesTo lines(PeerLines());

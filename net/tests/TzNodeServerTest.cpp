@@ -1035,16 +1035,21 @@ TEST_F(NodeServer, WhatAnUnprovedSessionThatBrokeOffSentGoesWithItsConnection) {
     // Answers wait unread at the client, so that its end is a reset (a busy
     // server may not have answered any yet).
     ASSERT_TRUE(TzEventually([&] { return m_app.Logged("SBS131 1/100 RSO Sessions/Server Messages processed."); }));
+    auto read = [&] {
+        int most = 0;
+        for (const std::string& line : m_app.Texts()) {
+            int sessions = 0, records = 0;
+            if (std::sscanf(line.c_str(), "SBS131 %d/%d", &sessions, &records) == 2) most = std::max(most, records);
+        }
+        return most;
+    };
+    const int before = read();
     guest.Drop();
     EXPECT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }, std::chrono::seconds(30)));
     limits = saved;
-    int read = 0;
-    for (const std::string& line : m_app.Texts()) {
-        int sessions = 0, records = 0;
-        if (std::sscanf(line.c_str(), "SBS131 %d/%d", &sessions, &records) == 2) read = std::max(read, records);
-    }
-    std::printf("records read of %d sent: %d (in hundreds)\n", kRequests, read);
-    EXPECT_LT(read, kRequests / 4);
+    // What a busy server read before it had the reset is not the fault.
+    std::printf("records read of %d sent: %d before the drop, %d in all (in hundreds)\n", kRequests, before, read());
+    EXPECT_LT(read() - before, kRequests / 4);
 }
 
 // Another program takes the server's port between the choice of the port

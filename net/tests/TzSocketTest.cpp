@@ -195,7 +195,7 @@ protected:
     }
     bool IsChatServer() override { return false; }
     bool AddMessage(CTzClientSocket*, CTzNetMsg*) override { return false; }
-    bool HandsOnAfterPeerLeft(const CTzClientSocket&) override { return handsOnAfterPeerLeft; }
+    bool HandsOnAfterPeerLeft(const CTzClientSocket&, tz::net::CTzSocket::Leaving) override { return handsOnAfterPeerLeft; }
 
 private:
     std::vector<CTzClientSocket*> Clients() {
@@ -670,6 +670,29 @@ TEST_F(SockTls, RecordsOfAPeerThatEndedItsStreamAreReadOnlyForAnOwnerThatTakesTh
             EXPECT_EQ(server->ReceivedOf(2), 0u);
         }
     }
+}
+
+// An owner that takes nothing holds the peer back at the input limit; the
+// peer ends its stream meanwhile. When nothing is handed on for a peer that
+// left, the connection ends at once with what it holds, though it reads
+// nothing.
+TEST_F(SockTls, APeerHeldBackAtTheInputLimitThatEndsItsStreamEndsTheConnectionWhenNothingIsHandedOn) {
+    TzSocketLimits().maxInput = 4 * 1024;
+    TestServer* server = StartServer();
+    server->echo = false;
+    server->hold = true;
+    server->handsOnAfterPeerLeft = false;
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(server->port, true));
+    CTzNetMsg record;
+    record.m_nType = 2;
+    record.m_strText.assign(1000, 'r');
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) bytes += TzEncodeNetMsg(record);
+    ASSERT_TRUE(peer.Write(bytes));
+    ASSERT_TRUE(Eventually([server] { return server->waiting > 0; }));
+    peer.EndSending();
+    EXPECT_TRUE(Eventually([server] { return server->Closed().size() == 1; }));
 }
 
 TEST_F(SockTls, SendMsgAfterAbortWritesNothing) {

@@ -128,10 +128,14 @@ public:
     // takes the record.
     virtual void ProcessMessage(int taskNo, CTzNetMsg* msg);
     virtual void StopThreads();
-    // A session whose peer left (broke off or ended its stream) has its
-    // requests read and run only when it proved its user: nobody takes the answers, and a session that proved
-    // nothing has no changes owed to it.
-    bool HandsOnAfterPeerLeft(const CTzClientSocket& socket) override { return socket.IsProved(); }
+    // A session whose peer broke off has its requests run only when it
+    // proved its user: nobody takes the answers, and a session that proved
+    // nothing has no changes owed to it. One whose peer ended its stream
+    // has them read and run also when a logon of it was accepted or is being
+    // checked; without one, nothing it sent is read.
+    bool HandsOnAfterPeerLeft(const CTzClientSocket& socket, tz::net::CTzSocket::Leaving how) override {
+        return socket.IsProved() || (how == tz::net::CTzSocket::Leaving::ended && socket.m_bLogonChecked);
+    }
     virtual void StopNTask(CTzNodeTask* task);
 
     // TzNodeSessions: the first session of that user name, from any thread.

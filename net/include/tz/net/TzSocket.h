@@ -162,6 +162,8 @@ private:
 
 class CTzSocket {
 public:
+    // How a server's peer left: it broke off (a reset), or ended its stream.
+    enum class Leaving { reset, ended };
     CTzSocket();
     virtual ~CTzSocket();  // closes
     CTzSocket(const CTzSocket&) = delete;
@@ -298,11 +300,14 @@ protected:
     // record, or no logon in the logon time without being held back): told
     // just before the connection fails for it. It must not delete the socket.
     virtual void OnFault() {}
-    // A server's end whose peer left (a reset, or the end of its stream)
-    // with records sent: true when they are handed on before the end is
-    // told; false ends the connection at once with what it holds and what
-    // still waits in the system, unread.
-    virtual bool HandsOnAfterPeerLeft() const { return true; }
+    // A server's end whose peer left with records sent: true when they are
+    // handed on before the end is told; false ends the connection at once
+    // with what it holds and what still waits in the system, unread.
+    virtual bool HandsOnAfterPeerLeft(Leaving /*how*/) const { return true; }
+    // A server's end that ends with what it holds once its peer ended its
+    // stream: it is told of the end also while it reads nothing (its input
+    // full).
+    bool DropsWhenPeerEnded() const;
     // Log lines of the transport itself; by default TzLog.
     virtual void LogLine(const std::string& text, int level);
     // False once the object is gone: a handler checks it after calling out.
@@ -377,6 +382,8 @@ private:
     void FailForFault(int wsaError, const std::string& why);
     // The decoder's failure, as the peer's fault.
     void FailMalformed();
+    // The peer left with nothing handed on for it (DropsWhenPeerEnded).
+    void FailPeerEnded();
     // The logon time passed: the peer sent no record of its own accord
     // (none taken, none waiting, its reading not held back).
     bool SentNothingInTime() const;

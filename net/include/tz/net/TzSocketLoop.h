@@ -26,8 +26,9 @@ namespace tz::net {
 inline constexpr unsigned kSockRead = 1;     // readable, or the peer closed or failed
 inline constexpr unsigned kSockWrite = 2;    // writable
 inline constexpr unsigned kSockTimeout = 4;  // the socket's deadline has passed
-// With kSockRead, from a loop that can tell it: the peer ended its stream
-// (what it sent before may still wait unread).
+// The peer ended its stream or broke off, what it sent before perhaps still
+// unread: told, by a loop that can tell it, to a watch that asks for it, also
+// while it asks for no reads.
 inline constexpr unsigned kSockPeerEnded = 8;
 
 using TzSockClock = std::chrono::steady_clock;
@@ -37,7 +38,7 @@ public:
     using Handler = std::function<void(unsigned ready)>;
     virtual ~TzSocketLoop() = default;
 
-    // Watches fd for the events (kSockRead, kSockWrite), replacing an earlier
+    // Watches fd for the events (kSockRead, kSockWrite, kSockPeerEnded), replacing an earlier
     // watch of fd; without a deadline.
     virtual void Watch(int fd, unsigned events, Handler handler) = 0;
     // Changes the events of a watched fd.

@@ -48,7 +48,7 @@ public:
     // records: whether they are still read and handed on (by default), or
     // the connection fails at once with what it holds and what waits
     // unread, as nobody is left to take an answer.
-    virtual bool HandsOnAfterPeerLeft(const CTzClientSocket& /*socket*/) { return true; }
+    virtual bool HandsOnAfterPeerLeft(const CTzClientSocket& /*socket*/, CTzSocket::Leaving /*how*/) { return true; }
     // A line the peer at `source` can cause by what it sends or does: the
     // server writes it within its limits of such lines; by default TzLog.
     virtual void LogFromPeer(const std::string& source, const std::string& text, int level);
@@ -147,7 +147,7 @@ protected:
     void OnSend(int error) override;
     void OnClose(int error) override;
     void OnFault() override { NoteFault(); }
-    bool HandsOnAfterPeerLeft() const override;
+    bool HandsOnAfterPeerLeft(Leaving how) const override;
     // Not after Abort: a session task's writer finds it refused.
     bool AcceptsWrites() const override { return !m_bAborted; }
     // Through the owner, as lines the peer can cause.
