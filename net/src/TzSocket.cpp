@@ -355,7 +355,9 @@ void CTzSocket::UpdateReading() {
     // No record begun: the pass goes, and so does a place in its line.
     if (m_account && !m_decoder.HasPartial()) m_account->DropPass();
     const bool full = InputFull();
-    if (full == m_readPaused) return;
+    // The owner's view of the peer changes with its logon (refused, accepted
+    // or proved): the watch of its leaving follows.
+    if (full == m_readPaused && WatchesPeerEnd() == m_endWatched) return;
     m_readPaused = full;
     auto lock = LockChannel();
     ArmLoop();
@@ -723,24 +725,33 @@ void CTzSocket::OnReady(unsigned ready) {
         if (ready & kSockRead) OnAccept(0);
         return;
     }
+    if ((ready & kSockPeerEnded) && WatchesPeerEnd()) {
+        // The peer left. One that broke off is taken as a failed send; what
+        // a peer that ended its stream sent is read on, or, when nothing is
+        // handed on for it, not read or decoded for nobody.
+        if (const int broke = PendingSocketError()) {
+            auto lock = LockChannel();
+            if (!m_pendingError) {
+                m_pendingError = WsaFromErrno(broke);
+                m_pendingWhy = "the peer broke off";
+            }
+        } else if (DropsWhenPeerEnded()) {
+            return FailPeerEnded();
+        }
+        m_endTold = true;
+        auto lock = LockChannel();
+        ArmLoop();
+    }
     int error = 0;
     std::string why;
     if (TakePendingFailure(error, why)) {
-        // A send failed: the peer has gone. On a server's end what it sent
+        // A send failed, or the peer broke off: the peer has gone. On a server's end what it sent
         // before, still in the socket, is read, and the whole records are
         // handed on first.
         if (m_role != Role::server || !IsSecure() || !HandsOnAfterPeerLeft(Leaving::reset)) return Fail(error, why);
         ReadRest();
         if (!m_decoder.HasRecord() || m_decoder.Failed()) return Fail(error, why);
         PeerGone(error, why);
-    }
-    if (ready & kSockPeerEnded) {
-        // A peer that left with nothing handed on for it ends here, before
-        // what it sent is read or decoded for nobody.
-        if (DropsWhenPeerEnded()) return FailPeerEnded();
-        // It proved itself since the watch began: the end is read as usual.
-        auto lock = LockChannel();
-        ArmLoop();
     }
     if (ready & kSockTimeout) {
         m_armed.reset();  // the loop has let go of the deadline that fired
@@ -1016,13 +1027,27 @@ void CTzSocket::ArmLoop() {
         m_loop->SetDeadline(m_fd, TzSockClock::now());
     else if (m_draining)
         m_loop->SetEvents(m_fd, 0);  // the peer has gone: only its records are told
-    else
+    else {
+        m_endWatched = WatchesPeerEnd();
         m_loop->SetEvents(m_fd, (m_readPaused ? 0u : kSockRead) | (m_out.empty() ? 0u : kSockWrite) |
-                                    (DropsWhenPeerEnded() ? kSockPeerEnded : 0u));
+                                    (m_endWatched ? kSockPeerEnded : 0u));
+    }
 }
 
 bool CTzSocket::DropsWhenPeerEnded() const {
     return m_role == Role::server && IsSecure() && !HandsOnAfterPeerLeft(Leaving::ended);
+}
+
+bool CTzSocket::WatchesPeerEnd() const {
+    return m_role == Role::server && IsSecure() && !m_endTold && !m_eof && !m_draining &&
+           (!HandsOnAfterPeerLeft(Leaving::ended) || !HandsOnAfterPeerLeft(Leaving::reset));
+}
+
+int CTzSocket::PendingSocketError() const {
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (m_fd < 0 || getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return 0;
+    return error;
 }
 
 void CTzSocket::Resume() {

@@ -291,6 +291,13 @@ public:
     std::string Address() const { return "127.0.0.1:" + std::to_string(LocalPort()); }
     // The end of this side's stream; it can still read.
     void EndSending() { ::shutdown(m_fd, SHUT_WR); }
+    // A close that resets the connection.
+    void BreakOff() {
+        const linger hard{1, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        close(m_fd);
+        m_fd = -1;
+    }
     bool Write(const std::string& bytes) {
         if (m_ssl) return SSL_write(m_ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
         return send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
@@ -673,26 +680,32 @@ TEST_F(SockTls, RecordsOfAPeerThatEndedItsStreamAreReadOnlyForAnOwnerThatTakesTh
 }
 
 // An owner that takes nothing holds the peer back at the input limit; the
-// peer ends its stream meanwhile. When nothing is handed on for a peer that
-// left, the connection ends at once with what it holds, though it reads
-// nothing.
-TEST_F(SockTls, APeerHeldBackAtTheInputLimitThatEndsItsStreamEndsTheConnectionWhenNothingIsHandedOn) {
+// peer ends its stream or breaks off meanwhile. When nothing is handed on
+// for a peer that left, the connection ends at once with what it holds,
+// though it reads nothing.
+TEST_F(SockTls, APeerHeldBackAtTheInputLimitThatLeavesEndsTheConnectionWhenNothingIsHandedOn) {
     TzSocketLimits().maxInput = 4 * 1024;
-    TestServer* server = StartServer();
-    server->echo = false;
-    server->hold = true;
-    server->handsOnAfterPeerLeft = false;
-    RawPeer peer;
-    ASSERT_TRUE(peer.Connect(server->port, true));
-    CTzNetMsg record;
-    record.m_nType = 2;
-    record.m_strText.assign(1000, 'r');
-    std::string bytes;
-    for (int i = 0; i < 100; ++i) bytes += TzEncodeNetMsg(record);
-    ASSERT_TRUE(peer.Write(bytes));
-    ASSERT_TRUE(Eventually([server] { return server->waiting > 0; }));
-    peer.EndSending();
-    EXPECT_TRUE(Eventually([server] { return server->Closed().size() == 1; }));
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "broke off" : "ended its stream");
+        TestServer* server = StartServer();
+        server->echo = false;
+        server->hold = true;
+        server->handsOnAfterPeerLeft = false;
+        RawPeer peer;
+        ASSERT_TRUE(peer.Connect(server->port, true));
+        CTzNetMsg record;
+        record.m_nType = 2;
+        record.m_strText.assign(1000, 'r');
+        std::string bytes;
+        for (int i = 0; i < 100; ++i) bytes += TzEncodeNetMsg(record);
+        ASSERT_TRUE(peer.Write(bytes));
+        ASSERT_TRUE(Eventually([server] { return server->waiting > 0; }));
+        if (reset)
+            peer.BreakOff();
+        else
+            peer.EndSending();
+        EXPECT_TRUE(Eventually([server] { return server->Closed().size() == 1; }));
+    }
 }
 
 TEST_F(SockTls, SendMsgAfterAbortWritesNothing) {

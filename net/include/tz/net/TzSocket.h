@@ -305,9 +305,14 @@ protected:
     // with what it holds and what still waits in the system, unread.
     virtual bool HandsOnAfterPeerLeft(Leaving /*how*/) const { return true; }
     // A server's end that ends with what it holds once its peer ended its
-    // stream: it is told of the end also while it reads nothing (its input
-    // full).
+    // stream.
     bool DropsWhenPeerEnded() const;
+    // A server's end that drops what it holds when its peer leaves one way
+    // or the other: the loop tells it of the peer's leaving also while it
+    // reads nothing (its input full), once.
+    bool WatchesPeerEnd() const;
+    // The socket's error (and no longer the socket's), or 0.
+    int PendingSocketError() const;
     // Log lines of the transport itself; by default TzLog.
     virtual void LogLine(const std::string& text, int level);
     // False once the object is gone: a handler checks it after calling out.
@@ -422,6 +427,8 @@ private:
     TzRecordLimits m_afterLogon;    // the records' limits once logged on
     bool m_eof = false;
     bool m_draining = false;        // the peer has gone; its records are told
+    bool m_endTold = false;         // the loop told that the peer left (WatchesPeerEnd)
+    bool m_endWatched = false;      // the loop was last asked to tell it
     int m_endError = 0;             // the failure told after them, if any
     std::string m_endWhy;
     bool m_recordDeadline = false;  // m_recordEnd holds the end of the record begun
