@@ -675,6 +675,7 @@ bool CTzNodeServer::RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg) {
             HandleCmdRequest(socket, msg.get());
             return true;
         default:
+            if (!socket->m_bLogonChecked && !socket->PeerLeft() && DroppedTooMuch(*socket, *msg)) return false;
             // A plain read of a peer that has left has nobody to answer:
             // it is not run (what changes something still is). Nor is one
             // on a connection without a logon accepted or being checked:
@@ -684,6 +685,21 @@ bool CTzNodeServer::RouteRecord(CTzClientSocket* socket, TzNetMsgPtr msg) {
             PostToTask(socket, std::move(msg));
             return true;
     }
+}
+
+bool CTzNodeServer::DroppedTooMuch(CTzClientSocket& socket, const CTzNetMsg& msg) {
+    // Requests without a logon are dropped unanswered; a client may send a
+    // few ahead of its logon's answer. Past a logon's worth the connection
+    // is only costing the server: it ends, as a fault of its peer's.
+    socket.m_nDroppedWithoutLogon += tz::net::TzRecordCost(msg);
+    if (socket.m_nDroppedWithoutLogon <= tz::net::kBytesBeforeLogon) return false;
+    LogFromPeer(socket,
+                "SCS130 Connection [" + Id(&socket) + "] at '" + socket.PeerHost() + "' closed: more than " +
+                    std::to_string(tz::net::kBytesBeforeLogon >> 10) + " KiB of requests without a logon.",
+                10);
+    socket.NoteFault();
+    CloseSocket(&socket);
+    return true;
 }
 
 bool CTzNodeServer::IsPlainRead(uint32_t code) { return tz::net::TzIsPlainRead(code); }

@@ -974,6 +974,28 @@ TEST_F(NodeServer, PlainReadsAfterARefusedLogonAreNotHandedToTheSession) {
     EXPECT_LT(run(), 99 + 10);
 }
 
+// Requests without a logon are dropped unanswered, a logon's worth of them
+// (64 KiB); past that the connection ends as its peer's fault, and the
+// rest is not read.
+TEST_F(NodeServer, RequestsWithoutALogonPastALogonsWorthEndTheConnection) {
+    std::signal(SIGPIPE, SIG_IGN);
+    constexpr int kRequests = 2000;  // some 250 KiB
+    ASSERT_TRUE(Start());
+    Client ann;
+    ASSERT_TRUE(ann.Connect(Port()));
+    ASSERT_NE(ann.Logon("ann", "ANN", "wrongpw1"), "Logon Accepted");
+    ann.SendAll(std::vector<Record>(kRequests, Record{NUL_REQ, std::string(100, 'n'), {}}));
+    EXPECT_TRUE(ann.Drain()) << "the server did not end the connection";
+    EXPECT_TRUE(TzEventually([&] { return Sockets() == 0; }));
+    EXPECT_TRUE(m_app.LoggedPrefix("SCS130 Connection ["));
+    int read = 0;
+    for (const std::string& line : m_app.Texts()) {
+        int sessions = 0, records = 0;
+        if (std::sscanf(line.c_str(), "SBS131 %d/%d", &sessions, &records) == 2) read = std::max(read, records);
+    }
+    EXPECT_LT(read, kRequests / 2);
+}
+
 // A session asks for answers it never reads, many more than its
 // connection holds, and leaves. Once a write to its connection is refused,
 // the requests still waiting in its session only read and have nobody to

@@ -191,6 +191,9 @@ private:
     CTzClientSocket* SocketOf(CTzNodeTask* task);
     // A request that only reads: its answer is all it does.
     static bool IsPlainRead(uint32_t code);
+    // Counts a record dropped for want of a logon; past a logon's worth
+    // ends the connection (true).
+    bool DroppedTooMuch(CTzClientSocket& socket, const CTzNetMsg& msg);
     static CTzNodeTask* TaskOf(CTzClientSocket* socket);
     // Posts the stop to the task (off the list already) and frees it once
     // its thread ended within the wait; one that does not end is cut off

@@ -124,6 +124,9 @@ public:
     // A logon of the connection was taken and its check is not decided yet
     // (set by the server's logon check, cleared by a refusal).
     bool m_bLogonChecked = false;
+    // What the connection sent that was dropped for want of a logon (by
+    // TzRecordCost), before any logon or after a refused one.
+    std::size_t m_nDroppedWithoutLogon = 0;
 
     // The connection's logon was accepted on a right token: its user proved
     // the name. A logon without a token, with a wrong one or let in by
