@@ -443,13 +443,13 @@ CTzClientSocket* IdleLongest(const CapCounts& counts, Among among) {
     return idle;
 }
 
-// The unproved connection of the lowest standing below the newcomer's,
-// whatever its state, the one idle longest first; none when every one
-// stands as high as the newcomer or higher.
-const OpenPlace* LowerThan(const CapCounts& counts, Rank rank) {
+// Of the places `within` lets through, the one of the lowest standing, the
+// one that sent nothing the longest first; none when it lets none through.
+template <class Within>
+const OpenPlace* Lowest(const std::vector<OpenPlace>& places, Within within) {
     const OpenPlace* lowest = nullptr;
-    for (const OpenPlace& place : counts.unproved) {
-        if (place.rank >= rank) continue;
+    for (const OpenPlace& place : places) {
+        if (!within(place)) continue;
         if (!lowest || place.rank < lowest->rank ||
             (place.rank == lowest->rank && place.socket->LastRecord() < lowest->socket->LastRecord()))
             lowest = &place;
@@ -457,13 +457,17 @@ const OpenPlace* LowerThan(const CapCounts& counts, Rank rank) {
     return lowest;
 }
 
+// The unproved connection of the lowest standing below the newcomer's,
+// whatever its state; none when every one stands as high as the newcomer
+// or higher.
+const OpenPlace* LowerThan(const CapCounts& counts, Rank rank) {
+    return Lowest(counts.unproved, [rank](const OpenPlace& place) { return place.rank < rank; });
+}
+
 // The unproved connection whose peer has left, of the lowest standing no
-// higher than the newcomer's, the oldest first; none when there is none.
+// higher than the newcomer's; none when there is none.
 const OpenPlace* LeftBehind(const CapCounts& counts, Rank rank) {
-    const OpenPlace* lowest = nullptr;
-    for (const OpenPlace& place : counts.left)
-        if (place.rank <= rank && (!lowest || place.rank < lowest->rank)) lowest = &place;
-    return lowest;
+    return Lowest(counts.left, [rank](const OpenPlace& place) { return place.rank <= rank; });
 }
 
 // Of the newcomer's standing: among the connections waiting for their logon,

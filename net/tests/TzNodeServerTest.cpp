@@ -101,6 +101,39 @@ protected:
     void Command(unsigned command, CTzNetMsg* arg = nullptr) {
         ASSERT_TRUE(m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, command, reinterpret_cast<TzLParam>(arg)));
     }
+    // The records read, as the counts' lines (each hundredth) tell them.
+    int RecordsRead() {
+        int most = 0;
+        for (const std::string& line : m_app.Texts()) {
+            int sessions = 0, records = 0;
+            if (std::sscanf(line.c_str(), "SBS131 %d/%d", &sessions, &records) == 2) most = std::max(most, records);
+        }
+        return most;
+    }
+    // A client with a small receive buffer logs on and asks for many more
+    // answers than its connection holds, reading none. Before Start: the
+    // server holds 64 KiB of output for a connection (until TearDown).
+    static constexpr int kUnreadRequests = 2000;
+    void HoldLittleOutput() {
+        std::signal(SIGPIPE, SIG_IGN);
+        tz::net::TzSocketLimits().maxOutput = std::size_t(64) << 10;
+    }
+    void AskWithoutReading(Client& client, const std::string& user, const std::string& id, const std::string& token) {
+        TzTlsTestClient::Options options;
+        options.waitSeconds = 20;
+        options.noDelay = true;
+        options.receiveBuffer = 4096;
+        ASSERT_TRUE(client.TzTlsTestClient::Connect(Port(), options));
+        ASSERT_EQ(client.Logon(user, id, token), "Logon Accepted");
+        client.SetWait(2);  // what the connection takes of them
+        client.SendAll(std::vector<Record>(kUnreadRequests, Record{GET_IP_ADDRESS, std::string(4000, 'q'), {}}));
+    }
+    void TearDown() override {
+        TzNodeServerFixture::TearDown();
+        tz::net::TzSocketLimits() = m_savedLimits;
+    }
+
+    tz::net::TzSockLimits m_savedLimits = tz::net::TzSocketLimits();
 
     NodeApp m_app;
 };
@@ -988,12 +1021,7 @@ TEST_F(NodeServer, RequestsWithoutALogonPastALogonsWorthEndTheConnection) {
     EXPECT_TRUE(ann.Drain()) << "the server did not end the connection";
     EXPECT_TRUE(TzEventually([&] { return Sockets() == 0; }));
     EXPECT_TRUE(m_app.LoggedPrefix("SCS130 Connection ["));
-    int read = 0;
-    for (const std::string& line : m_app.Texts()) {
-        int sessions = 0, records = 0;
-        if (std::sscanf(line.c_str(), "SBS131 %d/%d", &sessions, &records) == 2) read = std::max(read, records);
-    }
-    EXPECT_LT(read, kRequests / 2);
+    EXPECT_LT(RecordsRead(), kRequests / 2);
 }
 
 // A session asks for answers it never reads, many more than its
@@ -1002,25 +1030,12 @@ TEST_F(NodeServer, RequestsWithoutALogonPastALogonsWorthEndTheConnection) {
 // answer: they are not run (each request run has its line, after the
 // refusal's line when it runs later).
 TEST_F(NodeServer, ReadsWaitingForAPeerThatLeftAreNotRun) {
-    std::signal(SIGPIPE, SIG_IGN);
-    constexpr int kRequests = 2000;
-    auto& limits = tz::net::TzSocketLimits();
-    const auto saved = limits;
-    limits.maxOutput = std::size_t(64) << 10;
+    HoldLittleOutput();
     ASSERT_TRUE(Start());
     Client ann;
-    TzTlsTestClient::Options options;
-    options.waitSeconds = 20;
-    options.noDelay = true;
-    options.receiveBuffer = 4096;
-    ASSERT_TRUE(ann.TzTlsTestClient::Connect(Port(), options));
-    ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
-    const std::string asked(4000, 'q');
-    ann.SetWait(2);  // what the connection takes of them
-    ann.SendAll(std::vector<Record>(kRequests, Record{GET_IP_ADDRESS, asked, {}}));
+    ASSERT_NO_FATAL_FAILURE(AskWithoutReading(ann, "ann", "ANN", "secret12"));
     ann.Drop();  // with the answers unread: a reset
     EXPECT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }, std::chrono::seconds(30)));
-    limits = saved;
     // The session's lines are in the order it ran: none of the requests
     // after the refused write.
     const std::vector<std::string> lines = m_app.Texts();
@@ -1038,40 +1053,21 @@ TEST_F(NodeServer, ReadsWaitingForAPeerThatLeftAreNotRun) {
 // had not handed on yet goes with the connection, not read through for
 // nobody (the server counts each record it reads).
 TEST_F(NodeServer, WhatAnUnprovedSessionThatBrokeOffSentGoesWithItsConnection) {
-    std::signal(SIGPIPE, SIG_IGN);
-    constexpr int kRequests = 2000;
-    auto& limits = tz::net::TzSocketLimits();
-    const auto saved = limits;
-    limits.maxOutput = std::size_t(64) << 10;
+    HoldLittleOutput();
     m_app.net.netOpt = NETOPT_RSO_SERVER | NETOPT_CHECK_USER | NETOPT_PUBLIC_ACCESS;
     ASSERT_TRUE(Start());
     Client guest;
-    TzTlsTestClient::Options options;
-    options.waitSeconds = 20;
-    options.noDelay = true;
-    options.receiveBuffer = 4096;
-    ASSERT_TRUE(guest.TzTlsTestClient::Connect(Port(), options));
-    ASSERT_EQ(guest.Logon("guest", "GUEST", "nothing1"), "Logon Accepted");
-    guest.SetWait(2);  // what the connection takes of them
-    guest.SendAll(std::vector<Record>(kRequests, Record{GET_IP_ADDRESS, std::string(4000, 'q'), {}}));
+    ASSERT_NO_FATAL_FAILURE(AskWithoutReading(guest, "guest", "GUEST", "nothing1"));
     // Answers wait unread at the client, so that its end is a reset (a busy
     // server may not have answered any yet).
     ASSERT_TRUE(TzEventually([&] { return m_app.Logged("SBS131 1/100 RSO Sessions/Server Messages processed."); }));
-    auto read = [&] {
-        int most = 0;
-        for (const std::string& line : m_app.Texts()) {
-            int sessions = 0, records = 0;
-            if (std::sscanf(line.c_str(), "SBS131 %d/%d", &sessions, &records) == 2) most = std::max(most, records);
-        }
-        return most;
-    };
-    const int before = read();
+    const int before = RecordsRead();
     guest.Drop();
     EXPECT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }, std::chrono::seconds(30)));
-    limits = saved;
     // What a busy server read before it had the reset is not the fault.
-    std::printf("records read of %d sent: %d before the drop, %d in all (in hundreds)\n", kRequests, before, read());
-    EXPECT_LT(read() - before, kRequests / 4);
+    std::printf("records read of %d sent: %d before the drop, %d in all (in hundreds)\n", kUnreadRequests, before,
+                RecordsRead());
+    EXPECT_LT(RecordsRead() - before, kUnreadRequests / 4);
 }
 
 // Another program takes the server's port between the choice of the port
