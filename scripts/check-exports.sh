@@ -27,7 +27,8 @@ for so in "$dir"/bin/plugins/TzBDLL*.so; do
 done
 for so in "$dir"/bin/plugins/TzBDLL*.so; do
   [ -e "$so" ] || continue
-  if nm -D --undefined-only "$so" | grep -qw __tls_get_addr; then
+  # (grep reads it all: under pipefail an early -q exit could fail nm on its broken pipe)
+  if nm -D --undefined-only "$so" | grep -w __tls_get_addr >/dev/null; then
     echo "$(basename "$so") uses dynamic thread-local storage (__tls_get_addr)"
     found=1
   fi

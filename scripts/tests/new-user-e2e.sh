@@ -522,7 +522,9 @@ exit_program
 
 step "the log"
 if log | grep -E "return code = -|LBS13[78] |TZE|DIX123"; then fail "the log has the failures above"; fi
-log | grep -qF "(GDF) listening on 127.0.0.1 port $net_base" || fail "the discussion server did not listen on port $net_base"
+# grep reads the whole log: under pipefail, grep -q ending at the first match
+# can make the log's writer fail on its broken pipe.
+log | grep -F "(GDF) listening on 127.0.0.1 port $net_base" >/dev/null || fail "the discussion server did not listen on port $net_base"
 runs=$(log | grep -c "KKS997 Log events" || true)
 clean=$(log | grep -c "KKS997 Log events = .*, errors = 0\." || true)
 [ "$runs" = 4 ] && [ "$clean" = 4 ] || fail "the four runs did not end with no error event ($(log | grep KKS997))"
