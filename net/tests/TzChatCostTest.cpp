@@ -205,6 +205,10 @@ TEST_F(ChatCost, ARecordOfACodeTheDiscussionDoesNotTakeEndsTheConnection) {
 // them is told how many it missed, in one line before its next lines.
 TEST(ChatMissed, AMemberIsToldHowManyLinesItMissed) {
     NetTestApp app;
+    app.m_baseDir = "C:\\ChatMissedKB\\";  // the server's user list goes there
+    struct Remove {
+        ~Remove() { fs::remove_all(fs::path(std::getenv("HOME")) / "ChatMissedKB"); }
+    } remove;
     CTzChatServer s;
     CTzChatServer::CTzClientSocket slow(&s);
     slow.m_strGroup = "Slow";
