@@ -198,6 +198,7 @@ public:
         Run& run = m_runs[serial];
         run.socket = socket;
         run.record = KeptLogon(record);
+        run.known = turn.known;
         turn.cancel = run.cancel.get();
         try {
             run.thread = std::thread([server, check, user, token, turn, cancel = run.cancel, serial] {
@@ -215,6 +216,14 @@ public:
     bool Pending(const CTzClientSocket* socket) const {
         return socket && std::any_of(m_runs.begin(), m_runs.end(),
                                      [socket](const auto& run) { return run.second.socket == socket; });
+    }
+
+    // The connection's check is under way for a user not proved at its
+    // address before.
+    bool PendingUnproved(const CTzClientSocket* socket) const {
+        return socket && std::any_of(m_runs.begin(), m_runs.end(), [socket](const auto& run) {
+                   return run.second.socket == socket && !run.second.known;
+               });
     }
 
     // The logon whose check has been decided; nothing when its connection
@@ -257,6 +266,7 @@ private:
         CTzClientSocket* socket = nullptr;  // null once the connection went
         TzNetMsgPtr record;                 // the logon request, without its token
         std::shared_ptr<TzCheckCancel> cancel = std::make_shared<TzCheckCancel>();
+        bool known = false;                 // the user was proved at the address before
         std::thread thread;
     };
     std::map<unsigned, Run> m_runs;
@@ -591,8 +601,18 @@ bool CTzChatServer::ProcessPendingRead(CTzClientSocket* socket) {
     return CTzNetSrv::ProcessPendingRead(socket);
 }
 
+bool CTzChatServer::HandsOnAfterPeerLeft(const CTzClientSocket& socket, tz::net::CTzSocket::Leaving /*how*/) {
+    return !m_tokenChecks->PendingUnproved(&socket);
+}
+
 bool CTzChatServer::AddMessage(CTzClientSocket* socket, CTzNetMsg* msg) {
-    if (!socket || !msg || m_tokenChecks->Pending(socket)) return false;
+    if (!socket || !msg) return false;
+    if (m_tokenChecks->Pending(socket)) {
+        // A connection that closed while its logon is checked goes at the
+        // next update, its check with it, not once the check is decided.
+        if (socket->m_bClosed) PostUpdate(*socket);
+        return false;
+    }
     if (msg->m_strText.size() > kMaxLineBytes) {
         RefuseLine(*socket, msg->m_strText.size());
         return false;
@@ -717,9 +737,13 @@ bool CTzChatServer::ProcessLogon(CTzClientSocket* socket, CTzNetMsg* msg) {
     if (!TzIsChatGroupName(group))
         return RefuseGroup(*socket, *msg, "SAS128 Discussion Group name '" + group + "' is not allowed.");
     if (TzIsOwnChatConnection(*socket)) m_ownWindows.insert(socket);
+    const std::string token = TzIsTokenless(Item(*msg, 1)) ? std::string() : Item(*msg, 1);
+    // A peer that left before its logon was read has nobody waiting for a
+    // check of its token, unless it proved the user from its address before.
+    if (!token.empty() && socket->PeerLeft() && !TzProcessStanding().Proved(socket->m_strUser, socket->PeerHost()))
+        return false;
     std::string refusal;
     const bool opened = OpenGroup(*socket, &refusal) != nullptr;
-    const std::string token = TzIsTokenless(Item(*msg, 1)) ? std::string() : Item(*msg, 1);
     // The logon goes on once its check is decided (OnTokenChecked); until
     // then the connection's records, this one's line included, wait. A new
     // group that only a proved connection finds a place for is opened then.

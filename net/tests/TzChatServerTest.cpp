@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -639,6 +640,9 @@ TEST_F(ChatServer, AnIdleProvedGroupMakesRoomOnlyForAProvedLogon) {
         Client ann;
         const std::string group = "P" + std::to_string(g);
         ASSERT_TRUE(FirstReply(ann, port, Address(4, g / perAddress), "Ann", group, "goodtok1").first);
+        // She leaves once her check is decided: one that leaves before it
+        // proves nothing.
+        ann.ReadUntil(Client::Join("Ann"));
     }
     for (const char* token : {"", "badtok99"}) {
         Client guest;
@@ -702,6 +706,56 @@ TEST_F(ChatServer, ASilentConnectionEndsAtTheLogonTimeAndRepeatedBadTokensAreRef
     EXPECT_EQ(reply.m_nType & NETMSG_CODE_MASK, CLOSE_REQ);
     Stop();
     limits.logon = saved;
+}
+
+// A peer that leaves while its logon's token is being checked has left the
+// discussion: its check is cancelled, not run for nobody, and the
+// connection ends with the line it sent. A user proved at the address
+// before keeps her check and her line.
+TEST_F(ChatServer, APeerThatLeavesWhileItsTokenIsCheckedHasItsCheckCancelledUnlessItsUserIsKnown) {
+    std::signal(SIGPIPE, SIG_IGN);
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    Start([cancelled](CTzChatServer& s) {
+        s.m_TokenCheck = [cancelled](const std::string&, const std::string& token, const TzCheckTurn& turn) {
+            if (token == "goodtok1") {
+                // The known user's check outlasts her stream; a match proves
+                // the user at the address, as the table's check does.
+                if (turn.known) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                TzProcessStanding().NoteProved(turn.user, turn.source, TzStanding::Clock::now());
+                return TzTokenMatch::Hash;
+            }
+            const auto asked = [&turn] { return turn.cancel && turn.cancel->Cancelled(); };
+            for (int i = 0; i < 3000 && !asked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            *cancelled = asked();
+            return TzTokenMatch::None;
+        };
+    });
+    Client ann, bob;
+    ASSERT_TRUE(ann.Connect(port, "127.0.0.1", "127.0.31.1"));
+    ASSERT_TRUE(ann.Logon("Ann", "Room", "goodtok1"));
+    ann.ReadUntil(Client::Join("Ann"));
+    ann.Drop();
+    ASSERT_TRUE(bob.Connect(port, "127.0.0.1", "127.0.32.1"));
+    ASSERT_TRUE(bob.Logon("Bob", "Room"));
+    bob.ReadUntil(Client::Join("Bob"));
+
+    Client eve;
+    ASSERT_TRUE(eve.Connect(port, "127.0.0.1", "127.0.33.1"));
+    ASSERT_TRUE(eve.Logon("Eve", "Room", "slowtok1"));
+    ASSERT_TRUE(eve.Send(NUL_REQ, "Eve: a line for nobody"));
+    eve.Drop();
+    EXPECT_TRUE(TzEventually([&] { return cancelled->load(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(TzEventually([&] { return Connections() == 1; }, std::chrono::seconds(20)));
+
+    HalfClosingClient again;
+    ASSERT_TRUE(again.Connect(port, "127.0.0.1", "127.0.31.1"));
+    ASSERT_TRUE(again.Logon("Ann", "Room", "goodtok1"));
+    ASSERT_TRUE(again.Send(NUL_REQ, "Ann: a line kept"));
+    again.EndSending();
+    const Lines got = bob.ReadUntil("Ann: a line kept");
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "Ann: a line kept");
+    EXPECT_EQ(std::count(got.begin(), got.end(), "Eve: a line for nobody"), 0);
 }
 
 TEST_F(ChatServer, AGroupKeepsItsLast5000LinesForALateJoiner) {

@@ -181,12 +181,6 @@ private:
 double MillisUntilIdle(MemoryPeak& sampler, std::chrono::milliseconds limit, double idleShare) {
     constexpr auto kWindow = std::chrono::milliseconds(250);
     const auto start = Clock::now();
-    if (std::getenv("TZ_IDLE_DEBUG")) {
-        std::thread([] {
-            const std::string cmd = "perf record -g -p " + std::to_string(getpid()) + " -o /tmp/idle.data -- sleep 3 >/dev/null 2>&1";
-            (void)std::system(cmd.c_str());
-        }).detach();
-    }
     int quiet = 0;
     Clock::time_point quietSince;
     while (Clock::now() - start < limit) {

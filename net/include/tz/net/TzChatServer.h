@@ -133,6 +133,10 @@ public:
     // Reads and handles one record, unless the connection's logon is being
     // checked: then nothing (false) until the check is decided.
     bool ProcessPendingRead(CTzClientSocket* socket) override;
+    // A peer that leaves while its logon is being checked has left the
+    // discussion: unless it proved the user from its address before, its
+    // check is cancelled and what it sent goes with its connection, unread.
+    bool HandsOnAfterPeerLeft(const CTzClientSocket& socket, tz::net::CTzSocket::Leaving how) override;
     // Appends the record's text to the connection's group (created when
     // missing) and schedules an update; false without connection or record,
     // without a group (nothing is scheduled then), while the connection's
