@@ -1671,6 +1671,10 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     // from its turn.
     TzCrowdLimits smallTokensOneCheck = smallTokens;
     smallTokensOneCheck.checksAtOnce = 1;
+    // One check at a time, with the wait of a new address in a proved
+    // block: on a slow build one check alone can take a second.
+    TzCrowdLimits blockWaitOneCheck = smallTokensOneCheck;
+    blockWaitOneCheck.tokenWait = 5000ms;
     // Beside it, a logon that waits for its check longer than a few seconds
     // (many times what a check in its turn takes) ends unaccepted.
     TzCrowdLimits shortLogonsOneCheck = smallTokensOneCheck;
@@ -1770,7 +1774,7 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         // a new address of the same user from its turn.
         {"UnhandledCodesOneCheck", "sessions kept after a record of a code no request uses",
          [] { return make_unique<UnhandledCodes>(); }, true,
-         {6, 4, 0, 3, smallTokensOneCheck}, {8, 12, 0, 20, oneCheck}},
+         {6, 4, 0, 3, blockWaitOneCheck}, {8, 12, 0, 20, oneCheck}},
     };
     return rows;
 }

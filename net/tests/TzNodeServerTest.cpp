@@ -307,11 +307,13 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeOrMakeRoomForNewOnes) {
         ASSERT_TRUE(good.Connect(Port()));
         ASSERT_EQ(good.Logon("ann", "ANN"), "Logon Accepted");
         limits.logon = std::chrono::seconds(c.logonSeconds);
-        // From four addresses, each within its share of the connections.
+        // Each from an address of its own, four to a block: one that
+        // reaches its logon time while the others still connect puts a
+        // penalty on its address (and its block) and on none still to come.
         std::vector<std::unique_ptr<Client>> silent;
         for (int i = 0; i < c.silent; ++i) {
             silent.push_back(std::make_unique<Client>());
-            const std::string from = "127.0.0." + std::to_string(2 + i % 4);
+            const std::string from = "127.0." + std::to_string(i / 4) + "." + std::to_string(2 + i % 4);
             ASSERT_TRUE(silent.back()->Connect(Port(), from.c_str())) << i;
         }
         if (c.silent + 1 == c.cap) {
