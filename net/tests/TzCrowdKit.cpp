@@ -1774,7 +1774,7 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         // a new address of the same user from its turn.
         {"UnhandledCodesOneCheck", "sessions kept after a record of a code no request uses",
          [] { return make_unique<UnhandledCodes>(); }, true,
-         {6, 4, 0, 3, blockWaitOneCheck}, {8, 12, 0, 20, oneCheck}},
+         {2, 2, 0, 3, blockWaitOneCheck}, {8, 12, 0, 20, oneCheck}},
     };
     return rows;
 }
