@@ -702,6 +702,20 @@ bool CTzNodeServer::DroppedTooMuch(CTzClientSocket& socket, const CTzNetMsg& msg
     return true;
 }
 
+bool CTzNodeServer::HandsOnAfterPeerLeft(const CTzClientSocket& socket, tz::net::CTzSocket::Leaving how) {
+    if (socket.IsProved()) return true;
+    if (how != tz::net::CTzSocket::Leaving::ended || !socket.m_bLogonChecked) return false;
+    // The logon time ends with an accepted logon: until then its check is
+    // under way.
+    const bool accepted = !socket.LogonEnd().has_value();
+    return accepted || TzProcessStanding().Proved(socket.m_strUser, socket.PeerHost());
+}
+
+bool CTzNodeServer::IsClosing(CTzClientSocket& socket) {
+    const CTzNodeTask* task = TaskOf(&socket);
+    return task && (task->m_nTaskFlags & TASKF_CLOSING);
+}
+
 bool CTzNodeServer::IsPlainRead(uint32_t code) { return tz::net::TzIsPlainRead(code); }
 
 bool CTzNodeServer::PostToTask(CTzClientSocket* socket, TzNetMsgPtr msg) {
@@ -833,6 +847,12 @@ bool CTzNodeServer::IsAcceptedLogon(const CTzNetMsg& reply) {
 }
 
 void CTzNodeServer::NoteLogonReply(CTzClientSocket& socket, ConnectionNotice answer) {
+    if (answer == kLogonUnchecked && IsClosing(socket)) {
+        // Its peer left and the check was given up with the session: the
+        // logon was neither refused nor late.
+        socket.m_bLogonChecked = false;
+        return;
+    }
     if (answer == kLogonUnchecked) {
         LogFromPeer(socket,
                     "SCS129 " + m_strServerName + " Client '" + tz::net::TzLogExcerpt(socket.m_strUser) + "' at '" +

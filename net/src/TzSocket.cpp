@@ -741,6 +741,12 @@ void CTzSocket::OnReady(unsigned ready) {
         m_endTold = true;
         auto lock = LockChannel();
         ArmLoop();
+    } else if ((ready & kSockPeerEnded) && m_endWatched) {
+        // The owner's view of the peer changed since the watch was set (its
+        // logon was accepted or proved): the watch goes, or the loop would
+        // tell the end again and again while reading is paused.
+        auto lock = LockChannel();
+        ArmLoop();
     }
     int error = 0;
     std::string why;

@@ -985,6 +985,55 @@ TEST_F(NodeServer, ABurstOfRequestsAndALeaveAreAllHandedOnAndEndTheSession) {
     }
 }
 
+// A peer sends a logon and requests and ends its stream while no token
+// check runs. One whose user proved nothing at its address before has its
+// check given up and its connection ended, with what it sent not run; ann,
+// who proved a logon from her address, has hers checked when the checks run
+// again, and her request run (one that changes something: a plain read of
+// a peer that left has nobody to answer).
+TEST_F(NodeServer, APeerThatEndsItsStreamWhileItsTokenIsCheckedHasItsCheckGivenUpUnlessItsUserIsKnown) {
+    std::signal(SIGPIPE, SIG_IGN);
+    ASSERT_TRUE(Start());
+    const TzHashCheckLimitsFor checks({1, std::chrono::minutes(10)});
+    {
+        Client ann;
+        ASSERT_TRUE(ann.Connect(Port(), "127.0.41.1"));
+        ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    }
+    ASSERT_TRUE(TzEventually([&] { return Sockets() == 0; }));
+    TzSetHashCheckLimits({0, std::chrono::minutes(10)});
+    const auto waiting = [](unsigned n) { return [n] { return TzGetHashCheckCounts().waiting == n; }; };
+    const auto ran = [&](const std::string& text) {
+        const std::vector<std::string> lines = m_app.Texts();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.starts_with("KYS138 TzNTask[") && line.ends_with("'" + text + "'");
+        });
+    };
+
+    HalfClosingClient eve;
+    ASSERT_TRUE(eve.Connect(Port(), "127.0.40.1"));
+    ASSERT_TRUE(eve.SendAll({TzNodeLogonRecord("bob", "BOB", "wrongpw1")}));
+    ASSERT_TRUE(TzEventually(waiting(1)));
+    ASSERT_TRUE(eve.SendAll(std::vector<Record>(20, Record{REL_FILE_NODE, "e", {}})));
+    eve.EndSending();
+    EXPECT_TRUE(TzEventually([&] { return waiting(0)() && Sockets() == 0 && Tasks() == 0; }, std::chrono::seconds(20)));
+    EXPECT_FALSE(m_app.LoggedPrefix("SCS129 RSO Client 'bob' at '127.0.40.1': the token check did not get its turn"));
+
+    HalfClosingClient ann;
+    ASSERT_TRUE(ann.Connect(Port(), "127.0.41.1"));
+    ASSERT_TRUE(ann.SendAll({TzNodeLogonRecord("ann", "ANN"), Record{REL_FILE_NODE, "a", {}}}));
+    ASSERT_TRUE(TzEventually(waiting(1)));
+    ann.EndSending();
+    // Time for the server to see the end before the check may run (were it
+    // slower, the check would only run sooner).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Sockets(), 1u);
+    TzSetHashCheckLimits({1, std::chrono::minutes(10)});
+    EXPECT_TRUE(TzEventually([&] { return ran("a"); }));
+    EXPECT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }, std::chrono::seconds(20)));
+    EXPECT_FALSE(ran("e"));
+}
+
 // Plain reads sent after a refused logon have nobody to answer them: the
 // server drops them as it reads them, and the session runs only the logons
 // and what follows the accepted one (each request it runs has its line).

@@ -131,11 +131,11 @@ public:
     // A session whose peer broke off has its requests run only when it
     // proved its user: nobody takes the answers, and a session that proved
     // nothing has no changes owed to it. One whose peer ended its stream
-    // has them read and run also when a logon of it was accepted or is being
-    // checked; without one, nothing it sent is read.
-    bool HandsOnAfterPeerLeft(const CTzClientSocket& socket, tz::net::CTzSocket::Leaving how) override {
-        return socket.IsProved() || (how == tz::net::CTzSocket::Leaving::ended && socket.m_bLogonChecked);
-    }
+    // has them read and run also when a logon of it was accepted, or is
+    // being checked for a user who proved a logon at its address before;
+    // otherwise nothing it sent is read, and a check it waits for is given
+    // up with the session.
+    bool HandsOnAfterPeerLeft(const CTzClientSocket& socket, tz::net::CTzSocket::Leaving how) override;
     virtual void StopNTask(CTzNodeTask* task);
 
     // TzNodeSessions: the first session of that user name, from any thread.
@@ -195,6 +195,8 @@ private:
     // ends the connection (true).
     bool DroppedTooMuch(CTzClientSocket& socket, const CTzNetMsg& msg);
     static CTzNodeTask* TaskOf(CTzClientSocket* socket);
+    // The connection's session is closing: its peer left, or asked to close.
+    static bool IsClosing(CTzClientSocket& socket);
     // Posts the stop to the task (off the list already) and frees it once
     // its thread ended within the wait; one that does not end is cut off
     // from this server and deletes itself when it ends.
