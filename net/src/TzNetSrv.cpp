@@ -4,6 +4,7 @@
 #include "tz/net/TzNetSrv.h"
 
 #include <strings.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <map>
@@ -31,7 +32,11 @@ namespace {
 constexpr uint32_t kTraceServer = 0x20;  // support option: servers and connections
 constexpr uint32_t kTraceRead = 0x200;   // support option: the servers' record reads
 constexpr int kDefaultBasePort = 904;
-constexpr int kBacklog = 5;
+// The connections the system holds for the server until it accepts them:
+// as many as it allows. A short queue filled by a crowd that connects faster
+// than the server accepts would have the system drop everyone else's
+// attempts, to be tried again only seconds later.
+constexpr int kBacklog = SOMAXCONN;
 constexpr int kNoPortExitCode = -8;
 constexpr std::size_t kMaxErrorText = 255;
 const char* const kReadRule = "SCS130 -----------------------------";

@@ -590,6 +590,12 @@ bool CTzSocket::GetPeerName(std::string& ip, uint16_t& port) const {
     return true;
 }
 
+bool CTzSocket::HasPendingAccept() const {
+    if (m_fd < 0 || m_role != Role::listening) return false;
+    pollfd p{m_fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
 bool CTzSocket::Accept(CTzSocket& conn) {
     sockaddr_in a{};
     socklen_t len = sizeof a;

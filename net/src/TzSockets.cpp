@@ -90,7 +90,14 @@ CTzListeningSocket::~CTzListeningSocket() { TzLog("IAS130 Start TzListeningSocke
 void CTzListeningSocket::OnAccept(int error) {
     Trace trace(kTraceServer, "OnAccept", "IAS126 ------- S OnAccept ----------", "IAS126 ------- E OnAccept ----------");
     if (error != 0) TzLog("IAX126 TzListeningSocket::OnAccept Error " + std::to_string(error) + ".", 2);
-    if (m_pOwner) m_pOwner->ProcessPendingAccept();
+    // The connections waiting are taken in one turn, a bounded number of
+    // them: one a turn would leave the queue to whoever connects fastest.
+    // Whom to keep is the owner's choice, by what each address proved.
+    std::weak_ptr<bool> alive = AliveToken();
+    for (std::size_t taken = 0; m_pOwner && taken < kAcceptsPerTurn; ++taken) {
+        m_pOwner->ProcessPendingAccept();
+        if (auto a = alive.lock(); !a || !*a || !HasPendingAccept()) break;
+    }
 }
 
 // ---- CTzClientSocket

@@ -1034,6 +1034,40 @@ TEST_F(NodeServer, APeerThatEndsItsStreamWhileItsTokenIsCheckedHasItsCheckGivenU
     EXPECT_FALSE(ran("e"));
 }
 
+// Connections that come while the server's thread is busy wait in the
+// system's queue until it accepts them, a crowd's worth of them: none has
+// its attempt dropped, to be tried again only a second or more later. (The
+// system completes a connection it queues before the server accepts it.)
+TEST_F(NodeServer, ConnectionsThatComeWhileTheServerIsBusyWaitForItsAccept) {
+    ASSERT_TRUE(Start());
+    constexpr int kBurst = 40;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(Port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_server->TzLock();  // the server's thread stops at the first accept
+    std::vector<pollfd> burst;
+    for (int i = 0; i < kBurst; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        burst.push_back({fd, POLLOUT, 0});
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int connected = 0;
+    while (connected < kBurst && std::chrono::steady_clock::now() < until) {
+        poll(burst.data(), burst.size(), 100);
+        connected = int(std::count_if(burst.begin(), burst.end(), [](const pollfd& p) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            return (p.revents & POLLOUT) && getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        }));
+    }
+    m_server->TzUnLock();
+    for (const pollfd& p : burst) close(p.fd);
+    EXPECT_EQ(connected, kBurst);
+}
+
 // Plain reads sent after a refused logon have nobody to answer them: the
 // server drops them as it reads them, and the session runs only the logons
 // and what follows the accepted one (each request it runs has its line).

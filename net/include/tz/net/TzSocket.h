@@ -184,6 +184,8 @@ public:
     // Takes one waiting connection into conn, whose TLS handshake then runs
     // on this thread's loop. False when none waits or it fails (LastError).
     bool Accept(CTzSocket& conn);
+    // A listening socket has a connection waiting to be accepted.
+    bool HasPendingAccept() const;
 
     // Connects to host:port, runs the TLS handshake and checks the server's
     // certificate against the pinned one (TzTrust.h), all within the connect

@@ -76,6 +76,9 @@ public:
     explicit CTzListeningSocket(TzServerSockOwner* owner) : m_pOwner(owner) {}
     ~CTzListeningSocket() override;
 
+    // The most connections accepted in one turn of the owner's loop.
+    static constexpr std::size_t kAcceptsPerTurn = 64;
+
     TzServerSockOwner* m_pOwner;
 
 protected:
