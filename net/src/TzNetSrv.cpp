@@ -396,6 +396,9 @@ struct OpenPlace {
 // closed: its task and what it was sent still cost the server.
 struct CapCounts {
     std::size_t open = 0, fromHost = 0, waiting = 0, allWaiting = 0, proved = 0;
+    // Open connections of addresses that proved a logon, proved themselves
+    // or not: they take the places held for such addresses first.
+    std::size_t ofProvedAddresses = 0;
     std::size_t unprovedFromHost = 0, unprovedFromBlock = 0, waitingInBlock = 0;
     std::map<std::string, std::size_t> waitingIn;  // connections waiting for their logon, by network block
     std::vector<OpenPlace> unproved;                  // oldest first
@@ -410,6 +413,7 @@ CapCounts CountOpen(const std::list<CTzClientSocket*>& sockets, const std::strin
             if (other->IsProved()) continue;
             ++counts.open;
             counts.left.push_back({other, other->PeerHost(), TzProcessStanding().Of(other->PeerHost(), now)});
+            if (counts.left.back().rank >= Rank::ProvedAddress) ++counts.ofProvedAddresses;
             continue;
         }
         ++counts.open;
@@ -422,8 +426,10 @@ CapCounts CountOpen(const std::list<CTzClientSocket*>& sockets, const std::strin
         }
         if (other->IsProved()) {
             ++counts.proved;
+            ++counts.ofProvedAddresses;
         } else {
             counts.unproved.push_back({other, otherHost, TzProcessStanding().Of(otherHost, now)});
+            if (counts.unproved.back().rank >= Rank::ProvedAddress) ++counts.ofProvedAddresses;
             if (otherHost == host) ++counts.unprovedFromHost;
             if (TzNetBlock(otherHost) == block) ++counts.unprovedFromBlock;
         }
@@ -550,6 +556,13 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
     TzLock();
     const CapCounts counts = CountOpen(m_SocketList, host, now);
     std::size_t open = counts.open + EndingUnproved(rank);
+    // The connections of addresses that proved a logon take the held places
+    // first: a newcomer of a proved block, which may not use them, counts
+    // only the others. For a newcomer of no standing they count in full, so
+    // that a crowd never holds more than its places while they are away.
+    const bool ofProvedBlock = reserved && rank >= Rank::ProvedBlock;
+    std::size_t taken =
+        open - (ofProvedBlock ? std::min<std::size_t>(counts.ofProvedAddresses, ProvedReserve()) : 0);
     // At the cap, an unproved connection of lower standing than the new
     // one's makes room for it; else one of the same standing may (see
     // SameStanding). A connection never makes room for one of lower
@@ -562,15 +575,15 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
                            (counts.unprovedFromHost >= UnprovedShare(kTzUnprovedAddressDivisor) ||
                             counts.unprovedFromBlock >= UnprovedShare(kTzUnprovedBlockDivisor));
     const std::string block = TzNetBlock(host);
-    const OpenPlace* left = !shareFull && open >= most ? LeftBehind(counts, rank) : nullptr;
-    const OpenPlace* lower = !shareFull && !left && open >= most ? LowerThan(counts, rank) : nullptr;
+    const OpenPlace* left = !shareFull && taken >= most ? LeftBehind(counts, rank) : nullptr;
+    const OpenPlace* lower = !shareFull && !left && taken >= most ? LowerThan(counts, rank) : nullptr;
     if (shareFull)
         victim = IdleLongest(counts, [&block](const OpenPlace& place) { return TzNetBlock(place.host) == block; });
     else if (left)
         victim = left->socket;
     else if (lower)
         victim = lower->socket;
-    else if (open >= most)
+    else if (taken >= most)
         victim = SameStanding(counts, rank, WaitingShare(), victimFrom);
     TzUnLock();
     // At the budget only an address that proved a logon is let in: the
@@ -612,8 +625,9 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
             10);
         CloseSocket(victim);
         --open;
+        --taken;
     }
-    if (open >= most) {
+    if (taken >= most) {
         const std::string held = reserved && ProvedReserve() > 0 ? ", " + std::to_string(ProvedReserve()) +
                                                                        " of them held for addresses that proved a logon"
                                                                  : std::string();

@@ -1435,6 +1435,34 @@ TEST_F(NodeServer, OneConnectionFloodingRecordsBeforeItsLogonKeepsTheServersMemo
     EXPECT_TRUE(TzEventually([&] { return Sockets() == 0; }));
 }
 
+// At the cap, the place held for addresses that proved a logon taken by
+// ann's sessions: a new address of her block (which proved nothing itself,
+// so it may not use the held place) has a connection of a crowd that proved
+// nothing make room for it, and gets in. One crowd connection is closed for
+// it, not one for nothing and the newcomer refused all the same.
+TEST_F(NodeServer, ANewAddressOfAProvedBlockTakesACrowdsPlaceWhileProvedSessionsHoldTheHeldOne) {
+    std::signal(SIGPIPE, SIG_IGN);  // a closed client's handshake may write to a closed socket
+    constexpr int kCap = 9;  // eight places, and one held for addresses that proved a logon
+    m_app.WriteProfileInt("Network", "MaxConnections", kCap);
+    ASSERT_TRUE(Start());
+    Client ann, annAgain;
+    ASSERT_TRUE(ann.Connect(Port(), "127.0.0.2"));
+    ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    std::vector<std::unique_ptr<Client>> crowd;
+    for (int i = 0; i < kCap - 2; ++i) {
+        crowd.push_back(std::make_unique<Client>());
+        ASSERT_TRUE(crowd.back()->Connect(Port(), "127.13." + std::to_string(i + 1) + ".1")) << i;
+    }
+    ASSERT_TRUE(annAgain.Connect(Port(), "127.0.0.2"));  // her logon still to come
+    ASSERT_TRUE(TzEventually([&] { return Sockets() == std::size_t(kCap); }));
+
+    Client fresh;
+    ASSERT_TRUE(fresh.Connect(Port(), "127.0.0.3"));
+    EXPECT_EQ(fresh.Logon("ann", "ANN"), "Logon Accepted");
+    EXPECT_EQ(Sockets(), std::size_t(kCap));
+    EXPECT_EQ(std::count_if(crowd.begin(), crowd.end(), [](const auto& c) { return c->Closed(); }), 1);
+}
+
 // One address holds at most its part of the connections, logged on or not;
 // another address still gets in.
 TEST_F(NodeServer, OneAddressHoldsAtMostItsPartOfTheConnectionsLoggedOnOrNot) {
