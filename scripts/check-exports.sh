@@ -7,7 +7,8 @@
 # then gets a dynamic block per thread, which the leak checker of the
 # sanitizer build misreads now and then (thread_local in a plug-in takes
 # __attribute__((tls_model("initial-exec")))). And that no test-only plug-in
-# folder was built.
+# folder was built. And that the application core's library has none of the
+# tests' token hasher (app/testing/TzTestHashChecks.h).
 #   check-exports.sh <build folder>
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +37,11 @@ done
 # The tests' own plug-ins live in folders of their own, built only with them.
 if [ -e "$dir/bin/refiotest" ]; then
   echo "the tests' import plug-in folder bin/refiotest was built without the tests"
+  found=1
+fi
+# The tests' token hasher is compiled in with the tests only.
+if [ -e "$dir/bin/libtzlib.so" ] && nm -D --defined-only "$dir/bin/libtzlib.so" | grep TestHashCheck >/dev/null; then
+  echo "libtzlib.so has the tests' token hasher (TzSetTestHashCheck)"
   found=1
 fi
 [ "$found" = 0 ] && echo "no plug-in exports a test-only export ($(wc -w <<<"$doors") known)"

@@ -11,10 +11,57 @@
 #include "tz/core/TzCheckTurns.h"
 #include "tz/core/TzStanding.h"
 #include "tz/kb/TzApp.h"
+#ifdef TZ_TEST_HASH_CHECKS
+#include "TzTestHashChecks.h"
+#endif
 
 namespace {
 
 constexpr char kHashPrefix[] = "$argon2id$";
+
+// The cost of a hash: the program's own, and in a build with the tests the
+// least, which the test programs hash with while their check time is set
+// (TzTestHashChecks.h).
+struct HashCost {
+    unsigned long long ops;
+    std::size_t memory;
+};
+constexpr HashCost kProgramCost{crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+#ifdef TZ_TEST_HASH_CHECKS
+constexpr HashCost kTestCost{crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+std::atomic<long long> g_testCheckMs{-1};  // none set
+#endif
+
+HashCost CostToHash() {
+#ifdef TZ_TEST_HASH_CHECKS
+    if (g_testCheckMs.load() >= 0) return kTestCost;
+#endif
+    return kProgramCost;
+}
+
+bool HasCost(const std::string& hash, HashCost cost) {
+    return crypto_pwhash_str_needs_rehash(hash.c_str(), cost.ops, cost.memory) == 0;
+}
+
+// Whether a stored hash is checked: only one of the cost this program hashes
+// with is, so that a hand-edited table cannot make a logon take gigabytes or
+// hours. What the check then waits besides: nothing, but for a hash of the
+// tests' cost, the test's check time.
+std::optional<std::chrono::milliseconds> CheckableHash(const std::string& hash) {
+    if (HasCost(hash, kProgramCost)) return std::chrono::milliseconds(0);
+#ifdef TZ_TEST_HASH_CHECKS
+    const long long ms = g_testCheckMs.load();
+    if (ms >= 0 && HasCost(hash, kTestCost)) return std::chrono::milliseconds(ms);
+#endif
+    return std::nullopt;
+}
+
+std::optional<std::string> HashSecret(const std::string& secret) {
+    char out[crypto_pwhash_STRBYTES];
+    const HashCost cost = CostToHash();
+    if (crypto_pwhash_str(out, secret.data(), secret.size(), cost.ops, cost.memory) != 0) return std::nullopt;
+    return std::string(out);
+}
 
 bool SodiumReady() {
     static std::once_flag once;
@@ -139,7 +186,8 @@ private:
 
 // A hash check with its turn at the gate: whether the secret matches, or
 // nothing when the turn did not come within the wait.
-std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& secret, const TzCheckTurn& turn) {
+std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& secret, const TzCheckTurn& turn,
+                                 std::chrono::milliseconds after) {
     HashGate& gate = HashGate::Instance();
     const auto entered = std::chrono::steady_clock::now();
     if (!gate.Enter(turn)) {
@@ -155,6 +203,7 @@ std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& sec
         return std::nullopt;
     }
     const bool same = crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
+    if (after.count() > 0) std::this_thread::sleep_for(after);
     gate.Leave(turn, same);
     return same;
 }
@@ -215,11 +264,7 @@ std::optional<std::string> TzOldTokenCheck(const std::string& userID, const std:
 
 std::optional<std::string> TzHashUserToken(const std::string& token) {
     if (token.size() != TZ_USER_TOKEN_LENGTH || !SodiumReady()) return std::nullopt;
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, token.data(), token.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        return std::nullopt;
-    return std::string(out);
+    return HashSecret(token);
 }
 
 bool TzIsUserTokenHash(const std::string& field) { return field.rfind(kHashPrefix, 0) == 0; }
@@ -234,13 +279,10 @@ TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& user
     if (field.empty() || token.size() != TZ_USER_TOKEN_LENGTH) return TzTokenMatch::None;
     if (TzIsUserTokenHash(field)) {
         if (field.size() >= crypto_pwhash_STRBYTES || !SodiumReady()) return TzTokenMatch::None;
-        // The hash text names its own memory and time cost: only the costs
-        // this program hashes with are verified, so that a hand-edited table
-        // cannot make a logon take gigabytes or hours.
-        if (crypto_pwhash_str_needs_rehash(field.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-            return TzTokenMatch::None;
-        const std::optional<bool> same = VerifyInTurn(field, token, turn);
+        // The hash text names its own memory and time cost (CheckableHash).
+        const auto after = CheckableHash(field);
+        if (!after) return TzTokenMatch::None;
+        const std::optional<bool> same = VerifyInTurn(field, token, turn, *after);
         if (!same) return TzTokenMatch::Unchecked;
         return *same ? TzTokenMatch::Hash : TzTokenMatch::None;
     }
@@ -256,26 +298,34 @@ TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& user
 
 std::optional<std::string> TzHashAccessCode(const std::string& code) {
     if (code.empty() || !SodiumReady()) return std::nullopt;
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, code.data(), code.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        return std::nullopt;
-    return std::string(out);
+    return HashSecret(code);
 }
 
 bool TzVerifyAccessCode(const std::string& stored, const std::string& code) {
     if (code.empty() || !TzIsUserTokenHash(stored) || stored.size() >= crypto_pwhash_STRBYTES || !SodiumReady())
         return false;
-    // Only the costs this program hashes with are verified (see above).
-    if (crypto_pwhash_str_needs_rehash(stored.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        return false;
-    return VerifyInTurn(stored, code, {}).value_or(false);
+    // Only the costs this program hashes with are verified (CheckableHash).
+    const auto after = CheckableHash(stored);
+    if (!after) return false;
+    return VerifyInTurn(stored, code, {}, *after).value_or(false);
 }
 
 TzHashCheckLimits TzGetHashCheckLimits() { return HashGate::Instance().Limits(); }
 void TzSetHashCheckLimits(const TzHashCheckLimits& limits) { HashGate::Instance().SetLimits(limits); }
-std::size_t TzHashCheckBytes() { return crypto_pwhash_MEMLIMIT_INTERACTIVE; }
+// The program's cost, also while the tests hash at the least: their checks
+// keep the memory share the program's take.
+std::size_t TzHashCheckBytes() { return kProgramCost.memory; }
 void TzSetHashCheckMemory(std::size_t bytes) { HashGate::Instance().SetMemory(bytes); }
 TzHashCheckCounts TzGetHashCheckCounts() { return HashGate::Instance().Counts(); }
 void TzForgetFailedHashChecks() { HashGate::Instance().ForgetFailures(); }
+
+#ifdef TZ_TEST_HASH_CHECKS
+void TzSetTestHashCheck(std::optional<std::chrono::milliseconds> checkTime) {
+    g_testCheckMs = checkTime ? std::max<long long>(0, checkTime->count()) : -1;
+}
+std::optional<std::chrono::milliseconds> TzGetTestHashCheck() {
+    const long long ms = g_testCheckMs.load();
+    if (ms < 0) return std::nullopt;
+    return std::chrono::milliseconds(ms);
+}
+#endif

@@ -183,6 +183,10 @@ void TzStopServer(Server*& server) {
 CTzChatServer* TzStartChatServer(CTzTestApp& app, int& port,
                                  const std::function<void(CTzChatServer&)>& prepare = {});
 
+// What one token check takes in the network tests (TzTestHashCheckTime.cpp):
+// about what the real hash takes on a free core, as a sleep that costs no CPU.
+inline constexpr std::chrono::milliseconds kTzTestHashCheck{100};
+
 // The token checks' limits given for its lifetime, from a clean standing
 // (no source has had checks fail).
 class TzHashCheckLimitsFor {
