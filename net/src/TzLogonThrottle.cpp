@@ -12,6 +12,13 @@ std::string TzLogonThrottle::PairKey(const std::string& user, const std::string&
     return "p:" + tz::Lowered(user) + '\n' + address;
 }
 
+TzLogonThrottle::Clock::time_point TzLogonThrottle::Now() const {
+    const Clock::rep test = m_testTime.load();
+    return test ? Clock::time_point(Clock::duration(test)) : Clock::now();
+}
+
+void TzLogonThrottle::SetTestTime(Clock::time_point at) { m_testTime = at.time_since_epoch().count(); }
+
 TzLogonThrottle::Refused TzLogonThrottle::Longer(Clock::duration byAddress, Clock::duration byPair) {
     if (byAddress <= Clock::duration::zero() && byPair <= Clock::duration::zero()) return {};
     return byAddress >= byPair ? Refused{byAddress, Scope::Address} : Refused{byPair, Scope::UserAtAddress};

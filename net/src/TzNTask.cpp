@@ -363,7 +363,7 @@ bool CTzNodeTask::JudgeLogon(bool accepted) {
     const std::string user = m_pUser->GetUserName();
     const bool unchecked = !accepted && m_pUser->TokenCheckTimedOut();
     const auto verdict =
-        throttle->Decide(user, m_peerHost, accepted, unchecked, tz::net::TzLogonThrottle::Clock::now());
+        throttle->Decide(user, m_peerHost, accepted, unchecked, throttle->Now());
     if (verdict.started.scope != tz::net::TzLogonThrottle::Scope::None)
         TzLog(tz::net::TzRefusalStartedLine(server, user, m_peerHost, verdict.started), 10);
     if (verdict.heldBack.scope != tz::net::TzLogonThrottle::Scope::None)

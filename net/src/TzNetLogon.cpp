@@ -180,7 +180,7 @@ bool CTzNetSrv::CheckLogon(CTzClientSocket& socket, CTzNetMsg& msg) {
     }
 
     if (known) {
-        const auto refused = m_logonThrottle->Refusal(user, address, tz::net::TzLogonThrottle::Clock::now());
+        const auto refused = m_logonThrottle->Refusal(user, address, m_logonThrottle->Now());
         if (refused.scope != tz::net::TzLogonThrottle::Scope::None) {
             LogFromPeer(socket, tz::net::TzLogonHeldBackLine(m_strServerName, user, address, refused), 10);
             return RefuseLogon(socket, msg, user, "held back after failed logons");
@@ -280,8 +280,8 @@ bool CTzNetSrv::CountLogon(CTzClientSocket& socket, bool proved, bool unchecked)
     std::string address;
     uint16_t port = 0;
     if (!socket.GetPeerName(address, port)) address.clear();
-    const auto verdict = m_logonThrottle->Decide(socket.m_strUser, address, proved, unchecked,
-                                                 tz::net::TzLogonThrottle::Clock::now());
+    const auto verdict =
+        m_logonThrottle->Decide(socket.m_strUser, address, proved, unchecked, m_logonThrottle->Now());
     if (verdict.started.scope != tz::net::TzLogonThrottle::Scope::None)
         Log(tz::net::TzRefusalStartedLine(m_strServerName, socket.m_strUser, address, verdict.started), 10);
     if (verdict.heldBack.scope == tz::net::TzLogonThrottle::Scope::None) return true;

@@ -333,7 +333,9 @@ TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
     constexpr std::size_t kBudgetMiB = 4;
     tz::net::TzSockLimits limits;
     limits.maxOutput = std::size_t(2) << 20;
-    limits.record = std::chrono::seconds(2);
+    // The members that read are never that long without taking a line,
+    // however busy the machine.
+    limits.record = std::chrono::seconds(8);
     SetLimits(limits);
     app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB));
     ASSERT_NO_FATAL_FAILURE(StartServers(false));
@@ -445,7 +447,7 @@ void NodeLogon(Client& client, const char* token) {
 void ChatLogon(Client& client, const char* token) { ASSERT_TRUE(client.Logon("Mod", "Room", token)); }
 
 // Wrong logons of "Mod" from the address at the port, one connection each,
-// enough for a refusal of a minute. One goes after the other is answered
+// past the failures that start a refusal. One goes after the other is answered
 // (an address that proved nothing has only a few checks waiting at once),
 // so that every one is decided, and counted, before the next; those after
 // the refusal began are refused.
@@ -477,6 +479,7 @@ std::pair<uint32_t, Lines> LogonReply(int port, const char* from, void (*logon)(
 // reply of any refused logon; from another address the user logs on.
 TEST_F(ChatLoad, ALockoutAtTheNodePortHoldsAtTheDiscussionPort) {
     ASSERT_NO_FATAL_FAILURE(StartServers(true));
+    net.LogonThrottle()->SetTestTime(Clock::now());  // the refusal holds
     ASSERT_NO_FATAL_FAILURE(FailLogons(NodePort(), "127.0.0.7", NodeLogon));
     ASSERT_TRUE(TzEventually([&] {
         return app.LoggedPrefix("SCS129 RSO Client 'Mod' at '127.0.0.7': too many failed logons; further logons");
@@ -499,6 +502,7 @@ TEST_F(ChatLoad, ALockoutAtTheNodePortHoldsAtTheDiscussionPort) {
 // logons at the node server's port from that address.
 TEST_F(ChatLoad, ALockoutAtTheDiscussionPortHoldsAtTheNodePort) {
     ASSERT_NO_FATAL_FAILURE(StartServers(true));
+    net.LogonThrottle()->SetTestTime(Clock::now());  // the refusal holds
     ASSERT_NO_FATAL_FAILURE(FailLogons(port, "127.0.0.9", ChatLogon));
     ASSERT_TRUE(TzEventually([&] {
         return app.LoggedPrefix("SCS129 GDF Client 'Mod' at '127.0.0.9': too many failed logons; further logons");

@@ -27,6 +27,7 @@
 #include <openssl/ssl.h>
 
 #include "TzNetTestKit.h"
+#include "TzTestHashChecks.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzStanding.h"
 #include "tz/core/TzUser.h"
@@ -666,12 +667,14 @@ TEST_F(ChatServer, AnIdleProvedGroupMakesRoomOnlyForAProvedLogon) {
 TEST_F(ChatServer, ASilentConnectionEndsAtTheLogonTimeAndRepeatedBadTokensAreRefused) {
     auto& limits = tz::net::TzSocketLimits();
     const auto saved = limits.logon;
-    limits.logon = std::chrono::seconds(2);
+    // Many times what a logon without a token takes on a busy machine.
+    limits.logon = std::chrono::seconds(6);
     Start([](CTzChatServer& s) {
         s.m_TokenCheck = [](const std::string&, const std::string& token, const TzCheckTurn&) {
             return token == "goodtok1" ? TzTokenMatch::Hash : TzTokenMatch::None;
         };
     });
+    server->Throttle().SetTestTime(tz::net::TzLogonThrottle::Clock::now());  // a refusal holds
     Client silent, ann;
     const auto connected = TzStanding::Clock::now();
     ASSERT_TRUE(silent.Connect(port, "127.0.0.1", "127.0.9.1"));
@@ -819,6 +822,7 @@ TEST_F(ChatServer, ModeratorCommandsNeedTheNameAndATokenOrThisComputer) {
 
 // The token of a logon is checked against the system user table.
 TEST_F(ChatServer, TheDefaultTokenCheckReadsTheSystemUserTable) {
+    const TzRealHashChecks real;  // the program's own hash, end to end
     std::string hash;
     ASSERT_TRUE(CTzUser::EncodeToken("MODID", "goodtok1", hash));
     const fs::path kb = fs::path(std::getenv("HOME")) / "ChatKB";

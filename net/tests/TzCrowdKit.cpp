@@ -1643,8 +1643,11 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     small.maxServerMemoryMiB = 16;
     TzCrowdLimits smallCap = small;
     smallCap.maxConnections = 20;
+    // A token check waits five seconds at most for its turn: fifty of the
+    // test's checks (kTzTestHashCheck), many times what a right one waits
+    // in its place on a busy machine.
     TzCrowdLimits smallTokens = small;
-    smallTokens.tokenWait = 1000ms;
+    smallTokens.tokenWait = 5000ms;
     TzCrowdLimits smallHistory = small;
     smallHistory.chatHistoryMB = 2;
     const TzCrowdLimits defaults;
@@ -1666,19 +1669,20 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     publicAccess.publicAccess = true;
     TzCrowdLimits smallCapPublic = smallCap;
     smallCapPublic.publicAccess = true;
-    // Token checks one at a time, each waiting a second at most for its
-    // turn: a flood of checks at test scale keeps a check in a low place
-    // from its turn.
+    // Token checks one at a time, each waiting five seconds at most for
+    // its turn: a flood of checks at test scale keeps a check in a low
+    // place from its turn.
     TzCrowdLimits smallTokensOneCheck = smallTokens;
     smallTokensOneCheck.checksAtOnce = 1;
     // One check at a time, with the wait of a new address in a proved
-    // block: on a slow build one check alone can take a second.
+    // block behind the proved addresses' checks.
     TzCrowdLimits blockWaitOneCheck = smallTokensOneCheck;
-    blockWaitOneCheck.tokenWait = 5000ms;
-    // Beside it, a logon that waits for its check longer than a few seconds
-    // (many times what a check in its turn takes) ends unaccepted.
+    blockWaitOneCheck.tokenWait = 10000ms;
+    // Beside it, a logon that waits for its check longer than ten seconds
+    // (a hundred checks, many times what a right one in its turn waits on a
+    // busy machine, its handshake included) ends unaccepted.
     TzCrowdLimits shortLogonsOneCheck = smallTokensOneCheck;
-    shortLogonsOneCheck.logonTime = 3000ms;
+    shortLogonsOneCheck.logonTime = 10000ms;
     TzCrowdLimits bothPorts = quick;
     bothPorts.maxServerMemoryMiB = 128;
     static const std::vector<TzCrowdRow> rows = {

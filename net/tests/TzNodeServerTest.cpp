@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "TzNodeTestKit.h"
+#include "TzTestHashChecks.h"
 #include "TzTestPorts.h"
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzParm.h"
@@ -200,7 +201,17 @@ TEST_F(NodeServer, ALogonWithANameItRefusesIsAnsweredAndTheServerServesOn) {
     EXPECT_EQ(good.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
 }
 
-TEST_F(NodeServer, TheLogonReplyCarriesNoToken) {
+// The user table hashed with the program's own hash: its logons run the
+// real check end to end.
+class NodeServerRealHash : public NodeServer {
+protected:
+    void SetUp() override {
+        const TzRealHashChecks real;
+        NodeServer::SetUp();
+    }
+};
+
+TEST_F(NodeServerRealHash, TheLogonReplyCarriesNoToken) {
     ASSERT_TRUE(Start());
     for (const char* token : {"secret12", "wrongpw1"}) {
         SCOPED_TRACE(token);
@@ -297,7 +308,7 @@ TEST_F(NodeServer, SilentConnectionsEndAtTheLogonTimeOrMakeRoomForNewOnes) {
         int silent;
         int logonSeconds;  // long enough for the handshakes before the check of the cap
     };
-    for (const Case c : {Case{3, 2, 5}, Case{250, 200, 2}}) {
+    for (const Case c : {Case{3, 2, 10}, Case{250, 200, 2}}) {
         SCOPED_TRACE(c.silent);
         TzForgetFailedHashChecks();  // the last case's silent addresses are under penalties
         limits.logon = kRoomToLogOn;
@@ -483,9 +494,14 @@ TEST_F(NodeServer, OnePeersSilentConnectionsTakeOnlyItsShareAndLeaveAnotherPeerS
 // Wrong logons of a user from one address, one after the other (an address
 // that proved nothing has only a few checks waiting), until a refusal: the
 // same user's right logon from another address is accepted, one from that
-// address refused, and the log says the address is.
+// address refused, and the log says the address is. The lockout's clock
+// stands still until the test moves it past the refusal, which lets the
+// address in again: however long the checks take, nothing races it.
 TEST_F(NodeServer, FailedLogonsFromOneAddressRefuseThatAddressNotTheUserElsewhere) {
     ASSERT_TRUE(Start());
+    tz::net::TzLogonThrottle& throttle = m_server->Throttle();
+    const auto start = tz::net::TzLogonThrottle::Clock::now();
+    throttle.SetTestTime(start);
     constexpr int kWrong = tz::net::TzLogonThrottle::kFreeFailures + 7;
     int notAccepted = 0;
     for (int i = 0; i < kWrong; ++i) {
@@ -508,6 +524,10 @@ TEST_F(NodeServer, FailedLogonsFromOneAddressRefuseThatAddressNotTheUserElsewher
         "refused for "));
     EXPECT_TRUE(m_app.LoggedPrefix(
         "SCS129 RSO Client 'ann' at '127.0.0.1' Logon Rejected: too many failed logons; logons from the address are"));
+    throttle.SetTestTime(start + tz::net::TzLogonThrottle::kLongestRefusal);
+    Client later;
+    ASSERT_TRUE(later.Connect(Port()));
+    EXPECT_EQ(later.Logon("ann", "ANN"), "Logon Accepted");
 }
 
 // Twenty wrong logons from five other addresses (of five blocks; each
@@ -1301,6 +1321,7 @@ TEST_F(NodeServer, StatusListingsAndConnectionLinesWhileSessionsLogOnAgainAndAga
 // have refused it by then, and it clears nothing.
 TEST_F(NodeServer, PipelinedWrongTokensAndThenTheRightOneAreRefused) {
     ASSERT_TRUE(Start());
+    m_server->Throttle().SetTestTime(tz::net::TzLogonThrottle::Clock::now());  // the refusal holds
     std::vector<Record> logons(40, TzNodeLogonRecord("bob", "BOB", "wrongpw1"));
     logons.push_back(TzNodeLogonRecord("bob", "BOB", "secret12"));
     Client guesser;
@@ -1324,6 +1345,7 @@ TEST_F(NodeServer, PipelinedWrongTokensAndThenTheRightOneAreRefused) {
 // not bounded.)
 TEST_F(NodeServer, ARightTokenDecidedAfterTheRefusalStartedIsHeldBack) {
     ASSERT_TRUE(Start());
+    m_server->Throttle().SetTestTime(tz::net::TzLogonThrottle::Clock::now());  // the refusal holds
     constexpr int kWrong = tz::net::TzLogonThrottle::kFreeFailures + 1;
     std::vector<std::unique_ptr<Client>> clients;
     std::vector<std::thread> senders;

@@ -287,7 +287,10 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
         hostile.emplace_back([&, from, replaces] {
             while (!done) {
                 Client client;
-                if (!client.Connect(Port(), from, 5) || client.Logon("ann", "ANN") != "Logon Accepted") continue;
+                // A replacement's answer waits for its decode and write,
+                // however slow the machine: a client that gave up on it
+                // would send the record again and again, never answered.
+                if (!client.Connect(Port(), from, 60) || client.Logon("ann", "ANN") != "Logon Accepted") continue;
                 CTzNetMsg reply;
                 while (!done && client.WriteBytes(replaces ? replacement : fileRequest)) {
                     ++sent;

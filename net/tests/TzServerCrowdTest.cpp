@@ -53,3 +53,16 @@ TEST_P(ServerCrowd, Row) {
 
 INSTANTIATE_TEST_SUITE_P(Crowd, ServerCrowd, ::testing::ValuesIn(TzCrowdRows()),
                          [](const ::testing::TestParamInfo<TzCrowdRow>& info) { return std::string(info.param.name); });
+
+// The rows' own logon times and turn waits at the test's scale are many
+// times what a right logon needs on a busy machine: fifty token checks of
+// the tests (kTzTestHashCheck) at least, a second or more for its
+// handshake included. A new row with a tighter one fails here.
+TEST(ServerCrowdLimits, EveryRowsLogonTimeAndTurnWaitAreManyChecksLong) {
+    constexpr auto kLeast = 50 * kTzTestHashCheck;
+    for (const TzCrowdRow& row : TzCrowdRows()) {
+        const TzCrowdLimits& limits = row.test.limits;
+        if (limits.logonTime.count()) EXPECT_GE(limits.logonTime, kLeast) << row.name;
+        if (limits.tokenWait.count()) EXPECT_GE(limits.tokenWait, kLeast) << row.name;
+    }
+}

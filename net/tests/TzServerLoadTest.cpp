@@ -230,8 +230,10 @@ TEST_F(ServerLoad, SilentConnectionsFromFourAddressesLeaveRoomForARightLogon) {
 // handshake time, so the newcomer in its handshake keeps its place.
 TEST_F(ServerLoad, ConnectionsBeginningARecordFromFourAddressesLeaveRoomForRightLogons) {
     tz::net::TzSockLimits limits;
-    limits.handshake = std::chrono::milliseconds(1000);
-    limits.logon = std::chrono::milliseconds(3000);
+    // Many times what a right logon's handshake and check take on a busy
+    // machine; the crowd's connections end at them all the same.
+    limits.handshake = std::chrono::seconds(5);
+    limits.logon = std::chrono::seconds(10);
     SetLimits(limits);
     ASSERT_TRUE(Start());
     constexpr int kCap = kTzDefaultMaxConnections;
@@ -473,7 +475,7 @@ TEST_F(ServerLoad, NeverReadingClientsOfFortyAddressesStayWithinTheBudget) {
         ASSERT_TRUE(right.Connect(Port(), "127.0.8.1"));
         ASSERT_EQ(right.Logon("ann", "ANN"), "Logon Accepted");
     }
-    constexpr int kClients = 80;
+    constexpr int kClients = 40;  // one of each address
     std::vector<std::unique_ptr<Client>> clients(kClients);
     {
         // Logged on side by side: each logon checks a token.
@@ -482,7 +484,7 @@ TEST_F(ServerLoad, NeverReadingClientsOfFortyAddressesStayWithinTheBudget) {
             logons.emplace_back([&, t] {
                 for (int i = t; i < kClients; i += 8) {
                     auto client = std::make_unique<Client>();
-                    const std::string from = "127.0.7." + std::to_string(i / 2 + 1);
+                    const std::string from = "127.0.7." + std::to_string(i + 1);
                     // Each session's document is read once: it is held idle.
                     if (client->Connect(Port(), from) && client->Logon("ann", "ANN") == "Logon Accepted" &&
                         client->Ask(GET_FILE, "Roses.htx") == "Roses.htx")

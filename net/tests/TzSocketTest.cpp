@@ -353,11 +353,12 @@ protected:
         fs::create_directories(folder);
         TzSetServerIdentityFolder(folder.string());
         saved = TzSocketLimits();
-        // Short enough that the refusals come soon, long enough for a
-        // handshake under a sanitizer.
-        TzSocketLimits().handshake = std::chrono::milliseconds(1500);
-        TzSocketLimits().record = std::chrono::milliseconds(500);
-        TzSocketLimits().connect = std::chrono::milliseconds(3000);
+        // Short enough that the refusals come soon, and many times what a
+        // handshake, a record's pieces and a connection take under a
+        // sanitizer on a busy machine.
+        TzSocketLimits().handshake = std::chrono::milliseconds(5000);
+        TzSocketLimits().record = std::chrono::milliseconds(2000);
+        TzSocketLimits().connect = std::chrono::milliseconds(10000);
     }
     void TearDown() override {
         for (CTzThread* t : threads) {

@@ -16,6 +16,7 @@
 // any thread.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <map>
@@ -44,6 +45,13 @@ public:
         Clock::duration left = Clock::duration::zero();
         Scope scope = Scope::None;
     };
+
+    // The time the servers judge their logons by: the steady clock, or,
+    // once a test set a time of its own (SetTestTime), that time, which
+    // moves only as the test moves it: a refusal then holds, or ends, as
+    // the test says, however long the machine takes meanwhile.
+    Clock::time_point Now() const;
+    void SetTestTime(Clock::time_point at);
 
     // How long logons of the user from the address are still refused (the
     // longer of the two counts, and which one); zero when a logon may be
@@ -83,6 +91,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::map<std::string, Entry> m_entries;
+    std::atomic<Clock::rep> m_testTime{0};  // since the clock's epoch; 0: none set
 };
 
 // Whose logons a refusal holds back, for log lines: "from the address" or

@@ -243,6 +243,8 @@ public:
     // (MiB; TzServerBudget::kDefaultMiB); every admitted connection counts.
     std::shared_ptr<tz::net::TzServerBudget> m_budget =
         std::make_shared<tz::net::TzServerBudget>(tz::net::TzServerBudget::kDefaultMiB * tz::net::TzServerBudget::kMiB);
+    // The lockout of failed logons it judges by (m_logonThrottle below).
+    tz::net::TzLogonThrottle& Throttle() const { return *m_logonThrottle; }
 
 protected:
     // Removes the first connection from the list, under the server's lock,
