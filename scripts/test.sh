@@ -55,7 +55,9 @@ CC=clang CXX=clang++ scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebIn
   -DTZ_SANITIZE=ON -DTZ_FUZZ=ON -DTZ_BUILD_PROGRAM=OFF -DTZ_BUILD_BENCH=OFF
 stage_end
 
-# Every test (with the layering check), the ten slowest listed. The leak
+# Every test (with the layering check), the ten slowest listed, with twice
+# as many jobs as cores: every run of the command is a busy machine, so a
+# test that passes only on a quiet one fails here first. The leak
 # checker still reaches a thread's dynamic thread-local blocks through the
 # thread's own list of them, so the sanitizer need not follow __tls_get_addr:
 # it guesses a block's size from the bytes before it, and a wrong guess now
@@ -63,7 +65,7 @@ stage_end
 stage_begin "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-qt.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure --output-junit junit.xml
+  ctest --test-dir build-asan -j "$((2 * jobs))" --output-on-failure --output-junit junit.xml
 scripts/slowest-tests.sh build-asan/junit.xml
 stage_end
 
