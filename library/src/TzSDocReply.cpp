@@ -114,7 +114,10 @@ bool CTzSDoc::OnClientLogonReply(CTzNetMsg* msg) {
     return false;
 }
 
-bool CTzSDoc::OnServiceRequest(CTzNetMsg*) {
+bool CTzSDoc::OnServiceRequest(CTzNetMsg* msg) {
+    // Only a logon the server accepted is answered: the answer is this
+    // side's own logon, which goes to nobody that has not logged on rightly.
+    if (!msg || !EqualNoCaseToNul(msg->m_strText, "Logon Accepted")) return false;
     SetMode(SDOC_MODE_UPDATE_VIEW, SDOC_MODE_REMOTE);
     if (!m_nodeDoc) return false;
     CTzNetMsg answer;

@@ -355,13 +355,21 @@ TEST_F(RemoteTopic, RefusalsServiceRequestAndStopFromTheServer) {
     EXPECT_TRUE(m_document->GetCurrentNode()->TestFlags(TZNODE_UNAVAILABLE));
     EXPECT_EQ(boxes.Texts().back(), "DIS146 Remote Operation 640 returned NG.");
 
-    // The administrator's side asks for service: the answer names the user
-    // but never carries the user's token.
+    // The administrator's side answers only a service request its server
+    // accepted: the answer names the user but never carries the user's
+    // token.
     m_server.Silence();
     CTzNetMsg request;
     request.m_nType = 0x12;
-    request.m_strText = "Service request";
+    const std::size_t sent = m_server.requests.size();
+    for (const char* refused : {"Service request", "Logon NOT Accepted"}) {
+        request.m_strText = refused;
+        m_document->ProcessNetMessage(&request);
+        EXPECT_EQ(m_server.requests.size(), sent) << refused;
+    }
+    request.m_strText = "Logon Accepted";
     m_document->ProcessNetMessage(&request);
+    ASSERT_EQ(m_server.requests.size(), sent + 1);
     const Wire& answer = m_server.requests.back();
     EXPECT_EQ(answer.type, 0x14u);
     EXPECT_EQ(answer.peer, "RAO");

@@ -49,8 +49,6 @@ const char* const kNothingToClear = "SAS129 There is no discussion to clear.";
 std::string Id(const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); }
 std::string Item(const CTzNetMsg& msg, std::size_t n) { return n < msg.m_List1.size() ? msg.m_List1[n] : std::string(); }
 
-bool IsLoopback(const std::string& ip) { return ip.starts_with("127.") || ip == "::1"; }
-
 std::string Field(CTzDBFile& table, int n) {
     const std::string* field = table.GetField(n);
     return field ? *field : std::string();
@@ -846,10 +844,10 @@ bool CTzChatServer::IsModerator(CTzClientSocket* socket, const std::string& requ
     const std::string moderator = m_pApp->GetProfileString("Network", "ChatModerator", "");
     if (moderator.empty() || !tz::EqualNoCase(requester, moderator) || !tz::EqualNoCase(socket->m_strUser, moderator))
         return false;
-    if (m_Verified.count(socket)) return true;
-    std::string ip;
-    uint16_t port = 0;
-    return socket->GetPeerName(ip, port) && IsLoopback(ip);
+    // Proved by the moderator's token, or one of this program's own
+    // discussion windows, known by both ends of its connection; a peer of
+    // this computer that only names the moderator is neither.
+    return m_Verified.count(socket) != 0 || IsOwnWindow(*socket);
 }
 
 int CTzChatServer::HandleCmdRequest(CTzClientSocket* socket, CTzNetMsg* msg) {

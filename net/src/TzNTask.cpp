@@ -524,6 +524,9 @@ bool CTzNodeTask::AcceptRAOLogon(CTzNetMsg* msg) {
         msg->m_strText = kAccepted;
         DisplayOnRAOServer(TzFormat("KYS128 Logon Accepted for %s.", m_pUser->GetUserName().c_str()));
     }
+    // The console's answer to the logon goes by this session's published
+    // outcome: published before the console can have it.
+    Publish();
     auto reply = std::make_unique<CTzNetMsg>();
     reply->m_strPeer = "RAS";
     reply->m_nType = msg->m_nType + 1;
@@ -531,7 +534,9 @@ bool CTzNodeTask::AcceptRAOLogon(CTzNetMsg* msg) {
     reply->m_List1 = msg->m_List1;
     reply->m_List2 = msg->m_List2;
     if (ReplyToClient(reply.get())) reply.release();
-    return ForwardReplyToConsole(msg);
+    // Only an accepted logon reaches the console, which answers it with the
+    // administrator's own logon.
+    return accepted && ForwardReplyToConsole(msg);
 }
 
 bool CTzNodeTask::AcceptRAOClose(CTzNetMsg* msg) {

@@ -141,7 +141,9 @@ public:
         return true;
     }
     bool ReplyToRAOClient(CTzNetMsg*) override { return false; }
-    bool ForwardReplyToConsole(CTzNetMsg* msg) override { return m_console && tz::net::TzRAOConsoleForward(msg); }
+    bool ForwardReplyToConsole(CTzNetMsg* msg) override {
+        return m_console && tz::net::TzRAOConsoleForward(m_taskNo, msg);
+    }
     bool PostToApplication(CTzNetMsg*) override { return false; }
     void DisplayOnRAOClient(const std::string&) override {}
     void DisplayOnRAOServer(const std::string& text) override {

@@ -2,6 +2,7 @@
 #include "tz/net/TzRAOServer.h"
 
 #include <mutex>
+#include <optional>
 
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzNetMsg.h"
@@ -35,9 +36,9 @@ void tz::net::TzRAOConsoleDisplay(const std::string& text) {
     if (Console()) Console()->DisplayMessage(text);
 }
 
-bool tz::net::TzRAOConsoleForward(CTzNetMsg* msg) {
+bool tz::net::TzRAOConsoleForward(int session, CTzNetMsg* msg) {
     std::lock_guard lock(ConsoleMutex());
-    return Console() && msg && Console()->ForwardReply(msg);
+    return Console() && msg && Console()->ForwardReply(session, msg);
 }
 
 CTzRAOServer::CTzRAOServer() {
@@ -97,11 +98,30 @@ CTzNodeTask* CTzRAOServer::GetFirstTask() {
     return task;
 }
 
-bool CTzRAOServer::SendToFirstSession(CTzNetMsg* msg) {
+std::optional<TzSessionInfo> CTzRAOServer::SessionInfo(int session) {
+    std::optional<TzSessionInfo> info;
+    TzLock();
+    for (CTzNodeTask* task : m_TaskList)
+        if (task->GetSessionNumber() == session) {
+            info = task->GetSessionInfo();
+            break;
+        }
+    TzUnLock();
+    return info;
+}
+
+bool CTzRAOServer::IsProvedSession(int session) {
+    const std::optional<TzSessionInfo> info = SessionInfo(session);
+    return info && info->proved;
+}
+
+bool CTzRAOServer::SendToSession(int session, CTzNetMsg* msg, bool proved) {
+    // The session's task publishes its logon's outcome before it hands the
+    // logon to the console, so that the console's answer finds it here.
+    const std::optional<TzSessionInfo> info = SessionInfo(session);
+    if (!msg || !info || !info->logonAccepted || (proved && !info->proved)) return false;
     // Only the session number travels: the reply path finds the connection
     // on the server thread, and drops the message when it is gone.
-    CTzNodeTask* task = GetFirstTask();
-    const int taskNo = task ? task->GetSessionNumber() : 0;
-    return task && msg && PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(taskNo),
-                                            reinterpret_cast<TzLParam>(msg), &TzDropNetMsg);
+    return PostThreadMessage(WM_TZ_NET_MESSAGE, static_cast<TzWParam>(session), reinterpret_cast<TzLParam>(msg),
+                             &TzDropNetMsg);
 }

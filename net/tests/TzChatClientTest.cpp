@@ -49,6 +49,9 @@ class ClientTestApp : public NetTestApp {
 public:
     CTzNet* m_net = nullptr;
     CTzNet* GetNet() override { return m_net; }
+    // The discussion is moderated (system-state bit 0x2).
+    bool TestSystemState(uint32_t bits) override { return moderated && (bits & 0x2) != 0; }
+    bool moderated = false;
 };
 
 // A client that keeps what it shows and counts its receive notifications.
@@ -256,6 +259,41 @@ TEST_F(ChatClient, ThisProgramsOwnWindowHoldsNoGroupAgainstANewOne) {
     EXPECT_TRUE(held.Heard("Held: still here"));
     EXPECT_FALSE(app.LoggedPrefix("SAS143 Discussion Group 'Theirs'"));
     EXPECT_TRUE(app.LoggedPrefix("SAS143 Discussion Group 'Mine'"));
+}
+
+// Under the moderator's name and without a token, this program's own
+// discussion window is the moderator; another client of this computer is
+// not, whatever name it gives.
+TEST_F(ChatClient, OnlyThisProgramsOwnWindowIsTheModeratorWithoutAToken) {
+    app.moderated = true;
+    app.WriteProfileString("Network", "ChatModerator", "Mod");
+    StartServer();
+    const Lines command = {"text1", "text2", "Mod", "text4"};
+    RawMember local;
+    ASSERT_TRUE(local.Connect(port));
+    ASSERT_TRUE(local.Send(LOGON_REQ, "Mod: joins", {"", "", "Mod", "Room", "", "Conversation", "ws"}));
+    ASSERT_TRUE(local.Heard("Mod: joins"));
+    ASSERT_TRUE(local.Send(CMD_REQ, "Clear Discussion", command));
+    ASSERT_TRUE(local.Send(NUL_REQ, "Mod: probe"));
+    const Lines before = local.ReadUntil("Mod: probe");
+    EXPECT_FALSE(std::any_of(before.begin(), before.end(), [](const std::string& line) {
+        return line.starts_with("Discussion messages cleared by Moderator");
+    }));
+
+    Shown own("Mod", "Room");
+    ASSERT_TRUE(Connect(own, "127.0.0.1"));
+    own.SendText("here");
+    ASSERT_TRUE(local.Heard("Mod: here"));
+    CTzNetMsg clear;
+    clear.m_nType = CMD_REQ;
+    clear.m_strText = "Clear Discussion";
+    clear.m_List1 = command;
+    ASSERT_TRUE(own.SendNetMsg(clear));
+    own.SendText("after");
+    const Lines after = local.ReadUntil("Mod: after");
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const std::string& line) {
+        return line.starts_with("Discussion messages cleared by Moderator");
+    }));
 }
 
 TEST_F(ChatClient, RefusedGroupNamesAndMissingServersNeverConnect) {

@@ -7,7 +7,6 @@
 
 #include <arpa/inet.h>
 #include <strings.h>
-#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -39,21 +38,6 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-// A non-loopback IPv4 address of this machine, or empty.
-std::string OutsideAddress() {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return {};
-    std::string found;
-    for (ifaddrs* i = list; i && found.empty(); i = i->ifa_next) {
-        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
-        char text[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
-        if (!std::string(text).starts_with("127.")) found = text;
-    }
-    freeifaddrs(list);
-    return found;
-}
 
 // The threads of this process.
 std::size_t ProcessThreads() {
@@ -171,10 +155,14 @@ TEST(ChatGroupName, LettersDigitsUnderscoreAndDashUpTo32) {
 
 TEST_F(ChatServer, GroupsRelayEachLineOnceClearAndShutDown) {
     app.WriteProfileString("Network", "ChatModerator", "Ann");
-    Start();
+    Start([](CTzChatServer& s) {
+        s.m_TokenCheck = [](const std::string& user, const std::string& token, const TzCheckTurn&) {
+            return user == "Ann" && token == "goodtok1" ? TzTokenMatch::Hash : TzTokenMatch::None;
+        };
+    });
     Client ann, bob, cy;
     ASSERT_TRUE(ann.Connect(port));
-    ASSERT_TRUE(ann.Logon("Ann", "Team"));
+    ASSERT_TRUE(ann.Logon("Ann", "Team", "goodtok1"));
     const Lines annFirst = ann.ReadUntil(Client::Join("Ann"));
     EXPECT_EQ(annFirst, (Lines{"Welcome to Team Group Discussion", Client::Join("Ann")}));
 
@@ -199,7 +187,7 @@ TEST_F(ChatServer, GroupsRelayEachLineOnceClearAndShutDown) {
     ASSERT_TRUE(cy.Send(NUL_REQ, "Cy: end"));
     EXPECT_EQ(cy.ReadUntil("Cy: end"), (Lines{"Cy: hello", "Cy: end"}));
 
-    // The moderator (on this computer) clears the group: the notice, then the welcome lines.
+    // The moderator (her token proved) clears the group: the notice, then the welcome lines.
     ASSERT_TRUE(ann.Send(CMD_REQ, "clear discussion", {"text1", "text2", "Ann", "text4"}));
     for (Client* c : {&ann, &bob}) {
         const Lines lines = c->ReadUntil("Welcome to Team Group Discussion");
@@ -220,7 +208,7 @@ TEST_F(ChatServer, GroupsRelayEachLineOnceClearAndShutDown) {
         EXPECT_TRUE(last.back().starts_with("The server has shutdown [")) << last.back();
         EXPECT_EQ(c->m_lastType, CLOSE_REQ);
     }
-    EXPECT_TRUE(frame.Groups().empty());  // no logon proved itself
+    EXPECT_EQ(frame.Groups(), Lines{"Team"});  // the group the moderator proved herself in
 }
 
 // A thousand logons under new names from one address, pipelined on one
@@ -777,25 +765,22 @@ TEST_F(ChatServer, AGroupKeepsItsLast5000LinesForALateJoiner) {
     EXPECT_EQ(s.AssembleMsg(&late, &msg), nullptr);  // nothing new
 }
 
-// Who may clear: the configured moderator only, logged on under that name,
-// with a verified token or from this computer.
-TEST_F(ChatServer, ModeratorCommandsNeedTheNameAndATokenOrThisComputer) {
-    const std::string outside = OutsideAddress();
-    if (outside.empty()) GTEST_SKIP() << "no address outside the loopback";
-    app.WriteProfileString("Network", "NetAddr", "");  // every address
+// Who may clear: the configured moderator only, logged on under that name
+// with a verified token. A peer of this computer proves nothing by its
+// address (this program's own windows are known otherwise: the client's
+// tests).
+TEST_F(ChatServer, ModeratorCommandsNeedTheNameAndAVerifiedToken) {
     const struct {
         const char* moderator;
         const char* user;
         const char* token;
-        bool loopback;
         bool cleared;
     } cases[] = {
-        {"", "Mod", "goodtok1", true, false},      // none configured
-        {"Mod", "Other", "goodtok1", true, false}, // another name
-        {"Mod", "Mod", "", false, false},          // the name, no token, from elsewhere
-        {"Mod", "Mod", "badtoken", false, false},  // a token that does not verify
-        {"Mod", "MOD", "goodtok1", false, true},   // a verified token
-        {"Mod", "Mod", "", true, true},            // this computer
+        {"", "Mod", "goodtok1", false},      // none configured
+        {"Mod", "Other", "goodtok1", false}, // another name
+        {"Mod", "Mod", "", false},           // the name alone, from this computer
+        {"Mod", "Mod", "badtoken", false},   // a token that does not verify
+        {"Mod", "MOD", "goodtok1", true},    // a verified token
     };
     for (const auto& c : cases) {
         app.WriteProfileString("Network", "ChatModerator", c.moderator);
@@ -808,14 +793,14 @@ TEST_F(ChatServer, ModeratorCommandsNeedTheNameAndATokenOrThisComputer) {
             };
         });
         Client client;
-        ASSERT_TRUE(client.Connect(port, c.loopback ? "127.0.0.1" : outside));
+        ASSERT_TRUE(client.Connect(port, "127.0.0.1"));
         ASSERT_TRUE(client.Logon(c.user, "Room", c.token));
         client.ReadUntil(Client::Join(c.user));
         ASSERT_TRUE(client.Send(CMD_REQ, "Clear Discussion", {"text1", "text2", "Mod", "text4"}));
         ASSERT_TRUE(client.Send(NUL_REQ, "probe"));
         const Lines lines = client.ReadUntil("probe");
         EXPECT_EQ(HasPrefix(lines, "Discussion messages cleared by Moderator"), c.cleared)
-            << c.moderator << "/" << c.user << "/" << c.token << "/" << c.loopback;
+            << c.moderator << "/" << c.user << "/" << c.token;
         Stop();
     }
 }

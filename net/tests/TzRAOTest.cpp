@@ -60,6 +60,7 @@ public:
 };
 
 struct Reply {
+    int session;  // the number of the session that handed it on
     uint32_t type;
     std::string text;
     Lines items;
@@ -78,10 +79,10 @@ public:
         tz::net::TzSetRAOSessionLog(nullptr);
     }
     void DisplayMessage(const std::string& text) override { Add(m_lines, text); }
-    bool ForwardReply(CTzNetMsg* msg) override {
+    bool ForwardReply(int session, CTzNetMsg* msg) override {
         std::unique_ptr<CTzNetMsg> owned(msg);
         std::lock_guard lock(m_mutex);
-        m_replies.push_back({msg->m_nType, msg->m_strText, msg->m_List1});
+        m_replies.push_back({session, msg->m_nType, msg->m_strText, msg->m_List1});
         return true;
     }
     void ConnectFailed(const std::string& reason) override { Add(m_failed, reason); }
@@ -210,6 +211,7 @@ protected:
         StartClient();
         std::optional<Reply> forwarded = m_console.Await(RAO_LOGON_REQ, "Logon Accepted");
         ASSERT_TRUE(forwarded);
+        m_session = forwarded->session;
         EXPECT_EQ(forwarded->items[2], "ann");
         EXPECT_TRUE(m_console.Shown("KYS128 Logon Accepted for ann."));
         ASSERT_TRUE(TzEventually([&] { return m_console.Shown("KYS129 Logon accepted by Server system."); }));
@@ -218,8 +220,9 @@ protected:
         EXPECT_TRUE(m_console.Shown("KYS131 Logon accepted by Client system."));
         EXPECT_TRUE(m_console.Shown("KYS127 Logon Accepted for ann."));
     }
+    // To the session whose accepted logon the console has.
     void Send(CTzNetMsg* msg) {
-        if (!m_server->SendToFirstSession(msg)) {
+        if (!m_server->SendToSession(m_session, msg, false)) {
             delete msg;
             ADD_FAILURE() << "not sent";
         }
@@ -236,6 +239,7 @@ protected:
     TzServerTestScope m_scope{"rao-id"};
     std::string m_previousPlugins;
     int m_base = 0;
+    int m_session = 0;
     CTzRAOServer* m_server = nullptr;
     CTzRAOClient* m_client = nullptr;
 };
@@ -244,7 +248,10 @@ TEST_F(RAOSession, LogsOnBothWaysWithCheckedUsersAndRunsOperations) {
     ASSERT_TRUE(StartServer());
     EXPECT_EQ(m_server->GetFirstTask(), nullptr);
     ASSERT_NO_FATAL_FAILURE(StartClient());
-    ASSERT_TRUE(m_console.Await(RAO_LOGON_REQ, "Logon Accepted"));
+    std::optional<Reply> logon = m_console.Await(RAO_LOGON_REQ, "Logon Accepted");
+    ASSERT_TRUE(logon);
+    m_session = logon->session;
+    EXPECT_TRUE(m_server->IsProvedSession(m_session));
     // Before the console's own logon the administered side runs nothing.
     Send(Request(RUN_PROCESS, "GetSystemFiles"));
     Send(Request(RAO_SRV_LOGON_REQ, "Service request [now]", {"text1", "secret12", "ann", "ANN"}));
@@ -272,16 +279,18 @@ TEST_F(RAOSession, LogsOnBothWaysWithCheckedUsersAndRunsOperations) {
     EXPECT_EQ(m_console.Replies(), 0u);  // none for the request before the logon
 }
 
-TEST_F(RAOSession, AWrongTokenIsRefusedBothWays) {
+TEST_F(RAOSession, AWrongTokenIsRefusedAndNeverReachesTheConsole) {
     m_app.m_ann.SetUserToken("secret13");
     ASSERT_TRUE(StartServer());
     StartClient();
-    ASSERT_TRUE(m_console.Await(RAO_LOGON_REQ, "Logon NOT Accepted"));
     EXPECT_TRUE(TzEventually([&] { return m_console.Shown("KYS129 Logon rejected by Server system!"); }));
-    // The administered side answers the console's logon, but the refused
-    // session passes none of its replies on.
-    Send(Request(RAO_SRV_LOGON_REQ, "Service request [now]", {"text1", "secret12", "ann", "ANN"}));
-    EXPECT_TRUE(TzEventually([&] { return m_app.LoggedPrefix("KYS138 TzNTask[1] 21 [4/0] 'Logon Accepted'"); }));
+    // The refused logon never reaches the console, and nothing of the
+    // console goes to the refused session.
+    EXPECT_FALSE(m_server->IsProvedSession(1));
+    std::unique_ptr<CTzNetMsg> logon(
+        Request(RAO_SRV_LOGON_REQ, "Service request [now]", {"text1", "secret12", "ann", "ANN"}));
+    EXPECT_FALSE(m_server->SendToSession(1, logon.get(), false));
+    EXPECT_FALSE(m_server->SendToSession(1, logon.get(), true));
     EXPECT_EQ(m_console.Replies(), 0u);
 }
 

@@ -185,9 +185,16 @@ TEST_F(ServerStop, AnOrderlyStopEndsWithinItsTimeWhateverThePeersDo) {
     }
 }
 
+// The moderator proves her token at her logon: the system user table names
+// her.
+class ModeratorStop : public ServerStop {
+protected:
+    ModeratorStop() { m_users = TzUserTableRecord("ANN", "Ann", "YNYNNNYY"); }
+};
+
 // The moderator's "Stop RSO" reaches the node server, which has a connection
 // open, and the discussion server relays lines all the while.
-TEST_F(ServerStop, StopRSOFromTheModeratorLeavesTheDiscussionEchoing) {
+TEST_F(ModeratorStop, StopRSOFromTheModeratorLeavesTheDiscussionEchoing) {
     // Longer than an echo may take here: the stop's wait for the session shows.
     constexpr unsigned kNodeShutdownMs = 12000;
     ASSERT_NO_FATAL_FAILURE(StartNodeServer(kNodeShutdownMs, true));
@@ -197,7 +204,7 @@ TEST_F(ServerStop, StopRSOFromTheModeratorLeavesTheDiscussionEchoing) {
     Client ann;
     ASSERT_TRUE(ann.Connect(ChatPort()));
     ASSERT_TRUE(ann.Send(LOGON_REQ, "Ann: has just joined the discussion",
-                         {"Org", "", "Ann", "Team", "", "Conversation", "ws1"}));
+                         {"Org", "secret12", "Ann", "Team", "", "Conversation", "ws1"}));
     ASSERT_FALSE(ann.ReadUntil("Ann: has just joined the discussion").empty());
 
     const auto start = Clock::now();

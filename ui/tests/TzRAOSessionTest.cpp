@@ -30,6 +30,7 @@
 #include "ScriptedAnswerer.h"
 #include "TzKbBuilder.h"
 #include "TzKbTestApp.h"
+#include "TzNetTestKit.h"
 #include "TzNullFrame.h"
 #include "TzTestFiles.h"
 #include "TzProgramWindows.h"
@@ -622,3 +623,92 @@ TEST_F(TzRAOSessionTest, TheConsoleRunsEveryOperationOfTheOperationsLibrary) {
     Settle();
     fs::remove_all(plugins);
 }
+
+// Outsiders at the administration port while the console waits, with the
+// user check on: an outsider that logs on with a wrong token, one that
+// connected first and sends nothing, and a crowd of idle ones from blocks
+// of their own. None of them ever gets a record of the console's (its logon
+// holds the administrator's token and id); the administered side logs on
+// beside them and always gets the console's logon, which its own check of
+// the administrator's token accepts.
+struct OutsiderCase {
+    const char* name;
+    int idle;             // outsiders that connect before the administered side and send nothing
+    bool wrongLogon;      // one more logs on with a wrong token first
+};
+
+void PrintTo(const OutsiderCase& c, std::ostream* os) { *os << c.name; }
+
+class TzRAOOutsiderTest : public TzRAOSessionTest, public ::testing::WithParamInterface<OutsiderCase> {
+protected:
+    // Every record the server sent the outsider until it closed the
+    // connection: the server is stopped first.
+    static std::vector<CTzNetMsg*> ReceivedUntilClosed(TzTlsTestClient& outsider) {
+        std::vector<CTzNetMsg*> records;
+        for (auto msg = std::make_unique<CTzNetMsg>(); outsider.Receive(*msg); msg = std::make_unique<CTzNetMsg>())
+            records.push_back(msg.release());
+        return records;
+    }
+    static bool HoldsSecret(const CTzNetMsg& msg) {
+        auto secret = [](const std::string& text) { return text.find("secret12") != std::string::npos; };
+        return secret(msg.m_strText) || std::any_of(msg.m_List1.begin(), msg.m_List1.end(), secret) ||
+               std::any_of(msg.m_List2.begin(), msg.m_List2.end(), secret);
+    }
+};
+
+TEST_P(TzRAOOutsiderTest, NoRecordOfTheConsoleReachesAnOutsiderAndTheAdministeredSideIsAnswered) {
+    const OutsiderCase& c = GetParam();
+    m_kb.Write("TzBUsr.utf", TzUserTableRecord("ANN", "ann", "YNNNNNYY"));
+    m_app.m_options |= TZOPT_SYSTEM;
+    m_app.WriteProfileInt("Options", "NetOpt", static_cast<int>(NETOPT_RAO_SERVER | NETOPT_CHECK_USER));
+    m_console = OpenConsole();
+    ASSERT_NE(m_console, nullptr);
+    ASSERT_TRUE(TzPumpUntil([&] { return m_app.Logged("SDS120 RAO Server is Starting."); }, kBoundMs));
+
+    std::vector<std::unique_ptr<TzTlsTestClient>> outsiders;
+    auto connect = [&](const std::string& from) {
+        auto outsider = std::make_unique<TzTlsTestClient>();
+        TzTlsTestClient::Options options;
+        options.from = from;
+        options.waitSeconds = 60;
+        if (outsider->Connect(m_base + 2, options)) outsiders.push_back(std::move(outsider));
+    };
+    if (c.wrongLogon) {
+        connect("127.0.9.1");
+        ASSERT_EQ(outsiders.size(), 1u);
+        ASSERT_TRUE(outsiders[0]->Send(RAO_LOGON_REQ, "Service request [now]", {"text1", "wrong123", "mallory", "MAL"}));
+        CTzNetMsg refusal;
+        ASSERT_TRUE(outsiders[0]->Receive(refusal));
+        EXPECT_EQ(refusal.m_strText, "Logon NOT Accepted");
+    }
+    for (int i = 0; i < c.idle; ++i) connect("127.0." + std::to_string(10 + i) + ".1");
+    ASSERT_FALSE(outsiders.empty());
+
+    m_app.state = 0x2;
+    ASSERT_NE(Open<CTzRAOCDoc>("C:\\KB1\\TzBRAO00.ra0"), nullptr);
+    ASSERT_TRUE(ConsoleShows("KYS128 Logon Accepted for ann."));
+    const bool answered = ConsoleShows("KYS131 Logon accepted by Client system.");
+    EXPECT_TRUE(answered) << "the console's logon did not reach the administered side";
+    // The console goes on with the administered session.
+    if (answered) {
+        m_console->OnGetSystemEnvironment();
+        EXPECT_TRUE(ConsoleShows("VUS120 Remote Operation 129 returned GetSystemEnvironment."));
+    }
+
+    AfxGetDocManager()->CloseAllDocuments();
+    m_net->StopAllServers();
+    Settle();
+    m_console = nullptr;
+    for (std::size_t i = 0; i < outsiders.size(); ++i) {
+        for (CTzNetMsg* msg : ReceivedUntilClosed(*outsiders[i])) {
+            const std::unique_ptr<CTzNetMsg> owned(msg);
+            EXPECT_FALSE(HoldsSecret(*msg)) << "outsider " << i << " got a record of code " << msg->m_nType;
+            EXPECT_NE(msg->m_nType & NETMSG_CODE_MASK, RAO_SRV_LOGON_REQ) << "outsider " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outsiders, TzRAOOutsiderTest,
+                         ::testing::Values(OutsiderCase{"WrongToken", 0, true}, OutsiderCase{"IdleFirst", 1, false},
+                                           OutsiderCase{"FortyIdle", 40, false}),
+                         [](const ::testing::TestParamInfo<OutsiderCase>& info) { return info.param.name; });

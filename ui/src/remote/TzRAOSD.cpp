@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "frame/TzUiPost.h"
 #include "tz/core/TzMFrame.h"
@@ -209,15 +210,25 @@ void CTzRAOSDoc::DisplayMessage(const std::string& text) {
     });
 }
 
-bool CTzRAOSDoc::ForwardReply(CTzNetMsg* msg) {
-    return TzRunOnUi([weak = std::weak_ptr<CTzRAOSDoc*>(m_self), msg] {
+bool CTzRAOSDoc::ForwardReply(int session, CTzNetMsg* msg) {
+    return TzRunOnUi([weak = std::weak_ptr<CTzRAOSDoc*>(m_self), session, msg] {
         auto self = weak.lock();
         CTzRAOSV* view = self ? (*self)->GetRAOView() : nullptr;
         if (view)
-            view->OnNetMessage(0, msg);
+            view->OnNetMessage(static_cast<TzWParam>(session), msg);
         else
             delete msg;
     });
+}
+
+void CTzRAOSDoc::ProcessFromSession(int session, CTzNetMsg* msg) {
+    CTzSDoc* sdoc = GetSDoc();
+    if (!sdoc) return;
+    // What the topic document sends while it takes the record answers that
+    // session; a record handed on in between keeps its own.
+    const int previous = std::exchange(m_answering, session);
+    sdoc->ProcessNetMessage(msg);
+    m_answering = previous;
 }
 
 CTzRAOSV* CTzRAOSDoc::GetRAOView() {
@@ -226,11 +237,35 @@ CTzRAOSV* CTzRAOSDoc::GetRAOView() {
     return nullptr;
 }
 
-bool CTzRAOSDoc::SendToClient(CTzNetMsg* msg) {
+CTzRAOServer* CTzRAOSDoc::Server() {
     CTzApp* app = TzGetApp();
     auto* manager = dynamic_cast<CTzNetManager*>(app ? app->GetNet() : nullptr);
-    auto* server = manager ? dynamic_cast<CTzRAOServer*>(manager->GetRAOServer()) : nullptr;
-    return server && msg && server->SendToFirstSession(msg);
+    return manager ? dynamic_cast<CTzRAOServer*>(manager->GetRAOServer()) : nullptr;
+}
+
+bool CTzRAOSDoc::SendToClient(CTzNetMsg* msg) {
+    CTzRAOServer* server = Server();
+    const int session = m_answering ? m_answering : m_session;
+    return server && msg && session && server->SendToSession(session, msg, false);
+}
+
+bool CTzRAOSDoc::SendLogon(std::unique_ptr<CTzNetMsg>& logon) {
+    // Only an accepted logon being answered now gets the console's logon.
+    CTzRAOServer* server = Server();
+    if (!server || !m_answering) return false;
+    // The administered side checks the administrator as the server checked
+    // its user: by token and id, which travel inside TLS only, and only to
+    // a session that proved its user by a right token.
+    const bool proved = server->IsProvedSession(m_answering);
+    CTzUser* user = proved && TzGetApp() ? TzGetApp()->GetUser() : nullptr;
+    if (logon->m_List1.size() <= kItemId) logon->m_List1.resize(kItemId + 1);
+    logon->m_List1[kItemToken] = user ? user->GetUserToken() : std::string();
+    logon->m_List1[kItemId] = user ? user->GetUserID() : std::string();
+    if (!server->SendToSession(m_answering, logon.get(), proved)) return false;
+    logon.release();
+    // The session the console administers from now on.
+    m_session = m_answering;
+    return true;
 }
 
 bool CTzRAOSDoc::Send(CTzNetMsg& msg) {
@@ -240,17 +275,8 @@ bool CTzRAOSDoc::Send(CTzNetMsg& msg) {
     copy->m_strText = msg.m_strText;
     copy->m_List1 = msg.m_List1;
     copy->m_List2 = msg.m_List2;
-    if ((copy->m_nType & NETMSG_CODE_MASK) == RAO_SRV_LOGON_REQ) {
-        // The administered side checks the administrator as the server
-        // checked its user: by token and id, which travel inside TLS only.
-        CTzUser* user = TzGetApp() ? TzGetApp()->GetUser() : nullptr;
-        if (copy->m_List1.size() <= kItemId) copy->m_List1.resize(kItemId + 1);
-        if (user) {
-            copy->m_List1[kItemToken] = user->GetUserToken();
-            copy->m_List1[kItemId] = user->GetUserID();
-        }
-    }
-    if (!SendToClient(copy.get())) {
+    const bool logon = (copy->m_nType & NETMSG_CODE_MASK) == RAO_SRV_LOGON_REQ;
+    if (logon ? !SendLogon(copy) : !SendToClient(copy.get())) {
         TzLog("DAE238 ROSocket is Closed.", 10);
         return false;
     }
@@ -298,13 +324,16 @@ intptr_t CTzRAOSV::OnNetMessageMsg(TzWParam wParam, TzLParam lParam) {
     return OnNetMessage(wParam, reinterpret_cast<CTzNetMsg*>(lParam));
 }
 
-intptr_t CTzRAOSV::OnNetMessage(TzWParam, CTzNetMsg* msg) {
+intptr_t CTzRAOSV::OnNetMessage(TzWParam session, CTzNetMsg* msg) {
     std::unique_ptr<CTzNetMsg> owned(msg);
     if (!msg) return 0;
     TzLog(TzFormat("VUS121 TzNDoc %d [%d] '%s'", static_cast<int>(msg->m_nType), static_cast<int>(msg->m_List1.size()),
                    msg->m_strText.c_str()),
           45);
-    if (CTzSDoc* sdoc = GetSDoc()) sdoc->ProcessNetMessage(msg);
+    if (m_pRAOSD)
+        m_pRAOSD->ProcessFromSession(static_cast<int>(session), msg);
+    else if (CTzSDoc* sdoc = GetSDoc())
+        sdoc->ProcessNetMessage(msg);
     return 0;
 }
 

@@ -61,7 +61,9 @@
 // Moderator commands (CMD_REQ) are carried out only when a moderator is
 // configured ("Network"/"ChatModerator", empty: none), and only for a
 // connection that logged on under that name and either showed a token
-// that was verified at logon or comes from this computer (a loopback peer).
+// that was verified at logon or is one of this program's own discussion
+// windows (TzIsOwnChatConnection); another peer of this computer proves
+// nothing by its address.
 //
 // Threads: everything runs on the server's own thread but the token checks;
 // the constructor (which may create the "Support" group) runs on the thread

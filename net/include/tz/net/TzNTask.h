@@ -13,8 +13,10 @@
 //     CLOSE_REQ until a logon is accepted; CLOSE_SERVER_REQ ends the server
 //     only for a checked system administrator and is a CLOSE_REQ otherwise;
 //   - a remote-administration session ("RAO") serves CLOSE_REQ,
-//     RAO_LOGON_REQ, RAO_SRV_LOGON_RPL and forwards the replies of the
-//     administered side only after an accepted RAO_LOGON_REQ;
+//     RAO_LOGON_REQ, RAO_SRV_LOGON_RPL and forwards the logon and the
+//     replies of the administered side to the console only once a
+//     RAO_LOGON_REQ was accepted (a refused one is answered, never
+//     forwarded);
 //   - the administered side's task serves RAO_SRV_LOGON_REQ and close (and
 //     shows the server's RAO_LOGON_RPL) until it answered "Logon Accepted"
 //     and the user consented; then also the console's stop and shutdown
@@ -104,7 +106,8 @@ public:
     virtual bool ReplyToClient(CTzNetMsg* msg) = 0;
     // To the remote-administration client thread (administered side).
     virtual bool ReplyToRAOClient(CTzNetMsg* msg) = 0;
-    // To the view of the first console document.
+    // To the console document, with the session's number: an accepted
+    // logon and the replies of a session whose logon was accepted.
     virtual bool ForwardReplyToConsole(CTzNetMsg* msg) = 0;
     // To the application thread with NET_RUN_PROCESS.
     virtual bool PostToApplication(CTzNetMsg* msg) = 0;

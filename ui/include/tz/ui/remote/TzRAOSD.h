@@ -11,9 +11,15 @@
 // server and writes the console log into the ".rop" file.
 //
 // Every request of the console, its topic document's too (the answer to the
-// administered side's logon and the file requests), goes through
-// SendToClient, on the server's first session. The administrator's logon
-// answer carries the administrator's token only on that route, inside TLS.
+// administered side's logon and the file requests), goes to one session by
+// its number, never to whichever connection is listed first: what the
+// console sends while it takes a record of a session goes to that session,
+// the rest to the session whose accepted logon the console answered last.
+// The server hands the console only accepted logons and the replies of
+// their sessions, and sends nothing to a session whose logon does not stand
+// accepted. The administrator's logon answer carries the administrator's
+// token and id only to a session that proved its user by a right token,
+// inside TLS.
 //
 // Configuration table: one record per environment item, record n for
 // position n: "0", "0", n ("%03d"), date, time, "RAOC", the shown label
@@ -66,13 +72,18 @@ public:
     // From any thread: the text is added to every console view.
     void DisplayMessage(const std::string& text) override;
     // From a session thread: the reply goes to the console view, which
-    // hands it to the topic document.
-    bool ForwardReply(CTzNetMsg* msg) override;
+    // hands it to the topic document (ProcessFromSession).
+    bool ForwardReply(int session, CTzNetMsg* msg) override;
     CTzRAOSV* GetRAOView();
-    // Hands the message to the server's first session; true when posted
-    // (then owned by the server), false without manager, server or session
-    // (the caller keeps it).
+    // The topic document takes a record of the session of that number
+    // (0: none); what it sends meanwhile goes to that session.
+    void ProcessFromSession(int session, CTzNetMsg* msg);
+    // Hands the message to the session it answers, or else to the session
+    // the console administers; true when posted (then owned by the server),
+    // false without manager, server or such a session (the caller keeps it).
     bool SendToClient(CTzNetMsg* msg);
+    // The session whose accepted logon the console answered last; 0: none.
+    int GetSession() const { return m_session; }
 
     // CTzNetLink: the topic document's requests, sent as copies through
     // SendToClient. Nothing is ever read here: replies arrive as posts.
@@ -99,12 +110,18 @@ public:
     std::string m_strClientName;
 
 private:
+    static CTzRAOServer* Server();
+    // The console's logon, to the session whose accepted logon is being
+    // answered; true when posted (then taken from `logon`).
+    bool SendLogon(std::unique_ptr<CTzNetMsg>& logon);
     bool OpenSessionFile(const std::string& path);
     bool SendRequest(uint32_t code, const std::string& text);
     void StopConsole();
 
     std::shared_ptr<CTzRAOSDoc*> m_self;
     bool m_bConsole = false;  // installed as the server's console
+    int m_session = 0;        // the administered session
+    int m_answering = 0;      // the session whose record is being taken
 };
 
 class CTzRAOSV : public CTzRAOLogView {
