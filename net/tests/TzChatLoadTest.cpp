@@ -334,8 +334,8 @@ TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
     tz::net::TzSockLimits limits;
     limits.maxOutput = std::size_t(2) << 20;
     // The members that read are never that long without taking a line,
-    // however busy the machine.
-    limits.record = std::chrono::seconds(8);
+    // however busy the machine (and each read waits far longer).
+    limits.record = std::chrono::seconds(4);
     SetLimits(limits);
     app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB));
     ASSERT_NO_FATAL_FAILURE(StartServers(false));
@@ -348,6 +348,7 @@ TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
     Client ann, bob;
     for (auto [client, name, from] : {std::tuple{&ann, "Ann", "127.0.5.1"}, std::tuple{&bob, "Bob", "127.0.5.2"}}) {
         ASSERT_TRUE(client->Connect(port, "127.0.0.1", from));
+        client->SetWait(90);
         ASSERT_TRUE(client->Logon(name, "Hall"));
         client->ReadUntil(Client::Join(name));
     }

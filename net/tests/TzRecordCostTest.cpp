@@ -10,6 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -281,6 +283,14 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
     std::atomic<bool> done{false};
     std::atomic<int> sent{0}, answered{0};
     std::vector<std::thread> hostile;
+    // The hostile clients now connected, so that the end stops their reads.
+    std::mutex connectedMutex;
+    std::set<Client*> connected;
+    auto stopHostile = [&] {
+        done = true;
+        std::lock_guard lock(connectedMutex);
+        for (Client* client : connected) client->Shutdown();
+    };
     for (int i = 0; i < 4; ++i) {
         const std::string from = "127.0.0." + std::to_string(i + 3);
         const bool replaces = i % 2 == 1;
@@ -291,6 +301,20 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
                 // however slow the machine: a client that gave up on it
                 // would send the record again and again, never answered.
                 if (!client.Connect(Port(), from, 60) || client.Logon("ann", "ANN") != "Logon Accepted") continue;
+                {
+                    std::lock_guard lock(connectedMutex);
+                    if (done) break;
+                    connected.insert(&client);
+                }
+                struct Leave {
+                    std::mutex& mutex;
+                    std::set<Client*>& set;
+                    Client* client;
+                    ~Leave() {
+                        std::lock_guard lock(mutex);
+                        set.erase(client);
+                    }
+                } leave{connectedMutex, connected, &client};
                 CTzNetMsg reply;
                 while (!done && client.WriteBytes(replaces ? replacement : fileRequest)) {
                     ++sent;
@@ -314,7 +338,7 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
     }
     // The replacements are taken too, however slow the build decodes them.
     EXPECT_TRUE(TzEventually([&] { return answered > 0; }));
-    done = true;
+    stopHostile();
     for (std::thread& t : hostile) t.join();
     std::printf("a right user's requests beside four senders of 999,999 items: median %.0f ms, slowest %.0f ms "
                 "(%d sent, %d replacements answered)\n",
