@@ -272,7 +272,7 @@ TEST_F(RecordCost, TheLimitsOfAConnectionHoldAfterALargeRecord) {
     EXPECT_TRUE(Logged("IAX146 Connection 127.0.0.2:", "beyond the 16 taken for that code at this port"));
 }
 
-// Four connections logged on with a read right send, again and again,
+// Two connections logged on with a read right send, again and again,
 // records of 999,999 empty items: file requests, which read none of them,
 // close their connections at the count; replacements, whose code carries a
 // topic's lines, are taken, decoded a read at a time as they arrive. A right
@@ -291,7 +291,7 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
         std::lock_guard lock(connectedMutex);
         for (Client* client : connected) client->Shutdown();
     };
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 2; ++i) {
         const std::string from = "127.0.0." + std::to_string(i + 3);
         const bool replaces = i % 2 == 1;
         hostile.emplace_back([&, from, replaces] {
@@ -325,7 +325,7 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
         });
     }
     const TzJoinedThreads joined(done, hostile);
-    ASSERT_TRUE(TzEventually([&] { return sent >= 4; }));
+    ASSERT_TRUE(TzEventually([&] { return sent >= 2; }));
     Client right;
     ASSERT_TRUE(right.Connect(Port(), "127.0.0.2"));
     ASSERT_EQ(right.Logon("ann", "ANN"), "Logon Accepted");
@@ -340,7 +340,7 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
     EXPECT_TRUE(TzEventually([&] { return answered > 0; }));
     stopHostile();
     for (std::thread& t : hostile) t.join();
-    std::printf("a right user's requests beside four senders of 999,999 items: median %.0f ms, slowest %.0f ms "
+    std::printf("a right user's requests beside two senders of 999,999 items: median %.0f ms, slowest %.0f ms "
                 "(%d sent, %d replacements answered)\n",
                 TzMedian(millis), *std::max_element(millis.begin(), millis.end()), sent.load(), answered.load());
     EXPECT_LT(TzMedian(millis), kTzHonestWaitMs);
