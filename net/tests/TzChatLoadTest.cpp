@@ -329,13 +329,13 @@ TEST_F(ChatLoad, LongLinesAreRefusedAndTheHistoriesStayWithinTheBudget) {
 // nothing for the record time, and no line is logged per send held back or
 // refused. A member that reads gets every line; the closed ones are dropped.
 TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
-    constexpr int kSilent = 4, kLines = 400;
+    constexpr int kSilent = 4, kLines = 400;  // a multiple of the lines sent at once below
     constexpr std::size_t kBudgetMiB = 4;
     tz::net::TzSockLimits limits;
     limits.maxOutput = std::size_t(2) << 20;
     // The members that read are never that long without taking a line,
-    // however busy the machine.
-    limits.record = std::chrono::seconds(8);
+    // however busy the machine (and each read waits far longer).
+    limits.record = std::chrono::seconds(4);
     SetLimits(limits);
     app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB));
     ASSERT_NO_FATAL_FAILURE(StartServers(false));
@@ -348,6 +348,7 @@ TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
     Client ann, bob;
     for (auto [client, name, from] : {std::tuple{&ann, "Ann", "127.0.5.1"}, std::tuple{&bob, "Bob", "127.0.5.2"}}) {
         ASSERT_TRUE(client->Connect(port, "127.0.0.1", from));
+        client->SetWait(90);
         ASSERT_TRUE(client->Logon(name, "Hall"));
         client->ReadUntil(Client::Join(name));
     }
@@ -363,11 +364,16 @@ TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
     });
     const std::size_t heapBefore = TzLiveHeapBytes();
     std::size_t peak = heapBefore;
-    for (const std::string& line : said) {
-        const bool sent = ann.Send(NUL_REQ, line);
-        const Lines echo = sent ? ann.ReadUntil(line) : Lines{};
-        if (echo.empty() || echo.back() != line) {
-            ADD_FAILURE() << "no echo of " << line.substr(0, 8);
+    // A few lines at a time, each few until its last one's echo: the round
+    // trips, not the bytes, are what a busy machine stretches.
+    constexpr int kAtOnce = 8;
+    for (int first = 0; first < kLines; first += kAtOnce) {
+        bool sent = true;
+        for (int i = first; i < first + kAtOnce; ++i) sent = sent && ann.Send(NUL_REQ, said[i]);
+        const std::string& last = said[first + kAtOnce - 1];
+        const Lines echo = sent ? ann.ReadUntil(last) : Lines{};
+        if (echo.empty() || echo.back() != last) {
+            ADD_FAILURE() << "no echo of " << last.substr(0, 8);
             break;
         }
         peak = std::max(peak, TzLiveHeapBytes());

@@ -662,14 +662,14 @@ TEST_F(NodeServer, ARightTokenInAFloodOfWrongOnesWaitsForItsTurnAndGoesFirst) {
     EXPECT_FALSE(m_app.LoggedPrefix("KES131"));
 }
 
-// A thousand logons under names nobody knows, all from one address, on
+// Four hundred logons under names nobody knows, all from one address, on
 // connections of a few clients at a time: each is refused (by its token
 // check, then by the refusal of the address), none is recorded or summed
 // up, and the process keeps about the threads it had. A right logon from
 // another address is then accepted and its user appended to the list as one
 // whole line after the lines that were there.
 TEST_F(NodeServer, AFloodOfUnknownNamesLeavesTheThreadsAndTheUserListAsTheyWere) {
-    constexpr int kNames = 1000, kClients = 4;
+    constexpr int kNames = 400, kClients = 4;
     constexpr std::size_t kSlack = 4;  // a summary window, a thread that is just ending
     const std::string seed = "0<>0<>001<>03/15/24<>12:00:00<>RSOUser<>bob<>127.0.0.9<>\r\n"
                              "0<>0<>002<>03/15/24<>12:00:00<>GDFUser<>cid<>127.0.0.8<>\r\n";

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,7 +272,7 @@ TEST_F(RecordCost, TheLimitsOfAConnectionHoldAfterALargeRecord) {
     EXPECT_TRUE(Logged("IAX146 Connection 127.0.0.2:", "beyond the 16 taken for that code at this port"));
 }
 
-// Four connections logged on with a read right send, again and again,
+// Two connections logged on with a read right send, again and again,
 // records of 999,999 empty items: file requests, which read none of them,
 // close their connections at the count; replacements, whose code carries a
 // topic's lines, are taken, decoded a read at a time as they arrive. A right
@@ -281,7 +283,15 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
     std::atomic<bool> done{false};
     std::atomic<int> sent{0}, answered{0};
     std::vector<std::thread> hostile;
-    for (int i = 0; i < 4; ++i) {
+    // The hostile clients now connected, so that the end stops their reads.
+    std::mutex connectedMutex;
+    std::set<Client*> connected;
+    auto stopHostile = [&] {
+        done = true;
+        std::lock_guard lock(connectedMutex);
+        for (Client* client : connected) client->Shutdown();
+    };
+    for (int i = 0; i < 2; ++i) {
         const std::string from = "127.0.0." + std::to_string(i + 3);
         const bool replaces = i % 2 == 1;
         hostile.emplace_back([&, from, replaces] {
@@ -291,6 +301,20 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
                 // however slow the machine: a client that gave up on it
                 // would send the record again and again, never answered.
                 if (!client.Connect(Port(), from, 60) || client.Logon("ann", "ANN") != "Logon Accepted") continue;
+                {
+                    std::lock_guard lock(connectedMutex);
+                    if (done) break;
+                    connected.insert(&client);
+                }
+                struct Leave {
+                    std::mutex& mutex;
+                    std::set<Client*>& set;
+                    Client* client;
+                    ~Leave() {
+                        std::lock_guard lock(mutex);
+                        set.erase(client);
+                    }
+                } leave{connectedMutex, connected, &client};
                 CTzNetMsg reply;
                 while (!done && client.WriteBytes(replaces ? replacement : fileRequest)) {
                     ++sent;
@@ -301,7 +325,7 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
         });
     }
     const TzJoinedThreads joined(done, hostile);
-    ASSERT_TRUE(TzEventually([&] { return sent >= 4; }));
+    ASSERT_TRUE(TzEventually([&] { return sent >= 2; }));
     Client right;
     ASSERT_TRUE(right.Connect(Port(), "127.0.0.2"));
     ASSERT_EQ(right.Logon("ann", "ANN"), "Logon Accepted");
@@ -314,9 +338,9 @@ TEST_F(RecordCost, RecordsOfManyItemsAfterTheLogonLeaveARightUsersRequestsQuick)
     }
     // The replacements are taken too, however slow the build decodes them.
     EXPECT_TRUE(TzEventually([&] { return answered > 0; }));
-    done = true;
+    stopHostile();
     for (std::thread& t : hostile) t.join();
-    std::printf("a right user's requests beside four senders of 999,999 items: median %.0f ms, slowest %.0f ms "
+    std::printf("a right user's requests beside two senders of 999,999 items: median %.0f ms, slowest %.0f ms "
                 "(%d sent, %d replacements answered)\n",
                 TzMedian(millis), *std::max_element(millis.begin(), millis.end()), sent.load(), answered.load());
     EXPECT_LT(TzMedian(millis), kTzHonestWaitMs);

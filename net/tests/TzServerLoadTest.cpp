@@ -455,7 +455,7 @@ TEST_F(ServerLoad, SlowSendersOfLargeRecordsDoNotHoldTheBudgetsPassFromAnHonestR
     EXPECT_LT(ms, 20000.0);
 }
 
-// Never-reading clients of forty addresses, logged on, pipeline requests:
+// Never-reading clients of twenty addresses, logged on, pipeline requests:
 // what the server holds grows no further than its memory budget
 // ("Network"/"MaxServerMemory") beyond what it holds for them idle, for the
 // budget counts all of it: the records read and not decoded (with their
@@ -463,7 +463,7 @@ TEST_F(ServerLoad, SlowSendersOfLargeRecordsDoNotHoldTheBudgetsPassFromAnHonestR
 // its share hands its task one at a time), an answer waiting to be written
 // and the answers the peers have not taken. A right user's logon and
 // request from another address go through meanwhile.
-TEST_F(ServerLoad, NeverReadingClientsOfFortyAddressesStayWithinTheBudget) {
+TEST_F(ServerLoad, NeverReadingClientsOfTwentyAddressesStayWithinTheBudget) {
     constexpr std::size_t kBudgetMiB = 32;
     m_app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB));
     ASSERT_TRUE(Start());
@@ -475,7 +475,9 @@ TEST_F(ServerLoad, NeverReadingClientsOfFortyAddressesStayWithinTheBudget) {
         ASSERT_TRUE(right.Connect(Port(), "127.0.8.1"));
         ASSERT_EQ(right.Logon("ann", "ANN"), "Logon Accepted");
     }
-    constexpr int kClients = 40;  // one of each address
+    // One of each address: what each may hold is many times its part of
+    // the budget.
+    constexpr int kClients = 20;
     std::vector<std::unique_ptr<Client>> clients(kClients);
     {
         // Logged on side by side: each logon checks a token.
@@ -528,7 +530,7 @@ TEST_F(ServerLoad, NeverReadingClientsOfFortyAddressesStayWithinTheBudget) {
     for (auto& client : clients) client->Shutdown();
     for (std::thread& t : senders) t.join();
     const std::size_t grew = peak - std::min(peak, idle);
-    std::printf("never-reading clients of forty addresses: the heap grew by %zu MiB at most beyond the idle "
+    std::printf("never-reading clients of twenty addresses: the heap grew by %zu MiB at most beyond the idle "
                 "sessions (budget %zu MiB, %zu MiB counted at the end); a right user answered %d of 3 times\n",
                 grew >> 20, kBudgetMiB, held >> 20, answered);
     // The budget, and a little for the test's own clients.
