@@ -45,7 +45,7 @@ public:
     // False when the turn did not come.
     bool Enter(const TzCheckTurn& turn) {
         std::unique_lock lock(m_mutex);
-        const TzCheckTurns::Ticket me = m_waiting.Join(turn.source, turn.known, std::chrono::steady_clock::now());
+        const TzCheckTurns::Ticket me = m_waiting.Join(turn.source, turn.known, std::chrono::steady_clock::now(), turn.user);
         auto cancelled = [&turn] { return turn.cancel && turn.cancel->Cancelled(); };
         auto myTurn = [&] {
             return !cancelled() && m_running < AtOnce() &&
@@ -91,7 +91,7 @@ public:
         if (matched)
             TzProcessStanding().NoteProved(turn.user, turn.source, now);
         else
-            TzProcessStanding().NoteFailed(turn.source, now);
+            TzProcessStanding().NoteFailed(turn.user, turn.source, now);
     }
     // A waiting check's cancel was set: the waits look again.
     void Wake() {
@@ -138,8 +138,10 @@ private:
 };
 
 // A hash check with its turn at the gate: whether the secret matches, or
-// nothing when the turn did not come within the wait.
-std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& secret, const TzCheckTurn& turn) {
+// nothing when the turn did not come within the wait. A check against the
+// stand-in (`standIn`) matches nothing and fails only its source.
+std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& secret, const TzCheckTurn& turn,
+                                 bool standIn = false) {
     HashGate& gate = HashGate::Instance();
     const auto entered = std::chrono::steady_clock::now();
     if (!gate.Enter(turn)) {
@@ -154,10 +156,15 @@ std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& sec
                         2);
         return std::nullopt;
     }
-    const bool same = crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
+    const bool same = crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0 && !standIn;
     gate.Leave(turn, same);
     return same;
 }
+
+// The hash a token no record can check is checked against: of the costs
+// this program hashes with, its secret thrown away when it was made.
+constexpr char kStandInHash[] =
+    "$argon2id$v=19$m=65536,t=2,p=1$m/GziBqF2Uk4kWBfasS/QA$eMwIajs1Q/xyUXDsRlaJfM8Je/GGcvGpq41yE82XnzU";
 
 // ------------------------------------------------------------ old check
 
@@ -229,9 +236,18 @@ void TzCheckCancel::Cancel() {
     HashGate::Instance().Wake();
 }
 
+TzTokenMatch TzRefuseUncheckedToken(const std::string& token, const TzCheckTurn& turn) {
+    if (turn.source.empty() || TzIsTokenless(token) || !SodiumReady()) return TzTokenMatch::None;
+    TzCheckTurn nobody = turn;
+    nobody.user.clear();
+    nobody.known = false;
+    return VerifyInTurn(kStandInHash, token, nobody, true) ? TzTokenMatch::None : TzTokenMatch::Unchecked;
+}
+
 TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& userID, const std::string& token,
                                const TzCheckTurn& turn) {
-    if (field.empty() || token.size() != TZ_USER_TOKEN_LENGTH) return TzTokenMatch::None;
+    if (token.size() != TZ_USER_TOKEN_LENGTH) return TzRefuseUncheckedToken(token, turn);
+    if (field.empty()) return TzTokenMatch::None;
     if (TzIsUserTokenHash(field)) {
         if (field.size() >= crypto_pwhash_STRBYTES || !SodiumReady()) return TzTokenMatch::None;
         // The hash text names its own memory and time cost: only the costs
