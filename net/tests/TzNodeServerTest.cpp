@@ -259,6 +259,30 @@ TEST_F(NodeServer, AnUnknownNameOrAShortTokenIsRefusedAfterACheckAsAFailureOfThe
     EXPECT_EQ(TzProcessStanding().Of("ann", "127.0.6.1", now), TzStanding::Rank::ProvedUser);
 }
 
+// The proved sessions of one account take a quarter of the cap: a new one
+// past it has the account's own session idle longest closed for it, not
+// the one that asked something since, and not another user's.
+TEST_F(NodeServer, AnAccountPastItsShareOfTheCapHasItsOwnSessionIdleLongestMakeRoom) {
+    m_app.WriteProfileInt("Network", "MaxConnections", 2 * kTzAccountShareDivisor);  // a share of two
+    ASSERT_TRUE(Start());
+    Client bob, first, second, third;
+    ASSERT_TRUE(bob.Connect(Port(), "127.0.7.1"));
+    ASSERT_EQ(bob.Logon("bob", "BOB"), "Logon Accepted");
+    for (Client* ann : {&first, &second}) {
+        ASSERT_TRUE(ann->Connect(Port(), "127.0.7.2"));
+        ASSERT_EQ(ann->Logon("ann", "ANN"), "Logon Accepted");
+    }
+    ASSERT_EQ(second.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+    ASSERT_TRUE(third.Connect(Port(), "127.0.7.3"));
+    ASSERT_EQ(third.Logon("ann", "ANN"), "Logon Accepted");
+    EXPECT_TRUE(TzEventually([&] { return first.Closed(); }));
+    EXPECT_EQ(first.Ask(GET_FILE, "Roses.htx"), "(closed)");
+    EXPECT_EQ(second.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+    EXPECT_EQ(third.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+    EXPECT_NE(bob.Ask(GET_FILE, "Roses.htx"), "(closed)");
+    EXPECT_TRUE(m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.7.2:"));
+}
+
 TEST_F(NodeServer, ConcurrentWrongLogonsAreAllAnsweredWhileOnlyAFewTokenChecksRun) {
     // All from one address, which may hold a quarter of the connections.
     m_app.WriteProfileInt("Network", "MaxConnections", 400);
