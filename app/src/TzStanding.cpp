@@ -41,6 +41,7 @@ std::string PairKey(const std::string& user, const std::string& address) {
 }
 
 std::string AddressOf(const std::string& pairKey) { return pairKey.substr(pairKey.find('\n') + 1); }
+std::string UserOf(const std::string& pairKey) { return pairKey.substr(0, pairKey.find('\n')); }
 
 template <class Map>
 typename Map::iterator Oldest(Map& map) {
@@ -54,12 +55,22 @@ void TzStanding::NoteProved(const std::string& user, const std::string& address,
     std::lock_guard lock(m_mutex);
     m_failedAddresses.erase(address);
     const std::string key = PairKey(user, address);
+    m_pairFailures.erase(key);
     if (const auto known = m_pairs.find(key); known != m_pairs.end()) {
         known->second = now;
         return;
     }
-    if (m_pairs.size() >= kMaxKept) DropOldestPair();
+    // A user past its share makes room with its own oldest proof.
+    const std::string owner = UserOf(key);
+    if (const auto held = m_pairsOfUser.find(owner); held != m_pairsOfUser.end() && held->second >= kPairsPerUser)
+        DropPair(std::min_element(m_pairs.begin(), m_pairs.end(), [&owner](const auto& a, const auto& b) {
+            const bool aOwn = UserOf(a.first) == owner, bOwn = UserOf(b.first) == owner;
+            return aOwn != bOwn ? aOwn : a.second < b.second;
+        }));
+    else if (m_pairs.size() >= kMaxKept)
+        DropOldestPair();
     m_pairs.emplace(key, now);
+    ++m_pairsOfUser[owner];
     ++m_provedAddresses[address];
     ++m_blocks[TzNetBlock(address)].proved;
 }
@@ -75,6 +86,17 @@ void TzStanding::NoteFailed(const std::string& address, Clock::time_point now) {
     if (block.failed.size() > kFailuresPerBlock) block.failed.erase(Oldest(block.failed));
 }
 
+void TzStanding::NoteFailed(const std::string& user, const std::string& address, Clock::time_point now) {
+    NoteFailed(address, now);
+    if (user.empty() || address.empty()) return;
+    std::lock_guard lock(m_mutex);
+    const std::string key = PairKey(user, address);
+    if (!m_pairs.contains(key)) return;
+    std::vector<Clock::time_point>& failures = m_pairFailures[key];
+    failures.push_back(now);
+    if (failures.size() > kPairFailures) failures.erase(failures.begin());
+}
+
 TzStanding::Clock::time_point TzStanding::NoteFault(const std::string& address, Clock::time_point now) {
     std::lock_guard lock(m_mutex);
     return m_penalties.NoteFault(address, now);
@@ -82,11 +104,27 @@ TzStanding::Clock::time_point TzStanding::NoteFault(const std::string& address, 
 
 // Under the lock: the pair proved longest ago goes, and what its address and
 // block counted of it.
-void TzStanding::DropOldestPair() {
-    const auto oldest = Oldest(m_pairs);
-    const std::string address = AddressOf(oldest->first);
-    m_pairs.erase(oldest);
+void TzStanding::DropOldestPair() { DropPair(Oldest(m_pairs)); }
+
+// Under the lock: the pair goes, with what its user, address and block
+// counted of it.
+void TzStanding::DropPair(std::unordered_map<std::string, Clock::time_point>::iterator pair) {
+    const std::string address = AddressOf(pair->first);
+    if (const auto held = m_pairsOfUser.find(UserOf(pair->first)); held != m_pairsOfUser.end() && --held->second == 0)
+        m_pairsOfUser.erase(held);
+    m_pairFailures.erase(pair->first);
+    m_pairs.erase(pair);
     DropProof(address);
+}
+
+// Under the lock: failures naming the pair's user at its address took its
+// proof's rank (until it proves again).
+bool TzStanding::PairFailed(const std::string& pairKey, Clock::time_point now) const {
+    const auto failures = m_pairFailures.find(pairKey);
+    if (failures == m_pairFailures.end()) return false;
+    const auto recent = std::count_if(failures->second.begin(), failures->second.end(),
+                                      [now](Clock::time_point failed) { return now - failed < kFailureMemory; });
+    return static_cast<std::size_t>(recent) >= kPairFailures;
 }
 
 void TzStanding::DropProof(const std::string& address) {
@@ -148,7 +186,9 @@ TzStanding::Rank TzStanding::Of(const std::string& address, Clock::time_point no
 TzStanding::Rank TzStanding::Of(const std::string& user, const std::string& address, Clock::time_point now) const {
     std::lock_guard lock(m_mutex);
     const Rank rank = AddressRank(address, now);
-    if (rank <= Rank::Failed || !m_pairs.contains(PairKey(user, address))) return rank;
+    // The address's failures lower it for the others only.
+    const std::string key = PairKey(user, address);
+    if (rank == Rank::Penalised || !m_pairs.contains(key) || PairFailed(key, now)) return rank;
     return Rank::ProvedUser;
 }
 
@@ -161,6 +201,8 @@ bool TzStanding::Proved(const std::string& user, const std::string& address) con
 void TzStanding::Forget() {
     std::lock_guard lock(m_mutex);
     m_pairs.clear();
+    m_pairsOfUser.clear();
+    m_pairFailures.clear();
     m_provedAddresses.clear();
     m_failedAddresses.clear();
     m_blocks.clear();

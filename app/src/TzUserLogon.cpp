@@ -119,15 +119,21 @@ bool CTzUser::LoadUserProfile() {
     m_tokenCheckTimedOut = false;
     bool verified = false;
     bool changed = false;
+    bool named = false;
     const int lines = table.CountLines();
     for (int n = 1; n <= lines; ++n) {
         table.GetLineText(n);
         if (IsActive(table, "User")) {
+            named = named || tz::EqualNoCase(Field(table, 8), m_userName);
             if (VerifyUserRecord(table, n, changed)) verified = true;
         } else if (IsActive(table, "Group")) {
             LoadGroupRecord(table);
         }
     }
+    // A name no record has is refused after a check as long as any, as a
+    // failure of the peer's address (a session's logon; TzRefuseUncheckedToken).
+    if (!named && TzRefuseUncheckedToken(m_token, m_tokenCheckTurn) == TzTokenMatch::Unchecked)
+        m_tokenCheckTimedOut = true;
     if (changed && table.SaveTzStr(path)) TzLog("KES117 User Token check value replaced by its hash.", 3);
     if (verified) {
         m_tokenCheckTimedOut = false;

@@ -92,7 +92,7 @@ public:
     // False when the turn did not come.
     bool Enter(const TzCheckTurn& turn) {
         std::unique_lock lock(m_mutex);
-        const TzCheckTurns::Ticket me = m_waiting.Join(turn.source, turn.known, std::chrono::steady_clock::now());
+        const TzCheckTurns::Ticket me = m_waiting.Join(turn.source, turn.known, std::chrono::steady_clock::now(), turn.user);
         auto cancelled = [&turn] { return turn.cancel && turn.cancel->Cancelled(); };
         auto myTurn = [&] {
             return !cancelled() && m_running < AtOnce() &&
@@ -138,7 +138,7 @@ public:
         if (matched)
             TzProcessStanding().NoteProved(turn.user, turn.source, now);
         else
-            TzProcessStanding().NoteFailed(turn.source, now);
+            TzProcessStanding().NoteFailed(turn.user, turn.source, now);
     }
     // A waiting check's cancel was set: the waits look again.
     void Wake() {
@@ -185,9 +185,11 @@ private:
 };
 
 // A hash check with its turn at the gate: whether the secret matches, or
-// nothing when the turn did not come within the wait.
+// nothing when the turn did not come within the wait; `after` is what the
+// check waits besides (TzTestHashChecks.h). A check against the stand-in
+// (`standIn`) matches nothing and fails only its source.
 std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& secret, const TzCheckTurn& turn,
-                                 std::chrono::milliseconds after) {
+                                 std::chrono::milliseconds after, bool standIn = false) {
     HashGate& gate = HashGate::Instance();
     const auto entered = std::chrono::steady_clock::now();
     if (!gate.Enter(turn)) {
@@ -202,10 +204,33 @@ std::optional<bool> VerifyInTurn(const std::string& hash, const std::string& sec
                         2);
         return std::nullopt;
     }
-    const bool same = crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
+    const bool same = crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0 && !standIn;
     if (after.count() > 0) std::this_thread::sleep_for(after);
     gate.Leave(turn, same);
     return same;
+}
+
+// The hash a token no record can check is checked against: of the costs
+// this program hashes with, its secret thrown away when it was made.
+constexpr char kStandInHash[] =
+    "$argon2id$v=19$m=65536,t=2,p=1$m/GziBqF2Uk4kWBfasS/QA$eMwIajs1Q/xyUXDsRlaJfM8Je/GGcvGpq41yE82XnzU";
+
+// The stand-in of the cost that checks run at now: the program's, and in a
+// build with the tests the tests' own while their check time is set, so that
+// a refused unknown name costs a test what any check costs it.
+std::string StandInHash() {
+#ifdef TZ_TEST_HASH_CHECKS
+    if (g_testCheckMs.load() >= 0) {
+        static const std::string testStandIn = [] {
+            unsigned char secret[16];
+            randombytes_buf(secret, sizeof secret);
+            return HashSecret(std::string(reinterpret_cast<const char*>(secret), sizeof secret))
+                .value_or(std::string(kStandInHash));
+        }();
+        return testStandIn;
+    }
+#endif
+    return kStandInHash;
 }
 
 // ------------------------------------------------------------ old check
@@ -274,9 +299,20 @@ void TzCheckCancel::Cancel() {
     HashGate::Instance().Wake();
 }
 
+TzTokenMatch TzRefuseUncheckedToken(const std::string& token, const TzCheckTurn& turn) {
+    if (turn.source.empty() || TzIsTokenless(token) || !SodiumReady()) return TzTokenMatch::None;
+    TzCheckTurn nobody = turn;
+    nobody.user.clear();
+    nobody.known = false;
+    const std::string standIn = StandInHash();
+    const auto after = CheckableHash(standIn).value_or(std::chrono::milliseconds(0));
+    return VerifyInTurn(standIn, token, nobody, after, true) ? TzTokenMatch::None : TzTokenMatch::Unchecked;
+}
+
 TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& userID, const std::string& token,
                                const TzCheckTurn& turn) {
-    if (field.empty() || token.size() != TZ_USER_TOKEN_LENGTH) return TzTokenMatch::None;
+    if (token.size() != TZ_USER_TOKEN_LENGTH) return TzRefuseUncheckedToken(token, turn);
+    if (field.empty()) return TzTokenMatch::None;
     if (TzIsUserTokenHash(field)) {
         if (field.size() >= crypto_pwhash_STRBYTES || !SodiumReady()) return TzTokenMatch::None;
         // The hash text names its own memory and time cost (CheckableHash).

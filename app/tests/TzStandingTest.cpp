@@ -226,3 +226,128 @@ TEST(CheckTurns, PenalisedSourcesGoLast) {
     EXPECT_EQ(Order(turns, {{"10.0.1.1", true}, {"10.0.3.1", false}, {"10.0.2.1", false}}, now),
               (std::vector<std::string>{"10.0.2.1", "10.0.3.1", "10.0.1.1"}));
 }
+
+// The failures of an address lower it only for those who proved nothing
+// there: a proved pair keeps its rank beside any number of failures of
+// other names (or of no name), and beside a few of its own user's; once
+// kPairFailures of those came, it stands as its address does until it
+// proves again. Its own failures are forgotten in time like any other.
+TEST(Standing, AProvedPairKeepsItsRankBesideFailuresAtItsAddress) {
+    TzStanding standing;
+    const auto now = Clock::now();
+    standing.NoteProved("ann", "10.0.1.1", now);
+    standing.NoteProved("bob", "10.0.1.1", now);
+    standing.NoteFailed("10.0.1.1", now);  // a name no record has
+    for (int i = 0; i < 20; ++i) standing.NoteFailed("carl", "10.0.1.1", now);
+    for (std::size_t i = 1; i < TzStanding::kPairFailures; ++i) standing.NoteFailed("Ann", "10.0.1.1", now);
+    for (std::size_t i = 0; i < TzStanding::kPairFailures; ++i) standing.NoteFailed("bob", "10.0.1.1", now);
+    const struct {
+        const char* user;
+        Rank rank;
+    } cases[] = {
+        {"ann", Rank::ProvedUser}, {"bob", Rank::Failed}, {"carl", Rank::Failed}, {"", Rank::Failed},
+    };
+    for (const auto& c : cases) EXPECT_EQ(standing.Of(c.user, "10.0.1.1", now), c.rank) << c.user;
+    EXPECT_EQ(standing.Of("10.0.1.1", now), Rank::Failed);
+
+    const auto later = now + TzStanding::kFailureMemory;
+    EXPECT_EQ(standing.Of("bob", "10.0.1.1", later), Rank::ProvedUser);
+    standing.NoteFailed("bob", "10.0.1.1", now);
+    EXPECT_EQ(standing.Of("bob", "10.0.1.1", now), Rank::Failed);
+    standing.NoteProved("BOB", "10.0.1.1", now);
+    EXPECT_EQ(standing.Of("bob", "10.0.1.1", now), Rank::ProvedUser);
+    standing.NoteFailed("bob", "10.0.1.1", now);
+    EXPECT_EQ(standing.Of("bob", "10.0.1.1", now), Rank::ProvedUser);
+}
+
+// One user proving from ever new addresses keeps only its share of the
+// proofs, its latest: the other users' proofs stay.
+TEST(Standing, OneUserProvingFromManyAddressesKeepsOnlyItsShareOfTheProofs) {
+    TzStanding standing;
+    const auto now = Clock::now();
+    standing.NoteProved("bob", "10.0.9.1", now);
+    const auto address = [](std::size_t i) { return "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1); };
+    for (std::size_t i = 0; i < TzStanding::kMaxKept; ++i)
+        standing.NoteProved(i % 2 ? "ann" : "ANN", address(i), now + std::chrono::seconds(i + 1));
+    EXPECT_TRUE(standing.Proved("bob", "10.0.9.1"));
+    EXPECT_EQ(standing.Of("10.0.9.1", now), Rank::ProvedAddress);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < TzStanding::kMaxKept; ++i) kept += standing.Proved("ann", address(i)) ? 1 : 0;
+    EXPECT_EQ(kept, TzStanding::kPairsPerUser);
+    EXPECT_TRUE(standing.Proved("ann", address(TzStanding::kMaxKept - 1)));
+    EXPECT_FALSE(standing.Proved("ann", address(TzStanding::kMaxKept - 1 - TzStanding::kPairsPerUser)));
+    EXPECT_EQ(standing.Of(address(0), now), Rank::Unknown);  // gone with what its address and block counted
+}
+
+// A known check goes by its user's proof at the source: first, beside the
+// failures of other names there, which put that source's other checks last.
+TEST(CheckTurns, AProvedUsersCheckGoesFirstFromAnAddressWithOthersFailures) {
+    TzStanding standing;
+    TzCheckTurns turns(standing);
+    const auto now = Clock::now();
+    standing.NoteProved("ann", "10.0.1.1", now);
+    standing.NoteFailed("carl", "10.0.1.1", now);
+    const auto other = turns.Join("10.0.1.1", false, now, "carl");
+    const auto clean = turns.Join("10.0.2.1", false, now, "dan");
+    const auto ann = turns.Join("10.0.1.1", true, now, "ann");
+    std::vector<TzCheckTurns::Ticket> order;
+    while (const TzCheckTurns::Ticket next = turns.Next(now)) {
+        order.push_back(next);
+        turns.Leave(next, true);
+    }
+    EXPECT_EQ(order, (std::vector<TzCheckTurns::Ticket>{ann, clean, other}));
+}
+
+// One user's known checks, from all its sources and however its name is
+// written, have only a few waiting in their turns: the rest wait behind
+// every other check, a failed source's included, so that a runaway account
+// never keeps the others from their turns.
+TEST(CheckTurns, AUsersKnownChecksBeyondItsShareGoLast) {
+    TzStanding standing;
+    TzCheckTurns turns(standing);
+    const auto now = Clock::now();
+    standing.NoteProved("ann", "10.0.1.1", now);
+    standing.NoteProved("ann", "10.0.2.1", now);
+    standing.NoteFailed("10.0.9.1", now);
+    std::vector<TzCheckTurns::Ticket> ann;
+    for (unsigned i = 0; i <= TzCheckTurns::kMaxKnownPerUser; ++i)
+        ann.push_back(turns.Join(i % 2 ? "10.0.1.1" : "10.0.2.1", true, now, i % 2 ? "ann" : "ANN"));
+    const auto failed = turns.Join("10.0.9.1", false, now, "carl");
+    std::vector<TzCheckTurns::Ticket> order;
+    while (const TzCheckTurns::Ticket next = turns.Next(now)) {
+        order.push_back(next);
+        turns.Leave(next, true);
+    }
+    ASSERT_EQ(order.size(), ann.size() + 1);
+    EXPECT_EQ(order[order.size() - 2], failed);
+    EXPECT_EQ(order.back(), ann.back());
+    EXPECT_EQ(turns.Waiting(), 0u);
+}
+
+// Once many of one user's known checks were let in within a short time, its
+// next ones wait behind all others until that time has passed: a runaway
+// account's logons, however few wait at once, do not keep a newcomer from
+// its turn.
+TEST(CheckTurns, AUsersKnownChecksLetInTooOftenGoLastForAWhile) {
+    TzStanding standing;
+    TzCheckTurns turns(standing);
+    const auto now = Clock::now();
+    standing.NoteProved("ann", "10.0.1.1", now);
+    for (unsigned i = 0; i < TzCheckTurns::kMaxServedPerUser; ++i) {
+        const auto ticket = turns.Join("10.0.1.1", true, now, "ann");
+        ASSERT_EQ(turns.Next(now), ticket);
+        turns.Leave(ticket, true, now);
+    }
+    const auto ann = turns.Join("10.0.1.1", true, now, "ann");
+    const auto newcomer = turns.Join("10.0.2.1", false, now, "bob");
+    EXPECT_EQ(turns.Next(now), newcomer);
+    turns.Leave(newcomer, true, now);
+    turns.Leave(ann, false, now);
+    const auto later = now + TzCheckTurns::kServedWindow;
+    const auto again = turns.Join("10.0.1.1", true, later, "ann");
+    const auto other = turns.Join("10.0.2.1", false, later, "bob");
+    EXPECT_EQ(turns.Next(later), again);
+    turns.Leave(again, true, later);
+    turns.Leave(other, false, later);
+    EXPECT_EQ(turns.Waiting(), 0u);
+}

@@ -57,22 +57,25 @@ std::string Field(CTzDBFile& table, int n) {
 // The default token check: an active "User" record of the system user table
 // with the name (case ignored) whose token field matches. The table is only
 // read; nothing of it changes here. A check that did not get its turn
-// counts as unchecked unless another record matched.
+// counts as unchecked unless another record matched. A name no record has
+// is refused after a check as long as any (TzRefuseUncheckedToken).
 TzTokenMatch CheckTokenInUserTable(const std::string& user, const std::string& token, const TzCheckTurn& turn) {
     CTzApp* app = TzGetApp();
-    if (!app || token.size() != TZ_USER_TOKEN_LENGTH) return TzTokenMatch::None;
+    if (!app) return TzTokenMatch::None;
     CTzDBFile table;
     if (!table.LoadTzStr(app->GetSystemDir() + "TzBUsr.utf", false)) return TzTokenMatch::None;
     TzTokenMatch found = TzTokenMatch::None;
+    bool named = false;
     const int lines = table.CountLines();
     for (int n = 1; n <= lines; ++n) {
         table.GetLineText(n);
         if (Field(table, 1) != "0" || Field(table, 6) != "User" || !tz::EqualNoCase(Field(table, 8), user)) continue;
+        named = true;
         const TzTokenMatch match = TzVerifyUserToken(Field(table, 9), Field(table, 7), token, turn);
         if (TzTokenMatched(match)) return match;
         if (match == TzTokenMatch::Unchecked) found = match;
     }
-    return found;
+    return named ? found : TzRefuseUncheckedToken(token, turn);
 }
 
 // A copy of a logon request to go on with once its token is checked: all

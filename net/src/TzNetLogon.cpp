@@ -23,12 +23,14 @@
 // and only when the user has closed it does the next summary open another.
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "tz/core/TzMsgWindow.h"
 #include "tz/core/TzSTM.h"
@@ -223,6 +225,7 @@ std::string CTzNetSrv::LogonSummary(const CTzClientSocket& socket, const std::st
 
 void CTzNetSrv::LoggedOn(CTzClientSocket& socket) {
     socket.SetLogonTime(std::nullopt);
+    KeepAccountShare(socket);
     const CTzClientSocket::LogonItems& logon = socket.m_logon;
     if (logon.address.empty()) return;  // no logon check read an address
     const std::string& user = socket.m_strUser;
@@ -572,4 +575,33 @@ void CTzNetSrv::CloseLogonSummaries() {
     TzLogonBoard& board = *m_pLogonRecords->board;
     std::lock_guard lock(board.mutex);
     if (board.serial != 0) board.window.PostThreadMessage(WM_TZ_TASK_COMMAND, TASK_CMD_STOP, 0);
+}
+
+void CTzNetSrv::KeepAccountShare(CTzClientSocket& socket) {
+    if (!socket.IsProved()) return;
+    const std::size_t share = static_cast<std::size_t>(std::max(1, m_nMaxConnections / kTzAccountShareDivisor));
+    // The account's other sessions that hold a place, idle longest first.
+    std::vector<CTzClientSocket*> own;
+    TzLock();
+    for (CTzClientSocket* other : m_SocketList)
+        if (other != &socket && other->IsProved() && !other->PeerLeft() &&
+            tz::EqualNoCase(other->m_strUser, socket.m_strUser))
+            own.push_back(other);
+    TzUnLock();
+    if (own.size() < share) return;
+    std::sort(own.begin(), own.end(),
+              [](const CTzClientSocket* a, const CTzClientSocket* b) { return a->LastRecord() < b->LastRecord(); });
+    for (std::size_t i = 0; i + share <= own.size(); ++i) {
+        const auto idle =
+            std::chrono::duration_cast<std::chrono::seconds>(tz::net::TzSockClock::now() - own[i]->LastRecord());
+        LogFromPeer(socket, "SCS140 " + m_strServerName + " Connection from " + own[i]->PeerAddress() +
+                                " closed: the sessions of '" + tz::net::TzLogSafe(socket.m_strUser) + "' hold " +
+                                std::to_string(own.size() + 1) + " places, the most one account may have (1/" +
+                                std::to_string(kTzAccountShareDivisor) +
+                                " of \"Network\"/\"MaxConnections\"); it has sent nothing for " +
+                                std::to_string(idle.count()) + " s, the longest of them, and a new one from " +
+                                socket.PeerHost() + " takes its place.",
+                    10);
+        CloseSocket(own[i]);
+    }
 }

@@ -828,6 +828,25 @@ TEST_F(ChatServer, TheDefaultTokenCheckReadsTheSystemUserTable) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(TzTokenMatched(s.m_TokenCheck(c.user, c.token, {})), c.verified) << c.user << "/" << c.token;
+
+    // From a peer, a name no record has and a token that is not 8 characters
+    // are refused after a check each, as long as any, and count against the
+    // address alone; a tokenless logon is not checked.
+    TzCheckTurn peer;
+    peer.source = "127.0.4.1";
+    peer.user = "Mod";
+    ASSERT_EQ(s.m_TokenCheck("Mod", "goodtok1", peer), TzTokenMatch::Hash);
+    const auto run = TzGetHashCheckCounts().run;
+    const std::pair<const char*, const char*> refused[] = {{"Ann", "goodtok1"}, {"Mod", "short"}, {"Mod", "goodtok12"}};
+    for (const auto& [user, token] : refused) {
+        peer.user = user;
+        EXPECT_EQ(s.m_TokenCheck(user, token, peer), TzTokenMatch::None) << user << "/" << token;
+    }
+    EXPECT_EQ(s.m_TokenCheck("Ann", "text2", peer), TzTokenMatch::None);
+    EXPECT_EQ(TzGetHashCheckCounts().run, run + std::size(refused));
+    const auto now = TzStanding::Clock::now();
+    EXPECT_EQ(TzProcessStanding().Of("Ann", "127.0.4.1", now), TzStanding::Rank::Failed);
+    EXPECT_EQ(TzProcessStanding().Of("Mod", "127.0.4.1", now), TzStanding::Rank::ProvedUser);
 }
 
 TEST_F(ChatServer, SeveralCommandsInOneTextOrAMissingParameterDoNothing) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <stdexcept>
 
 #include "TzNodeTestKit.h"
@@ -19,6 +20,7 @@
 #include "tz/net/TzChatServer.h"
 #include "tz/net/TzLogLimiter.h"
 #include "tz/net/TzNodeServer.h"
+#include "tz/platform/PathMap.h"
 
 using Clock = std::chrono::steady_clock;
 using Lines = std::vector<std::string>;
@@ -1629,6 +1631,100 @@ private:
     std::atomic<std::size_t> m_peak{0};
 };
 
+// One wrong token of the user, and one of a name no record has, from her
+// own known address (her typo, a colleague behind the same address), then
+// wrong tokens from a block of their own on every try (`addresses` clients
+// at each port). Once the honest tries are over, the user logs on at the
+// discussion port with her token from her known address, ten times: each
+// logon that is not let in, or that goes on unproved for want of its
+// check's turn, is a fault (her node logons from there are the known ones).
+class OneFailureAtTheProvedAddress : public TzCrowdAttack {
+public:
+    static constexpr int kTries = 10;
+    void Prepare(const TzCrowdSite& site) override {
+        site.servers.App().log.Watch("SAS128", AtAddress(TzCrowdAddress(kKnownRange, 0)));
+    }
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        const std::pair<const char*, const char*> wrong[] = {{TzCrowdServers::kUser, TzCrowdServers::kUserId},
+                                                             {"colleague", "COLL"}};
+        for (const auto& [user, id] : wrong) {
+            TzNodeTestClient client;
+            if (client.Connect(site.servers.NodePort(), TzCrowdAddress(kKnownRange, 0), 30) &&
+                client.Logon(user, id, "wrong-99") != "Logon Accepted")
+                ++crowd.sent;
+        }
+        m_flood.Start(crowd, site);
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        const std::string known = TzCrowdAddress(kKnownRange, 0);
+        for (int i = 0; i < kTries && !crowd.Stopping(); ++i) {
+            TzChatTestClient client;
+            if (JoinProved(client, site.servers.ChatPort(), known, kHonestGroup).empty()) ++crowd.faults;
+        }
+        crowd.faults += long(site.servers.App().LinesWith("SAS128", AtAddress(known)));
+    }
+
+private:
+    WrongTokens m_flood{FreshBlockAddress};
+};
+
+// A second user of the system user table, with the same token as the
+// first: "bob".
+constexpr const char* kSecondUser = "bob";
+
+// A right node logon of the second user from the address; false when it is
+// not accepted.
+bool SecondUserLogsOn(int port, const std::string& from) {
+    TzNodeTestClient client;
+    return client.Connect(port, from, 20) &&
+           client.Logon(kSecondUser, "BOB", TzCrowdServers::kToken) == "Logon Accepted";
+}
+
+// One account (the user's) holds every node place it gets: its sessions
+// from `addresses` addresses of its own, `perAddress` from each, logged on
+// with its right token, kept, and opened again as the server closes them.
+// A second user, who proved a logon from an address of his own before the
+// crowd came, logs on from it and from new addresses ten times each once
+// the honest tries are over: each logon of his refused is a fault.
+class OneAccountHoldsTheCap : public TzCrowdAttack {
+public:
+    static constexpr int kTries = 10;
+    static constexpr int kSecondRange = 11;  // the second user's addresses, 127.11.x.y
+    void Prepare(const TzCrowdSite& site) override {
+        std::ofstream users(tz::NativePath(site.servers.App().GetSystemDir() + "TzBUsr.utf"),
+                            std::ios::binary | std::ios::app);
+        users << TzUserTableRecord("BOB", kSecondUser, "YNNNNNYY");
+        users.close();
+        m_proved = SecondUserLogsOn(site.servers.NodePort(), TzCrowdAddress(kSecondRange, 0));
+    }
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        for (int a = 0; a < site.addresses; ++a)
+            crowd.Run([&crowd, port = site.servers.NodePort(), from = TzCrowdAddress(kCrowdRange, a),
+                       n = site.perAddress] {
+                std::vector<std::unique_ptr<TzNodeTestClient>> held(static_cast<std::size_t>(n));
+                while (!crowd.Stopping()) {
+                    for (auto& client : held) {
+                        if (crowd.Stopping()) break;
+                        if (client && !client->Closed()) continue;
+                        client = std::make_unique<TzNodeTestClient>();
+                        if (LogOnNode(*client, port, from)) ++crowd.sent;
+                    }
+                    crowd.Pause(std::chrono::milliseconds(50));
+                }
+            });
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        if (!m_proved) ++crowd.faults;
+        for (int i = 0; i < kTries && !crowd.Stopping(); ++i) {
+            if (!SecondUserLogsOn(site.servers.NodePort(), TzCrowdAddress(kSecondRange, 0))) ++crowd.faults;
+            if (!SecondUserLogsOn(site.servers.NodePort(), TzCrowdAddress(kSecondRange, 1 + i))) ++crowd.faults;
+        }
+    }
+
+private:
+    bool m_proved = false;
+};
+
 }  // namespace
 
 const std::vector<TzCrowdRow>& TzCrowdRows() {
@@ -1685,6 +1781,9 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     shortLogonsOneCheck.logonTime = 10000ms;
     TzCrowdLimits bothPorts = quick;
     bothPorts.maxServerMemoryMiB = 128;
+    // A small cap that a few clients fill, within the default budget.
+    TzCrowdLimits cap = quick;
+    cap.maxConnections = 20;
     static const std::vector<TzCrowdRow> rows = {
         {"CapHandshakes", "",
          [] { return make_unique<HeldConnections>(2); }, false,
@@ -1779,6 +1878,13 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"UnhandledCodesOneCheck", "sessions kept after a record of a code no request uses",
          [] { return make_unique<UnhandledCodes>(); }, true,
          {2, 2, 0, 3, blockWaitOneCheck}, {8, 12, 0, 20, oneCheck}},
+        {"OneFailureAtTheProvedAddress",
+         "the user's right discussion logons from her own address not let in, or let in unproved",
+         [] { return make_unique<OneFailureAtTheProvedAddress>(); }, false,
+         {6, 1, 0, 3, smallTokensOneCheck}, {30, 1, 0, 30, defaults}, true, false, true},
+        {"OneAccountHoldsTheCap", "the second user's right logons refused",
+         [] { return make_unique<OneAccountHoldsTheCap>(); }, true,
+         {2, 10, 0, 3, cap}, {2, 50, 0, 20, defaults}, false, false, true},
     };
     return rows;
 }

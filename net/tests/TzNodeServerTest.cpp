@@ -33,6 +33,7 @@
 #include "tz/core/TzTaskMgr.h"
 #include "tz/core/TzUser.h"
 #include "tz/core/TzCheckTurns.h"
+#include "tz/core/TzStanding.h"
 #include "tz/core/TzUserToken.h"
 #include "tz/kb/TzLog.h"
 #include "tz/kb/TzMessages.h"
@@ -245,6 +246,52 @@ TEST_F(NodeServer, PublicLogonsFromOneAddressAreNotLoggedOneByOne) {
                                             [](const std::string& line) { return line.starts_with("KES116 "); });
     EXPECT_GT(profileLines, 0);
     EXPECT_LT(profileLines, kLogons / 2);
+}
+
+// A name no record has, and a token that is not 8 characters, are refused
+// as a wrong token is, after a check as long as any, and count against the
+// address only: the user who proved there keeps her standing, the address
+// falls for the others.
+TEST_F(NodeServer, AnUnknownNameOrAShortTokenIsRefusedAfterACheckAsAFailureOfTheAddress) {
+    ASSERT_TRUE(Start());
+    Client ann;
+    ASSERT_TRUE(ann.Connect(Port(), "127.0.6.1"));
+    ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    const auto run = TzGetHashCheckCounts().run;
+    const Record wrong[] = {TzNodeLogonRecord("nobody", "NOBODY", "secret12"), TzNodeLogonRecord("bob", "BOB", "short")};
+    for (const Record& logon : wrong) {
+        Client client;
+        ASSERT_TRUE(client.Connect(Port(), "127.0.6.1"));
+        EXPECT_EQ(client.Logon(logon), "Logon NOT Accepted") << logon.list1[2] << "/" << logon.list1[1];
+    }
+    EXPECT_EQ(TzGetHashCheckCounts().run, run + std::size(wrong));
+    const auto now = TzStanding::Clock::now();
+    EXPECT_EQ(TzProcessStanding().Of("bob", "127.0.6.1", now), TzStanding::Rank::Failed);
+    EXPECT_EQ(TzProcessStanding().Of("ann", "127.0.6.1", now), TzStanding::Rank::ProvedUser);
+}
+
+// The proved sessions of one account take a quarter of the cap: a new one
+// past it has the account's own session idle longest closed for it, not
+// the one that asked something since, and not another user's.
+TEST_F(NodeServer, AnAccountPastItsShareOfTheCapHasItsOwnSessionIdleLongestMakeRoom) {
+    m_app.WriteProfileInt("Network", "MaxConnections", 2 * kTzAccountShareDivisor);  // a share of two
+    ASSERT_TRUE(Start());
+    Client bob, first, second, third;
+    ASSERT_TRUE(bob.Connect(Port(), "127.0.7.1"));
+    ASSERT_EQ(bob.Logon("bob", "BOB"), "Logon Accepted");
+    for (Client* ann : {&first, &second}) {
+        ASSERT_TRUE(ann->Connect(Port(), "127.0.7.2"));
+        ASSERT_EQ(ann->Logon("ann", "ANN"), "Logon Accepted");
+    }
+    ASSERT_EQ(second.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+    ASSERT_TRUE(third.Connect(Port(), "127.0.7.3"));
+    ASSERT_EQ(third.Logon("ann", "ANN"), "Logon Accepted");
+    EXPECT_TRUE(TzEventually([&] { return first.Closed(); }));
+    EXPECT_EQ(first.Ask(GET_FILE, "Roses.htx"), "(closed)");
+    EXPECT_EQ(second.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+    EXPECT_EQ(third.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
+    EXPECT_NE(bob.Ask(GET_FILE, "Roses.htx"), "(closed)");
+    EXPECT_TRUE(m_app.LoggedPrefix("SCS140 RSO Connection from 127.0.7.2:"));
 }
 
 TEST_F(NodeServer, ConcurrentWrongLogonsAreAllAnsweredWhileOnlyAFewTokenChecksRun) {

@@ -7,7 +7,10 @@
 // of where a user last logged on. A failed token check counts against its
 // address, and against the address's network block (IPv4 /24, IPv6 /64)
 // only once several addresses of the block failed and none of its addresses
-// has proved anything.
+// has proved anything. The failures of an address lower it only for those
+// who proved nothing there: a proved pair keeps its rank beside the
+// failures of other names, and beside a few of its own user's (a typo),
+// until kPairFailures of them came since its last proof.
 //
 // A connection the servers failed for a protocol fault puts a penalty on
 // its address (TzPenalties). While it runs the address stands lowest of all,
@@ -27,7 +30,9 @@
 // A failure counts for kFailureMemory after it. At most kMaxKept proved
 // pairs and as many failed addresses and blocks are kept: past that the
 // oldest goes, proofs and failures apart, so that a crowd's failures never
-// push out what users proved.
+// push out what users proved. One user keeps at most kPairsPerUser pairs:
+// past them its own oldest goes, so that an account proving from thousands
+// of addresses never pushes out what the other users proved.
 //
 // Safe from any thread. One instance serves the whole process
 // (TzProcessStanding), both servers and the token checks.
@@ -39,6 +44,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "tz/core/TzPenalties.h"
 
@@ -57,11 +63,19 @@ public:
     // Addresses of one block whose checks failed, none of the block having
     // proved anything, before the block loses its standing.
     static constexpr std::size_t kBlockFailures = 3;
+    // Failures naming the user of a proved pair, at its address, before the
+    // pair falls to its address's standing (until it proves again).
+    static constexpr std::size_t kPairFailures = 3;
+    // The proved pairs one user keeps (a share of kMaxKept).
+    static constexpr std::size_t kPairsPerUser = kMaxKept / 16;
 
     // A right token of the user from the address (clears the address's
     // failures); a wrong one. Nothing is noted of an empty address.
     void NoteProved(const std::string& user, const std::string& address, Clock::time_point now);
     void NoteFailed(const std::string& address, Clock::time_point now);
+    // A wrong token naming the user: a failure of the address, and of the
+    // user's proof there when it has one. An empty user names nobody.
+    void NoteFailed(const std::string& user, const std::string& address, Clock::time_point now);
     // A connection from the address failed for a protocol fault; the end of
     // the penalty that runs.
     Clock::time_point NoteFault(const std::string& address, Clock::time_point now);
@@ -86,11 +100,17 @@ private:
     void DropOldestPair();
     void DropOldestFailure();
     void DropProof(const std::string& address);
+    void DropPair(std::unordered_map<std::string, Clock::time_point>::iterator pair);
+    bool PairFailed(const std::string& pairKey, Clock::time_point now) const;
 
     mutable std::mutex m_mutex;
     // Proved pairs ("user\naddress", the user in lower case) and when.
     std::unordered_map<std::string, Clock::time_point> m_pairs;
     std::unordered_map<std::string, std::size_t> m_provedAddresses;  // pairs per address
+    std::unordered_map<std::string, std::size_t> m_pairsOfUser;      // pairs per user (lower case)
+    // The latest failures naming the user of a proved pair, by its key; a
+    // proof of the pair clears them.
+    std::unordered_map<std::string, std::vector<Clock::time_point>> m_pairFailures;
     std::unordered_map<std::string, Clock::time_point> m_failedAddresses;
     std::unordered_map<std::string, Block> m_blocks;
     TzPenalties m_penalties;

@@ -61,9 +61,19 @@ struct TzCheckTurn {
 // Checks the token against the field: a hash, or else an old check value
 // computed with the identifier. None for an empty identifier (old check
 // values only), a token that is not 8 characters, or an empty field. A
-// check by hash waits for its turn (see below).
+// check by hash waits for its turn (see below). A token that is not 8
+// characters, from a source, is refused as TzRefuseUncheckedToken does.
 TzTokenMatch TzVerifyUserToken(const std::string& field, const std::string& userID, const std::string& token,
                                const TzCheckTurn& turn = {});
+
+// A token that no record can check (a name not in the user table, a token
+// that is not 8 characters) from a source: refused after a hash check of
+// its own against a stand-in, which waits its turn and takes the time of
+// any check, so that the time of a refusal does not tell which names exist.
+// It counts as a failure of the source, of no user. None (Unchecked when
+// the check did not get its turn); None at once for a tokenless logon or a
+// check without a source (the local logon).
+TzTokenMatch TzRefuseUncheckedToken(const std::string& token, const TzCheckTurn& turn);
 
 // The old check value of token and identifier, with the installation's
 // settings "Configuration"/"TokenCheckOrder1" and "TokenCheckOrder2" (two

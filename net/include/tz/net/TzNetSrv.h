@@ -124,6 +124,11 @@ inline constexpr std::chrono::seconds kTzIdleAtCap{10};
 // block idle longest (kTzIdleAtCap) makes room, or the newcomer is refused.
 inline constexpr int kTzUnprovedAddressDivisor = 8;
 inline constexpr int kTzUnprovedBlockDivisor = 4;
+// The sessions that proved a logon of one user (an account) take at most
+// this part of the cap (at least one): past it the account's own session
+// idle longest makes room for its new one, so that a runaway or stolen
+// account never holds the server; the others' sessions are kept.
+inline constexpr int kTzAccountShareDivisor = 4;
 
 // The longest user, group, organisation or computer name a logon may carry.
 inline constexpr std::size_t kMaxLogonName = 60;
@@ -270,6 +275,10 @@ protected:
     // the new one's holds no other; else a logged-on one idle kTzIdleAtCap.
     // Otherwise its logon time starts and it counts against the budget.
     bool AdmitConnection(CTzClientSocket& socket);
+    // A proved logon of the connection: past the account's share of the cap
+    // (kTzAccountShareDivisor) its other proved sessions idle longest are
+    // closed. On the server thread.
+    void KeepAccountShare(CTzClientSocket& socket);
     // The sessions of connections that proved no logon, closed already,
     // whose tasks have not ended yet, from addresses of the standing given
     // or higher: they count at the cap, for a newcomer of that standing,
