@@ -117,19 +117,27 @@ bool TzStanding::BlockFailed(const Block& block, Clock::time_point now) const {
     return static_cast<std::size_t>(recent) >= kBlockFailures;
 }
 
-// Under the lock: a penalty of the address runs, or its block's: several of
-// the block's addresses have one running and none of it proved anything.
-bool TzStanding::UnderPenalty(const std::string& address, Clock::time_point now) const {
-    if (m_penalties.Penalised(address, now)) return true;
+// Under the lock: the address's block is under penalty: several of its
+// addresses have one running and none of it proved anything.
+bool TzStanding::BlockPenalised(const std::string& address, Clock::time_point now) const {
     const std::string blockName = TzNetBlock(address);
     if (m_penalties.PenalisedIn(blockName, now) < kBlockFailures) return false;
     const auto block = m_blocks.find(blockName);
     return block == m_blocks.end() || block->second.proved == 0;
 }
 
+bool TzStanding::DidWrong(const std::string& address, Clock::time_point now) const {
+    if (m_penalties.Faulted(address)) return true;
+    const auto failed = m_failedAddresses.find(address);
+    return failed != m_failedAddresses.end() && now - failed->second < kFailureMemory;
+}
+
 TzStanding::Rank TzStanding::AddressRank(const std::string& address, Clock::time_point now) const {
     if (address.empty()) return Rank::Unknown;
-    if (UnderPenalty(address, now)) return Rank::Penalised;
+    if (m_penalties.Penalised(address, now)) return Rank::Penalised;
+    // A block's penalty keeps out its addresses that faulted or failed; one
+    // that did nothing wrong connects and stands as in a failed block.
+    if (BlockPenalised(address, now)) return DidWrong(address, now) ? Rank::Penalised : Rank::Failed;
     if (const auto failed = m_failedAddresses.find(address);
         failed != m_failedAddresses.end() && now - failed->second < kFailureMemory)
         return Rank::Failed;

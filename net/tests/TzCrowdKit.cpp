@@ -205,17 +205,24 @@ double MillisUntilIdle(MemoryPeak& sampler, std::chrono::milliseconds limit, dou
 // within what any record may hold, and each a string decoded.
 constexpr std::size_t kItemsPerList = 499999;
 
+// The address of an attacker of a row (from 0): one of the crowd's own, or
+// one of the block of the honest user's new addresses that she does not
+// use (from its end), a block she has not proved from before the crowd.
+using AttackerAddress = std::string (*)(int attacker);
+std::string OwnAddress(int attacker) { return TzCrowdAddress(kCrowdRange, attacker); }
+std::string InHonestNewBlock(int attacker) { return TzCrowdAddress(kNewRange, 249 - attacker); }
+
 // Connections from each address that do their handshake, send the first
 // bytes of a record (or nothing) and are made again when the server closes
 // them.
 class HeldConnections : public TzCrowdAttack {
 public:
-    explicit HeldConnections(std::size_t bytes) : m_bytes(bytes) {}
+    explicit HeldConnections(std::size_t bytes, AttackerAddress from = OwnAddress) : m_bytes(bytes), m_from(from) {}
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         const std::string begun = TzEncodeRecord(GET_FILE, "Roses.htx").substr(0, m_bytes);
         const int port = site.servers.NodePort();
         for (int a = 0; a < site.addresses; ++a) {
-            crowd.Run([&crowd, port, begun, from = TzCrowdAddress(kCrowdRange, a), n = site.perAddress] {
+            crowd.Run([&crowd, port, begun, from = m_from(a), n = site.perAddress] {
                 std::vector<std::unique_ptr<TzNodeTestClient>> held(static_cast<std::size_t>(n));
                 while (!crowd.Stopping()) {
                     for (auto& client : held) {
@@ -232,6 +239,7 @@ public:
 
 private:
     std::size_t m_bytes;
+    AttackerAddress m_from;
 };
 
 std::string FreshBlockAddress();
@@ -356,7 +364,10 @@ constexpr const char* kRefusedAtCount = "items or more, beyond the";
 // answered or that sent no record of many items.
 class ManyItemsRecords : public TzCrowdAttack {
 public:
-    explicit ManyItemsRecords(bool largeAfterLogon) : m_largeAfterLogon(largeAfterLogon) {}
+    // With `wrongTokenFirst`, each attacker first logs the user on with a
+    // wrong token once.
+    explicit ManyItemsRecords(bool largeAfterLogon, AttackerAddress from = OwnAddress, bool wrongTokenFirst = false)
+        : m_largeAfterLogon(largeAfterLogon), m_from(from), m_wrongTokenFirst(wrongTokenFirst) {}
     void Prepare(const TzCrowdSite& site) override {
         m_many = TzEmptyItemsRecord(GET_FILE, kItemsPerList);
         if (m_largeAfterLogon) m_large = TzEncodeRecord(REPLACE_FILE, "Roses.htx", Lines(32, std::string(64 << 10, 'r')));
@@ -364,7 +375,13 @@ public:
     }
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         for (int a = 0; a < site.addresses; ++a)
-            crowd.Run([this, &crowd, port = site.servers.NodePort(), from = TzCrowdAddress(kCrowdRange, a)] {
+            crowd.Run([this, &crowd, port = site.servers.NodePort(), from = m_from(a)] {
+                if (m_wrongTokenFirst) {
+                    TzNodeTestClient wrong;
+                    if (ConnectNode(wrong, port, from) &&
+                        wrong.Logon(TzCrowdServers::kUser, TzCrowdServers::kUserId, "wrong-99") != "Logon Accepted")
+                        ++crowd.sent;
+                }
                 while (!crowd.Stopping()) {
                     TzNodeTestClient client;
                     if (!Ready(client, port, from)) {
@@ -415,6 +432,8 @@ private:
     }
 
     bool m_largeAfterLogon;
+    AttackerAddress m_from;
+    bool m_wrongTokenFirst;
     std::string m_large, m_many;
     Verdicts m_verdicts;
     std::atomic<long> m_closed{0};
@@ -1561,6 +1580,25 @@ private:
     CheckedConnections m_held{FreshBlockAddress};
 };
 
+// An attack that has gathered before the honest user's first try: its
+// start returns once `gathered` holds (or after 30 s).
+class Gathered : public TzCrowdAttack {
+public:
+    using Test = std::function<bool(const TzCrowdSite&, const TzCrowd&)>;
+    Gathered(std::unique_ptr<TzCrowdAttack> attack, Test gathered)
+        : m_attack(std::move(attack)), m_gathered(std::move(gathered)) {}
+    void Prepare(const TzCrowdSite& site) override { m_attack->Prepare(site); }
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        m_attack->Start(crowd, site);
+        TzEventually([&] { return crowd.Stopping() || m_gathered(site, crowd); }, std::chrono::seconds(30));
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override { m_attack->Finish(crowd, site); }
+
+private:
+    std::unique_ptr<TzCrowdAttack> m_attack;
+    Test m_gathered;
+};
+
 // The log's text of a peer in the honest user's block (127.1.0.0/24, of
 // TzCrowdAddress(kKnownRange, n)).
 constexpr const char* kHonestBlockAt = "at '127.1.0.";
@@ -1775,6 +1813,31 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"UnhandledCodesOneCheck", "sessions kept after a record of a code no request uses",
          [] { return make_unique<UnhandledCodes>(); }, true,
          {2, 2, 0, 3, blockWaitOneCheck}, {8, 12, 0, 20, oneCheck}},
+        // A crowd in the block of the honest user's new addresses, from which
+        // she proved nothing before it came: its addresses' penalties (one
+        // wrong token each, then records of many items) or its connections
+        // waiting for their logon must not keep out her right logons from
+        // the block's other addresses. The crowd has gathered before her
+        // first try: three of its addresses closed at the count, or its
+        // connections hold the places of the cap not held for proved
+        // addresses (all but an eighth).
+        {"ManyItemsInTheHonestBlock", "connections kept after a record of 999,998 items before the logon",
+         [] {
+             return make_unique<Gathered>(make_unique<ManyItemsRecords>(false, InHonestNewBlock, true),
+                                          [](const TzCrowdSite& site, const TzCrowd&) {
+                                              return site.servers.App().LinesWith("IAX146", kRefusedAtCount) >= 3;
+                                          });
+         }, false,
+         {4, 1, 0, 3, small}, {4, 1, 0, 20, defaults}, true},
+        {"SilentConnectionsInTheHonestBlock", "",
+         [] {
+             return make_unique<Gathered>(make_unique<HeldConnections>(0, InHonestNewBlock),
+                                          [](const TzCrowdSite& site, const TzCrowd& crowd) {
+                                              const int all = site.addresses * site.perAddress;
+                                              return crowd.sent >= all - all / 8;
+                                          });
+         }, false,
+         {4, 5, 0, 3, smallCap}, {4, 25, 0, 20, defaults}, true},
     };
     return rows;
 }

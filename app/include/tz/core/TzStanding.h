@@ -13,8 +13,10 @@
 // its address (TzPenalties). While it runs the address stands lowest of all,
 // below an address never seen, a proof from it included (what it proved is
 // kept for when the penalty has passed). So does every address of a block
-// once kBlockFailures of its addresses have penalties running and none of
-// the block's addresses has proved anything.
+// that faulted or failed itself, once kBlockFailures of the block's
+// addresses have penalties running and none of its addresses has proved
+// anything; the block's other addresses stand as Failed then (they may
+// connect and have their checks, behind all but the faulting addresses).
 //
 // From highest to lowest:
 //   ProvedUser     the user named has proved a logon from this address;
@@ -22,8 +24,9 @@
 //   ProvedBlock    some user has proved a logon from this address's block;
 //   Unknown        nothing proved and nothing failed (a block never seen);
 //   Failed         the address's own checks failed (until it proves again),
-//                  or its block lost its standing;
-//   Penalised      a penalty of the address, or of its block, runs.
+//                  or its block lost its standing or is under penalty;
+//   Penalised      a penalty of the address runs, or of its block while the
+//                  address faulted or failed itself.
 // A failure counts for kFailureMemory after it. At most kMaxKept proved
 // pairs and as many failed addresses and blocks are kept: past that the
 // oldest goes, proofs and failures apart, so that a crowd's failures never
@@ -82,7 +85,8 @@ private:
     };
     Rank AddressRank(const std::string& address, Clock::time_point now) const;
     bool BlockFailed(const Block& block, Clock::time_point now) const;
-    bool UnderPenalty(const std::string& address, Clock::time_point now) const;
+    bool BlockPenalised(const std::string& address, Clock::time_point now) const;
+    bool DidWrong(const std::string& address, Clock::time_point now) const;
     void DropOldestPair();
     void DropOldestFailure();
     void DropProof(const std::string& address);
