@@ -52,6 +52,7 @@ typename Map::iterator Oldest(Map& map) {
 void TzStanding::NoteProved(const std::string& user, const std::string& address, Clock::time_point now) {
     if (address.empty()) return;
     std::lock_guard lock(m_mutex);
+    ++m_proofsNoted;
     m_failedAddresses.erase(address);
     const std::string key = PairKey(user, address);
     if (const auto known = m_pairs.find(key); known != m_pairs.end()) {
@@ -164,6 +165,33 @@ bool TzStanding::Proved(const std::string& user, const std::string& address) con
     if (address.empty()) return false;
     std::lock_guard lock(m_mutex);
     return m_pairs.contains(PairKey(user, address));
+}
+
+std::vector<TzStanding::Proof> TzStanding::Proofs(Clock::time_point now,
+                                                   std::chrono::system_clock::time_point wallNow) const {
+    std::lock_guard lock(m_mutex);
+    std::vector<Proof> proofs;
+    proofs.reserve(m_pairs.size());
+    for (const auto& [key, when] : m_pairs) {
+        const auto ago = std::chrono::duration_cast<std::chrono::system_clock::duration>(now - std::min(now, when));
+        proofs.push_back({key.substr(0, key.find('\n')), AddressOf(key), wallNow - ago});
+    }
+    return proofs;
+}
+
+void TzStanding::Restore(std::vector<Proof> proofs, Clock::time_point now,
+                         std::chrono::system_clock::time_point wallNow) {
+    std::sort(proofs.begin(), proofs.end(), [](const Proof& a, const Proof& b) { return a.when < b.when; });
+    for (const Proof& proof : proofs) {
+        if (proof.user.empty() || proof.address.empty() || Proved(proof.user, proof.address)) continue;
+        const auto ago = std::chrono::duration_cast<Clock::duration>(wallNow - std::min(wallNow, proof.when));
+        NoteProved(proof.user, proof.address, now - ago);
+    }
+}
+
+unsigned long long TzStanding::ProofsNoted() const {
+    std::lock_guard lock(m_mutex);
+    return m_proofsNoted;
 }
 
 void TzStanding::Forget() {

@@ -15,6 +15,7 @@
 #include "tz/core/TzNet.h"
 #include "tz/core/TzSTM.h"
 #include "tz/core/TzSettingsLabels.h"
+#include "tz/core/TzProofTable.h"
 #include "tz/core/TzStanding.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
@@ -333,6 +334,8 @@ bool CTzNetSrv::OpenListenSocket(CTzNet& net, uint32_t kind, const std::string& 
         ShowMessage(line, "");
         AnnounceListening(server.name, address, server.port);
     }
+    // What users proved before a restart counts again.
+    if (m_pApp) TzLoadProofs(m_pApp->GetTzBaseDir() + kProofTableName, TzProcessStanding());
     return true;
 }
 
@@ -875,6 +878,7 @@ void CTzNetSrv::StopServer() {
     Timing("S", "StopServer", kTraceServer);
     if (TzIsOpt(TZOPT_TEST)) Log("SCS900 TzNetSrv StopServer.", 1);
     const int exitCode = m_pListenSocket ? 0 : kNoPortExitCode;
+    if (m_pListenSocket) SaveProofs(true);
     DeleteNetContents();
     EndThread(exitCode);
     Timing("E", "StopServer", kTraceServer);
@@ -883,6 +887,12 @@ void CTzNetSrv::StopServer() {
 // Once the server has let go of its port and connections, nothing it still
 // has queued matters: the thread ends next.
 void CTzNetSrv::EndThread(int exitCode) { PostUrgentThreadMessage(WM_QUIT, static_cast<TzWParam>(exitCode), 0); }
+
+// The proved pairs are written to the servers' home when due, and at a stop.
+void CTzNetSrv::SaveProofs(bool atOnce) {
+    if (m_pApp)
+        TzProcessProofSaver().Save(m_pApp->GetTzBaseDir() + kProofTableName, TzStanding::Clock::now(), atOnce);
+}
 
 void CTzNetSrv::OnServerCommand(unsigned command, TzLParam arg) {
     switch (command) {
@@ -907,6 +917,7 @@ void CTzNetSrv::OnServerCommand(unsigned command, TzLParam arg) {
         case SRV_CMD_TICK:
             TellLogonCounts(false);
             tz::net::TzLogLeftOut(m_logLimiter.get(), false);
+            SaveProofs(false);
             OnServerTimer();
             break;
         default: break;

@@ -42,6 +42,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "tz/core/TzPenalties.h"
 
@@ -77,6 +78,22 @@ public:
 
     void Forget();
 
+    // A proved pair as the table of proofs keeps it (tz/core/TzProofTable.h):
+    // the user (in lower case), the address and the wall-clock time of its
+    // last proof.
+    struct Proof {
+        std::string user, address;
+        std::chrono::system_clock::time_point when;
+    };
+    // The proved pairs, their times on the wall clock as `now` is `wallNow`.
+    std::vector<Proof> Proofs(Clock::time_point now, std::chrono::system_clock::time_point wallNow) const;
+    // Pairs kept before: each is noted as proved at its time (none later
+    // than now), oldest first, so that past kMaxKept the latest stay; a pair
+    // proved since keeps its later time.
+    void Restore(std::vector<Proof> proofs, Clock::time_point now, std::chrono::system_clock::time_point wallNow);
+    // Counts the proofs noted: it changes whenever the pairs or their times do.
+    unsigned long long ProofsNoted() const;
+
 private:
     struct Block {
         std::size_t proved = 0;                          // proved pairs of its addresses
@@ -98,6 +115,7 @@ private:
     std::unordered_map<std::string, Clock::time_point> m_failedAddresses;
     std::unordered_map<std::string, Block> m_blocks;
     TzPenalties m_penalties;
+    unsigned long long m_proofsNoted = 0;
 };
 
 // The standing of the process's servers.
