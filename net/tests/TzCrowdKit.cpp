@@ -34,6 +34,7 @@ constexpr int kKnownRange = 1;    // the honest user's known address and discuss
 constexpr int kNewRange = 2;      // the honest user's new addresses, one per logon
 constexpr int kCrowdRange = 10;   // the attackers' own addresses
 constexpr int kFreshRange = 20;   // attackers that come from a new address each time (20 and up)
+constexpr int kOfficeRange = 3;   // an office's users, one address each in one block
 
 constexpr const char* kHonestGroup = "Honest";
 
@@ -1309,8 +1310,17 @@ TzCrowdServers::~TzCrowdServers() {
 }
 
 bool TzCrowdServers::Start(const TzCrowdLimits& limits) {
-    const std::string users = TzUserTableRecord(kUserId, kUser, "YNYNNNYY") +
-                              "0<>0<>002<>03/15/24<>12:00:00<>Group<>Garden<><>ANN<>\r\n";
+    std::string users = TzUserTableRecord(kUserId, kUser, "YNYNNNYY") +
+                        "0<>0<>002<>03/15/24<>12:00:00<>Group<>Garden<><>ANN<>\r\n";
+    // The office users' records are ann's under their names: one hash of
+    // the token serves them all.
+    const std::string annAs = std::string("<>") + kUserId + "<>" + kUser + "<>";
+    const std::string ann = users.substr(0, users.find("\r\n") + 2);
+    for (int n = 1; n <= limits.officeUsers; ++n) {
+        std::string office = ann;
+        office.replace(office.find(annAs), annAs.size(), "<>" + OfficeUserId(n) + "<>" + OfficeUser(n) + "<>");
+        users += office;
+    }
     if (!TzLoadNodeKb(m_kb, m_app, users, true)) return false;
     m_app.m_options |= TZOPT_PRODUCTION;
     m_app.WriteProfileInt("Options", "NetOpt",
@@ -1627,6 +1637,59 @@ private:
     WrongTokens m_flood{FreshBlockAddress};
 };
 
+// The time of a right logon of office user n (from 1) at the node port from
+// its own address of the office's block, or -1 when it is not accepted.
+double OfficeLogonMillis(int port, int n) {
+    const auto start = Clock::now();
+    TzNodeTestClient client;
+    if (!client.Connect(port, TzCrowdAddress(kOfficeRange, n - 1), 120)) return -1;
+    if (client.Logon(TzCrowdServers::OfficeUser(n), TzCrowdServers::OfficeUserId(n), TzCrowdServers::kToken) !=
+        "Logon Accepted")
+        return -1;
+    return MillisSince(start);
+}
+
+// Beside wrong tokens from fresh blocks (`addresses` clients at each port),
+// an office of `perAddress` users with right tokens, one address each in
+// one block from which nobody proved anything before, logs on all at once,
+// in three waves (each once the last has ended). A logon not let in within
+// `scale` seconds is late; the late ones past one in ten are the faults.
+class OfficeBesideAFlood : public TzCrowdAttack {
+public:
+    static constexpr int kWaves = 3;
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override { m_flood.Start(crowd, site); }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        const double limitMs = 1000.0 * site.scale;
+        TzCrowdTally office;
+        int late = 0;
+        std::string waves;
+        for (int wave = 0; wave < kWaves && !crowd.Stopping(); ++wave) {
+            std::vector<double> millis(std::size_t(site.perAddress), -1);
+            std::vector<std::thread> users;
+            for (int n = 1; n <= site.perAddress; ++n)
+                users.emplace_back([&millis, n, port = site.servers.NodePort()] {
+                    millis[std::size_t(n - 1)] = OfficeLogonMillis(port, n);
+                });
+            for (std::thread& user : users) user.join();
+            TzCrowdTally tally;
+            for (const double ms : millis) {
+                tally.Add(ms);
+                office.Add(ms);
+                if (ms < 0 || ms > limitMs) ++late;
+            }
+            char text[64];
+            std::snprintf(text, sizeof text, " %d/%d %.0f ms", tally.ok, tally.tried, tally.Median());
+            waves += text;
+        }
+        std::printf("OfficeBesideAFlood: office logons let in %d/%d, within %d s %d, median %.0f ms; waves%s\n",
+                    office.ok, office.tried, site.scale, office.tried - late, office.Median(), waves.c_str());
+        crowd.faults += std::max(0, late - office.tried / 10);
+    }
+
+private:
+    WrongTokens m_flood{FreshBlockAddress};
+};
+
 // Never-reading clients at both ports at once: logged-on node clients that
 // pipeline requests for a topic (`scale` thousand each) and discussion
 // members that read nothing while others talk in the longest lines. What
@@ -1719,6 +1782,13 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     shortLogonsOneCheck.logonTime = 3000ms;
     TzCrowdLimits bothPorts = quick;
     bothPorts.maxServerMemoryMiB = 128;
+    TzCrowdLimits smallOffice = quick;
+    smallOffice.officeUsers = 26;  // ten beyond a block's share of waiting checks
+    // On a slow build a wave's checks, one at a time, take longer than the
+    // default logon time: the row is about their order, not their speed.
+    smallOffice.logonTime = 90000ms;
+    TzCrowdLimits office = defaults;
+    office.officeUsers = 40;
     static const std::vector<TzCrowdRow> rows = {
         {"CapHandshakes", "",
          [] { return make_unique<HeldConnections>(2); }, false,
@@ -1838,6 +1908,12 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
                                           });
          }, false,
          {4, 5, 0, 3, smallCap}, {4, 25, 0, 20, defaults}, true},
+        // An office that never proved beside a crowd of fresh blocks: once
+        // some of its users proved, its block's checks go first; at test
+        // scale a logon counts once let in at all (within its logon time).
+        {"OfficeBesideAFlood", "office logons not let in within the row's time, past one in ten",
+         [] { return make_unique<OfficeBesideAFlood>(); }, false,
+         {6, 26, 120, 3, smallOffice}, {40, 40, 5, 20, office}},
     };
     return rows;
 }
