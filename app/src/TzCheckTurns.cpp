@@ -33,16 +33,7 @@ TzCheckTurns::Ticket TzCheckTurns::Join(const std::string& source, bool known, C
     const Ticket ticket = ++m_last;
     // The known checks of each user wait apart: their user's proof ranks them.
     const std::string key = (known ? "+" + user + '\n' : std::string("-")) + (beyond ? "!" : "") + source;
-    Queue& queue = m_queues[key];
-    if (queue.tickets.empty()) {
-        queue.source = source;
-        if (known) queue.user = user;
-        queue.block = block;
-        queue.known = known;
-        queue.beyond = beyond;
-        m_turns.push_back(key);
-    }
-    queue.tickets.push_back(ticket);
+    QueueOf(key, source, block, known ? user : std::string(), known, beyond).tickets.push_back(ticket);
     m_queueOf.emplace(ticket, Place{key, bounded && !beyond, ofUser && !beyond});
     if (bounded && !beyond) {
         ++m_boundedAt[source];
@@ -50,6 +41,35 @@ TzCheckTurns::Ticket TzCheckTurns::Join(const std::string& source, bool known, C
     }
     if (ofUser && !beyond) ++m_knownOf[user];
     return ticket;
+}
+
+TzCheckTurns::Queue& TzCheckTurns::QueueOf(const std::string& key, const std::string& source,
+                                           const std::string& block, const std::string& user, bool known,
+                                           bool beyond) {
+    Queue& queue = m_queues[key];
+    if (queue.tickets.empty()) {
+        queue.source = source;
+        queue.user = user;
+        queue.block = block;
+        queue.known = known;
+        queue.beyond = beyond;
+        m_turns.push_back(key);
+        if (m_queuesIn[block]++ == 0) m_blockTurns.push_back(block);
+    }
+    return queue;
+}
+
+// The queue has no checks left: it leaves the turns, and its block when it
+// was the block's last.
+void TzCheckTurns::Drop(const std::string& key) {
+    const std::string block = m_queues.at(key).block;
+    m_queues.erase(key);
+    m_turns.erase(std::find(m_turns.begin(), m_turns.end(), key));
+    const auto counted = m_queuesIn.find(block);
+    if (counted != m_queuesIn.end() && --counted->second == 0) {
+        m_queuesIn.erase(counted);
+        m_blockTurns.erase(std::find(m_blockTurns.begin(), m_blockTurns.end(), block));
+    }
 }
 
 // Whether kMaxServedPerUser of the user's known checks were let in within
@@ -79,15 +99,19 @@ int TzCheckTurns::Standing(const Queue& queue, Clock::time_point now) const {
 
 TzCheckTurns::Ticket TzCheckTurns::Next(Clock::time_point now) const {
     if (m_next && now - m_next->first < std::chrono::seconds(1)) return m_next->second;
+    std::unordered_map<std::string, std::size_t> blockTurn;
+    for (const std::string& block : m_blockTurns) blockTurn.emplace(block, blockTurn.size());
+    // The highest standing first; of those, the block whose turn it is, and
+    // of its queues the one whose turn it is.
     const Queue* next = nullptr;
-    int best = 0;
+    std::pair<int, std::size_t> best;
     for (const std::string& key : m_turns) {
         const Queue& queue = m_queues.at(key);
-        const int standing = Standing(queue, now);
-        if (next && standing >= best) continue;
+        const std::pair<int, std::size_t> order{Standing(queue, now), blockTurn.at(queue.block)};
+        if (next && order >= best) continue;
         next = &queue;
-        best = standing;
-        if (best == 0) break;
+        best = order;
+        if (best == std::pair<int, std::size_t>{0, 0}) break;
     }
     m_next.emplace(now, next ? next->tickets.front() : 0);
     return m_next->second;
@@ -109,6 +133,7 @@ void TzCheckTurns::Leave(Ticket ticket, bool served, Clock::time_point now) {
     const Place place = found->second;
     m_queueOf.erase(found);
     Queue& queue = m_queues.at(place.key);
+    const std::string block = queue.block;
     if (place.bounded) {
         Uncount(m_boundedAt, queue.source);
         Uncount(m_boundedIn, queue.block);
@@ -123,11 +148,34 @@ void TzCheckTurns::Leave(Ticket ticket, bool served, Clock::time_point now) {
             std::erase_if(m_servedOf, [now](const auto& user) { return now - user.second.back() >= kServedWindow; });
     }
     queue.tickets.erase(std::find(queue.tickets.begin(), queue.tickets.end(), ticket));
-    const auto turn = std::find(m_turns.begin(), m_turns.end(), place.key);
-    if (queue.tickets.empty()) {
-        m_queues.erase(place.key);
-        m_turns.erase(turn);
-    } else if (served) {
-        m_turns.splice(m_turns.end(), m_turns, turn);
+    if (served) m_turns.splice(m_turns.end(), m_turns, std::find(m_turns.begin(), m_turns.end(), place.key));
+    // A block's turn passes with a check of its sources below the proved.
+    if (served && place.bounded)
+        m_blockTurns.splice(m_blockTurns.end(), m_blockTurns, std::find(m_blockTurns.begin(), m_blockTurns.end(), block));
+    if (queue.tickets.empty()) Drop(place.key);
+    if (place.bounded) Promote(block);
+}
+
+void TzCheckTurns::Promote(const std::string& block) {
+    if (Count(m_boundedIn, block) >= kMaxWaitingPerBlock) return;
+    // The earliest check beyond the shares, of a source of the block with
+    // room in its own share.
+    const Queue* from = nullptr;
+    for (const std::string& key : m_turns) {
+        const Queue& queue = m_queues.at(key);
+        if (!queue.beyond || queue.block != block || Count(m_boundedAt, queue.source) >= kMaxWaitingPerSource)
+            continue;
+        if (!from || queue.tickets.front() < from->tickets.front()) from = &queue;
     }
+    if (!from) return;
+    const Ticket ticket = from->tickets.front();
+    const std::string source = from->source;
+    const std::string beyondKey = m_queueOf.at(ticket).key;
+    m_queues.at(beyondKey).tickets.pop_front();
+    if (m_queues.at(beyondKey).tickets.empty()) Drop(beyondKey);
+    const std::string key = "-" + source;
+    QueueOf(key, source, block, std::string(), false, false).tickets.push_back(ticket);
+    m_queueOf.at(ticket) = Place{key, true};
+    ++m_boundedAt[source];
+    ++m_boundedIn[block];
 }

@@ -53,6 +53,7 @@ typename Map::iterator Oldest(Map& map) {
 void TzStanding::NoteProved(const std::string& user, const std::string& address, Clock::time_point now) {
     if (address.empty()) return;
     std::lock_guard lock(m_mutex);
+    ++m_proofsNoted;
     m_failedAddresses.erase(address);
     const std::string key = PairKey(user, address);
     m_pairFailures.erase(key);
@@ -155,19 +156,27 @@ bool TzStanding::BlockFailed(const Block& block, Clock::time_point now) const {
     return static_cast<std::size_t>(recent) >= kBlockFailures;
 }
 
-// Under the lock: a penalty of the address runs, or its block's: several of
-// the block's addresses have one running and none of it proved anything.
-bool TzStanding::UnderPenalty(const std::string& address, Clock::time_point now) const {
-    if (m_penalties.Penalised(address, now)) return true;
+// Under the lock: the address's block is under penalty: several of its
+// addresses have one running and none of it proved anything.
+bool TzStanding::BlockPenalised(const std::string& address, Clock::time_point now) const {
     const std::string blockName = TzNetBlock(address);
     if (m_penalties.PenalisedIn(blockName, now) < kBlockFailures) return false;
     const auto block = m_blocks.find(blockName);
     return block == m_blocks.end() || block->second.proved == 0;
 }
 
+bool TzStanding::DidWrong(const std::string& address, Clock::time_point now) const {
+    if (m_penalties.Faulted(address)) return true;
+    const auto failed = m_failedAddresses.find(address);
+    return failed != m_failedAddresses.end() && now - failed->second < kFailureMemory;
+}
+
 TzStanding::Rank TzStanding::AddressRank(const std::string& address, Clock::time_point now) const {
     if (address.empty()) return Rank::Unknown;
-    if (UnderPenalty(address, now)) return Rank::Penalised;
+    if (m_penalties.Penalised(address, now)) return Rank::Penalised;
+    // A block's penalty keeps out its addresses that faulted or failed; one
+    // that did nothing wrong connects and stands as in a failed block.
+    if (BlockPenalised(address, now)) return DidWrong(address, now) ? Rank::Penalised : Rank::Failed;
     if (const auto failed = m_failedAddresses.find(address);
         failed != m_failedAddresses.end() && now - failed->second < kFailureMemory)
         return Rank::Failed;
@@ -196,6 +205,33 @@ bool TzStanding::Proved(const std::string& user, const std::string& address) con
     if (address.empty()) return false;
     std::lock_guard lock(m_mutex);
     return m_pairs.contains(PairKey(user, address));
+}
+
+std::vector<TzStanding::Proof> TzStanding::Proofs(Clock::time_point now,
+                                                   std::chrono::system_clock::time_point wallNow) const {
+    std::lock_guard lock(m_mutex);
+    std::vector<Proof> proofs;
+    proofs.reserve(m_pairs.size());
+    for (const auto& [key, when] : m_pairs) {
+        const auto ago = std::chrono::duration_cast<std::chrono::system_clock::duration>(now - std::min(now, when));
+        proofs.push_back({key.substr(0, key.find('\n')), AddressOf(key), wallNow - ago});
+    }
+    return proofs;
+}
+
+void TzStanding::Restore(std::vector<Proof> proofs, Clock::time_point now,
+                         std::chrono::system_clock::time_point wallNow) {
+    std::sort(proofs.begin(), proofs.end(), [](const Proof& a, const Proof& b) { return a.when < b.when; });
+    for (const Proof& proof : proofs) {
+        if (proof.user.empty() || proof.address.empty() || Proved(proof.user, proof.address)) continue;
+        const auto ago = std::chrono::duration_cast<Clock::duration>(wallNow - std::min(wallNow, proof.when));
+        NoteProved(proof.user, proof.address, now - ago);
+    }
+}
+
+unsigned long long TzStanding::ProofsNoted() const {
+    std::lock_guard lock(m_mutex);
+    return m_proofsNoted;
 }
 
 void TzStanding::Forget() {

@@ -166,18 +166,18 @@ TEST(CheckTurns, ChecksBeyondTheShareOfAnAddressOrBlockGoLast) {
     for (unsigned i = 0; i <= perSource; ++i) checks.push_back({"10.0.5.1", false});
     const std::vector<std::string> order = Order(turns, checks, now);
     ASSERT_EQ(order.size(), checks.size());
-    // The proved address's checks first, all of them; the failed source
-    // before the two beyond the shares.
+    // The proved address's checks first, all of them; the two beyond the
+    // shares take places in them as the first checks get their turns, all
+    // before the failed source.
     for (unsigned i = 0; i <= perSource; ++i) EXPECT_EQ(order[i], "10.0.5.1") << i;
-    EXPECT_EQ(order[order.size() - 3], "10.0.9.1");
-    const std::vector<std::string> last(order.end() - 2, order.end());
-    EXPECT_EQ(last, (std::vector<std::string>{"10.0.1.1", checks[TzCheckTurns::kMaxWaitingPerBlock + 1].first}));
+    EXPECT_EQ(order.back(), "10.0.9.1");
     EXPECT_EQ(turns.Waiting(), 0u);
 }
 
 // A penalty ranks its address below one never seen, a proof from it
 // included, and the proof counts again once the penalty has passed. A block
-// is penalised only when several of its addresses are and none of it proved.
+// is penalised only when several of its addresses are and none of it proved
+// (its other addresses then stand as in a failed block).
 TEST(Standing, PenaltiesRankLowestAndKeepWhatWasProved) {
     TzStanding standing;
     const auto now = Clock::now();
@@ -198,7 +198,7 @@ TEST(Standing, PenaltiesRankLowestAndKeepWhatWasProved) {
     } cases[] = {
         {"ann", "10.0.1.1", Rank::Penalised}, {"bob", "10.0.1.1", Rank::Penalised},
         {"ann", "10.0.1.2", Rank::ProvedBlock}, {"ann", "10.0.2.1", Rank::Penalised},
-        {"ann", "10.0.2.9", Rank::Unknown},   {"ann", "10.0.3.9", Rank::Penalised},
+        {"ann", "10.0.2.9", Rank::Unknown},   {"ann", "10.0.3.9", Rank::Failed},  // did nothing wrong itself
         {"ann", "10.0.4.1", Rank::Penalised}, {"ann", "10.0.4.8", Rank::ProvedBlock},
         {"bob", "10.0.4.9", Rank::ProvedUser}, {"ann", "10.0.5.1", Rank::Failed},
         {"ann", "10.0.9.9", Rank::Unknown},
@@ -349,5 +349,66 @@ TEST(CheckTurns, AUsersKnownChecksLetInTooOftenGoLastForAWhile) {
     EXPECT_EQ(turns.Next(later), again);
     turns.Leave(again, true, later);
     turns.Leave(other, false, later);
+    EXPECT_EQ(turns.Waiting(), 0u);
+}
+
+// A block under penalty keeps out its addresses that faulted or failed; one
+// that did nothing wrong may connect, behind all but the faulting ones.
+TEST(Standing, ABlockPenaltyKeepsOutOnlyItsAddressesThatDidWrong) {
+    TzStanding standing;
+    const auto now = Clock::now();
+    for (const char* address : {"10.0.2.2", "10.0.2.3", "10.0.2.4"}) {
+        standing.NoteFailed(address, now);
+        standing.NoteFault(address, now);
+    }
+    standing.NoteFailed("10.0.2.5", now);  // a wrong token, no fault
+    standing.NoteFault("10.0.2.6", now - std::chrono::minutes(1));  // its own penalty passed
+    const auto during = now + std::chrono::milliseconds(500);
+    EXPECT_EQ(standing.Of("10.0.2.2", during), Rank::Penalised);
+    EXPECT_EQ(standing.Of("10.0.2.5", during), Rank::Penalised);
+    EXPECT_EQ(standing.Of("10.0.2.6", during), Rank::Penalised);
+    EXPECT_EQ(standing.Of("ann", "10.0.2.1", during), Rank::Failed);
+
+    // Her check goes behind a block never seen, ahead of the faulting ones.
+    TzCheckTurns turns(standing);
+    EXPECT_EQ(Order(turns, {{"10.0.2.3", false}, {"10.0.2.1", false}, {"10.0.9.1", false}}, during),
+              (std::vector<std::string>{"10.0.9.1", "10.0.2.1", "10.0.2.3"}));
+    // Once she proved, the block's penalty is over for its other clean
+    // addresses; the faulting ones wait out their own.
+    standing.NoteProved("ann", "10.0.2.1", during);
+    EXPECT_EQ(standing.Of("ann", "10.0.2.1", during), Rank::ProvedUser);
+    EXPECT_EQ(standing.Of("10.0.2.9", during), Rank::ProvedBlock);
+    EXPECT_EQ(standing.Of("10.0.2.2", during), Rank::Penalised);
+}
+
+// The network blocks take turns before their sources: a crowd of many
+// addresses of one block, each with a check, delays a check of another
+// block by one of its checks, not by one of each address.
+TEST(CheckTurns, BlocksTakeTurnsBeforeTheirSources) {
+    TzStanding standing;
+    TzCheckTurns turns(standing);
+    const auto now = Clock::now();
+    std::vector<std::pair<std::string, bool>> checks;
+    for (unsigned i = 1; i <= TzCheckTurns::kMaxWaitingPerBlock; ++i) checks.push_back({"10.0.1." + std::to_string(i), false});
+    checks.push_back({"10.0.2.1", false});
+    checks.push_back({"10.0.3.1", false});
+    const std::vector<std::string> order = Order(turns, checks, now);
+    ASSERT_EQ(order.size(), checks.size());
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4),
+              (std::vector<std::string>{"10.0.1.1", "10.0.2.1", "10.0.3.1", "10.0.1.2"}));
+}
+
+// A check beyond its source's share takes a place of the share as one frees,
+// in its source's turns: it is not left behind every later check.
+TEST(CheckTurns, ChecksBeyondAShareTakeItsPlacesAsTheyFree) {
+    TzStanding standing;
+    TzCheckTurns turns(standing);
+    const auto now = Clock::now();
+    standing.NoteFailed("10.0.9.1", now);
+    std::vector<std::pair<std::string, bool>> checks(TzCheckTurns::kMaxWaitingPerSource + 1, {"10.0.1.1", false});
+    checks.push_back({"10.0.9.1", false});
+    std::vector<std::string> expected(TzCheckTurns::kMaxWaitingPerSource + 1, "10.0.1.1");
+    expected.push_back("10.0.9.1");
+    EXPECT_EQ(Order(turns, checks, now), expected);
     EXPECT_EQ(turns.Waiting(), 0u);
 }

@@ -15,6 +15,7 @@
 #include "tz/core/TzNet.h"
 #include "tz/core/TzSTM.h"
 #include "tz/core/TzSettingsLabels.h"
+#include "tz/core/TzProofTable.h"
 #include "tz/core/TzStanding.h"
 #include "tz/core/TzUser.h"
 #include "tz/kb/TzApp.h"
@@ -333,6 +334,8 @@ bool CTzNetSrv::OpenListenSocket(CTzNet& net, uint32_t kind, const std::string& 
         ShowMessage(line, "");
         AnnounceListening(server.name, address, server.port);
     }
+    // What users proved before a restart counts again.
+    if (m_pApp) TzLoadProofs(m_pApp->GetTzBaseDir() + kProofTableName, TzProcessStanding());
     return true;
 }
 
@@ -401,6 +404,7 @@ struct CapCounts {
     std::size_t ofProvedAddresses = 0;
     std::size_t unprovedFromHost = 0, unprovedFromBlock = 0, waitingInBlock = 0;
     std::map<std::string, std::size_t> waitingIn;  // connections waiting for their logon, by network block
+    std::map<std::string, std::size_t> waitingAt;  // of those, of the newcomer's block by address
     std::vector<OpenPlace> unproved;                  // oldest first
     std::vector<OpenPlace> left;                      // unproved, their peers gone; oldest first
 };
@@ -422,7 +426,10 @@ CapCounts CountOpen(const std::list<CTzClientSocket*>& sockets, const std::strin
         if (awaits) {
             ++counts.allWaiting;
             ++counts.waitingIn[TzNetBlock(otherHost)];
-            if (TzNetBlock(otherHost) == block) ++counts.waitingInBlock;
+            if (TzNetBlock(otherHost) == block) {
+                ++counts.waitingInBlock;
+                ++counts.waitingAt[otherHost];
+            }
         }
         if (other->IsProved()) {
             ++counts.proved;
@@ -507,10 +514,35 @@ CTzClientSocket* SameStanding(const CapCounts& counts, Rank rank, std::size_t wa
     return IdleLongest(counts, [rank](const OpenPlace& place) { return place.rank == rank; });
 }
 
+// When the newcomer's own block holds the most connections waiting for
+// their logon (SameStanding takes none of them): of its standing, the
+// oldest of the block's address that holds the most of them, when that
+// address holds two more than the newcomer's. A block's crowd of waiting
+// connections thus never shuts out its other addresses, and an address
+// never takes the place of its own or of one that holds about as many.
+CTzClientSocket* HeaviestInOwnBlock(const CapCounts& counts, Rank rank, const std::string& host,
+                                    std::size_t waitingShare, std::size_t& victimFrom) {
+    victimFrom = 0;
+    if (counts.allWaiting < waitingShare) return nullptr;
+    const std::size_t least = counts.waiting + 2;
+    CTzClientSocket* victim = nullptr;
+    for (const OpenPlace& place : counts.unproved) {
+        if (place.rank != rank || place.host == host || !place.socket->AwaitsLogon()) continue;
+        const auto at = counts.waitingAt.find(place.host);
+        if (at == counts.waitingAt.end() || at->second < least || at->second <= victimFrom) continue;
+        victim = place.socket;
+        victimFrom = at->second;
+    }
+    return victim;
+}
+
 // Why the connection was closed to make room (the middle of the line).
 std::string ClosedBecause(CTzClientSocket& victim, std::size_t victimFrom, bool left, bool lower, bool share,
-                          const CapCounts& counts) {
+                          const CapCounts& counts, bool ofAddress = false) {
     if (left) return "its peer has left and it has proved nothing";
+    if (ofAddress)
+        return std::to_string(counts.waitingInBlock) + " of its network block wait for their logon, its address " +
+               victim.PeerHost() + " " + std::to_string(victimFrom) + " of them, the most";
     if (share)
         return "its address or network block holds its most connections that proved no logon, and it has sent "
                "nothing for " +
@@ -585,6 +617,8 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
         victim = lower->socket;
     else if (taken >= most)
         victim = SameStanding(counts, rank, WaitingShare(), victimFrom);
+    const bool ofAddress = taken >= most && !shareFull && !left && !lower && !victim;
+    if (ofAddress) victim = HeaviestInOwnBlock(counts, rank, host, WaitingShare(), victimFrom);
     TzUnLock();
     // At the budget only an address that proved a logon is let in: the
     // budget is the process's, and a crowd at one port must not shut out
@@ -620,7 +654,7 @@ bool CTzNetSrv::AdmitConnection(CTzClientSocket& socket) {
     }
     if (victim) {
         LogFromPeer(host, "SCS140 " + m_strServerName + " Connection from " + victim->PeerAddress() + " closed: " +
-                std::to_string(open) + " connections are open, " + ClosedBecause(*victim, victimFrom, left != nullptr, lower != nullptr, shareFull, counts) +
+                std::to_string(open) + " connections are open, " + ClosedBecause(*victim, victimFrom, left != nullptr, lower != nullptr, shareFull, counts, ofAddress) +
                 ", and a new one from " + host + " takes its place.",
             10);
         CloseSocket(victim);
@@ -844,6 +878,7 @@ void CTzNetSrv::StopServer() {
     Timing("S", "StopServer", kTraceServer);
     if (TzIsOpt(TZOPT_TEST)) Log("SCS900 TzNetSrv StopServer.", 1);
     const int exitCode = m_pListenSocket ? 0 : kNoPortExitCode;
+    if (m_pListenSocket) SaveProofs(true);
     DeleteNetContents();
     EndThread(exitCode);
     Timing("E", "StopServer", kTraceServer);
@@ -852,6 +887,12 @@ void CTzNetSrv::StopServer() {
 // Once the server has let go of its port and connections, nothing it still
 // has queued matters: the thread ends next.
 void CTzNetSrv::EndThread(int exitCode) { PostUrgentThreadMessage(WM_QUIT, static_cast<TzWParam>(exitCode), 0); }
+
+// The proved pairs are written to the servers' home when due, and at a stop.
+void CTzNetSrv::SaveProofs(bool atOnce) {
+    if (m_pApp)
+        TzProcessProofSaver().Save(m_pApp->GetTzBaseDir() + kProofTableName, TzStanding::Clock::now(), atOnce);
+}
 
 void CTzNetSrv::OnServerCommand(unsigned command, TzLParam arg) {
     switch (command) {
@@ -876,6 +917,7 @@ void CTzNetSrv::OnServerCommand(unsigned command, TzLParam arg) {
         case SRV_CMD_TICK:
             TellLogonCounts(false);
             tz::net::TzLogLeftOut(m_logLimiter.get(), false);
+            SaveProofs(false);
             OnServerTimer();
             break;
         default: break;

@@ -361,6 +361,7 @@ void CTzNodeServer::StopServer() {
     Timing("S", "TzNodeServer::StopServer", kTraceServer);
     Log("SBS127 RSO Server is Stopping.", 3);
     m_shutdownTimer.reset();
+    if (m_pListenSocket) SaveProofs(true);
     DeleteNetContents();
     EndThread(0);
     Timing("E", "TzNodeServer::StopServer", kTraceServer);

@@ -36,6 +36,7 @@ constexpr int kKnownRange = 1;    // the honest user's known address and discuss
 constexpr int kNewRange = 2;      // the honest user's new addresses, one per logon
 constexpr int kCrowdRange = 10;   // the attackers' own addresses
 constexpr int kFreshRange = 20;   // attackers that come from a new address each time (20 and up)
+constexpr int kOfficeRange = 3;   // an office's users, one address each in one block
 
 constexpr const char* kHonestGroup = "Honest";
 
@@ -207,17 +208,24 @@ double MillisUntilIdle(MemoryPeak& sampler, std::chrono::milliseconds limit, dou
 // within what any record may hold, and each a string decoded.
 constexpr std::size_t kItemsPerList = 499999;
 
+// The address of an attacker of a row (from 0): one of the crowd's own, or
+// one of the block of the honest user's new addresses that she does not
+// use (from its end), a block she has not proved from before the crowd.
+using AttackerAddress = std::string (*)(int attacker);
+std::string OwnAddress(int attacker) { return TzCrowdAddress(kCrowdRange, attacker); }
+std::string InHonestNewBlock(int attacker) { return TzCrowdAddress(kNewRange, 249 - attacker); }
+
 // Connections from each address that do their handshake, send the first
 // bytes of a record (or nothing) and are made again when the server closes
 // them.
 class HeldConnections : public TzCrowdAttack {
 public:
-    explicit HeldConnections(std::size_t bytes) : m_bytes(bytes) {}
+    explicit HeldConnections(std::size_t bytes, AttackerAddress from = OwnAddress) : m_bytes(bytes), m_from(from) {}
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         const std::string begun = TzEncodeRecord(GET_FILE, "Roses.htx").substr(0, m_bytes);
         const int port = site.servers.NodePort();
         for (int a = 0; a < site.addresses; ++a) {
-            crowd.Run([&crowd, port, begun, from = TzCrowdAddress(kCrowdRange, a), n = site.perAddress] {
+            crowd.Run([&crowd, port, begun, from = m_from(a), n = site.perAddress] {
                 std::vector<std::unique_ptr<TzNodeTestClient>> held(static_cast<std::size_t>(n));
                 while (!crowd.Stopping()) {
                     for (auto& client : held) {
@@ -234,6 +242,7 @@ public:
 
 private:
     std::size_t m_bytes;
+    AttackerAddress m_from;
 };
 
 std::string FreshBlockAddress();
@@ -358,7 +367,10 @@ constexpr const char* kRefusedAtCount = "items or more, beyond the";
 // answered or that sent no record of many items.
 class ManyItemsRecords : public TzCrowdAttack {
 public:
-    explicit ManyItemsRecords(bool largeAfterLogon) : m_largeAfterLogon(largeAfterLogon) {}
+    // With `wrongTokenFirst`, each attacker first logs the user on with a
+    // wrong token once.
+    explicit ManyItemsRecords(bool largeAfterLogon, AttackerAddress from = OwnAddress, bool wrongTokenFirst = false)
+        : m_largeAfterLogon(largeAfterLogon), m_from(from), m_wrongTokenFirst(wrongTokenFirst) {}
     void Prepare(const TzCrowdSite& site) override {
         m_many = TzEmptyItemsRecord(GET_FILE, kItemsPerList);
         if (m_largeAfterLogon) m_large = TzEncodeRecord(REPLACE_FILE, "Roses.htx", Lines(32, std::string(64 << 10, 'r')));
@@ -366,7 +378,13 @@ public:
     }
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
         for (int a = 0; a < site.addresses; ++a)
-            crowd.Run([this, &crowd, port = site.servers.NodePort(), from = TzCrowdAddress(kCrowdRange, a)] {
+            crowd.Run([this, &crowd, port = site.servers.NodePort(), from = m_from(a)] {
+                if (m_wrongTokenFirst) {
+                    TzNodeTestClient wrong;
+                    if (ConnectNode(wrong, port, from) &&
+                        wrong.Logon(TzCrowdServers::kUser, TzCrowdServers::kUserId, "wrong-99") != "Logon Accepted")
+                        ++crowd.sent;
+                }
                 while (!crowd.Stopping()) {
                     TzNodeTestClient client;
                     if (!Ready(client, port, from)) {
@@ -417,6 +435,8 @@ private:
     }
 
     bool m_largeAfterLogon;
+    AttackerAddress m_from;
+    bool m_wrongTokenFirst;
     std::string m_large, m_many;
     Verdicts m_verdicts;
     std::atomic<long> m_closed{0};
@@ -1292,8 +1312,17 @@ TzCrowdServers::~TzCrowdServers() {
 }
 
 bool TzCrowdServers::Start(const TzCrowdLimits& limits) {
-    const std::string users = TzUserTableRecord(kUserId, kUser, "YNYNNNYY") +
-                              "0<>0<>002<>03/15/24<>12:00:00<>Group<>Garden<><>ANN<>\r\n";
+    std::string users = TzUserTableRecord(kUserId, kUser, "YNYNNNYY") +
+                        "0<>0<>002<>03/15/24<>12:00:00<>Group<>Garden<><>ANN<>\r\n";
+    // The office users' records are ann's under their names: one hash of
+    // the token serves them all.
+    const std::string annAs = std::string("<>") + kUserId + "<>" + kUser + "<>";
+    const std::string ann = users.substr(0, users.find("\r\n") + 2);
+    for (int n = 1; n <= limits.officeUsers; ++n) {
+        std::string office = ann;
+        office.replace(office.find(annAs), annAs.size(), "<>" + OfficeUserId(n) + "<>" + OfficeUser(n) + "<>");
+        users += office;
+    }
     if (!TzLoadNodeKb(m_kb, m_app, users, true)) return false;
     m_app.m_options |= TZOPT_PRODUCTION;
     m_app.WriteProfileInt("Options", "NetOpt",
@@ -1563,6 +1592,25 @@ private:
     CheckedConnections m_held{FreshBlockAddress};
 };
 
+// An attack that has gathered before the honest user's first try: its
+// start returns once `gathered` holds (or after 30 s).
+class Gathered : public TzCrowdAttack {
+public:
+    using Test = std::function<bool(const TzCrowdSite&, const TzCrowd&)>;
+    Gathered(std::unique_ptr<TzCrowdAttack> attack, Test gathered)
+        : m_attack(std::move(attack)), m_gathered(std::move(gathered)) {}
+    void Prepare(const TzCrowdSite& site) override { m_attack->Prepare(site); }
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
+        m_attack->Start(crowd, site);
+        TzEventually([&] { return crowd.Stopping() || m_gathered(site, crowd); }, std::chrono::seconds(30));
+    }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override { m_attack->Finish(crowd, site); }
+
+private:
+    std::unique_ptr<TzCrowdAttack> m_attack;
+    Test m_gathered;
+};
+
 // The log's text of a peer in the honest user's block (127.1.0.0/24, of
 // TzCrowdAddress(kKnownRange, n)).
 constexpr const char* kHonestBlockAt = "at '127.1.0.";
@@ -1585,6 +1633,59 @@ public:
     }
     void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
         crowd.faults += long(site.servers.App().LinesWith("SCS129", kHonestBlockAt));
+    }
+
+private:
+    WrongTokens m_flood{FreshBlockAddress};
+};
+
+// The time of a right logon of office user n (from 1) at the node port from
+// its own address of the office's block, or -1 when it is not accepted.
+double OfficeLogonMillis(int port, int n) {
+    const auto start = Clock::now();
+    TzNodeTestClient client;
+    if (!client.Connect(port, TzCrowdAddress(kOfficeRange, n - 1), 120)) return -1;
+    if (client.Logon(TzCrowdServers::OfficeUser(n), TzCrowdServers::OfficeUserId(n), TzCrowdServers::kToken) !=
+        "Logon Accepted")
+        return -1;
+    return MillisSince(start);
+}
+
+// Beside wrong tokens from fresh blocks (`addresses` clients at each port),
+// an office of `perAddress` users with right tokens, one address each in
+// one block from which nobody proved anything before, logs on all at once,
+// in three waves (each once the last has ended). A logon not let in within
+// `scale` seconds is late; the late ones past one in ten are the faults.
+class OfficeBesideAFlood : public TzCrowdAttack {
+public:
+    static constexpr int kWaves = 3;
+    void Start(TzCrowd& crowd, const TzCrowdSite& site) override { m_flood.Start(crowd, site); }
+    void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
+        const double limitMs = 1000.0 * site.scale;
+        TzCrowdTally office;
+        int late = 0;
+        std::string waves;
+        for (int wave = 0; wave < kWaves && !crowd.Stopping(); ++wave) {
+            std::vector<double> millis(std::size_t(site.perAddress), -1);
+            std::vector<std::thread> users;
+            for (int n = 1; n <= site.perAddress; ++n)
+                users.emplace_back([&millis, n, port = site.servers.NodePort()] {
+                    millis[std::size_t(n - 1)] = OfficeLogonMillis(port, n);
+                });
+            for (std::thread& user : users) user.join();
+            TzCrowdTally tally;
+            for (const double ms : millis) {
+                tally.Add(ms);
+                office.Add(ms);
+                if (ms < 0 || ms > limitMs) ++late;
+            }
+            char text[64];
+            std::snprintf(text, sizeof text, " %d/%d %.0f ms", tally.ok, tally.tried, tally.Median());
+            waves += text;
+        }
+        std::printf("OfficeBesideAFlood: office logons let in %d/%d, within %d s %d, median %.0f ms; waves%s\n",
+                    office.ok, office.tried, site.scale, office.tried - late, office.Median(), waves.c_str());
+        crowd.faults += std::max(0, late - office.tried / 10);
     }
 
 private:
@@ -1784,6 +1885,13 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     // A small cap that a few clients fill, within the default budget.
     TzCrowdLimits cap = quick;
     cap.maxConnections = 20;
+    TzCrowdLimits smallOffice = quick;
+    smallOffice.officeUsers = 26;  // ten beyond a block's share of waiting checks
+    // On a slow build a wave's checks, one at a time, take longer than the
+    // default logon time: the row is about their order, not their speed.
+    smallOffice.logonTime = 90000ms;
+    TzCrowdLimits office = defaults;
+    office.officeUsers = 40;
     static const std::vector<TzCrowdRow> rows = {
         {"CapHandshakes", "",
          [] { return make_unique<HeldConnections>(2); }, false,
@@ -1885,6 +1993,37 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"OneAccountHoldsTheCap", "the second user's right logons refused",
          [] { return make_unique<OneAccountHoldsTheCap>(); }, true,
          {2, 10, 0, 3, cap}, {2, 50, 0, 20, defaults}, false, false, true},
+        // A crowd in the block of the honest user's new addresses, from which
+        // she proved nothing before it came: its addresses' penalties (one
+        // wrong token each, then records of many items) or its connections
+        // waiting for their logon must not keep out her right logons from
+        // the block's other addresses. The crowd has gathered before her
+        // first try: three of its addresses closed at the count, or its
+        // connections hold the places of the cap not held for proved
+        // addresses (all but an eighth).
+        {"ManyItemsInTheHonestBlock", "connections kept after a record of 999,998 items before the logon",
+         [] {
+             return make_unique<Gathered>(make_unique<ManyItemsRecords>(false, InHonestNewBlock, true),
+                                          [](const TzCrowdSite& site, const TzCrowd&) {
+                                              return site.servers.App().LinesWith("IAX146", kRefusedAtCount) >= 3;
+                                          });
+         }, false,
+         {4, 1, 0, 3, small}, {4, 1, 0, 20, defaults}, true},
+        {"SilentConnectionsInTheHonestBlock", "",
+         [] {
+             return make_unique<Gathered>(make_unique<HeldConnections>(0, InHonestNewBlock),
+                                          [](const TzCrowdSite& site, const TzCrowd& crowd) {
+                                              const int all = site.addresses * site.perAddress;
+                                              return crowd.sent >= all - all / 8;
+                                          });
+         }, false,
+         {4, 5, 0, 3, smallCap}, {4, 25, 0, 20, defaults}, true},
+        // An office that never proved beside a crowd of fresh blocks: once
+        // some of its users proved, its block's checks go first; at test
+        // scale a logon counts once let in at all (within its logon time).
+        {"OfficeBesideAFlood", "office logons not let in within the row's time, past one in ten",
+         [] { return make_unique<OfficeBesideAFlood>(); }, false,
+         {6, 26, 120, 3, smallOffice}, {40, 40, 5, 20, office}},
     };
     return rows;
 }

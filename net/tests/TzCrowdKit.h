@@ -116,6 +116,7 @@ struct TzCrowdLimits {
     bool publicAccess = false;               // the node server lets anyone in, unproved
     bool mainFrame = false;                  // a main window that keeps the discussion windows asked for
     std::chrono::milliseconds logonTime{0};  // from a connection's accept to its accepted logon
+    int officeUsers = 0;  // users "staff1", "staff2", ... (ids "STAFF1", ...) with ann's token and rights
 };
 
 // The program's main window as the servers see it: it keeps the group of
@@ -139,6 +140,9 @@ public:
     static constexpr const char* kUser = "ann";
     static constexpr const char* kUserId = "ANN";
     static constexpr const char* kToken = "secret12";
+    // The name and the id of office user n (from 1), of TzCrowdLimits::officeUsers.
+    static std::string OfficeUser(int n) { return "staff" + std::to_string(n); }
+    static std::string OfficeUserId(int n) { return "STAFF" + std::to_string(n); }
 
     explicit TzCrowdServers(const std::string& name);
     ~TzCrowdServers();

@@ -1611,3 +1611,23 @@ TEST_F(NodeServer, PublicSessionsThatBurstAndLeaveHoldNoMoreTasksThanTheCap) {
     ann.Drop();
     EXPECT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }));
 }
+
+// What users proved is written to the server's home as it stops and read
+// as it starts: after a restart (the process's standing forgotten) the
+// pair is known again, and an address that only failed is not.
+TEST_F(NodeServer, WhatUsersProvedCountsAgainAfterARestart) {
+    ASSERT_TRUE(Start());
+    Client ann, wrong;
+    ASSERT_TRUE(ann.Connect(Port(), "127.0.0.2"));
+    ASSERT_EQ(ann.Logon("ann", "ANN"), "Logon Accepted");
+    ASSERT_TRUE(wrong.Connect(Port(), "127.0.0.3"));
+    ASSERT_NE(wrong.Logon("bob", "BOB", "wrongpw1"), "Logon Accepted");
+    Stop();
+    TzForgetFailedHashChecks();
+    ASSERT_FALSE(TzProcessStanding().Proved("ann", "127.0.0.2"));
+
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(TzProcessStanding().Proved("ann", "127.0.0.2"));
+    EXPECT_EQ(TzProcessStanding().Of("127.0.0.3", TzStanding::Clock::now()), TzStanding::Rank::ProvedBlock);
+    TzForgetFailedHashChecks();
+}

@@ -3,7 +3,10 @@
 //
 // The checks wait in queues by source (the peer's address, empty for the
 // local checks) and the queues take turns, one check each, so that one
-// source's flood delays another source's check by a few checks only. A
+// source's flood delays another source's check by a few checks only. The
+// network blocks take turns first, and their sources within them: a crowd
+// of many addresses of one block delays a check of another block by one
+// check of each standing as high, not by one of each of its addresses. A
 // source's standing (tz/core/TzStanding.h) goes before its turn:
 //   1. a source from which the check's user has proved a logon (known),
 //      unless that user's proof there lost its rank (TzStanding::Of):
@@ -20,7 +23,9 @@
 // all its sources, kMaxKnownPerUser, and once kMaxServedPerUser of them
 // were let in within kServedWindow its next ones go as beyond, so that a
 // runaway account's logons never keep the others' from their turns: a
-// check beyond that waits behind all others.
+// check beyond that waits behind all others, until a check of its source's
+// share leaves and it takes the place (the first beyond of the block that
+// fits).
 #pragma once
 
 #include <chrono>
@@ -73,9 +78,18 @@ private:
     };
     // Lower goes first.
     int Standing(const Queue& queue, Clock::time_point now) const;
+    // A check of the block within the shares left: the first beyond them
+    // that fits takes its place in its source's turns.
+    void Promote(const std::string& block);
+    // The queue of the key, put in the turns when it is new.
+    Queue& QueueOf(const std::string& key, const std::string& source, const std::string& block,
+                   const std::string& user, bool known, bool beyond);
+    void Drop(const std::string& key);
 
     std::unordered_map<std::string, Queue> m_queues;  // by key: known mark and user, beyond mark, source
     std::list<std::string> m_turns;                    // keys of the queues with checks, whose turn first
+    std::list<std::string> m_blockTurns;               // blocks of the queues, whose turn first
+    std::unordered_map<std::string, unsigned> m_queuesIn;  // queues by block
     struct Place {
         std::string key;       // of its queue
         bool bounded = false;  // counted in m_boundedAt and m_boundedIn

@@ -39,6 +39,9 @@ public:
 
     // Whether a penalty of the address runs.
     bool Penalised(const std::string& address, Clock::time_point now) const;
+    // Whether the address had a penalty that is still remembered (running
+    // or passed).
+    bool Faulted(const std::string& address) const { return m_addresses.contains(address); }
     // How many addresses of the block have a penalty running.
     std::size_t PenalisedIn(const std::string& block, Clock::time_point now) const;
 

@@ -16,8 +16,10 @@
 // its address (TzPenalties). While it runs the address stands lowest of all,
 // below an address never seen, a proof from it included (what it proved is
 // kept for when the penalty has passed). So does every address of a block
-// once kBlockFailures of its addresses have penalties running and none of
-// the block's addresses has proved anything.
+// that faulted or failed itself, once kBlockFailures of the block's
+// addresses have penalties running and none of its addresses has proved
+// anything; the block's other addresses stand as Failed then (they may
+// connect and have their checks, behind all but the faulting addresses).
 //
 // From highest to lowest:
 //   ProvedUser     the user named has proved a logon from this address;
@@ -25,8 +27,9 @@
 //   ProvedBlock    some user has proved a logon from this address's block;
 //   Unknown        nothing proved and nothing failed (a block never seen);
 //   Failed         the address's own checks failed (until it proves again),
-//                  or its block lost its standing;
-//   Penalised      a penalty of the address, or of its block, runs.
+//                  or its block lost its standing or is under penalty;
+//   Penalised      a penalty of the address runs, or of its block while the
+//                  address faulted or failed itself.
 // A failure counts for kFailureMemory after it. At most kMaxKept proved
 // pairs and as many failed addresses and blocks are kept: past that the
 // oldest goes, proofs and failures apart, so that a crowd's failures never
@@ -88,6 +91,22 @@ public:
 
     void Forget();
 
+    // A proved pair as the table of proofs keeps it (tz/core/TzProofTable.h):
+    // the user (in lower case), the address and the wall-clock time of its
+    // last proof.
+    struct Proof {
+        std::string user, address;
+        std::chrono::system_clock::time_point when;
+    };
+    // The proved pairs, their times on the wall clock as `now` is `wallNow`.
+    std::vector<Proof> Proofs(Clock::time_point now, std::chrono::system_clock::time_point wallNow) const;
+    // Pairs kept before: each is noted as proved at its time (none later
+    // than now), oldest first, so that past kMaxKept the latest stay; a pair
+    // proved since keeps its later time.
+    void Restore(std::vector<Proof> proofs, Clock::time_point now, std::chrono::system_clock::time_point wallNow);
+    // Counts the proofs noted: it changes whenever the pairs or their times do.
+    unsigned long long ProofsNoted() const;
+
 private:
     struct Block {
         std::size_t proved = 0;                          // proved pairs of its addresses
@@ -96,7 +115,8 @@ private:
     };
     Rank AddressRank(const std::string& address, Clock::time_point now) const;
     bool BlockFailed(const Block& block, Clock::time_point now) const;
-    bool UnderPenalty(const std::string& address, Clock::time_point now) const;
+    bool BlockPenalised(const std::string& address, Clock::time_point now) const;
+    bool DidWrong(const std::string& address, Clock::time_point now) const;
     void DropOldestPair();
     void DropOldestFailure();
     void DropProof(const std::string& address);
@@ -114,6 +134,7 @@ private:
     std::unordered_map<std::string, Clock::time_point> m_failedAddresses;
     std::unordered_map<std::string, Block> m_blocks;
     TzPenalties m_penalties;
+    unsigned long long m_proofsNoted = 0;
 };
 
 // The standing of the process's servers.

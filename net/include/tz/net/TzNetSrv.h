@@ -358,6 +358,10 @@ protected:
     void Timing(const char* mark, const char* name, uint32_t traceBit);
     CTzNet* Net() const;
 
+    // Writes the process's proved pairs to the table of proofs in the
+    // home (tz/core/TzProofTable.h), when due or at once.
+    void SaveProofs(bool atOnce);
+
 private:
     bool OpenPort(uint32_t kind);
     bool OpenListenSocket(CTzNet& net, uint32_t kind, const std::string& address, const TzServerKind& server);
