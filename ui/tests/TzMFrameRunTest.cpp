@@ -49,6 +49,7 @@
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
 #include "TzTestPorts.h"
+#include "TzTypedTextCheck.h"
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzEvent.h"
@@ -1254,27 +1255,6 @@ bool StillOpen(CTzNDoc* doc, CView* view) {
 
 }  // namespace
 
-// Each window open in the frame whose control takes typed text has a place
-// on the list of places of typed text: an editor added without one fails.
-void ExpectEveryEditableWindowHasAPlace(CTzMFrameWnd* frame) {
-    QMdiArea* area = frame->GetMdiArea();
-    ASSERT_NE(area, nullptr);
-    for (QMdiSubWindow* sub : area->subWindowList()) {
-        bool editable = false;
-        for (QWidget* w : sub->findChildren<QWidget*>()) {
-            if (auto* line = qobject_cast<QLineEdit*>(w)) editable |= !line->isReadOnly();
-            if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) editable |= !plain->isReadOnly();
-            if (auto* rich = qobject_cast<QTextEdit*>(w)) editable |= !rich->isReadOnly();
-        }
-        if (!editable) continue;
-        bool placed = false;
-        for (TzTypedTextView* place : TzTypedTextPlaces())
-            if (CFrameWnd* f = place->TypedTextFrame(); f && f->GetWidget() == sub) placed = true;
-        EXPECT_TRUE(placed) << "a window that takes typed text and has no place: "
-                            << sub->windowTitle().toStdString();
-    }
-}
-
 // Every editor the frame opens, typed into, then every way out: the typed
 // line is saved, kept in the editor, or let go after a question; never lost
 // without one. Cancel and Esc at a question keep the editor and its text.
@@ -1295,7 +1275,7 @@ TEST_F(TzMFrameEnd, EveryEditorKeepsItsTypedTextAtEveryWayOut) {
             if (auto* rich = qobject_cast<QTextEdit*>(control)) rich->moveCursor(QTextCursor::Start);
             QTest::keyClicks(control, kTypedLine);
             QTest::keyClick(control, Qt::Key_Return);
-            ExpectEveryEditableWindowHasAPlace(frame);
+            EXPECT_EQ(TzEditableWindowsWithoutAPlace(frame->GetMdiArea()), std::vector<std::string>{});
             const std::string typed = EditorText(editor);
             ASSERT_NE(typed.find(kTypedLine), std::string::npos);
             if (EndsTheProgram(c.way)) {
@@ -1419,4 +1399,11 @@ TEST_F(TzMFrameEnd, ASignalWhileADialogIsOpenLogsWhatWasTypedInIt) {
     realBoxes.reset();
     quit.reset();
     EndRun();
+}
+
+// Every view class the program has is a place of typed text or a view that
+// takes none: an editor added without a place fails here.
+TEST_F(TzMFrameRun, EveryViewIsAPlaceOfTypedTextOrTakesNone) {
+    Start();
+    EXPECT_EQ(TzViewsWithoutATypedTextPlace({"FitView"}), std::vector<std::string>{});  // FitView: a test's own
 }

@@ -11,6 +11,7 @@
 #include "tz/gui/TypedText.h"
 #include "tz/kb/TzString.h"
 #include "ScriptedAnswerer.h"
+#include "TzTypedTextCheck.h"
 
 namespace {
 
@@ -349,4 +350,10 @@ TEST_F(DbViewWindow, ACellTypedWithoutEnterIsTakenIntoTheTableAtAClose) {
         m_doc = nullptr;
         Settle();
     }
+}
+
+// The record database's views are places of typed text or views that take
+// none.
+TEST_F(DbViewWindow, EveryViewIsAPlaceOfTypedTextOrTakesNone) {
+    EXPECT_EQ(TzViewsWithoutATypedTextPlace({"HintView"}), std::vector<std::string>{});  // HintView: a test's own
 }

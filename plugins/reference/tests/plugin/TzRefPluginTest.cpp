@@ -22,6 +22,7 @@
 #include "TzQtTestApp.h"
 #include "TzTestApp.h"
 #include "TzTestFolder.h"
+#include "TzTypedTextCheck.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzRefDll.h"
 #include "tz/core/TzUser.h"
@@ -377,6 +378,14 @@ TEST_F(RefPlugin, TypedNotesAreAskedAboutAtEveryWayOut) {
         }
         Settle();
     }
+}
+
+
+// The plug-in's views are places of typed text or views that take none.
+TEST_F(RefPlugin, EveryViewOfThePluginIsAPlaceOfTypedTextOrTakesNone) {
+    ASSERT_NE(Manager(), nullptr);  // the plug-in loaded, its classes registered
+    MakeFrame();
+    EXPECT_EQ(TzViewsWithoutATypedTextPlace(), std::vector<std::string>{});
 }
 
 }  // namespace
