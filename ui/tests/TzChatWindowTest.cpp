@@ -537,7 +537,7 @@ TEST_F(TzChatWindowTest, OneOffGroupNamesOpenNoWindowsAndUseUpNoGroups) {
 // A close that is cancelled keeps the window in its discussion: the
 // document's own question leaves nothing, the discussion ends only when the
 // document closes. A line typed and not sent is a place of typed text:
-// Cancel keeps it, Yes sends it.
+// Cancel keeps it, Yes sends it; without a connection it stays, logged.
 TEST_F(TzChatWindowTest, ACancelledCloseKeepsTheDiscussionAndAnUnsentLineIsAskedAbout) {
     CTzChatDoc* ann = OpenAs("Ann");
     ASSERT_TRUE(ann);
@@ -559,4 +559,11 @@ TEST_F(TzChatWindowTest, ACancelledCloseKeepsTheDiscussionAndAnUnsentLineIsAsked
     EXPECT_TRUE(TzSettleTypedText(ann, MB_YESNOCANCEL));
     EXPECT_TRUE(Shows(ann, "Ann: not sent yet"));
     EXPECT_FALSE(send->HoldsTypedText());
+
+    // Out of the discussion, Enter keeps the line and the log says so.
+    ann->StopChatClient();
+    ASSERT_FALSE(ann->IsConnected());
+    Type(ann, "after leaving");
+    EXPECT_EQ(send->GetEditCtrl()->toPlainText().toStdString(), "after leaving");
+    EXPECT_TRUE(m_app.Logged("DHS133 Not connected: the line typed was not sent: after leaving"));
 }
