@@ -1,4 +1,5 @@
 #include "tz/platform/Object.h"
+#include "tz/platform/ClassList.h"
 
 #include <mutex>
 #include <strings.h>
@@ -54,6 +55,14 @@ const CRuntimeClass* CRuntimeClass::FromName(const std::string& name) {
     for (const auto& [key, classes] : r.byName)
         if (strcasecmp(key.c_str(), name.c_str()) == 0) return classes.back();
     return nullptr;
+}
+
+std::vector<const CRuntimeClass*> TzRegisteredClasses() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::vector<const CRuntimeClass*> all;
+    for (const auto& entry : r.byName) all.push_back(entry.second.back());
+    return all;
 }
 
 CObject* CRuntimeClass::CreateObject(const std::string& name) {

@@ -35,6 +35,7 @@
 #include "tz/core/TzTaskMgr.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
+#include "tz/gui/TypedText.h"
 #include "tz/kb/TzMessages.h"
 #include "tz/kb/TzOptions.h"
 #include "tz/net/TzChatServer.h"
@@ -531,4 +532,38 @@ TEST_F(TzChatWindowTest, OneOffGroupNamesOpenNoWindowsAndUseUpNoGroups) {
     ASSERT_TRUE(visit("Ann", "Crew"));
     ASSERT_TRUE(TzPumpUntil([] { return ChatDocs().size() == 1; }, kBoundMs));
     EXPECT_EQ(ChatDocs().front()->GetGroup(), "Crew");
+}
+
+// A close that is cancelled keeps the window in its discussion: the
+// document's own question leaves nothing, the discussion ends only when the
+// document closes. A line typed and not sent is a place of typed text:
+// Cancel keeps it, Yes sends it; without a connection it stays, logged.
+TEST_F(TzChatWindowTest, ACancelledCloseKeepsTheDiscussionAndAnUnsentLineIsAskedAbout) {
+    CTzChatDoc* ann = OpenAs("Ann");
+    ASSERT_TRUE(ann);
+    CTzCSendView* send = ann->GetSendView();
+    ASSERT_TRUE(send);
+    send->GetEditCtrl()->setPlainText(QStringLiteral("not sent yet"));
+    EXPECT_TRUE(send->HoldsTypedText());
+    const auto places = TzTypedTextPlaces();
+    EXPECT_NE(std::find(places.begin(), places.end(), send), places.end());
+
+    m_boxes.Answer(IDCANCEL);
+    EXPECT_FALSE(TzSettleTypedText(ann, MB_YESNOCANCEL));
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"DHS133 Send the line typed in the discussion?"});
+    EXPECT_EQ(send->GetEditCtrl()->toPlainText().toStdString(), "not sent yet");
+    ASSERT_TRUE(ann->SaveModified());  // a later document may still cancel
+    EXPECT_TRUE(ann->IsConnected());
+
+    m_boxes.Answer(IDYES);
+    EXPECT_TRUE(TzSettleTypedText(ann, MB_YESNOCANCEL));
+    EXPECT_TRUE(Shows(ann, "Ann: not sent yet"));
+    EXPECT_FALSE(send->HoldsTypedText());
+
+    // Out of the discussion, Enter keeps the line and the log says so.
+    ann->StopChatClient();
+    ASSERT_FALSE(ann->IsConnected());
+    Type(ann, "after leaving");
+    EXPECT_EQ(send->GetEditCtrl()->toPlainText().toStdString(), "after leaving");
+    EXPECT_TRUE(m_app.Logged("DHS133 Not connected: the line typed was not sent: after leaving"));
 }

@@ -10,6 +10,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTextEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,6 +49,7 @@
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
 #include "TzTestPorts.h"
+#include "TzTypedTextCheck.h"
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzEvent.h"
@@ -57,6 +61,8 @@
 #include "tz/ui/dialogs/TzFNameDlg.h"
 #include "tz/ui/editors/TzFEdit.h"
 #include "tz/ui/editors/TzNEdit.h"
+#include "tz/ui/editors/TzSEdit.h"
+#include "tz/gui/TypedText.h"
 #include "tz/ui/frame/TzFocusBar.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
 #include "tz/ui/nodeview/TzNDoc.h"
@@ -1116,4 +1122,288 @@ TEST_F(TzMFrameEnd, ExitAsksForTheTopicFileEditorsTypedTextAlike) {
     EXPECT_EQ(TopicText().rfind(std::string(kTypedLine) + "\r\n", 0), 0u);
     realBoxes.reset();
     EndRun();
+}
+
+// ---------------------------------------------------------------------------
+// Every editor, every way out
+
+namespace {
+
+// The editors the frame opens on the first page, each typed into the same
+// way; the question each asks starts with its code.
+struct EditorKind {
+    const char* name;
+    const char* question;  // the start of its save question
+    CView* (*open)(CTzMFrameWnd* frame, CTzMainApp& app);
+};
+
+template <class Editor>
+CView* OpenOn(CTzMFrameWnd* frame, void (CTzMFrameWnd::*command)()) {
+    (frame->*command)();
+    QCoreApplication::sendPostedEvents();
+    auto* doc = dynamic_cast<CTzNDoc*>(frame->GetActiveNodeDoc());
+    if (!doc) return nullptr;
+    for (CView* v : doc->GetViews())
+        if (auto* e = dynamic_cast<Editor*>(v)) return e;
+    return nullptr;
+}
+
+const EditorKind kEditorKinds[] = {
+    {"node editor", "VES102 Save changes to node USR?",
+     [](CTzMFrameWnd* f, CTzMainApp&) { return OpenOn<CTzNEdit>(f, &CTzMFrameWnd::OnEditNode); }},
+    {"topic-file editor", "VFS102 Save changes to File USR.top?",
+     [](CTzMFrameWnd* f, CTzMainApp& app) {
+         app.SetOpt(0, TZOPT_FILEEDIT);
+         return OpenOn<CTzFEdit>(f, &CTzMFrameWnd::OnEditTopicFile);
+     }},
+    {"rich-edit editor", "VES102 Save changes to File ",
+     [](CTzMFrameWnd* f, CTzMainApp& app) {
+         app.SetOpt(0, TZOPT_LAB);
+         return OpenOn<CTzSEdit>(f, &CTzMFrameWnd::OnEditConfiguration);
+     }},
+};
+
+// The ways out of a case: the program's (File > Exit, the main close box,
+// SIGTERM) and the editor's own (its close box, Esc that ends the edit).
+enum class Way { Exit, CloseBox, Sigterm, EditorCloseBox, EditorEsc };
+// What becomes of the typed line.
+enum class Outcome { Saved, Kept, LetGo };
+
+// A planned answer; NoButton stands for Esc pressed at the box.
+constexpr QMessageBox::StandardButton kEsc = QMessageBox::NoButton;
+
+struct WayCase {
+    const char* what;
+    Way way;
+    std::vector<QMessageBox::StandardButton> answers;  // one per question
+    Outcome outcome;
+};
+
+const WayCase kWayCases[] = {
+    {"File > Exit, Cancel", Way::Exit, {QMessageBox::Cancel}, Outcome::Kept},
+    {"File > Exit, Esc", Way::Exit, {kEsc}, Outcome::Kept},
+    {"File > Exit, No", Way::Exit, {QMessageBox::No}, Outcome::LetGo},
+    {"File > Exit, Yes", Way::Exit, {QMessageBox::Yes}, Outcome::Saved},
+    {"close box, Yes", Way::CloseBox, {QMessageBox::Yes}, Outcome::Saved},
+    {"SIGTERM", Way::Sigterm, {}, Outcome::Saved},
+    {"the editor's close box, Cancel", Way::EditorCloseBox, {QMessageBox::Cancel}, Outcome::Kept},
+    {"the editor's close box, Yes", Way::EditorCloseBox, {QMessageBox::Yes}, Outcome::Saved},
+    {"Esc in the editor, Esc at the question", Way::EditorEsc, {kEsc}, Outcome::Kept},
+    {"Esc in the editor, No", Way::EditorEsc, {QMessageBox::No}, Outcome::LetGo},
+};
+
+bool EndsTheProgram(Way way) { return way == Way::Exit || way == Way::CloseBox || way == Way::Sigterm; }
+
+// Answers each real message box as planned (a click, or Esc).
+class PlannedAnswers {
+public:
+    explicit PlannedAnswers(std::vector<QMessageBox::StandardButton> plan) : m_plan(std::move(plan)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start(10);
+    }
+    bool Done() const { return m_plan.empty(); }
+    const std::vector<std::string>& Asked() const { return m_asked; }
+
+private:
+    void Answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == m_last) return;
+        m_last = box;
+        m_asked.push_back(box->text().toStdString());
+        if (m_plan.empty()) {  // a question nobody planned: the test fails, the box goes
+            ADD_FAILURE() << "unplanned question: " << m_asked.back();
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        const QMessageBox::StandardButton answer = m_plan.front();
+        m_plan.erase(m_plan.begin());
+        if (answer == kEsc) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        QAbstractButton* button = box->button(answer);
+        if (!button) {
+            ADD_FAILURE() << "no such button at: " << m_asked.back();
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QTimer m_timer;
+    std::vector<QMessageBox::StandardButton> m_plan;
+    std::vector<std::string> m_asked;
+    QPointer<QMessageBox> m_last;
+};
+
+// The text of the editor's control.
+std::string EditorText(CView* view) {
+    QWidget* w = view ? view->GetWidget() : nullptr;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return plain->toPlainText().toStdString();
+    if (auto* rich = qobject_cast<QTextEdit*>(w)) return rich->toPlainText().toStdString();
+    return {};
+}
+
+bool StillOpen(CTzNDoc* doc, CView* view) {
+    if (!doc) return false;
+    for (CDocument* d : AfxGetDocManager()->GetDocuments())
+        if (d == doc) {
+            const auto& views = doc->GetViews();
+            return std::find(views.begin(), views.end(), view) != views.end();
+        }
+    return false;
+}
+
+}  // namespace
+
+// Every editor the frame opens, typed into, then every way out: the typed
+// line is saved, kept in the editor, or let go after a question; never lost
+// without one. Cancel and Esc at a question keep the editor and its text.
+TEST_F(TzMFrameEnd, EveryEditorKeepsItsTypedTextAtEveryWayOut) {
+    for (const EditorKind& kind : kEditorKinds) {
+        for (const WayCase& c : kWayCases) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + c.what);
+            Start();
+            std::optional<TzQuitSignals> quit(std::in_place);
+            std::optional<TzQtMessageBoxHandler> realBoxes(std::in_place);
+            const std::string before = TopicText();
+            CView* editor = kind.open(frame, *app);
+            ASSERT_NE(editor, nullptr);
+            auto* doc = dynamic_cast<CTzNDoc*>(editor->GetDocument());
+            ASSERT_NE(doc, nullptr);
+            QWidget* control = editor->GetWidget();
+            if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) plain->moveCursor(QTextCursor::Start);
+            if (auto* rich = qobject_cast<QTextEdit*>(control)) rich->moveCursor(QTextCursor::Start);
+            QTest::keyClicks(control, kTypedLine);
+            QTest::keyClick(control, Qt::Key_Return);
+            EXPECT_EQ(TzEditableWindowsWithoutAPlace(frame->GetMdiArea()), std::vector<std::string>{});
+            const std::string typed = EditorText(editor);
+            ASSERT_NE(typed.find(kTypedLine), std::string::npos);
+            if (EndsTheProgram(c.way)) {
+                if (CView* view = doc->GetNodeView())
+                    if (auto* child = dynamic_cast<CMDIChildWnd*>(view->GetParentFrame())) child->MDIActivate();
+                QCoreApplication::processEvents();
+            }
+
+            PlannedAnswers answers(c.answers);
+            const auto request = [&] {
+                switch (c.way) {
+                case Way::Exit: frame->RunFrameCommand(ID_APP_EXIT); break;
+                case Way::CloseBox: frame->GetWidget()->close(); break;
+                case Way::Sigterm: ::raise(SIGTERM); break;
+                case Way::EditorCloseBox: editor->GetParentFrame()->GetWidget()->close(); break;
+                case Way::EditorEsc:
+                    // What Esc runs in each: the frame's close, posted.
+                    if (auto* ne = dynamic_cast<CTzNEdit*>(editor)) ne->OnFileClose();
+                    else if (dynamic_cast<CTzSEdit*>(editor)) editor->RunCommand(32949);
+                    else editor->GetParentFrame()->PostMessage(WM_CLOSE, 0, 0);
+                    break;
+                }
+            };
+            const bool ends = EndsTheProgram(c.way) && c.outcome != Outcome::Kept;
+            if (ends) {
+                ASSERT_TRUE(EndsTheLoop(c.way == Way::Exit ? EndWay::Exit
+                                       : c.way == Way::CloseBox ? EndWay::CloseBox : EndWay::Sigterm));
+            } else {
+                request();
+                ASSERT_TRUE(TzPumpUntil([&] { return answers.Done(); }, 20000));
+                for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents();
+            }
+            EXPECT_EQ(answers.Asked().size(), c.answers.size());
+            for (const std::string& asked : answers.Asked()) EXPECT_EQ(asked.rfind(kind.question, 0), 0u) << asked;
+            switch (c.outcome) {
+            case Outcome::Saved:
+                EXPECT_NE(TopicText().find(kTypedLine), std::string::npos);
+                break;
+            case Outcome::LetGo:
+                EXPECT_EQ(TopicText(), before);
+                break;
+            case Outcome::Kept:
+                ASSERT_EQ(app->GetMainFrame(), frame);
+                ASSERT_TRUE(StillOpen(doc, editor)) << "the editor went";
+                EXPECT_EQ(EditorText(editor), typed);
+                EXPECT_TRUE(doc->IsModified());
+                EXPECT_EQ(TopicText(), before);
+                break;
+            }
+            if (c.way == Way::Sigterm)
+                EXPECT_TRUE(app->LoggedPrefix("TzS164 Nobody to answer at the program's end: saved as Yes: "));
+            realBoxes.reset();  // the scripted answerer says Yes to what the end still asks
+            quit.reset();
+            if (app->GetMainFrame()) {
+                Stop();
+                if (c.outcome == Outcome::Kept)
+                    EXPECT_NE(TopicText().find(kTypedLine), std::string::npos) << "kept text saved at the end";
+            } else {
+                EndRun();
+            }
+            // The sample's topic as it was, for the next case.
+            m_kb.reset();
+            m_kb.emplace(TzTestFolder("mframe-run"));
+            m_root = m_kb->Root();
+            m_kb->CopySample();
+            fs::create_directories(m_root / "WinVLO");
+            fs::create_directories(m_root / "plugins");
+        }
+    }
+}
+
+// The display goes away under the program (Qt leaves through exit): what
+// was typed is saved as at a signal, and the log has the end line.
+TEST_F(TzMFrameEnd, TheDisplayGoingAwaySavesTheTypedTextAndLogsTheEnd) {
+    Start();
+    std::optional<TzQuitSignals> quit(std::in_place);
+    std::optional<TzQtMessageBoxHandler> realBoxes(std::in_place);
+    CTzNEdit* editor = TypeInTheNodeEditor();
+    ASSERT_NE(editor, nullptr);
+    TzQuitSignals::EndWithoutDisplay();  // what the exit runs
+    EXPECT_NE(TopicText().find(std::string(kTypedLine) + "\r\n"), std::string::npos);
+    EXPECT_EQ(app->Count(std::string("TzS164 Nobody to answer at the program's end: saved as Yes: ") + kNodeQuestion), 1);
+    EXPECT_EQ(app->Count("WAS162 The display went away: the program ends."), 1);
+    realBoxes.reset();
+    quit.reset();
+}
+
+// A signal while a dialog is open cancels the dialog: what was typed in it
+// is named in the log with its text, not dropped without a word.
+TEST_F(TzMFrameEnd, ASignalWhileADialogIsOpenLogsWhatWasTypedInIt) {
+    Start();
+    QCoreApplication::sendPostedEvents();
+    std::optional<TzQuitSignals> quit(std::in_place);
+    std::optional<TzQtMessageBoxHandler> realBoxes(std::in_place);
+    QTimer typer;
+    QObject::connect(&typer, &QTimer::timeout, [&typer] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        auto* edit = dlg ? dlg->findChild<QLineEdit*>(TzCtrlName(IDC_FNAME_EDIT)) : nullptr;
+        if (!edit) return;
+        typer.stop();
+        edit->clear();
+        QTest::keyClicks(edit, "Typed.htx");
+        ::raise(SIGTERM);
+    });
+    typer.start(10);
+    QTimer::singleShot(0, [this] { frame->RunCommand(32922); });  // Browse File
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(30000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app->GetMainFrame(), nullptr);
+    bool logged = false;
+    for (const std::string& line : app->Lines())
+        logged |= line.rfind("WAS163 Cancelled at the program's end: '", 0) == 0 &&
+                  line.find("with the typed text: Typed.htx") != std::string::npos;
+    EXPECT_TRUE(logged);
+    realBoxes.reset();
+    quit.reset();
+    EndRun();
+}
+
+// Every view class the program has is a place of typed text or a view that
+// takes none: an editor added without a place fails here.
+TEST_F(TzMFrameRun, EveryViewIsAPlaceOfTypedTextOrTakesNone) {
+    Start();
+    EXPECT_EQ(TzViewsWithoutATypedTextPlace({"FitView"}), std::vector<std::string>{});  // FitView: a test's own
 }

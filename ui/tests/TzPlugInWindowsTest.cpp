@@ -26,6 +26,7 @@
 #include "TzProgramWindows.h"
 #include "TzQtTestApp.h"
 #include "TzTestFolder.h"
+#include "TzTypedTextCheck.h"
 #include "TzWindowSteps.h"
 #include "tz/core/TzCmdLine.h"
 #include "tz/core/TzDLM.h"
@@ -227,4 +228,23 @@ TEST_F(PlugInWindows, EachPlugInFreesAndReloadsWithItsTemplatesAndWindows) {
             EXPECT_FALSE(IsLoaded(w.plugin));
         }
     }
+}
+
+// Every plug-in's window open, with the program's own: each window that
+// holds a control the user can type into has a place of typed text, and
+// every view class of the program and the plug-ins is such a place or one
+// that takes no typed text (an editor added without a place fails here).
+TEST_F(PlugInWindows, EveryWindowThatTakesTypedTextHasAPlace) {
+    Start();
+    auto plugins = std::make_unique<CTzDLMList>();
+    for (const PlugInWindow& w : kWindows) {
+        SCOPED_TRACE(w.plugin);
+        EnsureNodeDoc();
+        ASSERT_EQ(plugins->CallDll(w.plugin, w.exportName, nullptr), w.opened);
+        Settle();
+    }
+    EXPECT_EQ(TzEditableWindowsWithoutAPlace(frame->GetMdiArea()), std::vector<std::string>{});
+    EXPECT_EQ(TzViewsWithoutATypedTextPlace({"FitView"}), std::vector<std::string>{});  // FitView: a test's own
+    Stop();
+    plugins.reset();
 }

@@ -11,6 +11,7 @@
 #include "tz/gui/Document.h"
 #include "tz/gui/Frame.h"
 #include "tz/gui/Text.h"
+#include "tz/gui/TypedText.h"
 #include "tz/gui/View.h"
 #include "tz/gui/Wnd.h"
 #include "tz/platform/PathMap.h"
@@ -253,11 +254,14 @@ namespace {
     (CWinApp::SetDocumentsSaveAll([] { return AfxGetDocManager()->SaveAllModified(); }), true);
 }  // namespace
 
+// Each document's places of typed text are asked first, then the document;
+// the places of no document last.
 bool CDocManager::SaveAllModified() {
+    TzBeginTypedTextClose();
     for (CDocument* doc : GetDocuments()) {
-        if (!doc->SaveModified()) return false;
+        if (!TzSettleTypedText(doc, MB_YESNOCANCEL) || !doc->SaveModified()) return false;
     }
-    return true;
+    return TzSettleTypedText(nullptr, MB_YESNOCANCEL);
 }
 
 void CDocManager::CloseAllDocuments() {

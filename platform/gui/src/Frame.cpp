@@ -17,6 +17,7 @@
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Document.h"
 #include "tz/gui/Text.h"
+#include "tz/gui/TypedText.h"
 #include "tz/gui/View.h"
 #include "tz/platform/StringTable.h"
 
@@ -332,7 +333,10 @@ void CloseRemainingWindows() {
 }  // namespace
 
 void CMDIFrameWnd::OnClose() {
-    if (!SaveAllModified()) return;
+    if (!SaveAllModified()) {
+        TzBeginTypedTextClose();  // a No before the Cancel counts no more
+        return;
+    }
     AfxGetDocManager()->CloseAllDocuments();
     bool mainWindow = AfxGetMainWnd() == this;
     DestroyWindow();
@@ -395,6 +399,9 @@ void CMDIChildWnd::ActivateFrame(int showCmd) {
 bool CMDIChildWnd::OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) { return CFrameWnd::OnCmdMsg(id, call, ui); }
 
 void CMDIChildWnd::OnClose() {
+    // The typed text of the frame's places first: Cancel keeps the window.
+    TzBeginTypedTextClose();
+    if (!TzSettleTypedTextInFrame(this, MB_YESNOCANCEL)) return;
     CDocument* doc = GetActiveDocument();
     if (doc) {
         // The document's last frame closes the document with it.

@@ -322,6 +322,12 @@ bool CTzFormView::SaveIfChanged() {
     }
 }
 
+bool CTzFormView::SettleTypedText(unsigned) {
+    if (!SaveIfChanged()) return false;
+    if (IsFormChanged()) MarkLetGo();
+    return true;
+}
+
 void CTzFormView::OnCommitReference() {
     CTzRefDocument* doc = GetRefDoc();
     if (!ControlsToMembers() || !doc || IsReadOnly()) return;

@@ -20,12 +20,13 @@
 #include "TzRefDoc.h"
 #include "tz/core/TzRefDll.h"
 #include "tz/gui/View.h"
+#include "tz/ui/editors/TzTypedText.h"
 
 class CTzApp;
 class QMenu;
 class QPoint;
 
-class CTzFormView : public CView, public CTzRefCommitView {
+class CTzFormView : public CView, public CTzRefCommitView, public TzTypedTextView {
     TZ_DECLARE_DYNCREATE(CTzFormView)
 
 public:
@@ -56,6 +57,10 @@ public:
     // dropped. False keeps the document where it is (Cancel, or a store that
     // failed).
     bool SaveIfChanged() override;
+    // A place of typed text: the same question; a No lets the edits go
+    // with the window.
+    bool SettleTypedText(unsigned buttons) override;
+    bool HoldsTypedText() override { return ControlsToMembers() && IsFormChanged(); }
     // True when the form differs from the stored reference (texts compared
     // exactly, case included).
     bool IsFormChanged();

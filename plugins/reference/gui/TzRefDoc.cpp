@@ -16,6 +16,7 @@
 #include "tz/gui/Bars.h"
 #include "tz/gui/Desktop.h"
 #include "tz/gui/Frame.h"
+#include "tz/gui/TypedText.h"
 #include "tz/gui/View.h"
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzSaveQuestion.h"
@@ -452,6 +453,15 @@ bool CTzRefDocument::CommitFormView() {
     for (CView* view : GetViews()) {
         if (auto* form = dynamic_cast<CTzRefCommitView*>(view)) return form->SaveIfChanged();
     }
+    return true;
+}
+
+bool CTzRefDocument::SaveModified() {
+    if (!TzSettleTypedText(this, MB_YESNOCANCEL)) return false;
+    // A view that holds edits and is no place of typed text decides too.
+    for (CView* view : GetViews())
+        if (auto* form = dynamic_cast<CTzRefCommitView*>(view); form && !dynamic_cast<TzTypedTextView*>(view))
+            return form->SaveIfChanged();
     return true;
 }
 

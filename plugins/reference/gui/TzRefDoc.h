@@ -166,7 +166,9 @@ public:
     static BeepFn SetBeep(BeepFn beep);
 
     bool OnOpenDocument(const std::string& path) override;
-    bool SaveModified() override { return CommitFormView(); }
+    // Every place of typed text on the document asks (the form, the notes
+    // editor), then any other view that holds edits; false on Cancel.
+    bool SaveModified() override;
     void OnCloseDocument() override;
 
     // ---- indexes, reference keys and the keyword tree ---------------------

@@ -138,26 +138,6 @@ void CTzEdit::OnInsertTime() {
 
 // ---- CTzDEdit ------------------------------------------------------------------
 
-// Asks the editor before its frame's close box closes the frame; a refusal
-// keeps the window.
-class CTzDEdit::CloseGuard : public QObject {
-public:
-    CloseGuard(CTzDEdit* owner, QObject* parent) : QObject(parent), m_owner(owner) {}
-    void Forget() { m_owner = nullptr; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close && m_owner && !m_owner->CanClose()) {
-            event->ignore();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    CTzDEdit* m_owner;
-};
-
 TZ_IMPLEMENT_DYNCREATE(CTzDEdit, CTzEdit)
 
 TZ_BEGIN_MESSAGE_MAP(CTzDEdit, CTzEdit)
@@ -167,9 +147,7 @@ TZ_END_MESSAGE_MAP()
 
 CTzDEdit::CTzDEdit() = default;
 
-CTzDEdit::~CTzDEdit() {
-    if (m_pGuard) m_pGuard->Forget();
-}
+CTzDEdit::~CTzDEdit() = default;
 
 CTzRefDocument* CTzDEdit::GetRefDoc() const { return dynamic_cast<CTzRefDocument*>(GetDocument()); }
 
@@ -188,11 +166,6 @@ void CTzDEdit::OnInitialUpdate() {
     CTzEdit::OnInitialUpdate();
     CTzRefDocument* doc = GetRefDoc();
     if (QPlainTextEdit* edit = GetEditCtrl(); edit && doc) edit->setReadOnly(doc->IsReadOnly());
-    CFrameWnd* frame = GetParentFrame();
-    if (frame && frame->GetWidget() && !m_pGuard) {
-        m_pGuard = new CloseGuard(this, frame->GetWidget());
-        frame->GetWidget()->installEventFilter(m_pGuard);
-    }
 }
 
 std::string& CTzDEdit::BoundText(RefRecord& ref) const {
@@ -254,21 +227,20 @@ bool CTzDEdit::SaveField() {
     return true;
 }
 
-bool CTzDEdit::CanClose() {
+// No leaves the mark until the window goes (a later Cancel of the same
+// close keeps the text as it was).
+bool CTzDEdit::SettleTypedText(unsigned buttons) {
     if (!IsChanged()) return true;
     const std::string question = "VDS102 Save changes to " + m_strFieldName + "?";
-    if (TzAskSaveChanges(question, MB_YESNO, kEndFieldEdit) == IDYES) return SaveField();
-    SetChanged(false);
-    return true;
+    return CarryOut(TzAskSaveChanges(question, buttons | MB_ICONQUESTION, kEndFieldEdit), [this] { return SaveField(); },
+                    [] {});
 }
 
 void CTzDEdit::OnUpdateFileSave(CCmdUI* ui) { ui->Enable(IsChanged()); }
 
 void CTzDEdit::OnDestroy() {
-    if (m_pGuard) m_pGuard->Forget();
-    m_pGuard = nullptr;
     // The window goes whatever the answer: a failed save loses the text.
-    CanClose();
+    Settle(MB_YESNO);
     SetChanged(false);
     CTzEdit::OnDestroy();
 }

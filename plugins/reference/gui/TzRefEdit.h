@@ -10,10 +10,11 @@
 // of one reference and writes the edited text back into that reference. The
 // document's modified flag stands for the editor's unsaved text. Unsaved
 // text is never dropped without a question: rebinding asks first (Yes saves,
-// No drops, Cancel keeps the text and the binding), and closing asks
-// "VDS102 Save changes to <field>?"; a save that fails keeps the window open
-// with its text, so the next close asks again. For a user without the
-// author right the text is read-only and nothing is stored.
+// No drops, Cancel keeps the text and the binding), and every close that
+// takes the editor with it (its own, the document's, the program's) asks
+// "VDS102 Save changes to <field>?" as a place of typed text (TzTypedText.h):
+// Cancel, or a save that fails, keeps the window open with its text. For a
+// user without the author right the text is read-only and nothing is stored.
 #pragma once
 
 #include <QPointer>
@@ -22,6 +23,7 @@
 
 #include "tz/core/TzRefDll.h"
 #include "tz/gui/View.h"
+#include "tz/ui/editors/TzTypedText.h"
 
 class CTzApp;
 class CTzRefDocument;
@@ -66,7 +68,7 @@ protected:
     TZ_DECLARE_MESSAGE_MAP()
 };
 
-class CTzDEdit : public CTzEdit {
+class CTzDEdit : public CTzEdit, public TzTypedTextView {
     TZ_DECLARE_DYNCREATE(CTzDEdit)
 
 public:
@@ -82,7 +84,8 @@ public:
     // is nothing left unsaved. A failure shows "Field save failed".
     bool SaveField();
     // The closing question; false keeps the window (and its text).
-    bool CanClose();
+    bool SettleTypedText(unsigned buttons) override;
+    bool HoldsTypedText() override { return IsChanged(); }
 
     bool IsChanged() const;
     const std::string& GetFieldName() const { return m_strFieldName; }
@@ -107,8 +110,6 @@ private:
     std::string m_strDocKind, m_strExtension, m_strSpare;
     std::string m_strFieldName;
     int m_nRefNo = 0;
-    class CloseGuard;
-    QPointer<CloseGuard> m_pGuard;  // owned by the frame's widget
 
     TZ_DECLARE_MESSAGE_MAP()
 };

@@ -11,6 +11,7 @@
 #include "tz/kb/TzApp.h"
 #include "tz/kb/TzNetMsg.h"
 #include "tz/kb/TzOptions.h"
+#include "tz/kb/TzSaveQuestion.h"
 #include "tz/ui/discussion/TzNetMsgDlg.h"
 #include "tz/platform/StringTable.h"
 
@@ -122,20 +123,44 @@ void CTzCSendView::OnSendMessage() {
         m_pApp->LogTiming("S", "TzCSendView::OnSendMessage", 48);
     }
     if (QPlainTextEdit* edit = GetEditCtrl()) {
-        // The edit's own line breaks become the system's CR LF.
-        std::string text = TzFromQString(edit->toPlainText());
-        std::string line;
-        for (char c : text) {
-            if (c == '\n') line += '\r';
-            line += c;
+        const std::string line = TypedLine();
+        CTzChatDoc* doc = GetChatDoc();
+        if (doc && doc->IsConnected()) {
+            doc->SendText(line);
+            edit->clear();
+        } else if (m_pApp) {
+            m_pApp->LogMsg("DHS133 Not connected: the line typed was not sent: " + line, 2);
         }
-        if (CTzChatDoc* doc = GetChatDoc()) doc->SendText(line);
-        edit->clear();
     }
     if (trace) {
         m_pApp->LogTiming("E", "TzCSendView::OnSendMessage", 48);
         m_pApp->LogMsg("VXS121 ======= E to Server =======", 24);
     }
+}
+
+std::string CTzCSendView::TypedLine() const {
+    QPlainTextEdit* edit = GetEditCtrl();
+    if (!edit) return {};
+    // The edit's own line breaks become the system's CR LF.
+    std::string line;
+    for (char c : TzFromQString(edit->toPlainText())) {
+        if (c == '\n') line += '\r';
+        line += c;
+    }
+    return line;
+}
+
+bool CTzCSendView::HoldsTypedText() { return !TypedLine().empty(); }
+
+bool CTzCSendView::SettleTypedText(unsigned buttons) {
+    if (!HoldsTypedText()) return true;
+    return CarryOut(
+        TzAskSaveChanges("DHS133 Send the line typed in the discussion?", buttons | MB_ICONQUESTION),
+        [this] {
+            OnSendMessage();
+            return true;
+        },
+        [] {});
 }
 
 void CTzCSendView::OnTimer(unsigned) {

@@ -263,9 +263,16 @@ bool CTzChatDoc::SaveTranscript() {
     return OnSaveDocument(m_strLogPath);
 }
 
-bool CTzChatDoc::SaveModified() {
-    StopChatClient();
-    return SaveTranscript();
+// The discussion goes on until the close does: a later document's Cancel
+// leaves this window in its discussion.
+bool CTzChatDoc::SaveModified() { return SaveTranscript(); }
+
+void CTzChatDoc::OnCloseDocument() {
+    if (IsConnected()) {
+        StopChatClient();
+        SaveTranscript();  // with the leaving line
+    }
+    CTzBDoc::OnCloseDocument();
 }
 
 // ---------------------------------------------------------------------------

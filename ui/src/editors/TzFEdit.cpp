@@ -166,6 +166,11 @@ void CTzFEdit::FileSave() {
     if (doc->IsModified()) ReplaceFileText();
 }
 
+bool CTzFEdit::HoldsTypedText() {
+    const CTzNDoc* doc = NodeDoc();
+    return doc && doc->IsModified();
+}
+
 bool CTzFEdit::SettleTypedText(unsigned buttons) {
     CTzNDoc* doc = NodeDoc();
     if (!doc || !m_pSDoc || !doc->IsModified()) return true;
@@ -185,7 +190,7 @@ void CTzFEdit::OnDestroy() {
     CTzNDoc* doc = NodeDoc();
     if (doc && m_pSDoc) {
         const bool modified = doc->IsModified();
-        SettleTypedText(MB_YESNO);
+        Settle(MB_YESNO);
         if (modified && !m_pSDoc->IsModified()) doc->SetModifiedFlag(false);
         doc->UpdateAllViews(this, 0, nullptr);
         if (m_pSDoc->IsLockedForUpdate()) m_pSDoc->UnLockThisFile(m_strNode);

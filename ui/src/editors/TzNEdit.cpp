@@ -424,6 +424,11 @@ void CTzNEdit::FileSave() {
     }
 }
 
+bool CTzNEdit::HoldsTypedText() {
+    const CTzNDoc* doc = NodeDoc();
+    return doc && doc->IsModified();
+}
+
 bool CTzNEdit::SettleTypedText(unsigned buttons) {
     CTzNDoc* doc = NodeDoc();
     if (!doc || !m_pSDoc) return true;
@@ -443,7 +448,7 @@ bool CTzNEdit::SettleTypedText(unsigned buttons) {
 void CTzNEdit::OnDestroy() {
     CTzNDoc* doc = NodeDoc();
     if (doc && m_pSDoc) {
-        SettleTypedText(MB_YESNO);
+        Settle(MB_YESNO);
         if (!m_pSDoc->IsModified()) doc->SetModifiedFlag(false);
         doc->UpdateAllViews(this, 0, nullptr);
         if (m_bLocked) m_pSDoc->UnLockThisFile(m_strNode);

@@ -271,6 +271,11 @@ void CTzSEdit::FileSave() {
     doc->SetModifiedFlag(false);
 }
 
+bool CTzSEdit::HoldsTypedText() {
+    const CTzNDoc* doc = NodeDoc();
+    return doc && doc->IsModified();
+}
+
 bool CTzSEdit::SettleTypedText(unsigned buttons) {
     CTzNDoc* doc = NodeDoc();
     if (!doc || !m_pSDoc) return true;
@@ -309,7 +314,7 @@ void CTzSEdit::OnDestroy() {
     CTzNDoc* doc = NodeDoc();
     if (doc && m_pSDoc) {
         const bool modified = doc->IsModified();
-        SettleTypedText(MB_YESNO);
+        Settle(MB_YESNO);
         if (modified && !m_pSDoc->IsModified()) doc->SetModifiedFlag(false);
         doc->UpdateAllViews(this, 0, nullptr);
         if (m_bLocked) m_pSDoc->UnLockThisFile(m_strNode);

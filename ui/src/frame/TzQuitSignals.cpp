@@ -1,6 +1,9 @@
 #include "tz/ui/frame/TzQuitSignals.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -10,24 +13,64 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <iterator>
 #include <string>
 
+#include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
 #include "tz/kb/TzApp.h"
+#include "tz/kb/TzLog.h"
 #include "tz/kb/TzSaveQuestion.h"
+#include "tz/platform/MessageBox.h"
 
 namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int g_writeEnd = -1;
 struct sigaction g_previous[3];
+bool g_instance = false;  // a TzQuitSignals exists: an exit now is no usual end
+
+// A box that cannot show (no display): its text goes to the log and it
+// takes its default answer.
+class TzLoggedBoxes : public TzMessageBoxHandler {
+public:
+    TzLoggedBoxes() : m_previous(TzSetMessageBoxHandler(this)) {}
+    ~TzLoggedBoxes() override { TzSetMessageBoxHandler(m_previous); }
+    int Show(const std::string& text, const std::string&, unsigned style) override {
+        TzLog("WAS162 No display for the box: " + text, 0);
+        return TzDefaultButton(style);
+    }
+
+private:
+    TzMessageBoxHandler* m_previous;
+};
+
+void AtExit() {
+    if (g_instance) TzQuitSignals::EndWithoutDisplay();
+}
+
+// A dialog cancelled by the end takes what was typed in it with it: the log
+// keeps each field the user changed, with its text.
+void LogTypedFields(QWidget* dialog) {
+    if (qobject_cast<QMessageBox*>(dialog)) return;
+    const std::string title = dialog->windowTitle().toStdString();
+    for (QLineEdit* line : dialog->findChildren<QLineEdit*>())
+        if (line->isModified() && !line->isReadOnly())
+            TzLog("WAS163 Cancelled at the program's end: '" + title + "' with the typed text: " +
+                      line->text().toStdString(), 0);
+    for (QPlainTextEdit* plain : dialog->findChildren<QPlainTextEdit*>())
+        if (plain->document()->isModified() && !plain->isReadOnly())
+            TzLog("WAS163 Cancelled at the program's end: '" + title + "' with the typed text: " +
+                      plain->toPlainText().toStdString(), 0);
+}
 
 // Closes the modal boxes and pages open now, the innermost first.
 void CancelModalWindows() {
     for (int guard = 0; guard < 64; ++guard) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) return;
+        LogTypedFields(modal);
         modal->close();
         if (QApplication::activeModalWidget() == modal) modal->hide();
     }
@@ -42,6 +85,8 @@ void NoteSignal(int signal) {
 }  // namespace
 
 TzQuitSignals::TzQuitSignals(Handler onQuit) : m_onQuit(std::move(onQuit)) {
+    static const bool registered = std::atexit(&AtExit) == 0;
+    g_instance = registered;
     if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     g_writeEnd = m_pipe[1];
     m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
@@ -58,6 +103,7 @@ TzQuitSignals::TzQuitSignals(Handler onQuit) : m_onQuit(std::move(onQuit)) {
 }
 
 TzQuitSignals::~TzQuitSignals() {
+    g_instance = false;
     if (m_pipe[1] < 0) return;
     for (size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
     g_writeEnd = -1;
@@ -123,4 +169,18 @@ void TzQuitSignals::CloseMainWindow(int signal) {
             TzSetUnattendedEnd(false);
         }
     });
+}
+
+void TzQuitSignals::EndWithoutDisplay() {
+    g_instance = false;  // once
+    if (!AfxGetMainWnd()) return;
+    TzSetUnattendedEnd(true);
+    TzLoggedBoxes boxes;
+    TzLog("WAS162 The display went away: what was typed is saved as at a signal.", 0);
+    if (CDocManager* docs = AfxGetDocManager()) docs->SaveAllModified();
+    TzLog("WAS162 The display went away: the program ends.", 0);
+    if (CTzApp* app = TzGetApp(); app && app->GetLog()) {
+        app->GetLog()->Flush();
+        app->GetLog()->WriteAll(true);
+    }
 }

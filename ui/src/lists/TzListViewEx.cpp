@@ -849,6 +849,20 @@ intptr_t CListViewEx::OnFldEditCommit(TzWParam, TzLParam) {
     return 1;
 }
 
+bool CListViewEx::HoldsTypedText() {
+    return m_bRowModified || (m_bFieldEdit && m_pEdit && m_nEditItem >= 0 && TzFromQString(m_pEdit->text()) != m_strTextBefore);
+}
+
+bool CListViewEx::SettleTypedText(unsigned) {
+    if (!HoldsTypedText()) return true;
+    if (m_nEditItem < 0 || m_nEditItem >= GetItemCount()) return true;
+    StoreFieldText();
+    if (m_bRowModified && !SaveRecord(GetItemData(m_nEditItem))) return false;
+    m_bRowModified = false;
+    EndFieldEdit();
+    return true;
+}
+
 intptr_t CListViewEx::OnFldEditCancel(TzWParam, TzLParam) {
     EndFieldEdit();
     if (m_bRowModified) {

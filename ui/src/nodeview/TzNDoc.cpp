@@ -134,9 +134,7 @@ bool CTzNDoc::SaveModified() {
     // Each editor that holds typed text asks as its own close does; Cancel
     // (or a failed save) keeps the document open, its read-only client
     // still there.
-    for (CView* view : std::vector<CView*>(GetViews()))
-        if (auto* typed = dynamic_cast<TzTypedTextView*>(view); typed && !typed->SettleTypedText(MB_YESNOCANCEL))
-            return false;
+    if (!TzSettleTypedText(this, MB_YESNOCANCEL)) return false;
     StopROClient();
     return true;
 }

@@ -8,7 +8,10 @@
 
 #include "DbViewFixture.h"
 #include "TzDBVDlg.h"
+#include "tz/gui/TypedText.h"
 #include "tz/kb/TzString.h"
+#include "ScriptedAnswerer.h"
+#include "TzTypedTextCheck.h"
 
 namespace {
 
@@ -16,6 +19,13 @@ namespace {
 std::string FoodLine(int recNo, const std::string& day, const std::string& item, const std::string& calories) {
     return "0<>0<>" + std::to_string(recNo) + "<>12/03/26<>07:00:00<>Lunch<>" + day + "<>Lunch<>" + item + "<>" +
            calories + "<><>0100000<>\r\n";
+}
+
+// True when a file under the folder holds the text.
+bool AnyFileHolds(const fs::path& folder, const std::string& text) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && ReadBytes(entry.path()).find(text) != std::string::npos) return true;
+    return false;
 }
 
 }  // namespace
@@ -292,4 +302,58 @@ TEST_F(DbViewWindow, TheCheckBoxMarksARecordAndADeletedRecordOnlyBeeps) {
     view->OnLButtonDown(0, checkBox(deleted));
     EXPECT_FALSE(m_doc->IsSelected(6));
     EXPECT_EQ(g_dbViewBeeps, 1);
+}
+
+// A cell typed without Enter is a place of typed text: a close takes it into
+// its record first, so the table's own question (DFS147) covers it. Cancel
+// keeps the cell's text; Yes writes it to the file; No lets it go.
+TEST_F(DbViewWindow, ACellTypedWithoutEnterIsTakenIntoTheTableAtAClose) {
+    const struct {
+        const char* what;
+        int answer;
+        bool closes;
+        bool inFile;
+    } cases[] = {
+        {"Cancel keeps the cell", IDCANCEL, false, false},
+        {"No lets it go", IDNO, true, false},
+        {"Yes writes the table", IDYES, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Open(), nullptr);
+        CTzDBView* view = ShowView("Food", "Items");
+        ASSERT_NE(view, nullptr);
+        view->SelectRow(view->FindItem(5));
+        view->OnEditRow();
+        ASSERT_NE(view->GetFieldEditor(), nullptr);
+        const int column = view->GetEditColumn();
+        view->GetFieldEditor()->setText("Typed Pear");  // no Enter
+        EXPECT_TRUE(view->HoldsTypedText());
+        const auto places = TzTypedTextPlaces();
+        EXPECT_NE(std::find(places.begin(), places.end(), view), places.end());
+
+        TzScriptedAnswerer boxes;
+        boxes.Answer(c.answer);
+        // What a close asks of the document: its places, then its question.
+        const bool closes = TzSettleTypedText(m_doc, MB_YESNOCANCEL) && m_doc->SaveModified();
+        EXPECT_EQ(closes, c.closes);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"DFS147 Save changes to Food Data Base?"});
+        EXPECT_EQ(AnyFileHolds(Kb(), "Typed Pear") || AnyFileHolds(Dbd(), "Typed Pear"), c.inFile);
+        if (!c.closes) {  // in its row and its record, the table still changed
+            EXPECT_EQ(view->GetItemText(view->FindItem(5), column), "Typed Pear");
+            EXPECT_TRUE(m_doc->IsTableModified());
+        }
+        boxes.Answer(IDNO);
+        ASSERT_TRUE(m_doc->SaveModified());
+        m_doc->OnCloseDocument();
+        delete m_doc;
+        m_doc = nullptr;
+        Settle();
+    }
+}
+
+// The record database's views are places of typed text or views that take
+// none.
+TEST_F(DbViewWindow, EveryViewIsAPlaceOfTypedTextOrTakesNone) {
+    EXPECT_EQ(TzViewsWithoutATypedTextPlace({"HintView"}), std::vector<std::string>{});  // HintView: a test's own
 }

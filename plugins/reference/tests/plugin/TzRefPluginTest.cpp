@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +22,7 @@
 #include "TzQtTestApp.h"
 #include "TzTestApp.h"
 #include "TzTestFolder.h"
+#include "TzTypedTextCheck.h"
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzRefDll.h"
 #include "tz/core/TzUser.h"
@@ -26,6 +31,10 @@
 #include "tz/gui/Frame.h"
 #include "tz/gui/View.h"
 #include "tz/gui/QtUiLoop.h"
+#include "tz/gui/TypedText.h"
+#include "tz/kb/TzSaveQuestion.h"
+#include "tz/platform/MessageBox.h"
+#include "tz/ui/frame/TzQuitSignals.h"
 #include "tz/platform/PathMap.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
 
@@ -281,6 +290,102 @@ TEST_F(RefPlugin, NewRefCancelled) {
     EXPECT_EQ(Call(kTzExportNewRef), -12);
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"TZE136 Can not create DBF."});
     EXPECT_EQ(m_app.GetProfileString("DBF", "RefFile", "unset"), "unset");
+}
+
+
+// Notes typed in the notes editor are a place of typed text: each way out
+// that takes the editor with it asks "VDS102" with Cancel offered (Esc is
+// Cancel), Yes writes the note into the reference file, and a signal's end
+// saves it unasked.
+TEST_F(RefPlugin, TypedNotesAreAskedAboutAtEveryWayOut) {
+    enum Way { kExit, kOwnClose, kSignal };
+    const struct {
+        const char* what;
+        Way way;
+        int answer;  // 0: no question
+        bool closes;
+        bool inFile;
+    } cases[] = {
+        {"File > Exit, Cancel", kExit, IDCANCEL, false, false},
+        {"the notes window's close box, Cancel", kOwnClose, IDCANCEL, false, false},
+        {"File > Exit, No", kExit, IDNO, true, false},
+        {"the notes window's close box, Yes", kOwnClose, IDYES, true, true},
+        {"File > Exit, Yes", kExit, IDYES, true, true},
+        {"SIGTERM", kSignal, 0, true, true},
+    };
+    const char* const typed = "Typed note.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"RefFile.flr", "RefFile.flk"}) {
+            fs::remove(Base() / name);
+            fs::copy_file(fs::path(TZ_SOURCE_DIR) / "samples" / "KB1" / name, Base() / name);
+        }
+        MakeFrame();
+        ASSERT_EQ(Call(kTzExportRunRef), 10);
+        CDocument* doc = Manager()->FindRefDoc();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(m_frame->RunFrameCommand(33021));  // Edit Reference Notes
+        Settle();
+        CView* editor = nullptr;
+        for (CView* view : doc->GetViews())
+            if (std::string(view->GetRuntimeClass()->m_lpszClassName) == "CTzDEdit") editor = view;
+        ASSERT_NE(editor, nullptr);
+        auto* edit = qobject_cast<QPlainTextEdit*>(editor->GetWidget());
+        ASSERT_NE(edit, nullptr);
+        edit->moveCursor(QTextCursor::End);
+        edit->insertPlainText(QString::fromLatin1(typed));
+        const auto places = TzTypedTextPlaces();
+        ASSERT_EQ(std::count_if(places.begin(), places.end(),
+                                [](TzTypedTextView* p) { return p->HoldsTypedText(); }), 1);
+
+        TzScriptedAnswerer boxes;
+        if (c.answer) boxes.Answer(c.answer);
+        if (c.way == kExit) {
+            m_frame->SendMessage(WM_CLOSE);
+        } else if (c.way == kOwnClose) {
+            editor->GetParentFrame()->GetWidget()->close();
+        } else {
+            TzQuitSignals::CloseMainWindow(SIGTERM);
+            for (int i = 0; i < 20 && AfxGetMainWnd(); ++i) QCoreApplication::processEvents();
+            TzSetUnattendedEnd(false);
+        }
+        Settle();
+        if (c.answer) {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_EQ(boxes.Boxes()[0].text, "VDS102 Save changes to Notes?");
+            EXPECT_EQ(boxes.Boxes()[0].style & MB_TYPEMASK, unsigned(MB_YESNOCANCEL));
+        } else {
+            EXPECT_TRUE(boxes.Texts().empty());
+        }
+        EXPECT_EQ(ReadBytes(Base() / "RefFile.flr").find(typed) != std::string::npos, c.inFile);
+        const bool editorOpen = Manager()->FindRefDoc() == doc &&
+                                std::find(doc->GetViews().begin(), doc->GetViews().end(), editor) != doc->GetViews().end();
+        EXPECT_EQ(editorOpen, !c.closes);
+        if (editorOpen) EXPECT_NE(edit->toPlainText().toStdString().find(typed), std::string::npos);
+        if (c.way != kOwnClose && c.closes) {
+            EXPECT_EQ(AfxGetMainWnd(), nullptr);
+            m_frame = nullptr;
+        }
+        // The next case starts anew: what is left closes without a word.
+        while (CDocument* left = Manager()->FindRefDoc()) {
+            left->SetModifiedFlag(false);
+            left->OnCloseDocument();
+        }
+        if (m_frame) {
+            m_frame->SendMessage(WM_CLOSE);
+            AfxSetMainWnd(nullptr);
+            m_frame = nullptr;
+        }
+        Settle();
+    }
+}
+
+
+// The plug-in's views are places of typed text or views that take none.
+TEST_F(RefPlugin, EveryViewOfThePluginIsAPlaceOfTypedTextOrTakesNone) {
+    ASSERT_NE(Manager(), nullptr);  // the plug-in loaded, its classes registered
+    MakeFrame();
+    EXPECT_EQ(TzViewsWithoutATypedTextPlace(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "tz/gui/View.h"
 #include "tz/ui/discussion/TzChatDoc.h"
+#include "tz/ui/editors/TzTypedText.h"
 
 class CCmdUI;
 class CTzApp;
@@ -27,7 +28,7 @@ std::string TzMakeChatLine(unsigned r1, unsigned r2);
 // Discussion" for no group.
 std::string TzChatWindowTitle(const std::string& group);
 
-class CTzCSendView : public CView {
+class CTzCSendView : public CView, public TzTypedTextView {
     TZ_DECLARE_DYNCREATE(CTzCSendView)
     TZ_DECLARE_MESSAGE_MAP()
 
@@ -47,8 +48,14 @@ public:
     bool IsTimerOn() const { return m_nTimerID != 0; }
 
     // Enter: the edit's whole text (line breaks as CR LF) goes to the
-    // document's SendText and the edit is emptied.
+    // document's SendText and the edit is emptied. Without a connection the
+    // text stays in the edit and the log says it was not sent.
     void OnSendMessage();
+    // A place of typed text: a line typed and not sent asks "DHS133 Send the
+    // line typed in the discussion?"; Yes sends it (or, without a
+    // connection, logs it with its text), No lets it go with the window.
+    bool SettleTypedText(unsigned buttons) override;
+    bool HoldsTypedText() override;
     // One tick: reads what has arrived, then the automatic line.
     void OnTimer(unsigned id) override;
     std::string MakeRandomChatText();
@@ -66,6 +73,8 @@ protected:
     QWidget* CreateViewWidget(QWidget* parent) override;
 
 private:
+    // The edit's text with CR LF line breaks.
+    std::string TypedLine() const;
     CTzApp* m_pApp;
     unsigned m_nTimerID = 0;
     std::minstd_rand m_random;

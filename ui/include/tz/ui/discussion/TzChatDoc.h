@@ -80,9 +80,13 @@ public:
     // title; StartChatClient, then OpenNewChatLog in the file's folder; false
     // when either fails.
     bool OnOpenDocument(const std::string& path) override;
-    // Leaves the discussion (StopChatClient), then writes the transcript to
-    // the log file; the write's result (true without a log file).
+    // Writes the transcript to the log file; the write's result (true
+    // without a log file). The discussion goes on: a close that is then
+    // cancelled leaves the window in it.
     bool SaveModified() override;
+    // Leaves the discussion (StopChatClient) and writes the transcript with
+    // the leaving line, then closes.
+    void OnCloseDocument() override;
 
     // ---- the discussion --------------------------------------------------
     // Set-up, optional start of the local server and dialling, then the

@@ -48,6 +48,8 @@ public:
     bool ReplaceFileText();
     // The question of the editor's close: "VFS102 Save changes to File %s?".
     bool SettleTypedText(unsigned buttons) override;
+    // The document's mark stands for the control's unsaved text.
+    bool HoldsTypedText() override;
 
     // Commands of its own.
     void FileSave();

@@ -73,6 +73,8 @@ public:
     bool ReplaceNodeText();
     // The question of the editor's close: "VES102 Save changes to node %s?".
     bool SettleTypedText(unsigned buttons) override;
+    // The document's mark stands for the control's unsaved text.
+    bool HoldsTypedText() override;
     // Cuts a line of 78 or more characters after its last blank at or before
     // index 76 (the blank stays with the first part), else after 78
     // characters; `line` becomes the rest and `length` its length. Shorter

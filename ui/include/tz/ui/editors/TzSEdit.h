@@ -55,6 +55,8 @@ public:
     void OnShowFontSize();
     // The question of the editor's close: "VES102 Save changes to File %s?".
     bool SettleTypedText(unsigned buttons) override;
+    // The document's mark stands for the control's unsaved text.
+    bool HoldsTypedText() override;
 
     // The stream-out callback: appends the block to `out` and reports it
     // taken; 0 is success.

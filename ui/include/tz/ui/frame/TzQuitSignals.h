@@ -38,6 +38,15 @@ public:
     // again.
     static void CloseMainWindow(int signal);
 
+    // The display went away under the program: Qt leaves through exit when
+    // the X connection breaks, with the main window still there. While an
+    // instance exists this runs at that exit (and does nothing after the
+    // loop ended the usual way): an unattended end (questions answered Yes,
+    // a box that cannot show logged with its text) saves every place of
+    // typed text and every document as the close would, then logs
+    // "WAS162 The display went away: the program ends." and writes the log.
+    static void EndWithoutDisplay();
+
 private:
     void Drain();
     Handler m_onQuit;

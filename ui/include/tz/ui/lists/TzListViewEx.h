@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tz/ui/editors/TzTypedText.h"
 #include "tz/ui/textview/ScrollViewEx.h"
 
 class CListViewEx;
@@ -103,7 +104,7 @@ private:
     CListViewEx* m_pList;
 };
 
-class CListViewEx : public CView {
+class CListViewEx : public CView, public TzTypedTextView {
     TZ_DECLARE_DYNCREATE(CListViewEx)
 
 public:
@@ -209,6 +210,12 @@ public:
     bool EnsureColumnVisible(int column);
 
     // ---- cell editing ------------------------------------------------------------
+    // A place of typed text: a cell still open with changed text, or a row
+    // edited and not yet saved, is taken into its row and the record saved
+    // (SaveRecord) without a question; the document asks about the table
+    // next. False when the record cannot be saved: the text stays.
+    bool SettleTypedText(unsigned buttons) override;
+    bool HoldsTypedText() override;
     // Opens the cell editor over the prepared cell.
     void BeginFieldEdit();
     // Deletes the cell editor, if any, without taking its text.
