@@ -280,7 +280,8 @@ TEST_F(TzNViewTest, PseudoNamesKeepRestoreAndReview) {
 }
 
 // A pointer that the view cannot act on (a reference while the reference
-// switch is off) shows the not-found box, with the feature it needs.
+// switch is off) shows a box that says it was not followed, with the
+// feature it needs (the node exists: the box does not call it missing).
 TEST_F(TzNViewTest, PointerThatReachesNothingShowsTheNotFoundBox) {
     TzTopicText t;
     t.Node("Start", {TzTopicText::Title("Start"), "See " + TzTopicText::Link("Site")});
@@ -291,7 +292,7 @@ TEST_F(TzNViewTest, PointerThatReachesNothingShowsTheNotFoundBox) {
     Forward(*view, "Site");
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes()[0].text,
-              "VBS180 Knowledge Node 'Site' not found\nThe pointer leads to record 7 of Books.Ref, which needs the "
+              "VBI180 Pointer 'Site' not followed\nThe pointer leads to record 7 of Books.Ref, which needs the "
               "\"Reference function\" feature: tick it on the \"Knowledge System Feature Wizard\" page of Tools > Run "
               "Wizard, \"System Feature Wizard\".");
     EXPECT_EQ(m_boxes.Boxes()[0].caption, "TzB Error");

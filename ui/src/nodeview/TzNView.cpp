@@ -171,10 +171,16 @@ void CTzNView::DisplayNode() {
             if (m_bBrowseDisplayTexts) LogMsg("VBS114 Logic error", 2);
             return;
         }
+        // A pointer whose feature is off exists: the box says why it was
+        // not followed, not that the node is missing.
         const std::string advice = SwitchedOffPointerAdvice(type);
-        TellNodeNotFound((m_bBrowseDisplayTexts ? std::string("VBS114 Knowledge Node not found")
-                                                : Format("VBS180 Knowledge Node '%s' not found", m_strNodeName)) +
-                         (advice.empty() ? "" : "\n" + advice));
+        if (!advice.empty())
+            TellNodeNotFound((m_bBrowseDisplayTexts ? std::string("VBI114 Pointer not followed")
+                                                    : Format("VBI180 Pointer '%s' not followed", m_strNodeName)) +
+                             "\n" + advice);
+        else
+            TellNodeNotFound(m_bBrowseDisplayTexts ? std::string("VBS114 Knowledge Node not found")
+                                                   : Format("VBS180 Knowledge Node '%s' not found", m_strNodeName));
         return;
     }
     ShowFoundNode(prefix);

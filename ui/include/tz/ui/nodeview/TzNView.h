@@ -73,6 +73,22 @@ std::string TzNodesForLinkReport(CTzL& links, CTzF& files, CTzD& paths, const st
 std::vector<std::string> TzRunPointerArgs(const std::string& program, const std::string& arguments,
                                           const std::string& topicFolder = {});
 
+// The open reference file as a table pointer sees it: its path name and the
+// numbers of its first and last reference.
+struct TzOpenRefFile {
+    std::string pathName;
+    int first = 0;
+    int last = 0;
+};
+// Why a table pointer to a record of a table cannot be followed to that
+// reference: no reference file is open (refFile null), the table is not the
+// open reference file (file names compared without regard to case), no
+// number is given, or the number is not one of the file's. One text, opened
+// with code (six characters), that names the pointer's record and table and
+// what is missing; empty when the reference can be selected.
+std::string TzRefPointerProblem(const char* code, const std::string& table, const std::string& record,
+                                const TzOpenRefFile* refFile);
+
 // A pointer's target as the Item Pointer dialog gives it: for a file
 // pointer (type 1) the system name and a blank first when there is one, then
 // the file, then a blank and the link name when there is one. `sameFile`
@@ -557,7 +573,9 @@ private:
     void UpdateViewsKeepingTopLine(const char* mismatch);
     bool ActOnPointer(uint8_t& type, int& result, bool display);
     bool PointerAction(uint8_t& type, int& result, bool display);
-    void ShowReference(long number);
+    // A table pointer: its reference made current and the reference
+    // manager shown, or one box with what is missing.
+    void ShowReference(const std::string& table, const std::string& record, bool display);
     // Why a pointer of that kind was not followed when its feature is off:
     // the feature and where to switch it on; empty otherwise.
     std::string SwitchedOffPointerAdvice(uint8_t type) const;
