@@ -521,6 +521,9 @@ public:
     CTzNode* GetNode() const { return m_pNode; }
 
     intptr_t OnPrepareToClose(TzWParam, TzLParam);
+    // The first size and the showing of the window: a node wrapped before
+    // the window had its size is wrapped again by the real width.
+    intptr_t OnSizeOrShow(TzWParam, TzLParam);
 
     CTzBSelf* m_pBMgr = nullptr;
     CTzNDoc* m_pNodeDoc = nullptr;
@@ -558,6 +561,15 @@ private:
     void TellNodeNotFound(const std::string& text);
     // Steps 9 to 15 of the display: the found knowledge node on screen.
     void ShowFoundNode(const std::string& captionPrefix);
+    // The shown node's text into the screen buffer at the wrap width, its
+    // links scanned.
+    void FillNodeText();
+    // Wraps the shown node again when the window's width now gives other
+    // columns than the buffer has.
+    void RewrapToWindowWidth();
+    // The node on screen was wrapped while the window was not yet shown, by
+    // a width it did not have yet.
+    bool m_bWrapBeforeShown = false;
     void ApplySecurityShading();
     void WriteLine(const std::string& text);
     void ShowNodeListing(bool dates);
