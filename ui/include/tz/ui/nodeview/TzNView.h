@@ -554,6 +554,8 @@ protected:
 
 private:
     void CreateTopicFromBar(const std::string& topic, const std::string& subject);
+    // A box with the reason when the Topic box may not change the page now.
+    bool RefuseTopicChange();
     uint32_t UserNDocOpt() const;
     bool IsTestOn() const;
     void Trace(const char* mark, const char* text, const char* timingName, int level);
