@@ -45,6 +45,8 @@
 #include "tz/platform/Process.h"
 #include "tz/platform/Text.h"
 #include "tz/ui/dialogs/TzCoreDialogs.h"
+#include "tz/ui/editors/TzFEdit.h"
+#include "tz/ui/editors/TzNEdit.h"
 #include "tz/ui/frame/TzFocusBar.h"
 #include "tz/ui/frame/TzMFrameWnd.h"
 #include "tz/ui/nodeview/TzNDoc.h"
@@ -436,6 +438,72 @@ TEST_F(TzFocusBarTest, EveryTopicTheTopicBoxListsOpensFromIt) {
     EXPECT_EQ(m_boxes.Texts().back(), "DIX123 File read failed for WorkArea.htx.");
     EXPECT_EQ(sdoc->GetFileName(), "USR.top");
     EXPECT_EQ(topic->currentText().toStdString(), "USR");
+}
+
+// A topic typed into the Topic box and Return while an editor of the
+// document is the active window: its notifications reach the node view
+// through the document, which says why the page does not change while a
+// node or the topic file is edited; with the node view active the topic
+// opens.
+TEST_F(TzFocusBarTest, TopicTypedWhileAnEditorIsActiveSaysWhyTheTopicStays) {
+    m_app.m_options |= TZOPT_EDITNODE | TZOPT_FILEEDIT;
+    CTzNView* view = Open(kGarden);
+    ASSERT_NE(view, nullptr);
+    CTzSDoc* sdoc = view->GetSDoc();
+    CDocument* doc = view->GetDocument();
+    QComboBox* topic = Box(IDC_FOCUS_TOPIC);
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto typeTopic = [&](const std::string& text) {
+        m_frame->GetWidget()->activateWindow();
+        topic->lineEdit()->setFocus();
+        topic->lineEdit()->selectAll();
+        for (char c : text) QTest::keyClick(QGuiApplication::focusWindow(), c);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        settle();
+    };
+    const auto editorOf = [&](const CRuntimeClass* viewClass) -> CView* {
+        for (CView* v : doc->GetViews())
+            if (v->GetRuntimeClass() == viewClass) return v;
+        return nullptr;
+    };
+    const struct {
+        void (CTzMFrameWnd::*open)();
+        const CRuntimeClass* viewClass;
+        std::string box;
+    } editors[] = {
+        {&CTzMFrameWnd::OnEditNode, TZ_RUNTIME_CLASS(CTzNEdit), "VBI117 May not change position while Editing Node Garden."},
+        {&CTzMFrameWnd::OnEditTopicFile, TZ_RUNTIME_CLASS(CTzFEdit),
+         "VBI263 May not open another Topic while File Garden.top is edited."},
+    };
+    for (const auto& e : editors) {
+        SCOPED_TRACE(e.viewClass->m_lpszClassName);
+        (m_frame->*e.open)();
+        settle();
+        CView* editor = editorOf(e.viewClass);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(m_frame->GetActivatedView(), editor);
+        const size_t boxes = m_boxes.Texts().size();
+        typeTopic("WorkArea");
+        ASSERT_EQ(m_boxes.Texts().size(), boxes + 1) << ::testing::PrintToString(m_boxes.Texts());
+        EXPECT_EQ(m_boxes.Texts().back(), e.box);
+        EXPECT_EQ(sdoc->GetFileName(), "Garden.top");
+        EXPECT_EQ(editorOf(e.viewClass), editor);
+        editor->GetParentFrame()->SendMessage(WM_CLOSE);
+        settle();
+        ASSERT_EQ(editorOf(e.viewClass), nullptr);
+    }
+    // The node view active again: the topic opens, with no box.
+    view->GetParentFrame()->ActivateFrame();
+    settle();
+    const size_t boxes = m_boxes.Texts().size();
+    typeTopic("WorkArea");
+    EXPECT_EQ(sdoc->GetFileName(), "WorkArea.htx");
+    EXPECT_EQ(m_boxes.Texts().size(), boxes);
 }
 
 TEST_F(TzFocusBarTest, TypedGroupsAndSubjectsReachTheAdministrationPlugin) {

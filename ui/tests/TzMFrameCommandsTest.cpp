@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QTimer>
 
 #include <algorithm>
 #include <set>
@@ -40,9 +44,22 @@ namespace {
 
 const char* const kGarden = "C:\\KB1\\Garden\\HTX\\Garden\\Garden.top";
 
-// Records every plug-in call instead of loading anything.
+// Records every plug-in call instead of loading anything, and the feature
+// switches asked.
 class RecordingApp : public CTzKbUserApp {
 public:
+    bool IsOpt(uint32_t bits) override {
+        asked |= bits;
+        return CTzKbUserApp::IsOpt(bits);
+    }
+    uint32_t GetOpt() override {
+        asked = 0xFFFFFFFF;
+        return CTzKbUserApp::GetOpt();
+    }
+    uint32_t asked = 0;
+    // The program's box "Text functions are NOT active", counted.
+    int ShowTextInactive() override { return ++inactiveTexts; }
+    int inactiveTexts = 0;
     int CallDll(const std::string& plugin, const std::string& exportName, void*) override {
         calls.push_back(plugin + "." + exportName);
         return 1;
@@ -254,4 +271,129 @@ TEST_F(TzMFrameCommandsTest, WindowMessagesReachTheirCommands) {
     const size_t boxes = m_boxes.Texts().size();
     m_frame->RunFrameCommand(32860);
     EXPECT_EQ(m_boxes.Texts().size(), boxes);
+}
+
+// A command whose frame handler works only under a feature switch is greyed
+// while the switch is off, with no window and with a node document active
+// (whose own rule for Edit Node and Edit Topic File would enable it), and
+// enabled with it.
+TEST_F(TzMFrameCommandsTest, SwitchedFrameCommandsAreGreyedWhileTheirSwitchIsOff) {
+    CTzUser& ann = m_app.m_ann;
+    ann.SetUserOpt(0xFFFFFFFF, 0xFFFFFFFF);
+    ann.SetAuthorWord(1);
+    for (const bool withDocument : {false, true}) {
+        if (withDocument) {
+            ASSERT_NE(AfxGetDocManager()->OpenDocumentFile(kGarden), nullptr);
+            QCoreApplication::sendPostedEvents();
+        }
+        for (const TzFrameSwitchedCommand& c : TzFrameSwitchedCommands()) {
+            SCOPED_TRACE(std::to_string(c.id) + (withDocument ? " with a node document" : " without a window"));
+            m_app.m_options = 0;
+            EXPECT_FALSE(m_frame->QueryCommand(c.id).m_bEnabled);
+            // With the document its own rules decide (the editors need a
+            // writable topic).
+            m_app.m_options = c.sw;
+            if (!withDocument) EXPECT_TRUE(m_frame->QueryCommand(c.id).m_bEnabled);
+        }
+    }
+    // View > Edit Configuration on default settings.
+    m_app.m_options = 0;
+    EXPECT_FALSE(m_frame->RunCommand(32862));
+    EXPECT_TRUE(m_app.calls.empty());
+}
+
+namespace {
+// Answers every question No (or Cancel) and OK boxes OK, so that no command
+// goes on to start an outside program.
+class DecliningAnswerer : public TzScriptedAnswerer {
+public:
+    int Show(const std::string& text, const std::string& caption, unsigned style) override {
+        TzScriptedAnswerer::Show(text, caption, style);
+        switch (style & 0xF) {
+        case MB_OK: return IDOK;
+        case MB_YESNO: return IDNO;
+        default: return IDCANCEL;
+        }
+    }
+};
+
+// Closes every pop-up menu and modal dialog as it comes, counting them.
+class DialogCloser {
+public:
+    DialogCloser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                ++shown;
+                popup->close();
+            } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++shown;
+                if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+                else modal->close();
+            }
+        });
+        m_timer.start(5);
+    }
+    int shown = 0;
+
+private:
+    QTimer m_timer;
+};
+}  // namespace
+
+// Every command of the frame's own handlers and tables, with every feature
+// switch off, without a window and with a node document: a command its
+// update rule leaves enabled that asks a feature switch (all are off) must
+// then do something the user sees: a box, a plug-in call, a dialog or menu,
+// a window. A handler that returns on a switch that its rule does not grey
+// fails here, as View > Edit Configuration did.
+TEST_F(TzMFrameCommandsTest, NoEnabledCommandReturnsSilentlyOnASwitch) {
+    std::set<unsigned> ids;
+    for (const TzMessageEntry* e = CTzMFrameWnd::GetThisMessageMap()->entries; e->command || e->update || e->message;
+         ++e)
+        if (e->kind == TzMessageEntry::Command) ids.insert(e->id);
+    for (const TzFrameLaunch& l : TzFrameLaunches()) ids.insert(l.id);
+    for (const TzFrameSwitchedCommand& c : TzFrameSwitchedCommands()) ids.insert(c.id);
+    for (unsigned id : {33272u, 33041u, 33042u, 33065u, 33181u, 33233u, 33207u}) ids.insert(id);  // text edits, documents
+    ASSERT_GT(ids.size(), 60u);
+    CTzUser& ann = m_app.m_ann;
+    ann.SetUserOpt(0xFFFFFFFF, 0xFFFFFFFF);
+    ann.SetAuthorWord(1);
+    m_app.m_options = 0;
+    DecliningAnswerer boxes;
+    DialogCloser closer;
+    // Opens the support site through the network manager, which the test
+    // application has none of (the program always has one).
+    const std::set<unsigned> needNetwork = {33074};
+    const auto documents = [] {
+        size_t n = 0;
+        for (const auto& tmpl : AfxGetDocManager()->GetTemplates()) n += tmpl->GetDocuments().size();
+        return n;
+    };
+    const auto windows = [this] { return m_frame->GetWidget()->findChildren<QMdiSubWindow*>().size(); };
+    std::vector<std::string> silent;
+    int ran = 0;
+    for (const bool withDocument : {false, true}) {
+        if (withDocument) {
+            ASSERT_NE(AfxGetDocManager()->OpenDocumentFile(kGarden), nullptr);
+            QCoreApplication::sendPostedEvents();
+        }
+        for (unsigned id : ids) {
+            if (!m_frame->QueryCommand(id).m_bEnabled) continue;
+            if (needNetwork.count(id)) continue;
+            const size_t shown = boxes.Texts().size(), calls = m_app.calls.size(), docs = documents();
+            const auto subs = windows();
+            const int dialogs = closer.shown, inactive = m_app.inactiveTexts;
+            m_app.asked = 0;
+            m_frame->RunCommand(id);
+            QCoreApplication::sendPostedEvents();
+            ++ran;
+            const bool seen = boxes.Texts().size() != shown || m_app.calls.size() != calls ||
+                              closer.shown != dialogs || documents() != docs || windows() != subs ||
+                              m_app.inactiveTexts != inactive;
+            if (m_app.asked && !seen)
+                silent.push_back(std::to_string(id) + (withDocument ? " (node document)" : " (no window)"));
+        }
+    }
+    EXPECT_GT(ran, 40);
+    EXPECT_TRUE(silent.empty()) << ::testing::PrintToString(silent);
 }

@@ -33,6 +33,7 @@
 #include "tz/core/TzDLM.h"
 #include "tz/core/TzF.h"
 #include "tz/core/TzL.h"
+#include "tz/core/TzRefDll.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/QtUiLoop.h"
 #include "tz/kb/TzOptions.h"
@@ -364,25 +365,88 @@ TEST_F(TzNViewNavTest, PointersOfEachKindReturnToTheNodeTheyWereFollowedFrom) {
     EXPECT_EQ(view->GetNodeLevel(), 0);
 
     // A reference with the reference switch: handled by the reference
-    // manager, which has no document open (a beep, no box).
+    // manager, which has no document open: one box says so.
     m_app.options = TZOPT_REFERENCE;
     Select(*view, "Book");
     const size_t boxes = Boxes().size();
     view->OnNEXT();
-    EXPECT_EQ(Boxes().size(), boxes);
+    ASSERT_EQ(Boxes().size(), boxes + 1);
+    EXPECT_EQ(Boxes().back(), "VBI279 The pointer leads to record 123abc of Books.Ref, but no reference file is open: "
+                              "open it with View > Open Reference and follow the link again.");
     EXPECT_EQ(view->GetNodeLevel(), 0);
     EXPECT_EQ(user.questions.size(), 1u);
 
     // Without the switch it reaches nothing; the pointer of that name
-    // exists, so the author is told, not offered a build.
+    // exists, so the author is told why, not offered a build nor told that
+    // the node is missing.
     m_app.options = 0;
     Select(*view, "Book");
     view->OnNEXT();
     EXPECT_EQ(user.questions.size(), 1u);
-    EXPECT_EQ(Boxes().back().rfind("VBS116 Knowledge Node not found:\nNode: Book\nFile: Apples.htx", 0), 0u);
+    EXPECT_EQ(Boxes().back().rfind("VBI116 Pointer not followed:\nNode: Book\nFile: Apples.htx\nThe pointer leads", 0),
+              0u) << Boxes().back();
     EXPECT_FALSE(view->m_pSDoc->IsFileLocked());
     EXPECT_EQ(view->m_strNodeName, "Apples");
     EXPECT_EQ(view->GetNodeLevel(), 0);
+}
+
+// Table pointers with the reference switch on, the sample's "Sowing Dates"
+// (record 002 of Sowing.dbf) among them: a pointer into the open reference
+// file makes its reference current; any other says in one box what is
+// missing, and the view stays where the link was followed from.
+TEST_F(TzNViewNavTest, TablePointersSelectTheirReferenceOrSayWhatIsMissing) {
+    std::string tomatoes = m_kb.Read("Garden/HTX/Vegetables/Tomatoes.htx");
+    const std::string links = " -^Sowing Dates^\r\n";
+    tomatoes.replace(tomatoes.find(links), links.size(), links + " -^Soil Book^\r\n -^Old Book^\r\n");
+    tomatoes += ";start(Soil Book)\r\n;dbf() RefFile.flr 105\r\n;end(Soil Book)\r\n"
+                ";start(Old Book)\r\n;dbf() C:\\KB1\\REFFILE.FLR 2\r\n;end(Old Book)\r\n";
+    m_kb.Write("Garden/HTX/Vegetables/Tomatoes.htx", tomatoes);
+    m_app.options = TZOPT_REFERENCE;
+    CTzNView* view = Open("C:\\KB1\\Garden\\HTX\\Vegetables\\Tomatoes.htx");
+    ASSERT_NE(view, nullptr);
+    auto follow = [&](const char* link) {
+        const size_t before = Boxes().size();
+        Select(*view, link);
+        view->OnNEXT();
+        EXPECT_EQ(view->m_strNodeName, "Tomatoes") << link;
+        EXPECT_EQ(view->GetNodeLevel(), 0) << link;
+        const auto boxes = Boxes();
+        EXPECT_LE(boxes.size(), before + 1) << ::testing::PrintToString(boxes);
+        return boxes.size() > before ? boxes.back() : std::string();
+    };
+    EXPECT_EQ(follow("Sowing Dates"), "VBI279 The pointer leads to record 002 of Sowing.dbf, but no reference file is "
+                                      "open: open it with View > Open Reference and follow the link again.");
+
+    ASSERT_GE(m_app.CallDll("TzBDLL40", "RunRef", nullptr), 1);
+    CTzRefMgr* manager = nullptr;
+    ASSERT_GE(m_app.CallDll("TzBDLL40", "GetRefMgr", &manager), 1);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->FindRefDoc(), nullptr);
+    CTzRefDoc* refs = manager->FindRefDocOptions();
+    ASSERT_NE(refs, nullptr);
+    const struct {
+        const char* link;
+        std::string box;
+        int current;
+    } cases[] = {
+        {"Sowing Dates", "VBI279 The pointer leads to record 002 of Sowing.dbf, which is not the open reference file "
+                         "RefFile.flr.", 101},
+        {"Soil Book", "", 105},
+        {"Old Book", "VBI279 The pointer leads to record 2 of C:\\KB1\\REFFILE.FLR, which holds references 101 to "
+                     "112 only.", 105},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(follow(c.link), c.box);
+        EXPECT_EQ(refs->GetCurRefNo(), c.current) << c.link;
+    }
+    for (const std::string& box : Boxes()) EXPECT_EQ(box.find("DBE134"), std::string::npos) << box;
+
+    // The texts without a number, and of a file without references.
+    const TzOpenRefFile empty{"C:\\KB1\\RefFile.flr", 101, 100};
+    EXPECT_EQ(TzRefPointerProblem("VBI268", "RefFile.flr", " ", &empty),
+              "VBI268 The pointer leads to RefFile.flr, which names no reference number.");
+    EXPECT_EQ(TzRefPointerProblem("VBI268", "RefFile.flr", "7", &empty),
+              "VBI268 The pointer leads to record 7 of RefFile.flr, which holds no references.");
 }
 
 TEST_F(TzNViewNavTest, DoubleClickOutsideALinkGoesBack) {

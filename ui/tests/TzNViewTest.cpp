@@ -179,13 +179,34 @@ TEST_F(TzNViewTest, WindowLetterDecidesTheWrapOverTheUsersOption) {
         CTzNView* view = Open(m_kb.Base() + "Garden\\HTX\\Garden\\Wide" + c.letter + ".top");
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->TestBufferFlag(0x8), c.wraps);
-        view->DisplayNode();  // at the laid-out window's width
         const int width = view->Screen().ScreenBuffer().GetWidth();
         if (c.wraps) EXPECT_EQ(width, view->GetPageLines());
         else EXPECT_EQ(width, 80);
         EXPECT_EQ(TextRows(*view)[0], std::string(120, 'w'));
         EXPECT_EQ(Caption(*view), "Wide lines 06/02/24");
     }
+}
+
+// A wrapping topic opened as File > Open opens it is shown before its window
+// is laid out; once shown, the window's width wraps it (the sample's
+// Tomatoes page wrapped at ten columns).
+TEST_F(TzNViewTest, AWrappingTopicOpensWrappedByItsWindowsWidth) {
+    CTzNView* view = Open(m_kb.Base() + "Garden\\HTX\\Vegetables\\Tomatoes.htx");
+    ASSERT_NE(view, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->GetWidget()->isVisible());
+    ASSERT_TRUE(view->TestBufferFlag(0x8));
+    const int columns = view->Screen().ScreenBuffer().GetWidth();
+    view->Screen().ForgetPageColumns();
+    EXPECT_EQ(columns, view->GetPageLines());
+    ASSERT_GT(columns, 30) << view->GetWidget()->width();
+    const std::vector<std::string> rows = TextRows(*view);
+    ASSERT_GE(rows.size(), 2u);
+    const std::string text = "Sow indoors eight weeks before the last frost, pot on once, and plant";
+    EXPECT_GT(rows[0].size(), 20u) << rows[0];
+    EXPECT_EQ(text.rfind(rows[0], 0), 0u) << rows[0];
+    for (const std::string& row : rows) EXPECT_LE(int(row.size()), columns) << row;
+    EXPECT_EQ(view->Screen().LinkCount(), 3);
 }
 
 // Forward three times, back twice, forward again: the level follows, the
@@ -280,7 +301,8 @@ TEST_F(TzNViewTest, PseudoNamesKeepRestoreAndReview) {
 }
 
 // A pointer that the view cannot act on (a reference while the reference
-// switch is off) shows the not-found box, with the feature it needs.
+// switch is off) shows a box that says it was not followed, with the
+// feature it needs (the node exists: the box does not call it missing).
 TEST_F(TzNViewTest, PointerThatReachesNothingShowsTheNotFoundBox) {
     TzTopicText t;
     t.Node("Start", {TzTopicText::Title("Start"), "See " + TzTopicText::Link("Site")});
@@ -291,7 +313,7 @@ TEST_F(TzNViewTest, PointerThatReachesNothingShowsTheNotFoundBox) {
     Forward(*view, "Site");
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes()[0].text,
-              "VBS180 Knowledge Node 'Site' not found\nThe pointer leads to record 7 of Books.Ref, which needs the "
+              "VBI180 Pointer 'Site' not followed\nThe pointer leads to record 7 of Books.Ref, which needs the "
               "\"Reference function\" feature: tick it on the \"Knowledge System Feature Wizard\" page of Tools > Run "
               "Wizard, \"System Feature Wizard\".");
     EXPECT_EQ(m_boxes.Boxes()[0].caption, "TzB Error");

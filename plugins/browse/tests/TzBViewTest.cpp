@@ -1224,7 +1224,7 @@ TEST_F(TzBViewTest, DocNameAndUnshownNodesUseTheBrowseTexts) {
     const size_t boxes = Boxes().size();
     Command(32793);
     ASSERT_EQ(Boxes().size(), boxes + 1);
-    const std::string notFound = "VBS114 Knowledge Node not found\nThe pointer leads to record 7 of Books.Ref, which "
+    const std::string notFound = "VBI114 Pointer not followed\nThe pointer leads to record 7 of Books.Ref, which "
                                  "needs the \"Reference function\" feature";
     EXPECT_EQ(Boxes().back().rfind(notFound, 0), 0u) << Boxes().back();
     EXPECT_EQ(m_boxes.Boxes().back().caption, "TzB Error");

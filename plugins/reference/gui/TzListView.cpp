@@ -247,6 +247,15 @@ void CTzListView::OnLButtonDblClk(unsigned flags, TzPoint point) {
     OnOpenPreferredView();
 }
 
+// The right button makes the row under it current, as its highlight shows,
+// so that the pop-up menu's commands (the notes and abstract editors among
+// them) act on the reference that was clicked.
+void CTzListView::OnRButtonDown(unsigned flags, TzPoint point) {
+    CListViewEx::OnRButtonDown(flags, point);
+    const int row = HitTest(point);
+    if (row >= 0) SelectRow(row);
+}
+
 void CTzListView::OnRButtonUp(unsigned flags, TzPoint point) {
     CListViewEx::OnRButtonUp(flags, point);
     if (m_nCurRow >= 0) SetCurrentRow(m_nCurRow);

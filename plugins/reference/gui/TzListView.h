@@ -49,6 +49,7 @@ public:
 
     void OnLButtonDown(unsigned flags, TzPoint point) override;
     void OnLButtonDblClk(unsigned flags, TzPoint point) override;
+    void OnRButtonDown(unsigned flags, TzPoint point) override;
     void OnRButtonUp(unsigned flags, TzPoint point) override;
     void OnKeyDown(unsigned key, bool ctrl) override;
     void OnContextMenu(TzPoint screenPoint) override;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QTreeView>
 
@@ -25,6 +26,7 @@
 #include "TzRefViews.h"
 #include "TzTestApp.h"
 #include "TzTestFolder.h"
+#include "tz/core/TzRefDll.h"
 #include "tz/core/TzUser.h"
 #include "tz/gui/DocTemplate.h"
 #include "tz/gui/Frame.h"
@@ -38,6 +40,18 @@ namespace {
 
 int g_beeps = 0;
 void CountBeep() { ++g_beeps; }
+
+// The application, giving the frame the reference manager as the plug-in's
+// GetRefMgr export does.
+class ManagerApp : public CTzTestApp {
+public:
+    int CallDll(const std::string& plugin, const std::string& exportName, void* arg) override {
+        if (plugin != kTzRefDll || exportName != kTzExportGetRefMgr || !manager) return 0;
+        *static_cast<CTzRefMgr**>(arg) = manager;
+        return 11;
+    }
+    CTzRefMgr* manager = nullptr;
+};
 
 struct Ref {
     int refNo;
@@ -126,9 +140,35 @@ protected:
                           Qt::NoModifier);
         QCoreApplication::sendEvent(vp, &press);
     }
+    // Presses the right button on a row's label, chooses a pop-up menu item
+    // while the button is down (as the desktop opens the menu on the press),
+    // then lets the button go.
+    void RightClickAndChoose(int row, const QString& item) {
+        const TzRect cell = m_view->GetCellRect(row, 1);
+        const QPoint at(cell.left + 4, (cell.top + cell.bottom) / 2);
+        QWidget* vp = m_view->GetListCtrl()->viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &press);
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            timer.stop();
+            for (QAction* a : menu->actions())
+                if (a->text() == item) menu->setActiveAction(a);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &enter);
+        });
+        timer.start(5);
+        const QPoint global = vp->mapToGlobal(at);
+        m_view->OnContextMenu({global.x(), global.y()});
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &release);
+    }
 
     fs::path m_root;
-    CTzTestApp m_app;
+    ManagerApp m_app;
     CTzUser m_user;
     TzScriptedAnswerer m_boxes;
     TzQtUiLoop m_loop;
@@ -301,6 +341,35 @@ TEST_F(RefTable, AChosenContextMenuItemRunsItsCommand) {
     std::unique_ptr<QMenu> menu(m_view->MakeContextMenu());
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->actions()[12]->isEnabled());  // a target now
+}
+
+// A right click makes the clicked row's reference current, so that Edit
+// Reference Notes from its pop-up menu opens and stores that reference's
+// notes, not those of the row current before.
+TEST_F(RefTable, RightClickedRowIsTheOneTheNotesEditorEdits) {
+    CTzRefManager manager(&m_app);
+    m_app.manager = &manager;
+    Open();
+    ASSERT_EQ(m_doc->GetCurRefNo(), 101);
+    RightClickAndChoose(4, "Edit Reference Notes");
+    EXPECT_EQ(m_doc->GetCurRefNo(), 105);
+    EXPECT_EQ(SelectedRef(), 105);
+    CTzDEdit* editor = nullptr;
+    for (CView* view : m_doc->GetViews())
+        if (auto* e = dynamic_cast<CTzDEdit*>(view)) editor = e;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetParentFrame()->GetWindowText(), "Edit Notes for Reference Key105");
+    editor->GetEditCtrl()->insertPlainText("Lent out.");
+    EXPECT_TRUE(editor->RunCommand(57603));  // Save
+    EXPECT_EQ(m_doc->GoToRef(105)->texts[9], "Lent out.");
+    EXPECT_EQ(m_doc->GoToRef(101)->texts[9], "");
+
+    // A right click beside the rows keeps the current reference.
+    const QPoint below(10, m_view->GetListCtrl()->viewport()->height() - 2);
+    QMouseEvent press(QEvent::MouseButtonPress, below, below, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_view->GetListCtrl()->viewport(), &press);
+    EXPECT_EQ(m_doc->GetCurRefNo(), 105);
+    m_app.manager = nullptr;
 }
 
 }  // namespace

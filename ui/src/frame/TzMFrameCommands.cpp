@@ -14,6 +14,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +78,19 @@ const std::vector<TzFrameLaunch>& TzFrameLaunches() {
     return launches;
 }
 
+const std::vector<TzFrameSwitchedCommand>& TzFrameSwitchedCommands() {
+    static const std::vector<TzFrameSwitchedCommand> commands = {
+        {32854, TZOPT_EDITNODE},     // Edit Node
+        {32948, TZOPT_FILEEDIT},     // Edit Topic File
+        {32862, TZOPT_LAB},          // Edit Configuration (the rich-edit node editor)
+        {33178, TZOPT_CHAT_SERVER},  // Chat Server
+        {33197, TZOPT_CHAT_SERVER},  // Clear Discussion
+        {32941, TZOPT_TEST},         // logging on and off
+        {32849, TZOPT_TEST},
+    };
+    return commands;
+}
+
 namespace {
 // Tables and batch files that open in the text editor after a question.
 struct TextEdit {
@@ -131,6 +145,16 @@ constexpr unsigned kBrowseViewCommand = 33236;  // Browse the Knowledge Base
 // Running table commands
 
 bool CTzMFrameWnd::OnCmdMsg(unsigned id, TzCmdCall call, CCmdUI* ui) {
+    // Over the routing: a document's own update rule for the command (the
+    // node document's Edit Node) must not enable what the frame's handler
+    // will not do; its check mark stays.
+    if (call != TzCmdCall::Probe && SwitchedOff(id)) {
+        if (call == TzCmdCall::Update && ui) {
+            CMDIFrameWnd::OnCmdMsg(id, call, ui);
+            ui->Enable(false);
+        }
+        return true;
+    }
     if (CMDIFrameWnd::OnCmdMsg(id, call, ui)) return true;
     const bool recent = id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 16;
     if (!recent && !FindLaunch(id) && !FindEntry(kTextEdits, id) && !FindEntry(kDocOpens, id)) return false;
@@ -151,6 +175,15 @@ bool CTzMFrameWnd::TableCommandReady(unsigned id) {
     }
     if (const DocOpen* d = FindEntry(kDocOpens, id)) return OnSwitch(d->sw);
     return true;
+}
+
+bool CTzMFrameWnd::SwitchedOff(unsigned id) {
+    const auto& commands = TzFrameSwitchedCommands();
+    const auto it = std::find_if(commands.begin(), commands.end(),
+                                 [id](const TzFrameSwitchedCommand& c) { return c.id == id; });
+    if (it == commands.end() || TzIsOpt(it->sw)) return false;
+    CMDIChildWnd* child = MDIGetActive();
+    return !(child && child->OnCmdMsg(id, TzCmdCall::Probe, nullptr));
 }
 
 int CTzMFrameWnd::RunTableCommand(unsigned id) {
@@ -387,9 +420,12 @@ void CTzMFrameWnd::OnUpdateChatServer(CCmdUI* ui) {
     if (CTzNetManager* net = NetManager(Net())) net->OnUpdateChatServer(update);
 }
 
+// Greyed while publishing is switched off and no node server runs to stop.
 void CTzMFrameWnd::OnUpdateRSOServer(CCmdUI* ui) {
     CmdUpdate update(ui);
-    if (CTzNetManager* net = NetManager(Net())) net->OnUpdateRSOServer(update);
+    CTzNetManager* net = NetManager(Net());
+    ui->Enable(net && (net->IsRSOServerRunning() || TzIsOpt(TZOPT_PUBLISH)));
+    if (net) net->OnUpdateRSOServer(update);
 }
 
 void CTzMFrameWnd::OnUpdateHangUp(CCmdUI* ui) {

@@ -49,6 +49,7 @@ TZ_BEGIN_MESSAGE_MAP(CTzNDoc, CTzBDoc)
     TZ_ON_COMMAND(33231, OnBuildTzBIndex)
     TZ_ON_COMMAND(33067, OnUpdateProject)
     TZ_ON_COMMAND(32926, OnTestPopup)
+    TZ_ON_UPDATE_COMMAND_UI(32926, OnUpdateTestPopup)
     // The focus bar
     TZ_ON_COMMAND(ID_TZ_FOCUS_BAR, OnFocusBar)
     TZ_ON_UPDATE_COMMAND_UI(ID_TZ_FOCUS_BAR, OnUpdateFocusBar)
@@ -60,6 +61,10 @@ TZ_BEGIN_MESSAGE_MAP(CTzNDoc, CTzBDoc)
     TZ_ON_COMMAND(TzControlNotification(IDC_FOCUS_SUBJECT, CBN_SELENDOK), OnSubjectSelected)
     TZ_ON_COMMAND(TzControlNotification(IDC_FOCUS_SUBJECT, CBN_KILLFOCUS), OnSubjectKillFocus)
     TZ_ON_COMMAND(TzControlNotification(IDC_FOCUS_TOPIC, CBN_DROPDOWN), OnTopicDropDown)
+    TZ_ON_COMMAND(TzControlNotification(IDC_FOCUS_TOPIC, CBN_SELENDOK), OnTopicSelected)
+    TZ_ON_COMMAND(TzControlNotification(IDC_FOCUS_TOPIC, CBN_EDITUPDATE), OnTopicEdited)
+    TZ_ON_COMMAND(TzControlNotification(IDC_FOCUS_TOPIC, CBN_SELENDCANCEL), OnTopicEditCancel)
+    TZ_ON_COMMAND(TzControlNotification(IDC_FOCUS_TOPIC, CBN_KILLFOCUS), OnTopicKillFocus)
     TZ_ON_COMMAND(IDC_FOCUS_HIDE_SUBJECT, OnHideSubject)
     TZ_ON_UPDATE_COMMAND_UI(IDC_FOCUS_HIDE_SUBJECT, OnUpdateHideSubject)
     TZ_ON_COMMAND(IDC_FOCUS_LOAD_CHANGES, OnLoadChanges)
@@ -320,6 +325,9 @@ void CTzNDoc::OnBuildTzBIndex() {
 void CTzNDoc::OnUpdateProject() {
     if (m_pApp) m_pApp->CallDll("TzBDLL20", "UpdateProject", nullptr);
 }
+
+// Greyed without the test switch, under which alone the menu opens.
+void CTzNDoc::OnUpdateTestPopup(CCmdUI* ui) { ui->Enable(TzIsOpt(TZOPT_TEST)); }
 
 void CTzNDoc::OnTestPopup() {
     CMDIFrameWnd* main = AfxGetMainWnd();

@@ -107,6 +107,24 @@ void CTzNDoc::OnTopicDropDown() {
     if (CWnd* bar = TzFindFocusBar()) FillTopics(TzFocusBoxText(bar, IDC_FOCUS_SUBJECT));
 }
 
+namespace {
+// A Topic box notification handed on to the document's node view.
+void ToNodeView(CView* view, unsigned code) {
+    if (view) view->OnCmdMsg(TzControlNotification(IDC_FOCUS_TOPIC, code), TzCmdCall::Run, nullptr);
+}
+}  // namespace
+
+void CTzNDoc::OnTopicSelected() { ToNodeView(GetNodeView(), CBN_SELENDOK); }
+void CTzNDoc::OnTopicEdited() { ToNodeView(GetNodeView(), CBN_EDITUPDATE); }
+void CTzNDoc::OnTopicEditCancel() { ToNodeView(GetNodeView(), CBN_SELENDCANCEL); }
+
+// Only a typed name is taken when the box is left: merely passing through
+// the box leaves the focus with the editor.
+void CTzNDoc::OnTopicKillFocus() {
+    auto* view = dynamic_cast<CTzNView*>(GetNodeView());
+    if (view && (view->m_nFocusBarFlags & TZ_FOCUS_TOPIC_EDITED)) ToNodeView(view, CBN_KILLFOCUS);
+}
+
 // On a selection the edit text is not yet the picked item: take the item.
 void CTzNDoc::OnGroupSelected() {
     CWnd* bar = TzFindFocusBar();

@@ -4,7 +4,9 @@
 #include "tz/ui/frame/TzFocusBar.h"
 
 #include <QApplication>
+#include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tz/core/TzProj.h"
@@ -116,6 +118,7 @@ void CTzNView::OnUpdate(CView* sender, TzLParam hint, CObject* hintObject) {
 void CTzNView::DisplayNode() {
     Trace("S", "VBS180 ------- S DisplayNode ----------", "TzNView::DisplayNode", 24);
     if (IsTestOn()) LogMsg("VBS180 Start CTzNView Displaynode.", 29);
+    m_bWrapBeforeShown = false;
     if (m_strNodeName == "*") return;
     if (m_strNodeName == "@") {
         ShowReviewPage();
@@ -171,10 +174,16 @@ void CTzNView::DisplayNode() {
             if (m_bBrowseDisplayTexts) LogMsg("VBS114 Logic error", 2);
             return;
         }
+        // A pointer whose feature is off exists: the box says why it was
+        // not followed, not that the node is missing.
         const std::string advice = SwitchedOffPointerAdvice(type);
-        TellNodeNotFound((m_bBrowseDisplayTexts ? std::string("VBS114 Knowledge Node not found")
-                                                : Format("VBS180 Knowledge Node '%s' not found", m_strNodeName)) +
-                         (advice.empty() ? "" : "\n" + advice));
+        if (!advice.empty())
+            TellNodeNotFound((m_bBrowseDisplayTexts ? std::string("VBI114 Pointer not followed")
+                                                    : Format("VBI180 Pointer '%s' not followed", m_strNodeName)) +
+                             "\n" + advice);
+        else
+            TellNodeNotFound(m_bBrowseDisplayTexts ? std::string("VBS114 Knowledge Node not found")
+                                                   : Format("VBS180 Knowledge Node '%s' not found", m_strNodeName));
         return;
     }
     ShowFoundNode(prefix);
@@ -199,13 +208,9 @@ void CTzNView::ShowFoundNode(const std::string& captionPrefix) {
     }
     SetBufferFlags(0xFFFFFFFFu, options);
     m_pNode->SetTextFlags(0xFFFFFFFFu, options);
-    if (TestBufferFlag(kWrapBit)) m_screen.ScreenBuffer().SetWidth(GetPageLines());
-
-    std::string text;
-    m_pNode->GetNodeText(m_strNodeName, text);
-    m_screen.ScreenBuffer().AppendText(text);
-    m_screen.TextChanged();
-    ScanLinks();
+    QWidget* widget = GetWidget();
+    m_bWrapBeforeShown = TestBufferFlag(kWrapBit) && !(widget && widget->isVisible());
+    FillNodeText();
 
     LogMsg("VBP521 File : '" + m_strFileName + "'", 4);
     LogMsg("VBP521 Node : '" + m_strNodeName + "'", 4);
@@ -214,6 +219,40 @@ void CTzNView::ShowFoundNode(const std::string& captionPrefix) {
     if (CFrameWnd* frame = GetParentFrame()) frame->SetWindowText(captionPrefix + caption);
     UpdateStatusBar();
     ApplySecurityShading();
+}
+
+void CTzNView::FillNodeText() {
+    if (TestBufferFlag(kWrapBit)) m_screen.ScreenBuffer().SetWidth(GetPageLines());
+    std::string text;
+    m_pNode->GetNodeText(m_strNodeName, text);
+    m_screen.ScreenBuffer().AppendText(text);
+    m_screen.TextChanged();
+    ScanLinks();
+}
+
+// A view made for a document just opened shows its first node before its
+// window is laid out, when its width gives about ten columns: the window's
+// first size or showing wraps the node again by its real width.
+intptr_t CTzNView::OnSizeOrShow(TzWParam type, TzLParam size) {
+    CScrollViewEx::OnSize(type, size);
+    QWidget* widget = GetWidget();
+    if (!m_bWrapBeforeShown || !widget || !widget->isVisible()) return 0;
+    m_bWrapBeforeShown = false;
+    RewrapToWindowWidth();
+    return 0;
+}
+
+void CTzNView::RewrapToWindowWidth() {
+    if (!m_pNode || !TestBufferFlag(kWrapBit)) return;
+    m_screen.ForgetPageColumns();
+    if (GetPageLines() == m_screen.ScreenBuffer().GetWidth()) return;
+    const int top = m_screen.TopLine();
+    m_screen.ScreenBuffer().Clear();
+    FillNodeText();
+    UpdateSizes();
+    m_screen.SetTopLine(std::min(top, std::max(m_screen.DisplayLines() - 1, 0)));
+    ScrollToTopLine();
+    if (QWidget* viewport = GetViewport()) viewport->update();
 }
 
 void CTzNView::ApplySecurityShading() {
@@ -276,6 +315,7 @@ void CTzNView::ShowReviewPage() {
 }
 
 void CTzNView::ClearReportScreen() {
+    m_bWrapBeforeShown = false;
     m_screen.m_bLinkNav = false;
     ClearScreen();
 }

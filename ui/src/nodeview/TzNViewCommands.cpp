@@ -192,6 +192,8 @@ TZ_BEGIN_MESSAGE_MAP(CTzNView, CTzSView)
     // Window messages
     TZ_ON_MESSAGE(WM_TZ_PREPARE_TO_CLOSE, OnPrepareToClose)
     TZ_ON_MESSAGE(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+    TZ_ON_MESSAGE(WM_SIZE, OnSizeOrShow)
+    TZ_ON_MESSAGE(WM_SHOWWINDOW, OnSizeOrShow)
 TZ_END_MESSAGE_MAP()
 
 namespace tzvcmd {

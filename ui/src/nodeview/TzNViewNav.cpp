@@ -73,6 +73,34 @@ long TzLeadingNumber(const std::string& text) {
 }
 
 namespace {
+// The last part of a name in the system's form or a native path.
+std::string LastPart(const std::string& name) {
+    const auto slash = name.find_last_of("\\/");
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+}  // namespace
+
+std::string TzRefPointerProblem(const char* code, const std::string& table, const std::string& record,
+                                const TzOpenRefFile* refFile) {
+    const std::string trimmed = tznav::Trimmed(record);
+    const std::string lead = std::string(code) + " The pointer leads to " +
+                             (trimmed.empty() ? std::string() : "record " + trimmed + " of ") + table;
+    if (!refFile)
+        return lead + ", but no reference file is open: open it with " + tz::labels::kOpenReferenceMenu +
+               " and follow the link again.";
+    const std::string open = LastPart(refFile->pathName);
+    if (strcasecmp(LastPart(table).c_str(), open.c_str()) != 0)
+        return lead + ", which is not the open reference file " + open + ".";
+    if (trimmed.empty()) return lead + ", which names no reference number.";
+    if (refFile->last < refFile->first) return lead + ", which holds no references.";
+    const long number = TzLeadingNumber(trimmed);
+    if (number < refFile->first || number > refFile->last)
+        return lead + ", which holds references " + std::to_string(refFile->first) + " to " +
+               std::to_string(refFile->last) + " only.";
+    return {};
+}
+
+namespace {
 // The native path of a file named by its plain name in a folder of the
 // system's form; empty when there is no such file.
 std::string DataFileIn(const std::string& folder, const std::string& name) {
@@ -170,13 +198,13 @@ void CTzNView::NextLink() {
 
 // A pointer that its switched-off feature keeps from being followed: every
 // user is told which feature that is, and nobody is offered a build, since
-// the node exists.
+// the node exists (so the box does not call it missing).
 void CTzNView::PointerNotFollowed(const std::string& target, const std::string& prevFile, const std::string& advice) {
-    const std::string text = "VBS116 Knowledge Node not found:\nNode: " + target + "\nFile: " + prevFile + "\n" + advice;
-    LogMsg("VBS116 Knowledge Node not found:", 4);
-    LogMsg("VBS116 Node Name: " + target, 4);
-    LogMsg("VBS116 File Name: " + prevFile, 4);
-    LogMsg("VBS116 Reason   : " + advice, 4);
+    const std::string text = "VBI116 Pointer not followed:\nNode: " + target + "\nFile: " + prevFile + "\n" + advice;
+    LogMsg("VBI116 Pointer not followed:", 4);
+    LogMsg("VBI116 Node Name: " + target, 4);
+    LogMsg("VBI116 File Name: " + prevFile, 4);
+    LogMsg("VBI116 Reason   : " + advice, 4);
     DropPushedPosition();
     TzMessageBox(text, MB_OK, m_strCaption);
 }
@@ -408,7 +436,7 @@ bool CTzNView::PointerAction(uint8_t& type, int& result, bool display) {
     }
     case tznav::kDbPointer:
         if (!m_pApp || !m_pApp->IsOpt(TZOPT_REFERENCE)) return false;
-        ShowReference(TzLeadingNumber(m_pNode->GetPointerNode()));
+        ShowReference(m_pNode->GetPointerFile(), m_pNode->GetPointerNode(), display);
         break;
     case tznav::kRemotePointer: break;
     default: return false;
@@ -424,18 +452,23 @@ std::string CTzNView::SwitchedOffPointerAdvice(uint8_t type) const {
            ", which needs the " + Quoted(kReferenceFeature) + " feature: tick it " + OnFeaturePage() + ".";
 }
 
-void CTzNView::ShowReference(long number) {
+void CTzNView::ShowReference(const std::string& table, const std::string& record, bool display) {
     CTzRefMgr* refMgr = nullptr;
-    if (m_pApp && m_pApp->CallDll(kTzRefDll, kTzExportGetRefMgr, &refMgr) >= 1 && refMgr) {
-        if (refMgr->FindRefDoc()) {
-            // The pointer's reference becomes current, then the main frame
-            // shows its summary.
-            if (CTzRefDoc* refDoc = refMgr->FindRefDocOptions()) refDoc->SelectRef(int(number));
-            if (CMDIFrameWnd* main = AfxGetMainWnd()) main->PostMessage(tznav::kShowRefSummary, 0, 0);
-            return;
-        }
+    CTzRefDoc* refDoc = nullptr;
+    if (m_pApp && m_pApp->CallDll(kTzRefDll, kTzExportGetRefMgr, &refMgr) >= 1 && refMgr && refMgr->FindRefDoc())
+        refDoc = refMgr->FindRefDocOptions();
+    TzOpenRefFile open;
+    if (refDoc) open = {refDoc->GetRefPathName(), refDoc->GetFirstRefNo(), refDoc->GetLastRefNo()};
+    const std::string problem = TzRefPointerProblem(display ? "VBI268" : "VBI279", table, record, refDoc ? &open : nullptr);
+    if (!problem.empty()) {
+        LogMsg(problem, 4);
+        TzMessageBox(problem, MB_OK, m_strCaption.empty() ? std::string("TzB Error") : m_strCaption);
+        return;
     }
-    QApplication::beep();
+    // The pointer's reference becomes current, then the main frame shows
+    // its summary.
+    refDoc->SelectRef(int(TzLeadingNumber(record)));
+    if (CMDIFrameWnd* main = AfxGetMainWnd()) main->PostMessage(tznav::kShowRefSummary, 0, 0);
 }
 
 // Step 8 of the pointer handling: back to the position before the link.

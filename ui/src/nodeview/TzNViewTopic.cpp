@@ -17,6 +17,7 @@
 #include "tz/kb/TzPath.h"
 #include "tz/kb/TzSDoc.h"
 #include "tz/platform/MessageBox.h"
+#include "tz/gui/Frame.h"
 #include "tz/ui/frame/TzFocusBar.h"
 #include "tz/ui/nodeview/TzNDoc.h"
 #include "tz/ui/nodeview/TzNView.h"
@@ -112,10 +113,27 @@ void CTzNView::OnCreateFileOnRemote() {
 // ---------------------------------------------------------------------------
 // The Topic box
 
+// The Topic box changes the page only where a link may: not while the node
+// is edited, nor while the topic file is (its editor writes that file back).
+bool CTzNView::RefuseTopicChange() {
+    CTzNDoc* ndoc = GetNDoc();
+    std::string text;
+    if (!CanChangePosition())
+        text = Subst("VBI117 May not change position while Editing Node %s.", m_strNodeName);
+    else if (ndoc && ndoc->IsFileEditActive())
+        text = Subst("VBI263 May not open another Topic while File %s is edited.", m_strFileName);
+    if (text.empty()) return false;
+    QApplication::beep();
+    m_strMsg = text;
+    TzMessageBox(m_strMsg, MB_OK, "Topic");
+    return true;
+}
+
 void CTzNView::OnFocusTopicSelected() {
     // The choice is the box's text now: the focus loss that follows does not
     // open it a second time as a typed name.
     m_nFocusBarFlags &= ~TZ_FOCUS_TOPIC_EDITED;
+    if (RefuseTopicChange()) return;
     if (GetWidget()) GetWidget()->setFocus();
     CWnd* bar = TzFindFocusBar();
     if (!bar) return;
@@ -144,13 +162,17 @@ void CTzNView::OnFocusTopicSelected() {
 
 void CTzNView::OnFocusTopicKillFocus() {
     // The view takes the focus back when it leaves the bar; a click or Tab
-    // into another of the bar's boxes leaves it there.
-    if (GetWidget() && !TzFocusInBar()) GetWidget()->setFocus();
+    // into another of the bar's boxes leaves it there, and so does an
+    // editor of the document that is the active view (the box's name then
+    // came through the document).
+    CMDIFrameWnd* main = AfxGetMainWnd();
+    const bool active = !main || !main->GetActivatedView() || main->GetActivatedView() == this;
+    if (GetWidget() && active && !TzFocusInBar()) GetWidget()->setFocus();
     if (!(m_nFocusBarFlags & TZ_FOCUS_TOPIC_EDITED)) return;
     m_nFocusBarFlags &= ~TZ_FOCUS_TOPIC_EDITED;
     CWnd* bar = TzFindFocusBar();
     CTzSDoc* sdoc = GetSDoc();
-    if (!bar || !sdoc) return;
+    if (!bar || !sdoc || RefuseTopicChange()) return;
     const std::string group = TzFocusBoxText(bar, IDC_FOCUS_GROUP);
     const std::string subject = TzFocusBoxText(bar, IDC_FOCUS_SUBJECT);
     const std::string topic = TzFocusBoxText(bar, IDC_FOCUS_TOPIC);

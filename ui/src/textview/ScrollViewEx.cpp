@@ -59,6 +59,10 @@ protected:
         QAbstractScrollArea::resizeEvent(e);
         if (m_view) m_view->SendMessage(WM_SIZE, 0, TzMakePointParam(width(), height()));
     }
+    void showEvent(QShowEvent* e) override {
+        QAbstractScrollArea::showEvent(e);
+        if (m_view) m_view->SendMessage(WM_SHOWWINDOW, 1, 0);
+    }
     void scrollContentsBy(int, int) override { viewport()->update(); }
     void wheelEvent(QWheelEvent* e) override {
         if (!m_view) return;

@@ -33,6 +33,9 @@ inline constexpr const char* kFeatureChoice = "System Feature Wizard";
 inline constexpr const char* kFeaturePage = "Knowledge System Feature Wizard";
 inline constexpr const char* kReferenceFeature = "Reference function";
 
+// The menu command that opens a reference file.
+inline constexpr const char* kOpenReferenceMenu = "View > Open Reference";
+
 // A label as a message quotes it: between double quotes.
 inline std::string Quoted(const char* label) { return std::string("\"") + label + "\""; }
 

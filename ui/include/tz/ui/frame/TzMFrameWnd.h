@@ -65,6 +65,15 @@ struct TzFrameLaunch {
 // The frame's plug-in commands.
 const std::vector<TzFrameLaunch>& TzFrameLaunches();
 
+// A command of the frame's own handlers that does its work only under a
+// feature switch: greyed while the switch is off (unless the active child
+// window handles the command itself).
+struct TzFrameSwitchedCommand {
+    unsigned id;
+    uint32_t sw;
+};
+const std::vector<TzFrameSwitchedCommand>& TzFrameSwitchedCommands();
+
 // The platform's registered find-and-replace message of the modeless find
 // dialogs.
 inline constexpr unsigned WM_TZ_FIND_REPLACE = 0xC0F1;
@@ -134,6 +143,9 @@ public:
     // Whether a command of the tables may run now: its feature switch is on
     // (and "Browse the Knowledge Base" has a node document); else greyed.
     bool TableCommandReady(unsigned id);
+    // A command of TzFrameSwitchedCommands whose switch is off and that the
+    // active child does not handle itself.
+    bool SwitchedOff(unsigned id);
     void OpenRecentFile(int n);
     void OnViewBrowse();
     void OnEditNode();

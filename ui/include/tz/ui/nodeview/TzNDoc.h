@@ -215,6 +215,14 @@ public:
     void OnSubjectDropDown();
     void OnSubjectSetFocus();
     void OnTopicDropDown();
+    // The Topic box's choice, typing, cancel and focus loss reach the
+    // document only from one of its editors (the node view takes them
+    // first): they go on to the node view, whose page the box changes and
+    // which says why it will not while a node or the topic file is edited.
+    void OnTopicSelected();
+    void OnTopicEdited();
+    void OnTopicEditCancel();
+    void OnTopicKillFocus();
     // The subjects of the picked group, then the topics of the picked subject.
     void OnGroupSelected();
     void OnSubjectSelected();
@@ -264,6 +272,7 @@ public:
     void OnUpdateProject();
     // With the test switch: the first sub-menu of menu 229 as a pop-up menu.
     void OnTestPopup();
+    void OnUpdateTestPopup(CCmdUI* ui);
     void OnUpdateEditNode(CCmdUI* ui);
     void OnUpdateLab(CCmdUI* ui);
     void OnUpdateEditTopicFile(CCmdUI* ui);

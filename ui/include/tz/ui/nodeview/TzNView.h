@@ -73,6 +73,22 @@ std::string TzNodesForLinkReport(CTzL& links, CTzF& files, CTzD& paths, const st
 std::vector<std::string> TzRunPointerArgs(const std::string& program, const std::string& arguments,
                                           const std::string& topicFolder = {});
 
+// The open reference file as a table pointer sees it: its path name and the
+// numbers of its first and last reference.
+struct TzOpenRefFile {
+    std::string pathName;
+    int first = 0;
+    int last = 0;
+};
+// Why a table pointer to a record of a table cannot be followed to that
+// reference: no reference file is open (refFile null), the table is not the
+// open reference file (file names compared without regard to case), no
+// number is given, or the number is not one of the file's. One text, opened
+// with code (six characters), that names the pointer's record and table and
+// what is missing; empty when the reference can be selected.
+std::string TzRefPointerProblem(const char* code, const std::string& table, const std::string& record,
+                                const TzOpenRefFile* refFile);
+
 // A pointer's target as the Item Pointer dialog gives it: for a file
 // pointer (type 1) the system name and a blank first when there is one, then
 // the file, then a blank and the link name when there is one. `sameFile`
@@ -505,6 +521,9 @@ public:
     CTzNode* GetNode() const { return m_pNode; }
 
     intptr_t OnPrepareToClose(TzWParam, TzLParam);
+    // The first size and the showing of the window: a node wrapped before
+    // the window had its size is wrapped again by the real width.
+    intptr_t OnSizeOrShow(TzWParam, TzLParam);
 
     CTzBSelf* m_pBMgr = nullptr;
     CTzNDoc* m_pNodeDoc = nullptr;
@@ -535,6 +554,8 @@ protected:
 
 private:
     void CreateTopicFromBar(const std::string& topic, const std::string& subject);
+    // A box with the reason when the Topic box may not change the page now.
+    bool RefuseTopicChange();
     uint32_t UserNDocOpt() const;
     bool IsTestOn() const;
     void Trace(const char* mark, const char* text, const char* timingName, int level);
@@ -542,6 +563,15 @@ private:
     void TellNodeNotFound(const std::string& text);
     // Steps 9 to 15 of the display: the found knowledge node on screen.
     void ShowFoundNode(const std::string& captionPrefix);
+    // The shown node's text into the screen buffer at the wrap width, its
+    // links scanned.
+    void FillNodeText();
+    // Wraps the shown node again when the window's width now gives other
+    // columns than the buffer has.
+    void RewrapToWindowWidth();
+    // The node on screen was wrapped while the window was not yet shown, by
+    // a width it did not have yet.
+    bool m_bWrapBeforeShown = false;
     void ApplySecurityShading();
     void WriteLine(const std::string& text);
     void ShowNodeListing(bool dates);
@@ -557,7 +587,9 @@ private:
     void UpdateViewsKeepingTopLine(const char* mismatch);
     bool ActOnPointer(uint8_t& type, int& result, bool display);
     bool PointerAction(uint8_t& type, int& result, bool display);
-    void ShowReference(long number);
+    // A table pointer: its reference made current and the reference
+    // manager shown, or one box with what is missing.
+    void ShowReference(const std::string& table, const std::string& record, bool display);
     // Why a pointer of that kind was not followed when its feature is off:
     // the feature and where to switch it on; empty otherwise.
     std::string SwitchedOffPointerAdvice(uint8_t type) const;

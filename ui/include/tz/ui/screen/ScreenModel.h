@@ -199,6 +199,8 @@ public:
     // Wrap width in columns: (client width less a vertical bar's width when
     // none is shown) / char width, at least 10; kept until UpdateSizes.
     int GetPageLines(const ScrollState& scroll);
+    // The next GetPageLines measures the client width again.
+    void ForgetPageColumns() { m_nPageCols = 0; }
     // Top line and page lines from the scroll position and client height;
     // true when the top line changed.
     bool UpdateTopLine(const ScrollState& scroll);

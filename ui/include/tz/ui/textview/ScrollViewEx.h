@@ -34,6 +34,8 @@ inline constexpr unsigned WM_LBUTTONDOWN = 0x0201;
 inline constexpr unsigned WM_LBUTTONUP = 0x0202;
 inline constexpr unsigned WM_MOUSEWHEEL = 0x020A;
 inline constexpr unsigned WM_SIZE = 0x0005;
+// The view's window has just been shown (wParam 1), at its laid-out size.
+inline constexpr unsigned WM_SHOWWINDOW = 0x0018;
 inline constexpr unsigned MK_LBUTTON = 0x0001;
 inline constexpr unsigned MK_RBUTTON = 0x0002;
 inline constexpr unsigned MK_SHIFT = 0x0004;
