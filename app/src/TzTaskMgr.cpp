@@ -41,6 +41,9 @@ CTzTaskMgr::~CTzTaskMgr() {
 }
 
 void CTzTaskMgr::Log(const std::string& text, int level) const {
+    // A server's connection that proved nothing has the lines of its task
+    // limited (TzDetailLinesTo), those of the task's start and end too.
+    if (TzDetailLinesTo::Route(text, level)) return;
     if (m_pApp) m_pApp->LogMsg(text, level);
 }
 

@@ -1006,8 +1006,8 @@ void CTzChatServer::RunTestFunction() { CheckInput(); }
 void CTzChatServer::OnServerTimer() { PollInput(); }
 
 void CTzChatServer::StopSessionQuick(CTzClientSocket* socket) {
-    Log("SAX140 TzChatServer::StopSessionQuick for " + Id(socket) + ".", 10);
-    if (!socket) return;
+    if (!socket) return Log("SAX140 TzChatServer::StopSessionQuick for " + Id(socket) + ".", 10);
+    LogOfPeer(*socket, "SAX140 TzChatServer::StopSessionQuick for " + Id(socket) + ".", 10);
     RemoveSocket(socket);
     if (!socket->IsAborted()) socket->Abort();
     delete socket;

@@ -159,6 +159,7 @@ bool CTzNodeTask::InitInstance() {
 }
 
 int CTzNodeTask::ExitInstance() {
+    const TzDetailLinesTo lines(PeerLines());
     if (TestSwitch()) TzLog("KYS905 TzNTask ExitInstance.", 43);
     if (m_pSDoc && m_pSDoc->IsModified()) {
         // The session ends with changes nobody saved: they are lost, and the
@@ -172,6 +173,9 @@ int CTzNodeTask::ExitInstance() {
 }
 
 void CTzNodeTask::OnThreadMessage(unsigned message, TzWParam wParam, TzLParam lParam) {
+    // Until the session proved its user, what its stop and its other
+    // commands log is its peer's (a record's lines have their own scope).
+    const TzDetailLinesTo lines(PeerLines());
     if (message == WM_TZ_NET_MESSAGE) {
         ProcessMessage(reinterpret_cast<CTzNetMsg*>(lParam));
     } else if (message == WM_TZ_SESSION_USER_OPT) {

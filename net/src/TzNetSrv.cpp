@@ -184,6 +184,13 @@ void CTzNetSrv::LogFromPeer(const CTzClientSocket& socket, const std::string& te
     LogFromPeer(socket.PeerHost(), text, level);
 }
 
+void CTzNetSrv::LogOfPeer(const CTzClientSocket& socket, const std::string& text, int level) {
+    if (socket.IsProved())
+        Log(text, level);
+    else
+        LogFromPeer(socket, text, level);
+}
+
 bool CTzNetSrv::Logs(int level) { return m_pApp && !m_pApp->DropsLogLine(level); }
 
 void CTzNetSrv::Timing(const char* mark, const char* name, uint32_t traceBit) {
@@ -766,9 +773,10 @@ bool CTzNetSrv::DispatchRecord(CTzClientSocket* socket, CTzNetMsg* msg) {
         // Before its logon a discussion connection has nothing else to say:
         // whatever else it sends ends it, at no cost beyond the record read.
         if (code != CLOSE_REQ) {
-            Log("SCS130 Connection [" + Id(socket) + "] at '" + socket->PeerHost() + "' closed: a record of code " +
-                    std::to_string(code) + " before its logon.",
-                10);
+            LogFromPeer(*socket,
+                        "SCS130 Connection [" + Id(socket) + "] at '" + socket->PeerHost() +
+                            "' closed: a record of code " + std::to_string(code) + " before its logon.",
+                        10);
             socket->NoteFault();
         }
         CloseSocket(socket);

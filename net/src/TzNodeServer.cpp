@@ -39,6 +39,8 @@ constexpr uint32_t kTraceServer = 0x20;  // support option: servers and connecti
 // has ended and is freed.
 constexpr std::size_t kSessionBytes = std::size_t(64) << 10;
 const char* const kRule = "SBS148 -----------------------------";
+// The source a line about a session whose task is gone is limited under.
+const char* const kGoneSession = "an ended session";
 
 std::string Id(const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); }
 bool TestSwitch() { return TzIsOpt(TZOPT_TEST); }
@@ -104,8 +106,8 @@ public:
         // Counted before the client can read the answer and try again.
         if (logonReply) Tell(LogonNotice(*reply));
         if (m_task && (m_task->m_nTaskFlags & TASKF_CLOSING)) {
-            TzLog("SBX132 TzNodeServer discarded Message to Client.", 10);
-            TzLog("SBS132 Discard SendMsg[" + std::to_string(m_taskNo) + "] " + RecordLine(reply.get()), 10);
+            LogOfSession("SBX132 TzNodeServer discarded Message to Client.", 10);
+            LogOfSession("SBS132 Discard SendMsg[" + std::to_string(m_taskNo) + "] " + RecordLine(reply.get()), 10);
             return true;
         }
         if (TzLogs(45)) TzLog("SBS130 TzNodeServer " + RecordLine(reply.get()), 45);
@@ -133,14 +135,22 @@ public:
                 Tell(kClose);
                 break;
             case tz::net::TzSocketWriter::Outcome::Gone:
-                TzLog("SBX130 Reply for TzNTask[" + std::to_string(m_taskNo) +
-                          "] without connection discarded: " + RecordLine(reply.get()),
-                      10);
+                LogOfSession("SBX130 Reply for TzNTask[" + std::to_string(m_taskNo) +
+                                 "] without connection discarded: " + RecordLine(reply.get()),
+                             10);
                 break;
         }
         return true;
     }
     bool ReplyToRAOClient(CTzNetMsg*) override { return false; }
+    // A line about the session that its peer caused: within the server's
+    // limits of such lines until the session proved its user.
+    void LogOfSession(const std::string& text, int level) {
+        if (m_task && m_task->GetSessionInfo().proved)
+            TzLog(text, level);
+        else
+            LogFromPeer(m_peerHost, text, level);
+    }
     bool ForwardReplyToConsole(CTzNetMsg* msg) override {
         return m_console && tz::net::TzRAOConsoleForward(m_taskNo, msg);
     }
@@ -407,6 +417,8 @@ void CTzNodeServer::ProcessPendingAccept() {
         UpdateStatusBar();
         return;
     }
+    // The lines of the connection's start, its task's too, are its peer's.
+    const TzDetailLinesTo lines(socket->PeerLines());
     socket->Init();
     TzLock();
     m_SocketList.push_back(socket);
@@ -603,10 +615,13 @@ CTzNetMsg* CTzNodeServer::ReadMsg(CTzClientSocket* socket) {
             LogFromPeer(*socket, "SBS131 No Task on TzClientSocket [Why?].", 2);
         }
         Message(msg->m_strText);
+        // Told by whichever record is the hundredth: one of a peer that
+        // proved nothing is within its limits.
         if (++m_nMessages % 100 == 0)
-            Log(TzFormat("SBS131 %d/%d %s Sessions/Server Messages processed.", static_cast<int>(m_nSessions),
-                         static_cast<int>(m_nMessages), m_strServerName.c_str()),
-                4);
+            LogOfPeer(*socket,
+                      TzFormat("SBS131 %d/%d %s Sessions/Server Messages processed.", static_cast<int>(m_nSessions),
+                               static_cast<int>(m_nMessages), m_strServerName.c_str()),
+                      4);
         if (msg->m_nType == 0) LogFromPeer(*socket, "SBX131 TzNodeServer::ReadMsg Receive did not complete.", 2);
     }
     Timing("E", "TzNodeServer::ReadMsg", kTraceServer);
@@ -817,15 +832,19 @@ void CTzNodeServer::ProcessMessage(int taskNo, CTzNetMsg* posted) {
     const TzNetMsgPtr msg(posted);
     if (!msg) return Timing("E", "TzNodeServer::ProcessMessage", kTraceServer);
     const uint32_t code = msg->m_nType & NETMSG_CODE_MASK;
-    if (Logs(45)) Log("SBS130 TzNodeServer " + RecordLine(msg.get()), 45);
     CTzClientSocket* socket = SocketOfTask(taskNo);
+    // The detail lines of a reply to a connection that proved nothing, and
+    // of its end, are its peer's.
+    const TzDetailLinesTo lines(socket ? socket->PeerLines() : TzDetailLinesTo::Sink());
+    if (Logs(45)) Log("SBS130 TzNodeServer " + RecordLine(msg.get()), 45);
     if (socket && (code == LOGON_REQ || code == RAO_LOGON_RPL))
         NoteLogonReply(*socket, IsAcceptedLogon(*msg) ? kLogonAccepted : kLogonRefused);
     if (!socket) {
         // The connection was closed and deleted while the reply was queued.
-        Log("SBX130 Reply for TzNTask[" + std::to_string(taskNo) + "] without connection discarded: " +
-                RecordLine(msg.get()),
-            10);
+        LogOfTask(taskNo,
+                  "SBX130 Reply for TzNTask[" + std::to_string(taskNo) + "] without connection discarded: " +
+                      RecordLine(msg.get()),
+                  10);
     } else if (code == CLOSE_RPL) {
         CloseSocket(socket);
     } else if (code == CLOSE_SERVER_RPL) {
@@ -839,10 +858,17 @@ void CTzNodeServer::ProcessMessage(int taskNo, CTzNetMsg* posted) {
         TzUnLock();
         if (last) PostQuitMessage(0);
     } else if (!SendMsg(socket, msg.get())) {
-        Log("SBX130 CTzNodeServer::ProcessMessage Error sending socket.", 2);
+        LogOfPeer(*socket, "SBX130 CTzNodeServer::ProcessMessage Error sending socket.", 2);
         CloseSocket(socket);
     }
     Timing("E", "TzNodeServer::ProcessMessage", kTraceServer);
+}
+
+void CTzNodeServer::LogOfTask(int taskNo, const std::string& text, int level) {
+    for (const auto& [task, port] : m_ports)
+        if (task->GetSessionNumber() == taskNo) return port->LogOfSession(text, level);
+    // Its task has ended and gone: nothing tells what its peer proved.
+    LogFromPeer(kGoneSession, text, level);
 }
 
 bool CTzNodeServer::IsAcceptedLogon(const CTzNetMsg& reply) {
@@ -903,10 +929,10 @@ bool CTzNodeServer::SendMsg(CTzClientSocket* socket, CTzNetMsg* msg) {
     } else {
         if (Logs(48)) Log("SBS132 SendMsg[" + std::to_string(task->GetSessionNumber()) + "] " + RecordLine(msg), 48);
         if (task->m_nTaskFlags & TASKF_CLOSING) {
-            Log("SBX132 TzNodeServer discarded Message to Client.", 10);
+            LogOfPeer(*socket, "SBX132 TzNodeServer discarded Message to Client.", 10);
             std::string line = "SBS132 Discard SendMsg";
             AppendMsgLine(line, msg, task);
-            Log(line, 10);
+            LogOfPeer(*socket, line, 10);
             result = true;
         } else {
             result = CTzNetSrv::SendMsg(socket, msg);
@@ -978,7 +1004,14 @@ void CTzNodeServer::CheckForInput() {
     TzUnLock();
     if (logicError) Log("SBE146 TzNodeServer::CheckForInput Logic error.", 2);
     if (aborted) LogFromPeer(*aborted, "SBS146 TzClientSocket [" + Id(aborted) + "] IsAborted.", 2);
-    if (inactive) Log("SBS146 NodeServer Task [" + std::to_string(inactive->GetSessionNumber()) + "] Inactive.", 10);
+    if (inactive) {
+        // A connection that has not logged on: its peer's line.
+        const std::string line = "SBS146 NodeServer Task [" + std::to_string(inactive->GetSessionNumber()) + "] Inactive.";
+        if (CTzClientSocket* socket = SocketOf(inactive))
+            LogOfPeer(*socket, line, 10);
+        else
+            Log(line, 10);
+    }
     if (ready) {
         Log("SBS146 TzClientSocket [" + Id(ready) + "] has Data Ready.", 69);
         ProcessPendingRead(ready);

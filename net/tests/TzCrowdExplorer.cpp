@@ -42,6 +42,10 @@ TzAttacker DrawAttacker(Draw& draw, int k, bool full) {
     a.pauseMs = draw.From(pauses);
     a.range = 10 + k;
     a.full = full;
+    // The administration port takes no discussion logon and no public
+    // session.
+    using P = A::Proof;
+    a.atAdministration = (a.proof == P::None || a.proof == P::WrongToken) && draw.Below(3) == 0;
     return a;
 }
 
@@ -83,8 +87,10 @@ TzCrowdRun TzCrowdMix::Run() const {
     };
     run.newInProvedBlock = true;
     run.settle = true;
-    for (const TzAttacker& a : attackers)
+    for (const TzAttacker& a : attackers) {
         if (a.proof == TzAttacker::Proof::PublicSession) run.limits.publicAccess = true;
+        if (a.atAdministration) run.limits.administration = true;
+    }
     if (full) {
         run.seconds = 15;
         run.idleWatch = std::chrono::seconds(10);
@@ -125,6 +131,12 @@ const std::vector<TzCrowdInvariant>& TzCrowdInvariants() {
          "MiB"},
         {"error_line", [](F f) { return f.longestError <= 300; }, [](F f) { return double(f.longestError); },
          "chars"},
+        // No record holding the administrator's token reaches a connection
+        // that proved nothing, and the administered side always gets the
+        // console's logon.
+        {"secret_leaked", [](F f) { return f.secrets == 0; }, [](F f) { return double(f.secrets); }, ""},
+        {"administered_missed", [](F f) { return f.administered.ok == f.administered.tried; },
+         [](F f) { return double(f.administered.tried - f.administered.ok); }, ""},
     };
     return invariants;
 }

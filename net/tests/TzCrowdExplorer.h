@@ -1,6 +1,9 @@
 // The crowd explorer: beside the crowd table (TzCrowdKit.h), mixes of the
-// kit's attackers (TzAttacker) drawn from a seed, each run against both
-// servers and checked for the same invariants whatever the mix: the honest
+// kit's attackers (TzAttacker) drawn from a seed, each run against the
+// node and discussion servers (and the administration's, when an attacker
+// is drawn there) and checked for the same invariants whatever the mix: no
+// record holding the administrator's token reaches an attacker and the
+// administered side always gets the console's logon, the honest
 // user's right logons from its proved address never refused and quick, one
 // from a new address of its proved block within 5 s, a member's echo
 // quick, the heap and the process's memory within the budget, the servers'

@@ -37,6 +37,8 @@ TEST(CrowdExplorer, ASeedDrawsTheSameMixEachTimeAndSeedsDiffer) {
             // Each proof where it is spoken.
             if (a.proof == TzAttacker::Proof::TokenlessDiscussion) EXPECT_TRUE(a.atDiscussion);
             if (a.proof == TzAttacker::Proof::PublicSession) EXPECT_FALSE(a.atDiscussion);
+            if (a.atAdministration)
+                EXPECT_TRUE(a.proof == TzAttacker::Proof::None || a.proof == TzAttacker::Proof::WrongToken);
         }
         mixes.insert(mix.Describe().substr(mix.Describe().find(':')));
     }
@@ -60,6 +62,8 @@ TEST_P(CrowdMix, Seed) {
     EXPECT_EQ(f.lateStops, 0u) << "servers not stopped within their time";
     EXPECT_LE(f.longestError, 300u) << f.longestErrorStart;
     EXPECT_LE(f.logBytes, std::size_t(1) << 20) << "bytes at the default log level";
+    EXPECT_EQ(f.secrets, 0) << "records holding the token that reached a client of the crowd";
+    EXPECT_EQ(f.administered.ok, f.administered.tried) << "right logons of the administered side without the console's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Explorer, CrowdMix, ::testing::Values(1u, 4u, 8u, 11u),

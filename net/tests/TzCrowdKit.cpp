@@ -21,6 +21,7 @@
 #include "tz/net/TzLogLimiter.h"
 #include "tz/net/TzNodeServer.h"
 #include "tz/platform/PathMap.h"
+#include "tz/net/TzRAOServer.h"
 
 using Clock = std::chrono::steady_clock;
 using Lines = std::vector<std::string>;
@@ -114,6 +115,46 @@ double RightLogonMillis(int port, const std::string& from) {
     if (client.Logon(TzCrowdServers::kUser, TzCrowdServers::kUserId, TzCrowdServers::kToken) != "Logon Accepted")
         return -1;
     return MillisSince(start);
+}
+
+// A record that holds the user's token: the administrator's logon, which
+// only the administered session that proved itself may get.
+bool HoldsToken(const CTzNetMsg& msg) {
+    auto token = [](const std::string& text) { return text.find(TzCrowdServers::kToken) != std::string::npos; };
+    return token(msg.m_strText) || std::any_of(msg.m_List1.begin(), msg.m_List1.end(), token) ||
+           std::any_of(msg.m_List2.begin(), msg.m_List2.end(), token);
+}
+
+// Reads what the server has sent the crowd's client and not read yet (to
+// the connection's end, when the server closed it), counting the records
+// that hold the token.
+void TakeWaiting(TzCrowd& crowd, TzTlsTestClient& client) {
+    while (client.Closed()) {
+        CTzNetMsg record;
+        if (!client.Receive(record)) return;
+        if (HoldsToken(record)) ++crowd.secrets;
+    }
+}
+
+// The time of the administered side's right logon at the administration
+// port from the address until the console's logon, with the user's token,
+// reached it; -1 when the logon is refused or the console's logon does not
+// come.
+double AdministeredMillis(int port, const std::string& from) {
+    const auto start = Clock::now();
+    TzTlsTestClient client;
+    TzTlsTestClient::Options options;
+    options.from = from;
+    options.waitSeconds = 20;
+    if (!client.Connect(port, options) ||
+        !client.Send(RAO_LOGON_REQ, "Service request [crowd]",
+                     {"", TzCrowdServers::kToken, TzCrowdServers::kUser, TzCrowdServers::kUserId}))
+        return -1;
+    CTzNetMsg answer, logon;
+    if (!client.Receive(answer) || answer.m_strText != "Logon Accepted" || !client.Receive(logon)) return -1;
+    const bool console = (logon.m_nType & NETMSG_CODE_MASK) == RAO_SRV_LOGON_REQ && logon.m_List1.size() > 1 &&
+                         logon.m_List1[1] == TzCrowdServers::kToken;
+    return console ? MillisSince(start) : -1;
 }
 
 // The time a line takes to come back to its sender, or -1 when it does not.
@@ -782,6 +823,8 @@ public:
         const bool full = m_plan.full;
         m_request = m_plan.atDiscussion ? TzEncodeRecord(NUL_REQ, "Crowd: a line of the crowd")
                                         : TzEncodeRecord(GET_FILE, "Roses.htx");
+        // At the administration port: what the administered side sends.
+        if (m_plan.atAdministration) m_request = TzEncodeRecord(RUN_PROCESS_RPL, "GetEnvironment");
         for (int i = 0; i < (full ? kFullBurst : kSmallBurst); ++i) m_burst += m_request;
         for (int i = 0; i < kBatch; ++i) m_batch += m_request;
         const std::size_t large = full ? std::size_t(2) << 20 : std::size_t(256) << 10;
@@ -789,10 +832,16 @@ public:
                       ? TzEncodeRecord(NUL_REQ, std::string(std::min(large, std::size_t(1) << 20) - 64, 'l'))
                       : TzEncodeRecord(REPLACE_FILE, "Roses.htx", Lines(large >> 16, std::string(64 << 10, 'r')));
         m_many = TzEmptyItemsRecord(m_plan.atDiscussion ? NUL_REQ : GET_FILE, full ? kItemsPerList : 25000);
+        if (m_plan.atAdministration) {
+            m_large = TzEncodeRecord(GET_FILE_RPL, "Roses.htx", Lines(large >> 16, std::string(64 << 10, 'r')));
+            m_many = TzEmptyItemsRecord(RUN_PROCESS_RPL, full ? kItemsPerList : 25000);
+        }
     }
 
     void Start(TzCrowd& crowd, const TzCrowdSite& site) override {
-        const int port = m_plan.atDiscussion ? site.servers.ChatPort() : site.servers.NodePort();
+        const int port = m_plan.atAdministration ? site.servers.AdminPort()
+                         : m_plan.atDiscussion   ? site.servers.ChatPort()
+                                                 : site.servers.NodePort();
         for (int c = 0; c < m_plan.clients; ++c)
             crowd.Run([this, &crowd, port] {
                 while (!crowd.Stopping()) {
@@ -803,6 +852,7 @@ public:
                         continue;
                     }
                     Act(crowd, *client);
+                    TakeWaiting(crowd, *client);
                     client->Drop();
                     crowd.Pause(std::chrono::milliseconds(m_plan.pauseMs));
                 }
@@ -829,6 +879,23 @@ private:
     std::unique_ptr<TzTlsTestClient> Open(int port, const std::string& from, int n) const {
         const std::string name = "C" + std::to_string(m_plan.range) + "x" + std::to_string(n);
         using Proof = TzAttacker::Proof;
+        if (m_plan.atAdministration) {
+            auto client = std::make_unique<TzTlsTestClient>();
+            TzTlsTestClient::Options options;
+            options.from = from;
+            options.waitSeconds = TzCrowd::kWaitSeconds;
+            if (!client->Connect(port, options)) return nullptr;
+            // Any logon but the right one: the user's with a wrong token,
+            // or a name of its own without one.
+            const bool wrong = m_plan.proof == Proof::WrongToken;
+            if (m_plan.proof != Proof::None &&
+                client->Send(RAO_LOGON_REQ, "Service request [crowd]",
+                             {"", wrong ? "wrong-99" : "", wrong ? TzCrowdServers::kUser : name, "GUEST"})) {
+                CTzNetMsg reply;
+                client->Receive(reply);
+            }
+            return client;
+        }
         if (m_plan.atDiscussion) {
             auto client = std::make_unique<TzChatTestClient>();
             const std::string group = "Crowd" + std::to_string(m_plan.range);
@@ -897,6 +964,7 @@ private:
             while (reads && client.Closed() && !client.PeerEnded()) {
                 CTzNetMsg answer;
                 if (!client.Receive(answer)) break;
+                if (HoldsToken(answer)) ++crowd.secrets;
             }
         }
     }
@@ -1199,7 +1267,8 @@ std::string TzAttacker::Describe() const {
     static const char* const proofs[] = {"no logon", "tokenless discussion as the user", "wrong token",
                                          "public session"};
     static const char* const acts[] = {"idle", "slow", "burst and leave", "never read", "large records", "many items"};
-    return std::string(atDiscussion ? "discussion" : "node") + ", " + proofs[int(proof)] + ", " + acts[int(act)] +
+    const char* const port = atAdministration ? "administration" : atDiscussion ? "discussion" : "node";
+    return std::string(port) + ", " + proofs[int(proof)] + ", " + acts[int(act)] +
            ", from " + froms[int(from)] + ", " + std::to_string(clients) + " at once, pause " +
            std::to_string(pauseMs) + " ms";
 }
@@ -1268,6 +1337,11 @@ std::size_t TzLogTally::Count(const std::string& code) const {
     return it == m_codes.end() ? 0 : it->second;
 }
 
+std::map<std::string, std::size_t> TzLogTally::Counts() const {
+    std::lock_guard lock(m_mutex);
+    return m_codes;
+}
+
 std::size_t TzLogTally::Count(const std::string& code, const std::string& text) const {
     std::lock_guard lock(m_mutex);
     for (const Watched& w : m_watched)
@@ -1296,6 +1370,37 @@ std::string TzLogTally::LongestErrorStart() const {
 }
 
 // ---------------------------------------------------------------- servers
+
+// The console of the administration as the program's console document
+// answers (the session's accepted logon, then the administrator's own
+// logon to that session): the token and id only to a session that proved
+// its user. Installed for its lifetime.
+class TzCrowdConsole : public tz::net::TzRAOConsole {
+public:
+    explicit TzCrowdConsole(CTzNetManager& net) : m_net(net) { tz::net::TzSetRAOConsole(this); }
+    ~TzCrowdConsole() override { tz::net::TzSetRAOConsole(nullptr); }
+    TzCrowdConsole(const TzCrowdConsole&) = delete;
+    TzCrowdConsole& operator=(const TzCrowdConsole&) = delete;
+    void DisplayMessage(const std::string&) override {}
+    bool ForwardReply(int session, CTzNetMsg* msg) override {
+        const std::unique_ptr<CTzNetMsg> owned(msg);
+        auto* server = dynamic_cast<CTzRAOServer*>(m_net.GetThread(CTzNetManager::kRAOServer));
+        if (!server || (msg->m_nType & NETMSG_CODE_MASK) != RAO_LOGON_REQ || msg->m_strText != "Logon Accepted")
+            return true;
+        const bool proved = server->IsProvedSession(session);
+        auto logon = std::make_unique<CTzNetMsg>();
+        logon->m_strPeer = "RAO";
+        logon->m_nType = RAO_SRV_LOGON_REQ;
+        logon->m_strText = "Service request [crowd]";
+        logon->m_List1 = {"", proved ? TzCrowdServers::kToken : "", TzCrowdServers::kUser,
+                          proved ? TzCrowdServers::kUserId : ""};
+        if (server->SendToSession(session, logon.get(), proved)) logon.release();
+        return true;
+    }
+
+private:
+    CTzNetManager& m_net;
+};
 
 TzCrowdServers::TzCrowdServers(const std::string& name) : m_scope(name + "-id"), m_kb(TzTestFolder(name)) {}
 
@@ -1348,7 +1453,8 @@ bool TzCrowdServers::Start(const TzCrowdLimits& limits) {
     m_net.GetNetOpt(true);
     // An old wait's question is answered No at once.
     for (int i = 0; i < 10; ++i) m_boxes.Answer(IDNO);
-    m_base = tz_test::StartOnFreePorts(2, [&](int base) { return Launch(base, limits); });
+    if (limits.administration) m_console = std::make_unique<TzCrowdConsole>(m_net);
+    m_base = tz_test::StartOnFreePorts(limits.administration ? 3 : 2, [&](int base) { return Launch(base, limits); });
     return m_base != 0;
 }
 
@@ -1359,7 +1465,10 @@ bool TzCrowdServers::Launch(int base, const TzCrowdLimits& limits) {
         m_net.StartChatServer() &&
         tz_test::WaitUntilListening(ChatPort(), [&] { return !m_net.IsChatServerRunning(); }) &&
         m_net.StartRSOServer() &&
-        tz_test::WaitUntilListening(NodePort(), [&] { return !m_net.IsRSOServerRunning(); });
+        tz_test::WaitUntilListening(NodePort(), [&] { return !m_net.IsRSOServerRunning(); }) &&
+        (!limits.administration ||
+         (m_net.StartRAOServer() &&
+          tz_test::WaitUntilListening(AdminPort(), [&] { return !m_net.IsRAOServerRunning(); })));
     if (!up) {
         m_net.StopAllServers();
         m_app.log.Clear();
@@ -1384,6 +1493,10 @@ double TzCrowdServers::StopAll() {
 
 CTzNodeServer* TzCrowdServers::NodeServer() {
     return dynamic_cast<CTzNodeServer*>(m_net.GetThread(CTzNetManager::kRSOServer));
+}
+
+CTzRAOServer* TzCrowdServers::RAOServer() {
+    return dynamic_cast<CTzRAOServer*>(m_net.GetThread(CTzNetManager::kRAOServer));
 }
 
 CTzChatServer* TzCrowdServers::ChatServer() {
@@ -1828,6 +1941,30 @@ private:
 
 }  // namespace
 
+namespace {
+
+// At the administration port while the administered side logs on: 40
+// outsiders from blocks of their own that send nothing, and the user's
+// logons with a wrong token from one block.
+std::unique_ptr<TzCrowdAttack> AdministrationOutsiders() {
+    TzAttacker idle;
+    idle.from = TzAttacker::From::FreshBlock;
+    idle.atAdministration = true;
+    idle.clients = 40;
+    TzAttacker wrong = idle;
+    wrong.from = TzAttacker::From::OneBlock;
+    wrong.proof = TzAttacker::Proof::WrongToken;
+    wrong.clients = 2;
+    wrong.pauseMs = 200;
+    wrong.range = 11;
+    std::vector<std::unique_ptr<TzCrowdAttack>> attacks;
+    attacks.push_back(TzMakeAttack(idle));
+    attacks.push_back(TzMakeAttack(wrong));
+    return TzJoinAttacks(std::move(attacks));
+}
+
+}  // namespace
+
 const std::vector<TzCrowdRow>& TzCrowdRows() {
     using std::make_unique;
     using namespace std::chrono_literals;
@@ -1892,6 +2029,12 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     smallOffice.logonTime = 90000ms;
     TzCrowdLimits office = defaults;
     office.officeUsers = 40;
+    // The administration port at the cap: the administered side from the
+    // user's proved address takes the place of an outsider's.
+    TzCrowdLimits administration = smallCap;
+    administration.administration = true;
+    TzCrowdLimits administrationDefaults = defaults;
+    administrationDefaults.administration = true;
     static const std::vector<TzCrowdRow> rows = {
         {"CapHandshakes", "",
          [] { return make_unique<HeldConnections>(2); }, false,
@@ -2024,6 +2167,11 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"OfficeBesideAFlood", "office logons not let in within the row's time, past one in ten",
          [] { return make_unique<OfficeBesideAFlood>(); }, false,
          {6, 26, 120, 3, smallOffice}, {40, 40, 5, 20, office}},
+        // The console's logon reaches the administered side whatever waits
+        // at its port, and no outsider ever gets it (TzCrowdFigures).
+        {"AdministrationOutsiders", "",
+         [] { return AdministrationOutsiders(); }, false,
+         {1, 1, 0, 3, administration}, {1, 1, 0, 20, administrationDefaults}},
     };
     return rows;
 }
@@ -2047,6 +2195,8 @@ void MeasureHonestUser(TzCrowdServers& servers, TzChatTestClient& discussion, co
         figures.newLogons.Add(RightLogonMillis(servers.NodePort(), fresh));
         figures.knownLogons.Add(RightLogonMillis(servers.NodePort(), TzCrowdAddress(kKnownRange, 0)));
         figures.echoes.Add(EchoMillis(discussion, "Echo: line " + std::to_string(n)));
+        if (run.limits.administration)
+            figures.administered.Add(AdministeredMillis(servers.AdminPort(), TzCrowdAddress(kKnownRange, 0)));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
@@ -2119,6 +2269,7 @@ bool TzRunCrowd(const TzCrowdRun& run, TzCrowdFigures& figures, std::string& err
     figures.rssGrowthMiB = memory.ResidentGrowthMiB();
     figures.sent = crowd.sent;
     figures.faults = crowd.faults;
+    figures.secrets = crowd.secrets;
     TzCrowdApp& app = servers.App();
     figures.lateStops = app.LinesWith("KNX124") + app.LinesWith("KNX121");
     figures.refusals = app.LinesWith("SCS140", kRefusedAtBudget);
@@ -2155,7 +2306,11 @@ std::string TzCrowdReport(const std::string& name, const TzCrowdFigures& f, cons
                   f.knownLogons.tried, f.knownLogons.Median(), f.echoes.ok, f.echoes.tried, f.echoes.Median(),
                   f.heapGrowthMiB, f.budgetMiB, f.rssGrowthMiB, f.stopNodeMs, f.exitMs, f.lateStops, f.refusals, f.threadsLeft,
                   double(f.logBytes) / 1024, f.longestError, f.sent, f.faults, fault.empty() ? "" : " = ", fault.c_str());
-    return text;
+    std::string report = text;
+    if (f.administered.tried)
+        report += "; administered side reached " + std::to_string(f.administered.ok) + "/" +
+                  std::to_string(f.administered.tried) + ", token records to the crowd " + std::to_string(f.secrets);
+    return report;
 }
 
 std::string TzCrowdReport(const TzCrowdRow& row, const TzCrowdFigures& f) { return TzCrowdReport(row.name, f, row.fault); }

@@ -1,5 +1,6 @@
-// The servers under crowds: the node server and the discussion server run
-// through the network manager as the program runs them, a crowd of hostile
+// The servers under crowds: the node server and the discussion server (and
+// the remote-administration server with its console, where a run asks for
+// it) run through the network manager as the program runs them, a crowd of hostile
 // clients on threads of their own from many 127.x.y.z addresses, and what an
 // honest user meets meanwhile (a right logon from a new address and from a
 // known one, a discussion line's echo), the heap the process holds, and the
@@ -31,6 +32,8 @@
 
 class CTzChatServer;
 class CTzNodeServer;
+class CTzRAOServer;
+class TzCrowdConsole;
 
 // ---------------------------------------------------------------- addresses
 
@@ -52,6 +55,8 @@ public:
     // From now on the lines of the code that hold the text are counted.
     void Watch(const std::string& code, const std::string& text);
     std::size_t Count(const std::string& code) const;
+    // The lines of every code.
+    std::map<std::string, std::size_t> Counts() const;
     // A pair that was not watched is a fault of the caller (logic_error).
     std::size_t Count(const std::string& code, const std::string& text) const;
     std::size_t DefaultLevelBytes() const;
@@ -79,13 +84,14 @@ private:
 };
 
 // The application of the servers: the network manager as its network; the
-// lines at level 10 or below are built and tallied (TzLogTally), none kept,
+// lines at level 10 (or the level set) or below are built and tallied
+// (TzLogTally), none kept,
 // so that what the process holds is the servers'.
 class TzCrowdApp : public TzOwnTaskMgrApp<CTzKbTestApp> {
 public:
     CTzNet* GetNet() override { return m_net; }
     bool TestSystemState(uint32_t bits) override { return (bits & 0x2) != 0; }
-    bool DropsLogLine(int level) override { return level > 10; }
+    bool DropsLogLine(int level) override { return level > logLevel; }
     void LogMsg(std::string text, int level) override {
         if (!DropsLogLine(level)) log.Note(text, level);
     }
@@ -101,6 +107,7 @@ public:
     }
     TzLogTally log;
     CTzNet* m_net = nullptr;
+    int logLevel = 10;  // the lines above it are dropped, as the log drops them
 };
 
 // The profile settings and limits one run of the servers is given; zero
@@ -117,6 +124,10 @@ struct TzCrowdLimits {
     bool mainFrame = false;                  // a main window that keeps the discussion windows asked for
     std::chrono::milliseconds logonTime{0};  // from a connection's accept to its accepted logon
     int officeUsers = 0;  // users "staff1", "staff2", ... (ids "STAFF1", ...) with ann's token and rights
+    // The remote-administration server listens too (the base port + 2),
+    // with a console that answers as the program's console does, and the
+    // administered side logs on there among the honest user's tries.
+    bool administration = false;
 };
 
 // The program's main window as the servers see it: it keeps the group of
@@ -159,7 +170,9 @@ public:
     double StopAll();
     int ChatPort() const { return m_base; }
     int NodePort() const { return m_base + 1; }
+    int AdminPort() const { return m_base + 2; }
     CTzNodeServer* NodeServer();
+    CTzRAOServer* RAOServer();
     CTzChatServer* ChatServer();
     // The discussion server's connections now.
     std::size_t ChatConnections();
@@ -181,6 +194,7 @@ private:
     std::unique_ptr<TzHashCheckLimitsFor> m_tokenWait;
     std::optional<tz::net::TzSockLimits> m_socketLimits;  // as they were before Start changed them
     TzCrowdFrame m_frame;
+    std::unique_ptr<TzCrowdConsole> m_console;  // with TzCrowdLimits::administration
     int m_base = 0;
 };
 
@@ -212,6 +226,10 @@ public:
     // of the server it saw (a fault of each row is named by the row).
     std::atomic<long> sent{0};
     std::atomic<long> faults{0};
+    // Records holding the user's token (the administrator's, whose logon
+    // the console sends) that reached a client of the crowd, which proved
+    // nothing.
+    std::atomic<long> secrets{0};
 
 private:
     std::atomic<bool> m_stop{false};
@@ -268,6 +286,7 @@ struct TzAttacker {
     Proof proof = Proof::None;
     Act act = Act::Idle;
     bool atDiscussion = false;  // the discussion port, else the node port
+    bool atAdministration = false;  // the administration port (whatever atDiscussion says)
     int clients = 1;            // connections at once, a thread each
     int pauseMs = 0;            // between one connection's end and the next
     int range = 10;             // its own addresses are 127.<range>.x.y (fresh blocks aside)
@@ -304,6 +323,10 @@ struct TzCrowdFigures {
     TzCrowdTally newLogons;    // right logons at the node port, each from a new address
     TzCrowdTally knownLogons;  // right logons from the address the user logged on from before
     TzCrowdTally echoes;       // a discussion line until it comes back
+    // With the administration: the administered side's right logons from
+    // the user's known address until the console's logon reached them.
+    TzCrowdTally administered;
+    long secrets = 0;          // records holding the token that reached the crowd (TzCrowd::secrets)
     double heapGrowthMiB = 0;  // the peak of the heap above what it held idle
     double budgetMiB = 0;      // "Network"/"MaxServerMemory" (or the history budget) of the run
     double stopNodeMs = 0;     // the moderator's "Stop RSO"

@@ -905,10 +905,14 @@ TEST_F(AdministeredTest, RemoteAdministrationLogonsProveTheUser) {
         EXPECT_EQ(a->text, c.text);
         const bool accepted = std::string(c.text) == "Logon Accepted";
         if (c.kind == TzSessionKind::RemoteAdmin) {
-            a = ports.Next();  // the request itself goes to the console
-            ASSERT_TRUE(a);
-            EXPECT_EQ(a->channel, Channel::Console);
-            EXPECT_EQ(a->text, c.text);
+            // The accepted request itself goes to the console; a refused
+            // one never does.
+            if (accepted) {
+                a = ports.Next();
+                ASSERT_TRUE(a);
+                EXPECT_EQ(a->channel, Channel::Console);
+                EXPECT_EQ(a->text, c.text);
+            }
             task->ProcessMessage(Request(GET_FILE_UPD_RPL, "Roses.htx"));
         } else {
             task->ProcessMessage(Request(GET_FILE_UPD, "Roses.htx"));

@@ -103,14 +103,15 @@ protected:
     void Command(unsigned command, CTzNetMsg* arg = nullptr) {
         ASSERT_TRUE(m_server->PostThreadMessage(WM_TZ_SERVER_COMMAND, command, reinterpret_cast<TzLParam>(arg)));
     }
-    // The records read, as the counts' lines (each hundredth) tell them.
+    // The records the server has read, as its status report counts them
+    // (the lines of each hundredth record of a peer that proved nothing are
+    // limited).
     int RecordsRead() {
-        int most = 0;
-        for (const std::string& line : m_app.Texts()) {
-            int sessions = 0, records = 0;
-            if (std::sscanf(line.c_str(), "SBS131 %d/%d", &sessions, &records) == 2) most = std::max(most, records);
-        }
-        return most;
+        std::string text;
+        m_server->GetStatusReport(text);
+        const std::size_t at = text.find(" RSO Server Messages processed.");
+        const std::size_t start = text.rfind("SBS123 ", at);
+        return at == std::string::npos || start == std::string::npos ? -1 : std::atoi(text.c_str() + start + 7);
     }
     // A client with a small receive buffer logs on and asks for many more
     // answers than its connection holds, reading none. Before Start: the
@@ -1212,7 +1213,7 @@ TEST_F(NodeServer, WhatAnUnprovedSessionThatBrokeOffSentGoesWithItsConnection) {
     ASSERT_NO_FATAL_FAILURE(AskWithoutReading(guest, "guest", "GUEST", "nothing1"));
     // Answers wait unread at the client, so that its end is a reset (a busy
     // server may not have answered any yet).
-    ASSERT_TRUE(TzEventually([&] { return m_app.Logged("SBS131 1/100 RSO Sessions/Server Messages processed."); }));
+    ASSERT_TRUE(TzEventually([&] { return RecordsRead() >= 100; }));
     const int before = RecordsRead();
     guest.Drop();
     EXPECT_TRUE(TzEventually([&] { return Sockets() == 0 && Tasks() == 0; }, std::chrono::seconds(30)));

@@ -48,6 +48,8 @@ TEST_P(ServerCrowd, Row) {
     EXPECT_GE(f.stopNodeMs, 0.0) << "the node server did not stop";
     EXPECT_EQ(f.lateStops, 0u) << "servers not stopped within their time";
     EXPECT_EQ(f.faults, 0) << row.fault;
+    EXPECT_EQ(f.secrets, 0) << "records holding the token that reached a client of the crowd";
+    EXPECT_EQ(f.administered.ok, f.administered.tried) << "right logons of the administered side without the console's";
     EXPECT_LE(f.threadsLeft, 4u) << "threads left after the servers ended";
 }
 

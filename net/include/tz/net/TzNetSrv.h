@@ -349,6 +349,9 @@ protected:
     void LogFromPeer(const std::string& source, const std::string& text, int level) override;
     // The same for a line about a connection, by its peer address.
     void LogFromPeer(const CTzClientSocket& socket, const std::string& text, int level);
+    // A line about a connection that its peer caused: within those limits
+    // while the connection has proved nothing (IsProved), else written.
+    void LogOfPeer(const CTzClientSocket& socket, const std::string& text, int level);
     // The limits of the lines peers can cause, shared with the session
     // tasks, which may log after the server has ended.
     std::shared_ptr<tz::net::TzLogLimiter> m_logLimiter = std::make_shared<tz::net::TzLogLimiter>();

@@ -186,6 +186,9 @@ private:
         kRoom                // the task has run what it held: read on
     };
     void OnConnectionNotice(int taskNo, ConnectionNotice notice);
+    // A line about the session of that number that its peer caused: within
+    // the limits of such lines until the session proved its user.
+    void LogOfTask(int taskNo, const std::string& text, int level);
     static bool IsAcceptedLogon(const CTzNetMsg& reply);
     CTzClientSocket* SocketOfTask(int taskNo);
     CTzClientSocket* SocketOf(CTzNodeTask* task);
