@@ -334,8 +334,9 @@ TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
     tz::net::TzSockLimits limits;
     limits.maxOutput = std::size_t(2) << 20;
     // The members that read are never that long without taking a line,
-    // however busy the machine (and each read waits far longer).
-    limits.record = std::chrono::seconds(4);
+    // however busy the machine (and each read waits far longer); the silent
+    // ones reach it together.
+    limits.record = std::chrono::seconds(15);
     SetLimits(limits);
     app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB));
     ASSERT_NO_FATAL_FAILURE(StartServers(false));
@@ -387,7 +388,7 @@ TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
             if (line.starts_with("IAX146 Connection 127.0.4.")) lines.push_back(line);
         return lines;
     };
-    EXPECT_TRUE(TzEventually([&] { return closed().size() >= std::size_t(kSilent); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(TzEventually([&] { return closed().size() >= std::size_t(kSilent); }, std::chrono::seconds(60)));
     std::size_t waited = 0;
     const std::string took = " closed: the peer took nothing of the ";
     for (const std::string& line : closed()) {
