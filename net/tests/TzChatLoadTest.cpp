@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "TzNetTestKit.h"
+#include "TzTestHashChecks.h"
 #include "TzNodeTestKit.h"
 #include "TzTestPorts.h"
 #include "tz/core/TzUser.h"
@@ -559,6 +560,9 @@ TEST_F(ChatLoad, ARightTokenFromAKnownAddressWaitsForItsTurnAndGoesFirst) {
     // Past the checks' own wait, and nothing refused.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(TzGetHashCheckCounts().waiting, unsigned(kFlood) + 1);
+    // The flood's next check takes far longer than this thread takes to
+    // look once the right one is decided.
+    const TzTestHashCheckFor slow(std::chrono::seconds(3));
     TzSetHashCheckLimits({1, std::chrono::milliseconds(100)});
     right.ReadUntil(Client::Join("Mod"));
     const unsigned stillWaiting = TzGetHashCheckCounts().waiting;
