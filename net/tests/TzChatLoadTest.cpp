@@ -330,7 +330,7 @@ TEST_F(ChatLoad, LongLinesAreRefusedAndTheHistoriesStayWithinTheBudget) {
 // nothing for the record time, and no line is logged per send held back or
 // refused. A member that reads gets every line; the closed ones are dropped.
 TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
-    constexpr int kSilent = 4, kLines = 400;  // a multiple of the lines sent at once below
+    constexpr int kSilent = 4, kLines = 400;
     constexpr std::size_t kBudgetMiB = 4;
     tz::net::TzSockLimits limits;
     limits.maxOutput = std::size_t(2) << 20;
@@ -366,16 +366,11 @@ TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
     });
     const std::size_t heapBefore = TzLiveHeapBytes();
     std::size_t peak = heapBefore;
-    // A few lines at a time, each few until its last one's echo: the round
-    // trips, not the bytes, are what a busy machine stretches.
-    constexpr int kAtOnce = 8;
-    for (int first = 0; first < kLines; first += kAtOnce) {
-        bool sent = true;
-        for (int i = first; i < first + kAtOnce; ++i) sent = sent && ann.Send(NUL_REQ, said[i]);
-        const std::string& last = said[first + kAtOnce - 1];
-        const Lines echo = sent ? ann.ReadUntil(last) : Lines{};
-        if (echo.empty() || echo.back() != last) {
-            ADD_FAILURE() << "no echo of " << last.substr(0, 8);
+    for (const std::string& line : said) {
+        const bool sent = ann.Send(NUL_REQ, line);
+        const Lines echo = sent ? ann.ReadUntil(line) : Lines{};
+        if (echo.empty() || echo.back() != line) {
+            ADD_FAILURE() << "no echo of " << line.substr(0, 8);
             break;
         }
         peak = std::max(peak, TzLiveHeapBytes());
