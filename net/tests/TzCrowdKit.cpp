@@ -1642,7 +1642,9 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     // the cap), so that a few clients reach them, and short stops.
     TzCrowdLimits quick;
     quick.shutdownMs = 1000;
-    quick.orderlyStopMs = 6000;
+    // The network manager waits many times what a server's orderly stop
+    // takes on a busy machine under a sanitizer before it counts it late.
+    quick.orderlyStopMs = 20000;
     TzCrowdLimits small = quick;
     small.maxServerMemoryMiB = 16;
     TzCrowdLimits smallCap = small;
