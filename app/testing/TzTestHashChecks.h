@@ -37,3 +37,19 @@ public:
 private:
     std::optional<std::chrono::milliseconds> m_saved;
 };
+
+// The check time given for its lifetime, for a test that looks at the checks
+// still waiting once one was decided: the next one then takes far longer
+// than the test's own thread takes to look on a busy machine.
+class TzTestHashCheckFor {
+public:
+    explicit TzTestHashCheckFor(std::chrono::milliseconds checkTime) : m_saved(TzGetTestHashCheck()) {
+        TzSetTestHashCheck(checkTime);
+    }
+    ~TzTestHashCheckFor() { TzSetTestHashCheck(m_saved); }
+    TzTestHashCheckFor(const TzTestHashCheckFor&) = delete;
+    TzTestHashCheckFor& operator=(const TzTestHashCheckFor&) = delete;
+
+private:
+    std::optional<std::chrono::milliseconds> m_saved;
+};

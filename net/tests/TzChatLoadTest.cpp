@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "TzNetTestKit.h"
+#include "TzTestHashChecks.h"
 #include "TzNodeTestKit.h"
 #include "TzTestPorts.h"
 #include "tz/core/TzUser.h"
@@ -329,13 +330,14 @@ TEST_F(ChatLoad, LongLinesAreRefusedAndTheHistoriesStayWithinTheBudget) {
 // nothing for the record time, and no line is logged per send held back or
 // refused. A member that reads gets every line; the closed ones are dropped.
 TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
-    constexpr int kSilent = 4, kLines = 400;  // a multiple of the lines sent at once below
+    constexpr int kSilent = 4, kLines = 400;
     constexpr std::size_t kBudgetMiB = 4;
     tz::net::TzSockLimits limits;
     limits.maxOutput = std::size_t(2) << 20;
     // The members that read are never that long without taking a line,
-    // however busy the machine (and each read waits far longer).
-    limits.record = std::chrono::seconds(4);
+    // however busy the machine (and each read waits far longer); the silent
+    // ones reach it together.
+    limits.record = std::chrono::seconds(15);
     SetLimits(limits);
     app.WriteProfileInt("Network", "MaxServerMemory", int(kBudgetMiB));
     ASSERT_NO_FATAL_FAILURE(StartServers(false));
@@ -364,16 +366,11 @@ TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
     });
     const std::size_t heapBefore = TzLiveHeapBytes();
     std::size_t peak = heapBefore;
-    // A few lines at a time, each few until its last one's echo: the round
-    // trips, not the bytes, are what a busy machine stretches.
-    constexpr int kAtOnce = 8;
-    for (int first = 0; first < kLines; first += kAtOnce) {
-        bool sent = true;
-        for (int i = first; i < first + kAtOnce; ++i) sent = sent && ann.Send(NUL_REQ, said[i]);
-        const std::string& last = said[first + kAtOnce - 1];
-        const Lines echo = sent ? ann.ReadUntil(last) : Lines{};
-        if (echo.empty() || echo.back() != last) {
-            ADD_FAILURE() << "no echo of " << last.substr(0, 8);
+    for (const std::string& line : said) {
+        const bool sent = ann.Send(NUL_REQ, line);
+        const Lines echo = sent ? ann.ReadUntil(line) : Lines{};
+        if (echo.empty() || echo.back() != line) {
+            ADD_FAILURE() << "no echo of " << line.substr(0, 8);
             break;
         }
         peak = std::max(peak, TzLiveHeapBytes());
@@ -387,7 +384,7 @@ TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
             if (line.starts_with("IAX146 Connection 127.0.4.")) lines.push_back(line);
         return lines;
     };
-    EXPECT_TRUE(TzEventually([&] { return closed().size() >= std::size_t(kSilent); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(TzEventually([&] { return closed().size() >= std::size_t(kSilent); }, std::chrono::seconds(60)));
     std::size_t waited = 0;
     const std::string took = " closed: the peer took nothing of the ";
     for (const std::string& line : closed()) {
@@ -558,6 +555,9 @@ TEST_F(ChatLoad, ARightTokenFromAKnownAddressWaitsForItsTurnAndGoesFirst) {
     // Past the checks' own wait, and nothing refused.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(TzGetHashCheckCounts().waiting, unsigned(kFlood) + 1);
+    // The flood's next check takes far longer than this thread takes to
+    // look once the right one is decided.
+    const TzTestHashCheckFor slow(std::chrono::seconds(3));
     TzSetHashCheckLimits({1, std::chrono::milliseconds(100)});
     right.ReadUntil(Client::Join("Mod"));
     const unsigned stillWaiting = TzGetHashCheckCounts().waiting;

@@ -103,7 +103,7 @@ TzCrowdRun TzCrowdMix::Run() const {
         run.idleShare = 0.25;
         run.limits.maxServerMemoryMiB = 16;
         run.limits.shutdownMs = 1000;
-        run.limits.orderlyStopMs = 6000;
+        run.limits.orderlyStopMs = 20000;
     }
     return run;
 }

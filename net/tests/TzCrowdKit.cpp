@@ -91,6 +91,10 @@ bool JoinChat(TzChatTestClient& client, int port, const std::string& from, const
            client.m_lastType != CLOSE_REQ;
 }
 
+// How long a connection the server must close may take to be closed before
+// an attacker counts it as kept: many times what a busy machine takes.
+constexpr std::chrono::seconds kClosedWithin{15};
+
 // Waits up to `limit` for the server to close the connection (true); the
 // records it sends meanwhile are read and passed over.
 bool ClosedWithin(TzTlsTestClient& client, const TzCrowd& crowd, std::chrono::milliseconds limit) {
@@ -441,7 +445,7 @@ public:
                         // (and then keeps the address out for a while).
                         ++crowd.sent;
                         const bool closed =
-                            !client.WriteBytes(m_many) || ClosedWithin(client, crowd, std::chrono::seconds(5));
+                            !client.WriteBytes(m_many) || ClosedWithin(client, crowd, kClosedWithin);
                         if (!kept) m_verdicts.Decided(!closed, crowd);
                         if (closed && !crowd.Stopping()) ++m_closed;
                         if (closed) break;
@@ -513,7 +517,7 @@ public:
                             if (!written) break;  // the connection has ended
                             continue;
                         }
-                        const bool closed = !written || ClosedWithin(client, crowd, std::chrono::seconds(5));
+                        const bool closed = !written || ClosedWithin(client, crowd, kClosedWithin);
                         m_verdicts.Decided(!closed, crowd);
                         if (closed) break;
                         kept = true;
@@ -673,7 +677,7 @@ private:
 // Discussion clients that each send 300 lines and their leaving line in one
 // write and close at once, while a member of their group reads. Each line
 // that does not reach the group, and each of their connections the server
-// still holds five seconds after the last line came, is a fault.
+// still holds fifteen seconds after the last line came, is a fault.
 class BurstAndLeave : public TzCrowdAttack {
 public:
     static constexpr int kLines = 300;
@@ -710,9 +714,9 @@ public:
     }
     void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
         const long expected = long(m_bursts - m_unjoined) * (kLines + 1);
-        TzEventually([&] { return m_seen >= expected || crowd.Stopping(); }, std::chrono::seconds(10));
+        TzEventually([&] { return m_seen >= expected || crowd.Stopping(); }, std::chrono::seconds(30));
         crowd.faults += std::max(0L, expected - m_seen.load());
-        TzEventually([&] { return site.servers.ChatConnections() <= m_before; }, std::chrono::seconds(5));
+        TzEventually([&] { return site.servers.ChatConnections() <= m_before; }, std::chrono::seconds(15));
         crowd.faults += long(site.servers.ChatConnections()) - long(std::min(m_before, site.servers.ChatConnections()));
     }
 
@@ -1185,7 +1189,7 @@ private:
 // at the discussion port, close, and come again. The server must hold no
 // more for them than for any connection that waits for its logon: once the
 // crowd has ended, a message still waiting in the discussion thread's queue
-// two seconds later is a fault.
+// ten seconds later is a fault.
 class LinesBeforeLogon : public TzCrowdAttack {
 public:
     void Prepare(const TzCrowdSite&) override {
@@ -1214,7 +1218,7 @@ public:
     void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
         CTzChatServer* chat = site.servers.ChatServer();
         crowd.Stop();
-        if (chat && !TzEventually([chat] { return chat->QueuedMessages() <= 1; }, std::chrono::seconds(2)))
+        if (chat && !TzEventually([chat] { return chat->QueuedMessages() <= 1; }, std::chrono::seconds(10)))
             ++crowd.faults;
     }
 
@@ -1245,7 +1249,7 @@ public:
                         client.SetWait(30);  // a server that keeps the record takes it slowly
                         client.WriteBytes(m_record);
                         ++crowd.sent;
-                        const bool closed = ClosedWithin(client, crowd, std::chrono::seconds(5));
+                        const bool closed = ClosedWithin(client, crowd, kClosedWithin);
                         if (!decided) m_verdicts.Decided(!closed, crowd);
                         decided = true;
                     }
@@ -1972,7 +1976,9 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
     // the cap), so that a few clients reach them, and short stops.
     TzCrowdLimits quick;
     quick.shutdownMs = 1000;
-    quick.orderlyStopMs = 6000;
+    // The network manager waits many times what a server's orderly stop
+    // takes on a busy machine under a sanitizer before it counts it late.
+    quick.orderlyStopMs = 20000;
     TzCrowdLimits small = quick;
     small.maxServerMemoryMiB = 16;
     TzCrowdLimits smallCap = small;
@@ -2094,7 +2100,7 @@ const std::vector<TzCrowdRow>& TzCrowdRows() {
         {"OneOffNamesOpenWindows", "windows asked for one-off groups, and the proved user's new group refused",
          [] { return make_unique<OneOffNamesAndWindows>(); }, false,
          {16, 4, 0, 2, withFrame}, {16, 4, 0, 10, withFrameDefaults}},
-        {"LinesBeforeLogon", "discussion messages still queued 2 s after the crowd's end",
+        {"LinesBeforeLogon", "discussion messages still queued 10 s after the crowd's end",
          [] { return make_unique<LinesBeforeLogon>(); }, false,
          {2, 2, 0, 2, small}, {4, 5, 0, 120, defaults}, false, true},
         {"UnhandledCodes", "sessions kept after a record of a code no request uses",

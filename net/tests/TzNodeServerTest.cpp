@@ -585,6 +585,9 @@ TEST_F(NodeServer, FailedLogonsFromOneAddressRefuseThatAddressNotTheUserElsewher
 // The order is what is judged, not the time.
 TEST_F(NodeServer, ARightLogonInAFloodOfWrongOnesFromOtherAddressesIsCheckedInItsTurn) {
     const TzHashCheckLimitsFor limits({1, std::chrono::minutes(10)});
+    // A check takes far longer than this thread takes to look once the
+    // right one is answered: the flood's checks that run meanwhile are few.
+    const TzTestHashCheckFor slow(std::chrono::seconds(1));
     ASSERT_TRUE(Start());
     constexpr int kAddresses = 5, kFlood = kAddresses * int(TzCheckTurns::kMaxWaitingPerSource);
     Client right;
@@ -699,6 +702,9 @@ TEST_F(NodeServer, ARightTokenInAFloodOfWrongOnesWaitsForItsTurnAndGoesFirst) {
         // Past the checks' own wait, and nothing refused.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(TzGetHashCheckCounts().waiting, unsigned(kFlood) + 1);
+        // The flood's next check takes far longer than this thread takes
+        // to look once the right one is answered.
+        const TzTestHashCheckFor slow(std::chrono::seconds(3));
         TzSetHashCheckLimits({1, std::chrono::milliseconds(100)});
         sender.join();
         const unsigned stillWaiting = TzGetHashCheckCounts().waiting;

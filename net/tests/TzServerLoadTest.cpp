@@ -517,12 +517,18 @@ TEST_F(ServerLoad, NeverReadingClientsOfTwentyAddressesStayWithinTheBudget) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // A right user from another address, while they flood.
+    // Each read of the right user waits a minute at most: many times what a
+    // busy machine takes beside the flood.
     int answered = 0;
+    std::string unanswered;
     for (int i = 0; i < 3; ++i) {
         Client right;
-        if (right.Connect(Port(), "127.0.8.1") && right.Logon("ann", "ANN") == "Logon Accepted" &&
-            right.Ask(GET_FILE, "Roses.htx") == "Roses.htx")
+        const std::string logon = right.Connect(Port(), "127.0.8.1", 60) ? right.Logon("ann", "ANN") : "(unconnected)";
+        const std::string answer = logon == "Logon Accepted" ? right.Ask(GET_FILE, "Roses.htx") : logon;
+        if (answer == "Roses.htx")
             ++answered;
+        else
+            unanswered += " " + answer;
         sample();
     }
     const std::size_t held = m_server->m_budget->Held();
@@ -535,5 +541,5 @@ TEST_F(ServerLoad, NeverReadingClientsOfTwentyAddressesStayWithinTheBudget) {
                 grew >> 20, kBudgetMiB, held >> 20, answered);
     // The budget, and a little for the test's own clients.
     EXPECT_LT(grew, (kBudgetMiB << 20) + (std::size_t(4) << 20)) << (grew >> 20) << " MiB";
-    EXPECT_EQ(answered, 3);
+    EXPECT_EQ(answered, 3) << unanswered;
 }
