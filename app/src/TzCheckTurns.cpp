@@ -68,6 +68,7 @@ void TzCheckTurns::Drop(const std::string& key) {
     const auto counted = m_queuesIn.find(block);
     if (counted != m_queuesIn.end() && --counted->second == 0) {
         m_queuesIn.erase(counted);
+        m_turnsTaken.erase(block);
         m_blockTurns.erase(std::find(m_blockTurns.begin(), m_blockTurns.end(), block));
     }
 }
@@ -149,9 +150,12 @@ void TzCheckTurns::Leave(Ticket ticket, bool served, Clock::time_point now) {
     }
     queue.tickets.erase(std::find(queue.tickets.begin(), queue.tickets.end(), ticket));
     if (served) m_turns.splice(m_turns.end(), m_turns, std::find(m_turns.begin(), m_turns.end(), place.key));
-    // A block's turn passes with a check of its sources below the proved.
-    if (served && place.bounded)
+    // A block's turn passes with a check of each of its sources below the
+    // proved, kTurnsPerBlock at most.
+    if (served && place.bounded && ++m_turnsTaken[block] >= std::min(kTurnsPerBlock, m_queuesIn.at(block))) {
+        m_turnsTaken.erase(block);
         m_blockTurns.splice(m_blockTurns.end(), m_blockTurns, std::find(m_blockTurns.begin(), m_blockTurns.end(), block));
+    }
     if (queue.tickets.empty()) Drop(place.key);
     if (place.bounded) Promote(block);
 }

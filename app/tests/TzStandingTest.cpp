@@ -381,9 +381,9 @@ TEST(Standing, ABlockPenaltyKeepsOutOnlyItsAddressesThatDidWrong) {
     EXPECT_EQ(standing.Of("10.0.2.2", during), Rank::Penalised);
 }
 
-// The network blocks take turns before their sources: a crowd of many
-// addresses of one block, each with a check, delays a check of another
-// block by one of its checks, not by one of each address.
+// The network blocks take turns before their sources, a few checks each: a
+// crowd of many addresses of one block, each with a check, delays a check
+// of another block by a few of its checks, not by one of each address.
 TEST(CheckTurns, BlocksTakeTurnsBeforeTheirSources) {
     TzStanding standing;
     TzCheckTurns turns(standing);
@@ -394,8 +394,12 @@ TEST(CheckTurns, BlocksTakeTurnsBeforeTheirSources) {
     checks.push_back({"10.0.3.1", false});
     const std::vector<std::string> order = Order(turns, checks, now);
     ASSERT_EQ(order.size(), checks.size());
-    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4),
-              (std::vector<std::string>{"10.0.1.1", "10.0.2.1", "10.0.3.1", "10.0.1.2"}));
+    const unsigned turn = TzCheckTurns::kTurnsPerBlock;
+    ASSERT_LT(turn + 2, TzCheckTurns::kMaxWaitingPerBlock);
+    EXPECT_EQ(order[turn - 1], "10.0.1." + std::to_string(turn));
+    EXPECT_EQ(order[turn], "10.0.2.1");
+    EXPECT_EQ(order[turn + 1], "10.0.3.1");
+    EXPECT_EQ(order[turn + 2], "10.0.1." + std::to_string(turn + 1));
 }
 
 // A check beyond its source's share takes a place of the share as one frees,

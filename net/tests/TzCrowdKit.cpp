@@ -461,7 +461,10 @@ public:
         // Each closing says why, as far as the log's limit per address lets
         // such lines through.
         const std::size_t atCount = site.servers.App().LinesWith("IAX146", kRefusedAtCount);
-        const long told = std::min(m_closed.load(), long(tz::net::TzLogLimiter::kPerSource) * site.addresses);
+        // (The connection of the wrong token, closed by its client, took one
+        // line of that code of each address.)
+        const long perSource = long(tz::net::TzLogLimiter::kPerSource) - (m_wrongTokenFirst ? 1 : 0);
+        const long told = std::min(m_closed.load(), perSource * site.addresses);
         crowd.faults += std::max(0L, told - long(atCount));
         if (m_largeAfterLogon) crowd.faults += m_largeRefused.load();
     }

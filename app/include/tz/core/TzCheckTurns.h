@@ -4,10 +4,12 @@
 // The checks wait in queues by source (the peer's address, empty for the
 // local checks) and the queues take turns, one check each, so that one
 // source's flood delays another source's check by a few checks only. The
-// network blocks take turns first, and their sources within them: a crowd
-// of many addresses of one block delays a check of another block by one
-// check of each standing as high, not by one of each of its addresses. A
-// source's standing (tz/core/TzStanding.h) goes before its turn:
+// network blocks take turns first, a check of each of their sources in a
+// turn but kTurnsPerBlock at most, and their sources within them: a crowd of many addresses of one
+// block delays a check of another block by a few checks, not by one of each
+// of its addresses, and a block of many users (an office) still has a few
+// checks in each round. A source's standing (tz/core/TzStanding.h) goes
+// before its turn:
 //   1. a source from which the check's user has proved a logon (known),
 //      unless that user's proof there lost its rank (TzStanding::Of):
 //      failures of other names at the source do not move it;
@@ -50,6 +52,7 @@ public:
     static constexpr unsigned kMaxKnownPerUser = 4;
     static constexpr unsigned kMaxServedPerUser = 16;
     static constexpr std::chrono::seconds kServedWindow{10};
+    static constexpr unsigned kTurnsPerBlock = 4;
 
     explicit TzCheckTurns(TzStanding& standing) : m_standing(standing) {}
 
@@ -90,6 +93,7 @@ private:
     std::list<std::string> m_turns;                    // keys of the queues with checks, whose turn first
     std::list<std::string> m_blockTurns;               // blocks of the queues, whose turn first
     std::unordered_map<std::string, unsigned> m_queuesIn;  // queues by block
+    std::unordered_map<std::string, unsigned> m_turnsTaken;  // checks the first block took in its turn
     struct Place {
         std::string key;       // of its queue
         bool bounded = false;  // counted in m_boundedAt and m_boundedIn
