@@ -13,7 +13,10 @@
 # it stays open, and File > Exit must still end the program within 30 s. A
 # fourth start modifies the record database (View > Run DBM, two rows
 # ticked): Cancel at the close box's question leaves the program running
-# with its discussion port listening, and File > Exit then ends it.
+# with its discussion port listening, and File > Exit then ends it. A fifth
+# start types into a record's cell without Enter and ends with SIGTERM: the
+# text is kept. A sixth, with the reference function on, types reference
+# notes and ends with File > Exit answered Yes: the note is in the file.
 # Checks that the report and the typed topic are on the screen with no
 # click (the view's part of the screen the X server keeps), that the
 # tables hold the sample's topics and the new
@@ -520,6 +523,81 @@ listening || fail "after Cancel the discussion port $net_base no longer listens"
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 exit_program
 
+step "a cell typed without Enter in the record database, then SIGTERM: the text is kept"
+# Options > Edit row opens the cell editor on the selected row's first
+# cell; the text typed there, without Enter, is taken into its record at
+# the signal's close and the database saved (the close's question answered
+# Yes, nobody being there to answer).
+cell_text="CellTypedBeforeSigterm"
+start_program fifth
+wait_for_window "Lantern Notebook"
+settle Escape
+xdotool key alt+v
+sleep 1
+xdotool key m
+sleep 0.5
+xdotool key Return
+wait_for_window "Data Base Manager File Name" active
+xdotool key Return
+sleep 3
+dialog_active && fail "a box came up for Run DBM: $(active_name)"
+xdotool key alt+o
+sleep 1
+xdotool key e
+sleep 1
+xdotool key ctrl+a
+xdotool type --delay 20 "$cell_text"
+sleep 1
+kill -TERM "$program_pid"
+end=$((SECONDS + limit))
+while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.5; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within $limit s of SIGTERM"
+wait "$program_pid" || fail "the program ended with status $? after SIGTERM"
+if ! grep -rlF --exclude='*.LOG' --exclude='*.out' "$cell_text" "$HOME" >/dev/null 2>&1 &&
+  ! log | grep -F "$cell_text" >/dev/null; then
+  fail "the cell typed without Enter was lost at SIGTERM without a word"
+fi
+log | grep -F "TzS164 Nobody to answer at the program's end: saved as Yes: DFS147 " >/dev/null ||
+  fail "SIGTERM did not save the record database with the typed cell"
+
+step "reference notes typed, File > Exit, Yes: the note is in the reference file"
+# The reference function is switched on as the feature page does; View >
+# Open Reference shows the table, the context menu's Edit Reference Notes
+# (a right-click on a row, then its second item) opens the notes of that
+# reference, and File > Exit asks about the typed note: Yes stores it.
+bits=$(sed -n 's/^Features=//p' "$profile")
+mask=$(sed -n 's/^FeatureMask=//p' "$profile")
+sed -i -e "s/^FeatureMask=.*/FeatureMask=$((mask | 0x8000000))/" -e "s/^Features=.*/Features=$((bits | 0x8000000))/" "$profile"
+note_text="Note typed by a newcomer before File Exit"
+start_program sixth
+wait_for_window "Lantern Notebook"
+settle Escape
+xdotool key alt+v
+sleep 1
+xdotool key r  # "r" marks TzB Tree too: it moves to Open Reference, Return runs it
+sleep 0.5
+xdotool key Return
+sleep 3
+dialog_active && fail "a box came up for Open Reference: $(active_name)"
+# The table opens tiled beside the first page's view, on the left: a
+# right-click on its first row (the current reference, 101) opens its
+# context menu.
+main=$(xdotool search --onlyvisible --name "^Lantern Notebook" | head -1) || true
+[ -n "$main" ] || fail "no main window"
+xdotool mousemove --window "$main" 250 150 click 3
+sleep 1
+xdotool key Down Down Return
+sleep 2
+dialog_active && fail "a box came up for Edit Reference Notes: $(active_name)"
+xdotool type --delay 20 "$note_text"
+sleep 1
+# Back to the table's window, whose File menu has Exit.
+xdotool key ctrl+Tab
+sleep 1
+exit_program "$limit" "End Field Edit"
+printf '%s' "$answered" | grep -qx "End Field Edit" || fail "File > Exit did not ask about the typed note (boxes: $answered)"
+grep -qF "$note_text" "$HOME/KB1/RefFile.flr" || fail "the typed note is not in the reference file"
+
 step "the log"
 if log | grep -E "return code = -|LBS13[78] |TZE|DIX123"; then fail "the log has the failures above"; fi
 # grep reads the whole log: under pipefail, grep -q ending at the first match
@@ -527,5 +605,5 @@ if log | grep -E "return code = -|LBS13[78] |TZE|DIX123"; then fail "the log has
 log | grep -F "(GDF) listening on 127.0.0.1 port $net_base" >/dev/null || fail "the discussion server did not listen on port $net_base"
 runs=$(log | grep -c "KKS997 Log events" || true)
 clean=$(log | grep -c "KKS997 Log events = .*, errors = 0\." || true)
-[ "$runs" = 4 ] && [ "$clean" = 4 ] || fail "the four runs did not end with no error event ($(log | grep KKS997))"
+[ "$runs" = 6 ] && [ "$clean" = 6 ] || fail "the six runs did not end with no error event ($(log | grep KKS997))"
 echo "== the program passed the newcomer's steps: $want_topics topics in the tables, Roses.htx opened"
