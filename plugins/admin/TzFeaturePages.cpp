@@ -39,11 +39,11 @@ enum : int { kChat = 1401, kChatServing = 1408, kServerAddr = 1403, kChatPort = 
              kTzBAccess = 1402, kTzBServing = 1404, kPublic = 1012, kCheckUser = 1419, kUseLAN = 1410,
              kNoWebPrompt = 1011, kDialer = 1414 };
 constexpr BitBox kNetBoxes[] = {
-    {kChat, "Allow Network Chatting", 0x1},          {kChatServing, tz::labels::kNetChatServing, 0x100},
-    {kChatAutoStart, "Start Chat Server on Application start", 0x400},
-    {kTzBAccess, "Allow Network TzB Access", 0x2},   {kTzBServing, tz::labels::kNetTzBServing, 0x200},
-    {kPublic, tz::labels::kNetPublicAccess, 0x20}, {kCheckUser, tz::labels::kNetCheckUser, 0x10},
-    {kNoWebPrompt, "Do NOT prompt prior to Linking to Web", 0x8},
+    {kChat, "Allow Network Chatting", 0x1, false},          {kChatServing, tz::labels::kNetChatServing, 0x100, false},
+    {kChatAutoStart, "Start Chat Server on Application start", 0x400, false},
+    {kTzBAccess, "Allow Network TzB Access", 0x2, false},   {kTzBServing, tz::labels::kNetTzBServing, 0x200, false},
+    {kPublic, tz::labels::kNetPublicAccess, 0x20, false}, {kCheckUser, tz::labels::kNetCheckUser, 0x10, false},
+    {kNoWebPrompt, "Do NOT prompt prior to Linking to Web", 0x8, false},
 };
 constexpr uint32_t kDialBit = 0x4;
 constexpr const char* kDefaultDialer = "C:\\Sys\\Pgm\\Dialer.exe";

@@ -67,7 +67,7 @@ TEST_F(ScanNodeTest, ScansTheShownNodeToTheEndAfterItsViewClosed) {
     const int length = static_cast<int>(view->GetActiveBuffer()->size());
     ASSERT_GT(length, 0);
 
-    const int tasksBefore = m_app.m_mgr->GetCount();
+    const std::size_t tasksBefore = m_app.m_mgr->GetCount();
     EXPECT_EQ(21, m_app.CallDll("TzBDLL50", "ScanNode", nullptr));
     QDialog* dlg = nullptr;
     ASSERT_TRUE(TzPump([&] { return (dlg = TzFindDialog("dlg157")) != nullptr; }));

@@ -346,7 +346,7 @@ bool MoveNode(CTzSDoc& doc, const std::string& node, const std::string& source, 
         return false;
     }
     const Place back(doc);
-    MoveState move{node, source, target};
+    MoveState move{node, source, target, 0, 0, false, {}};
     const std::string failure = MoveSteps(doc, *list, move, ask);
     std::string messages = doc.GetMessages();
     auto append = [&messages](const std::string& text) {

@@ -45,7 +45,7 @@ bool ItemTablesValid() {
 }  // namespace
 
 CTzQtItemDlg::CTzQtItemDlg(CTzSDoc* doc, QWidget* parent)
-    : QDialog(parent), m_pSDoc(doc), m_model(*this, ItemPathTable(), ItemFileTable(), doc && doc->IsRemote()) {
+    : QDialog(parent), m_model(*this, ItemPathTable(), ItemFileTable(), doc && doc->IsRemote()) {
     TzLog("CAS101 Start CTzItemDlg Construct.", 16);
     setObjectName(TzDlgName(IDD_TZ_ITEM));
     setWindowTitle(QStringLiteral("Knowledge Item"));

@@ -78,7 +78,6 @@ private:
     void OnShareLevel(int level);
     void OnOK();
 
-    CTzSDoc* m_pSDoc;
     TzItemDlgModel m_model;
     QLineEdit* m_edThis = nullptr;
     QLineEdit* m_edFocus = nullptr;
