@@ -359,16 +359,22 @@ TEST_F(ChatLoad, MembersThatNeverReadHoldTheirShareAndAreClosedOnce) {
         said.push_back("Ann " + std::to_string(i) + " ");
         said.back().resize(CTzChatServer::kMaxLineBytes - 64, 'x');
     }
+    // What the members said, without the closed members' lines. Those go in
+    // the group's order too, so they may follow a member's line in the record
+    // that brings it (an update sends all a connection has not had).
+    auto spoken = [](const Lines& lines) {
+        Lines kept;
+        for (const std::string& line : lines)
+            if (!line.starts_with("IAS136 ")) kept.push_back(line);
+        return kept;
+    };
     Lines heard;
-    std::thread listener([&] {
-        for (const std::string& line : bob.ReadUntil(said.back()))
-            if (!line.starts_with("IAS136 ")) heard.push_back(line);  // the closed members' lines
-    });
+    std::thread listener([&] { heard = spoken(bob.ReadUntil(said.back())); });
     const std::size_t heapBefore = TzLiveHeapBytes();
     std::size_t peak = heapBefore;
     for (const std::string& line : said) {
         const bool sent = ann.Send(NUL_REQ, line);
-        const Lines echo = sent ? ann.ReadUntil(line) : Lines{};
+        const Lines echo = sent ? spoken(ann.ReadUntil(line)) : Lines{};
         if (echo.empty() || echo.back() != line) {
             ADD_FAILURE() << "no echo of " << line.substr(0, 8);
             break;

@@ -588,8 +588,8 @@ private:
 // replacement of a topic nobody locked, answered at once) at about half a
 // MiB a second, so that past half the budget they hold the pass for a
 // record begun. Eight seconds on, an honest client sends a record of half
-// that size: when it is not answered within a second a MiB and two more,
-// the pass was held from it.
+// that size: when it is answered only after one of theirs is whole, the
+// pass was held from it.
 class SlowRecords : public TzCrowdAttack {
 public:
     void Prepare(const TzCrowdSite& site) override {
@@ -606,9 +606,9 @@ public:
                 while (!crowd.Stopping()) {
                     for (std::size_t at = 0; at < m_record.size() && !crowd.Stopping(); at += kChunk) {
                         if (!client.WriteBytes(m_record.substr(at, kChunk))) return;
+                        if (at + kChunk >= m_record.size()) ++crowd.sent;  // whole
                         crowd.Pause(std::chrono::milliseconds(60));
                     }
-                    ++crowd.sent;
                     CTzNetMsg reply;
                     while (!crowd.Stopping() && !client.Receive(reply) && !client.Closed()) {
                     }
@@ -623,11 +623,14 @@ public:
             return;
         }
         client.SetWait(120);
-        const auto start = Clock::now();
+        // Held behind the slow records, the honest one would be answered once
+        // one of them is whole, which their pace alone makes long after it
+        // began: however slow the machine, it is answered while they are all
+        // still sending.
+        const long wholeBefore = crowd.sent;
         CTzNetMsg reply;
         const bool answered = client.WriteBytes(m_honest) && client.Receive(reply);
-        const double limitMs = 1000.0 * double(m_honest.size() >> 20) + 2000;
-        if (!answered || MillisSince(start) > limitMs) ++crowd.faults;
+        if (!answered || crowd.sent != wholeBefore) ++crowd.faults;
     }
 
 private:

@@ -428,12 +428,14 @@ TEST_F(ServerLoad, SlowSendersOfLargeRecordsDoNotHoldTheBudgetsPassFromAnHonestR
     ASSERT_EQ(honest.Logon("ann", "ANN"), "Logon Accepted");
     ASSERT_EQ(honest.Ask(GET_FILE, "Roses.htx"), "Roses.htx");
     std::atomic<bool> done{false};
+    std::atomic<int> whole{0};  // slow records written to their end
     std::vector<std::thread> senders;
     for (auto& client : slow) {
         Client* c = client.get();
         senders.emplace_back([&, c] {
             for (std::size_t at = 0; at < large.size() && !done; at += kPiece) {
-                if (!c->WriteBytes(large.substr(at, kPiece))) break;
+                if (!c->WriteBytes(large.substr(at, kPiece))) return;
+                if (at + kPiece >= large.size()) ++whole;
                 std::this_thread::sleep_for(kPause);
             }
         });
@@ -444,15 +446,17 @@ TEST_F(ServerLoad, SlowSendersOfLargeRecordsDoNotHoldTheBudgetsPassFromAnHonestR
     const std::string answer = tight ? honest.Ask(REPLACE_FILE, "Roses.htx", Lines(8 * 16, std::string(64 << 10, 'x')))
                                      : "(not tight)";
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const int wholeBefore = whole;
     done = true;
     for (auto& client : slow) client->Shutdown();
     for (std::thread& t : senders) t.join();
     std::printf("an honest record of 8 MiB beside three slow senders of 16 MiB records: answered in %.0f ms\n", ms);
     ASSERT_TRUE(tight);
     EXPECT_EQ(answer, "NL");
-    // About a second here; behind the slow records' pace alone, half a
-    // minute. Loose enough for a busy machine and the sanitizers.
-    EXPECT_LT(ms, 20000.0);
+    // About a second here; held behind the slow records, it would come once
+    // one of them is whole, their pace alone taking half a minute: however
+    // slow the machine, the answer comes while they are all still sending.
+    EXPECT_EQ(wholeBefore, 0) << "slow records written whole before the honest one was answered";
 }
 
 // Never-reading clients of twenty addresses, logged on, pipeline requests:
