@@ -1547,10 +1547,12 @@ TEST_F(NodeServer, OneAddressHoldsAtMostItsPartOfTheConnectionsLoggedOnOrNot) {
     ASSERT_TRUE(Start());
     const int most = TzDefaultMaxPerAddress(8);
     std::vector<std::unique_ptr<Client>> sessions;
+    // Two users, so that neither passes an account's share of the cap.
     for (int i = 0; i < most; ++i) {
         sessions.push_back(std::make_unique<Client>());
         ASSERT_TRUE(sessions.back()->Connect(Port())) << i;
-        ASSERT_EQ(sessions.back()->Logon("ann", "ANN"), "Logon Accepted") << i;
+        ASSERT_EQ(i % 2 ? sessions.back()->Logon("bob", "BOB") : sessions.back()->Logon("ann", "ANN"), "Logon Accepted")
+            << i;
     }
     Client extra;
     EXPECT_FALSE(extra.Connect(Port()) && extra.Logon("ann", "ANN") == "Logon Accepted");
