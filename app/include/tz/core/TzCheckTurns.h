@@ -50,7 +50,7 @@ public:
     static constexpr unsigned kMaxWaitingPerSource = 4;
     static constexpr unsigned kMaxWaitingPerBlock = 16;
     static constexpr unsigned kMaxKnownPerUser = 4;
-    static constexpr unsigned kMaxServedPerUser = 16;
+    static constexpr unsigned kMaxServedPerUser = 32;
     static constexpr std::chrono::seconds kServedWindow{10};
     static constexpr unsigned kTurnsPerBlock = 4;
 
