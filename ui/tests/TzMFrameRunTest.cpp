@@ -1379,6 +1379,10 @@ TEST_F(TzMFrameEnd, ASignalWhileADialogIsOpenLogsWhatWasTypedInIt) {
         typer.stop();
         edit->clear();
         QTest::keyClicks(edit, "Typed.htx");
+        // A field that hides what is typed in it: named, its text never logged.
+        auto* hidden = new QLineEdit(dlg);
+        hidden->setEchoMode(QLineEdit::Password);
+        QTest::keyClicks(hidden, "Secret42");
         ::raise(SIGTERM);
     });
     typer.start(10);
@@ -1391,11 +1395,16 @@ TEST_F(TzMFrameEnd, ASignalWhileADialogIsOpenLogsWhatWasTypedInIt) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app->GetMainFrame(), nullptr);
-    bool logged = false;
-    for (const std::string& line : app->Lines())
+    bool logged = false, hiddenNamed = false;
+    for (const std::string& line : app->Lines()) {
         logged |= line.rfind("WAS163 Cancelled at the program's end: '", 0) == 0 &&
                   line.find("with the typed text: Typed.htx") != std::string::npos;
+        hiddenNamed |= line.rfind("WAS163 Cancelled at the program's end: '", 0) == 0 &&
+                       line.find("with the typed text: (hidden)") != std::string::npos;
+        EXPECT_EQ(line.find("Secret42"), std::string::npos) << line;
+    }
     EXPECT_TRUE(logged);
+    EXPECT_TRUE(hiddenNamed);
     realBoxes.reset();
     quit.reset();
     EndRun();

@@ -51,14 +51,16 @@ void AtExit() {
 }
 
 // A dialog cancelled by the end takes what was typed in it with it: the log
-// keeps each field the user changed, with its text.
+// keeps each field the user changed, with its text; a field that hides what
+// is typed (a password, a token) is named without it.
 void LogTypedFields(QWidget* dialog) {
     if (qobject_cast<QMessageBox*>(dialog)) return;
     const std::string title = dialog->windowTitle().toStdString();
     for (QLineEdit* line : dialog->findChildren<QLineEdit*>())
         if (line->isModified() && !line->isReadOnly())
             TzLog("WAS163 Cancelled at the program's end: '" + title + "' with the typed text: " +
-                      line->text().toStdString(), 0);
+                      (line->echoMode() == QLineEdit::Normal ? line->text().toStdString() : std::string("(hidden)")),
+                  0);
     for (QPlainTextEdit* plain : dialog->findChildren<QPlainTextEdit*>())
         if (plain->document()->isModified() && !plain->isReadOnly())
             TzLog("WAS163 Cancelled at the program's end: '" + title + "' with the typed text: " +
