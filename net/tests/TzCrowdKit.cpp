@@ -1676,6 +1676,18 @@ std::string AtAddress(const std::string& address) { return "at '" + address + "'
 // port with her token from her known address, ten times: each logon that
 // is not let in, or that goes on unproved for want of its check's turn, is
 // a fault.
+// The user's right discussion logons from her known address, `tries` of them:
+// each not let in, or let in unproved, and each SAS128 line of that address,
+// is a fault.
+void JoinProvedFromTheKnownAddress(TzCrowd& crowd, const TzCrowdSite& site, int tries) {
+    const std::string known = TzCrowdAddress(kKnownRange, 0);
+    for (int i = 0; i < tries && !crowd.Stopping(); ++i) {
+        TzChatTestClient client;
+        if (JoinProved(client, site.servers.ChatPort(), known, kHonestGroup).empty()) ++crowd.faults;
+    }
+    crowd.faults += long(site.servers.App().LinesWith("SAS128", AtAddress(known)));
+}
+
 class TokenlessLogonsAsTheUser : public TzCrowdAttack {
 public:
     static constexpr int kTries = 10;
@@ -1702,12 +1714,7 @@ public:
         });
     }
     void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
-        const std::string known = TzCrowdAddress(kKnownRange, 0);
-        for (int i = 0; i < kTries && !crowd.Stopping(); ++i) {
-            TzChatTestClient client;
-            if (JoinProved(client, site.servers.ChatPort(), known, kHonestGroup).empty()) ++crowd.faults;
-        }
-        crowd.faults += long(site.servers.App().LinesWith("SAS128", AtAddress(known)));
+        JoinProvedFromTheKnownAddress(crowd, site, kTries);
     }
 
 private:
@@ -1880,12 +1887,7 @@ public:
         m_flood.Start(crowd, site);
     }
     void Finish(TzCrowd& crowd, const TzCrowdSite& site) override {
-        const std::string known = TzCrowdAddress(kKnownRange, 0);
-        for (int i = 0; i < kTries && !crowd.Stopping(); ++i) {
-            TzChatTestClient client;
-            if (JoinProved(client, site.servers.ChatPort(), known, kHonestGroup).empty()) ++crowd.faults;
-        }
-        crowd.faults += long(site.servers.App().LinesWith("SAS128", AtAddress(known)));
+        JoinProvedFromTheKnownAddress(crowd, site, kTries);
     }
 
 private:
